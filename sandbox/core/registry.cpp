@@ -1,0 +1,41 @@
+#include "registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+QList<QPair<const char*, PlazaRouteInstaller>>& PlazaSandboxRegistry::all() {
+    static QList<QPair<const char*, PlazaRouteInstaller>> list;
+    return list;
+}
+
+void PlazaSandboxRegistry::installAll(PlazaHttpServer& server, PlazaSandboxState& state) {
+    for (const auto& entry : all()) entry.second(server, state);
+}
+
+bool PlazaSandboxRegistry::loadData(PlazaSandboxState& state, const QString& dirPath) {
+    state.dataDir = dirPath;
+    const QDir dir(dirPath);
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+        if (err.error != QJsonParseError::NoError) return false;
+        state.data.insert(name.chopped(5), doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+    }
+    return true;
+}
+
+QString PlazaSandboxState::userFor(const PlazaHttpRequest& req) const {
+    return sessions.value(req.cookie("plaza_session"));
+}
+
+std::optional<PlazaHttpResponse> PlazaSandboxState::checkAuth(const PlazaHttpRequest& req) const {
+    const QByteArray cookie = req.cookie("plaza_session");
+    if (cookie.isEmpty() || !sessions.contains(cookie))
+        return PlazaHttpResponse::error(401, QStringLiteral("Sign in to continue."));
+    if (req.method != "GET" && req.method != "HEAD" && req.header("x-csrf-token") != csrf.value(cookie))
+        return PlazaHttpResponse::error(403, QStringLiteral("This request could not be verified."));
+    return std::nullopt;
+}

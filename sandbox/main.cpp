@@ -1,0 +1,45 @@
+// plaza-sandbox: the local stand-in Plaza service (HTTPS on loopback, scripted data).
+#include "core/registry.h"
+#include "plaza_config.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Local stand-in for the Plaza service"));
+    cli.addHelpOption();
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Loopback port"), QStringLiteral("port"),
+                               QString::number(PlazaConfig::sandboxPort));
+    QCommandLineOption stateOpt(QStringLiteral("state"), QStringLiteral("Certificate and state folder"),
+                                QStringLiteral("dir"), QString::fromUtf8(PlazaConfig::sandboxStateDir));
+    QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("Data folder"), QStringLiteral("dir"),
+                               QStringLiteral(PLAZA_SANDBOX_DATA_DIR));
+    QCommandLineOption genOpt(QStringLiteral("generate"), QStringLiteral("Serve large generated data sets of N rows"),
+                              QStringLiteral("n"), QStringLiteral("0"));
+    cli.addOptions({portOpt, stateOpt, dataOpt, genOpt});
+    cli.process(app);
+
+    QTextStream err(stderr);
+    const auto cert = PlazaTestCertificate::ensure(cli.value(stateOpt));
+    if (!cert) {
+        err << "plaza-sandbox: could not make or read the certificate in " << cli.value(stateOpt) << "\n";
+        return 1;
+    }
+    PlazaSandboxState state;
+    if (!PlazaSandboxRegistry::loadData(state, cli.value(dataOpt))) {
+        err << "plaza-sandbox: could not read the data in " << cli.value(dataOpt) << "\n";
+        return 1;
+    }
+    state.generateRows = cli.value(genOpt).toInt();
+    PlazaHttpServer server;
+    PlazaSandboxRegistry::installAll(server, state);
+    if (!server.listenTls(cert->cert, cert->key, quint16(cli.value(portOpt).toUInt()))) {
+        err << "plaza-sandbox: could not listen on 127.0.0.1:" << cli.value(portOpt) << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "plaza-sandbox listening on " << server.baseUrl() << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,79 @@
+// The errors of the API client and of the sign-in.
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+#include <exception>
+
+// The one error of the request routine. description() is the text screens show.
+class PlazaAPIError : public std::exception {
+public:
+    enum class Kind { server, signedOut, invalidResponse };
+
+    static PlazaAPIError server(QString message) { return PlazaAPIError(Kind::server, std::move(message)); }
+    static PlazaAPIError signedOut() { return PlazaAPIError(Kind::signedOut, {}); }
+    static PlazaAPIError invalidResponse() { return PlazaAPIError(Kind::invalidResponse, {}); }
+
+    Kind kind() const { return m_kind; }
+    // The server case's text, unchanged.
+    const QString& message() const { return m_message; }
+    QString description() const {
+        switch (m_kind) {
+        case Kind::server: return m_message;
+        case Kind::signedOut: return QStringLiteral("Sign in to Quill Plaza again.");
+        case Kind::invalidResponse: return QStringLiteral("Quill Plaza returned an unreadable response. Try again.");
+        }
+        return {};
+    }
+    const char* what() const noexcept override { return "PlazaAPIError"; }
+    bool operator==(const PlazaAPIError& o) const { return m_kind == o.m_kind && m_message == o.m_message; }
+
+private:
+    PlazaAPIError(Kind k, QString m) : m_kind(k), m_message(std::move(m)) {}
+    Kind m_kind;
+    QString m_message;
+};
+
+// A failure of the network layer (no connection, timeout, TLS refused, cancellation).
+class PlazaNetworkError : public std::exception {
+public:
+    PlazaNetworkError(QNetworkReply::NetworkError code, QString text) : m_code(code), m_text(std::move(text)) {}
+    QNetworkReply::NetworkError code() const { return m_code; }
+    QString description() const { return m_text; }
+    bool isCancellation() const { return m_code == QNetworkReply::OperationCanceledError; }
+    const char* what() const noexcept override { return "PlazaNetworkError"; }
+
+private:
+    QNetworkReply::NetworkError m_code;
+    QString m_text;
+};
+
+// A task given up because its owner went away or a newer run replaced it.
+class PlazaCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// The error of the sign-in flows and of the cookie store.
+class NativeAuthError : public std::exception {
+public:
+    enum class Kind { failed, keychain };
+    static NativeAuthError failed(QString message) { return NativeAuthError(Kind::failed, std::move(message)); }
+    static NativeAuthError keychain() { return NativeAuthError(Kind::keychain, {}); }
+    Kind kind() const { return m_kind; }
+    QString description() const {
+        return m_kind == Kind::failed ? m_message
+                                      : QStringLiteral("This computer could not save your sign-in. Check your keyring and try again.");
+    }
+    const char* what() const noexcept override { return "NativeAuthError"; }
+
+private:
+    NativeAuthError(Kind k, QString m) : m_kind(k), m_message(std::move(m)) {}
+    Kind m_kind;
+    QString m_message;
+};
+
+// True for a cancelled task or a cancelled network load: screens drop these silently.
+bool isCancellation(const std::exception_ptr& error);
+// The text a screen shows for any failure of an operation.
+QString errorDescription(const std::exception_ptr& error);

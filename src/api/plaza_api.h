@@ -1,0 +1,95 @@
+// PlazaAPI: the client's one connection to the Plaza service.
+//
+// Every operation is a coroutine that builds a path (pieces through urlPiece), a verb and an
+// optional JSON body and awaits request<Record>(); it returns the decoded record or throws
+// PlazaAPIError, PlazaNetworkError (no connection, timeout, cancellation) or NativeAuthError.
+// Operation families live in their own headers (api/rooms.h, api/books.h, ...) as free
+// functions taking PlazaAPI&.
+#pragma once
+
+#include "api/errors.h"
+#include "records/decode.h"
+#include "records/session.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QUrl>
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class NativeSessionStore;
+class PlazaBadge;
+
+// Where the service lives. The shipped client only ever uses configured(); tests reach a
+// loopback server through the protected PlazaAPI constructor.
+struct PlazaEndpoint {
+    QUrl homeURL;                          // absolute https, path ending in "/"
+    QList<QSslCertificate> extraCAs;       // trusted for the service host besides the system store
+
+    static const PlazaEndpoint& configured();
+    QString host() const { return homeURL.host(); }
+};
+
+class PlazaAPI : public QObject {
+    Q_OBJECT
+public:
+    PlazaAPI(NativeSessionStore& store, PlazaBadge& badge, QObject* parent = nullptr);
+    ~PlazaAPI() override;
+
+    // The signed-in account as the service last returned it; empty when signed out.
+    const std::optional<PlazaSession>& session() const { return m_session; }
+    void setSession(std::optional<PlazaSession> session);
+
+    const PlazaEndpoint& endpoint() const { return m_endpoint; }
+    NativeSessionStore& sessionStore() { return m_store; }
+    PlazaBadge& badge() { return m_badge; }
+
+    // The request routine: every check before sending and on the reply, then decoding.
+    template <class T>
+    QCoro::Task<T> request(QString path, QByteArray method = "GET", std::optional<QJsonObject> body = std::nullopt,
+                           bool errorFieldIsData = false) {
+        const QByteArray bytes = co_await send(std::move(path), std::move(method), std::move(body), errorFieldIsData);
+        co_return decodeReply<T>(bytes);
+    }
+
+    // The request routine up to the decoding step: the checked 2xx body.
+    QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QJsonObject> body,
+                                 bool errorFieldIsData = false);
+
+    // The raw file download (attachments, recordings, exports).
+    QCoro::Task<QByteArray> downloadFile(QString path, qint64 maxBytes);
+
+    // Ends the session on this computer: cookie, session, taskbar badge.
+    void signOutLocally();
+
+    // Percent-encodes one path segment or query value (RFC 3986 query set minus &=+#?/).
+    static QString urlPiece(const QString& text);
+    // MIME type of a file name's extension, "application/octet-stream" when unknown.
+    static QString attachmentMIME(const QString& fileName);
+
+    template <class T> static T decodeReply(const QByteArray& bytes) {
+        try {
+            return plaza::decode::fromBytes<T>(bytes);
+        } catch (const PlazaDecodeError&) {
+            throw PlazaAPIError::invalidResponse();
+        }
+    }
+
+signals:
+    void sessionChanged();
+
+protected:
+    // Test seam: a client of another service address (a loopback test server).
+    PlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge& badge, QObject* parent = nullptr);
+
+private:
+    PlazaEndpoint m_endpoint;
+    NativeSessionStore& m_store;
+    PlazaBadge& m_badge;
+    std::optional<PlazaSession> m_session;
+    QNetworkAccessManager* m_transport = nullptr;
+};

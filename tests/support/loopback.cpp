@@ -1,0 +1,17 @@
+#include "support/loopback.h"
+
+#include <stdexcept>
+
+PlazaLoopbackServer::PlazaLoopbackServer() {
+    const auto cert = PlazaTestCertificate::ensure(QStringLiteral(PLAZA_TEST_CERT_DIR));
+    if (!cert) throw std::runtime_error("could not make the test certificate (is openssl installed?)");
+    m_cert = *cert;
+    if (!listenTls(m_cert.cert, m_cert.key)) throw std::runtime_error("could not listen on loopback");
+}
+
+PlazaSandboxState& PlazaLoopbackServer::installSandbox() {
+    m_state = std::make_unique<PlazaSandboxState>();
+    PlazaSandboxRegistry::loadData(*m_state, QStringLiteral(PLAZA_SANDBOX_DATA_DIR));
+    PlazaSandboxRegistry::installAll(*this, *m_state);
+    return *m_state;
+}
