@@ -79,31 +79,14 @@ size_t qHash(const PlazaDestination& d, size_t seed) {
     return d.section ? qHash(*d.section, seed ^ 0x9e3779b9u) : qHash(0, seed);
 }
 
-namespace {
-struct BackgroundRow {
-    PlazaBackground background;
-    const char* raw;
-};
-constexpr BackgroundRow kBackgrounds[] = {
-    {PlazaBackground::automatic, "auto"},
-    {PlazaBackground::sky, "sky"},
-    {PlazaBackground::night, "night"},
-    {PlazaBackground::slate, "slate"},
-};
-}  // namespace
-
 const QList<PlazaBackground>& PlazaBackgrounds::all() {
     static const QList<PlazaBackground> list{PlazaBackground::automatic, PlazaBackground::sky, PlazaBackground::night,
                                              PlazaBackground::slate};
     return list;
 }
 
-QString PlazaBackgrounds::rawValue(PlazaBackground background) {
-    return QString::fromLatin1(kBackgrounds[static_cast<int>(background)].raw);
-}
+QString PlazaBackgrounds::rawValue(PlazaBackground background) { return plaza::appearance::rawValue(background); }
 
 std::optional<PlazaBackground> PlazaBackgrounds::fromRawValue(const QString& raw) {
-    for (const auto& r : kBackgrounds)
-        if (raw == QLatin1String(r.raw)) return r.background;
-    return std::nullopt;
+    return plaza::appearance::background(raw);
 }
