@@ -12,8 +12,8 @@
 PlazaMainWindow::PlazaMainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("plazaMainWindow"));
     setWindowTitle(QStringLiteral("Quill Plaza"));
-    setMinimumSize(minimumSize);
-    resize(launchSize);
+    setMinimumSize(kMinimumSize);
+    resize(kLaunchSize);
     auto* placeholder = new QWidget(this);
     placeholder->setObjectName(QStringLiteral("plazaRootPlaceholder"));
     setCentralWidget(placeholder);

@@ -8,8 +8,8 @@
 class PlazaMainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize launchSize{1280, 820};
-    static constexpr QSize minimumSize{1000, 600};
+    static constexpr QSize kLaunchSize{1280, 820};
+    static constexpr QSize kMinimumSize{1000, 600};
 
     explicit PlazaMainWindow(QWidget* parent = nullptr);
 

@@ -50,7 +50,15 @@ bool PlazaLocalSingleInstance::becomePrimary() {
         // Only a dead owner makes the lock stale, never its age: the primary runs for days.
         m_lock->setStaleLockTime(0);
     }
-    if (!m_lock->tryLock(0)) return false;  // a live primary holds it
+    if (!m_lock->tryLock(0)) {
+        // Held by a live client, or left by one whose process cannot be checked (another host
+        // name): only a listening socket proves the first.
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(500)) return false;
+        m_lock->removeStaleLockFile();
+        if (!m_lock->tryLock(0)) return false;
+    }
 
     // We own the lock, so any socket file left here belongs to a client that is gone.
     QLocalServer::removeServer(m_path);
