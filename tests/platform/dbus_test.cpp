@@ -67,14 +67,16 @@ TEST(DBusNotifier, NothingFailsWithoutABus) {
 TEST(DBusNotifier, NothingFailsWhenNoServerAnswers) {
     QDBusConnection bus = privateSessionConnection(QStringLiteral("plaza-test-noserver"));
     if (!bus.isConnected()) GTEST_SKIP() << "no session bus";
-    if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
-        GTEST_SKIP() << "a notification server runs on this bus";
+    // Another test may run a stand-in server on this bus meanwhile; then only "no failure" counts.
+    const bool serverAround =
+        bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"));
     PlazaDBusNotifier notifier(bus);
     QSignalSpy delivered(&notifier, &PlazaDBusNotifier::delivered);
     notifier.notify({QStringLiteral("Title"), QStringLiteral("Body"), {}});
     notifier.notify({QStringLiteral("Title 2"), QStringLiteral("Body"), {}});
     QTest::qWait(300);
-    EXPECT_EQ(delivered.count(), 0);
+    if (!serverAround && !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+        EXPECT_EQ(delivered.count(), 0);
     QDBusConnection::disconnectFromBus(QStringLiteral("plaza-test-noserver"));
 }
 
