@@ -28,7 +28,7 @@ NativeOverviewPlaceholder::NativeOverviewPlaceholder(std::function<void()> openB
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(6);
     // Page header.
-    layout->addWidget(label(QStringLiteral("Tools"), PlazaTokens::mutedForeground, PlazaShellPaint::font(12, QFont::DemiBold), this));
+    layout->addWidget(label(QStringLiteral("Tools"), PlazaTokens::mutedForeground, PlazaShellPaint::typeface(12, QFont::DemiBold), this));
     layout->addWidget(label(QStringLiteral("Work overview"), PlazaTokens::foreground, PlazaTokens::Typeface::pageTitle(), this));
     layout->addWidget(label(QStringLiteral("Today, daily encouragement and your work report cards."),
                             PlazaTokens::mutedForeground, PlazaTokens::Typeface::body(), this));

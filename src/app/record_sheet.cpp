@@ -122,7 +122,7 @@ void NativeRecordSheet::build() {
         auto* page = new QWidget;
         auto* col = new QVBoxLayout(page);
         col->setContentsMargins(24, 20, 24, 20);
-        col->addWidget(label(QStringLiteral("Customer profile"), PlazaTokens::mutedForeground, PlazaShellPaint::font(12, QFont::DemiBold), page));
+        col->addWidget(label(QStringLiteral("Customer profile"), PlazaTokens::mutedForeground, PlazaShellPaint::typeface(12, QFont::DemiBold), page));
         col->addWidget(label(m_model->record().name, PlazaTokens::foreground, PlazaTokens::Typeface::dialogTitle(), page));
         auto* open = new QPushButton(QStringLiteral("Open full CRM record"), page);
         open->setObjectName(QStringLiteral("openFullRecord"));

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-QFont PlazaShellPaint::font(qreal pixelSize, QFont::Weight weight) { return PlazaTokens::Typeface::system(pixelSize, weight); }
+QFont PlazaShellPaint::typeface(qreal pixelSize, QFont::Weight weight) { return PlazaTokens::Typeface::system(pixelSize, weight); }
 
 namespace {
 // System symbol names and the freedesktop icon names closest to them.
@@ -25,6 +25,8 @@ QString themeName(const QString& symbol) {
     return names.value(base);
 }
 
+bool gUseThemeIcons = true;
+
 // A short glyph for a symbol name: its first letter, upper-cased.
 QString glyph(const QString& symbol) {
     for (const QChar c : symbol)
@@ -37,7 +39,7 @@ void PlazaShellPaint::symbol(QPainter& p, const QRectF& rect, const QString& nam
     p.save();
     const QRectF box(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
     const QString themed = themeName(name);
-    const QIcon icon = themed.isEmpty() ? QIcon() : QIcon::fromTheme(themed);
+    const QIcon icon = themed.isEmpty() || !gUseThemeIcons ? QIcon() : QIcon::fromTheme(themed);
     if (!icon.isNull()) {
         QPixmap pm = icon.pixmap(QSize(qRound(size), qRound(size)), p.device() ? p.device()->devicePixelRatioF() : 1.0);
         QPainter tintPainter(&pm);
@@ -52,11 +54,13 @@ void PlazaShellPaint::symbol(QPainter& p, const QRectF& rect, const QString& nam
         p.setBrush(Qt::NoBrush);
         const QRectF frame = box.adjusted(1, 1, -1, -1);
         p.drawRoundedRect(frame, size / 4, size / 4);
-        p.setFont(font(size * 0.55, QFont::DemiBold));
+        p.setFont(typeface(size * 0.55, QFont::DemiBold));
         p.drawText(frame, Qt::AlignCenter, glyph(name));
     }
     p.restore();
 }
+
+void PlazaShellPaint::setUseThemeIcons(bool on) { gUseThemeIcons = on; }
 
 void PlazaShellPaint::followTheme(QWidget* widget) {
     QPointer<QWidget> guard(widget);

@@ -1,17 +1,10 @@
 // New-message notifications.
 #include "app/message_notifications.h"
-#include "platform/platform.h"
+#include "platform/fakes.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-// Records every note it is asked to show.
-class RecordingNotifier : public PlazaNotifier {
-public:
-    void notify(const Note& note) override { notes.push_back(note); }
-    QList<Note> notes;
-};
-}  // namespace
+using RecordingNotifier = FakeNotifier;
 
 TEST(ShellNotifications, PostsOnlyGrownCountsInTheBackground) {
     struct Case {
@@ -39,6 +32,7 @@ TEST(ShellNotifications, TextsAndFreshIdentifiers) {
     EXPECT_EQ(n.notes[2].body, "12 unread messages");
     // Two notes of one room pile up rather than replace each other.
     EXPECT_FALSE(n.notes[0].identifier.isEmpty());
+    EXPECT_EQ(n.permissionRequests, 0);  // never asks for permission itself
     EXPECT_NE(n.notes[0].identifier, n.notes[1].identifier);
 }
 
