@@ -166,32 +166,25 @@ QString PlazaRouterActions::takeSearch() const {
     return text;
 }
 
-NativePlazaScreen::NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
-                                     QWidget* parent)
-    : QWidget(parent),
-      m_api(api),
-      m_navigation(navigation),
-      m_signedOut(std::move(signedOut)),
-      m_builders(PlazaScreenBuilders::standard()),
-      m_environment(&navigation),
+PlazaScreenHost::PlazaScreenHost(PlazaNavigation& navigation, PageFactory factory, QWidget* parent)
+    : QWidget(parent), m_navigation(navigation), m_factory(std::move(factory)), m_environment(&navigation),
       m_actions(navigation) {
-    setObjectName(QStringLiteral("NativePlazaScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::openCountChanged,
                         &PlazaNavigation::chatGenerationChanged, &PlazaNavigation::chatCreateChanged})
-        connect(&navigation, signal, this, &NativePlazaScreen::refresh);
-    refresh();
+        connect(&navigation, signal, this, &PlazaScreenHost::refresh);
+    if (m_factory) refresh();
 }
 
-void NativePlazaScreen::setGate(std::function<bool(const PlazaDestination&)> gate) {
+void PlazaScreenHost::setGate(std::function<bool(const PlazaDestination&)> gate) {
     m_gate = std::move(gate);
     m_hasPage = false;  // judge the current destination again
     refresh();
 }
 
-void NativePlazaScreen::refresh() {
+void PlazaScreenHost::refresh() {
     const PlazaDestination destination = m_navigation.destination();
     m_environment.setChatCreate(m_navigation.chatCreate());
     const bool allowed = !m_gate || m_gate(destination);
@@ -212,11 +205,25 @@ void NativePlazaScreen::refresh() {
         m_page->hide();
         m_page->deleteLater();
     }
-    const PlazaScreenRequest request{m_api, m_navigation, m_signedOut, m_environment, m_actions, m_route, m_urlOpener};
-    QWidget* page = m_builders.build(request);
+    QWidget* page = m_factory ? m_factory(m_route) : nullptr;
+    if (!page) page = new QWidget;
     page->setParent(this);
     layout()->addWidget(page);
     page->show();
     m_page = page;
     m_hasPage = true;
+}
+
+NativePlazaScreen::NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
+                                     QWidget* parent)
+    : PlazaScreenHost(navigation, {}, parent),
+      m_api(api),
+      m_signedOut(std::move(signedOut)),
+      m_builders(PlazaScreenBuilders::standard()) {
+    setObjectName(QStringLiteral("NativePlazaScreen"));
+    setFactory([this](const PlazaRoute& route) {
+        const PlazaScreenRequest request{m_api, m_navigation, m_signedOut, environment(), actions(), route, m_urlOpener};
+        return m_builders.build(request);
+    });
+    refresh();
 }

@@ -100,21 +100,19 @@ private:
     PlazaNavigation& m_navigation;
 };
 
-// The main area's screen: follows the navigation state and rebuilds the page when its
-// route's identity changes. Section changes within one page reach it through the
+// The host of the main area's page: follows the navigation state and rebuilds the page
+// when its route's identity changes. Section changes within one page reach it through the
 // environment instead.
-class NativePlazaScreen : public QWidget {
+class PlazaScreenHost : public QWidget {
     Q_OBJECT
 public:
-    NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
-                      QWidget* parent = nullptr);
+    // Builds the page of a route.
+    using PageFactory = std::function<QWidget*(const PlazaRoute& route)>;
 
-    // The table of builders; replace one screen's entry with set() before or after showing.
-    PlazaScreenBuilders& builders() { return m_builders; }
-    // Where the overview placeholder opens the service (default: the desktop's handler).
-    void setUrlOpener(PlazaUrlOpener* opener) { m_urlOpener = opener; }
-    // The root view shows only destinations its access allows; with a gate the router
-    // builds nothing for a refused destination.
+    PlazaScreenHost(PlazaNavigation& navigation, PageFactory factory, QWidget* parent = nullptr);
+
+    // The root view shows only destinations its access allows; with a gate the host builds
+    // nothing for a refused destination.
     void setGate(std::function<bool(const PlazaDestination&)> gate);
 
     const PlazaRoute& currentRoute() const { return m_route; }
@@ -125,16 +123,37 @@ public:
     // Brings the page in line with the navigation state (called on every change).
     void refresh();
 
-private:
-    PlazaAPI& m_api;
+protected:
+    void setFactory(PageFactory factory) { m_factory = std::move(factory); }
     PlazaNavigation& m_navigation;
-    std::function<void()> m_signedOut;
-    PlazaScreenBuilders m_builders;
+
+private:
+    PageFactory m_factory;
     PlazaScreenEnvironment m_environment;
     PlazaRouterActions m_actions;
-    PlazaUrlOpener* m_urlOpener = nullptr;
     std::function<bool(const PlazaDestination&)> m_gate;
     PlazaRoute m_route;
     bool m_hasPage = false;
     QPointer<QWidget> m_page;
+};
+
+// The main area's screen: the host with the client's builder table, each screen given the
+// API client, the navigation state and the signed-out callback.
+class NativePlazaScreen : public PlazaScreenHost {
+    Q_OBJECT
+public:
+    NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
+                      QWidget* parent = nullptr);
+
+    // The table of builders; replace one screen's entry with set() (it is used for the
+    // next page built).
+    PlazaScreenBuilders& builders() { return m_builders; }
+    // Where the overview placeholder opens the service (default: the desktop's handler).
+    void setUrlOpener(PlazaUrlOpener* opener) { m_urlOpener = opener; }
+
+private:
+    PlazaAPI& m_api;
+    std::function<void()> m_signedOut;
+    PlazaScreenBuilders m_builders;
+    PlazaUrlOpener* m_urlOpener = nullptr;
 };

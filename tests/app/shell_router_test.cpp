@@ -1,6 +1,7 @@
 // The screen router: dispatch, routes and identities, environment and hand-offs.
 #include "app/router.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -203,4 +204,97 @@ TEST(ShellRouter, HostedWebsitesFromConfiguration) {
     ASSERT_EQ(sites.size(), 2);
     EXPECT_EQ(sites[0], (PlazaHostedWebsite{"Acme", "acme.example", "edit.acme.example"}));
     EXPECT_EQ(sites[1], (PlazaHostedWebsite{"Birch", "birch.example", "birch.example"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// The host: which navigation changes build a new page and which keep it.
+
+namespace {
+struct HostFixture {
+    PlazaNavigation nav;
+    int built = 0;
+    QList<PlazaRoute> routes;
+    PlazaScreenHost host{nav, [this](const PlazaRoute& route) {
+                             ++built;
+                             routes.push_back(route);
+                             auto* w = new QWidget;
+                             w->setObjectName(route.identity);
+                             return w;
+                         }};
+};
+}  // namespace
+
+TEST(ShellRouterHost, RebuildsOnlyWhenTheIdentityChanges) {
+    HostFixture f;
+    ASSERT_EQ(f.built, 1);  // (chat, none) at start
+    QPointer<QWidget> chat = f.host.currentPage();
+
+    f.nav.searchConversations("invoice");  // a new chat page takes the search
+    EXPECT_EQ(f.built, 2);
+    EXPECT_NE(f.host.currentPage(), chat.data());
+    f.nav.setPendingChatDraft("draft");  // a draft alone does not rebuild
+    EXPECT_EQ(f.built, 2);
+
+    f.nav.open(d(S::calls));
+    EXPECT_EQ(f.built, 3);
+    EXPECT_EQ(f.routes.last().startTab, "Calls");
+    f.host.environment().selectSection("Texts");  // the page reports its tab: kept
+    EXPECT_EQ(f.built, 3);
+    EXPECT_EQ(f.host.environment().section(), QString("Texts"));
+    f.nav.open(d(S::calls, "Texts"));  // the same destination opened again: new page
+    EXPECT_EQ(f.built, 4);
+    EXPECT_EQ(f.routes.last().startTab, "Texts");
+
+    f.nav.open(d(S::agent, "New chat"));
+    QPointer<QWidget> agent = f.host.currentPage();
+    QSignalSpy section(&f.host.environment(), &PlazaScreenEnvironment::sectionChanged);
+    f.nav.open(d(S::agent, "Images"));  // the agent page keeps its conversation
+    EXPECT_EQ(f.host.currentPage(), agent.data());
+    EXPECT_EQ(section.count(), 1);
+    EXPECT_EQ(f.host.environment().section(), QString("Images"));
+
+    const int beforeDocs = f.built;
+    f.nav.open(d(S::documents));
+    f.nav.open(d(S::documents, "Templates"));  // same kind
+    EXPECT_EQ(f.built, beforeDocs + 1);
+    f.nav.open(d(S::documents, "Invoices"));  // another kind
+    EXPECT_EQ(f.built, beforeDocs + 2);
+    f.nav.open(d(S::documents, "All documents"));
+    f.nav.open(d(S::documents, "Agreements"));
+    EXPECT_EQ(f.built, beforeDocs + 3);
+
+    f.nav.open(d(S::payments));
+    f.nav.open(d(S::payments, "Overview"));
+    EXPECT_EQ(f.routes.last().view, V::moneyHome);
+    const int beforeDesk = f.built;
+    f.nav.open(d(S::payments, "All payments"));
+    EXPECT_EQ(f.built, beforeDesk + 1);
+    EXPECT_EQ(f.routes.last().view, V::paymentsDesk);
+
+    f.nav.open(d(S::websites));
+    const int beforeBoard = f.built;
+    f.nav.open(d(S::websites));
+    EXPECT_EQ(f.built, beforeBoard + 1);
+}
+
+TEST(ShellRouterHost, EnvironmentFollowsNavigationAndGate) {
+    HostFixture f;
+    EXPECT_FALSE(f.host.environment().chatCreate());
+    const auto request = PlazaChatCreateRequest::make("channel");
+    f.nav.setChatCreate(request);
+    EXPECT_EQ(f.host.environment().chatCreate(), request);
+
+    f.nav.open(d(S::company));
+    EXPECT_EQ(f.host.environment().section(), QString("My account"));
+    f.nav.open(d(S::workPlan));
+    EXPECT_FALSE(f.host.environment().section());
+    f.nav.open(d(S::documents, "All documents"));
+    EXPECT_EQ(f.host.environment().section(), QString("Agreements"));
+
+    f.host.setGate([](const PlazaDestination& dest) { return dest.screen != S::owner; });
+    f.nav.open(d(S::owner));
+    EXPECT_EQ(f.host.currentPage(), nullptr);
+    f.nav.open(d(S::mail));
+    ASSERT_NE(f.host.currentPage(), nullptr);
+    EXPECT_EQ(f.host.currentPage()->objectName(), "mail");
 }
