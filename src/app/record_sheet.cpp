@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "app/placeholder_screen.h"
 #include "app/shell_paint.h"
+#include "design/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,7 +125,9 @@ void NativeRecordSheet::build() {
         col->setContentsMargins(24, 20, 24, 20);
         col->addWidget(label(QStringLiteral("Customer profile"), PlazaTokens::mutedForeground, PlazaShellPaint::typeface(12, QFont::DemiBold), page));
         col->addWidget(label(m_model->record().name, PlazaTokens::foreground, PlazaTokens::Typeface::dialogTitle(), page));
-        auto* open = new QPushButton(QStringLiteral("Open full CRM record"), page);
+        auto* open = new PlazaButton(QStringLiteral("Open full CRM record"),
+                                     PlazaButtonStyle{PlazaButtonStyle::Variant::secondary, PlazaButtonStyle::Size::small},
+                                     page);
         open->setObjectName(QStringLiteral("openFullRecord"));
         connect(open, &QPushButton::clicked, this, [this] { m_model->openFullRecord(m_model->client()); });
         col->addWidget(open, 0, Qt::AlignLeft);
@@ -142,14 +145,13 @@ void NativeRecordSheet::build() {
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 0, 24, 0);
-    auto* back = new QToolButton(bar);
+    auto* back = new PlazaButton(QStringLiteral("Profile"), QStringLiteral("chevron.left"),
+                                 PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small}, bar);
     back->setObjectName(QStringLiteral("backToProfile"));
-    back->setText(QStringLiteral("‹ Profile"));
-    back->setAutoRaise(true);
-    back->setAccessibleName(QStringLiteral("Profile"));
-    connect(back, &QToolButton::clicked, this, [this] { m_model->backToProfile(); });
+    connect(back, &QPushButton::clicked, this, [this] { m_model->backToProfile(); });
     m_fullName = label(QString(), PlazaTokens::foreground, PlazaTokens::Typeface::dialogTitle(), bar);
-    auto* close = new QPushButton(QStringLiteral("Close"), bar);
+    auto* close = new PlazaButton(QStringLiteral("Close"),
+                                  PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, bar);
     close->setObjectName(QStringLiteral("closeSheet"));
     connect(close, &QPushButton::clicked, this, [this] { m_model->close(); });
     row->addWidget(back);

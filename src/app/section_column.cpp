@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "app/active_page.h"
 #include "app/shell_paint.h"
+#include "design/cards.h"
 
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -363,42 +364,40 @@ NativeSectionPageRow::NativeSectionPageRow(const PlazaNavChild& child, const QSt
     setFixedHeight(sizeHint().height());
 }
 
-QSize NativeSectionPageRow::sizeHint() const { return {240, m_subtitle.isEmpty() ? 46 : 58}; }
+QSize NativeSectionPageRow::sizeHint() const {
+    const QMargins m = kPlazaCardShadowMargins;
+    return {240, (m_subtitle.isEmpty() ? 46 : 58) + m.top() + m.bottom()};
+}
 
 void NativeSectionPageRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 10, 10);
-    // Card chrome: the card surface with its ring; the accent ring when selected.
-    p.fillPath(shape, color(m_selected ? PlazaTokens::brandTint : PlazaTokens::card));
-    if (underMouse() && !m_selected) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
-    p.setPen(QPen(color(m_selected ? PlazaTokens::primary.opacity(0.55) : PlazaTokens::cardRing), 1));
-    p.drawPath(shape);
+    // The design's card chrome, selected or hovered.
+    const QRectF card = PlazaCardChrome::cardRect(QRectF(rect()));
+    PlazaCardChrome::paint(&p, card, m_selected, underMouse() ? 1.0 : 0.0);
 
-    const QRectF tile(10, (height() - 30) / 2.0, 30, 30);
+    const QRectF tile(card.left() + 10, card.center().y() - 15, 30, 30);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 8, 8);
     p.fillPath(tileShape, color(PlazaTokens::brandSoft.opacity(m_selected ? 1.0 : 0.7)));
     symbol(p, tile, m_child.symbol, color(PlazaTokens::primary), 15);
 
     const qreal x = tile.right() + 10;
-    const qreal w = width() - x - 10;
+    const qreal w = card.right() - x - 10;
     p.setPen(color(PlazaTokens::foreground));
     p.setFont(typeface(13, QFont::DemiBold));
     const QFontMetricsF titleMetrics(p.font());
     if (m_subtitle.isEmpty()) {
-        p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(x, card.top(), w, card.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    titleMetrics.elidedText(m_child.label, Qt::ElideRight, w));
         return;
     }
-    const qreal top = 10;
+    const qreal top = card.top() + 9;
     p.drawText(QRectF(x, top, w, 18), Qt::AlignVCenter | Qt::AlignLeft,
                titleMetrics.elidedText(m_child.label, Qt::ElideRight, w));
     p.setPen(color(PlazaTokens::mutedForeground));
     p.setFont(typeface(12));
-    p.drawText(QRectF(x, top + 19, w, height() - top - 22), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+    p.drawText(QRectF(x, top + 19, w, card.bottom() - top - 19), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
                m_subtitle);
 }
 
@@ -515,7 +514,7 @@ void NativeSectionColumn::rebuild() {
     list->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, 4, 0, 4);
-    col->setSpacing(agent ? 2 : 6);
+    col->setSpacing(agent ? 2 : 0);
     if (!agent) {
         col->addWidget(heading(m_model->item().label));
         for (const auto& page : m_model->shown()) {

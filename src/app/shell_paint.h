@@ -21,13 +21,10 @@ namespace PlazaShellPaint {
 inline QColor color(const PlazaColor& token) { return token.current(); }
 // The system font at a size in pixels.
 QFont typeface(qreal pixelSize, QFont::Weight weight = QFont::Normal);
-// Draws a system symbol (by its name) centred in `rect`, tinted. Symbols the desktop's icon
-// theme knows are drawn from it; others as a small lettered glyph, so a row never loses its
-// icon.
+// Draws a named symbol (the design system's icons) centred in `rect`, tinted.
 void symbol(QPainter& p, const QRectF& rect, const QString& name, const QColor& tint, qreal size);
-// Whether symbols may come from the desktop's icon theme (on by default; reference
-// screenshots turn it off so they do not depend on the installed theme).
-void setUseThemeIcons(bool on);
+// The symbol's ".fill" variant when there is one, else the symbol itself.
+QString filled(const QString& name);
 // Repaints `widget` whenever the appearance changes.
 void followTheme(QWidget* widget);
 // A plain-text label in a token colour that follows the appearance.

@@ -64,7 +64,7 @@ void NativeSidebarRow::paintEvent(QPaintEvent*) {
     QRectF iconBox(x, 0, 22, height());
     if (m_spec.collapsed) iconBox.moveLeft((width() - 22) / 2.0);
     if (m_spec.mascot) drawMascot(p, iconBox, m_spec.indent ? 18 : 20);
-    else symbol(p, iconBox, m_spec.active ? m_spec.symbol + QStringLiteral(".fill") : m_spec.symbol, iconColor,
+    else symbol(p, iconBox, m_spec.active ? filled(m_spec.symbol) : m_spec.symbol, iconColor,
                 m_spec.indent ? 13 : 15);
 
     if (!m_spec.collapsed) {

@@ -21,7 +21,6 @@ class ShellWidgets : public ::testing::Test {
 protected:
     void SetUp() override {
         QSettings().remove(PlazaNavigation::sidebarCollapsedKey);
-        PlazaShellPaint::setUseThemeIcons(false);
         PlazaTheme::instance().setAppearanceOverride(false);
     }
     void TearDown() override {
