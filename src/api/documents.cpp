@@ -1,6 +1,5 @@
 #include "api/documents.h"
 
-#include "records/common.h"
 
 QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api) {
     co_return co_await api.request<PlazaDocumentsHub>(QStringLiteral("/api/esign/hub"));
@@ -28,10 +27,8 @@ QCoro::Task<PlazaGoogleSignatureResult> googleSignatureDoc(PlazaAPI& api, QStrin
         QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id) + QStringLiteral("/google-doc"), QByteArrayLiteral("POST"), QJsonObject{});
     if (auto result = PlazaGoogleSignatureResult::decode(reply.status, reply.body, api.endpoint().host()))
         co_return *result;
-    try {
-        const auto err = plaza::decode::fromBytes<PlazaErrorBody>(reply.body);
-        if (err.error) throw PlazaAPIError::server(*err.error);
-    } catch (const PlazaDecodeError&) {
-    }
+    // The body's own message, as the request routine reads one (an empty text counts as none).
+    const std::optional<QString> text = plazaErrorBodyText(reply.body);
+    if (text && !text->isEmpty()) throw PlazaAPIError::server(*text);
     throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status));
 }
