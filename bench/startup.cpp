@@ -107,9 +107,18 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i]));
     }
 
-    // A private runtime folder, so a client the user is running does not take the launch.
-    char runtimeDir[] = "/tmp/quill-plaza-bench.XXXXXX";
-    if (!mkdtemp(runtimeDir)) {
+    // A private runtime folder, so a client the user is running does not take the launch. Like
+    // the session's own runtime folder it lives on tmpfs where there is one.
+    std::string base = "/tmp";
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && access(xdg, W_OK) == 0)
+        base = xdg;
+    else if (access("/dev/shm", W_OK) == 0)
+        base = "/dev/shm";
+    std::string pattern = base + "/quill-plaza-bench.XXXXXX";
+    std::vector<char> dirBuf(pattern.begin(), pattern.end());
+    dirBuf.push_back('\0');
+    char* runtimeDir = mkdtemp(dirBuf.data());
+    if (!runtimeDir) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -140,6 +149,8 @@ int main(int argc, char** argv) {
             rss[k].push_back(double(s->rssKiB));
         }
     }
+    const std::string lock = std::string(runtimeDir) + "/quill-plaza.socket.lock";
+    unlink(lock.c_str());
     rmdir(runtimeDir);
 
     const double clientMs = median(ms[0]), floorMs = median(ms[1]);

@@ -65,7 +65,6 @@ void PlazaAppDelegate::finishLaunching() {
     }
 
     // The bar is built at once for the current session; later sessions go through the key check.
-    m_menu->sessionPublished(m_session ? m_session() : std::nullopt);
     m_menu->rebuildNow();
 
     if (qEnvironmentVariable("QUILL_PLAZA_BENCH_FIRST_FRAME") == QLatin1String("1")) m_window->armFirstFrameProbe();
