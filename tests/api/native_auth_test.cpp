@@ -4,7 +4,10 @@
 #include "api/session_ops.h"
 #include "api_test_util.h"
 
+#include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -366,6 +369,42 @@ TEST(Google, AgainstTheSandbox) {
         r.auth.handleCallback(QString::fromUtf8(reply->rawHeader("Location")));
     };
     runTask(r.auth.connectGoogle(start, QStringLiteral("calendar")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SignIn, WaitingDialogSaysSoAndCancels) {
+    PlazaTestClient c;
+    TestOpener opener;
+    QWidget window;
+    NativeAuth auth(c.api, opener, [&window] { return &window; });
+    QString shownText;
+    opener.onOpen = [&](const QUrl&) {
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        const auto* label = dialog->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        shownText = label->text();
+        QPushButton* cancel = nullptr;
+        for (auto* b : dialog->findChildren<QPushButton*>())
+            if (b->accessibleName() == QLatin1String("Cancel")) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    };
+    try {
+        runTask(auth.signIn());
+        ADD_FAILURE() << "cancelled sign-in succeeded";
+    } catch (...) {
+        EXPECT_TRUE(isCancellation(std::current_exception()));
+    }
+    EXPECT_EQ(shownText, "Finish signing in to Quill Plaza in your browser.");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto* d : window.findChildren<QDialog*>()) EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(auth.isWaiting());
 }
 
 }  // namespace
