@@ -1,0 +1,117 @@
+#include "brevane/brevane_view.h"
+
+#include "brevane/brevane_model.h"
+#include "brevane/brevane_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+NativeBrevaneWebView::NativeBrevaneWebView(BrevaneWorkspaceModel* model, PlazaUrlOpener& urls,
+                                           QList<QSslCertificate> trustedCAs, QWidget* parent)
+    : QWidget(parent), m_model(model), m_urls(urls), m_trustedCAs(std::move(trustedCAs)) {
+    m_model->setParent(this);
+    setWindowTitle(QStringLiteral("Brevane"));
+    setAccessibleName(QStringLiteral("Brevane"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The note row: info symbol, the note, "Try again", on a pale yellow band.
+    m_noteRow = new QWidget(this);
+    m_noteRow->setObjectName(QStringLiteral("brevaneNote"));
+    m_noteRow->setAttribute(Qt::WA_StyledBackground, true);
+    m_noteRow->setStyleSheet(QStringLiteral("#brevaneNote { background-color: rgba(255, 204, 0, 38); }"));
+    auto* row = new QHBoxLayout(m_noteRow);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(8);
+    auto* icon = new QLabel(m_noteRow);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-information"),
+                                     style()->standardIcon(QStyle::SP_MessageBoxInformation))
+                        .pixmap(iconSize, iconSize));
+    icon->setAccessibleName(QStringLiteral("Information"));
+    m_noteLabel = new QLabel(m_noteRow);
+    m_noteLabel->setTextFormat(Qt::PlainText);
+    m_noteLabel->setWordWrap(true);
+    m_noteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* again = new QPushButton(QStringLiteral("Try again"), m_noteRow);
+    again->setAccessibleName(QStringLiteral("Try again"));
+    row->addWidget(icon);
+    row->addWidget(m_noteLabel, 1);
+    row->addWidget(again);
+    column->addWidget(m_noteRow);
+    connect(again, &QPushButton::clicked, m_model, &BrevaneWorkspaceModel::tryAgain);
+
+    // "Opening Brevane…" while a code is fetched.
+    m_stack = new QStackedWidget(this);
+    m_opening = new QWidget(m_stack);
+    auto* openingColumn = new QVBoxLayout(m_opening);
+    openingColumn->addStretch(1);
+    auto* spinner = new QProgressBar(m_opening);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(160);
+    spinner->setAccessibleName(QStringLiteral("Opening Brevane…"));
+    auto* openingText = new QLabel(QStringLiteral("Opening Brevane…"), m_opening);
+    openingText->setTextFormat(Qt::PlainText);
+    openingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    openingColumn->addWidget(openingText, 0, Qt::AlignHCenter);
+    openingColumn->addStretch(1);
+    m_stack->addWidget(m_opening);
+    column->addWidget(m_stack, 1);
+
+    connect(m_model, &BrevaneWorkspaceModel::noteChanged, this, &NativeBrevaneWebView::showNote);
+    connect(m_model, &BrevaneWorkspaceModel::urlChanged, this, &NativeBrevaneWebView::showPage);
+    showNote();
+    showPage();
+}
+
+// Each page is a child of its web view and goes with it.
+NativeBrevaneWebView::~NativeBrevaneWebView() = default;
+
+void NativeBrevaneWebView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->open();
+    }
+}
+
+void NativeBrevaneWebView::showNote() {
+    const QString& note = m_model->note();
+    m_noteLabel->setText(note);
+    m_noteLabel->setAccessibleName(note);
+    m_noteRow->setVisible(!note.isEmpty());
+}
+
+void NativeBrevaneWebView::showPage() {
+    // Each new address gets a new web view; the old one goes with its page.
+    if (m_web) {
+        QWebEngineView* old = m_web;
+        m_web = nullptr;
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    const QUrl url = m_model->url();
+    if (url.isEmpty()) {
+        m_stack->setCurrentWidget(m_opening);
+        return;
+    }
+    auto* view = new QWebEngineView(m_stack);
+    view->setAccessibleName(QStringLiteral("Brevane"));
+    auto* page = new BrevaneWebPage(BrevaneWebPage::sharedProfile(), m_model->addresses().host, m_urls, m_trustedCAs,
+                                    view);
+    view->setPage(page);
+    m_stack->addWidget(view);
+    m_stack->setCurrentWidget(view);
+    m_web = view;
+    page->load(url);
+    emit webViewCreated(view);
+}
