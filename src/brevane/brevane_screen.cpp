@@ -5,10 +5,6 @@
 #include "brevane/brevane_model.h"
 #include "brevane/brevane_view.h"
 
-#include <QCoreApplication>
-
-void prepareBrevaneWebEngine() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-
 QWidget* createBrevaneScreen(PlazaAPI& api, PlazaUrlOpener& urls, QWidget* parent) {
     const BrevaneAddresses addresses = BrevaneAddresses::configured();
     // The extra authorities are trusted for the service host; they count for Brevane only when
