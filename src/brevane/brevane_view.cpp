@@ -3,7 +3,11 @@
 #include "brevane/brevane_model.h"
 #include "brevane/brevane_page.h"
 
+#include "design/theme.h"
+#include "design/tokens.h"
+
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,6 +15,23 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+namespace {
+
+// The note band: the desktop's yellow at 15 % opacity, in light and dark.
+constexpr PlazaColor kNoteFill = PlazaColor::dynamic(0xFFCC00, 0xFFD60A, std::nullopt, 0.15, 0.15);
+
+class BrevaneNoteRow : public QWidget {
+public:
+    explicit BrevaneNoteRow(QWidget* parent) : QWidget(parent) {
+        connect(&PlazaTheme::instance(), &PlazaTheme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kNoteFill.current()); }
+};
+
+}  // namespace
 
 NativeBrevaneWebView::NativeBrevaneWebView(BrevaneWorkspaceModel* model, PlazaUrlOpener& urls,
                                            QList<QSslCertificate> trustedCAs, QWidget* parent)
@@ -24,10 +45,7 @@ NativeBrevaneWebView::NativeBrevaneWebView(BrevaneWorkspaceModel* model, PlazaUr
     column->setSpacing(0);
 
     // The note row: info symbol, the note, "Try again", on a pale yellow band.
-    m_noteRow = new QWidget(this);
-    m_noteRow->setObjectName(QStringLiteral("brevaneNote"));
-    m_noteRow->setAttribute(Qt::WA_StyledBackground, true);
-    m_noteRow->setStyleSheet(QStringLiteral("#brevaneNote { background-color: rgba(255, 204, 0, 38); }"));
+    m_noteRow = new BrevaneNoteRow(this);
     auto* row = new QHBoxLayout(m_noteRow);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
