@@ -3,16 +3,15 @@
 #include "brevane/brevane_model.h"
 #include "brevane/brevane_page.h"
 
+#include "design/banners.h"
+#include "design/buttons.h"
 #include "design/theme.h"
 #include "design/tokens.h"
+#include "design/widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -49,17 +48,14 @@ NativeBrevaneWebView::NativeBrevaneWebView(BrevaneWorkspaceModel* model, PlazaUr
     auto* row = new QHBoxLayout(m_noteRow);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
-    auto* icon = new QLabel(m_noteRow);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    icon->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-information"),
-                                     style()->standardIcon(QStyle::SP_MessageBoxInformation))
-                        .pixmap(iconSize, iconSize));
-    icon->setAccessibleName(QStringLiteral("Information"));
-    m_noteLabel = new QLabel(m_noteRow);
-    m_noteLabel->setTextFormat(Qt::PlainText);
+    auto* icon = new PlazaSymbolView(QStringLiteral("info.circle"), 16, PlazaTokens::foreground, m_noteRow);
+    m_noteLabel = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::foreground, m_noteRow);
     m_noteLabel->setWordWrap(true);
+    m_noteLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_noteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* again = new QPushButton(QStringLiteral("Try again"), m_noteRow);
+    auto* again = new PlazaButton(QStringLiteral("Try again"),
+                                  PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small},
+                                  m_noteRow);
     again->setAccessibleName(QStringLiteral("Try again"));
     row->addWidget(icon);
     row->addWidget(m_noteLabel, 1);
@@ -69,19 +65,8 @@ NativeBrevaneWebView::NativeBrevaneWebView(BrevaneWorkspaceModel* model, PlazaUr
 
     // "Opening Brevane…" while a code is fetched.
     m_stack = new QStackedWidget(this);
-    m_opening = new QWidget(m_stack);
-    auto* openingColumn = new QVBoxLayout(m_opening);
-    openingColumn->addStretch(1);
-    auto* spinner = new QProgressBar(m_opening);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(160);
-    spinner->setAccessibleName(QStringLiteral("Opening Brevane…"));
-    auto* openingText = new QLabel(QStringLiteral("Opening Brevane…"), m_opening);
-    openingText->setTextFormat(Qt::PlainText);
-    openingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-    openingColumn->addWidget(openingText, 0, Qt::AlignHCenter);
-    openingColumn->addStretch(1);
+    m_opening = new PlazaLoadingState(QStringLiteral("Opening Brevane…"), m_stack);
+    m_opening->setAccessibleName(QStringLiteral("Opening Brevane…"));
     m_stack->addWidget(m_opening);
     column->addWidget(m_stack, 1);
 

@@ -10,7 +10,7 @@
 
 class BrevaneWorkspaceModel;
 class PlazaUrlOpener;
-class QLabel;
+class PlazaLabel;
 class QStackedWidget;
 
 
@@ -41,7 +41,7 @@ private:
     PlazaUrlOpener& m_urls;
     QList<QSslCertificate> m_trustedCAs;
     QWidget* m_noteRow = nullptr;
-    QLabel* m_noteLabel = nullptr;
+    PlazaLabel* m_noteLabel = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_opening = nullptr;
     QPointer<QWebEngineView> m_web;
