@@ -330,6 +330,7 @@ PlazaAppearancePane::PlazaAppearancePane(PlazaSettingsNavigation& navigation, Pl
     swatchLayout->addStretch(1);
     m_accentName = new PlazaLabel({}, PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, swatchRow);
     m_accentName->setWordWrap(false);
+    m_accentName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     swatchLayout->addWidget(m_accentName);
     accents->addContent(swatchRow);
     column->addWidget(accents);

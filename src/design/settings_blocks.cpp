@@ -134,6 +134,7 @@ PlazaSettingsRow::PlazaSettingsRow(const QString& title, const QString& detail, 
     text->addWidget(m_title);
     if (!detail.isEmpty()) text->addWidget(new PlazaLabel(detail, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this));
     row->addLayout(text, 1);
+    row->setAlignment(text, Qt::AlignVCenter);
     if (m_trailing) {
         m_trailing->setParent(this);
         row->addWidget(m_trailing, 0, Qt::AlignVCenter);

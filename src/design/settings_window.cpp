@@ -289,6 +289,7 @@ public:
         row->addWidget(new PlazaSettingsIconTile(pane, this));
         auto* title = new PlazaLabel(text(), PlazaTokens::Typeface::body(), PlazaTokens::foreground, this);
         title->setWordWrap(false);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(title, 1);
         connect(this, &QAbstractButton::toggled, this, [this](bool on) {
@@ -427,8 +428,9 @@ void NativeSettingsView::showPane() {
     }
     if (!pane) pane = new QWidget(page);
     pane->setMaximumWidth(560);
-    outer->addWidget(pane, 0, Qt::AlignTop | Qt::AlignLeft);
-    outer->addStretch(1);
+    pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    outer->addWidget(pane, 1);
+    outer->addStretch(0);
     m_current = pane;
     delete m_scroll->takeWidget();
     m_scroll->setWidget(page);
