@@ -1,7 +1,9 @@
 #include "app/screen_builders.h"
 
 #include "api/plaza_api.h"
+#include "app/brevane_loader.h"
 #include "app/placeholder_screen.h"
+#include "platform/url_opener.h"
 #include "platform/platform.h"
 
 #include <QDesktopServices>
@@ -42,7 +44,10 @@ PlazaScreenBuilders PlazaScreenBuilders::standard() {
     table.set(PlazaScreenView::documents, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::paymentsDesk, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::moneyHome, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::brevane, &PlazaScreenBuilders::placeholder);
+    table.set(PlazaScreenView::brevane, [](const PlazaScreenRequest& request) -> QWidget* {
+        static PlazaDesktopUrlOpener desktop;
+        return loadBrevaneScreen(request.api, request.urlOpener ? *request.urlOpener : desktop);
+    });
     table.set(PlazaScreenView::ownerDesk, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::booksHome, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::companyHome, &PlazaScreenBuilders::placeholder);

@@ -14,3 +14,9 @@ QWidget* createBrevaneScreen(PlazaAPI& api, PlazaUrlOpener& urls, QWidget* paren
     auto* model = new BrevaneWorkspaceModel([&api]() { return brevaneHandoffCode(api); }, addresses);
     return new NativeBrevaneWebView(model, urls, trusted, parent);
 }
+
+// Entry point for the client, which loads this library when the screen first opens.
+extern "C" Q_DECL_EXPORT QWidget* plaza_create_brevane_screen(PlazaAPI* api, PlazaUrlOpener* urls, QWidget* parent) {
+    if (!api || !urls) return nullptr;
+    return createBrevaneScreen(*api, *urls, parent);
+}
