@@ -2,6 +2,8 @@
 
 #include "api/errors.h"
 
+#include "app_test_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +45,7 @@ struct LoopFixture {
             if (!roomReplies.empty()) roomReplies.pop_front();
             if (auto* e = std::get_if<std::exception_ptr>(&r)) std::rethrow_exception(*e);
             lastRooms = std::get<Rooms>(r);
-            co_return lastRooms;
+            co_return std::get<Rooms>(r);
         };
         s.refreshSession = [this]() -> QCoro::Task<PlazaSession> {
             ++sessionCalls;
