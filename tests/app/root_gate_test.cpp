@@ -212,13 +212,14 @@ TEST(SignInGate, SignOutAndTheSignedOutHandler) {
     GateFixture h;
     h.sessions = {session({"CRM"}), session({"Home"})};
     h.restore();
-    h.gate->startSignIn();  // not while checking; the restore has ended, so this runs
+    ASSERT_EQ(h.gate->error(), "This account cannot open Plaza Home.");
     h.signIns = {QString("Ada")};
     h.gate->startSignIn();
     ASSERT_EQ(h.gate->face(), Face::workspace);
     auto handler = h.gate->signedOutHandler();
     handler();
     EXPECT_EQ(h.gate->face(), Face::signIn);
+    EXPECT_EQ(h.gate->error(), "") << "the handler leaves the card's message as it was";
     EXPECT_EQ(h.settingsClosed, 1);
     EXPECT_EQ(h.resetCalls, 1);
     h.gate.reset();
