@@ -1,6 +1,7 @@
 #include "app/refresh_loop.h"
 
 #include "api/errors.h"
+#include "app/message_notifications.h"
 
 PlazaTimerDelay::PlazaTimerDelay(QObject* parent) : PlazaDelay(parent) {
     m_timer.setSingleShot(true);
@@ -10,15 +11,6 @@ PlazaTimerDelay::PlazaTimerDelay(QObject* parent) : PlazaDelay(parent) {
 
 void PlazaTimerDelay::start(std::chrono::milliseconds interval) {
     m_timer.start(interval);
-}
-
-PlazaNotifier::Note plazaUnreadNote(const QString& roomID, const QString& roomName, qint64 unread) {
-    PlazaNotifier::Note note;
-    note.title = QStringLiteral("New message in ") + roomName;
-    note.body = unread == 1 ? QStringLiteral("1 unread message")
-                            : QString::number(unread) + QStringLiteral(" unread messages");
-    note.identifier = QStringLiteral("room-") + roomID;
-    return note;
 }
 
 namespace {
@@ -113,10 +105,10 @@ QCoro::Task<void> PlazaRefreshLoop::refreshUnread(quint64 generation) {
     for (const PlazaRoomUnread& room : rooms) {
         if (next.contains(room.id)) continue;  // a room listed twice keeps its first count
         next.insert(room.id, room.unread);
-        if (m_observed.isEmpty() || active) continue;  // the first round only sets the baseline
+        if (m_observed.isEmpty()) continue;  // the first round only sets the baseline
         const auto seen = m_observed.constFind(room.id);
         if (seen != m_observed.constEnd() && *seen < room.unread)
-            m_notifier.notify(plazaUnreadNote(room.id, room.name, room.unread));
+            PlazaNotifications::changed(m_notifier, room.name, room.unread, active);
     }
     const bool changed = next != m_observed;
     m_observed = std::move(next);

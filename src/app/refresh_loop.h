@@ -79,9 +79,6 @@ struct PlazaRoomUnread {
     bool operator==(const PlazaRoomUnread&) const = default;
 };
 
-// The desktop notification for a room whose unread count rose.
-PlazaNotifier::Note plazaUnreadNote(const QString& roomID, const QString& roomName, qint64 unread);
-
 class PlazaRefreshLoop : public QObject {
     Q_OBJECT
 public:

@@ -308,10 +308,3 @@ TEST(AccentSync, NoSecondOfferWhileOneIsUnderWay) {
     EXPECT_EQ(f.sync->seededFor(), QString("u1"));
 }
 
-TEST(RefreshLoop, UnreadNoteTexts) {
-    const auto one = plazaUnreadNote("r1", "Design", 1);
-    EXPECT_EQ(one.title, "New message in Design");
-    EXPECT_EQ(one.body, "1 unread message");
-    EXPECT_EQ(plazaUnreadNote("r1", "Design", 12).body, "12 unread messages");
-    EXPECT_EQ(one.identifier, plazaUnreadNote("r1", "Other", 3).identifier) << "a later note replaces the room's earlier one";
-}
