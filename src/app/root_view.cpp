@@ -172,3 +172,289 @@ void PlazaRootView::showFace() {
     }
     m_face = face;
 }
+
+// ---- shell root ---------------------------------------------------------------------------
+
+#include "api/plaza_api.h"
+#include "api/session_store.h"
+#include "app/access.h"
+#include "app/app_delegate.h"
+#include "app/navigation.h"
+#include "app/shell_tables.h"
+#include "design/appearance_values.h"
+#include "design/theme.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+// The reply of POST /api/appearance as far as the accent seed reads it.
+struct AccentSaved {
+    QString background;
+    std::optional<QString> accent;
+    PLAZA_FIELDS(AccentSaved, background, accent)
+};
+
+// The plain sidebar used until a full one is supplied: the account menu at its foot.
+class PlainSidebar : public QWidget {
+public:
+    PlainSidebar(PlazaAccountMenu* menu, std::function<std::optional<PlazaSession>()> session, QWidget* parent)
+        : QWidget(parent) {
+        setFixedWidth(240);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(8, 8, 8, 8);
+        col->addStretch(1);
+        auto* button = new PlazaAccountMenuButton(menu, this);
+        button->setSession(session());
+        col->addWidget(button);
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PlazaTokens::sidebar.current());
+    }
+};
+
+}  // namespace
+
+PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
+                               PlazaDelay* loopDelay, QObject* parent)
+    : QObject(parent), m_api(api), m_navigation(navigation), m_notifier(notifier), m_hooks(std::move(hooks)) {
+    m_huddle = new NativeHuddle(this);
+    QPointer<PlazaAPI> apiGuard(&api);
+    QPointer<PlazaNavigation> navGuard(&navigation);
+
+    PlazaSignInGate::Services gs;
+    gs.storedToken = [apiGuard]() -> QCoro::Task<std::optional<QByteArray>> {
+        if (!apiGuard) co_return std::nullopt;
+        NativeSessionStore& store = apiGuard->sessionStore();
+        if (!store.isLoaded()) co_await store.load();
+        if (!apiGuard) co_return std::nullopt;
+        const std::optional<QString> token = apiGuard->sessionStore().token();
+        if (!token) co_return std::nullopt;
+        co_return token->toUtf8();
+    };
+    gs.refreshSession = [&api]() { return api.refreshSession(); };
+    gs.browserSignIn = m_hooks.browserSignIn ? m_hooks.browserSignIn : []() -> QCoro::Task<QString> {
+        throw NativeAuthError::failed(QStringLiteral("Could not start sign-in."));
+        co_return QString();
+    };
+    gs.logout = [&api]() { return api.logout(); };
+    gs.signOutLocally = [apiGuard] {
+        if (apiGuard) apiGuard->signOutLocally();
+    };
+    gs.openHome = [navGuard](const PlazaSession& session) {
+        if (navGuard) navGuard->open(PlazaShell::home(PlazaAccess::fromSession(session)));
+    };
+    gs.resetNavigation = [navGuard] {
+        if (navGuard) navGuard->signedOut();
+    };
+    gs.closeSettings = m_hooks.closeSettings;
+    m_gate = new PlazaSignInGate(std::move(gs), this);
+
+    PlazaRefreshLoop::Services ls;
+    ls.rooms = [&api]() { return api.request<QList<PlazaRoomUnread>>(QStringLiteral("/api/rooms")); };
+    ls.refreshSession = [&api]() { return api.refreshSession(); };
+    QPointer<NativeHuddle> huddle = m_huddle;
+    ls.refreshHuddles = [huddle, apiGuard]() -> QCoro::Task<void> {
+        if (huddle && apiGuard) co_await huddle->refreshVisible(*apiGuard);
+    };
+    ls.leaveHuddle = [huddle]() -> QCoro::Task<void> {
+        if (huddle) co_await huddle->leave();
+    };
+    ls.signedOut = m_gate->signedOutHandler();
+    QPointer<PlazaSignInGate> gate = m_gate;
+    ls.accessWithdrawn = [gate]() -> QCoro::Task<void> {
+        if (gate) co_await gate->endForWithdrawnAccess();
+    };
+    ls.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    m_loop = new PlazaRefreshLoop(std::move(ls), notifier, api.badge(), loopDelay, this);
+
+    PlazaAccentSync::Services as;
+    as.localAccent = [] { return QSettings().value(QString::fromLatin1(PlazaAppearance::kAccentKey)).toString(); };
+    as.adoptAccent = [](const QString& raw) {
+        if (const auto accent = plaza::appearance::accent(raw)) PlazaAppearance::useAccent(*accent);
+    };
+    as.seedAccount = [apiGuard](QString raw) -> QCoro::Task<std::optional<QString>> {
+        if (!apiGuard) co_return std::nullopt;
+        const QString path = QStringLiteral("/api/appearance");
+        const QByteArray method("POST");
+        QJsonObject body;
+        body.insert(QStringLiteral("accent"), raw);
+        body.insert(QStringLiteral("only_if_unset"), true);
+        const AccentSaved saved = co_await apiGuard->request<AccentSaved>(path, method, body);
+        co_return saved.accent;
+    };
+    m_accent = new PlazaAccentSync(std::move(as), this);
+
+    PlazaWorkspaceModel::Services ws;
+    ws.session = [apiGuard]() -> std::optional<PlazaSession> { return apiGuard ? apiGuard->session() : std::nullopt; };
+    m_workspace = new PlazaWorkspaceModel(navigation, std::move(ws), this);
+
+    connect(m_gate, &PlazaSignInGate::signedInChanged, this, [this](bool signedIn) {
+        m_loop->setSignedIn(signedIn);
+        emit workspaceOpenChanged(signedIn);
+    });
+    connect(&api, &PlazaAPI::sessionChanged, this, &PlazaShellRoot::followSession);
+    connect(&navigation, &PlazaNavigation::backgroundChanged, this, [navGuard] {
+        if (navGuard) PlazaAppearance::apply(navGuard->background());
+    });
+    connect(&navigation, &PlazaNavigation::appearanceOpenChanged, this, [this] {
+        if (!m_navigation.appearanceOpen()) return;
+        m_navigation.setAppearanceOpen(false);
+        if (m_hooks.openSettings) m_hooks.openSettings();
+    });
+    connect(m_huddle, &NativeHuddle::endedReasonChanged, this, &PlazaShellRoot::showHuddleEnded);
+}
+
+PlazaShellRoot::~PlazaShellRoot() = default;
+
+void PlazaShellRoot::followSession() {
+    const std::optional<PlazaSession>& session = m_api.session();
+    const std::optional<PlazaBackground> background =
+        session && session->background ? plaza::appearance::background(*session->background) : std::nullopt;
+    m_navigation.setBackground(background.value_or(PlazaBackground::automatic));
+    m_accent->follow(session);
+}
+
+void PlazaShellRoot::showHuddleEnded() {
+    const std::optional<QString> reason = m_huddle->endedReason();
+    if (!reason || m_endedAlert) return;
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zerizi Dezu ended"), reason->toHtmlEscaped(),
+                                QMessageBox::Ok, m_view ? m_view->window() : nullptr);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(*reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NativeHuddle> huddle = m_huddle;
+    // OK, or dismissing the alert any other way, acknowledges it.
+    connect(box, &QMessageBox::finished, this, [huddle] {
+        if (huddle) huddle->setEndedReason(std::nullopt);
+    });
+    m_endedAlert = box;
+    box->open();
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> PlazaShellRoot::signOutAction() {
+    QPointer<PlazaSignInGate> gate = m_gate;
+    return [gate]() -> QCoro::Task<std::optional<QString>> {
+        if (!gate) co_return std::nullopt;
+        co_return co_await gate->signOut();
+    };
+}
+
+PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
+    PlazaWorkspaceParts parts = m_hooks.parts;
+    if (!parts.signedOut) parts.signedOut = m_gate->signedOutHandler();
+    if (!parts.sidebar) {
+        QPointer<PlazaShellRoot> self(this);
+        parts.sidebar = [self](QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            PlazaAccountMenu::Services ms;
+            ms.signOut = self->signOutAction();
+            ms.readAlerts = []() -> QCoro::Task<PlazaAccountMenu::Alerts> {
+                co_return PlazaAccountMenu::Alerts::authorized;  // desktop notifications need no permission
+            };
+            PlazaNotifier* notifier = &self->m_notifier;
+            ms.requestAlerts = [notifier]() -> QCoro::Task<void> {
+                notifier->requestPermission();
+                co_return;
+            };
+            QPointer<PlazaNavigation> nav = &self->m_navigation;
+            ms.openMyAccount = [nav] {
+                if (nav) nav->open(PlazaDestination(PlazaScreen::company, QStringLiteral("My account")));
+            };
+            ms.openSettings = [nav] {
+                if (nav) nav->setAppearanceOpen(true);
+            };
+            auto* menu = new PlazaAccountMenu(std::move(ms));
+            auto* sidebar = new PlainSidebar(menu, [self] { return self ? self->m_api.session() : std::nullopt; }, parent);
+            menu->setParent(sidebar);
+            return sidebar;
+        };
+    }
+    QPointer<PlazaWorkspaceModel> model = m_workspace;
+    auto makeWorkspace = [model, parts](QWidget* parent) -> QWidget* {
+        if (!model) return new QWidget(parent);
+        return new PlazaWorkspace(model, parts, parent);
+    };
+    m_view = new PlazaRootView(m_gate, makeWorkspace, parent);
+    return m_view;
+}
+
+void PlazaShellRoot::start() {
+    // This computer's accent first; the account's, when a session comes, wins over it.
+    PlazaAppearance::useAccent(PlazaAppearance::storedAccent(), false);
+    PlazaAppearance::apply(m_navigation.background());
+    followSession();
+    m_loop->setSignedIn(false);  // the launch clean-up
+    m_gate->startRestore();
+}
+
+std::optional<PlazaSession> PlazaShellRoot::workspaceSession() const {
+    return m_gate->signedIn() ? m_api.session() : std::nullopt;
+}
+
+PlazaMenuInput PlazaShellRoot::menuInput(const std::optional<PlazaSession>& session) {
+    PlazaMenuInput input;
+    input.signedIn = session.has_value();
+    if (!session) return input;
+    const PlazaAccess access = PlazaAccess::fromSession(session);
+    input.hasHome = access.has("Home");
+    input.homeDestination = QVariant::fromValue(PlazaDestination(PlazaScreen::agent));
+    for (const PlazaNavGroup& group : PlazaShell::navGroups(access)) {
+        PlazaMenuGroup g;
+        g.label = group.label;
+        for (const PlazaNavItem& item : group.items) {
+            PlazaMenuLink link{item.key, item.label, QVariant::fromValue(item.destination), {}};
+            for (const PlazaNavChild& child : item.children())
+                link.children.append(PlazaMenuLink{child.key, child.label, QVariant::fromValue(child.destination), {}});
+            g.items.append(link);
+        }
+        input.groups.append(g);
+    }
+    for (const PlazaNavItem& item : PlazaShell::communications(access))
+        input.communications.append(PlazaMenuLink{item.key, item.label, QVariant::fromValue(item.destination), {}});
+    return input;
+}
+
+void PlazaShellRoot::attach(PlazaAppDelegate& delegate) {
+    if (!m_view) createView();
+    delegate.setRootView(m_view);
+    QPointer<PlazaShellRoot> self(this);
+    delegate.setSessionSource([self]() -> std::optional<PlazaSession> {
+        return self ? self->workspaceSession() : std::nullopt;
+    });
+    delegate.setMenuInputBuilder(&PlazaShellRoot::menuInput);
+    QPointer<PlazaAppDelegate> app(&delegate);
+    auto publish = [self, app] {
+        if (self && app) app->sessionPublished(self->workspaceSession());
+    };
+    connect(&m_api, &PlazaAPI::sessionChanged, &delegate, publish);
+    connect(this, &PlazaShellRoot::workspaceOpenChanged, &delegate, publish);
+    publish();
+
+    PlazaNavigation* nav = &m_navigation;
+    connect(&delegate, &PlazaAppDelegate::searchRequested, nav, [nav] { nav->setSearchOpen(true); });
+    connect(&delegate, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
+    connect(&delegate, &PlazaAppDelegate::quillPanelToggleRequested, nav,
+            [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
+    connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav,
+            [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+    connect(&delegate, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& d) {
+        if (d.canConvert<PlazaDestination>()) nav->open(d.value<PlazaDestination>());
+    });
+    connect(&delegate, &PlazaAppDelegate::screenshotStartRequested, nav, [nav](const QString& screen, const QString& section) {
+        if (const auto s = PlazaScreens::fromRawValue(screen))
+            nav->open(PlazaDestination(*s, section.isEmpty() ? std::nullopt : std::optional<QString>(section)));
+    });
+    // Ctrl+K reaches the palette from anywhere in the window, text fields included.
+    if (delegate.window()) {
+        new PlazaPaletteShortcut(delegate.window(), [self, app] {
+            if (app) app->openSearch();
+        }, this);
+    }
+}

@@ -16,6 +16,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/account_menu.h"
+#include "app/main_menu.h"
+#include "app/workspace.h"
+
+class PlazaAPI;
+class PlazaAppDelegate;
+class PlazaNavigation;
 class PlazaBanner;
 class PlazaButton;
 class PlazaLoadingState;
@@ -72,4 +79,68 @@ private:
     PlazaSignInCard* m_card = nullptr;
     QPointer<QWidget> m_workspace;
     PlazaSignInGate::Face m_face = PlazaSignInGate::Face::opening;
+};
+
+// The long-lived parts behind the root view and their connections to the API client, the
+// navigation state and the desktop services.
+class PlazaShellRoot : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The browser sign-in (stores the new cookie value, gives the user's name).
+        std::function<QCoro::Task<QString>()> browserSignIn;
+        // Shows and closes the Settings window.
+        std::function<void()> openSettings;
+        std::function<void()> closeSettings;
+        // The parts of the workspace other modules draw. A missing sidebar gets a plain one
+        // with the account menu at its foot; a missing people search finds nobody.
+        PlazaWorkspaceParts parts;
+    };
+
+    PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
+                   PlazaDelay* loopDelay = nullptr, QObject* parent = nullptr);
+    ~PlazaShellRoot() override;
+
+    PlazaSignInGate& gate() { return *m_gate; }
+    PlazaRefreshLoop& loop() { return *m_loop; }
+    PlazaAccentSync& accent() { return *m_accent; }
+    NativeHuddle& huddle() { return *m_huddle; }
+    PlazaWorkspaceModel& workspaceModel() { return *m_workspace; }
+
+    // The window's content. Build it once.
+    PlazaRootView* createView(QWidget* parent = nullptr);
+    // Applies the stored accent, runs the launch clean-up and restores the stored session.
+    void start();
+
+    // The session the menus and the window commands see: the signed-in session while the
+    // workspace is open, none otherwise (a session without Home opens no workspace).
+    std::optional<PlazaSession> workspaceSession() const;
+    // The menu bar's input for a session (from workspaceSession()).
+    static PlazaMenuInput menuInput(const std::optional<PlazaSession>& session);
+    // Connects the application object: root view, menus, window commands, Ctrl+K.
+    void attach(PlazaAppDelegate& delegate);
+
+    // The one sign-out, as the account menu and the Settings window call it.
+    std::function<QCoro::Task<std::optional<QString>>()> signOutAction();
+    std::function<void()> signedOutHandler() { return m_gate->signedOutHandler(); }
+
+signals:
+    // The workspace opened or closed (the menus' View and Plaza follow it).
+    void workspaceOpenChanged(bool open);
+
+private:
+    void followSession();
+    void showHuddleEnded();
+
+    PlazaAPI& m_api;
+    PlazaNavigation& m_navigation;
+    PlazaNotifier& m_notifier;
+    Hooks m_hooks;
+    NativeHuddle* m_huddle = nullptr;
+    PlazaSignInGate* m_gate = nullptr;
+    PlazaRefreshLoop* m_loop = nullptr;
+    PlazaAccentSync* m_accent = nullptr;
+    PlazaWorkspaceModel* m_workspace = nullptr;
+    QPointer<PlazaRootView> m_view;
+    QPointer<QWidget> m_endedAlert;
 };
