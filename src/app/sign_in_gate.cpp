@@ -4,32 +4,6 @@
 
 #include <QPointer>
 
-bool plazaIsCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaCancelled&) {
-        return true;
-    } catch (const PlazaNetworkError& e) {
-        return e.isCancellation();
-    } catch (...) {
-        return false;
-    }
-}
-
-QString plazaFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.description();
-    } catch (const NativeAuthError& e) {
-        return e.description();
-    } catch (const PlazaNetworkError& e) {
-        return e.description();
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Try again.");
-    }
-}
-
 namespace {
 bool isSignedOut(const std::exception_ptr& error) {
     try {
@@ -109,7 +83,7 @@ QCoro::Task<void> PlazaSignInGate::signIn() {
         failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure && !plazaIsCancellation(failure)) update(m_checking, m_signingIn, false, plazaFailureText(failure));
+    if (failure && !isCancellation(failure)) update(m_checking, m_signingIn, false, errorDescription(failure));
     update(m_checking, false, m_signedIn, m_error);
 }
 
@@ -123,7 +97,7 @@ QCoro::Task<std::optional<QString>> PlazaSignInGate::signOut() {
     }
     if (!self) co_return std::nullopt;
     // A service that no longer knows the session has signed us out all the same.
-    if (failure && !isSignedOut(failure)) co_return plazaFailureText(failure);
+    if (failure && !isSignedOut(failure)) co_return errorDescription(failure);
     if (m_services.closeSettings) m_services.closeSettings();
     setSignedIn(false);
     if (m_services.resetNavigation) m_services.resetNavigation();

@@ -87,8 +87,3 @@ private:
     bool m_restoring = false;
     QString m_error;
 };
-
-// True for a failure that only means "the user gave up" (a closed browser sheet, a cancelled load).
-bool plazaIsCancellation(const std::exception_ptr& error);
-// The text a screen shows for a failure: the error's own description where it has one.
-QString plazaFailureText(const std::exception_ptr& error);

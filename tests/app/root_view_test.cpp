@@ -156,3 +156,39 @@ TEST(RootView, SignInCardScreenshot) {
     }
     PlazaTheme::instance().setAppearanceOverride(std::nullopt);
 }
+
+#include "app/navigation.h"
+#include "platform/fakes.h"
+#include "support/test_api.h"
+
+#include <QMessageBox>
+
+TEST(RootView, HuddleEndedAlertAndTheSettingsRequest) {
+    PlazaTestClient client;
+    FakeNotifier notifier;
+    PlazaNavigation navigation;
+    int settingsShown = 0;
+    PlazaShellRoot::Hooks hooks;
+    hooks.openSettings = [&] { ++settingsShown; };
+    auto* delay = new ManualDelay;
+    PlazaShellRoot root(client.api, navigation, notifier, std::move(hooks), delay);
+    delay->setParent(&root);
+    std::unique_ptr<PlazaRootView> view(root.createView());
+    view->show();
+
+    navigation.setAppearanceOpen(true);
+    EXPECT_FALSE(navigation.appearanceOpen()) << "the flag is lowered again";
+    EXPECT_EQ(settingsShown, 1);
+
+    root.huddle().setEndedReason(QStringLiteral("The host ended the huddle."));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+    }, 5000));
+    EXPECT_EQ(box->windowTitle(), "Zerizi Dezu ended");
+    EXPECT_EQ(box->text(), "The host ended the huddle.");
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(root.huddle().endedReason(), std::nullopt);
+}
