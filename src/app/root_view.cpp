@@ -179,6 +179,11 @@ void PlazaRootView::showFace() {
 #include "api/session_store.h"
 #include "app/access.h"
 #include "app/app_delegate.h"
+#include "app/header_bar.h"
+#include "app/record_sheet.h"
+#include "app/router.h"
+#include "app/section_column.h"
+#include "app/sidebar.h"
 #include "app/navigation.h"
 #include "app/shell_tables.h"
 #include "design/appearance_values.h"
@@ -195,28 +200,6 @@ struct AccentSaved {
     QString background;
     std::optional<QString> accent;
     PLAZA_FIELDS(AccentSaved, background, accent)
-};
-
-// The plain sidebar used until a full one is supplied: the account menu at its foot.
-class PlainSidebar : public QWidget {
-public:
-    PlainSidebar(PlazaAccountMenu* menu, std::function<std::optional<PlazaSession>()> session, QWidget* parent)
-        : QWidget(parent) {
-        setFixedWidth(240);
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(8, 8, 8, 8);
-        col->addStretch(1);
-        auto* button = new PlazaAccountMenuButton(menu, this);
-        button->setSession(session());
-        col->addWidget(button);
-        plaza::ui::onThemeChange(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), PlazaTokens::sidebar.current());
-    }
 };
 
 }  // namespace
@@ -349,8 +332,39 @@ std::function<QCoro::Task<std::optional<QString>>()> PlazaShellRoot::signOutActi
 PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
     PlazaWorkspaceParts parts = m_hooks.parts;
     if (!parts.signedOut) parts.signedOut = m_gate->signedOutHandler();
+    QPointer<PlazaShellRoot> self(this);
+    auto signedOut = parts.signedOut;
+    if (!parts.header) {
+        parts.header = [self](QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            auto* header = new NativePlazaHeader(self->m_navigation, parent);
+            auto update = [self, header] {
+                if (self) header->setAccess(PlazaAccess::fromSession(self->m_api.session()));
+            };
+            update();
+            connect(&self->m_api, &PlazaAPI::sessionChanged, header, update);
+            return header;
+        };
+    }
+    if (!parts.sectionColumn) {
+        parts.sectionColumn = [self](const PlazaNavItem& item, QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            return new NativeSectionColumn(self->m_api, item, self->m_navigation, parent);
+        };
+    }
+    if (!parts.screenHost && !parts.screen) {
+        parts.screenHost = [self, signedOut](QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            return new NativePlazaScreen(self->m_api, self->m_navigation, signedOut, parent);
+        };
+    }
+    if (!parts.recordSheet) {
+        parts.recordSheet = [self, signedOut](const PlazaOpenRecord& record, QWidget* parent) -> QDialog* {
+            if (!self) return new QDialog(parent);
+            return new NativeRecordSheet(self->m_api, record, self->m_navigation, signedOut, parent);
+        };
+    }
     if (!parts.sidebar) {
-        QPointer<PlazaShellRoot> self(this);
         parts.sidebar = [self](QWidget* parent) -> QWidget* {
             if (!self) return new QWidget(parent);
             PlazaAccountMenu::Services ms;
@@ -370,9 +384,28 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
             ms.openSettings = [nav] {
                 if (nav) nav->setAppearanceOpen(true);
             };
-            auto* menu = new PlazaAccountMenu(std::move(ms));
-            auto* sidebar = new PlainSidebar(menu, [self] { return self ? self->m_api.session() : std::nullopt; }, parent);
-            menu->setParent(sidebar);
+            auto* sidebar = new NativePlazaSidebar(self->m_navigation, parent);
+            auto* menu = new PlazaAccountMenu(std::move(ms), sidebar);
+            auto* button = new PlazaAccountMenuButton(menu);
+            sidebar->setAccountMenu(button);
+            auto session = [self, sidebar, button] {
+                if (!self) return;
+                const std::optional<PlazaSession> s = self->m_api.session();
+                sidebar->setGroups(PlazaShell::navGroups(PlazaAccess::fromSession(s)));
+                button->setSession(s);
+            };
+            auto unread = [self, sidebar] {
+                if (self) sidebar->setUnread(self->m_loop->unreadTotal());
+            };
+            auto collapsed = [self, button] {
+                if (self) button->setCollapsed(self->m_navigation.sidebarCollapsed());
+            };
+            session();
+            unread();
+            collapsed();
+            connect(&self->m_api, &PlazaAPI::sessionChanged, sidebar, session);
+            connect(self->m_loop, &PlazaRefreshLoop::unreadChanged, sidebar, unread);
+            connect(&self->m_navigation, &PlazaNavigation::sidebarCollapsedChanged, sidebar, collapsed);
             return sidebar;
         };
     }

@@ -92,8 +92,9 @@ public:
         // Shows and closes the Settings window.
         std::function<void()> openSettings;
         std::function<void()> closeSettings;
-        // The parts of the workspace other modules draw. A missing sidebar gets a plain one
-        // with the account menu at its foot; a missing people search finds nobody.
+        // The parts of the workspace other modules draw. Missing ones get the shell's own
+        // sidebar (with the account menu), header, section column, screen router and record
+        // sheet; a missing people search finds nobody.
         PlazaWorkspaceParts parts;
     };
 

@@ -134,15 +134,46 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
     connect(&nav, &PlazaNavigation::searchOpenChanged, this, &PlazaWorkspace::refreshPalette);
     connect(model, &PlazaWorkspaceModel::shellNoticeChanged, this, &PlazaWorkspace::refreshNotice);
     connect(model, &PlazaWorkspaceModel::newConversationChanged, this, &PlazaWorkspace::refreshSheet);
+    connect(&nav, &PlazaNavigation::openRecordChanged, this, &PlazaWorkspace::refreshRecordSheet);
     refreshColumns();
     refreshPage();
     refreshQuill();
     refreshNotice();
     refreshPalette();
+    refreshRecordSheet();
 }
 
 PlazaWorkspace::~PlazaWorkspace() {
     if (m_sheet) m_sheet->deleteLater();
+    if (m_recordSheet) m_recordSheet->deleteLater();
+}
+
+void PlazaWorkspace::refreshRecordSheet() {
+    if (!m_model || !m_parts.recordSheet) return;
+    const std::optional<PlazaOpenRecord> record = m_model->navigation().openRecord();
+    if (!record) {
+        if (m_recordSheet) {
+            QDialog* sheet = m_recordSheet;
+            m_recordSheet = nullptr;
+            sheet->close();
+            sheet->deleteLater();
+        }
+        return;
+    }
+    if (m_recordSheet) return;  // the sheet steps between siblings itself
+    QDialog* sheet = m_parts.recordSheet(*record, window());
+    m_recordSheet = sheet;
+    QPointer<PlazaNavigation> nav = &m_model->navigation();
+    QPointer<PlazaWorkspace> self(this);
+    // Dismissing the sheet closes the record.
+    connect(sheet, &QDialog::finished, this, [self, nav, sheet] {
+        if (self && self->m_recordSheet == sheet) {
+            self->m_recordSheet = nullptr;
+            sheet->deleteLater();
+            if (nav) nav->setOpenRecord(std::nullopt);
+        }
+    });
+    sheet->open();
 }
 
 void PlazaWorkspace::refreshColumns() {
@@ -163,6 +194,34 @@ void PlazaWorkspace::refreshPage() {
     if (!m_model) return;
     const PlazaDestination destination = m_model->navigation().destination();
     const bool allowed = m_model->canOpenDestination();
+    if (m_parts.screenHost) {
+        // The host follows the navigation itself; only the no-access page comes and goes.
+        if (!m_host) {
+            m_host = m_parts.screenHost(this);
+            m_host->setMinimumWidth(0);
+            m_host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+            m_pageRow->insertWidget(0, m_host, 1);
+        }
+        m_host->setVisible(allowed);
+        if (allowed) {
+            if (m_page) m_page->deleteLater();
+            m_page = nullptr;
+            m_pageAllowed = true;
+            return;
+        }
+        if (m_page && !m_pageAllowed && m_pageDestination == destination) return;
+        if (m_page) m_page->deleteLater();
+        m_pageDestination = destination;
+        m_pageAllowed = false;
+        auto* page = new Backdrop(this);
+        auto* l = new QVBoxLayout(page);
+        l->addWidget(new PlazaEmptyState(m_model->noAccessTitle(), QStringLiteral("lock.shield"),
+                                         PlazaWorkspaceModel::noAccessMessage(), {}, {}, page));
+        page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+        m_page = page;
+        m_pageRow->insertWidget(0, page, 1);
+        return;
+    }
     if (m_page && m_pageDestination == destination && m_pageAllowed == allowed) return;
     if (m_page) m_page->deleteLater();
     m_pageDestination = destination;

@@ -84,6 +84,11 @@ struct PlazaWorkspaceParts {
     std::function<QWidget*(const PlazaNavItem& item, QWidget* parent)> sectionColumn;
     std::function<QWidget*(QWidget* parent)> header;
     std::function<QWidget*(const PlazaDestination& destination, QWidget* parent)> screen;
+    // A screen host that follows the navigation state itself (built once; preferred over
+    // `screen` when given).
+    std::function<QWidget*(QWidget* parent)> screenHost;
+    // The record sheet for an open record; it is shown while the record stays open.
+    std::function<QDialog*(const PlazaOpenRecord& record, QWidget* parent)> recordSheet;
     std::function<QWidget*(QWidget* parent)> quillPanel;
     // The new-conversation sheet; it calls `close` when it is done or cancelled.
     std::function<QWidget*(PlazaWorkspaceModel::NewConversation mode, std::function<void()> close, QWidget* parent)>
@@ -93,6 +98,7 @@ struct PlazaWorkspaceParts {
     std::function<void()> signedOut;
 };
 
+class QDialog;
 class QHBoxLayout;
 class QVBoxLayout;
 class PlazaBanner;
@@ -120,6 +126,7 @@ private:
     void refreshNotice();
     void refreshPalette();
     void refreshSheet();
+    void refreshRecordSheet();
 
     QPointer<PlazaWorkspaceModel> m_model;
     PlazaWorkspaceParts m_parts;
@@ -138,4 +145,6 @@ private:
     QPointer<PlazaCommandPalette> m_palette;
     QPointer<PlazaCommandPaletteView> m_paletteView;
     QPointer<QWidget> m_sheet;
+    QPointer<QWidget> m_host;
+    QPointer<QDialog> m_recordSheet;
 };

@@ -206,3 +206,43 @@ TEST(Workspace, ViewAndPlazaMenusOnlyWhileTheWorkspaceIsOpen) {
     EXPECT_EQ(QCoro::waitFor(root.signOutAction()()), std::nullopt);
     EXPECT_EQ(titles(), (QStringList{"Quill Plaza", "Edit", "Window"}));
 }
+
+#include "app/header_bar.h"
+#include "app/record_sheet.h"
+#include "app/sidebar.h"
+
+TEST(Workspace, TheShellsOwnPartsFillTheWorkspace) {
+    PlazaTestClient client;
+    client.server.route("GET", "/api/session", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"id", "u-1"}, {"name", "Ada Quill"}, {"email", "a@h.example"},
+                                                   {"csrf", "c"}, {"apps", QJsonArray{"Home", "CRM"}}});
+    });
+    client.server.route("GET", "/api/rooms", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"unread", 4}}});
+    });
+    FakeNotifier notifier;
+    PlazaNavigation navigation;
+    auto* delay = new ManualDelay;
+    PlazaShellRoot root(client.api, navigation, notifier, {}, delay);
+    delay->setParent(&root);
+    std::unique_ptr<PlazaRootView> view(root.createView());
+    view->resize(1280, 820);
+    view->show();
+    client.signIn("cookie", std::nullopt);
+    root.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.loop().unreadTotal() == 4; }, 10000));
+    ASSERT_NE(view->workspace(), nullptr);
+    auto* sidebar = view->workspace()->findChild<NativePlazaSidebar*>();
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_FALSE(sidebar->groups().isEmpty());
+    EXPECT_NE(sidebar->findChild<PlazaAccountMenuButton*>(), nullptr);
+    EXPECT_EQ(sidebar->findChild<PlazaAccountMenuButton*>()->accessibleName(), "Account: Ada Quill");
+    EXPECT_NE(view->workspace()->findChild<NativePlazaHeader*>(), nullptr);
+
+    navigation.setOpenRecord(PlazaOpenRecord{"item-1", "Acme", {}});
+    auto* sheet = view->window()->findChild<NativeRecordSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->reject();
+    EXPECT_FALSE(navigation.openRecord().has_value()) << "dismissing the sheet closes the record";
+}
