@@ -168,7 +168,7 @@ TEST(Workspace, ViewAndPlazaMenusOnlyWhileTheWorkspaceIsOpen) {
     FakeNotifier notifier;
     FakeAutostart autostart;
     FakeSingleInstance instance;
-    PlazaAppDelegate delegate{{&urls, &notifier, &client.badge, &autostart}, &instance};
+    PlazaAppDelegate delegate{{&client.keyring, &urls, &notifier, &client.badge, &autostart}, &instance};
     delegate.finishLaunching();
     PlazaNavigation navigation;
     auto* delay = new ManualDelay;
