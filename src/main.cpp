@@ -1,5 +1,6 @@
 // quill-plaza: the desktop client of the Plaza business workspace.
 #include "app/app_delegate.h"
+#include "app/root_view.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
 
     PlazaAppDelegate delegate(&instance);
     delegate.finishLaunching();
+    // The root view: sign-in gate, workspace, background loop, menus and Ctrl+K.
+    PlazaShellRoot root(delegate.api(), delegate.navigation(), delegate.notifier(), {});
+    root.attach(delegate);
+    root.start();
     delegate.deliverAddressLater(address);
     return QApplication::exec();
 }
