@@ -1,5 +1,7 @@
 // quill-plaza: the desktop client of the Plaza business workspace.
 #include "app/app_delegate.h"
+#include "api/native_auth.h"
+#include "app/root_view.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -24,6 +26,15 @@ int main(int argc, char** argv) {
 
     PlazaAppDelegate delegate(&instance);
     delegate.finishLaunching();
+    // The root view: sign-in gate, workspace, background loop, menus and Ctrl+K.
+    NativeAuth auth(delegate.api(), delegate.urls(), [&delegate]() -> QWidget* { return delegate.window(); });
+    QObject::connect(&delegate, &PlazaAppDelegate::addressReceived, &auth,
+                     [&auth](const QUrl& address) { auth.handleCallback(address.toString(QUrl::FullyEncoded)); });
+    PlazaShellRoot::Hooks hooks;
+    hooks.browserSignIn = [&auth]() { return auth.signIn(); };
+    PlazaShellRoot root(delegate.api(), delegate.navigation(), delegate.notifier(), std::move(hooks));
+    root.attach(delegate);
+    root.start();
     delegate.deliverAddressLater(address);
     return QApplication::exec();
 }

@@ -1,0 +1,446 @@
+#include "app/account_menu.h"
+
+#include "design/theme.h"
+#include "design/tokens.h"
+
+#include <QEnterEvent>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+// ---- model --------------------------------------------------------------------------------
+
+PlazaAccountMenu::PlazaAccountMenu(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {}
+
+QString PlazaAccountMenu::roleLabel(const std::optional<PlazaSession>& session) {
+    if (session && session->owner.value_or(false)) return QStringLiteral("Owner");
+    if (session && session->role == QStringLiteral("admin")) return QStringLiteral("Administrator");
+    return QStringLiteral("Team member");
+}
+
+QString PlazaAccountMenu::alertsText(Alerts alerts) {
+    switch (alerts) {
+    case Alerts::authorized:
+    case Alerts::provisional: return QStringLiteral("Alerts are on");
+    case Alerts::denied: return QStringLiteral("Alerts are blocked. Allow them in system settings ▸ Notifications.");
+    case Alerts::notDetermined: break;
+    }
+    return QStringLiteral("Alerts are off");
+}
+
+QString PlazaAccountMenu::alertsSymbol(Alerts alerts) {
+    return alerts == Alerts::authorized || alerts == Alerts::provisional ? QStringLiteral("bell")
+                                                                         : QStringLiteral("bell.slash");
+}
+
+QString PlazaAccountMenu::accessibleName(const std::optional<PlazaSession>& session) {
+    return QStringLiteral("Account: ") + (session ? session->name : QString());
+}
+
+void PlazaAccountMenu::setOpen(bool open) {
+    if (m_open == open) return;
+    m_open = open;
+    emit changed();
+    if (open) {
+        [](QPointer<PlazaAccountMenu> self) -> QCoro::Task<void> {
+            try {
+                if (self) co_await self->loadAlerts();
+            } catch (...) {
+            }
+        }(this);
+    }
+}
+
+void PlazaAccountMenu::myAccount() {
+    setOpen(false);
+    if (m_services.openMyAccount) m_services.openMyAccount();
+}
+
+void PlazaAccountMenu::settings() {
+    setOpen(false);
+    if (m_services.openSettings) m_services.openSettings();
+}
+
+void PlazaAccountMenu::startSignOut() {
+    if (m_busy) return;
+    [](QPointer<PlazaAccountMenu> self) -> QCoro::Task<void> {
+        try {
+            if (self) co_await self->runSignOut();
+        } catch (...) {
+        }
+    }(this);
+}
+
+QCoro::Task<void> PlazaAccountMenu::runSignOut() {
+    QPointer<PlazaAccountMenu> self(this);
+    m_busy = true;
+    emit changed();
+    std::optional<QString> message;
+    try {
+        if (m_services.signOut) message = co_await m_services.signOut();
+    } catch (...) {
+        message = QStringLiteral("Could not sign out. Try again.");
+    }
+    if (!self) co_return;
+    if (message) {
+        m_error = *message;
+    } else {
+        m_error.clear();
+        m_open = false;
+    }
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> PlazaAccountMenu::loadAlerts() {
+    QPointer<PlazaAccountMenu> self(this);
+    Alerts alerts = m_alerts;
+    try {
+        if (m_services.readAlerts) alerts = co_await m_services.readAlerts();
+    } catch (...) {
+        co_return;
+    }
+    if (!self || alerts == m_alerts) co_return;
+    m_alerts = alerts;
+    emit changed();
+}
+
+void PlazaAccountMenu::turnOnAlerts() {
+    [](QPointer<PlazaAccountMenu> self, std::function<QCoro::Task<void>()> request) -> QCoro::Task<void> {
+        try {
+            if (request) co_await request();
+        } catch (...) {
+            // the answer and any failure are ignored; the state read next tells
+        }
+        try {
+            if (self) co_await self->loadAlerts();
+        } catch (...) {
+        }
+    }(this, m_services.requestAlerts);
+}
+
+// ---- widgets ------------------------------------------------------------------------------
+
+namespace {
+
+QColor tok(PlazaToken t) { return PlazaTheme::instance().color(t); }
+
+QLabel* textLabel(const QString& text, const QFont& font, PlazaToken color, QWidget* parent, bool wrap = false) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    l->setWordWrap(wrap);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, tok(color));
+    l->setPalette(pal);
+    return l;
+}
+
+QString initialsOf(const QString& name) {
+    QString out;
+    for (const QString& w : name.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2)) out += w.left(1).toUpper();
+    return out;
+}
+
+class Initials : public QWidget {
+public:
+    Initials(const QString& name, int size, QWidget* parent) : QWidget(parent), m_text(initialsOf(name)) {
+        setFixedSize(size, size);
+    }
+    void setName(const QString& name) {
+        m_text = initialsOf(name);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tok(PlazaToken::brandSoft));
+        p.drawEllipse(rect());
+        p.setPen(tok(PlazaToken::brandSoftForeground));
+        p.setFont(PlazaTokens::Typeface::badge());
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+}  // namespace
+
+PlazaMenuRow::PlazaMenuRow(const QString& title, const QString& symbol, const QString& detail,
+                           std::function<void()> action, QWidget* parent)
+    : QWidget(parent), m_title(title), m_symbol(symbol), m_detail(detail), m_action(std::move(action)) {
+    setMinimumHeight(32);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    relayout();
+}
+
+void PlazaMenuRow::setTitle(const QString& title) {
+    if (title == m_title) return;
+    m_title = title;
+    setAccessibleName(title);
+    relayout();
+}
+
+void PlazaMenuRow::setDetail(const QString& detail) {
+    m_detail = detail;
+    relayout();
+}
+
+void PlazaMenuRow::relayout() {
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    delete layout();
+    auto* h = new QHBoxLayout(this);
+    const int v = m_detail.isEmpty() ? 0 : 6;
+    h->setContentsMargins(8, v, 8, v);
+    h->setSpacing(8);
+    auto* glyph = new QWidget(this);  // the symbol's 16-point slot
+    glyph->setFixedWidth(16);
+    h->addWidget(glyph);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    lines->addWidget(textLabel(m_title, PlazaTokens::Typeface::body(), PlazaToken::foreground, this));
+    if (!m_detail.isEmpty())
+        lines->addWidget(textLabel(m_detail, PlazaTokens::Typeface::small(), PlazaToken::mutedForeground, this));
+    h->addLayout(lines);
+    h->addStretch(1);
+}
+
+void PlazaMenuRow::paintEvent(QPaintEvent*) {
+    if (!m_hovering || !isEnabled()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    p.fillPath(path, tok(PlazaToken::accent));
+}
+
+void PlazaMenuRow::enterEvent(QEnterEvent*) {
+    m_hovering = true;
+    update();
+}
+
+void PlazaMenuRow::leaveEvent(QEvent*) {
+    m_hovering = false;
+    update();
+}
+
+void PlazaMenuRow::mouseReleaseEvent(QMouseEvent* e) {
+    if (isEnabled() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_action) m_action();
+}
+
+void PlazaMenuRow::keyPressEvent(QKeyEvent* e) {
+    if (isEnabled() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_action) {
+        m_action();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void PlazaMenuRow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(isEnabled() ? 1.0 : 0.5);
+        setGraphicsEffect(effect);
+    }
+    QWidget::changeEvent(e);
+}
+
+PlazaMenuDivider::PlazaMenuDivider(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(9);  // 4 above, the line, 4 below
+}
+
+void PlazaMenuDivider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(0, 4, width(), 1), tok(PlazaToken::border));
+}
+
+PlazaAccountMenuButton::PlazaAccountMenuButton(PlazaAccountMenu* model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(48);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(PlazaAccountMenu::accessibleName(std::nullopt));
+    connect(model, &PlazaAccountMenu::changed, this, [this] {
+        syncPopup();
+        update();
+    });
+}
+
+void PlazaAccountMenuButton::setSession(const std::optional<PlazaSession>& session) {
+    m_session = session;
+    setAccessibleName(PlazaAccountMenu::accessibleName(session));
+    setToolTip(m_collapsed && session ? session->name : QString());
+    if (m_popup) buildPopup();
+    update();
+}
+
+void PlazaAccountMenuButton::setCollapsed(bool collapsed) {
+    m_collapsed = collapsed;
+    setToolTip(m_collapsed && m_session ? m_session->name : QString());
+    updateGeometry();
+    update();
+}
+
+QSize PlazaAccountMenuButton::sizeHint() const { return {m_collapsed ? 32 : 220, 48}; }
+
+void PlazaAccountMenuButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if ((m_model && m_model->isOpen()) || m_hovering) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(path, tok(PlazaToken::sidebarAccent));
+    }
+    const int inset = m_collapsed ? 0 : 8;
+    const QRect circle(inset, (height() - 32) / 2, 32, 32);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tok(PlazaToken::brand));
+    p.drawEllipse(circle);
+    p.setPen(tok(PlazaToken::primaryForeground));
+    p.setFont(PlazaTokens::Typeface::badge());
+    p.drawText(circle, Qt::AlignCenter, initialsOf(m_session ? m_session->name : QString()));
+    if (m_collapsed) return;
+    const int textX = circle.right() + 9;
+    const int textW = width() - textX - 8 - 20;
+    p.setFont(PlazaTokens::Typeface::bodyStrong());
+    p.setPen(tok(PlazaToken::sidebarForeground));
+    const QFontMetrics fm(p.font());
+    p.drawText(QRect(textX, height() / 2 - fm.height(), textW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(m_session ? m_session->name : QString(), Qt::ElideRight, textW));
+    p.setFont(PlazaTokens::Typeface::small());
+    p.setPen(tok(PlazaToken::sidebarMutedForeground));
+    const QFontMetrics sm(p.font());
+    p.drawText(QRect(textX, height() / 2, textW, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               sm.elidedText(PlazaAccountMenu::roleLabel(m_session), Qt::ElideRight, textW));
+    // chevron.up.chevron.down
+    const QPointF c(width() - 8 - 6, height() / 2.0);
+    QPen pen(tok(PlazaToken::sidebarMutedForeground), 1.4);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF{{c.x() - 3, c.y() - 2}, {c.x(), c.y() - 5}, {c.x() + 3, c.y() - 2}});
+    p.drawPolyline(QPolygonF{{c.x() - 3, c.y() + 2}, {c.x(), c.y() + 5}, {c.x() + 3, c.y() + 2}});
+}
+
+void PlazaAccountMenuButton::enterEvent(QEnterEvent*) {
+    m_hovering = true;
+    update();
+}
+
+void PlazaAccountMenuButton::leaveEvent(QEvent*) {
+    m_hovering = false;
+    update();
+}
+
+void PlazaAccountMenuButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_model) m_model->toggle();
+}
+
+bool PlazaAccountMenuButton::eventFilter(QObject* watched, QEvent* event) {
+    // A click outside hides the popup as any popup; the menu's state follows.
+    if (watched == m_popup && event->type() == QEvent::Hide && m_model && m_model->isOpen()) m_model->setOpen(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlazaAccountMenuButton::buildPopup() {
+    if (!m_popup) {
+        m_popup = new QFrame(this, Qt::Popup);
+        m_popup->setAccessibleName(QStringLiteral("Account"));
+        m_popup->setFixedWidth(272);
+        m_popup->setAutoFillBackground(true);
+        QPalette pal = m_popup->palette();
+        pal.setColor(QPalette::Window, tok(PlazaToken::popover));
+        m_popup->setPalette(pal);
+        m_popup->installEventFilter(this);
+        // A click outside closes the popup as any popup; the model follows.
+        connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
+    }
+    qDeleteAll(m_popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    delete m_popup->layout();
+    auto* col = new QVBoxLayout(m_popup);
+    col->setContentsMargins(4, 4, 4, 4);
+    col->setSpacing(0);
+    QPointer<PlazaAccountMenu> model = m_model;
+    const QString name = m_session ? m_session->name : QString();
+
+    auto* identity = new QWidget(m_popup);
+    auto* idCol = new QVBoxLayout(identity);
+    idCol->setContentsMargins(8, 8, 8, 8);
+    idCol->setSpacing(4);
+    auto* idRow = new QHBoxLayout;
+    idRow->setSpacing(8);
+    idRow->addWidget(new Initials(name, 32, identity));
+    auto* idLines = new QVBoxLayout;
+    idLines->setSpacing(0);
+    idLines->addWidget(textLabel(name, PlazaTokens::Typeface::bodyStrong(), PlazaToken::foreground, identity));
+    idLines->addWidget(textLabel(m_session ? m_session->email : QString(), PlazaTokens::Typeface::small(),
+                                 PlazaToken::mutedForeground, identity));
+    idRow->addLayout(idLines);
+    idRow->addStretch(1);
+    idCol->addLayout(idRow);
+    idCol->addWidget(textLabel(PlazaAccountMenu::roleLabel(m_session), PlazaTokens::Typeface::small(),
+                               PlazaToken::mutedForeground, identity));
+    identity->setAccessibleName(name + QStringLiteral(", ") + (m_session ? m_session->email : QString()) +
+                                QStringLiteral(", ") + PlazaAccountMenu::roleLabel(m_session));
+    col->addWidget(identity);
+    col->addWidget(new PlazaMenuDivider(m_popup));
+
+    const auto alerts = m_model ? m_model->alerts() : PlazaAccountMenu::Alerts::notDetermined;
+    auto* alertsLabel = textLabel(PlazaAccountMenu::alertsText(alerts), PlazaTokens::Typeface::small(),
+                                  PlazaToken::mutedForeground, m_popup, true);
+    alertsLabel->setContentsMargins(8 + 16 + 8, 6, 8, 6);
+    alertsLabel->setObjectName(QStringLiteral("alerts"));
+    col->addWidget(alertsLabel);
+    if (m_model && m_model->showsTurnOnAlerts())
+        col->addWidget(new PlazaMenuRow(QStringLiteral("Turn on alerts"), QStringLiteral("bell"), QString(), [model] {
+            if (model) model->turnOnAlerts();
+        }, m_popup));
+    col->addWidget(new PlazaMenuDivider(m_popup));
+    col->addWidget(new PlazaMenuRow(QStringLiteral("My account"), QStringLiteral("person.crop.circle"), QString(), [model] {
+        if (model) model->myAccount();
+    }, m_popup));
+    col->addWidget(new PlazaMenuRow(QStringLiteral("Settings…"), QStringLiteral("gearshape"), QString(), [model] {
+        if (model) model->settings();
+    }, m_popup));
+    auto* signOut = new PlazaMenuRow(m_model ? m_model->signOutTitle() : QStringLiteral("Sign out"),
+                                     QStringLiteral("rectangle.portrait.and.arrow.right"), QString(), [model] {
+                                         if (model) model->startSignOut();
+                                     }, m_popup);
+    signOut->setEnabled(!(m_model && m_model->busy()));
+    col->addWidget(signOut);
+    if (m_model && !m_model->error().isEmpty()) {
+        auto* err = textLabel(m_model->error(), PlazaTokens::Typeface::small(), PlazaToken::destructive, m_popup, true);
+        err->setContentsMargins(8, 8, 8, 8);
+        col->addWidget(err);
+    }
+    m_popup->adjustSize();
+}
+
+void PlazaAccountMenuButton::syncPopup() {
+    if (!m_model) return;
+    if (!m_model->isOpen()) {
+        if (m_popup && m_popup->isVisible()) m_popup->hide();
+        return;
+    }
+    buildPopup();
+    if (!m_popup->isVisible()) {
+        // Beside the button, on its trailing side, bottom-aligned with it.
+        const QPoint at = mapToGlobal(QPoint(width() + 4, height() - m_popup->height()));
+        m_popup->move(at);
+        m_popup->show();
+    }
+}

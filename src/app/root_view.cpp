@@ -1,0 +1,493 @@
+#include "app/root_view.h"
+
+#include "design/components.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+// The opening face: a loading state on the background colour.
+class OpeningFace : public QWidget {
+public:
+    explicit OpeningFace(QWidget* parent) : QWidget(parent) {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new PlazaLoadingState(QStringLiteral("Opening Quill Plaza…"), this));
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PlazaTokens::background.current());
+    }
+};
+
+// The card itself: a 400-point column on the card colour with its ring and shadow.
+class CardSurface : public QWidget {
+public:
+    explicit CardSurface(QWidget* parent) : QWidget(parent) {
+        setFixedWidth(400 + 2 * 24);  // room for the shadow around the card
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+    QRectF cardRect() const { return QRectF(rect()).adjusted(24, 14, -24, -34); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = cardRect();
+        plaza::ui::paintShadow(&p, r, 18, PlazaTokens::shadowPopover.current(), 16, 10);
+        plaza::ui::paintRoundedBox(&p, r, 18, PlazaTokens::card.current(), PlazaTokens::cardRing.current(), 1);
+    }
+};
+
+}  // namespace
+
+QString PlazaSignInCard::artworkPath() {
+    const QStringList candidates{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/PlazaSky.webp"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quill-plaza/PlazaSky.webp"),
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("quill-plaza/PlazaSky.webp")),
+    };
+    for (const QString& c : candidates)
+        if (!c.isEmpty() && QFileInfo::exists(c)) return c;
+    return {};
+}
+
+PlazaSignInCard::PlazaSignInCard(QWidget* parent) : QWidget(parent) {
+    const QString art = artworkPath();
+    if (!art.isEmpty()) {
+        QImageReader reader(art);
+        const QImage image = reader.read();
+        if (!image.isNull()) m_artwork = QPixmap::fromImage(image);
+    }
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(48 - 24, 48 - 14, 48 - 24, 48 - 34);
+    row->addStretch(1);
+    auto* surface = new CardSurface(this);
+    m_card = surface;
+    row->addWidget(surface, 0, Qt::AlignVCenter);
+
+    auto* col = new QVBoxLayout(surface);
+    col->setContentsMargins(24 + 32, 14 + 32, 24 + 32, 34 + 32);
+    col->setSpacing(12);
+
+    auto* eyebrow = new PlazaLabel(QStringLiteral("QUILL PLAZA"), PlazaTokens::Typeface::system(12, QFont::DemiBold),
+                                   PlazaTokens::primary, surface);
+    eyebrow->setTracking(0.6);
+    col->addWidget(eyebrow);
+    auto* title = new PlazaLabel(QStringLiteral("Welcome to your plaza."), PlazaTokens::Typeface::pageTitle(),
+                                 PlazaTokens::foreground, surface);
+    title->setHeading(true);
+    col->addWidget(title);
+    auto* body = new PlazaLabel(
+        QStringLiteral("Sign in with your Halvorn Google account to open your team workspace."),
+        PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, surface);
+    body->setWordWrap(true);
+    col->addWidget(body);
+    m_banner = new PlazaBanner(PlazaTone::destructive, QString(), QString(), QString(), {}, QString(), surface);
+    m_banner->setVisible(false);
+    col->addWidget(m_banner);
+    col->addSpacing(4);
+    m_signIn = new PlazaButton(QStringLiteral("Sign in with Google"),
+                               PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::large}, surface);
+    col->addWidget(m_signIn, 0, Qt::AlignLeft);
+    m_retry = new PlazaButton(QStringLiteral("Retry connection"),
+                              PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small}, surface);
+    m_retry->setVisible(false);
+    col->addWidget(m_retry, 0, Qt::AlignLeft);
+
+    connect(m_signIn, &QPushButton::clicked, this, &PlazaSignInCard::signInRequested);
+    connect(m_retry, &QPushButton::clicked, this, &PlazaSignInCard::retryRequested);
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void PlazaSignInCard::setState(const QString& error, bool signingIn) {
+    m_banner->setMessage(error);
+    m_banner->setVisible(!error.isEmpty());
+    m_retry->setVisible(!error.isEmpty());
+    m_retry->setEnabled(!signingIn);
+    m_signIn->setText(signingIn ? QStringLiteral("Signing in…") : QStringLiteral("Sign in with Google"));
+    m_signIn->setAccessibleName(m_signIn->text());
+    m_signIn->setEnabled(!signingIn);
+}
+
+void PlazaSignInCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_artwork.isNull()) {
+        p.fillRect(rect(), PlazaTokens::background.current());
+        return;
+    }
+    // Scaled to fill, centred, clipped to the window.
+    const QSize scaled = m_artwork.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(target, m_artwork);
+}
+
+PlazaRootView::PlazaRootView(PlazaSignInGate* gate, std::function<QWidget*(QWidget*)> workspace, QWidget* parent)
+    : QWidget(parent), m_gate(gate), m_makeWorkspace(std::move(workspace)) {
+    setMinimumSize(1000, 600);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_opening = new OpeningFace(this);
+    m_card = new PlazaSignInCard(this);
+    m_stack->addWidget(m_opening);
+    m_stack->addWidget(m_card);
+    connect(m_card, &PlazaSignInCard::signInRequested, gate, &PlazaSignInGate::startSignIn);
+    connect(m_card, &PlazaSignInCard::retryRequested, gate, &PlazaSignInGate::startRestore);
+    connect(gate, &PlazaSignInGate::changed, this, &PlazaRootView::showFace);
+    showFace();
+}
+
+void PlazaRootView::showFace() {
+    if (!m_gate) return;
+    m_card->setState(m_gate->error(), m_gate->signingIn());
+    const PlazaSignInGate::Face face = m_gate->face();
+    if (face != PlazaSignInGate::Face::workspace && m_workspace) {
+        // Leaving the workspace drops it; the next sign-in builds a fresh one.
+        m_stack->removeWidget(m_workspace);
+        m_workspace->deleteLater();
+        m_workspace = nullptr;
+    }
+    switch (face) {
+    case PlazaSignInGate::Face::opening: m_stack->setCurrentWidget(m_opening); break;
+    case PlazaSignInGate::Face::signIn: m_stack->setCurrentWidget(m_card); break;
+    case PlazaSignInGate::Face::workspace:
+        if (!m_workspace) {
+            m_workspace = m_makeWorkspace ? m_makeWorkspace(this) : new QWidget(this);
+            m_stack->addWidget(m_workspace);
+        }
+        m_stack->setCurrentWidget(m_workspace);
+        break;
+    }
+    m_face = face;
+}
+
+// ---- shell root ---------------------------------------------------------------------------
+
+#include "api/plaza_api.h"
+#include "api/session_store.h"
+#include "app/access.h"
+#include "app/app_delegate.h"
+#include "app/header_bar.h"
+#include "app/record_sheet.h"
+#include "app/router.h"
+#include "app/section_column.h"
+#include "app/sidebar.h"
+#include "app/navigation.h"
+#include "app/shell_tables.h"
+#include "design/appearance_values.h"
+#include "design/theme.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+// The reply of POST /api/appearance as far as the accent seed reads it.
+struct AccentSaved {
+    QString background;
+    std::optional<QString> accent;
+    PLAZA_FIELDS(AccentSaved, background, accent)
+};
+
+}  // namespace
+
+PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
+                               PlazaDelay* loopDelay, QObject* parent)
+    : QObject(parent), m_api(api), m_navigation(navigation), m_notifier(notifier), m_hooks(std::move(hooks)) {
+    m_huddle = new NativeHuddle(this);
+    QPointer<PlazaAPI> apiGuard(&api);
+    QPointer<PlazaNavigation> navGuard(&navigation);
+
+    PlazaSignInGate::Services gs;
+    gs.storedToken = [apiGuard]() -> QCoro::Task<std::optional<QByteArray>> {
+        if (!apiGuard) co_return std::nullopt;
+        NativeSessionStore& store = apiGuard->sessionStore();
+        if (!store.isLoaded()) co_await store.load();
+        if (!apiGuard) co_return std::nullopt;
+        const std::optional<QString> token = apiGuard->sessionStore().token();
+        if (!token) co_return std::nullopt;
+        co_return token->toUtf8();
+    };
+    gs.refreshSession = [&api]() { return api.refreshSession(); };
+    gs.browserSignIn = m_hooks.browserSignIn ? m_hooks.browserSignIn : []() -> QCoro::Task<QString> {
+        throw NativeAuthError::failed(QStringLiteral("Could not start sign-in."));
+        co_return QString();
+    };
+    gs.logout = [&api]() { return api.logout(); };
+    gs.signOutLocally = [apiGuard] {
+        if (apiGuard) apiGuard->signOutLocally();
+    };
+    gs.openHome = [navGuard](const PlazaSession& session) {
+        if (navGuard) navGuard->open(PlazaShell::home(PlazaAccess::fromSession(session)));
+    };
+    gs.resetNavigation = [navGuard] {
+        if (navGuard) navGuard->signedOut();
+    };
+    gs.closeSettings = m_hooks.closeSettings;
+    m_gate = new PlazaSignInGate(std::move(gs), this);
+
+    PlazaRefreshLoop::Services ls;
+    ls.rooms = [&api]() { return api.request<QList<PlazaRoomUnread>>(QStringLiteral("/api/rooms")); };
+    ls.refreshSession = [&api]() { return api.refreshSession(); };
+    QPointer<NativeHuddle> huddle = m_huddle;
+    ls.refreshHuddles = [huddle, apiGuard]() -> QCoro::Task<void> {
+        if (huddle && apiGuard) co_await huddle->refreshVisible(*apiGuard);
+    };
+    ls.leaveHuddle = [huddle]() -> QCoro::Task<void> {
+        if (huddle) co_await huddle->leave();
+    };
+    ls.signedOut = m_gate->signedOutHandler();
+    QPointer<PlazaSignInGate> gate = m_gate;
+    ls.accessWithdrawn = [gate]() -> QCoro::Task<void> {
+        if (gate) co_await gate->endForWithdrawnAccess();
+    };
+    ls.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    m_loop = new PlazaRefreshLoop(std::move(ls), notifier, api.badge(), loopDelay, this);
+
+    PlazaAccentSync::Services as;
+    as.localAccent = [] { return QSettings().value(QString::fromLatin1(PlazaAppearance::kAccentKey)).toString(); };
+    as.adoptAccent = [](const QString& raw) {
+        if (const auto accent = plaza::appearance::accent(raw)) PlazaAppearance::useAccent(*accent);
+    };
+    as.seedAccount = [apiGuard](QString raw) -> QCoro::Task<std::optional<QString>> {
+        if (!apiGuard) co_return std::nullopt;
+        const QString path = QStringLiteral("/api/appearance");
+        const QByteArray method("POST");
+        QJsonObject body;
+        body.insert(QStringLiteral("accent"), raw);
+        body.insert(QStringLiteral("only_if_unset"), true);
+        const AccentSaved saved = co_await apiGuard->request<AccentSaved>(path, method, body);
+        co_return saved.accent;
+    };
+    m_accent = new PlazaAccentSync(std::move(as), this);
+
+    PlazaWorkspaceModel::Services ws;
+    ws.session = [apiGuard]() -> std::optional<PlazaSession> { return apiGuard ? apiGuard->session() : std::nullopt; };
+    m_workspace = new PlazaWorkspaceModel(navigation, std::move(ws), this);
+
+    connect(m_gate, &PlazaSignInGate::signedInChanged, this, [this](bool signedIn) {
+        m_loop->setSignedIn(signedIn);
+        emit workspaceOpenChanged(signedIn);
+    });
+    connect(&api, &PlazaAPI::sessionChanged, this, &PlazaShellRoot::followSession);
+    connect(&navigation, &PlazaNavigation::backgroundChanged, this, [navGuard] {
+        if (navGuard) PlazaAppearance::apply(navGuard->background());
+    });
+    connect(&navigation, &PlazaNavigation::appearanceOpenChanged, this, [this] {
+        if (!m_navigation.appearanceOpen()) return;
+        m_navigation.setAppearanceOpen(false);
+        if (m_hooks.openSettings) m_hooks.openSettings();
+    });
+    connect(m_huddle, &NativeHuddle::endedReasonChanged, this, &PlazaShellRoot::showHuddleEnded);
+}
+
+PlazaShellRoot::~PlazaShellRoot() = default;
+
+void PlazaShellRoot::followSession() {
+    const std::optional<PlazaSession>& session = m_api.session();
+    const std::optional<PlazaBackground> background =
+        session && session->background ? plaza::appearance::background(*session->background) : std::nullopt;
+    m_navigation.setBackground(background.value_or(PlazaBackground::automatic));
+    m_accent->follow(session);
+}
+
+void PlazaShellRoot::showHuddleEnded() {
+    const std::optional<QString> reason = m_huddle->endedReason();
+    if (!reason || m_endedAlert) return;
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Zerizi Dezu ended"), reason->toHtmlEscaped(),
+                                QMessageBox::Ok, m_view ? m_view->window() : nullptr);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(*reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NativeHuddle> huddle = m_huddle;
+    // OK, or dismissing the alert any other way, acknowledges it.
+    connect(box, &QMessageBox::finished, this, [huddle] {
+        if (huddle) huddle->setEndedReason(std::nullopt);
+    });
+    m_endedAlert = box;
+    box->open();
+}
+
+std::function<QCoro::Task<std::optional<QString>>()> PlazaShellRoot::signOutAction() {
+    QPointer<PlazaSignInGate> gate = m_gate;
+    return [gate]() -> QCoro::Task<std::optional<QString>> {
+        if (!gate) co_return std::nullopt;
+        co_return co_await gate->signOut();
+    };
+}
+
+PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
+    PlazaWorkspaceParts parts = m_hooks.parts;
+    if (!parts.signedOut) parts.signedOut = m_gate->signedOutHandler();
+    QPointer<PlazaShellRoot> self(this);
+    auto signedOut = parts.signedOut;
+    if (!parts.header) {
+        parts.header = [self](QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            auto* header = new NativePlazaHeader(self->m_navigation, parent);
+            auto update = [self, header] {
+                if (self) header->setAccess(PlazaAccess::fromSession(self->m_api.session()));
+            };
+            update();
+            connect(&self->m_api, &PlazaAPI::sessionChanged, header, update);
+            return header;
+        };
+    }
+    if (!parts.sectionColumn) {
+        parts.sectionColumn = [self](const PlazaNavItem& item, QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            return new NativeSectionColumn(self->m_api, item, self->m_navigation, parent);
+        };
+    }
+    if (!parts.screenHost && !parts.screen) {
+        parts.screenHost = [self, signedOut](QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            return new NativePlazaScreen(self->m_api, self->m_navigation, signedOut, parent);
+        };
+    }
+    if (!parts.recordSheet) {
+        parts.recordSheet = [self, signedOut](const PlazaOpenRecord& record, QWidget* parent) -> QDialog* {
+            if (!self) return new QDialog(parent);
+            return new NativeRecordSheet(self->m_api, record, self->m_navigation, signedOut, parent);
+        };
+    }
+    if (!parts.sidebar) {
+        parts.sidebar = [self](QWidget* parent) -> QWidget* {
+            if (!self) return new QWidget(parent);
+            PlazaAccountMenu::Services ms;
+            ms.signOut = self->signOutAction();
+            ms.readAlerts = []() -> QCoro::Task<PlazaAccountMenu::Alerts> {
+                co_return PlazaAccountMenu::Alerts::authorized;  // desktop notifications need no permission
+            };
+            PlazaNotifier* notifier = &self->m_notifier;
+            ms.requestAlerts = [notifier]() -> QCoro::Task<void> {
+                notifier->requestPermission();
+                co_return;
+            };
+            QPointer<PlazaNavigation> nav = &self->m_navigation;
+            ms.openMyAccount = [nav] {
+                if (nav) nav->open(PlazaDestination(PlazaScreen::company, QStringLiteral("My account")));
+            };
+            ms.openSettings = [nav] {
+                if (nav) nav->setAppearanceOpen(true);
+            };
+            auto* sidebar = new NativePlazaSidebar(self->m_navigation, parent);
+            auto* menu = new PlazaAccountMenu(std::move(ms), sidebar);
+            auto* button = new PlazaAccountMenuButton(menu);
+            sidebar->setAccountMenu(button);
+            auto session = [self, sidebar, button] {
+                if (!self) return;
+                const std::optional<PlazaSession> s = self->m_api.session();
+                sidebar->setGroups(PlazaShell::navGroups(PlazaAccess::fromSession(s)));
+                button->setSession(s);
+            };
+            auto unread = [self, sidebar] {
+                if (self) sidebar->setUnread(self->m_loop->unreadTotal());
+            };
+            auto collapsed = [self, button] {
+                if (self) button->setCollapsed(self->m_navigation.sidebarCollapsed());
+            };
+            session();
+            unread();
+            collapsed();
+            connect(&self->m_api, &PlazaAPI::sessionChanged, sidebar, session);
+            connect(self->m_loop, &PlazaRefreshLoop::unreadChanged, sidebar, unread);
+            connect(&self->m_navigation, &PlazaNavigation::sidebarCollapsedChanged, sidebar, collapsed);
+            return sidebar;
+        };
+    }
+    QPointer<PlazaWorkspaceModel> model = m_workspace;
+    auto makeWorkspace = [model, parts](QWidget* parent) -> QWidget* {
+        if (!model) return new QWidget(parent);
+        return new PlazaWorkspace(model, parts, parent);
+    };
+    m_view = new PlazaRootView(m_gate, makeWorkspace, parent);
+    return m_view;
+}
+
+void PlazaShellRoot::start() {
+    // This computer's accent first; the account's, when a session comes, wins over it.
+    PlazaAppearance::useAccent(PlazaAppearance::storedAccent(), false);
+    PlazaAppearance::apply(m_navigation.background());
+    followSession();
+    m_loop->setSignedIn(false);  // the launch clean-up
+    m_gate->startRestore();
+}
+
+std::optional<PlazaSession> PlazaShellRoot::workspaceSession() const {
+    return m_gate->signedIn() ? m_api.session() : std::nullopt;
+}
+
+PlazaMenuInput PlazaShellRoot::menuInput(const std::optional<PlazaSession>& session) {
+    PlazaMenuInput input;
+    input.signedIn = session.has_value();
+    if (!session) return input;
+    const PlazaAccess access = PlazaAccess::fromSession(session);
+    input.hasHome = access.has("Home");
+    input.homeDestination = QVariant::fromValue(PlazaDestination(PlazaScreen::agent));
+    for (const PlazaNavGroup& group : PlazaShell::navGroups(access)) {
+        PlazaMenuGroup g;
+        g.label = group.label;
+        for (const PlazaNavItem& item : group.items) {
+            PlazaMenuLink link{item.key, item.label, QVariant::fromValue(item.destination), {}};
+            for (const PlazaNavChild& child : item.children())
+                link.children.append(PlazaMenuLink{child.key, child.label, QVariant::fromValue(child.destination), {}});
+            g.items.append(link);
+        }
+        input.groups.append(g);
+    }
+    for (const PlazaNavItem& item : PlazaShell::communications(access))
+        input.communications.append(PlazaMenuLink{item.key, item.label, QVariant::fromValue(item.destination), {}});
+    return input;
+}
+
+void PlazaShellRoot::attach(PlazaAppDelegate& delegate) {
+    if (!m_view) createView();
+    delegate.setRootView(m_view);
+    QPointer<PlazaShellRoot> self(this);
+    delegate.setSessionSource([self]() -> std::optional<PlazaSession> {
+        return self ? self->workspaceSession() : std::nullopt;
+    });
+    delegate.setMenuInputBuilder(&PlazaShellRoot::menuInput);
+    QPointer<PlazaAppDelegate> app(&delegate);
+    auto publish = [self, app] {
+        if (self && app) app->sessionPublished(self->workspaceSession());
+    };
+    connect(&m_api, &PlazaAPI::sessionChanged, &delegate, publish);
+    connect(this, &PlazaShellRoot::workspaceOpenChanged, &delegate, publish);
+    publish();
+
+    PlazaNavigation* nav = &m_navigation;
+    connect(&delegate, &PlazaAppDelegate::searchRequested, nav, [nav] { nav->setSearchOpen(true); });
+    connect(&delegate, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
+    connect(&delegate, &PlazaAppDelegate::quillPanelToggleRequested, nav,
+            [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
+    connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav,
+            [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+    connect(&delegate, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& d) {
+        if (d.canConvert<PlazaDestination>()) nav->open(d.value<PlazaDestination>());
+    });
+    connect(&delegate, &PlazaAppDelegate::screenshotStartRequested, nav, [nav](const QString& screen, const QString& section) {
+        if (const auto s = PlazaScreens::fromRawValue(screen))
+            nav->open(PlazaDestination(*s, section.isEmpty() ? std::nullopt : std::optional<QString>(section)));
+    });
+    // Ctrl+K reaches the palette from anywhere in the window, text fields included.
+    if (delegate.window()) {
+        new PlazaPaletteShortcut(delegate.window(), [self, app] {
+            if (app) app->openSearch();
+        }, this);
+    }
+}

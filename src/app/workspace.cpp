@@ -1,0 +1,333 @@
+#include "app/workspace.h"
+
+#include "design/components.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSettings>
+#include <QVBoxLayout>
+
+// ---- model --------------------------------------------------------------------------------
+
+PlazaWorkspaceModel::PlazaWorkspaceModel(PlazaNavigation& navigation, Services services, QObject* parent)
+    : QObject(parent), m_navigation(navigation), m_services(std::move(services)) {}
+
+std::optional<PlazaSession> PlazaWorkspaceModel::session() const {
+    return m_services.session ? m_services.session() : std::nullopt;
+}
+
+std::optional<PlazaNavItem> PlazaWorkspaceModel::sectionColumnItem() const {
+    const PlazaDestination& destination = m_navigation.destination();
+    if (!PlazaPaneLayout::showsSectionColumn(destination)) return std::nullopt;
+    const std::optional<PlazaActivePage> active = PlazaShell::active(groups(), destination);
+    if (!active || active->item.children().isEmpty()) return std::nullopt;
+    return active->item;
+}
+
+QString PlazaWorkspaceModel::noAccessTitle() const {
+    return QStringLiteral("No access to ") + PlazaShell::fallbackTitle(m_navigation.destination());
+}
+
+void PlazaWorkspaceModel::setNewConversation(std::optional<NewConversation> mode) {
+    if (m_newConversation == mode) return;
+    m_newConversation = mode;
+    emit newConversationChanged();
+}
+
+void PlazaWorkspaceModel::setShellNotice(const QString& notice) {
+    if (m_shellNotice == notice) return;
+    m_shellNotice = notice;
+    emit shellNoticeChanged();
+}
+
+void PlazaWorkspaceModel::create(const QString& kind) {
+    if (kind == QStringLiteral("dm")) {
+        setNewConversation(NewConversation::dm);
+    } else if (kind == QStringLiteral("channel")) {
+        setNewConversation(NewConversation::channel);
+    } else if (kind == QStringLiteral("team")) {
+        m_navigation.open(PlazaDestination(PlazaScreen::company, QStringLiteral("Team & access")));
+    } else if (kind == QStringLiteral("huddle")) {
+        startHuddleInOpenRoom();
+    }
+    m_navigation.setChatCreate(PlazaChatCreateRequest::make(kind));
+}
+
+void PlazaWorkspaceModel::openPerson(const PlazaPaletteMatch& match) {
+    if (match.itemID) {
+        m_navigation.setOpenRecord(PlazaOpenRecord{*match.itemID, match.name, {}});
+    } else if (access().has("Clients")) {
+        m_navigation.open(PlazaDestination(PlazaScreen::portals));
+    }
+}
+
+void PlazaWorkspaceModel::startHuddleInOpenRoom() {
+    const std::optional<PlazaSession> s = session();
+    QString room;
+    if (s) {
+        room = m_services.lastRoom ? m_services.lastRoom(s->id)
+                                   : QSettings().value(lastRoomKey(s->id)).toString();
+    }
+    if (room.isEmpty()) {
+        setShellNotice(noRoomNotice());
+        return;
+    }
+    setShellNotice(QString());
+    if (m_services.joinHuddle) m_services.joinHuddle(room);
+}
+
+// ---- view ---------------------------------------------------------------------------------
+
+namespace {
+
+// A plain area on the page background (the main column and its fallbacks).
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* parent) : QWidget(parent) {
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PlazaTokens::background.current());
+    }
+};
+
+}  // namespace
+
+PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts parts, QWidget* parent)
+    : QWidget(parent), m_model(model), m_parts(std::move(parts)) {
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_sidebar = m_parts.sidebar ? m_parts.sidebar(this) : new QWidget(this);
+    m_row->addWidget(m_sidebar);
+
+    auto* main = new Backdrop(this);
+    main->setMinimumWidth(0);
+    m_main = new QVBoxLayout(main);
+    m_main->setContentsMargins(0, 0, 0, 0);
+    m_main->setSpacing(0);
+    if (m_parts.header) m_main->addWidget(m_parts.header(main));
+    m_noticeRow = new QWidget(main);
+    auto* noticeLayout = new QHBoxLayout(m_noticeRow);
+    noticeLayout->setContentsMargins(24, 8, 24, 0);
+    QPointer<PlazaWorkspaceModel> guard = model;
+    m_notice = new PlazaBanner(PlazaTone::warning, QString(), QString(), QString(), [guard] {
+        if (guard) guard->setShellNotice(QString());
+    }, QStringLiteral("Dismiss"), m_noticeRow);
+    noticeLayout->addWidget(m_notice);
+    m_main->addWidget(m_noticeRow);
+    m_pageRow = new QHBoxLayout;
+    m_pageRow->setSpacing(0);
+    m_main->addLayout(m_pageRow, 1);
+    m_row->addWidget(main, 1);
+
+    PlazaNavigation& nav = model->navigation();
+    connect(&nav, &PlazaNavigation::destinationChanged, this, [this] {
+        refreshColumns();
+        refreshPage();
+    });
+    connect(&nav, &PlazaNavigation::quillPanelOpenChanged, this, &PlazaWorkspace::refreshQuill);
+    connect(&nav, &PlazaNavigation::searchOpenChanged, this, &PlazaWorkspace::refreshPalette);
+    connect(model, &PlazaWorkspaceModel::shellNoticeChanged, this, &PlazaWorkspace::refreshNotice);
+    connect(model, &PlazaWorkspaceModel::newConversationChanged, this, &PlazaWorkspace::refreshSheet);
+    connect(&nav, &PlazaNavigation::openRecordChanged, this, &PlazaWorkspace::refreshRecordSheet);
+    refreshColumns();
+    refreshPage();
+    refreshQuill();
+    refreshNotice();
+    refreshPalette();
+    refreshRecordSheet();
+}
+
+PlazaWorkspace::~PlazaWorkspace() {
+    if (m_sheet) m_sheet->deleteLater();
+    if (m_recordSheet) m_recordSheet->deleteLater();
+}
+
+void PlazaWorkspace::refreshRecordSheet() {
+    if (!m_model || !m_parts.recordSheet) return;
+    const std::optional<PlazaOpenRecord> record = m_model->navigation().openRecord();
+    if (!record) {
+        if (m_recordSheet) {
+            QDialog* sheet = m_recordSheet;
+            m_recordSheet = nullptr;
+            sheet->close();
+            sheet->deleteLater();
+        }
+        return;
+    }
+    if (m_recordSheet) return;  // the sheet steps between siblings itself
+    QDialog* sheet = m_parts.recordSheet(*record, window());
+    m_recordSheet = sheet;
+    QPointer<PlazaNavigation> nav = &m_model->navigation();
+    QPointer<PlazaWorkspace> self(this);
+    // Dismissing the sheet closes the record.
+    connect(sheet, &QDialog::finished, this, [self, nav, sheet] {
+        if (self && self->m_recordSheet == sheet) {
+            self->m_recordSheet = nullptr;
+            sheet->deleteLater();
+            if (nav) nav->setOpenRecord(std::nullopt);
+        }
+    });
+    sheet->open();
+}
+
+void PlazaWorkspace::refreshColumns() {
+    if (!m_model) return;
+    const std::optional<PlazaNavItem> item = m_model->sectionColumnItem();
+    const QString key = item ? item->key : QString();
+    if (key == m_sectionKey && (m_section || key.isEmpty())) return;
+    if (m_section) m_section->deleteLater();
+    m_section = nullptr;
+    m_sectionKey = key;
+    if (!item || !m_parts.sectionColumn) return;
+    m_section = m_parts.sectionColumn(*item, this);
+    m_section->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_row->insertWidget(1, m_section);
+}
+
+void PlazaWorkspace::refreshPage() {
+    if (!m_model) return;
+    const PlazaDestination destination = m_model->navigation().destination();
+    const bool allowed = m_model->canOpenDestination();
+    if (m_parts.screenHost) {
+        // The host follows the navigation itself; only the no-access page comes and goes.
+        if (!m_host) {
+            m_host = m_parts.screenHost(this);
+            m_host->setMinimumWidth(0);
+            m_host->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+            m_pageRow->insertWidget(0, m_host, 1);
+        }
+        m_host->setVisible(allowed);
+        if (allowed) {
+            if (m_page) m_page->deleteLater();
+            m_page = nullptr;
+            m_pageAllowed = true;
+            return;
+        }
+        if (m_page && !m_pageAllowed && m_pageDestination == destination) return;
+        if (m_page) m_page->deleteLater();
+        m_pageDestination = destination;
+        m_pageAllowed = false;
+        auto* page = new Backdrop(this);
+        auto* l = new QVBoxLayout(page);
+        l->addWidget(new PlazaEmptyState(m_model->noAccessTitle(), QStringLiteral("lock.shield"),
+                                         PlazaWorkspaceModel::noAccessMessage(), {}, {}, page));
+        page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+        m_page = page;
+        m_pageRow->insertWidget(0, page, 1);
+        return;
+    }
+    if (m_page && m_pageDestination == destination && m_pageAllowed == allowed) return;
+    if (m_page) m_page->deleteLater();
+    m_pageDestination = destination;
+    m_pageAllowed = allowed;
+    QWidget* page;
+    if (allowed && m_parts.screen) {
+        page = m_parts.screen(destination, this);
+    } else if (allowed) {
+        page = new Backdrop(this);
+    } else {
+        page = new Backdrop(this);
+        auto* l = new QVBoxLayout(page);
+        l->addWidget(new PlazaEmptyState(m_model->noAccessTitle(), QStringLiteral("lock.shield"),
+                                         PlazaWorkspaceModel::noAccessMessage(), {}, {}, page));
+    }
+    page->setMinimumWidth(0);
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_page = page;
+    m_pageRow->insertWidget(0, page, 1);
+}
+
+void PlazaWorkspace::refreshQuill() {
+    if (!m_model) return;
+    const bool open = m_model->navigation().quillPanelOpen();
+    if (open == bool(m_quill)) return;
+    if (!open) {
+        m_quill->deleteLater();
+        m_quill = nullptr;
+        return;
+    }
+    // A new panel (and a new conversation) each time it shows again.
+    m_quill = m_parts.quillPanel ? m_parts.quillPanel(this) : new QWidget(this);
+    m_pageRow->addWidget(m_quill);
+}
+
+void PlazaWorkspace::refreshNotice() {
+    if (!m_model) return;
+    m_notice->setMessage(m_model->shellNotice());
+    m_noticeRow->setVisible(!m_model->shellNotice().isEmpty());
+}
+
+void PlazaWorkspace::refreshPalette() {
+    if (!m_model) return;
+    PlazaNavigation& nav = m_model->navigation();
+    if (!nav.searchOpen()) {
+        if (m_palette) m_palette->cancel();
+        if (m_paletteView) m_paletteView->deleteLater();
+        if (m_palette) m_palette->deleteLater();
+        m_paletteView = nullptr;
+        m_palette = nullptr;
+        return;
+    }
+    if (m_palette) return;
+    const PlazaAccess access = m_model->access();
+    const QList<PlazaPlace> places = m_model->places();
+    QList<PlazaPalettePlace> shown;
+    for (const PlazaPlace& p : places) shown.append({p.key, p.label, p.group, p.symbol});
+    QPointer<PlazaWorkspaceModel> model = m_model;
+    QPointer<PlazaNavigation> navigation = &nav;
+    PlazaCommandPalette::Services s;
+    s.searchPeople = m_parts.searchPeople;
+    if (!s.searchPeople) s.searchPeople = [](QString) -> QCoro::Task<PlazaPaletteResults> { co_return PlazaPaletteResults{}; };
+    s.close = [navigation] {
+        if (navigation) navigation->setSearchOpen(false);
+    };
+    s.searchConversations = [navigation](const QString& text) {
+        if (navigation) navigation->searchConversations(text);
+    };
+    s.openPerson = [model](const PlazaPaletteMatch& match) {
+        if (model) model->openPerson(match);
+    };
+    s.openPlace = [navigation, places](int index) {
+        if (navigation && index >= 0 && index < places.size()) navigation->open(places[index].destination);
+    };
+    s.signedOut = m_parts.signedOut;
+    m_palette = new PlazaCommandPalette(std::move(s), access.has("CRM") || access.has("Clients"), shown, nullptr, this);
+    m_paletteView = new PlazaCommandPaletteView(m_palette, this);
+    m_paletteView->setGeometry(rect());
+    m_paletteView->show();
+    m_paletteView->raise();
+    m_paletteView->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void PlazaWorkspace::refreshSheet() {
+    if (!m_model) return;
+    const auto mode = m_model->newConversation();
+    if (m_sheet) {
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    }
+    if (!mode || !m_parts.newConversationSheet) return;
+    auto* dialog = new QDialog(window());
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* l = new QVBoxLayout(dialog);
+    l->setContentsMargins(0, 0, 0, 0);
+    QPointer<PlazaWorkspaceModel> model = m_model;
+    auto close = [model] {
+        if (model) model->setNewConversation(std::nullopt);
+    };
+    l->addWidget(m_parts.newConversationSheet(*mode, close, dialog));
+    connect(dialog, &QDialog::finished, this, close);
+    m_sheet = dialog;
+    dialog->open();
+}
+
+void PlazaWorkspace::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_paletteView) m_paletteView->setGeometry(rect());
+}

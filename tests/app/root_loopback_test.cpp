@@ -1,0 +1,176 @@
+// The sign-in gate and the background loop against a real local HTTPS service.
+#include "app/root_view.h"
+
+#include "app/navigation.h"
+#include "app_test_print.h"
+#include "loop_fakes.h"
+#include "platform/fakes.h"
+#include "support/test_api.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Face = PlazaSignInGate::Face;
+
+QJsonObject sessionJson(QJsonArray apps) {
+    return QJsonObject{{"id", "u-1"}, {"name", "Ada Quill"}, {"email", "ada@halvorn.example"},
+                       {"csrf", "csrf-1"}, {"apps", apps}};
+}
+
+QJsonArray rooms(qint64 general) {
+    return QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"unread", general}},
+                      QJsonObject{{"id", "r2"}, {"name", "Sales"}, {"unread", 1}}};
+}
+
+struct Service {
+    PlazaTestClient client;
+    QJsonArray apps{"Home", "CRM"};
+    qint64 general = 2;
+    bool roomsSignedOut = false;
+    FakeNotifier notifier;
+    PlazaNavigation navigation;
+    ManualDelay* delay = new ManualDelay;
+    std::unique_ptr<PlazaShellRoot> root;
+    int settingsClosed = 0;
+
+    Service() {
+        client.server.route("GET", "/api/session", [this](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(sessionJson(apps));
+        });
+        client.server.route("GET", "/api/rooms", [this](const PlazaHttpRequest&) {
+            if (roomsSignedOut) return PlazaHttpResponse::error(401, "Sign in.");
+            return PlazaHttpResponse::json(rooms(general));
+        });
+        client.server.route("POST", "/api/logout", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        });
+        client.server.route("POST", "/api/appearance", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"background", "auto"}, {"accent", "blue"}});
+        });
+        PlazaShellRoot::Hooks hooks;
+        hooks.closeSettings = [this] { ++settingsClosed; };
+        hooks.browserSignIn = [this]() -> QCoro::Task<QString> {
+            co_await client.store.save(QStringLiteral("fresh-cookie"));
+            co_return QStringLiteral("Ada Quill");
+        };
+        root = std::make_unique<PlazaShellRoot>(client.api, navigation, notifier, std::move(hooks), delay);
+        delay->setParent(root.get());
+    }
+    bool waitFor(std::function<bool()> f) { return QTest::qWaitFor(f, 10000); }
+    int count(const QByteArray& method, const QByteArray& path) const {
+        int n = 0;
+        for (const auto& r : client.server.requests()) n += r.method == method && r.path == path;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(RootLoopback, RestoreOpensTheWorkspaceOnTheStartPageAndTheLoopRuns) {
+    Service s;
+    s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+    s.navigation.setOpenRecord(PlazaOpenRecord{"x", "X", {}});
+    s.root->start();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+    EXPECT_EQ(s.root->gate().face(), Face::workspace);
+    EXPECT_EQ(s.navigation.destination(), PlazaDestination(PlazaScreen::agent)) << "the start page of the Home area";
+    EXPECT_FALSE(s.navigation.openRecord().has_value());
+    EXPECT_EQ(s.root->workspaceSession()->id, "u-1");
+    const auto first = s.client.server.requests().first();
+    EXPECT_EQ(first.path, "/api/session");
+    EXPECT_TRUE(first.header("cookie").contains("stored-cookie"));
+
+    ASSERT_TRUE(s.waitFor([&] { return s.client.badge.label() == "3"; }));
+    EXPECT_TRUE(s.notifier.notes.isEmpty());
+    s.general = 4;
+    s.delay->fire();
+    ASSERT_TRUE(s.waitFor([&] { return s.client.badge.label() == "5"; }));
+}
+
+TEST(RootLoopback, RestoreFailures) {
+    {
+        Service s;  // nothing stored
+        s.root->start();
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+        EXPECT_EQ(s.root->gate().face(), Face::signIn);
+        EXPECT_EQ(s.root->gate().error(), "");
+        EXPECT_EQ(s.client.server.requestCount(), 0);
+    }
+    {
+        Service s;
+        s.apps = QJsonArray{"CRM"};
+        s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+        s.root->start();
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+        EXPECT_EQ(s.root->gate().error(), "This account cannot open Plaza Home.");
+        EXPECT_EQ(s.root->workspaceSession(), std::nullopt) << "menus and commands see no workspace";
+    }
+    {
+        Service s;
+        s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+        s.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."));
+        s.root->start();
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+        EXPECT_EQ(s.root->gate().error(), "Sign in to continue.");
+        EXPECT_EQ(s.client.store.token(), std::nullopt);
+    }
+    {
+        Service s;
+        s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+        s.client.server.pushFault(PlazaHttpResponse::raw(502, "text/html", "<html>"));
+        s.root->start();
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+        EXPECT_EQ(s.root->gate().error(), "Plaza is unreachable. Check your connection and retry.");
+        // Retry repeats the check and opens the workspace once the service answers.
+        s.root->gate().startRestore();
+        EXPECT_EQ(s.root->gate().face(), Face::opening);
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
+    }
+}
+
+TEST(RootLoopback, LostSessionMidWorkspaceReturnsToTheCard) {
+    Service s;
+    s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+    s.root->start();
+    ASSERT_TRUE(s.waitFor([&] { return s.client.badge.label() == "3"; }));
+    s.navigation.setSearchOpen(true);
+    s.roomsSignedOut = true;
+    s.delay->fire();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::signIn; }));
+    EXPECT_EQ(s.root->gate().error(), "") << "the card's message stays as it was";
+    EXPECT_EQ(s.settingsClosed, 1);
+    EXPECT_FALSE(s.navigation.searchOpen()) << "navigation reset";
+    EXPECT_EQ(s.client.badge.label(), "");
+    EXPECT_EQ(s.client.store.token(), std::nullopt);
+    EXPECT_TRUE(s.root->loop().observedUnread().isEmpty());
+}
+
+TEST(RootLoopback, WithdrawnHomeEndsTheWorkspaceAndTellsTheService) {
+    Service s;
+    s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+    s.root->start();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->loop().rounds() == 1; }));
+    s.apps = QJsonArray{"CRM"};
+    for (int round = 2; round <= 8; ++round) {
+        ASSERT_TRUE(s.waitFor([&] { return s.delay->isActive(); }));
+        s.delay->fire();
+        if (round < 8) ASSERT_TRUE(s.waitFor([&] { return s.root->loop().rounds() == round; }));
+    }
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::signIn; }));
+    EXPECT_EQ(s.root->gate().error(), "Your Plaza access changed. Sign in again if you need this workspace.");
+    EXPECT_EQ(s.count("POST", "/api/logout"), 1);
+    EXPECT_EQ(s.client.store.token(), std::nullopt);
+    EXPECT_EQ(s.client.api.session(), std::nullopt);
+    EXPECT_EQ(s.client.badge.label(), "");
+    EXPECT_EQ(s.settingsClosed, 1);
+
+    // Signing in again with the Home area back opens the workspace.
+    s.apps = QJsonArray{"Home"};
+    s.root->gate().startSignIn();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
+    EXPECT_EQ(s.client.store.token(), QString("fresh-cookie"));
+}

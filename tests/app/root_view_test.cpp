@@ -1,0 +1,194 @@
+#include "app/root_view.h"
+
+#include "api/errors.h"
+#include "app_test_print.h"
+#include "design/components.h"
+#include "loop_fakes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <deque>
+
+namespace {
+
+using Face = PlazaSignInGate::Face;
+
+PlazaSession session(QList<QString> apps) {
+    PlazaSession s;
+    s.id = "u1";
+    s.name = "Ada Quill";
+    s.email = "ada@example.com";
+    s.csrf = "t";
+    s.apps = std::move(apps);
+    return s;
+}
+
+struct ViewFixture {
+    std::deque<std::variant<PlazaSession, std::exception_ptr>> sessions;
+    std::deque<std::variant<QString, std::exception_ptr>> signIns;
+    bool holdSignIn = false;
+    PlazaWakeup signInGate;
+    int workspacesBuilt = 0;
+    std::unique_ptr<PlazaSignInGate> gate;
+    std::unique_ptr<PlazaRootView> view;
+
+    ViewFixture() {
+        PlazaSignInGate::Services s;
+        s.storedToken = []() -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("c"); };
+        s.refreshSession = [this]() -> QCoro::Task<PlazaSession> {
+            auto r = sessions.front();
+            sessions.pop_front();
+            if (auto* e = std::get_if<std::exception_ptr>(&r)) std::rethrow_exception(*e);
+            co_return std::get<PlazaSession>(r);
+        };
+        s.browserSignIn = [this]() -> QCoro::Task<QString> {
+            if (holdSignIn) co_await signInGate.wait();
+            auto r = signIns.front();
+            signIns.pop_front();
+            if (auto* e = std::get_if<std::exception_ptr>(&r)) std::rethrow_exception(*e);
+            co_return std::get<QString>(r);
+        };
+        s.logout = []() -> QCoro::Task<void> { co_return; };
+        gate = std::make_unique<PlazaSignInGate>(std::move(s));
+        view = std::make_unique<PlazaRootView>(gate.get(), [this](QWidget* parent) {
+            ++workspacesBuilt;
+            auto* w = new QWidget(parent);
+            w->setObjectName("workspace");
+            return w;
+        });
+        view->resize(1280, 820);
+    }
+};
+
+QString compareWithReference(const QImage& image, const QString& name) {
+    const QString dir = QStringLiteral(PLAZA_TEST_SOURCE_DIR "/app/reference");
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (qEnvironmentVariableIntValue("PLAZA_UPDATE_REFERENCES") == 1) {
+        QDir().mkpath(dir);
+        image.save(path);
+        return {};
+    }
+    QImage reference(path);
+    if (reference.isNull()) return "no reference picture " + path + " (run with PLAZA_UPDATE_REFERENCES=1)";
+    reference = reference.convertToFormat(QImage::Format_ARGB32);
+    if (reference.size() != image.size()) return name + ": size differs from the reference";
+    qint64 off = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int d = qMax(qMax(qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x]))),
+                               qMax(qAbs(qBlue(a[x]) - qBlue(b[x])), qAbs(qAlpha(a[x]) - qAlpha(b[x]))));
+            if (d > 24) ++off;
+        }
+    }
+    const qint64 allowed = qMax<qint64>(4, qint64(image.width()) * image.height() / 500);
+    if (off <= allowed) return {};
+    const QString actual = QDir::tempPath() + "/" + name + "-actual.png";
+    image.save(actual);
+    return QStringLiteral("%1: %2 pixels differ (allowed %3); picture saved to %4").arg(name).arg(off).arg(allowed).arg(actual);
+}
+
+}  // namespace
+
+TEST(RootView, FacesFollowTheGateAndTheWorkspaceIsBuiltAfreshEachTime) {
+    ViewFixture f;
+    EXPECT_EQ(f.view->shownFace(), Face::opening);
+    f.sessions = {session({"Home"})};
+    f.gate->startRestore();
+    EXPECT_EQ(f.view->shownFace(), Face::workspace);
+    EXPECT_EQ(f.workspacesBuilt, 1);
+    f.gate->handleSignedOut();
+    EXPECT_EQ(f.view->shownFace(), Face::signIn);
+    EXPECT_EQ(f.view->workspace(), nullptr);
+    f.sessions = {session({"Home"})};
+    f.signIns = {QString("Ada")};
+    f.view->card()->signInButton()->click();
+    EXPECT_EQ(f.view->shownFace(), Face::workspace);
+    EXPECT_EQ(f.workspacesBuilt, 2);
+}
+
+TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
+    ViewFixture f;
+    f.view->show();
+    f.sessions = {std::make_exception_ptr(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x"))};
+    f.gate->startRestore();
+    PlazaSignInCard* card = f.view->card();
+    EXPECT_EQ(f.view->shownFace(), Face::signIn);
+    EXPECT_TRUE(card->banner()->isVisible());
+    EXPECT_EQ(card->banner()->message(), "Plaza is unreachable. Check your connection and retry.");
+    EXPECT_TRUE(card->retryButton()->isVisible());
+
+    f.holdSignIn = true;
+    f.signIns = {std::make_exception_ptr(PlazaCancelled())};
+    card->signInButton()->click();
+    EXPECT_EQ(card->signInButton()->text(), "Signing in…");
+    EXPECT_FALSE(card->signInButton()->isEnabled());
+    EXPECT_FALSE(card->retryButton()->isEnabled());
+    f.signInGate.wake();
+    EXPECT_EQ(card->signInButton()->text(), "Sign in with Google");
+    EXPECT_TRUE(card->signInButton()->isEnabled());
+    EXPECT_EQ(card->banner()->message(), "Plaza is unreachable. Check your connection and retry.")
+        << "closing the browser leaves the message";
+
+    f.sessions = {session({"Home"})};
+    card->retryButton()->click();
+    EXPECT_EQ(f.view->shownFace(), Face::workspace);
+}
+
+TEST(RootView, SignInCardScreenshot) {
+    for (bool dark : {false, true}) {
+        PlazaTheme::instance().setAppearanceOverride(dark);
+        ViewFixture f;
+        f.sessions = {session({"CRM"})};
+        f.gate->startRestore();
+        PlazaSignInCard* card = f.view->card();
+        EXPECT_FALSE(card->hasArtwork()) << "no artwork in the test tree: the plain background";
+        f.view->setAttribute(Qt::WA_DontShowOnScreen);
+        f.view->resize(1000, 600);
+        f.view->show();
+        QApplication::processEvents();
+        const QImage image = f.view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QString failure = compareWithReference(image, dark ? "sign_in_card_dark" : "sign_in_card_light");
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+    PlazaTheme::instance().setAppearanceOverride(std::nullopt);
+}
+
+#include "app/navigation.h"
+#include "platform/fakes.h"
+#include "support/test_api.h"
+
+#include <QMessageBox>
+
+TEST(RootView, HuddleEndedAlertAndTheSettingsRequest) {
+    PlazaTestClient client;
+    FakeNotifier notifier;
+    PlazaNavigation navigation;
+    int settingsShown = 0;
+    PlazaShellRoot::Hooks hooks;
+    hooks.openSettings = [&] { ++settingsShown; };
+    auto* delay = new ManualDelay;
+    PlazaShellRoot root(client.api, navigation, notifier, std::move(hooks), delay);
+    delay->setParent(&root);
+    std::unique_ptr<PlazaRootView> view(root.createView());
+    view->show();
+
+    navigation.setAppearanceOpen(true);
+    EXPECT_FALSE(navigation.appearanceOpen()) << "the flag is lowered again";
+    EXPECT_EQ(settingsShown, 1);
+
+    root.huddle().setEndedReason(QStringLiteral("The host ended the huddle."));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+    }, 5000));
+    EXPECT_EQ(box->windowTitle(), "Zerizi Dezu ended");
+    EXPECT_EQ(box->text(), "The host ended the huddle.");
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(root.huddle().endedReason(), std::nullopt);
+}

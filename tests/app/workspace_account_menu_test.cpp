@@ -1,0 +1,160 @@
+#include "app/account_menu.h"
+
+#include "app_test_print.h"
+#include "loop_fakes.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Alerts = PlazaAccountMenu::Alerts;
+
+std::optional<PlazaSession> session(std::optional<bool> owner, std::optional<QString> role) {
+    PlazaSession s;
+    s.id = "u1";
+    s.name = "Ada Quill";
+    s.email = "ada@example.com";
+    s.csrf = "t";
+    s.owner = owner;
+    s.role = role;
+    return s;
+}
+
+struct MenuFixture {
+    std::deque<std::optional<QString>> signOutReplies;
+    Alerts systemAlerts = Alerts::notDetermined;
+    Alerts afterRequest = Alerts::authorized;
+    int requests = 0, myAccount = 0, settings = 0, signOuts = 0;
+    bool hold = false;
+    PlazaWakeup gate;
+    std::unique_ptr<PlazaAccountMenu> menu;
+    MenuFixture() {
+        PlazaAccountMenu::Services s;
+        s.signOut = [this]() -> QCoro::Task<std::optional<QString>> {
+            ++signOuts;
+            if (hold) co_await gate.wait();
+            auto r = signOutReplies.front();
+            signOutReplies.pop_front();
+            co_return r;
+        };
+        s.readAlerts = [this]() -> QCoro::Task<Alerts> {
+            Alerts a = systemAlerts;
+            co_return a;
+        };
+        s.requestAlerts = [this]() -> QCoro::Task<void> {
+            ++requests;
+            systemAlerts = afterRequest;
+            co_return;
+        };
+        s.openMyAccount = [this] { ++myAccount; };
+        s.openSettings = [this] { ++settings; };
+        menu = std::make_unique<PlazaAccountMenu>(std::move(s));
+    }
+};
+
+}  // namespace
+
+TEST(AccountMenu, RoleLabelsAndAccessibleName) {
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(std::nullopt), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(true, "staff")), "Owner");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(std::nullopt, "admin")), "Administrator");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(false, "Admin")), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(false, "admin ")), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(std::nullopt, std::nullopt)), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::accessibleName(std::nullopt), "Account: ");
+    EXPECT_EQ(PlazaAccountMenu::accessibleName(session(false, std::nullopt)), "Account: Ada Quill");
+}
+
+TEST(AccountMenu, AlertsAreReadWhenTheMenuOpensAndAfterARequest) {
+    struct Case {
+        Alerts alerts;
+        QString text;
+        QString symbol;
+    } cases[] = {
+        {Alerts::authorized, "Alerts are on", "bell"},
+        {Alerts::provisional, "Alerts are on", "bell"},
+        {Alerts::denied, "Alerts are blocked. Allow them in system settings ▸ Notifications.", "bell.slash"},
+        {Alerts::notDetermined, "Alerts are off", "bell.slash"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlazaAccountMenu::alertsText(c.alerts), c.text);
+        EXPECT_EQ(PlazaAccountMenu::alertsSymbol(c.alerts), c.symbol);
+    }
+    MenuFixture f;
+    f.systemAlerts = Alerts::denied;
+    f.menu->toggle();
+    EXPECT_EQ(f.menu->alerts(), Alerts::denied);
+    EXPECT_FALSE(f.menu->showsTurnOnAlerts());
+
+    MenuFixture g;
+    g.menu->toggle();
+    EXPECT_TRUE(g.menu->showsTurnOnAlerts());
+    g.menu->turnOnAlerts();
+    EXPECT_EQ(g.requests, 1);
+    EXPECT_EQ(g.menu->alerts(), Alerts::authorized);
+    EXPECT_TRUE(g.menu->isOpen()) << "the menu stays open";
+}
+
+TEST(AccountMenu, ItemsCloseTheMenuBeforeActing) {
+    MenuFixture f;
+    f.menu->setOpen(true);
+    f.menu->myAccount();
+    EXPECT_FALSE(f.menu->isOpen());
+    EXPECT_EQ(f.myAccount, 1);
+    f.menu->setOpen(true);
+    f.menu->settings();
+    EXPECT_FALSE(f.menu->isOpen());
+    EXPECT_EQ(f.settings, 1);
+}
+
+TEST(AccountMenu, FailedSignOutStaysOpenWithTheMessageAndCanBeRetried) {
+    MenuFixture f;
+    f.menu->setOpen(true);
+    f.hold = true;
+    f.signOutReplies = {QString("The request timed out."), std::nullopt};
+    f.menu->startSignOut();
+    EXPECT_TRUE(f.menu->busy());
+    EXPECT_EQ(f.menu->signOutTitle(), "Signing out…");
+    f.menu->startSignOut();
+    EXPECT_EQ(f.signOuts, 1) << "no second sign-out while one runs";
+    f.gate.wake();
+    EXPECT_FALSE(f.menu->busy());
+    EXPECT_EQ(f.menu->signOutTitle(), "Sign out");
+    EXPECT_EQ(f.menu->error(), "The request timed out.");
+    EXPECT_TRUE(f.menu->isOpen());
+    f.menu->setOpen(false);
+    f.menu->setOpen(true);
+    EXPECT_EQ(f.menu->error(), "The request timed out.") << "the error stays until a sign-out succeeds";
+    f.hold = false;
+    f.menu->startSignOut();
+    EXPECT_EQ(f.menu->error(), "");
+    EXPECT_FALSE(f.menu->isOpen());
+}
+
+TEST(AccountMenu, PopupShowsTheMenuAndADisabledRowIgnoresClicks) {
+    MenuFixture f;
+    f.systemAlerts = Alerts::denied;
+    PlazaAccountMenuButton button(f.menu.get());
+    button.setSession(session(false, "admin"));
+    EXPECT_EQ(button.accessibleName(), "Account: Ada Quill");
+    EXPECT_EQ(button.toolTip(), "");
+    button.setCollapsed(true);
+    EXPECT_EQ(button.toolTip(), "Ada Quill");
+    button.show();
+    f.menu->setOpen(true);
+    ASSERT_NE(button.popup(), nullptr);
+    EXPECT_TRUE(button.popup()->isVisible());
+    QStringList rows;
+    for (auto* r : button.popup()->findChildren<PlazaMenuRow*>()) rows.append(r->title());
+    EXPECT_EQ(rows, (QStringList{"My account", "Settings…", "Sign out"}));
+    int clicks = 0;
+    PlazaMenuRow row("Sign out", "x", "", [&] { ++clicks; });
+    row.setEnabled(false);
+    row.show();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), row.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&row, &release);
+    EXPECT_EQ(clicks, 0);
+}
