@@ -69,7 +69,7 @@ struct PlazaHuddleCandidate {
     PLAZA_FIELDS(PlazaHuddleCandidate, candidate, sdpMid, sdpMLineIndex)
     QJsonObject toJson() const {
         QJsonObject o{{QStringLiteral("candidate"), candidate},
-                      {QStringLiteral("sdpMLineIndex"), double(sdpMLineIndex)}};
+                      {QStringLiteral("sdpMLineIndex"), QJsonValue(qint64(sdpMLineIndex))}};
         if (sdpMid) o.insert(QStringLiteral("sdpMid"), *sdpMid);
         return o;
     }
