@@ -55,6 +55,8 @@ public:
     virtual ~PlazaAutostart() = default;
     virtual bool isEnabled() const = 0;
     virtual bool setEnabled(bool enabled) = 0;
+    // Why the last setEnabled() failed, in words for the user; empty after a success.
+    virtual QString lastError() const { return {}; }
 };
 
 // One running client per user session. A second launch hands its quill-plaza:// address

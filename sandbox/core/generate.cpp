@@ -1,0 +1,135 @@
+#include "generate.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
+
+quint64 PlazaSandboxRandom::next() {
+    quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+quint32 PlazaSandboxRandom::below(quint32 bound) {
+    // Multiply-shift: uniform enough for test data, no modulo bias worth noticing.
+    return quint32((next() >> 32) * bound >> 32);
+}
+
+namespace {
+const QStringList kFirst{"Ada", "Jonah", "Mina", "Theo", "Priya", "Marcus", "Elena", "Daniel", "Hannah", "Luis",
+                         "Amara", "Kevin", "Rachel", "Jesse", "Laura", "Owen", "Meera", "Carlos", "Sofia", "Victor"};
+const QStringList kLast{"Park", "Reyes", "Osei", "Brandt", "Raman", "Bell", "Ortiz", "Whitaker", "Cho", "Moreno",
+                        "Nwosu", "Lund", "Kim", "Navarro", "Jensen", "Fitzgerald", "Shah", "Castillo", "Marin", "Salazar"};
+const QStringList kTrade{"Dental", "Roofing", "Plumbing", "Landscaping", "Bakery", "Law", "Chiropractic", "HVAC",
+                         "Auto Repair", "Veterinary", "Realty", "Fitness", "Electric", "Catering", "Insurance"};
+const QStringList kPlace{"Cedar", "Northwind", "Bluebonnet", "Lakeside", "Riverbend", "Granite", "Willow", "Summit",
+                         "Prairie", "Juniper", "Oakline", "Silver Oak", "Copperline", "Stonebridge", "Harbor"};
+const QStringList kCity{"Austin", "Round Rock", "Cedar Park", "Georgetown", "Pflugerville", "Kyle", "San Marcos",
+                        "Leander", "Buda", "Bastrop"};
+const QStringList kTags{"website", "seo", "ppc", "social", "reporting", "support"};
+const QStringList kSources{"ppc", "website", "vendor", "cold"};
+const QStringList kTemperature{"hot", "warm", "cold"};
+struct Stage {
+    const char* key;
+    const char* label;
+    const char* status;
+};
+const Stage kStages[] = {{"leads", "Lead", "New lead"},         {"contacted", "Contacted", "Left voicemail"},
+                         {"follow_up", "Follow-up", "Call back"}, {"appointment", "Appointment", "Booked"},
+                         {"proposal", "Proposal", "Sent"},       {"won", "Won", "Active"},
+                         {"lost", "Lost", "Went elsewhere"}};
+struct Owner {
+    const char* id;
+    const char* name;
+};
+const Owner kOwners[] = {{"u-ada", "Ada Park"}, {"u-jonah", "Jonah Reyes"}, {"u-mina", "Mina Osei"}, {"u-theo", "Theo Brandt"}};
+const QStringList kPhrases{
+    "Can someone check the Northwind report before it goes out?",
+    "Call with Cedar Roofing moved to 3pm.",
+    "The new landing page is live.",
+    "Invoice sent, they said they will pay Friday.",
+    "Who has the login for the ads account?",
+    "Draft proposal is in the shared folder.",
+    "Client asked for two more location pages.",
+    "Heads up: the site was slow this morning, looks fine now.",
+    "Thanks! That fixed it.",
+    "Booked the kickoff for next Tuesday.",
+    "Reviews widget is showing the old rating again.",
+    "Monthly numbers are up 12% on calls.",
+};
+const QDate kToday(2026, 12, 16);
+}  // namespace
+
+QJsonArray PlazaSandboxGenerate::crmRows(int n, quint64 seed) {
+    PlazaSandboxRandom rnd(seed);
+    QJsonArray rows;
+    for (int i = 1; i <= n; ++i) {
+        const Stage& stage = kStages[rnd.below(std::size(kStages))];
+        const Owner& owner = kOwners[rnd.below(std::size(kOwners))];
+        const QString first = rnd.pick(kFirst);
+        const QString contact = first + QLatin1Char(' ') + rnd.pick(kLast);
+        const QString name = rnd.pick(kPlace) + QLatin1Char(' ') + rnd.pick(kTrade) + QStringLiteral(" %1").arg(i);
+        const QString domain = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".example");
+        const int days = int(rnd.below(60));
+        QJsonArray tags;
+        for (const QString& tag : kTags)
+            if (rnd.below(3) == 0) tags.append(tag);
+        QJsonObject row{
+            {"id", QStringLiteral("g-%1").arg(i)},
+            {"name", name},
+            {"board", QString::fromLatin1(qstrcmp(stage.key, "won") == 0 ? "Clients" : "Pipeline")},
+            {"status", QString::fromLatin1(stage.status)},
+            {"stage", QString::fromLatin1(stage.key)},
+            {"stage_label", QString::fromLatin1(stage.label)},
+            {"contact", contact},
+            {"email", first.toLower() + QLatin1Char('@') + domain},
+            {"phone", QStringLiteral("(512) 555-%1").arg(int(rnd.below(10000)), 4, 10, QLatin1Char('0'))},
+            {"city", rnd.pick(kCity)},
+            {"owner_id", QString::fromLatin1(owner.id)},
+            {"owner", QString::fromLatin1(owner.name)},
+            {"temperature", rnd.pick(kTemperature)},
+            {"last_contact", kToday.addDays(-days).toString(Qt::ISODate)},
+            {"days_since", days},
+            {"open_tasks", int(rnd.below(6))},
+            {"overdue", int(rnd.below(3))},
+            {"needs_reply", int(rnd.below(2))},
+            {"next_action", QStringLiteral("Follow up")},
+            {"next_action_at", kToday.addDays(1 + int(rnd.below(21))).toString(Qt::ISODate)},
+            {"value", double(250 * (1 + int(rnd.below(48))))},
+            {"tags", tags},
+            {"source", rnd.pick(kSources)},
+            {"created_at", kToday.addDays(-60 - int(rnd.below(700))).toString(Qt::ISODate) + QStringLiteral("T15:00:00Z")},
+            {"updated_at", kToday.addDays(-days).toString(Qt::ISODate) + QStringLiteral("T17:30:00Z")},
+        };
+        rows.append(row);
+    }
+    return rows;
+}
+
+QJsonArray PlazaSandboxGenerate::messages(int n, const QString& roomId, quint64 seed) {
+    PlazaSandboxRandom rnd(seed ^ qHash(roomId, 0));
+    const QDateTime start(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc());
+    QJsonArray out;
+    for (int seq = 1; seq <= n; ++seq) {
+        const Owner& author = kOwners[rnd.below(std::size(kOwners))];
+        QJsonObject message{
+            {"id", QStringLiteral("%1-m%2").arg(roomId).arg(seq)},
+            {"user_id", QString::fromLatin1(author.id)},
+            {"author", QString::fromLatin1(author.name)},
+            {"body", rnd.pick(kPhrases)},
+            {"created_at", start.addSecs(qint64(seq) * 60).toString(Qt::ISODate)},
+            {"seq", seq},
+            {"reply_count", rnd.below(8) == 0 ? int(rnd.below(4)) : 0},
+            {"attachments", QJsonArray()},
+            {"version", 1},
+        };
+        if (rnd.below(6) == 0)
+            message.insert("reactions", QJsonArray{QJsonObject{{"emoji", QStringLiteral("👍")},
+                                                               {"count", 1 + int(rnd.below(4))},
+                                                               {"mine", false}}});
+        out.append(message);
+    }
+    return out;
+}

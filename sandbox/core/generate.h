@@ -1,0 +1,29 @@
+// Large synthetic data sets for benchmarks (plaza-sandbox --generate N). Deterministic: the
+// same count and seed give the same rows on every machine and every run, so timings compare.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QtGlobal>
+
+// splitmix64: small, fast and fully specified (unlike the standard library's distributions).
+class PlazaSandboxRandom {
+public:
+    explicit PlazaSandboxRandom(quint64 seed) : m_state(seed) {}
+    quint64 next();
+    // Uniform in [0, bound); bound > 0.
+    quint32 below(quint32 bound);
+    template <class List> const auto& pick(const List& list) { return list.at(qsizetype(below(quint32(list.size())))); }
+
+private:
+    quint64 m_state;
+};
+
+namespace PlazaSandboxGenerate {
+// `n` CRM list rows (the shape of GET /api/rir360/clients rows), ids "g-1" ... "g-<n>".
+QJsonArray crmRows(int n, quint64 seed = 1);
+// `n` chat messages of one room, oldest first, seq 1 ... n, one minute apart from a fixed
+// start, ids "<roomId>-m<seq>".
+QJsonArray messages(int n, const QString& roomId, quint64 seed = 1);
+}  // namespace PlazaSandboxGenerate

@@ -1,0 +1,75 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+
+PlazaMainWindow::PlazaMainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("plazaMainWindow"));
+    setWindowTitle(QStringLiteral("Quill Plaza"));
+    setMinimumSize(kMinimumSize);
+    resize(kLaunchSize);
+    auto* placeholder = new QWidget(this);
+    placeholder->setObjectName(QStringLiteral("plazaRootPlaceholder"));
+    setCentralWidget(placeholder);
+}
+
+void PlazaMainWindow::setRootView(QWidget* view) {
+    if (!view) return;
+    QWidget* old = takeCentralWidget();
+    setCentralWidget(view);
+    if (old && old != view) old->deleteLater();
+}
+
+void PlazaMainWindow::centre() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void PlazaMainWindow::showMainWindow() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void PlazaMainWindow::closeEvent(QCloseEvent* event) {
+    if (m_allowClose) {
+        event->accept();
+        return;
+    }
+    // The window stays with all its content; the taskbar entry or a new launch shows it again.
+    event->ignore();
+    hide();
+    emit hiddenByClose();
+}
+
+void PlazaMainWindow::armFirstFrameProbe() {
+    if (m_probeArmed) return;
+    m_probeArmed = true;
+    installEventFilter(this);
+}
+
+bool PlazaMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_probeArmed && watched == this && event->type() == QEvent::Paint) {
+        removeEventFilter(this);
+        // Report once the paint that is under way has been flushed to the window.
+        QTimer::singleShot(0, this, [this] {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            m_allowClose = true;
+            QCoreApplication::exit(0);
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,156 @@
+#include "platform/single_instance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// Wire format: one line, "open <address>\n" or "raise\n"; the primary answers "ok\n".
+constexpr char kOpen[] = "open ";
+constexpr char kRaise[] = "raise";
+constexpr int kConnectMs = 2000;
+constexpr int kReplyMs = 4000;
+constexpr int kIdleMs = 5000;
+
+bool isPlazaAddress(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("quill-plaza");
+}
+}  // namespace
+
+PlazaLocalSingleInstance::PlazaLocalSingleInstance(QString socketPath, QObject* parent)
+    : PlazaSingleInstance(parent), m_path(std::move(socketPath)) {}
+
+PlazaLocalSingleInstance::~PlazaLocalSingleInstance() {
+    if (m_server) m_server->close();  // removes the socket file
+    if (m_lock) m_lock->unlock();
+}
+
+QString PlazaLocalSingleInstance::defaultSocketPath() {
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);  // private fallback, 0700
+    return QDir(dir).filePath(QStringLiteral("quill-plaza.socket"));
+}
+
+bool PlazaLocalSingleInstance::becomePrimary() {
+    if (m_server && m_server->isListening()) return true;
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
+        // Only a dead owner makes the lock stale, never its age: the primary runs for days.
+        m_lock->setStaleLockTime(0);
+    }
+    if (!m_lock->tryLock(0)) {
+        // Held by a live client, or left by one whose process cannot be checked (another host
+        // name): only a listening socket proves the first.
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(500)) return false;
+        m_lock->removeStaleLockFile();
+        if (!m_lock->tryLock(0)) return false;
+    }
+
+    // We own the lock, so any socket file left here belongs to a client that is gone.
+    QLocalServer::removeServer(m_path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &PlazaLocalSingleInstance::accept);
+    // Even without a listening socket this process is the only client running; it just
+    // cannot receive hand-offs.
+    m_server->listen(m_path);
+    return true;
+}
+
+bool PlazaLocalSingleInstance::handOff(const QString& address) {
+    QByteArray message;
+    if (address.isEmpty()) {
+        message = QByteArray(kRaise) + '\n';
+    } else {
+        if (!isPlazaAddress(address)) return false;
+        message = QByteArray(kOpen) + address.toUtf8() + '\n';
+        if (message.size() > maxMessageBytes) return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(kConnectMs)) return false;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kConnectMs)) return false;
+    QByteArray reply;
+    while (!reply.contains('\n')) {
+        if (!socket.waitForReadyRead(kReplyMs)) break;
+        reply += socket.readAll();
+        if (reply.size() > 64) break;
+    }
+    socket.disconnectFromServer();
+    return reply == "ok\n";
+}
+
+bool PlazaLocalSingleInstance::peerIsSameUser(QLocalSocket* socket) {
+#ifdef Q_OS_LINUX
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == getuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
+void PlazaLocalSingleInstance::accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
+        if (!peerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A peer that never finishes its line is dropped.
+        QTimer::singleShot(kIdleMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        if (socket->bytesAvailable() > 0) read(socket);
+    }
+}
+
+void PlazaLocalSingleInstance::read(QLocalSocket* socket) {
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0) {
+        if (buffer.size() > maxMessageBytes) socket->abort();
+        return;
+    }
+    const QByteArray line = buffer.left(end);
+    m_buffers.remove(socket);
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+
+    bool understood = true;
+    QString address;
+    if (line == kRaise) {
+        // a plain second launch
+    } else if (line.startsWith(kOpen)) {
+        address = QString::fromUtf8(line.mid(qsizetype(sizeof kOpen) - 1));
+        understood = isPlazaAddress(address);
+    } else {
+        understood = false;
+    }
+    socket->write(understood ? "ok\n" : "no\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (!understood) return;
+    if (address.isEmpty())
+        emit activationRequested();
+    else
+        emit addressReceived(address);
+}

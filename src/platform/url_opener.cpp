@@ -1,0 +1,16 @@
+#include "platform/url_opener.h"
+
+#include <QDesktopServices>
+
+bool PlazaDesktopUrlOpener::isAllowed(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme == QLatin1String("file")) return url.isLocalFile();
+    return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel") || scheme == QLatin1String("sms");
+}
+
+bool PlazaDesktopUrlOpener::open(const QUrl& url) {
+    if (!isAllowed(url)) return false;
+    return QDesktopServices::openUrl(url);
+}

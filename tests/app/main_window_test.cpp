@@ -1,0 +1,192 @@
+#include "app/app_delegate.h"
+#include "app/main_window.h"
+#include "platform/fakes.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+PlazaSession signedInSession() {
+    PlazaSession s;
+    s.id = QStringLiteral("u1");
+    s.name = QStringLiteral("Ada Park");
+    s.email = QStringLiteral("ada@halvorn.example");
+    s.csrf = QStringLiteral("csrf");
+    s.apps = {QStringLiteral("Home")};
+    return s;
+}
+
+struct DelegateFixture {
+    FakeUrlOpener urls;
+    FakeNotifier notifier;
+    FakeAutostart autostart;
+    FakeSingleInstance instance;
+    struct NullBadge : PlazaBadge {
+        QString text;
+        void setLabel(const QString& l) override { text = l; }
+        QString label() const override { return text; }
+    } badge;
+    std::optional<PlazaSession> session;
+    PlazaAppDelegate delegate{{&urls, &notifier, &badge, &autostart}, &instance};
+    QStringList alerts;
+
+    DelegateFixture() {
+        delegate.setSessionSource([this] { return session; });
+        delegate.setAlertPresenter([this](const QString& m, const QString& d) { alerts << m << d; });
+        delegate.finishLaunching();
+        QCoreApplication::processEvents();
+    }
+    PlazaMainWindow& window() { return *delegate.window(); }
+};
+}  // namespace
+
+TEST(MainWindow, OpensAtItsLaunchSizeWithItsTitleAndMinimum) {
+    PlazaMainWindow window;
+    EXPECT_EQ(window.size(), QSize(1280, 820));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quill Plaza"));
+    window.resize(400, 300);
+    EXPECT_EQ(window.size(), QSize(1000, 600));
+}
+
+TEST(MainWindow, ClosingOnlyHidesAndKeepsTheContent) {
+    PlazaMainWindow window;
+    auto* root = new QLabel(QStringLiteral("root"));
+    window.setRootView(root);
+    window.showMainWindow();
+    ASSERT_TRUE(window.isVisible());
+    QSignalSpy hidden(&window, &PlazaMainWindow::hiddenByClose);
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_EQ(window.rootView(), root);
+
+    window.showMinimized();
+    window.showMainWindow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(window.rootView(), root);
+
+    window.allowClose();  // quitting
+    EXPECT_TRUE(window.close());
+}
+
+TEST(MainWindow, RootViewReplacesThePlaceholder) {
+    PlazaMainWindow window;
+    QPointer<QWidget> placeholder = window.rootView();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->objectName(), QStringLiteral("plazaRootPlaceholder"));
+    auto* root = new QLabel;
+    window.setRootView(root);
+    EXPECT_EQ(window.rootView(), root);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(placeholder);
+}
+
+TEST(AppDelegate, LaunchShowsTheWindowWithTheSignedOutMenu) {
+    DelegateFixture f;
+    EXPECT_TRUE(f.window().isVisible());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    QStringList titles;
+    for (QAction* a : f.window().menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Quill Plaza", "Edit", "Window"}));
+
+    f.session = signedInSession();
+    f.delegate.sessionPublished(f.session);
+    QCoreApplication::processEvents();
+    titles.clear();
+    for (QAction* a : f.window().menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Quill Plaza", "Edit", "View", "Plaza", "Window"}));
+}
+
+TEST(AppDelegate, ASecondLaunchBringsTheHiddenWindowBack) {
+    DelegateFixture f;
+    f.window().close();
+    ASSERT_FALSE(f.window().isVisible());
+    f.instance.deliver({});
+    EXPECT_TRUE(f.window().isVisible());
+
+    f.window().close();
+    QSignalSpy addresses(&f.delegate, &PlazaAppDelegate::addressReceived);
+    f.instance.deliver(QStringLiteral("quill-plaza://auth?code=x&state=y"));
+    EXPECT_TRUE(f.window().isVisible());
+    ASSERT_EQ(addresses.count(), 1);
+    EXPECT_EQ(addresses.at(0).at(0).toUrl(), QUrl(QStringLiteral("quill-plaza://auth?code=x&state=y")));
+}
+
+TEST(AppDelegate, WorkspaceCommandsNeedASessionAndShowTheWindow) {
+    DelegateFixture f;
+    QSignalSpy search(&f.delegate, &PlazaAppDelegate::searchRequested);
+    QSignalSpy settings(&f.delegate, &PlazaAppDelegate::settingsRequested);
+    QSignalSpy quill(&f.delegate, &PlazaAppDelegate::quillPanelToggleRequested);
+    QSignalSpy sidebar(&f.delegate, &PlazaAppDelegate::sidebarToggleRequested);
+    QSignalSpy destination(&f.delegate, &PlazaAppDelegate::destinationRequested);
+
+    f.window().close();
+    f.delegate.openSearch();
+    f.delegate.openSettings();
+    f.delegate.toggleQuill();
+    EXPECT_EQ(search.count() + settings.count() + quill.count(), 0);
+    EXPECT_FALSE(f.window().isVisible());
+
+    f.session = signedInSession();
+    f.delegate.toggleSidebar();  // changes the flag without showing the window
+    EXPECT_EQ(sidebar.count(), 1);
+    EXPECT_FALSE(f.window().isVisible());
+
+    f.delegate.toggleQuill();
+    EXPECT_EQ(quill.count(), 1);
+    EXPECT_TRUE(f.window().isVisible());
+
+    for (auto command : {&PlazaAppDelegate::openSearch, &PlazaAppDelegate::openSettings}) {
+        f.window().close();
+        (f.delegate.*command)();
+        EXPECT_TRUE(f.window().isVisible());
+    }
+    EXPECT_EQ(search.count(), 1);
+    EXPECT_EQ(settings.count(), 1);
+
+    // A Plaza menu item chosen while the window is hidden or minimised opens it and shows it.
+    f.window().showMinimized();
+    f.delegate.openDestination(QStringLiteral("sales"));
+    EXPECT_EQ(destination.count(), 1);
+    EXPECT_FALSE(f.window().isMinimized());
+    EXPECT_TRUE(f.window().isVisible());
+}
+
+TEST(AppDelegate, OpenAtLoginTogglesTheAutostartEntryAndReportsFailure) {
+    DelegateFixture f;
+    f.delegate.toggleOpenAtLogin();
+    EXPECT_TRUE(f.autostart.enabled);
+    f.delegate.toggleOpenAtLogin();
+    EXPECT_FALSE(f.autostart.enabled);
+    EXPECT_TRUE(f.alerts.isEmpty());
+
+    f.autostart.failWith = QStringLiteral("Could not write the entry: permission denied");
+    f.delegate.toggleOpenAtLogin();
+    EXPECT_FALSE(f.autostart.enabled);
+    EXPECT_EQ(f.alerts, (QStringList{"Could not change Open at Login", "Could not write the entry: permission denied"}));
+}
+
+TEST(AppDelegate, LaunchAddressAndScreenshotStart) {
+    struct AddressCase {
+        QStringList args;
+        QString address;
+    } addresses[] = {
+        {{"quill-plaza"}, {}},
+        {{"quill-plaza", "quill-plaza://auth?code=x"}, "quill-plaza://auth?code=x"},
+        {{"quill-plaza", "--flag", "QUILL-PLAZA://google-connected"}, "quill-plaza://google-connected"},
+        {{"quill-plaza", "https://evil.example/"}, {}},
+        {{"quill-plaza://auth?code=argv0"}, {}},
+    };
+    for (const auto& c : addresses)
+        EXPECT_EQ(PlazaAppDelegate::launchAddress(c.args), c.address) << c.args.join(' ').toStdString();
+
+    EXPECT_EQ(PlazaAppDelegate::screenshotStart("crm"), (PlazaScreenshotStart{"sales", {}}));
+    EXPECT_EQ(PlazaAppDelegate::screenshotStart("client"), (PlazaScreenshotStart{"support", "All clients"}));
+    EXPECT_EQ(PlazaAppDelegate::screenshotStart(""), (PlazaScreenshotStart{"support", "Maintenance"}));
+    EXPECT_EQ(PlazaAppDelegate::screenshotStart("other"), (PlazaScreenshotStart{"support", "Maintenance"}));
+}
