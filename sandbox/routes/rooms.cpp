@@ -1,5 +1,6 @@
 // Sandbox: team chat rooms and messages. Data: rooms.json {rooms, messages: {room: [...]},
 // files, unread}. With --generate N the room "general-bench" holds N messages.
+#include "core/generate.h"
 #include "routes/ops1_common.h"
 
 namespace {
@@ -14,20 +15,7 @@ QJsonObject roomsData(PlazaSandboxState& state) {
         QJsonArray rooms = d.value("rooms").toArray();
         rooms.append(QJsonObject{{"id", kBench}, {"name", kBench}, {"kind", "channel"}, {"created_by", "u1"},
                                  {"private", false}, {"archived", false}, {"members", QJsonArray{"u1"}}});
-        QJsonArray list;
-        const QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
-        for (int i = 1; i <= state.generateRows; ++i) {
-            const QString uid = QStringLiteral("u%1").arg(1 + i % 12);
-            list.append(QJsonObject{{"id", QStringLiteral("bench-%1").arg(i)},
-                                    {"user_id", uid},
-                                    {"author", sandbox::memberName(state, uid)},
-                                    {"body", QStringLiteral("Benchmark message %1 with a few words of text").arg(i)},
-                                    {"created_at", start.addSecs(i * 37).toString(Qt::ISODate)},
-                                    {"seq", i},
-                                    {"reply_count", 0},
-                                    {"attachments", QJsonArray()},
-                                    {"version", 1}});
-        }
+        const QJsonArray list = PlazaSandboxGenerate::messages(state.generateRows, kBench);
         QJsonObject messages = d.value("messages").toObject();
         messages.insert(kBench, list);
         d.insert("rooms", rooms);
