@@ -1,9 +1,11 @@
 // The errors of the API client and of the sign-in.
 #pragma once
 
+#include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
 #include <exception>
+#include <optional>
 
 // The one error of the request routine. description() is the text screens show.
 class PlazaAPIError : public std::exception {
@@ -72,6 +74,15 @@ private:
     Kind m_kind;
     QString m_message;
 };
+
+// The sentence shown for a failure of the network layer (no connection, timeout, TLS...).
+QString plazaNetworkErrorText(QNetworkReply::NetworkError code);
+
+// Reads a reply body as the service's error body {"error": "..."}: the error text when the
+// body is a JSON object whose `error` is a string (possibly empty); none when the body is
+// not such an object, has no `error`, or `error` is null. A body whose `error` is of another
+// kind does not decode and gives none.
+std::optional<QString> plazaErrorBodyText(const QByteArray& body);
 
 // True for a cancelled task or a cancelled network load: screens drop these silently.
 bool isCancellation(const std::exception_ptr& error);

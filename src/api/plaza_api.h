@@ -16,7 +16,9 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
+#include <QSslConfiguration>
 #include <QCoroTask>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -66,6 +68,17 @@ public:
     // Ends the session on this computer: cookie, session, taskbar badge.
     void signOutLocally();
 
+    // GET /api/session: publishes the reply as session() and copies its text size to the
+    // preference "plaza.textSize" (defined in session_ops.cpp).
+    QCoro::Task<PlazaSession> refreshSession();
+    // The user's own sign-out: tells the service when it can, then always clears the cookie,
+    // the session, the taskbar badge and the user's Brevane cloud item. Never fails.
+    QCoro::Task<void> logout();
+
+    // The failure message a successful reply carries in its `error` member, if any (never
+    // when errorFieldIsData, never for an empty text).
+    static std::optional<QString> okResponseError(const QByteArray& body, bool errorFieldIsData);
+
     // Percent-encodes one path segment or query value (RFC 3986 query set minus &=+#?/).
     static QString urlPiece(const QString& text);
     // MIME type of a file name's extension, "application/octet-stream" when unknown.
@@ -85,11 +98,18 @@ signals:
 protected:
     // Test seam: a client of another service address (a loopback test server).
     PlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge& badge, QObject* parent = nullptr);
+    // Idle time after which a request fails with a timeout (60 s).
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
+    std::optional<QUrl> resolve(const QString& path) const;
+    bool isServiceURL(const QUrl& url) const;
+
     PlazaEndpoint m_endpoint;
     NativeSessionStore& m_store;
     PlazaBadge& m_badge;
     std::optional<PlazaSession> m_session;
     QNetworkAccessManager* m_transport = nullptr;
+    QSslConfiguration m_tls;
+    std::chrono::milliseconds m_timeout{60000};
 };

@@ -167,6 +167,13 @@ template <class T> void hashValue(size_t& seed, const T& v) {
     if constexpr (IsOptional<T>::value) {
         mix(seed, v.has_value() ? 1 : 0);
         if (v) hashValue(seed, *v);
+    } else if constexpr (requires { v.keyValueBegin(); typename T::key_type; typename T::mapped_type; }) {
+        // Maps: member count, then each key and value in key order.
+        mix(seed, size_t(v.size()));
+        for (auto it = v.constBegin(); it != v.constEnd(); ++it) {
+            hashValue(seed, it.key());
+            hashValue(seed, it.value());
+        }
     } else if constexpr (requires { v.visitFields(std::declval<HashVisitor>()); }) {
         v.visitFields(HashVisitor{seed});
     } else if constexpr (requires { v.size(); v.begin(); typename T::value_type; } && !std::is_same_v<T, QString>) {

@@ -6,7 +6,10 @@
 #include "core/registry.h"
 
 #include <QCoroTask>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 class PlazaLoopbackServer : public PlazaHttpServer {
 public:
@@ -24,4 +27,29 @@ private:
 
 // Runs a coroutine to completion inside a nested event loop and returns its value
 // (rethrowing what it threw).
-template <class T> T runTask(QCoro::Task<T>&& task) { return QCoro::waitFor(std::move(task)); }
+// (QCoro::waitFor alone never returns when the task throws, so the failure is caught inside
+// the waited coroutine and rethrown here.)
+template <class T> T runTask(QCoro::Task<T>&& task) {
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& err) -> QCoro::Task<void> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                err = std::current_exception();
+            }
+        }(std::move(task), error));
+        if (error) std::rethrow_exception(error);
+    } else {
+        std::optional<T> value;
+        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& err, std::optional<T>& out) -> QCoro::Task<void> {
+            try {
+                out.emplace(co_await std::move(t));
+            } catch (...) {
+                err = std::current_exception();
+            }
+        }(std::move(task), error, value));
+        if (error) std::rethrow_exception(error);
+        return std::move(*value);
+    }
+}

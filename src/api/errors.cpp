@@ -1,0 +1,63 @@
+#include "api/errors.h"
+
+#include "records/common.h"
+
+QString plazaNetworkErrorText(QNetworkReply::NetworkError code) {
+    switch (code) {
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("The request was cancelled.");
+    case QNetworkReply::TimeoutError: return QStringLiteral("Plaza did not answer in time. Check your connection and try again.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to Plaza could not be made. Check your connection and try again.");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("Plaza is unreachable. Check your connection and retry.");
+    default: return QStringLiteral("The connection to Plaza failed. Check your connection and try again.");
+    }
+}
+
+std::optional<QString> plazaErrorBodyText(const QByteArray& body) {
+    try {
+        return plaza::decode::fromBytes<PlazaErrorBody>(body).error;
+    } catch (const PlazaDecodeError&) {
+        return std::nullopt;
+    }
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaCancelled&) {
+        return true;
+    } catch (const PlazaNetworkError& e) {
+        return e.isCancellation();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString errorDescription(const std::exception_ptr& error) {
+    static const QString fallback = QStringLiteral("Something went wrong. Try again.");
+    if (!error) return fallback;
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        text = e.description();
+    } catch (const PlazaNetworkError& e) {
+        text = e.description();
+    } catch (const NativeAuthError& e) {
+        text = e.description();
+    } catch (const PlazaDecodeError&) {
+        text = PlazaAPIError::invalidResponse().description();
+    } catch (const PlazaCancelled&) {
+        text = QStringLiteral("The request was cancelled.");
+    } catch (...) {
+    }
+    // No banner is ever empty.
+    return text.trimmed().isEmpty() ? fallback : text;
+}

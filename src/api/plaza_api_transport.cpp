@@ -1,0 +1,162 @@
+#include "api/plaza_api_transport.h"
+
+#include "api/errors.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+namespace plaza::transport {
+
+namespace {
+
+// A jar that neither keeps nor hands out cookies: the Cookie header is written by hand.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    bool insertCookie(const QNetworkCookie&) override { return false; }
+    bool updateCookie(const QNetworkCookie&) override { return false; }
+};
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* r) const {
+        if (r) r->deleteLater();
+    }
+};
+
+struct HopState {
+    QByteArray body;
+    bool tooLarge = false;
+    bool timedOut = false;
+};
+
+QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& req, const Request& request) {
+    if (request.method == "GET" && !request.body) return manager.get(req);
+    if (request.method == "HEAD" && !request.body) return manager.head(req);
+    if (request.body) return manager.sendCustomRequest(req, request.method, *request.body);
+    return manager.sendCustomRequest(req, request.method);
+}
+
+QByteArray mediaTypeOf(const QNetworkReply* reply) {
+    const QByteArray raw = reply->rawHeader("Content-Type");
+    const int semi = raw.indexOf(';');
+    return (semi < 0 ? raw : raw.left(semi)).trimmed().toLower();
+}
+
+bool isNetworkLayerError(QNetworkReply::NetworkError e) {
+    // 1-99: connection and TLS; 101-199: proxy. Codes from 200 up mirror HTTP statuses.
+    return e != QNetworkReply::NoError && int(e) < 200;
+}
+
+const QList<QSslCertificate>& systemCAs() {
+    static const QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    return cas;
+}
+
+}  // namespace
+
+QNetworkAccessManager* makeManager(QObject* parent) {
+    auto* manager = new QNetworkAccessManager(parent);
+    manager->setCookieJar(new NoCookieJar(manager));
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
+
+QSslConfiguration tlsConfiguration(const QList<QSslCertificate>& extraCAs) {
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setProtocol(QSsl::TlsV1_2OrLater);
+    if (!extraCAs.isEmpty()) conf.setCaCertificates(systemCAs() + extraCAs);
+    return conf;
+}
+
+bool sameOrigin(const QUrl& url, const QUrl& origin) {
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
+           url.host() == origin.host() && url.port(443) == origin.port(443);
+}
+
+QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls, Request request, Options options) {
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest req(request.url);
+        req.setSslConfiguration(tls);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        for (const auto& h : request.headers) req.setRawHeader(h.first, h.second);
+
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(manager, req, request));
+        QNetworkReply* r = reply.get();
+        auto state = std::make_shared<HopState>();
+        const std::optional<qint64> maxBytes = options.maxBytes;
+
+        QTimer idle;
+        idle.setSingleShot(true);
+        idle.setInterval(options.timeout);
+        QObject::connect(&idle, &QTimer::timeout, r, [state, r] {
+            state->timedOut = true;
+            r->abort();
+        });
+        QObject::connect(r, &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
+        QObject::connect(r, &QNetworkReply::uploadProgress, &idle, [&idle] { idle.start(); });
+        QObject::connect(r, &QNetworkReply::readyRead, r, [state, r, maxBytes] {
+            if (state->tooLarge) return;
+            state->body += r->readAll();
+            if (maxBytes && state->body.size() > *maxBytes) {
+                state->tooLarge = true;
+                r->abort();
+            }
+        });
+        idle.start();
+        if (!r->isFinished()) co_await qCoro(r, &QNetworkReply::finished);
+        idle.stop();
+        if (!state->tooLarge && r->isOpen()) state->body += r->readAll();
+
+        const QNetworkReply::NetworkError error = r->error();
+        if (state->timedOut && !state->tooLarge)
+            throw PlazaNetworkError(QNetworkReply::TimeoutError, plazaNetworkErrorText(QNetworkReply::TimeoutError));
+        const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!state->tooLarge && (!statusAttr.isValid() || isNetworkLayerError(error))) {
+            const auto code = error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error;
+            throw PlazaNetworkError(code, plazaNetworkErrorText(code));
+        }
+
+        Reply out;
+        out.http = statusAttr.isValid();
+        out.status = statusAttr.toInt();
+        out.url = r->url();
+        out.mediaType = mediaTypeOf(r);
+        out.tooLarge = state->tooLarge;
+        out.body = std::move(state->body);
+
+        const bool redirect = out.status == 301 || out.status == 302 || out.status == 303 || out.status == 307 ||
+                              out.status == 308;
+        if (options.followRedirects && redirect && hop < options.maxRedirects) {
+            const QUrl location = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+            const QUrl target = location.isValid() ? request.url.resolved(location) : QUrl();
+            if (!location.isEmpty() && sameOrigin(target, options.origin)) {
+                // 303, and 301/302 after anything but GET/HEAD, continue as a GET without body.
+                const bool toGet = out.status == 303 ||
+                                   ((out.status == 301 || out.status == 302) && request.method != "GET" &&
+                                    request.method != "HEAD");
+                if (toGet) {
+                    request.method = "GET";
+                    request.body.reset();
+                    request.headers.removeIf([](const auto& h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+                }
+                request.url = target;
+                continue;
+            }
+        }
+        co_return out;
+    }
+}
+
+}  // namespace plaza::transport

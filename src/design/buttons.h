@@ -1,0 +1,65 @@
+// The one button style of the client: a variant (colour role) and a size (height,
+// padding, typeface). PlazaButton draws a push button in it.
+#pragma once
+
+#include "design/tokens.h"
+
+#include <QPushButton>
+
+struct PlazaButtonStyle {
+    enum class Variant { primary, secondary, outline, ghost, destructive };
+    enum class Size { standard, small, xsmall, large, icon, iconSmall };
+
+    Variant variant;
+    Size size;
+
+    int height() const;
+    int horizontalPadding() const;
+    int minimumWidth() const;  // icon sizes only; 0 otherwise
+    const QFont& font() const;
+    PlazaColor foreground() const;
+    PlazaColor restingFill() const;
+    PlazaColor activeFill() const;  // hovered or pressed
+    PlazaColor border() const;      // clear except for outline
+    // The fill for a state: disabled keeps the resting fill whatever the pointer does.
+    PlazaColor fill(bool enabled, bool hovered, bool pressed) const;
+
+    bool operator==(const PlazaButtonStyle&) const = default;
+};
+
+class PlazaButton : public QPushButton {
+    Q_OBJECT
+public:
+    PlazaButton(const QString& title, PlazaButtonStyle style, QWidget* parent = nullptr);
+    // With a leading symbol (icon sizes show the symbol only; the title stays the
+    // accessible name).
+    PlazaButton(const QString& title, const QString& symbol, PlazaButtonStyle style, QWidget* parent = nullptr);
+
+    void setButtonStyle(PlazaButtonStyle style);
+    PlazaButtonStyle buttonStyle() const { return m_style; }
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
+    // Stretches to the width it is given (the sidebar's sign-out button).
+    void setFullWidth(bool on);
+
+    bool isHovered() const { return m_hovering; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void setUp();
+    bool iconOnly() const;
+    PlazaButtonStyle m_style;
+    QString m_symbol;
+    bool m_hovering = false;
+    bool m_keyboardFocus = false;
+};

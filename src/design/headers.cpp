@@ -1,0 +1,259 @@
+#include "design/headers.h"
+
+#include "design/icons.h"
+
+#include <QBoxLayout>
+#include <QEnterEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+// ---- PlazaPageHeader -----------------------------------------------------------------
+
+PlazaPageHeader::PlazaPageHeader(const QString& eyebrow, const QString& title, const QString& description, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 16);
+    row->setSpacing(16);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->setContentsMargins(0, 0, 0, 0);
+    m_eyebrow = new PlazaLabel({}, PlazaTokens::Typeface::system(12, QFont::DemiBold), PlazaTokens::primary, this);
+    m_eyebrow->setTracking(0.6);
+    m_title = new PlazaLabel(title, PlazaTokens::Typeface::pageTitle(), PlazaTokens::foreground, this);
+    m_title->setSingleLine(0.7);
+    m_title->setHeading(true);
+    m_description = new PlazaLabel({}, PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, this);
+    m_description->setMaximumWidth(640);
+    m_description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    text->addWidget(m_eyebrow);
+    text->addWidget(m_title);
+    text->addWidget(m_description);
+    row->addLayout(text, 1);  // the text block wins space over the actions
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(8);
+    row->addLayout(m_actions, 0);
+    row->setAlignment(m_actions, Qt::AlignBottom);
+    setEyebrow(eyebrow);
+    setDescription(description);
+}
+
+void PlazaPageHeader::setEyebrow(const QString& eyebrow) {
+    m_eyebrow->setText(eyebrow.toUpper());
+    m_eyebrow->setVisible(!eyebrow.isEmpty());
+}
+
+void PlazaPageHeader::setTitle(const QString& title) {
+    m_title->setText(title);
+    m_title->updateGeometry();
+}
+
+void PlazaPageHeader::setDescription(const QString& description) {
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
+}
+
+void PlazaPageHeader::addAction(QWidget* action) {
+    action->setParent(this);
+    m_actions->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+// ---- PlazaSegment --------------------------------------------------------------------
+
+PlazaSegment::PlazaSegment(const QString& title, const QString& symbol, bool selected, std::optional<int> count,
+                           QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_selected(selected), m_count(count) {
+    setText(title);
+    setFont(PlazaTokens::Typeface::bodyStrong());
+    setFixedHeight(30);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    plaza::ui::setAccessibleRole(this, QAccessible::PageTab);
+    plaza::ui::setAccessibleSelected(this, selected);
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void PlazaSegment::setSelected(bool selected) {
+    if (m_selected == selected) return;
+    m_selected = selected;
+    plaza::ui::setAccessibleSelected(this, selected);
+    update();
+}
+
+void PlazaSegment::setCount(std::optional<int> count) {
+    m_count = count;
+    updateGeometry();
+    update();
+}
+
+QSize PlazaSegment::sizeHint() const {
+    const QFontMetrics fm(font());
+    int w = 24 + plaza::ui::textWidth(font(), text());
+    if (!m_symbol.isEmpty()) w += 13 + 6;
+    if (m_count) w += 6 + plaza::ui::textWidth(PlazaTokens::Typeface::small(), QString::number(*m_count));
+    return {w, 30};
+}
+
+void PlazaSegment::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    if (m_selected) {
+        plaza::ui::paintShadow(&p, box, 8, PlazaTokens::shadowCard.current(), 1, 1);
+        plaza::ui::paintRoundedBox(&p, box, 8, PlazaTokens::card.current(), QColor(), 0);
+    }
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, box, 8);
+    const QColor fg = (m_selected ? PlazaTokens::foreground : PlazaTokens::mutedForeground).current();
+    qreal x = 12;
+    if (!m_symbol.isEmpty()) {
+        PlazaIcons::paint(&p, QRectF(x, (height() - 13) / 2.0, 13, 13), m_symbol, fg);
+        x += 13 + 6;
+    }
+    p.setFont(font());
+    p.setPen(fg);
+    const QFontMetrics fm(font());
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    x += fm.horizontalAdvance(text()) + 6;
+    if (m_count) {
+        QFont small = PlazaTokens::Typeface::small();
+        p.setFont(small);
+        p.setPen(PlazaTokens::mutedForeground.current());
+        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, QString::number(*m_count));
+    }
+}
+
+bool PlazaSegment::hitButton(const QPoint& pos) const { return plaza::ui::roundedRect(QRectF(rect()), 8).contains(pos); }
+
+// ---- PlazaSectionTabs ----------------------------------------------------------------
+
+namespace {
+
+class TabStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), 10, PlazaTokens::muted.current(), QColor(), 0);
+    }
+};
+
+}  // namespace
+
+PlazaSectionTabs::PlazaSectionTabs(const QStringList& names, const QString& selection, QWidget* parent)
+    : QWidget(parent), m_names(names), m_selection(selection) {
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(24, 8, 24, 8);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    scroll->setFixedHeight(36);
+    scroll->setAutoFillBackground(false);
+    m_strip = new TabStrip;
+    m_row = new QHBoxLayout(m_strip);
+    m_row->setContentsMargins(3, 3, 3, 3);
+    m_row->setSpacing(2);
+    m_row->setSizeConstraint(QLayout::SetFixedSize);
+    scroll->setWidget(m_strip);
+    // The strip draws its own fill; the scroll area stays see-through.
+    scroll->viewport()->setAutoFillBackground(false);
+    m_strip->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    plaza::ui::setAccessibleRole(this, QAccessible::PageTabList);
+    plaza::ui::onThemeChange(this, [this] { m_strip->update(); });
+    rebuild();
+}
+
+void PlazaSectionTabs::setNames(const QStringList& names) {
+    m_names = names;
+    rebuild();
+}
+
+void PlazaSectionTabs::setSelection(const QString& name) {
+    m_selection = name;
+    for (PlazaSegment* s : std::as_const(m_segments)) s->setSelected(s->text() == name);
+}
+
+PlazaSegment* PlazaSectionTabs::segment(const QString& name) const {
+    for (PlazaSegment* s : m_segments)
+        if (s->text() == name) return s;
+    return nullptr;
+}
+
+void PlazaSectionTabs::rebuild() {
+    qDeleteAll(m_segments);
+    m_segments.clear();
+    for (const QString& name : std::as_const(m_names)) {
+        auto* s = new PlazaSegment(name, {}, name == m_selection, std::nullopt, m_strip);
+        connect(s, &QAbstractButton::clicked, this, [this, name] {
+            setSelection(name);
+            emit selectionChanged(name);
+        });
+        m_row->addWidget(s);
+        m_segments << s;
+    }
+}
+
+void PlazaSectionTabs::paintEvent(QPaintEvent*) {}
+
+// ---- PlazaIconTab --------------------------------------------------------------------
+
+PlazaIconTab::PlazaIconTab(const QString& title, const QString& symbol, bool selected, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_selected(selected) {
+    setText(title);
+    setFont(PlazaTokens::Typeface::bodyStrong());
+    setFixedHeight(32);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    plaza::ui::setAccessibleRole(this, QAccessible::PageTab);
+    plaza::ui::setAccessibleSelected(this, selected);
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void PlazaIconTab::setSelected(bool selected) {
+    if (m_selected == selected) return;
+    m_selected = selected;
+    plaza::ui::setAccessibleSelected(this, selected);
+    update();
+}
+
+QSize PlazaIconTab::sizeHint() const {
+    return {24 + 15 + 6 + plaza::ui::textWidth(font(), text()), 32};
+}
+
+void PlazaIconTab::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    QColor fill;
+    if (m_selected)
+        fill = PlazaTokens::card.current();
+    else if (m_hovering)
+        fill = PlazaTokens::accent.current();
+    plaza::ui::paintRoundedBox(&p, box, 8, fill, m_selected ? PlazaTokens::border.current() : QColor(), 1);
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, box, 8);
+    const QColor fg = (m_selected ? PlazaTokens::foreground : PlazaTokens::mutedForeground).current();
+    PlazaIcons::paint(&p, QRectF(12, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
+    p.setFont(font());
+    p.setPen(fg);
+    p.drawText(QRectF(12 + 15 + 6, 0, width() - 33, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+}
+
+void PlazaIconTab::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    m_hovering = true;
+    update();
+}
+
+void PlazaIconTab::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    m_hovering = false;
+    update();
+}
+
+bool PlazaIconTab::hitButton(const QPoint& pos) const { return plaza::ui::roundedRect(QRectF(rect()), 8).contains(pos); }

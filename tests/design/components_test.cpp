@@ -1,0 +1,369 @@
+#include "design/components.h"
+#include "screenshot.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Style = PlazaButtonStyle;
+
+TEST(PlazaInitials, Letters) {
+    struct Case {
+        QString name;
+        QString letters;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Ada Lovelace"), QStringLiteral("AL")},
+        {QStringLiteral("ada"), QStringLiteral("A")},
+        {QStringLiteral("Ada King Lovelace"), QStringLiteral("AK")},
+        {QStringLiteral("  ada \t\n  lovelace  "), QStringLiteral("AL")},
+        {QString(), QStringLiteral("?")},
+        {QStringLiteral(" \t\n\u3000"), QStringLiteral("?")},
+        {QStringLiteral("3M Company"), QStringLiteral("3C")},
+        {QStringLiteral("#ops team"), QStringLiteral("#T")},
+        // Combining marks stay with their letter: "e" + U+0301 is one character.
+        {QStringLiteral("e\u0301mile zola"), QStringLiteral("E\u0301Z")},
+        // Emoji: a family joined by ZWJ and a flag are one character each.
+        {QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 family"), QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467F")},
+        {QStringLiteral("\U0001F1F3\U0001F1F4 Oslo"), QStringLiteral("\U0001F1F3\U0001F1F4O")},
+        {QStringLiteral("\U0001F44B\U0001F3FD hi"), QStringLiteral("\U0001F44B\U0001F3FDH")},
+        // Other whitespace (no-break space, em space) also splits.
+        {QStringLiteral("ana\u00A0bel\u2003cruz"), QStringLiteral("AB")},
+        {QStringLiteral("ßen öl"), QStringLiteral("SSÖ")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlazaInitials::letters(c.name), c.letters) << c.name.toStdString();
+    EXPECT_EQ(PlazaInitials::words(QStringLiteral("  two   words ")).size(), 2);
+    EXPECT_TRUE(PlazaInitials::words(QStringLiteral(" \t ")).isEmpty());
+}
+
+TEST(PlazaCountBadge, CapsDisplayButNotAccessibleName) {
+    const std::pair<int, QString> cases[] = {{0, "0"}, {99, "99"}, {100, "99+"}, {12345, "99+"}, {-3, "-3"}};
+    for (const auto& [count, text] : cases) {
+        PlazaCountBadge badge(count);
+        EXPECT_EQ(PlazaCountBadge::displayText(count), text);
+        EXPECT_EQ(badge.accessibleName(), QString::number(count) + QStringLiteral(" unread"));
+        EXPECT_GE(badge.width(), 20);
+        EXPECT_EQ(badge.height(), 20);
+    }
+}
+
+TEST(PlazaButtonStyle, FillsSizesAndVariants) {
+    const PlazaResolution light{};
+    // Disabled keeps the resting fill whatever the pointer does.
+    const Style primary{Style::Variant::primary, Style::Size::standard};
+    EXPECT_EQ(primary.fill(false, true, true), PlazaTokens::primary);
+    EXPECT_EQ(primary.fill(true, true, false), PlazaTokens::primaryHover);
+    EXPECT_EQ(primary.fill(true, false, true), PlazaTokens::primaryHover);
+    const Style ghost{Style::Variant::ghost, Style::Size::small};
+    EXPECT_EQ(ghost.fill(true, false, false).resolve(light).alpha(), 0);
+    EXPECT_EQ(ghost.fill(true, true, false), PlazaTokens::accent);
+    const Style destructive{Style::Variant::destructive, Style::Size::small};
+    EXPECT_EQ(destructive.fill(true, false, true).resolve(light), PlazaTokens::rgb(0xD92C2C, 0.18));
+    EXPECT_EQ(destructive.foreground(), PlazaTokens::destructive);
+    for (auto v : {Style::Variant::primary, Style::Variant::secondary, Style::Variant::ghost, Style::Variant::destructive})
+        EXPECT_EQ(Style{v}.border().resolve(light).alpha(), 0);
+    EXPECT_EQ((Style{Style::Variant::outline, Style::Size::small}.border()), PlazaTokens::input);
+
+    struct SizeCase {
+        Style::Size size;
+        int height, padding, minimumWidth;
+    };
+    const SizeCase sizes[] = {{Style::Size::standard, 36, 14, 0}, {Style::Size::small, 32, 10, 0}, {Style::Size::xsmall, 28, 8, 0},
+                              {Style::Size::large, 40, 24, 0},    {Style::Size::icon, 36, 0, 36},  {Style::Size::iconSmall, 32, 0, 32}};
+    for (const SizeCase& s : sizes) {
+        const Style style{Style::Variant::outline, s.size};
+        EXPECT_EQ(style.height(), s.height);
+        EXPECT_EQ(style.horizontalPadding(), s.padding);
+        EXPECT_EQ(style.minimumWidth(), s.minimumWidth);
+        PlazaButton button(QStringLiteral("A rather long title that will not fit"), QStringLiteral("plus"), style);
+        EXPECT_EQ(button.height(), s.height);
+        EXPECT_GE(button.sizeHint().width(), s.minimumWidth);
+    }
+    EXPECT_EQ((Style{Style::Variant::primary, Style::Size::xsmall}.font().pixelSize()), 12);
+    EXPECT_EQ((Style{Style::Variant::primary, Style::Size::large}.font().pixelSize()), 14);
+}
+
+TEST(PlazaButton, ClickAndAccessibility) {
+    PlazaButton button(QStringLiteral("Sign out"), QStringLiteral("rectangle.portrait.and.arrow.right"),
+                       Style{Style::Variant::outline, Style::Size::small});
+    button.resize(button.sizeHint());
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() / 2, button.height() / 2));
+    EXPECT_EQ(clicked.count(), 1);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Sign out"));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.count(), 2);
+    button.setEnabled(false);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() / 2, button.height() / 2));
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST(PlazaBanner, SymbolsColoursAndRetry) {
+    EXPECT_EQ(PlazaBanner::defaultSymbol(PlazaTone::success), QStringLiteral("checkmark.circle"));
+    EXPECT_EQ(PlazaBanner::defaultSymbol(PlazaTone::warning), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(PlazaBanner::defaultSymbol(PlazaTone::destructive), QStringLiteral("exclamationmark.circle"));
+    for (PlazaTone t : {PlazaTone::neutral, PlazaTone::info, PlazaTone::brand, PlazaTone::purple, PlazaTone::outline})
+        EXPECT_EQ(PlazaBanner::defaultSymbol(t), QStringLiteral("info.circle"));
+    PlazaBanner explicitSymbol(PlazaTone::warning, {}, QStringLiteral("m"), QStringLiteral("tray"));
+    EXPECT_EQ(explicitSymbol.shownSymbol(), QStringLiteral("tray"));
+
+    PlazaErrorBanner noRetry(QStringLiteral("The list could not load."));
+    EXPECT_TRUE(noRetry.banner()->retryButton()->isHidden());
+    int retries = 0;
+    PlazaErrorBanner withRetry(QStringLiteral("The list could not load."), [&] { ++retries; });
+    EXPECT_FALSE(withRetry.banner()->retryButton()->isHidden());
+    EXPECT_EQ(withRetry.banner()->retryButton()->text(), QStringLiteral("Try again"));
+    withRetry.banner()->retryButton()->click();
+    EXPECT_EQ(retries, 1);
+    // One accessible element; its retry is an action of the element.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(withRetry.banner());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("The list could not load."));
+    a->actionInterface()->doAction(QStringLiteral("Try again"));
+    EXPECT_EQ(retries, 2);
+
+    PlazaNoticeBanner notice(QStringLiteral("Draft discarded. Nothing was sent."), QStringLiteral("trash"), PlazaPillTone::good);
+    EXPECT_EQ(notice.banner()->tone(), PlazaTone::success);
+    EXPECT_EQ(notice.banner()->shownSymbol(), QStringLiteral("trash"));
+    // Service text is never read as markup.
+    PlazaBanner markup(PlazaTone::info, {}, QStringLiteral("<b>bold</b>"));
+    for (QLabel* l : markup.findChildren<QLabel*>()) EXPECT_EQ(l->textFormat(), Qt::PlainText);
+}
+
+TEST(PlazaPendingState, LoadingOrFailure) {
+    PlazaPendingState loading(QStringLiteral("Loading work plan…"), {}, QStringLiteral("ignored while loading"));
+    EXPECT_FALSE(loading.isShowingFailure());
+    EXPECT_NE(qobject_cast<PlazaLoadingState*>(loading.content()), nullptr);
+
+    PlazaPendingState failed(QStringLiteral("Loading…"), QStringLiteral("Server said no"));
+    auto* empty = qobject_cast<PlazaEmptyState*>(failed.content());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->actionButton(), nullptr);
+    EXPECT_TRUE(plaza::ui::combinedText(empty).contains(QStringLiteral("Server said no")));
+    EXPECT_TRUE(plaza::ui::combinedText(empty).contains(QStringLiteral("This could not load")));
+
+    int retries = 0;
+    PlazaPendingState retry(QStringLiteral("Loading…"), QStringLiteral("raw"), QStringLiteral("Friendly"), [&] { ++retries; });
+    auto* e = qobject_cast<PlazaEmptyState*>(retry.content());
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->actionButton(), nullptr);
+    EXPECT_EQ(e->actionButton()->text(), QStringLiteral("Try again"));
+    EXPECT_FALSE(plaza::ui::combinedText(e).contains(QStringLiteral("raw")));
+    e->actionButton()->click();
+    EXPECT_EQ(retries, 1);
+    retry.setError({});
+    EXPECT_FALSE(retry.isShowingFailure());
+
+    PlazaEmptyState titleOnly(QStringLiteral("Nothing here"), QStringLiteral("tray"), {}, QStringLiteral("Add"), {});
+    EXPECT_EQ(titleOnly.actionButton(), nullptr);
+}
+
+TEST(PlazaTabs, SelectionAndAccessibility) {
+    PlazaSectionTabs tabs({QStringLiteral("Overview"), QStringLiteral("Tasks")}, QStringLiteral("Missing"));
+    EXPECT_FALSE(tabs.segment(QStringLiteral("Overview"))->isSelected());
+    EXPECT_FALSE(tabs.segment(QStringLiteral("Tasks"))->isSelected());
+    QSignalSpy changed(&tabs, &PlazaSectionTabs::selectionChanged);
+    tabs.segment(QStringLiteral("Tasks"))->click();
+    EXPECT_EQ(tabs.selection(), QStringLiteral("Tasks"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(tabs.segment(QStringLiteral("Tasks"))->isSelected());
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tabs.segment(QStringLiteral("Tasks")));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::PageTab);
+    EXPECT_TRUE(a->state().selected);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Tasks"));
+
+    PlazaPageHeader header(QStringLiteral("money"), QStringLiteral("Payments"), {});
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(header.titleLabel());
+    EXPECT_EQ(title->role(), QAccessible::Heading);
+    EXPECT_EQ(header.findChildren<PlazaLabel*>().at(0)->text(), QStringLiteral("MONEY"));
+
+    PlazaInitials initials(QStringLiteral("Ada"));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&initials)->state().invisible);
+
+    PlazaDetailRow row(QStringLiteral("Phone"), {});
+    EXPECT_EQ(row.shownValue(), QStringLiteral("—"));
+    EXPECT_EQ(PlazaMetricTile::valueColor(PlazaPillTone::info), PlazaTokens::foreground);
+    EXPECT_EQ(PlazaMetricCard::trendColor(PlazaMetricCard::Trend::up), PlazaTokens::success);
+}
+
+TEST(PlazaIcons, TableAndFallback) {
+    for (const QString& s : PlazaIcons::symbols()) {
+        QFile f(PlazaIcons::resourcePath(s));
+        EXPECT_TRUE(f.exists()) << s.toStdString();
+    }
+    EXPECT_TRUE(PlazaIcons::has(QStringLiteral("magnifyingglass")));
+    EXPECT_TRUE(PlazaIcons::has(QStringLiteral("arrow.clockwise")));
+    EXPECT_TRUE(PlazaIcons::has(QStringLiteral("tray")));
+    EXPECT_FALSE(PlazaIcons::has(QStringLiteral("no.such.symbol")));
+    EXPECT_TRUE(QFile::exists(PlazaIcons::resourcePath(QStringLiteral("no.such.symbol"))));
+    // A tinted icon draws in its colour.
+    const QImage img = PlazaIcons::pixmap(QStringLiteral("checkmark"), QColor(255, 0, 0), 24).toImage();
+    bool red = false;
+    for (int y = 0; y < img.height() && !red; ++y)
+        for (int x = 0; x < img.width() && !red; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            red = c.alpha() > 200 && c.red() > 200 && c.green() < 40;
+        }
+    EXPECT_TRUE(red);
+}
+
+// ---- Screenshots ---------------------------------------------------------------------
+
+struct Shot {
+    const char* name;
+    int width;
+    std::function<QWidget*()> make;
+};
+
+QWidget* row(std::initializer_list<QWidget*> widgets) {
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    for (QWidget* c : widgets) l->addWidget(c);
+    l->addStretch(1);
+    return w;
+}
+
+QWidget* column(std::initializer_list<QWidget*> widgets) {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    for (QWidget* c : widgets) l->addWidget(c);
+    return w;
+}
+
+const std::vector<Shot>& shots() {
+    static const std::vector<Shot> all{
+        {"page-header", 560,
+         [] {
+             auto* h = new PlazaPageHeader(QStringLiteral("Money"), QStringLiteral("Payments"),
+                                           QStringLiteral("Charges, saved cards and recurring schedules."));
+             h->addAction(new PlazaButton(QStringLiteral("New charge"), QStringLiteral("plus"), Style{Style::Variant::primary, Style::Size::small}));
+             return h;
+         }},
+        {"section-tabs", 480,
+         [] {
+             return column({new PlazaSectionTabs({QStringLiteral("Overview"), QStringLiteral("Tasks"), QStringLiteral("Files")}, QStringLiteral("Tasks")),
+                            row({new PlazaSegment(QStringLiteral("Inbox"), QStringLiteral("tray"), true, 12),
+                                 new PlazaSegment(QStringLiteral("Sent"), QStringLiteral("paperplane"), false, 0),
+                                 new PlazaIconTab(QStringLiteral("Search"), QStringLiteral("magnifyingglass"), true),
+                                 new PlazaIconTab(QStringLiteral("Calls"), QStringLiteral("phone"), false)})});
+         }},
+        {"buttons", 560,
+         [] {
+             auto* disabled = new PlazaButton(QStringLiteral("Disabled"), Style{Style::Variant::primary, Style::Size::small});
+             disabled->setEnabled(false);
+             return column({row({new PlazaButton(QStringLiteral("Primary"), Style{Style::Variant::primary, Style::Size::standard}),
+                                 new PlazaButton(QStringLiteral("Secondary"), Style{Style::Variant::secondary, Style::Size::small}),
+                                 new PlazaButton(QStringLiteral("Outline"), QStringLiteral("arrow.clockwise"), Style{Style::Variant::outline, Style::Size::small}),
+                                 new PlazaButton(QStringLiteral("Ghost"), Style{Style::Variant::ghost, Style::Size::xsmall})}),
+                            row({new PlazaButton(QStringLiteral("Delete"), QStringLiteral("trash"), Style{Style::Variant::destructive, Style::Size::large}),
+                                 new PlazaButton(QStringLiteral("More"), QStringLiteral("ellipsis"), Style{Style::Variant::outline, Style::Size::icon}),
+                                 new PlazaButton(QStringLiteral("Close"), QStringLiteral("xmark"), Style{Style::Variant::ghost, Style::Size::iconSmall}),
+                                 disabled})});
+         }},
+        {"banners", 520,
+         [] {
+             return column({new PlazaBanner(PlazaTone::neutral, QStringLiteral("Heads up"), QStringLiteral("A neutral banner with a title."), {}),
+                            new PlazaBanner(PlazaTone::destructive, {}, QStringLiteral("Plaza is unreachable. Check your connection and retry."), {}, [] {}),
+                            new PlazaBanner(PlazaTone::success, {}, QStringLiteral("Saved."), {}),
+                            new PlazaNoticeBanner(QStringLiteral("Draft discarded. Nothing was sent."), QStringLiteral("trash"), PlazaPillTone::warn),
+                            new PlazaBanner(PlazaTone::brand, {}, QStringLiteral("Brand tone follows the accent."), {})});
+         }},
+        {"states", 420,
+         [] {
+             return column({new PlazaInlineProgress(QStringLiteral("Saving…")),
+                            new PlazaEmptyState(QStringLiteral("No messages"), QStringLiteral("tray"), QStringLiteral("New messages show up here."),
+                                                QStringLiteral("Retry"), [] {}),
+                            new PlazaPendingState(QStringLiteral("Loading work plan…"))});
+         }},
+        {"badges", 480,
+         [] {
+             return column({row({new PlazaStatusBadge(QStringLiteral("Neutral"), PlazaTone::neutral, true),
+                                 new PlazaStatusBadge(QStringLiteral("Info"), PlazaTone::info),
+                                 new PlazaStatusBadge(QStringLiteral("Outline"), PlazaTone::outline, true),
+                                 new PlazaStatusPill(QStringLiteral("Late"), PlazaPillTone::warn),
+                                 new PlazaStatusPill(QStringLiteral("Failed"), PlazaPillTone::bad)}),
+                            row({new PlazaCountBadge(7), new PlazaCountBadge(120, PlazaTokens::destructive, PlazaTokens::primaryForeground),
+                                 new PlazaInitials(QStringLiteral("Ada Lovelace"), PlazaTone::brand, 40),
+                                 new PlazaInitials(QStringLiteral("grace hopper"), PlazaTone::success, 32)}),
+                            new PlazaSectionHeader(QStringLiteral("Contacts"), QStringLiteral("3 people")),
+                            new PlazaDetailRow(QStringLiteral("Phone"), QStringLiteral("(555) 010-2000")),
+                            new PlazaDetailRow(QStringLiteral("Website"), {})});
+         }},
+        {"metrics", 520,
+         [] {
+             return row({new PlazaMetricCard(QStringLiteral("Collected"), QStringLiteral("$12,400.00"), QStringLiteral("Up 12% on last month"),
+                                             PlazaMetricCard::Trend::up, QStringLiteral("creditcard")),
+                         new PlazaMetricTile(QStringLiteral("3"), QStringLiteral("Overdue"), PlazaPillTone::bad)});
+         }},
+        {"cards", 520,
+         [] {
+             auto* chrome = new PlazaCardChrome(false);
+             chrome->setPadding(12);
+             (new QVBoxLayout(chrome))->addWidget(new PlazaLabel(QStringLiteral("A card at rest")));
+             auto* selected = new PlazaCardChrome(true);
+             selected->setPadding(12);
+             (new QVBoxLayout(selected))->addWidget(new PlazaLabel(QStringLiteral("A selected card")));
+             auto* surface = new PlazaCardSurface(0);
+             surface->setPadding(12);
+             (new QVBoxLayout(surface))->addWidget(new PlazaLabel(QStringLiteral("Square surface")));
+             auto* rowSel = new PlazaRowHighlight(true);
+             auto* rl = new QHBoxLayout(rowSel);
+             rl->addWidget(new PlazaLabel(QStringLiteral("Selected row")));
+             return column({row({chrome, selected, surface}), rowSel});
+         }},
+    };
+    return all;
+}
+
+class Screenshots : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("PLAZA_STILL_SPINNERS", "1");
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // A new style brings its own palette; put the theme's back.
+        PlazaTheme::instance().refresh();
+    }
+    static void TearDownTestSuite() { PlazaAppearance::apply(PlazaBackground::automatic); }
+};
+
+TEST_F(Screenshots, EveryComponentInLightAndDark) {
+    for (const auto& [scheme, background] : {std::pair{"light", PlazaBackground::sky}, std::pair{"dark", PlazaBackground::night}}) {
+        PlazaAppearance::apply(background);
+        for (const Shot& shot : shots()) {
+            std::unique_ptr<QWidget> widget(shot.make());
+            const QImage image = plaza::test::render(widget.get(), shot.width);
+            const QString problem = plaza::test::compareWithReference(image, QStringLiteral("%1-%2").arg(shot.name, scheme));
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        }
+    }
+}
+
+TEST_F(Screenshots, ThemeChangeRepaintsLiveWidgets) {
+    PlazaAppearance::apply(PlazaBackground::sky);
+    std::unique_ptr<QWidget> widget(new PlazaStatusBadge(QStringLiteral("Info"), PlazaTone::info));
+    widget->resize(widget->sizeHint());
+    const QImage light = widget->grab().toImage();
+    PlazaAppearance::apply(PlazaBackground::night);
+    const QImage dark = widget->grab().toImage();
+    EXPECT_NE(light, dark);
+    // The badge's fill is the info soft colour of the appearance.
+    EXPECT_EQ(dark.pixelColor(dark.width() / 2, 2).rgb(), PlazaTokens::rgb(0x193344).rgb());
+    PlazaAppearance::apply(PlazaBackground::sky);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "support/test_api.h"
+
+PlazaSession testSession(const QString& id, const QString& csrf, QList<QString> apps) {
+    PlazaSession s;
+    s.id = id;
+    s.name = QStringLiteral("Test User");
+    s.email = QStringLiteral("test@halvorn.example");
+    s.csrf = csrf;
+    s.apps = std::move(apps);
+    return s;
+}
+
+void PlazaTestClient::signIn(const QString& cookie, std::optional<PlazaSession> session) {
+    runTask(store.save(cookie));
+    api.setSession(std::move(session));
+}
+
+void PlazaTestClient::signInSandbox(const QString& userID) {
+    if (!sandbox) sandbox = &server.installSandbox();
+    const QByteArray cookie = "test-session-" + userID.toUtf8();
+    const QByteArray csrf = "test-csrf-" + userID.toUtf8();
+    sandbox->sessions.insert(cookie, userID);
+    sandbox->csrf.insert(cookie, csrf);
+    runTask(store.save(QString::fromUtf8(cookie)));
+    runTask(api.refreshSession());
+}

@@ -1,0 +1,51 @@
+// A PlazaAPI pointed at a PlazaLoopbackServer, and a ready-made client for tests:
+//
+//   PlazaTestClient c;                       // server + fake keyring + store + badge + api
+//   c.server.route("GET", "/api/rooms", ...);
+//   c.signIn();                              // cookie "test-cookie", session with csrf "test-csrf"
+//   auto rooms = runTask(c.api.request<QList<PlazaRoom>>("/api/rooms"));
+#pragma once
+
+#include "api/plaza_api.h"
+#include "api/session_store.h"
+#include "platform/fake_badge.h"
+#include "platform/fake_keyring.h"
+#include "support/loopback.h"
+
+class TestPlazaAPI : public PlazaAPI {
+public:
+    TestPlazaAPI(const PlazaLoopbackServer& server, NativeSessionStore& store, PlazaBadge& badge,
+                 QObject* parent = nullptr)
+        : PlazaAPI(endpointFor(server), store, badge, parent) {}
+    TestPlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge& badge, QObject* parent = nullptr)
+        : PlazaAPI(std::move(endpoint), store, badge, parent) {}
+
+    using PlazaAPI::setTransferTimeout;
+
+    static PlazaEndpoint endpointFor(const PlazaLoopbackServer& server) {
+        PlazaEndpoint e;
+        e.homeURL = QUrl(server.baseUrl());
+        e.extraCAs = {server.ca()};
+        return e;
+    }
+};
+
+// A session record for tests (all optional fields empty unless set afterwards).
+PlazaSession testSession(const QString& id = QStringLiteral("u-1"), const QString& csrf = QStringLiteral("test-csrf"),
+                         QList<QString> apps = {QStringLiteral("Home")});
+
+struct PlazaTestClient {
+    PlazaLoopbackServer server;
+    FakeKeyring keyring;
+    NativeSessionStore store{keyring};
+    FakeBadge badge;
+    TestPlazaAPI api{server, store, badge};
+
+    // Stores `cookie` (in memory and in the fake keyring) and publishes `session`.
+    void signIn(const QString& cookie = QStringLiteral("test-cookie"), std::optional<PlazaSession> session = testSession());
+    // The same against the sandbox's own session routes: installs the sandbox (once) and
+    // signs in as the user with this id through its test hook.
+    void signInSandbox(const QString& userID);
+
+    PlazaSandboxState* sandbox = nullptr;
+};
