@@ -1,18 +1,11 @@
 #include "api/appearance.h"
 
 #include "api/verbs.h"
+#include "records/session.h"
 
 #include <QSettings>
 
 namespace {
-
-// The appearance choices as the service saved them.
-struct AppearanceSaved {
-    QString background;
-    std::optional<QString> accent;
-    std::optional<QString> text_size;
-    PLAZA_FIELDS(AppearanceSaved, background, accent, text_size)
-};
 
 QString appearancePath() { return QStringLiteral("/api/appearance"); }
 
@@ -36,14 +29,14 @@ QCoro::Task<std::optional<PlazaAccentColor>> setAccent(PlazaAPI& api, PlazaAccen
     QJsonObject body{{QStringLiteral("accent"), raw(kAccents, accent)}};
     if (onlyIfUnset) body.insert(QStringLiteral("only_if_unset"), true);
     const QString path = appearancePath();
-    const AppearanceSaved saved = co_await api.request<AppearanceSaved>(path, plaza::verb::post, body);
+    const PlazaAppearanceSaved saved = co_await api.request<PlazaAppearanceSaved>(path, plaza::verb::post, body);
     co_return match<PlazaAccentColor>(kAccents, saved.accent.value_or(QString()));
 }
 
 QCoro::Task<PlazaTextSize> setTextSize(PlazaAPI& api, PlazaTextSize size) {
     const QJsonObject body{{QStringLiteral("text_size"), raw(kSizes, size)}};
     const QString path = appearancePath();
-    const AppearanceSaved saved = co_await api.request<AppearanceSaved>(path, plaza::verb::post, body);
+    const PlazaAppearanceSaved saved = co_await api.request<PlazaAppearanceSaved>(path, plaza::verb::post, body);
     const QString savedText = saved.text_size.value_or(raw(kSizes, size));
     const PlazaTextSize result = match<PlazaTextSize>(kSizes, savedText).value_or(PlazaTextSize::standard);
     QSettings().setValue(QStringLiteral("plaza.textSize"), raw(kSizes, result));
@@ -53,6 +46,6 @@ QCoro::Task<PlazaTextSize> setTextSize(PlazaAPI& api, PlazaTextSize size) {
 QCoro::Task<PlazaBackground> setAppearance(PlazaAPI& api, PlazaBackground background) {
     const QJsonObject body{{QStringLiteral("background"), raw(kBackgrounds, background)}};
     const QString path = appearancePath();
-    const AppearanceSaved saved = co_await api.request<AppearanceSaved>(path, plaza::verb::post, body);
+    const PlazaAppearanceSaved saved = co_await api.request<PlazaAppearanceSaved>(path, plaza::verb::post, body);
     co_return match<PlazaBackground>(kBackgrounds, saved.background).value_or(PlazaBackground::automatic);
 }

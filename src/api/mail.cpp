@@ -1,6 +1,5 @@
 #include "api/mail.h"
 
-#include <QRegularExpression>
 
 QCoro::Task<PlazaMailQueued> sendMail(PlazaAPI& api, QList<QString> to, QString subject, QString text, QString key,
                                       std::optional<QString> replyThread, std::optional<QString> replyMessage,
@@ -58,9 +57,17 @@ QCoro::Task<PlazaMailThread> mailThread(PlazaAPI& api, QString threadID) {
 }
 
 std::optional<QByteArray> plazaStrictBase64(const QString& text) {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?")));
-    if (!pattern.match(text).hasMatch()) return std::nullopt;
+    // Standard alphabet in groups of four, "=" padding only at the very end, nothing else.
+    if (text.size() % 4 != 0) return std::nullopt;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool alphabet = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                              c == u'+' || c == u'/';
+        if (alphabet) continue;
+        const bool padding = c == u'=' && (i == n - 1 || (i == n - 2 && text.at(n - 1) == u'='));
+        if (!padding) return std::nullopt;
+    }
     auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result) return std::nullopt;
     return *result;

@@ -4,11 +4,13 @@
 
 namespace {
 
-// Reads the session again after a rename (the shell's own session refresh).
-QCoro::Task<void> refreshAfterRename(PlazaAPI& api) {
-    const QString path = QStringLiteral("/api/session");
-    PlazaSession session = co_await api.request<PlazaSession>(path, plaza::verb::get);
-    api.setSession(std::move(session));
+// After an accepted rename whose session read failed: the published session shows the saved
+// name until the next read.
+void applySavedName(PlazaAPI& api, const QString& name) {
+    if (std::optional<PlazaSession> session = api.session()) {
+        session->name = name;
+        api.setSession(std::move(session));
+    }
 }
 
 }  // namespace
@@ -27,21 +29,19 @@ QCoro::Task<void> renameMyAccount(PlazaAPI& api, QString name) {
     const QString path = QStringLiteral("/api/team/me");
     const QJsonObject body{{QStringLiteral("name"), name}};
     const PlazaAccountNameChanged changed = co_await api.request<PlazaAccountNameChanged>(path, plaza::verb::patch, body);
+    // The rename is done once the service has accepted it. A failing session read must not
+    // report it as failed (a retry would rename again); only a lost session or a cancellation
+    // still ends the call with that failure.
     try {
-        co_await refreshAfterRename(api);
+        co_await api.refreshSession();
     } catch (const PlazaAPIError& e) {
         if (e.kind() == PlazaAPIError::Kind::signedOut) throw;
-        // The rename stands; show the saved name until the next session read.
-        if (std::optional<PlazaSession> session = api.session()) {
-            session->name = changed.name;
-            api.setSession(std::move(session));
-        }
+        applySavedName(api, changed.name);
     } catch (const PlazaNetworkError& e) {
         if (e.isCancellation()) throw;
-        if (std::optional<PlazaSession> session = api.session()) {
-            session->name = changed.name;
-            api.setSession(std::move(session));
-        }
+        applySavedName(api, changed.name);
+    } catch (const NativeAuthError&) {
+        applySavedName(api, changed.name);
     }
 }
 
