@@ -1,0 +1,229 @@
+#include "app/router.h"
+
+#include "app/active_page.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+PlazaBuilderGroup PlazaRouting::group(PlazaScreen screen) {
+    switch (screen) {
+    case PlazaScreen::chat:
+    case PlazaScreen::agent:
+    case PlazaScreen::mail: return PlazaBuilderGroup::home;
+    case PlazaScreen::sales:
+    case PlazaScreen::support:
+    case PlazaScreen::workPlan:
+    case PlazaScreen::calls:
+    case PlazaScreen::marketScan: return PlazaBuilderGroup::crm;
+    default: return PlazaBuilderGroup::tool;
+    }
+}
+
+QString PlazaRouting::callsTab(const PlazaDestination& destination) {
+    const QString tab = destination.resolvedSection().value_or(QStringLiteral("Calls"));
+    if (tab == QLatin1String("Calls") || tab == QLatin1String("Texts") || tab == QLatin1String("Voicemail")) return tab;
+    return QStringLiteral("Calls");
+}
+
+std::optional<QString> PlazaRouting::documentKindPage(const std::optional<QString>& page) {
+    static const QStringList kinds{QStringLiteral("Worksheets"), QStringLiteral("Invoices"), QStringLiteral("Work orders"),
+                                   QStringLiteral("Cancellations")};
+    if (page && kinds.contains(*page)) return page;
+    return std::nullopt;
+}
+
+bool PlazaRouting::mayMarkRead(bool applicationActive, const QWidget* keyWindow) {
+    return applicationActive && keyWindow && keyWindow->isVisible();
+}
+
+PlazaRoute PlazaRouting::route(const PlazaDestination& destination, qint64 openCount, qint64 chatGeneration) {
+    using V = PlazaScreenView;
+    PlazaRoute r;
+    const std::optional<QString> resolved = destination.resolvedSection();
+    // The section exactly as stored; absent reads as empty.
+    const QString given = destination.section.value_or(QString());
+    const QString screenName = PlazaScreens::rawValue(destination.screen);
+    r.title = PlazaShell::fallbackTitle(destination);
+    r.identity = screenName;
+    auto side = [&](V view, const char* name) {
+        r.view = view;
+        r.identity = screenName + QLatin1Char(':') + QLatin1String(name);
+    };
+    switch (destination.screen) {
+    case PlazaScreen::chat:
+        r.view = V::chat;
+        r.identity = screenName + QLatin1Char('#') + QString::number(chatGeneration);
+        break;
+    case PlazaScreen::agent:
+        r.view = V::agent;
+        r.section = resolved;
+        break;
+    case PlazaScreen::mail: r.view = V::mail; break;
+    case PlazaScreen::sales:
+        r.view = V::crmBoards;
+        r.section = resolved;
+        break;
+    case PlazaScreen::support:
+        r.view = V::productBoards;
+        r.section = resolved;
+        break;
+    case PlazaScreen::workPlan: r.view = V::workPlan; break;
+    case PlazaScreen::calls:
+        r.view = V::calls;
+        r.startTab = callsTab(destination);
+        r.identity = screenName + QLatin1Char('#') + QString::number(openCount);
+        break;
+    case PlazaScreen::marketScan: r.view = V::marketScan; break;
+    case PlazaScreen::documents:
+        r.view = V::documents;
+        r.documentKind = documentKindPage(resolved);
+        r.identity = screenName + QLatin1Char(':') + r.documentKind.value_or(QStringLiteral("Agreements"));
+        r.section = resolved;
+        break;
+    case PlazaScreen::payments:
+        if (given == QLatin1String("All payments")) side(V::paymentsDesk, "desk");
+        else side(V::moneyHome, "home");
+        break;
+    case PlazaScreen::brevane: r.view = V::brevane; break;
+    case PlazaScreen::owner:
+        if (given == QLatin1String("Books & payroll") || given == QLatin1String("Books") || given == QLatin1String("Payroll")) {
+            side(V::ownerDesk, "desk");
+        } else {
+            side(V::booksHome, "home");
+            r.section = resolved;
+        }
+        break;
+    case PlazaScreen::company:
+        if (given == QLatin1String("SOPs") || given == QLatin1String("Thought board") || given == QLatin1String("HR")) {
+            side(V::companyHome, "home");
+            r.section = resolved;
+        } else {
+            side(V::companyAdmin, "admin");
+        }
+        break;
+    case PlazaScreen::websites:
+    case PlazaScreen::portals:
+        r.view = V::supportBoard;
+        r.startTab = destination.screen == PlazaScreen::websites ? QStringLiteral("Websites") : QStringLiteral("Portals");
+        r.identity = screenName + QLatin1Char('#') + QString::number(openCount);
+        break;
+    case PlazaScreen::overview: r.view = V::overview; break;
+    case PlazaScreen::schedule: r.view = V::schedule; break;
+    case PlazaScreen::people:
+        if (given == QLatin1String("Payroll")) {
+            side(V::ownerDesk, "desk");
+            r.deskStartTab = QStringLiteral("Payroll");
+        } else {
+            side(V::companyHome, "home");
+            r.section = resolved;
+        }
+        break;
+    }
+    return r;
+}
+
+PlazaScreenEnvironment::PlazaScreenEnvironment(PlazaNavigation* navigation, QObject* parent)
+    : QObject(parent), m_navigation(navigation) {}
+
+void PlazaScreenEnvironment::selectSection(const QString& section) const {
+    if (m_navigation) m_navigation->select(section);
+}
+
+void PlazaScreenEnvironment::askQuill(const QString& prompt) const {
+    if (!m_navigation) return;
+    m_navigation->setPendingAgentDraft(prompt);
+    // Stores true under plaza.quillPanel as well.
+    m_navigation->setQuillPanelOpen(true);
+}
+
+void PlazaScreenEnvironment::setSection(const std::optional<QString>& section) {
+    if (m_section == section) return;
+    m_section = section;
+    emit sectionChanged();
+}
+
+void PlazaScreenEnvironment::setChatCreate(const std::optional<PlazaChatCreateRequest>& request) {
+    if (m_chatCreate == request) return;
+    m_chatCreate = request;
+    emit chatCreateChanged();
+}
+
+bool PlazaRouterActions::mayMarkRead() const {
+    return PlazaRouting::mayMarkRead(QGuiApplication::applicationState() == Qt::ApplicationActive,
+                                     QApplication::activeWindow());
+}
+
+QString PlazaRouterActions::takeDraft() const {
+    const QString text = m_navigation.pendingChatDraft();
+    m_navigation.setPendingChatDraft(QString());
+    return text;
+}
+
+QString PlazaRouterActions::takeSearch() const {
+    const QString text = m_navigation.pendingChatSearch();
+    m_navigation.setPendingChatSearch(QString());
+    return text;
+}
+
+PlazaScreenHost::PlazaScreenHost(PlazaNavigation& navigation, PageFactory factory, QWidget* parent)
+    : QWidget(parent), m_navigation(navigation), m_factory(std::move(factory)), m_environment(&navigation),
+      m_actions(navigation) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::openCountChanged,
+                        &PlazaNavigation::chatGenerationChanged, &PlazaNavigation::chatCreateChanged})
+        connect(&navigation, signal, this, &PlazaScreenHost::refresh);
+    if (m_factory) refresh();
+}
+
+void PlazaScreenHost::setGate(std::function<bool(const PlazaDestination&)> gate) {
+    m_gate = std::move(gate);
+    m_hasPage = false;  // judge the current destination again
+    refresh();
+}
+
+void PlazaScreenHost::refresh() {
+    const PlazaDestination destination = m_navigation.destination();
+    m_environment.setChatCreate(m_navigation.chatCreate());
+    const bool allowed = !m_gate || m_gate(destination);
+    if (!allowed) {
+        if (m_page) m_page->deleteLater();
+        m_page = nullptr;
+        m_hasPage = false;
+        m_route = PlazaRoute{};
+        return;
+    }
+    const PlazaRoute next = PlazaRouting::route(destination, m_navigation.openCount(), m_navigation.chatGeneration());
+    // The section first, so a page kept across a section change sees its new page.
+    m_environment.setSection(destination.resolvedSection());
+    const bool rebuild = !m_hasPage || next.identity != m_route.identity;
+    m_route = next;
+    if (!rebuild) return;
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    QWidget* page = m_factory ? m_factory(m_route) : nullptr;
+    if (!page) page = new QWidget;
+    page->setParent(this);
+    layout()->addWidget(page);
+    page->show();
+    m_page = page;
+    m_hasPage = true;
+}
+
+NativePlazaScreen::NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
+                                     QWidget* parent)
+    : PlazaScreenHost(navigation, {}, parent),
+      m_api(api),
+      m_signedOut(std::move(signedOut)),
+      m_builders(PlazaScreenBuilders::standard()) {
+    setObjectName(QStringLiteral("NativePlazaScreen"));
+    setFactory([this](const PlazaRoute& route) {
+        const PlazaScreenRequest request{m_api, m_navigation, m_signedOut, environment(), actions(), route, m_urlOpener};
+        return m_builders.build(request);
+    });
+    refresh();
+}

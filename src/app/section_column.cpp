@@ -1,0 +1,598 @@
+#include "app/section_column.h"
+
+#include "api/errors.h"
+#include "app/active_page.h"
+#include "app/shell_paint.h"
+#include "design/cards.h"
+
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace PlazaShellPaint;
+
+// ---------------------------------------------------------------------------------------
+// Records
+
+QString PlazaRecentRequest::recentLabel() const {
+    if (title && !title->isEmpty()) return *title;
+    if (!content.isEmpty()) return content;
+    return reply.value_or(QString());
+}
+
+bool PlazaRecentRequest::isNoise() const {
+    const QString text = content.trimmed().toLower();
+    if (text == QLatin1String("test") || text == QLatin1String("testing") || text == QLatin1String("ping")) return true;
+    if (text.startsWith(QLatin1String("plaza bridge check"))) return true;
+    if (origin && *origin == QLatin1String("quill")) {
+        const QString r = reply.value_or(QString()).toLower();
+        for (const QString& mark : {QStringLiteral("canary"), QStringLiteral("bridge ok"), QStringLiteral("didn't finish"),
+                                    QStringLiteral("didn\u2019t finish")})
+            if (r.contains(mark)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Model
+
+namespace {
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.description();
+    } catch (const PlazaNetworkError& e) {
+        return e.description();
+    } catch (...) {
+    }
+    return QStringLiteral("Quill Plaza could not finish that. Try again.");
+}
+
+bool cancelled(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaCancelled&) {
+        return true;
+    } catch (const PlazaNetworkError& e) {
+        return e.isCancellation();
+    } catch (...) {
+    }
+    return false;
+}
+
+// Trims spaces and tabs only (the pages filter keeps line breaks).
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && blank(text[end - 1])) --end;
+    return text.mid(start, end - start);
+}
+}  // namespace
+
+PlazaSectionColumnModel::PlazaSectionColumnModel(PlazaNavigation& navigation, Service service, QObject* parent)
+    : QObject(parent), m_navigation(navigation), m_service(std::move(service)) {
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PlazaSectionColumnModel::tick);
+}
+
+PlazaSectionColumnModel::~PlazaSectionColumnModel() { *m_alive = false; }
+
+void PlazaSectionColumnModel::setItem(const PlazaNavItem& item) {
+    const bool wasAgent = isAgent();
+    const bool first = m_item.key.isEmpty();
+    m_item = item;
+    emit itemChanged();
+    if (first || wasAgent != isAgent()) restartLoop();
+}
+
+void PlazaSectionColumnModel::setQuery(const QString& query) {
+    if (m_query == query) return;
+    m_query = query;
+    emit queryChanged();
+}
+
+void PlazaSectionColumnModel::restartLoop() {
+    m_timer.stop();
+    if (!isAgent()) {
+        if (!m_recent.isEmpty()) {
+            m_recent.clear();
+            emit recentChanged();
+        }
+        return;
+    }
+    tick();
+}
+
+void PlazaSectionColumnModel::tick() {
+    if (!isAgent() || m_loading) return;
+    // The next fetch follows 15 seconds after this one has finished.
+    [](PlazaSectionColumnModel* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        co_await self->loadRecent();
+        if (*alive && self->isAgent()) self->m_timer.start(kRecentIntervalMs);
+    }(this, m_alive);
+}
+
+QList<PlazaRecentRequest> PlazaSectionColumnModel::recentsFrom(const QList<PlazaRecentRequest>& requests) {
+    QList<PlazaRecentRequest> kept;
+    for (const auto& r : requests) {
+        if (r.isNoise()) continue;
+        if (r.origin && *r.origin == QLatin1String("quill")) continue;
+        kept.push_back(r);
+    }
+    if (kept.size() > kRecentLimit) kept = kept.mid(kept.size() - kRecentLimit);
+    return kept;
+}
+
+QCoro::Task<void> PlazaSectionColumnModel::loadRecent() {
+    if (!m_service.fetchRecents) co_return;
+    std::shared_ptr<bool> alive = m_alive;
+    m_loading = true;
+    try {
+        const PlazaRecentRequests reply = co_await m_service.fetchRecents();
+        if (!*alive) co_return;
+        m_loading = false;
+        if (!isAgent()) co_return;
+        m_recent = recentsFrom(reply.requests);
+        emit recentChanged();
+    } catch (...) {
+        // A failed fetch keeps the list as it was; the next attempt follows.
+        if (*alive) m_loading = false;
+    }
+}
+
+QCoro::Task<void> PlazaSectionColumnModel::rename(PlazaRecentRequest request, QString title) {
+    std::shared_ptr<bool> alive = m_alive;
+    try {
+        // The title goes out exactly as typed.
+        co_await m_service.rename(request.id, title);
+        if (!*alive) co_return;
+        for (auto& r : m_recent) {
+            if (r.id != request.id) continue;
+            r.title = title.trimmed();
+            emit recentChanged();
+            break;
+        }
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (!*alive || cancelled(error)) co_return;
+        m_recentError = describe(error);
+        emit recentErrorChanged();
+    }
+}
+
+QCoro::Task<void> PlazaSectionColumnModel::remove(PlazaRecentRequest request) {
+    std::shared_ptr<bool> alive = m_alive;
+    try {
+        co_await m_service.remove(request.id);
+        if (!*alive) co_return;
+        const auto removed = m_recent.removeIf([&](const PlazaRecentRequest& r) { return r.id == request.id; });
+        if (removed) emit recentChanged();
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (!*alive || cancelled(error)) co_return;
+        m_recentError = describe(error);
+        emit recentErrorChanged();
+    }
+}
+
+void PlazaSectionColumnModel::clearRecentError() {
+    if (m_recentError.isEmpty()) return;
+    m_recentError.clear();
+    emit recentErrorChanged();
+}
+
+QString PlazaSectionColumnModel::subtitle(const PlazaNavChild& child) const {
+    return PlazaShell::subtitle(child, m_service.access ? m_service.access() : PlazaAccess::fromSession(std::nullopt));
+}
+
+QList<PlazaNavChild> PlazaSectionColumnModel::shown() const {
+    const QString q = trimSpacesAndTabs(m_query).toLower();
+    const QList<PlazaNavChild> all = m_item.children();
+    if (q.isEmpty()) return all;
+    QList<PlazaNavChild> out;
+    for (const auto& c : all)
+        if (c.label.toLower().contains(q) || subtitle(c).toLower().contains(q)) out.push_back(c);
+    return out;
+}
+
+QString PlazaSectionColumnModel::selectedKey() const {
+    const auto child = m_item.activeChild(m_navigation.destination());
+    return child ? child->key : QString();
+}
+
+std::optional<PlazaNavChild> PlazaSectionColumnModel::newChat() const {
+    for (const auto& c : m_item.children())
+        if (c.label == QLatin1String("New chat")) return c;
+    return std::nullopt;
+}
+
+QList<PlazaNavChild> PlazaSectionColumnModel::projects() const {
+    const QString q = m_query.trimmed().toLower();
+    QList<PlazaNavChild> out;
+    for (const auto& c : PlazaChatSidebar::projects(m_item.children()))
+        if (q.isEmpty() || c.label.toLower().contains(q)) out.push_back(c);
+    return out;
+}
+
+QList<PlazaRecentRequest> PlazaSectionColumnModel::shownRecents() const {
+    const QString q = m_query.trimmed().toLower();
+    if (q.isEmpty()) return m_recent;
+    QList<PlazaRecentRequest> out;
+    for (const auto& r : m_recent)
+        if (r.recentLabel().toLower().contains(q) || r.content.toLower().contains(q) ||
+            r.reply.value_or(QString()).toLower().contains(q))
+            out.push_back(r);
+    return out;
+}
+
+QString PlazaSectionColumnModel::emptyRecentsText() const {
+    return m_query.isEmpty() ? QStringLiteral("No chats yet") : QStringLiteral("No chats match");
+}
+
+void PlazaSectionColumnModel::openRecent(const PlazaRecentRequest& request) {
+    const PlazaAccess access = m_service.access ? m_service.access() : PlazaAccess::fromSession(std::nullopt);
+    const std::optional<QString> page =
+        request.page && !request.page->isEmpty() ? request.page : std::optional<QString>();
+    QString section = QStringLiteral("New chat");
+    for (const auto& g : PlazaShell::workBoard(access)) {
+        const std::optional<QString> groupPage = g.open ? PlazaShell::quillPage(*g.open) : std::nullopt;
+        const bool match = (!page && !groupPage) || (page && groupPage && *page == *groupPage) ||
+                           (page && *page == QLatin1String("Chat") && !groupPage);
+        if (match) {
+            section = g.label;
+            break;
+        }
+    }
+    m_navigation.setQuillShowHistory(true);
+    m_navigation.open(PlazaDestination(PlazaScreen::agent, section));
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+NativeChatSidebarRow::NativeChatSidebarRow(const QString& symbol, const QString& label, bool selected,
+                                           std::function<void()> rename, std::function<void()> remove, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_selected(selected), m_rename(std::move(rename)),
+      m_remove(std::move(remove)) {
+    setText(label);
+    setToolTip(label.toHtmlEscaped());
+    setAccessibleName(label);
+    setCheckable(true);
+    setChecked(selected);
+    setAttribute(Qt::WA_Hover);
+    setFixedHeight(30);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A click runs the action; the row does not toggle.
+    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
+    if (hasMenu()) {
+        m_menuButton = new QToolButton(this);
+        m_menuButton->setText(QStringLiteral("…"));
+        m_menuButton->setAutoRaise(true);
+        m_menuButton->setToolTip(QStringLiteral("Rename or remove"));
+        m_menuButton->setAccessibleName(QStringLiteral("Chat options"));
+        m_menuButton->setFixedSize(24, 24);
+        m_menuButton->setVisible(false);  // shown while the pointer is over the row
+        connect(m_menuButton, &QToolButton::clicked, this,
+                [this] { showMenu(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
+    }
+    followTheme(this);
+}
+
+QStringList NativeChatSidebarRow::menuTitles() const {
+    QStringList out;
+    if (m_rename) out << QStringLiteral("Rename…");
+    if (m_remove) out << QStringLiteral("Remove from Recents");
+    return out;
+}
+
+void NativeChatSidebarRow::showMenu(const QPoint& globalPos) {
+    if (!hasMenu()) return;
+    QMenu menu(this);
+    if (m_rename) menu.addAction(QStringLiteral("Rename…"), this, [this] { m_rename(); });
+    if (m_remove) menu.addAction(QStringLiteral("Remove from Recents"), this, [this] { m_remove(); });
+    menu.exec(globalPos);
+}
+
+void NativeChatSidebarRow::resizeEvent(QResizeEvent*) {
+    if (m_menuButton) m_menuButton->move(width() - m_menuButton->width() - 4, (height() - m_menuButton->height()) / 2);
+}
+
+void NativeChatSidebarRow::enterEvent(QEnterEvent*) {
+    if (m_menuButton) m_menuButton->setVisible(true);
+    update();
+}
+
+void NativeChatSidebarRow::leaveEvent(QEvent*) {
+    if (m_menuButton) m_menuButton->setVisible(false);
+    update();
+}
+
+void NativeChatSidebarRow::contextMenuEvent(QContextMenuEvent* event) {
+    if (hasMenu()) showMenu(event->globalPos());
+}
+
+void NativeChatSidebarRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, 8, 8);
+    if (m_selected) p.fillPath(shape, color(PlazaTokens::primary.opacity(0.14)));
+    else if (underMouse()) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
+    qreal x = 10;
+    if (!m_symbol.isEmpty()) {
+        symbol(p, QRectF(x, 0, 18, height()), m_symbol, color(PlazaTokens::foreground.opacity(0.8)), 14);
+        x += 26;
+    }
+    p.setPen(color(PlazaTokens::foreground));
+    p.setFont(typeface(13, m_symbol.isEmpty() ? QFont::Normal : QFont::Medium));
+    const qreal right = m_menuButton ? 32 : 10;
+    const QRectF textRect(x, 0, width() - x - right, height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
+}
+
+NativeSectionPageRow::NativeSectionPageRow(const PlazaNavChild& child, const QString& subtitle, bool selected,
+                                           QWidget* parent)
+    : QAbstractButton(parent), m_child(child), m_subtitle(subtitle), m_selected(selected) {
+    setText(child.label);
+    setAccessibleName(child.label);
+    setAccessibleDescription(subtitle);
+    setCheckable(true);
+    setChecked(selected);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
+    followTheme(this);
+    setFixedHeight(sizeHint().height());
+}
+
+QSize NativeSectionPageRow::sizeHint() const {
+    const QMargins m = kPlazaCardShadowMargins;
+    return {240, (m_subtitle.isEmpty() ? 46 : 58) + m.top() + m.bottom()};
+}
+
+void NativeSectionPageRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The design's card chrome, selected or hovered.
+    const QRectF card = PlazaCardChrome::cardRect(QRectF(rect()));
+    PlazaCardChrome::paint(&p, card, m_selected, underMouse() ? 1.0 : 0.0);
+
+    const QRectF tile(card.left() + 10, card.center().y() - 15, 30, 30);
+    QPainterPath tileShape;
+    tileShape.addRoundedRect(tile, 8, 8);
+    p.fillPath(tileShape, color(PlazaTokens::brandSoft.opacity(m_selected ? 1.0 : 0.7)));
+    symbol(p, tile, m_child.symbol, color(PlazaTokens::primary), 15);
+
+    const qreal x = tile.right() + 10;
+    const qreal w = card.right() - x - 10;
+    p.setPen(color(PlazaTokens::foreground));
+    p.setFont(typeface(13, QFont::DemiBold));
+    const QFontMetricsF titleMetrics(p.font());
+    if (m_subtitle.isEmpty()) {
+        p.drawText(QRectF(x, card.top(), w, card.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   titleMetrics.elidedText(m_child.label, Qt::ElideRight, w));
+        return;
+    }
+    const qreal top = card.top() + 9;
+    p.drawText(QRectF(x, top, w, 18), Qt::AlignVCenter | Qt::AlignLeft,
+               titleMetrics.elidedText(m_child.label, Qt::ElideRight, w));
+    p.setPen(color(PlazaTokens::mutedForeground));
+    p.setFont(typeface(12));
+    p.drawText(QRectF(x, top + 19, w, card.bottom() - top - 19), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+               m_subtitle);
+}
+
+// ---------------------------------------------------------------------------------------
+// Column
+
+NativeSectionColumn::NativeSectionColumn(PlazaSectionColumnModel::Service service, const PlazaNavItem& item,
+                                         PlazaNavigation& navigation, QWidget* parent)
+    : QWidget(parent), m_navigation(navigation) {
+    setObjectName(QStringLiteral("NativeSectionColumn"));
+    setFixedWidth(kWidth);
+    m_model = new PlazaSectionColumnModel(navigation, std::move(service), this);
+    followTheme(this);
+
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(12, 0, 13, 12);
+    m_outer->setSpacing(8);
+
+    // Search row.
+    m_searchRow = new QWidget(this);
+    m_searchRow->setObjectName(QStringLiteral("searchRow"));
+    m_searchRow->setFixedHeight(30);
+    auto* row = new QHBoxLayout(m_searchRow);
+    row->setContentsMargins(8, 0, 4, 0);
+    row->setSpacing(6);
+    auto* glass = new QLabel(m_searchRow);
+    glass->setFixedSize(14, 14);
+    glass->setAccessibleName(QString());
+    row->addWidget(glass);
+    m_search = new QLineEdit(m_searchRow);
+    m_search->setFrame(false);
+    m_search->setFont(typeface(13));
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->setStyleSheet(QStringLiteral("background: transparent;"));
+    row->addWidget(m_search, 1);
+    m_clear = new QToolButton(m_searchRow);
+    m_clear->setText(QStringLiteral("×"));
+    m_clear->setAutoRaise(true);
+    m_clear->setAccessibleName(QStringLiteral("Clear search"));
+    m_clear->setToolTip(QStringLiteral("Clear search"));
+    m_clear->setVisible(false);
+    row->addWidget(m_clear);
+    connect(m_search, &QLineEdit::textChanged, m_model, &PlazaSectionColumnModel::setQuery);
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(m_model, &PlazaSectionColumnModel::queryChanged, this, [this] {
+        m_clear->setVisible(!m_model->query().isEmpty());
+        rebuild();
+    });
+
+    m_topRows = new QWidget(this);
+    m_topLayout = new QVBoxLayout(m_topRows);
+    m_topLayout->setContentsMargins(0, 0, 0, 0);
+    m_topLayout->setSpacing(2);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+    connect(m_model, &PlazaSectionColumnModel::itemChanged, this, &NativeSectionColumn::rebuild);
+    connect(m_model, &PlazaSectionColumnModel::recentChanged, this, &NativeSectionColumn::rebuild);
+    connect(m_model, &PlazaSectionColumnModel::recentErrorChanged, this, &NativeSectionColumn::showError);
+    connect(&navigation, &PlazaNavigation::destinationChanged, this, &NativeSectionColumn::rebuild);
+    connect(&PlazaTheme::instance(), &PlazaTheme::changed, this, &NativeSectionColumn::rebuild);
+    m_model->setItem(item);
+}
+
+QLabel* NativeSectionColumn::heading(const QString& title) {
+    auto* l = label(title, PlazaTokens::mutedForeground, typeface(11, QFont::DemiBold));
+    l->setAccessibleName(title);
+    l->setContentsMargins(4, 6, 0, 2);
+    return l;
+}
+
+void NativeSectionColumn::rebuild() {
+    const bool agent = m_model->isAgent();
+    // Layout from the top: the pages start 60 points down, the agent list 56.
+    while (m_outer->count()) m_outer->takeAt(0);
+    m_outer->addSpacing(agent ? 56 : 60);
+    m_search->setPlaceholderText(agent ? QStringLiteral("Search chats")
+                                       : QStringLiteral("Search ") + m_model->item().label);
+    m_search->setAccessibleName(m_search->placeholderText());
+
+    // Search row colours follow the appearance.
+    {
+        QPalette pal = m_search->palette();
+        pal.setColor(QPalette::Text, color(PlazaTokens::foreground));
+        pal.setColor(QPalette::PlaceholderText, color(PlazaTokens::mutedForeground));
+        m_search->setPalette(pal);
+        m_clear->setStyleSheet(QStringLiteral("color: %1;").arg(color(PlazaTokens::faint).name(QColor::HexArgb)));
+    }
+
+    // Top rows (the agent's New chat row sits above the search and is never filtered).
+    QLayoutItem* old;
+    while ((old = m_topLayout->takeAt(0))) {
+        if (old->widget()) old->widget()->deleteLater();
+        delete old;
+    }
+    const QString selected = m_model->selectedKey();
+    if (agent) {
+        if (const auto chat = m_model->newChat()) {
+            auto* r = new NativeChatSidebarRow(QStringLiteral("square.and.pencil"), chat->label, chat->key == selected, {}, {});
+            const PlazaNavChild c = *chat;
+            connect(r, &QAbstractButton::clicked, m_model, [this, c] { m_model->open(c); });
+            m_topLayout->addWidget(r);
+        }
+        m_outer->addWidget(m_topRows);
+    }
+    m_outer->addWidget(m_searchRow);
+
+    auto* list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 4, 0, 4);
+    col->setSpacing(agent ? 2 : 0);
+    if (!agent) {
+        col->addWidget(heading(m_model->item().label));
+        for (const auto& page : m_model->shown()) {
+            auto* r = new NativeSectionPageRow(page, m_model->subtitle(page), page.key == selected, list);
+            connect(r, &QAbstractButton::clicked, m_model, [this, page] { m_model->open(page); });
+            col->addWidget(r);
+        }
+    } else {
+        const auto projects = m_model->projects();
+        if (!projects.isEmpty()) {
+            col->addWidget(heading(QStringLiteral("Projects")));
+            for (const auto& page : projects) {
+                auto* r = new NativeChatSidebarRow(page.symbol, page.label, page.key == selected, {}, {}, list);
+                connect(r, &QAbstractButton::clicked, m_model, [this, page] { m_model->open(page); });
+                col->addWidget(r);
+            }
+        }
+        col->addWidget(heading(QStringLiteral("Recents")));
+        const auto recents = m_model->shownRecents();
+        if (recents.isEmpty()) {
+            auto* empty = label(m_model->emptyRecentsText(), PlazaTokens::faint, typeface(12), list);
+            empty->setContentsMargins(4, 2, 0, 0);
+            col->addWidget(empty);
+        }
+        for (const auto& request : recents) {
+            auto* r = new NativeChatSidebarRow(
+                QString(), request.recentLabel(), false, [this, request] { startRename(request); },
+                [this, request] { m_model->remove(request); }, list);
+            connect(r, &QAbstractButton::clicked, m_model, [this, request] { m_model->openRecent(request); });
+            col->addWidget(r);
+        }
+    }
+    col->addStretch(1);
+    QWidget* previous = m_scroll->takeWidget();
+    if (previous) previous->deleteLater();
+    m_scroll->setWidget(list);
+    list->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_outer->addWidget(m_scroll, 1);
+    update();
+}
+
+void NativeSectionColumn::startRename(const PlazaRecentRequest& request) {
+    QDialog dialog(window());
+    dialog.setWindowTitle(QStringLiteral("Rename chat"));
+    auto* form = new QFormLayout(&dialog);
+    auto* field = new QLineEdit(request.recentLabel(), &dialog);
+    field->setAccessibleName(QStringLiteral("Name"));
+    form->addRow(QStringLiteral("Name"), field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() == QDialog::Accepted) m_model->rename(request, field->text());
+}
+
+void NativeSectionColumn::showError() {
+    const QString message = m_model->recentError();
+    if (message.isEmpty()) return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Couldn't change this chat"), message, QMessageBox::Ok, window());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    m_model->clearRecentError();
+}
+
+void NativeSectionColumn::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), color(PlazaTokens::sidebar));
+    // The search field.
+    if (m_searchRow && m_searchRow->isVisible()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF field = QRectF(m_searchRow->geometry());
+        QPainterPath path;
+        path.addRoundedRect(field, 8, 8);
+        p.fillPath(path, color(PlazaTokens::muted));
+        symbol(p, QRectF(field.left() + 8, field.top(), 14, field.height()), QStringLiteral("magnifyingglass"),
+               color(PlazaTokens::mutedForeground), 12);
+    }
+    p.fillRect(QRectF(width() - 1, 0, 1, height()), color(PlazaTokens::sidebarBorder));
+}

@@ -1,0 +1,229 @@
+#include "app/sidebar.h"
+
+#include "app/active_page.h"
+#include "app/shell_paint.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace PlazaShellPaint;
+
+namespace {
+// The agent's round avatar.
+void drawMascot(QPainter& p, const QRectF& box, qreal size) {
+    const QRectF circle(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
+    QLinearGradient g(circle.topLeft(), circle.bottomRight());
+    g.setColorAt(0, color(PlazaTokens::primary));
+    g.setColorAt(1, color(PlazaTokens::purple));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(circle);
+    p.setPen(color(PlazaTokens::primaryForeground));
+    p.setFont(typeface(size * 0.55, QFont::Bold));
+    p.drawText(circle, Qt::AlignCenter, QStringLiteral("Q"));
+}
+}  // namespace
+
+NativeSidebarRow::NativeSidebarRow(Spec spec, QWidget* parent) : QAbstractButton(parent), m_spec(std::move(spec)) {
+    setText(m_spec.title);
+    setToolTip(m_spec.title.toHtmlEscaped());
+    setAccessibleName(accessibleTitle(m_spec));
+    setCheckable(true);
+    setChecked(m_spec.active);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(30);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A click opens; the row's state follows the destination, not the click.
+    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_spec.active); });
+    followTheme(this);
+}
+
+QString NativeSidebarRow::accessibleTitle(const Spec& spec) {
+    if (spec.badge < 1) return spec.title;
+    return spec.title + QStringLiteral(", ") + QString::number(spec.badge) + QStringLiteral(" unread");
+}
+
+void NativeSidebarRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(r, 7, 7);
+    if (m_spec.active) p.fillPath(shape, color(PlazaTokens::sidebarPrimary));
+    else if (underMouse()) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
+
+    const QColor iconColor = color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary);
+    const QColor textColor = color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarForeground);
+    qreal x = 8;
+    if (m_spec.indent) x += 14;
+    QRectF iconBox(x, 0, 22, height());
+    if (m_spec.collapsed) iconBox.moveLeft((width() - 22) / 2.0);
+    if (m_spec.mascot) drawMascot(p, iconBox, m_spec.indent ? 18 : 20);
+    else symbol(p, iconBox, m_spec.active ? filled(m_spec.symbol) : m_spec.symbol, iconColor,
+                m_spec.indent ? 13 : 15);
+
+    if (!m_spec.collapsed) {
+        x = iconBox.right() + 8;
+        QFont badgeFont = typeface(11, QFont::DemiBold);
+        const QString count = m_spec.badge >= 1 ? QString::number(m_spec.badge) : QString();
+        const qreal badgeWidth = count.isEmpty() ? 0 : QFontMetricsF(badgeFont).horizontalAdvance(count) + 8;
+        p.setPen(textColor);
+        p.setFont(typeface(13, QFont::Medium));
+        const QRectF textRect(x, 0, width() - x - 8 - badgeWidth, height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(p.font()).elidedText(m_spec.title, Qt::ElideRight, textRect.width()));
+        if (!count.isEmpty()) {
+            p.setFont(badgeFont);
+            p.setPen(color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarMutedForeground));
+            p.drawText(QRectF(width() - 8 - badgeWidth, 0, badgeWidth, height()), Qt::AlignVCenter | Qt::AlignRight, count);
+        }
+    } else if (m_spec.badge >= 1) {
+        // The rail shows a dot instead of the count (light on the active row's fill).
+        p.setPen(Qt::NoPen);
+        p.setBrush(color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary));
+        p.drawEllipse(QRectF(width() - 8 - 4, 4, 8, 8));
+    }
+}
+
+NativePlazaSidebar::NativePlazaSidebar(PlazaNavigation& navigation, QWidget* parent)
+    : QWidget(parent), m_navigation(navigation) {
+    setObjectName(QStringLiteral("NativePlazaSidebar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 1, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(52);  // as high as the header bar
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAccessibleName(QStringLiteral("Main navigation"));
+    layout->addWidget(m_scroll, 1);
+    m_foot = new QWidget(this);
+    auto* foot = new QVBoxLayout(m_foot);
+    foot->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(m_foot);
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(150);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedWidth(v.toInt()); });
+
+    connect(&navigation, &PlazaNavigation::destinationChanged, this, &NativePlazaSidebar::rebuild);
+    connect(&navigation, &PlazaNavigation::sidebarCollapsedChanged, this, [this] {
+        applyWidth(m_animated && isVisible());
+        rebuild();
+    });
+    followTheme(this);
+    applyWidth(false);
+    rebuild();
+}
+
+void NativePlazaSidebar::setGroups(const QList<PlazaNavGroup>& groups) {
+    if (m_groups == groups) return;
+    m_groups = groups;
+    rebuild();
+}
+
+void NativePlazaSidebar::setUnread(qint64 unread) {
+    if (m_unread == unread) return;
+    m_unread = unread;
+    rebuild();
+}
+
+void NativePlazaSidebar::setAccountMenu(QWidget* menu) {
+    if (m_accountMenu) m_accountMenu->deleteLater();
+    m_accountMenu = menu;
+    if (menu) m_foot->layout()->addWidget(menu);
+}
+
+void NativePlazaSidebar::applyWidth(bool animate) {
+    const int target = m_navigation.sidebarCollapsed() ? kRailWidth : kExpandedWidth;
+    m_animation->stop();
+    if (!animate || width() == target) {
+        setFixedWidth(target);
+        return;
+    }
+    m_animation->setStartValue(width());
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+qint64 NativePlazaSidebar::badgeFor(const QString& key, bool active, bool childrenListed, qint64 unread) {
+    if (key == QLatin1String("admin:home")) return active ? 0 : unread;
+    if (key == QLatin1String("admin")) return childrenListed ? 0 : unread;
+    return 0;
+}
+
+QList<NativeSidebarRow*> NativePlazaSidebar::rows() const {
+    QList<NativeSidebarRow*> out;
+    if (!m_list) return out;
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        if (auto* row = qobject_cast<NativeSidebarRow*>(m_listLayout->itemAt(i)->widget())) out.push_back(row);
+    return out;
+}
+
+void NativePlazaSidebar::rebuild() {
+    const bool collapsed = m_navigation.sidebarCollapsed();
+    const PlazaDestination destination = m_navigation.destination();
+    const auto active = PlazaShell::active(m_groups, destination);
+    const bool pagesInSidebar = !collapsed && !PlazaPaneLayout::showsSectionColumn(destination);
+
+    auto* list = new QWidget;
+    list->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(10, 0, 10, 0);
+    col->setSpacing(2);
+    for (const auto& group : m_groups) {
+        if (!group.label.isEmpty() && !collapsed) {
+            auto* header = label(group.label, PlazaTokens::sidebarFaint, typeface(11, QFont::DemiBold), list);
+            header->setContentsMargins(10, 10, 10, 0);
+            header->setAccessibleName(group.label);
+            col->addWidget(header);
+        }
+        for (const auto& item : group.items) {
+            const bool itemActive = active && active->item.key == item.key;
+            const bool listChildren = itemActive && pagesInSidebar;
+            NativeSidebarRow::Spec spec{item.label,
+                                        item.symbol,
+                                        itemActive,
+                                        collapsed,
+                                        badgeFor(item.key, itemActive, listChildren, m_unread),
+                                        false,
+                                        item.key == QLatin1String("quill")};
+            auto* row = new NativeSidebarRow(spec, list);
+            const PlazaDestination target = item.destination;
+            connect(row, &QAbstractButton::clicked, this, [this, target] { m_navigation.open(target); });
+            col->addWidget(row);
+            if (!listChildren) continue;
+            const auto activeChild = item.activeChild(destination);
+            for (const auto& child : item.children()) {
+                const bool childActive = activeChild && activeChild->key == child.key;
+                NativeSidebarRow::Spec childSpec{child.label, child.symbol, childActive, false,
+                                                 badgeFor(child.key, childActive, false, m_unread), true, false};
+                auto* childRow = new NativeSidebarRow(childSpec, list);
+                const PlazaDestination childTarget = child.destination;
+                connect(childRow, &QAbstractButton::clicked, this, [this, childTarget] { m_navigation.open(childTarget); });
+                col->addWidget(childRow);
+            }
+        }
+    }
+    col->addStretch(1);
+    if (QWidget* old = m_scroll->takeWidget()) old->deleteLater();
+    m_list = list;
+    m_listLayout = col;
+    m_scroll->setWidget(list);
+    update();
+}
+
+void NativePlazaSidebar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), color(PlazaTokens::sidebar));
+    p.fillRect(QRectF(width() - 1, 0, 1, height()), color(PlazaTokens::sidebarBorder));
+}
