@@ -59,8 +59,8 @@ std::optional<QString> PlazaAPI::okResponseError(const QByteArray& body, bool er
     return text;
 }
 
-QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::optional<QJsonObject> body,
-                                       bool errorFieldIsData) {
+QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArray method,
+                                                         std::optional<QJsonObject> body) {
     // Before sending: cookie, CSRF token, address, headers, body.
     const std::optional<QString> token = m_store.token();
     if (!token) {
@@ -110,6 +110,12 @@ QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::opt
         signOutLocally();
         throw PlazaAPIError::signedOut();
     }
+    co_return CheckedReply{reply.status, reply.body};
+}
+
+QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::optional<QJsonObject> body,
+                                       bool errorFieldIsData) {
+    const CheckedReply reply = co_await sendChecked(std::move(path), std::move(method), std::move(body));
     if (reply.status < 200 || reply.status > 299) {
         const std::optional<QString> text = plazaErrorBodyText(reply.body);
         if (text && !text->isEmpty()) throw PlazaAPIError::server(*text);

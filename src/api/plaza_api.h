@@ -62,6 +62,15 @@ public:
     QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QJsonObject> body,
                                  bool errorFieldIsData = false);
 
+    // A reply that passed the transport's checks (https, service host, no 401, no changed
+    // path, no HTML page; a lost session signs out locally as in send()), with its status and
+    // body not yet judged. For the few operations that read non-2xx replies themselves.
+    struct CheckedReply {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<CheckedReply> sendChecked(QString path, QByteArray method, std::optional<QJsonObject> body);
+
     // The raw file download (attachments, recordings, exports).
     QCoro::Task<QByteArray> downloadFile(QString path, qint64 maxBytes);
 

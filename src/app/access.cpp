@@ -1,10 +1,6 @@
 #include "app/access.h"
 
-#include <QSettings>
-
-#ifndef PLAZA_REVIEWER_ADDRESS
-#define PLAZA_REVIEWER_ADDRESS ""
-#endif
+#include "plaza_config.h"
 
 PlazaAccess PlazaAccess::fromSession(const std::optional<PlazaSession>& session) {
     PlazaAccess a;
@@ -35,7 +31,5 @@ bool PlazaAccess::reviewsBlockedWork(const QString& reviewer) const {
 }
 
 QString PlazaAccess::reviewerAddress() {
-    const QString stored = QSettings().value(QStringLiteral("plaza.reviewerAddress")).toString().trimmed();
-    if (!stored.isEmpty()) return stored.toLower();
-    return QStringLiteral(PLAZA_REVIEWER_ADDRESS).trimmed().toLower();
+    return QString::fromUtf8(PlazaConfig::reviewerEmail).trimmed().toLower();
 }

@@ -29,8 +29,8 @@ struct PlazaAccess {
     bool reviewsBlockedWork() const { return reviewsBlockedWork(reviewerAddress()); }
     bool reviewsBlockedWork(const QString& reviewer) const;
 
-    // The deployment's reviewer address, lower case: the setting "plaza.reviewerAddress",
-    // else the build's PLAZA_REVIEWER_ADDRESS, else empty (nobody reviews).
+    // The deployment's reviewer address (a build setting), lower case; empty means nobody
+    // reviews.
     static QString reviewerAddress();
 
     bool operator==(const PlazaAccess&) const = default;

@@ -1,7 +1,10 @@
 #include "app/app_delegate.h"
 
+#include "app/access.h"
+#include "app/shell_tables.h"
 #include "platform/autostart_xdg.h"
 #include "platform/badge_launcher.h"
+#include "platform/keyring_qtkeychain.h"
 #include "platform/notifier_dbus.h"
 #include "platform/url_opener.h"
 
@@ -11,6 +14,7 @@
 #include <QTimer>
 
 struct PlazaAppDelegate::Owned {
+    PlazaQtKeychain keyring;
     PlazaDesktopUrlOpener urls;
     PlazaDBusNotifier notifier;
     PlazaLauncherBadge badge;
@@ -18,15 +22,79 @@ struct PlazaAppDelegate::Owned {
 };
 
 PlazaAppDelegate::PlazaAppDelegate(PlazaSingleInstance* instance, QObject* parent)
-    : QObject(parent), m_owned(std::make_unique<Owned>()), m_instance(instance) {
-    m_services = {&m_owned->urls, &m_owned->notifier, &m_owned->badge, &m_owned->autostart};
-}
+    : PlazaAppDelegate({}, instance, parent) {}
 
 PlazaAppDelegate::PlazaAppDelegate(Services services, PlazaSingleInstance* instance, QObject* parent)
-    : QObject(parent), m_services(services), m_instance(instance) {}
+    : QObject(parent), m_services(services), m_instance(instance) {
+    if (!m_services.keyring) {
+        m_owned = std::make_unique<Owned>();
+        m_services = {&m_owned->keyring, &m_owned->urls, &m_owned->notifier, &m_owned->badge, &m_owned->autostart};
+    }
+    m_store = std::make_unique<NativeSessionStore>(*m_services.keyring);
+    m_navigation = std::make_unique<PlazaNavigation>();
+    // Until the API client exists nobody is signed in.
+    m_session = [this] { return m_api ? m_api->session() : std::nullopt; };
+    m_menuInput = &PlazaAppDelegate::menuInput;
+    connectNavigation();
+}
+
+PlazaAPI& PlazaAppDelegate::api() {
+    // Made on first use: setting up TLS (the TLS library, the trusted authorities) takes
+    // a noticeable moment that the first painted frame should not wait for.
+    if (!m_api) {
+        m_api = std::make_unique<PlazaAPI>(*m_store, *m_services.badge);
+        connect(m_api.get(), &PlazaAPI::sessionChanged, this, [this] { sessionPublished(m_api->session()); });
+    }
+    return *m_api;
+}
 
 PlazaAppDelegate::~PlazaAppDelegate() {
     delete m_window.data();
+}
+
+PlazaMenuInput PlazaAppDelegate::menuInput(const std::optional<PlazaSession>& session) {
+    PlazaMenuInput input;
+    input.signedIn = session.has_value();
+    if (!session) return input;
+    const PlazaAccess access = PlazaAccess::fromSession(session);
+    input.hasHome = access.has("Home");
+    input.homeDestination = QVariant::fromValue(PlazaDestination(PlazaScreen::agent));
+    const auto link = [](const QString& key, const QString& label, const PlazaDestination& destination) {
+        return PlazaMenuLink{key, label, QVariant::fromValue(destination), {}};
+    };
+    for (const PlazaNavGroup& group : PlazaShell::navGroups(access)) {
+        PlazaMenuGroup menuGroup{group.label, {}};
+        for (const PlazaNavItem& item : group.items) {
+            PlazaMenuLink entry = link(item.key, item.label, item.destination);
+            for (const PlazaNavChild& child : item.children())
+                entry.children.append(link({}, child.label, child.destination));
+            menuGroup.items.append(entry);
+        }
+        input.groups.append(menuGroup);
+    }
+    for (const PlazaNavItem& item : PlazaShell::communications(access))
+        input.communications.append(link(item.key, item.label, item.destination));
+    return input;
+}
+
+void PlazaAppDelegate::connectNavigation() {
+    PlazaNavigation* nav = m_navigation.get();
+    connect(this, &PlazaAppDelegate::searchRequested, nav, [nav] { nav->setSearchOpen(true); });
+    connect(this, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
+    // The setters store both flags in the preferences (plaza.quillPanel, plaza.sidebarCollapsed).
+    connect(this, &PlazaAppDelegate::quillPanelToggleRequested, nav,
+            [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
+    connect(this, &PlazaAppDelegate::sidebarToggleRequested, nav,
+            [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+    connect(this, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& destination) {
+        if (destination.canConvert<PlazaDestination>()) nav->open(destination.value<PlazaDestination>());
+    });
+    connect(this, &PlazaAppDelegate::screenshotStartRequested, nav,
+            [nav](const QString& screen, const QString& section) {
+                const std::optional<PlazaScreen> target = PlazaScreens::fromRawValue(screen);
+                if (!target) return;
+                nav->open(PlazaDestination(*target, section.isEmpty() ? std::nullopt : std::optional<QString>(section)));
+            });
 }
 
 QString PlazaAppDelegate::launchAddress(const QStringList& arguments) {
@@ -52,7 +120,8 @@ void PlazaAppDelegate::finishLaunching() {
     m_window = new PlazaMainWindow;
     m_menu = new PlazaMainMenu(m_window->menuBar(), m_window, this);
     m_menu->setOpenAtLoginState([this] { return m_services.autostart && m_services.autostart->isEnabled(); });
-    if (m_session) m_menu->setSessionSource(m_session);
+    m_menu->setSessionSource(m_session);
+    m_menu->setInputBuilder(m_menuInput);
     connectMenu();
     m_window->centre();
 
@@ -65,7 +134,6 @@ void PlazaAppDelegate::finishLaunching() {
     }
 
     // The bar is built at once for the current session; later sessions go through the key check.
-    m_menu->sessionPublished(m_session ? m_session() : std::nullopt);
     m_menu->rebuildNow();
 
     if (qEnvironmentVariable("QUILL_PLAZA_BENCH_FIRST_FRAME") == QLatin1String("1")) m_window->armFirstFrameProbe();
@@ -122,7 +190,8 @@ void PlazaAppDelegate::sessionPublished(const std::optional<PlazaSession>& sessi
 }
 
 void PlazaAppDelegate::setMenuInputBuilder(PlazaMainMenu::InputBuilder builder) {
-    if (m_menu) m_menu->setInputBuilder(std::move(builder));
+    m_menuInput = std::move(builder);
+    if (m_menu) m_menu->setInputBuilder(m_menuInput);
 }
 
 void PlazaAppDelegate::deliverAddressLater(const QString& address) {

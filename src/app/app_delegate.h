@@ -1,13 +1,17 @@
-// The application object: owns the desktop services and the main window with its menu bar,
-// answers the menu's own commands, keeps running while the window is hidden, brings the
-// window back when the client is launched again, and passes quill-plaza:// addresses on.
+// The application object: owns the desktop services, the one API client and the one
+// navigation state, and the main window with its menu bar; answers the menu's commands (the
+// workspace ones through the navigation state), keeps running while the window is hidden,
+// brings the window back when the client is launched again, and passes quill-plaza://
+// addresses on to the sign-in.
 //
-// Commands that belong to the workspace (navigation, command palette, Settings window, agent
-// panel, sidebar) come out as signals; the shell connects them to its navigation state.
+// The workspace commands are also signals, emitted before the navigation state changes.
 #pragma once
 
+#include "api/plaza_api.h"
+#include "api/session_store.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
+#include "app/navigation.h"
 #include "platform/platform.h"
 #include "records/session.h"
 
@@ -36,6 +40,7 @@ class PlazaAppDelegate : public QObject {
 public:
     // Services the delegate uses; none owned when given this way (tests pass fakes).
     struct Services {
+        PlazaKeyring* keyring = nullptr;
         PlazaUrlOpener* urls = nullptr;
         PlazaNotifier* notifier = nullptr;
         PlazaBadge* badge = nullptr;
@@ -44,7 +49,8 @@ public:
     using SessionSource = std::function<std::optional<PlazaSession>()>;
     using AlertPresenter = std::function<void(const QString& message, const QString& details)>;
 
-    // The Linux services (xdg-open, freedesktop notifications, LauncherEntry, XDG autostart).
+    // The Linux services (Secret Service keyring, xdg-open, freedesktop notifications,
+    // LauncherEntry, XDG autostart).
     explicit PlazaAppDelegate(PlazaSingleInstance* instance = nullptr, QObject* parent = nullptr);
     PlazaAppDelegate(Services services, PlazaSingleInstance* instance, QObject* parent = nullptr);
     ~PlazaAppDelegate() override;
@@ -55,19 +61,30 @@ public:
 
     PlazaMainWindow* window() const { return m_window; }
     PlazaMainMenu* menu() const { return m_menu; }
+    PlazaKeyring& keyring() { return *m_services.keyring; }
     PlazaUrlOpener& urls() { return *m_services.urls; }
     PlazaNotifier& notifier() { return *m_services.notifier; }
     PlazaBadge& badge() { return *m_services.badge; }
     PlazaAutostart& autostart() { return *m_services.autostart; }
+    // The session cookie store (load() it before restoring the session), the API client and
+    // the navigation state: one each for the whole process. The API client is made on first
+    // use, so that its TLS set-up can come after the first painted frame.
+    NativeSessionStore& sessionStore() { return *m_store; }
+    PlazaAPI& api();
+    PlazaNavigation& navigation() { return *m_navigation; }
 
     // The window's content; a placeholder until the root view is set.
     void setRootView(QWidget* view);
-    // Where the signed-in session is read (menu rebuilds, commands that need a session).
+    // Where the signed-in session is read (menu rebuilds, commands that need a session);
+    // the API client's session unless replaced.
     void setSessionSource(SessionSource source);
-    // Feed every published session here; the menu is rebuilt when its key changes.
+    // Every session the API client publishes comes here; the menu is rebuilt when its key
+    // changes.
     void sessionPublished(const std::optional<PlazaSession>& session);
-    // Turns a session into the Plaza menu's entries (the shell's access rules and tables).
+    // Turns a session into the Plaza menu's entries (default: menuInput()).
     void setMenuInputBuilder(PlazaMainMenu::InputBuilder builder);
+    // The menu's input from the shell's tables and access rules for a session.
+    static PlazaMenuInput menuInput(const std::optional<PlazaSession>& session);
     // How "Could not change Open at Login" is shown (default: a warning box).
     void setAlertPresenter(AlertPresenter presenter) { m_alert = std::move(presenter); }
 
@@ -101,14 +118,19 @@ signals:
 
 private:
     void connectMenu();
+    void connectNavigation();
     bool signedIn() const;
 
     struct Owned;
     std::unique_ptr<Owned> m_owned;
     Services m_services;
+    std::unique_ptr<NativeSessionStore> m_store;
+    std::unique_ptr<PlazaAPI> m_api;
+    std::unique_ptr<PlazaNavigation> m_navigation;
     QPointer<PlazaSingleInstance> m_instance;
     QPointer<PlazaMainWindow> m_window;
     PlazaMainMenu* m_menu = nullptr;
     SessionSource m_session;
+    PlazaMainMenu::InputBuilder m_menuInput;
     AlertPresenter m_alert;
 };

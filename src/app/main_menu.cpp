@@ -56,7 +56,9 @@ void PlazaMainMenu::sessionPublished(const std::optional<PlazaSession>& session)
 }
 
 void PlazaMainMenu::rebuildNow() {
-    build(m_builder(m_source()));
+    const std::optional<PlazaSession> session = m_source();
+    m_lastKey = plazaMenuKey(session);
+    build(m_builder(session));
 }
 
 void PlazaMainMenu::chooseTag(int tag) {

@@ -67,7 +67,7 @@ public:
     // Call for every published session value (and once at start). When its key differs from
     // the last one seen, a rebuild is queued; it reads the session as it is when it runs.
     void sessionPublished(const std::optional<PlazaSession>& session);
-    // Builds the bar from the current session right away.
+    // Builds the bar from the current session right away (and remembers its key).
     void rebuildNow();
     // Builds the bar from an explicit input.
     void build(const PlazaMenuInput& input);

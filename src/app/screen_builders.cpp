@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 
 #include <QDesktopServices>
-#include <QSettings>
+#include "plaza_config.h"
 
 QList<PlazaHostedWebsite> PlazaHostedWebsites::parse(const QStringList& rows) {
     QList<PlazaHostedWebsite> out;
@@ -21,7 +21,7 @@ QList<PlazaHostedWebsite> PlazaHostedWebsites::parse(const QStringList& rows) {
 }
 
 QList<PlazaHostedWebsite> PlazaHostedWebsites::configured() {
-    return parse(QSettings().value(QStringLiteral("plaza.hostedWebsites")).toStringList());
+    return parse(QString::fromUtf8(PlazaConfig::hostedWebsites).split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
 
 QWidget* PlazaScreenBuilders::placeholder(const PlazaScreenRequest& request) {

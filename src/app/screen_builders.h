@@ -72,9 +72,8 @@ struct PlazaHostedWebsite {
 };
 
 namespace PlazaHostedWebsites {
-// The installation's hosted websites, in the configured order: the setting
-// "plaza.hostedWebsites", a list of "name|public host|editor host" texts. Empty when the
-// installation lists none.
+// The installation's hosted websites, in the configured order: the build setting
+// PLAZA_HOSTED_WEBSITES, rows of "name|public host|editor host" separated by commas.
 QList<PlazaHostedWebsite> configured();
 QList<PlazaHostedWebsite> parse(const QStringList& rows);
 }  // namespace PlazaHostedWebsites

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -9,10 +10,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace {
 // Wire format: one line, "open <address>\n" or "raise\n"; the primary answers "ok\n".
@@ -33,7 +34,7 @@ PlazaLocalSingleInstance::PlazaLocalSingleInstance(QString socketPath, QObject* 
 
 PlazaLocalSingleInstance::~PlazaLocalSingleInstance() {
     if (m_server) m_server->close();  // removes the socket file
-    if (m_lock) m_lock->unlock();
+    if (m_lockFd >= 0) ::close(m_lockFd);  // releases the lock
 }
 
 QString PlazaLocalSingleInstance::defaultSocketPath() {
@@ -45,26 +46,29 @@ QString PlazaLocalSingleInstance::defaultSocketPath() {
 
 bool PlazaLocalSingleInstance::becomePrimary() {
     if (m_server && m_server->isListening()) return true;
-    if (!m_lock) {
-        m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-        // Only a dead owner makes the lock stale, never its age: the primary runs for days.
-        m_lock->setStaleLockTime(0);
+    if (m_lockFd < 0) {
+        const QByteArray lockPath = QFile::encodeName(m_path + QStringLiteral(".lock"));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // No lock file can be made here: a listening socket is then the only sign of a
+            // running client.
+            QLocalSocket probe;
+            probe.connectToServer(m_path);
+            if (probe.waitForConnected(500)) return false;
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;  // a live primary holds it
+        } else {
+            m_lockFd = fd;
+        }
     }
-    if (!m_lock->tryLock(0)) {
-        // Held by a live client, or left by one whose process cannot be checked (another host
-        // name): only a listening socket proves the first.
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(500)) return false;
-        m_lock->removeStaleLockFile();
-        if (!m_lock->tryLock(0)) return false;
-    }
-
     // We own the lock, so any socket file left here belongs to a client that is gone.
     QLocalServer::removeServer(m_path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &PlazaLocalSingleInstance::accept);
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &PlazaLocalSingleInstance::accept);
+    }
     // Even without a listening socket this process is the only client running; it just
     // cannot receive hand-offs.
     m_server->listen(m_path);
@@ -96,15 +100,10 @@ bool PlazaLocalSingleInstance::handOff(const QString& address) {
 }
 
 bool PlazaLocalSingleInstance::peerIsSameUser(QLocalSocket* socket) {
-#ifdef Q_OS_LINUX
     ucred cred{};
     socklen_t len = sizeof cred;
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == getuid();
-#else
-    Q_UNUSED(socket);
-    return true;
-#endif
 }
 
 void PlazaLocalSingleInstance::accept() {

@@ -1,13 +1,12 @@
 // One running client per user: a local socket in the user's runtime folder (owner-only),
-// guarded by a lock file so a crashed client's socket never blocks the next start.
+// guarded by an flock()ed lock file. The kernel drops the lock when its process ends, however
+// it ends, so a crashed client's lock and socket never block the next start.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <QHash>
-#include <QLockFile>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
@@ -35,7 +34,7 @@ private:
     static bool peerIsSameUser(QLocalSocket* socket);
 
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;  // held open (and locked) while this process is primary
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, QByteArray> m_buffers;  // partial lines per connection
 };

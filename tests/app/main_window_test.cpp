@@ -1,6 +1,11 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
+#include "app/shell_tables.h"
+#include "platform/fake_badge.h"
+#include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+
+#include <QSettings>
 
 #include <QLabel>
 #include <QMenuBar>
@@ -20,17 +25,14 @@ PlazaSession signedInSession() {
 }
 
 struct DelegateFixture {
+    FakeKeyring keyring;
     FakeUrlOpener urls;
     FakeNotifier notifier;
     FakeAutostart autostart;
     FakeSingleInstance instance;
-    struct NullBadge : PlazaBadge {
-        QString text;
-        void setLabel(const QString& l) override { text = l; }
-        QString label() const override { return text; }
-    } badge;
+    FakeBadge badge;
     std::optional<PlazaSession> session;
-    PlazaAppDelegate delegate{{&urls, &notifier, &badge, &autostart}, &instance};
+    PlazaAppDelegate delegate{{&keyring, &urls, &notifier, &badge, &autostart}, &instance};
     QStringList alerts;
 
     DelegateFixture() {
@@ -189,4 +191,88 @@ TEST(AppDelegate, LaunchAddressAndScreenshotStart) {
     EXPECT_EQ(PlazaAppDelegate::screenshotStart("client"), (PlazaScreenshotStart{"support", "All clients"}));
     EXPECT_EQ(PlazaAppDelegate::screenshotStart(""), (PlazaScreenshotStart{"support", "Maintenance"}));
     EXPECT_EQ(PlazaAppDelegate::screenshotStart("other"), (PlazaScreenshotStart{"support", "Maintenance"}));
+}
+
+TEST(AppDelegate, TheApiSessionDrivesTheMenu) {
+    FakeKeyring keyring;
+    FakeUrlOpener urls;
+    FakeNotifier notifier;
+    FakeAutostart autostart;
+    FakeBadge badge;
+    PlazaAppDelegate delegate({&keyring, &urls, &notifier, &badge, &autostart}, nullptr);
+    delegate.finishLaunching();
+    QCoreApplication::processEvents();
+    const int start = delegate.menu()->rebuildCount();
+
+    delegate.api().setSession(signedInSession());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.menu()->rebuildCount(), start + 1);
+    QStringList titles;
+    for (QAction* a : delegate.window()->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Quill Plaza", "Edit", "View", "Plaza", "Window"}));
+
+    auto renamed = signedInSession();
+    renamed.name = QStringLiteral("Ada P.");
+    delegate.api().setSession(renamed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.menu()->rebuildCount(), start + 1);
+
+    delegate.api().setSession(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.menu()->rebuildCount(), start + 2);
+    EXPECT_EQ(delegate.window()->menuBar()->actions().size(), 3);
+}
+
+TEST(AppDelegate, MenuCommandsReachTheNavigationState) {
+    QSettings().remove(QStringLiteral("plaza.quillPanel"));
+    QSettings().remove(QStringLiteral("plaza.sidebarCollapsed"));
+    DelegateFixture f;
+    PlazaNavigation& nav = f.delegate.navigation();
+    f.session = signedInSession();
+
+    f.delegate.openSearch();
+    EXPECT_TRUE(nav.searchOpen());
+    f.delegate.openSettings();
+    EXPECT_TRUE(nav.appearanceOpen());
+    const bool panel = nav.quillPanelOpen();
+    f.delegate.toggleQuill();
+    EXPECT_EQ(nav.quillPanelOpen(), !panel);
+    EXPECT_EQ(QSettings().value(QStringLiteral("plaza.quillPanel")).toBool(), !panel);
+    const bool collapsed = nav.sidebarCollapsed();
+    f.delegate.toggleSidebar();
+    EXPECT_EQ(nav.sidebarCollapsed(), !collapsed);
+
+    const qint64 opens = nav.openCount();
+    f.delegate.openDestination(QVariant::fromValue(PlazaDestination(PlazaScreen::sales)));
+    EXPECT_EQ(nav.destination(), PlazaDestination(PlazaScreen::sales));
+    EXPECT_EQ(nav.openCount(), opens + 1);
+
+    emit f.delegate.screenshotStartRequested(QStringLiteral("support"), QStringLiteral("All clients"));
+    EXPECT_EQ(nav.destination(), PlazaDestination(PlazaScreen::support, QStringLiteral("All clients")));
+    QSettings().remove(QStringLiteral("plaza.quillPanel"));
+    QSettings().remove(QStringLiteral("plaza.sidebarCollapsed"));
+}
+
+TEST(AppDelegate, MenuInputFollowsTheShellTables) {
+    EXPECT_FALSE(PlazaAppDelegate::menuInput(std::nullopt).signedIn);
+
+    PlazaSession s = signedInSession();
+    const PlazaMenuInput withHome = PlazaAppDelegate::menuInput(s);
+    EXPECT_TRUE(withHome.signedIn);
+    EXPECT_TRUE(withHome.hasHome);
+    EXPECT_EQ(withHome.homeDestination.value<PlazaDestination>(), PlazaDestination(PlazaScreen::agent));
+    const PlazaAccess access = PlazaAccess::fromSession(s);
+    const auto groups = PlazaShell::navGroups(access);
+    ASSERT_EQ(withHome.groups.size(), groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        ASSERT_EQ(withHome.groups[g].items.size(), groups[g].items.size());
+        for (qsizetype i = 0; i < groups[g].items.size(); ++i) {
+            EXPECT_EQ(withHome.groups[g].items[i].label, groups[g].items[i].label);
+            EXPECT_EQ(withHome.groups[g].items[i].children.size(), groups[g].items[i].children().size());
+        }
+    }
+    EXPECT_EQ(withHome.communications.size(), PlazaShell::communications(access).size());
+
+    s.apps = {QStringLiteral("Sales")};
+    EXPECT_FALSE(PlazaAppDelegate::menuInput(s).hasHome);
 }

@@ -1,6 +1,7 @@
 // A second process hands its quill-plaza:// address to the running one.
 #include "platform/single_instance.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,4 +53,27 @@ TEST(SingleInstanceHandOff, SecondProcessBecomesPrimaryWhenTheFirstIsGone) {
         ASSERT_TRUE(first.becomePrimary());
     }
     EXPECT_EQ(runHelper({path, QStringLiteral("quill-plaza://auth?code=x")}), 2);
+}
+
+TEST(SingleInstanceHandOff, ACrashedPrimaryDoesNotBlockTheNextStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plaza.socket"));
+    QProcess holder;
+    holder.start(helperPath(), {path, QStringLiteral("--hold")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_EQ(holder.readLine(), QByteArray("primary\n"));
+
+    // While it runs, this process is the second launch and hands over to it.
+    PlazaLocalSingleInstance second(path);
+    EXPECT_FALSE(second.becomePrimary());
+    EXPECT_TRUE(second.handOff(QStringLiteral("quill-plaza://google-connected")));
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    EXPECT_EQ(holder.readLine(), QByteArray("quill-plaza://google-connected\n"));
+
+    // Killed without a chance to clean up: its socket file stays, its lock goes with it.
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    PlazaLocalSingleInstance next(path);
+    EXPECT_TRUE(next.becomePrimary());
 }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,7 +35,7 @@ TEST(LocalSingleInstance, StaleSocketAndLockOfAGoneClientDoNotBlockTheNextStart)
         stale.write("x");
     }
     {
-        // A lock left by a process of another host name, so its owner cannot be checked.
+        // The lock file of a client that is gone (nobody holds a lock on it).
         QFile lock(path + QStringLiteral(".lock"));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write("999999\nquill-plaza\nsome-other-host\n");

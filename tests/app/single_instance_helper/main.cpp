@@ -1,15 +1,29 @@
-// A second client process for the single-instance test: takes the guard on the given socket
-// and, not being primary, hands its address (or a plain "show yourself") over.
-// Exit codes: 0 handed off, 2 became primary instead, 3 hand-off failed, 64 usage.
+// A second client process for the single-instance test.
+//   helper <socket> [address]  takes the guard and, not being primary, hands the address (or a
+//                              plain "show yourself") over. Exit: 0 handed off, 2 became
+//                              primary instead, 3 hand-off failed.
+//   helper <socket> --hold     becomes primary, prints "primary" and then every address it
+//                              receives, one per line, until killed (4: could not).
 #include "platform/single_instance.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) return 64;
     PlazaLocalSingleInstance instance(args.at(1));
+    if (args.value(2) == QLatin1String("--hold")) {
+        if (!instance.becomePrimary()) return 4;
+        QObject::connect(&instance, &PlazaSingleInstance::addressReceived, [](const QString& address) {
+            std::printf("%s\n", address.toUtf8().constData());
+            std::fflush(stdout);
+        });
+        std::printf("primary\n");
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    }
     if (instance.becomePrimary()) return 2;
     return instance.handOff(args.value(2)) ? 0 : 3;
 }

@@ -1,0 +1,166 @@
+// Start-up benchmark: wall time from process start to the first painted frame of the main
+// window, and peak resident memory, of quill-plaza against a minimal Qt Widgets program that
+// opens the same empty window (floor_window). Goal: both ratios at most 1.3.
+//
+//   bench_startup [runs=15] [--platform offscreen|xcb]
+//
+// Each program prints "first-frame-ns <CLOCK_MONOTONIC>" once its window has painted and
+// exits; the harness takes the clock just before it spawns the process and reads the peak
+// RSS from wait4().
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ctime>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+struct Sample {
+    double ms;
+    long rssKiB;
+};
+
+long long monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+std::optional<Sample> runOnce(const char* program, const std::vector<std::string>& env) {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+
+    const long long start = monotonicNs();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        std::fprintf(stderr, "could not start %s: %s\n", program, std::strerror(rc));
+        return std::nullopt;
+    }
+
+    std::string text;
+    long long frame = 0;
+    const long long deadline = start + 30'000'000'000LL;
+    while (frame == 0 && monotonicNs() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buf[256];
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        const size_t at = text.find("first-frame-ns ");
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+            frame = std::atoll(text.c_str() + at + 15);
+    }
+    close(out[0]);
+    if (frame == 0) kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (frame == 0) {
+        std::fprintf(stderr, "%s did not report a painted frame\n", program);
+        return std::nullopt;
+    }
+    return Sample{double(frame - start) / 1e6, usage.ru_maxrss};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 15;
+    std::string platform = "offscreen";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
+            platform = argv[++i];
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
+
+    // A private runtime folder, so a client the user is running does not take the launch. Like
+    // the session's own runtime folder it lives on tmpfs where there is one.
+    std::string base = "/tmp";
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && access(xdg, W_OK) == 0)
+        base = xdg;
+    else if (access("/dev/shm", W_OK) == 0)
+        base = "/dev/shm";
+    std::string pattern = base + "/quill-plaza-bench.XXXXXX";
+    std::vector<char> dirBuf(pattern.begin(), pattern.end());
+    dirBuf.push_back('\0');
+    char* runtimeDir = mkdtemp(dirBuf.data());
+    if (!runtimeDir) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    chmod(runtimeDir, 0700);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        if (s.rfind("QT_QPA_PLATFORM=", 0) == 0 || s.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+            s.rfind("QUILL_PLAZA_", 0) == 0)
+            continue;
+        env.push_back(s);
+    }
+    env.push_back("QT_QPA_PLATFORM=" + platform);
+    env.push_back(std::string("XDG_RUNTIME_DIR=") + runtimeDir);
+    env.push_back("QUILL_PLAZA_BENCH_FIRST_FRAME=1");
+
+    const char* programs[] = {PLAZA_CLIENT_BIN, PLAZA_FLOOR_BIN};
+    std::vector<double> ms[2];
+    std::vector<double> rss[2];
+    // One unmeasured run each warms the file cache; then the two alternate.
+    for (const char* p : programs)
+        if (!runOnce(p, env)) return 1;
+    for (int r = 0; r < runs; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const auto s = runOnce(programs[k], env);
+            if (!s) return 1;
+            ms[k].push_back(s->ms);
+            rss[k].push_back(double(s->rssKiB));
+        }
+    }
+    const std::string lock = std::string(runtimeDir) + "/quill-plaza.socket.lock";
+    unlink(lock.c_str());
+    rmdir(runtimeDir);
+
+    const double clientMs = median(ms[0]), floorMs = median(ms[1]);
+    const double clientRss = median(rss[0]), floorRss = median(rss[1]);
+    const double timeRatio = clientMs / floorMs, rssRatio = clientRss / floorRss;
+    std::printf("start-up to first painted frame, %d runs each, QT_QPA_PLATFORM=%s (medians)\n", runs,
+                platform.c_str());
+    std::printf("  quill-plaza   %8.1f ms   peak RSS %8.1f MiB\n", clientMs, clientRss / 1024);
+    std::printf("  floor window  %8.1f ms   peak RSS %8.1f MiB\n", floorMs, floorRss / 1024);
+    std::printf("  ratio time %.2f   ratio RSS %.2f   (goal <= 1.30 both: %s)\n", timeRatio, rssRatio,
+                timeRatio <= 1.3 && rssRatio <= 1.3 ? "met" : "NOT met");
+    return 0;
+}

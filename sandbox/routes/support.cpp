@@ -1,0 +1,286 @@
+// Sandbox: the support board, task detail, time, comments, files, saved views, recurring
+// deliverables and client pages.
+#include "ops_records_util.h"
+
+using namespace sandbox_ops;
+
+namespace {
+
+QJsonObject support(PlazaSandboxState& state) { return fileObject(state, "support"); }
+QJsonObject board(PlazaSandboxState& state) { return support(state).value("board").toObject(); }
+void putBoard(PlazaSandboxState& state, QJsonObject s, const QJsonObject& b) {
+    s.insert("board", b);
+    putFile(state, "support", s);
+}
+
+// The task's detail as kept by the sandbox (comments, time, files, timer).
+QJsonObject detailOf(PlazaSandboxState& state, const QString& id) {
+    const QJsonObject b = board(state);
+    const QJsonObject d = support(state).value("details").toObject().value(id).toObject();
+    QJsonArray subtasks;
+    for (const QJsonValue& t : b.value("tasks").toArray())
+        if (t.toObject().value("parent_id").toString() == id) subtasks.append(t);
+    const QJsonArray time = d.value("time").toArray();
+    qint64 minutes = 0;
+    for (const QJsonValue& t : time) minutes += t.toObject().value("minutes").toInteger();
+    QJsonObject out{{"id", id}, {"writable", true}, {"comment_list", d.value("comments").toArray()}, {"time", time},
+                    {"file_list", d.value("files").toArray()}, {"subtask_list", subtasks}, {"minutes", minutes}};
+    if (d.contains("timer")) out.insert("timer", d.value("timer"));
+    return out;
+}
+void putDetail(PlazaSandboxState& state, const QString& id, const QJsonObject& d) {
+    QJsonObject s = support(state);
+    QJsonObject details = s.value("details").toObject();
+    details.insert(id, d);
+    s.insert("details", details);
+    putFile(state, "support", s);
+}
+
+}  // namespace
+
+PLAZA_SANDBOX_ROUTES(support) {
+    server.route("GET", "/api/support/board", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        return PlazaHttpResponse::json(board(state));
+    });
+    server.route("GET", "/api/support/board/tasks/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        if (indexOf(board(state).value("tasks").toArray(), req.params.at(0)) < 0) return notFound(QStringLiteral("This task"));
+        return PlazaHttpResponse::json(detailOf(state, req.params.at(0)));
+    });
+    server.route("POST", "/api/support/board/tasks", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonObject in = req.json();
+        const QString title = in.value("title").toString().trimmed();
+        if (title.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the task a title."));
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        const QJsonArray clients = b.value("clients").toArray();
+        const qsizetype c = indexOf(clients, in.value("client_key").toString(), "key");
+        if (c < 0) return PlazaHttpResponse::error(400, QStringLiteral("Choose a client."));
+        if (!clients.at(c).toObject().value("writable").toBool())
+            return PlazaHttpResponse::error(403, QStringLiteral("You cannot add work for this client."));
+        QJsonObject task{{"id", newId("t")}, {"title", title}, {"client", clients.at(c).toObject().value("name")},
+                         {"client_key", in.value("client_key")}, {"description", ""}, {"status", "To do"},
+                         {"priority", "Normal"}, {"due_date", ""}, {"version", 1}, {"review_required", false},
+                         {"updated_at", nowText()}};
+        if (in.contains("parent_id")) task.insert("parent_id", in.value("parent_id"));
+        QJsonArray tasks = b.value("tasks").toArray();
+        tasks.append(task);
+        b.insert("tasks", tasks);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(task);
+    });
+    server.route("PATCH", "/api/support/board/tasks/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        QJsonArray tasks = b.value("tasks").toArray();
+        const qsizetype i = indexOf(tasks, req.params.at(0));
+        if (i < 0) return notFound(QStringLiteral("This task"));
+        QJsonObject task = tasks.at(i).toObject();
+        const QJsonObject in = req.json();
+        if (in.value("version").toInteger() != task.value("version").toInteger())
+            return PlazaHttpResponse::error(409, QStringLiteral("Someone changed this task. Reload and try again."));
+        for (const char* key : {"status", "priority"}) {
+            if (!in.contains(QLatin1String(key))) continue;
+            const QString value = in.value(QLatin1String(key)).toString();
+            const char* list = qstrcmp(key, "status") == 0 ? "statuses" : "priorities";
+            if (!b.value(QLatin1String(list)).toArray().contains(value))
+                return PlazaHttpResponse::error(400, QStringLiteral("Unknown %1.").arg(QLatin1String(key)));
+            if (qstrcmp(key, "status") == 0 && value == QLatin1String("Done") && task.value("review_required").toBool() &&
+                !b.value("me").toObject().value("can_approve").toBool())
+                return PlazaHttpResponse::error(403, QStringLiteral("This task needs review before it is done."));
+            task.insert(QLatin1String(key), value);
+        }
+        task.insert("version", task.value("version").toInteger() + 1);
+        task.insert("updated_at", nowText());
+        tasks.replace(i, task);
+        b.insert("tasks", tasks);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(task);
+    });
+    server.route("POST", "/api/support/board/tasks/:id/time", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QString id = req.params.at(0);
+        const QJsonArray tasks = board(state).value("tasks").toArray();
+        const qsizetype i = indexOf(tasks, id);
+        if (i < 0) return notFound(QStringLiteral("This task"));
+        QJsonObject d = support(state).value("details").toObject().value(id).toObject();
+        QJsonArray time = d.value("time").toArray();
+        const QJsonObject in = req.json();
+        if (in.contains("timer")) {
+            if (in.value("timer").toString() == QLatin1String("start")) {
+                d.insert("timer", QJsonObject{{"mine", true}, {"started_at", nowText()}});
+            } else {
+                const QJsonObject timer = d.value("timer").toObject();
+                const QDateTime started = QDateTime::fromString(timer.value("started_at").toString(), Qt::ISODate);
+                const qint64 minutes = started.isValid() ? std::max<qint64>(1, started.secsTo(QDateTime::currentDateTimeUtc()) / 60) : 1;
+                time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Mara Halvorn"},
+                                        {"started_at", timer.value("started_at")}, {"ended_at", nowText()},
+                                        {"minutes", minutes}, {"note", ""}});
+                d.remove("timer");
+            }
+        } else {
+            const qint64 minutes = in.value("minutes").toInteger();
+            if (minutes <= 0) return PlazaHttpResponse::error(400, QStringLiteral("Enter the minutes worked."));
+            time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Mara Halvorn"}, {"started_at", nowText()},
+                                    {"minutes", minutes}, {"note", in.value("note").toString()}});
+        }
+        d.insert("time", time);
+        putDetail(state, id, d);
+        return PlazaHttpResponse::json(tasks.at(i));
+    });
+    server.route("POST", "/api/support/tasks/:id/comments", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QString id = req.params.at(0);
+        const QString body = req.json().value("body").toString();
+        if (body.trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a comment first."));
+        QJsonObject d = support(state).value("details").toObject().value(id).toObject();
+        QJsonArray comments = d.value("comments").toArray();
+        const QJsonObject c{{"id", newId("cm")}, {"author", "Mara Halvorn"}, {"body", body}, {"created_at", nowText()}};
+        comments.append(c);
+        d.insert("comments", comments);
+        putDetail(state, id, d);
+        return PlazaHttpResponse::json(c);
+    });
+    server.route("POST", "/api/support/board/tasks/:id/files", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QString id = req.params.at(0);
+        const QJsonObject in = req.json();
+        const QByteArray data = QByteArray::fromBase64(in.value("data").toString().toLatin1());
+        if (data.isEmpty() || data.size() > 5 * 1024 * 1024)
+            return PlazaHttpResponse::error(400, QStringLiteral("Choose a file up to 5 MB."));
+        QJsonObject s = support(state);
+        QJsonObject files = s.value("files").toObject();
+        const QString fileID = newId("f");
+        files.insert(fileID, QString::fromLatin1(data.toBase64()));
+        s.insert("files", files);
+        putFile(state, "support", s);
+        QJsonObject d = support(state).value("details").toObject().value(id).toObject();
+        QJsonArray list = d.value("files").toArray();
+        const QJsonObject f{{"id", fileID}, {"name", in.value("name").toString()}, {"size", data.size()},
+                            {"author", "Mara Halvorn"}, {"created_at", nowText()}};
+        list.append(f);
+        d.insert("files", list);
+        putDetail(state, id, d);
+        return PlazaHttpResponse::json(f);
+    });
+    server.route("GET", "/api/support/board/files/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonValue f = support(state).value("files").toObject().value(req.params.at(0));
+        if (!f.isString()) return notFound(QStringLiteral("This file"));
+        return PlazaHttpResponse::raw(200, "application/octet-stream", QByteArray::fromBase64(f.toString().toLatin1()));
+    });
+    server.route("POST", "/api/support/board/views", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonObject in = req.json();
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        QJsonArray views = b.value("views").toArray();
+        const QJsonObject v{{"id", newId("v")}, {"name", in.value("name").toString()}, {"config", in.value("config").toObject()},
+                            {"mine", true}, {"shared", in.value("shared").toBool()}, {"can_edit", true}, {"updated_at", nowText()}};
+        views.append(v);
+        b.insert("views", views);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(v);
+    });
+    server.route("PATCH", "/api/support/board/views/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        QJsonArray views = b.value("views").toArray();
+        const qsizetype i = indexOf(views, req.params.at(0));
+        if (i < 0) return notFound(QStringLiteral("This view"));
+        QJsonObject v = views.at(i).toObject();
+        if (!v.value("can_edit").toBool()) return PlazaHttpResponse::error(403, QStringLiteral("You cannot change this view."));
+        const QJsonObject in = req.json();
+        for (const char* k : {"name", "shared", "config"})
+            if (in.contains(QLatin1String(k))) v.insert(QLatin1String(k), in.value(QLatin1String(k)));
+        v.insert("updated_at", nowText());
+        views.replace(i, v);
+        b.insert("views", views);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(v);
+    });
+    server.route("DELETE", "/api/support/board/views/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        QJsonArray views = b.value("views").toArray();
+        const qsizetype i = indexOf(views, req.params.at(0));
+        if (i < 0) return notFound(QStringLiteral("This view"));
+        views.removeAt(i);
+        b.insert("views", views);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(ok());
+    });
+    server.route("DELETE", "/api/support/board/recurring/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        QJsonArray list = b.value("recurring").toArray();
+        const qsizetype i = indexOf(list, req.params.at(0));
+        if (i < 0) return notFound(QStringLiteral("This deliverable"));
+        if (!list.at(i).toObject().value("writable").toBool())
+            return PlazaHttpResponse::error(403, QStringLiteral("This deliverable is managed by fulfillment."));
+        list.removeAt(i);
+        b.insert("recurring", list);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(ok());
+    });
+    server.route("GET", "/api/support/clients/:key", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonObject b = board(state);
+        const QString key = req.params.at(0);
+        const QJsonArray clients = b.value("clients").toArray();
+        const qsizetype c = indexOf(clients, key, "key");
+        if (c < 0) return notFound(QStringLiteral("This client"));
+        const QJsonObject client = clients.at(c).toObject();
+        const QJsonObject extra = support(state).value("client_extra").toObject();
+        QJsonArray tasks;
+        qint64 open = 0, overdue = 0;
+        for (const QJsonValue& v : b.value("tasks").toArray()) {
+            const QJsonObject t = v.toObject();
+            if (t.value("client_key").toString() != key) continue;
+            const bool done = t.value("status").toString() == QLatin1String("Done");
+            open += done ? 0 : 1;
+            const QString due = t.value("due_date").toString();
+            overdue += (!done && !due.isEmpty() && due < b.value("today").toString()) ? 1 : 0;
+            tasks.append(QJsonObject{{"id", t.value("id")}, {"title", t.value("title")}, {"description", t.value("description")},
+                                     {"status", t.value("status")}, {"priority", t.value("priority")}, {"due_date", due},
+                                     {"version", t.value("version")},
+                                     {"comments", support(state).value("details").toObject().value(t.value("id").toString()).toObject().value("comments").toArray()}});
+        }
+        const QString name = client.value("name").toString();
+        const QString domain = name.toLower().remove(u' ') + QStringLiteral(".example");
+        QJsonArray activity = support(state).value("notes").toObject().value(key).toArray();
+        activity.append(QJsonObject{{"title", "Task finished"}, {"text", "Holiday hours updated."}, {"actor", "Jonas Pike"},
+                                    {"at", "2026-12-10T16:00:00Z"}});
+        return PlazaHttpResponse::json(QJsonObject{
+            {"client", QJsonObject{{"key", key}, {"name", name}, {"status", extra.value("status")},
+                                   {"services", extra.value("services")}, {"email", QStringLiteral("owner@") + domain},
+                                   {"phone", "(512) 555-0100"}, {"website", QStringLiteral("https://") + domain},
+                                   {"domain", domain}, {"open", open}, {"overdue", overdue}, {"open_requests", 1},
+                                   {"writable", client.value("writable")}}},
+            {"tasks", tasks},
+            {"requests", QJsonArray{QJsonObject{{"id", "rq1"}, {"name", "New staff photos"}, {"status", "Open"},
+                                                {"description", "Replace the team page photos."}}}},
+            {"activity", activity},
+            {"logins", QJsonArray{QJsonObject{{"id", "lg1"}, {"label", "WordPress admin"}, {"vault", "Clients"},
+                                              {"link", "https://start.1password.example/open/i?a=1"}}}}});
+    });
+    server.route("POST", "/api/support/clients/:key/notes", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QString body = req.json().value("body").toString().trimmed();
+        if (body.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a note first."));
+        QJsonObject s = support(state);
+        QJsonObject notes = s.value("notes").toObject();
+        QJsonArray list = notes.value(req.params.at(0)).toArray();
+        list.prepend(QJsonObject{{"title", "Note"}, {"text", body}, {"actor", "Mara Halvorn"}, {"at", nowText()}});
+        notes.insert(req.params.at(0), list);
+        s.insert("notes", notes);
+        putFile(state, "support", s);
+        return PlazaHttpResponse::json(ok());
+    });
+}

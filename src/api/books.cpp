@@ -1,0 +1,137 @@
+#include "api/books.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// Private replies of single operations; each field is required.
+struct BooksReversed {
+    QString entry_id;
+    PLAZA_FIELDS(BooksReversed, entry_id)
+};
+struct BooksPosted {
+    QString entry_id;
+    PLAZA_FIELDS(BooksPosted, entry_id)
+};
+struct BooksSourceLinkResponse {
+    bool source_linked = false;
+    PLAZA_FIELDS(BooksSourceLinkResponse, source_linked)
+};
+struct BooksCompany {
+    QString company;
+    PLAZA_FIELDS(BooksCompany, company)
+};
+
+QString piece(const QString& s) { return PlazaAPI::urlPiece(s); }
+
+QCoro::Task<void> voidDocument(PlazaAPI& api, QString collection, QString id, QString date) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("date"), date}};
+    co_await api.request<BooksReversed>(QStringLiteral("/api/accounting/") + collection + u'/' + piece(id) +
+                                            QStringLiteral("/void"),
+                                        QByteArrayLiteral("POST"), payload);
+}
+
+}  // namespace
+
+QCoro::Task<PlazaBooksReport> booksReport(PlazaAPI& api, QString start, QString end) {
+    co_return co_await api.request<PlazaBooksReport>(QStringLiteral("/api/accounting/report?start=") + piece(start) +
+                                                     QStringLiteral("&end=") + piece(end));
+}
+
+QCoro::Task<PlazaBooksRegister> booksRegister(PlazaAPI& api, QString start, QString end, QString accountID,
+                                              qint64 offset) {
+    co_return co_await api.request<PlazaBooksRegister>(
+        QStringLiteral("/api/accounting/register?start=") + piece(start) + QStringLiteral("&end=") + piece(end) +
+        QStringLiteral("&account_id=") + piece(accountID) + QStringLiteral("&limit=100&offset=") +
+        QString::number(offset));
+}
+
+QCoro::Task<PlazaCreatedID> reverseBooksEntry(PlazaAPI& api, QString id, QString date) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("date"), date}};
+    co_return co_await api.request<PlazaCreatedID>(
+        QStringLiteral("/api/accounting/entries/") + piece(id) + QStringLiteral("/reverse"), QByteArrayLiteral("POST"),
+        payload);
+}
+
+QCoro::Task<void> voidBooksBill(PlazaAPI& api, QString id, QString date) {
+    co_await voidDocument(api, QStringLiteral("bills"), std::move(id), std::move(date));
+}
+QCoro::Task<void> voidBooksInvoice(PlazaAPI& api, QString id, QString date) {
+    co_await voidDocument(api, QStringLiteral("customer-invoices"), std::move(id), std::move(date));
+}
+QCoro::Task<void> voidBooksBillPayment(PlazaAPI& api, QString id, QString date) {
+    co_await voidDocument(api, QStringLiteral("bill-payments"), std::move(id), std::move(date));
+}
+QCoro::Task<void> voidBooksCustomerReceipt(PlazaAPI& api, QString id, QString date) {
+    co_await voidDocument(api, QStringLiteral("customer-receipts"), std::move(id), std::move(date));
+}
+
+QCoro::Task<void> setBooksSourceLinked(PlazaAPI& api, bool enabled) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("enabled"), enabled}};
+    co_await api.request<BooksSourceLinkResponse>(QStringLiteral("/api/accounting/source-link"), QByteArrayLiteral("PATCH"),
+                                                  payload);
+}
+
+QCoro::Task<PlazaCreatedID> postBooksSource(PlazaAPI& api, QString id, QString kind,
+                                            std::optional<QString> incomeAccountID) {
+    if (kind != QLatin1String("invoice") && kind != QLatin1String("payment")) throw PlazaAPIError::invalidResponse();
+    QJsonObject payload{{QStringLiteral("id"), id}, {QStringLiteral("kind"), kind}};
+    if (incomeAccountID) payload.insert(QStringLiteral("income_account_id"), *incomeAccountID);
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/source-post"), QByteArrayLiteral("POST"), payload);
+}
+
+QCoro::Task<PlazaBooksImportResult> importBooksBankRows(PlazaAPI& api, QString bankID, QList<PlazaBankImportRow> rows) {
+    QJsonArray list;
+    for (const PlazaBankImportRow& r : rows)
+        list.append(QJsonObject{{QStringLiteral("date"), r.date},
+                                {QStringLiteral("description"), r.description},
+                                {QStringLiteral("amount"), r.amount},
+                                {QStringLiteral("reference"), r.reference}});
+    const QJsonObject payload = QJsonObject{{QStringLiteral("bank_account_id"), bankID}, {QStringLiteral("rows"), list}};
+    co_return co_await api.request<PlazaBooksImportResult>(
+        QStringLiteral("/api/accounting/bank-import"), QByteArrayLiteral("POST"),
+        payload);
+}
+
+QCoro::Task<PlazaCreatedID> matchBooksBankRow(PlazaAPI& api, QString id, QString entryID) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("entry_id"), entryID}};
+    const auto posted = co_await api.request<BooksPosted>(
+        QStringLiteral("/api/accounting/bank-rows/") + piece(id) + QStringLiteral("/match"), QByteArrayLiteral("POST"),
+        payload);
+    co_return PlazaCreatedID{posted.entry_id};
+}
+
+QCoro::Task<void> unmatchBooksBankRow(PlazaAPI& api, QString id) {
+    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/bank-rows/") + piece(id) + QStringLiteral("/unmatch"),
+                                  QByteArrayLiteral("POST"), QJsonObject{});
+}
+
+QCoro::Task<PlazaCreatedID> categorizeBooksBankRow(PlazaAPI& api, QString id, QString accountID) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("account_id"), accountID}};
+    const auto posted = co_await api.request<BooksPosted>(
+        QStringLiteral("/api/accounting/bank-rows/") + piece(id) + QStringLiteral("/post"), QByteArrayLiteral("POST"),
+        payload);
+    co_return PlazaCreatedID{posted.entry_id};
+}
+
+QCoro::Task<PlazaBooksReconciliation> booksReconciliation(PlazaAPI& api, QString bankID, QString date) {
+    co_return co_await api.request<PlazaBooksReconciliation>(
+        QStringLiteral("/api/accounting/reconciliation?bank_account_id=") + piece(bankID) +
+        QStringLiteral("&statement_date=") + piece(date));
+}
+
+QCoro::Task<PlazaBooksReconciliationClosed> closeBooksReconciliation(PlazaAPI& api, QString bankID, QString date,
+                                                                     qint64 balanceCents) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("bank_account_id"), bankID},
+                    {QStringLiteral("statement_date"), date},
+                    {QStringLiteral("statement_balance"), balanceCents}};
+    co_return co_await api.request<PlazaBooksReconciliationClosed>(
+        QStringLiteral("/api/accounting/reconciliations"), QByteArrayLiteral("POST"),
+        payload);
+}
+
+QCoro::Task<void> setBooksCompany(PlazaAPI& api, QString name) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("name"), name}};
+    co_await api.request<BooksCompany>(QStringLiteral("/api/accounting/company"), QByteArrayLiteral("PATCH"),
+                                       payload);
+}

@@ -1,0 +1,34 @@
+#include "api/documents.h"
+
+
+QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api) {
+    co_return co_await api.request<PlazaDocumentsHub>(QStringLiteral("/api/esign/hub"));
+}
+
+QCoro::Task<QList<PlazaLegacyDocument>> legacyDocuments(PlazaAPI& api, QString client) {
+    co_return co_await api.request<QList<PlazaLegacyDocument>>(QStringLiteral("/api/documents?client=") +
+                                                               PlazaAPI::urlPiece(client));
+}
+
+QCoro::Task<PlazaEnvelopeDetail> envelope(PlazaAPI& api, QString id) {
+    co_return co_await api.request<PlazaEnvelopeDetail>(QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id));
+}
+
+QCoro::Task<PlazaEnvelopeDetail> sendEnvelope(PlazaAPI& api, QString id) {
+    co_return co_await api.request<PlazaEnvelopeDetail>(
+        QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id) + QStringLiteral("/send"), QByteArrayLiteral("POST"), QJsonObject{});
+}
+
+QCoro::Task<PlazaGoogleSignatureResult> googleSignatureDoc(PlazaAPI& api, QString id) {
+    // The transport's checks run as for any request (cookie, CSRF, host, 401, changed path,
+    // HTML page); the status and body then go to the result's own reader, so that the 409
+    // that asks for a Google connection is a result and not a failure.
+    const PlazaAPI::CheckedReply reply = co_await api.sendChecked(
+        QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id) + QStringLiteral("/google-doc"), QByteArrayLiteral("POST"), QJsonObject{});
+    if (auto result = PlazaGoogleSignatureResult::decode(reply.status, reply.body, api.endpoint().host()))
+        co_return *result;
+    // The body's own message, as the request routine reads one (an empty text counts as none).
+    const std::optional<QString> text = plazaErrorBodyText(reply.body);
+    if (text && !text->isEmpty()) throw PlazaAPIError::server(*text);
+    throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status));
+}

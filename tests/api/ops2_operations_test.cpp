@@ -1,0 +1,478 @@
+// What the documents, proposals, market scan, books, payroll, payments, support, posts and
+// portal operations put on the wire (method, raw path, headers, body), what they make of the
+// reply, and the argument checks that refuse before anything is sent.
+#include "api/books.h"
+#include "api/documents.h"
+#include "api/market_scan.h"
+#include "api/payments.h"
+#include "api/payroll.h"
+#include "api/portals.h"
+#include "api/posts.h"
+#include "api/proposals.h"
+#include "api/support.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Call = std::function<QCoro::Task<void>(PlazaAPI&)>;
+
+struct WireCase {
+    const char* name;
+    Call call;
+    QByteArray method;
+    QByteArray target;       // raw path and query as sent
+    QByteArray body;         // expected JSON body (compared as JSON); empty: no body at all
+    QByteArray reply;        // what the server answers (status 200)
+};
+
+QJsonDocument json(const QByteArray& b) { return QJsonDocument::fromJson(b); }
+
+const QByteArray kOK = R"({"ok":true})";
+const QByteArray kCreated = R"({"id":"new1"})";
+const QByteArray kTask = R"({"id":"t/1","title":"Fix form","client":"Bright","client_key":"c1","description":"",
+  "status":"To do","priority":"High","due_date":"","version":4,"review_required":false})";
+const QByteArray kEnvelope = R"({"id":"e1","source":"esign","title":"T","kind":"K","status":"Sent","body":"",
+  "client_name":"","signer_name":"","signer_email":"","expires_days":14,"link":"https://sign.example/s/e1"})";
+const QByteArray kPeriod = R"({"start":"2026-12-14","end":"2026-12-27","frequency":"biweekly","status":"Approved",
+  "notes":"","lines":[],"totals":{"seconds":0,"regular_cents":0,"bonus_cents":0,"gross_cents":0,"people":0}})";
+const QByteArray kDashboard = R"({"range":30,"sample":true,"generated_at":"x","ga4":{"status":"ok"},"gsc":{"status":"ok"},
+  "leads":{"status":"ok"},"website":{"status":"up"}})";
+
+PlazaSupportTask sampleTask() {
+    return PlazaAPI::decodeReply<PlazaSupportTask>(kTask);
+}
+PlazaReviewPost samplePost() {
+    PlazaReviewPost p;
+    p.id = "42";
+    p.client_key = "k7";
+    return p;
+}
+PlazaOpenInvoice sampleInvoice() {
+    PlazaOpenInvoice i;
+    i.id = "oi 1";
+    i.title = "December retainer";
+    i.client_id = "c4";
+    i.amount = 125050;
+    return i;
+}
+PlazaPaymentCard sampleCard() {
+    PlazaPaymentCard c;
+    c.payment_profile_id = "pp-9";
+    return c;
+}
+
+template <class F> Call call(F f) {
+    return [f](PlazaAPI& api) -> QCoro::Task<void> { co_await f(api); };
+}
+
+class Ops2Operations : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    TestPlazaAPI& api = client.api;
+
+    void SetUp() override { client.signIn(); }
+
+    // Runs `c` against a canned reply and returns the one request it made.
+    PlazaHttpRequest runOnce(const Call& c, const QByteArray& reply, int status = 200) {
+        server.clearRequests();
+        server.pushFault(PlazaHttpResponse::raw(status, "application/json", reply));
+        runTask(c(api));
+        EXPECT_EQ(server.requestCount(), 1);
+        return server.requests().value(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(Ops2Operations, EveryOperationSendsItsRequest) {
+    const PlazaSupportTask task = sampleTask();
+    const PlazaReviewPost post = samplePost();
+    const PlazaOpenInvoice invoice = sampleInvoice();
+    const PlazaPaymentCard card = sampleCard();
+    const QByteArray fiveMB(kPlazaSupportFileMaxBytes, 'x');
+
+    const WireCase cases[] = {
+        // documents and e-signature
+        {"documentsHub", call([](PlazaAPI& a) { return documentsHub(a); }), "GET", "/api/esign/hub", "",
+         R"({"items":[],"followups":[],"templates":[]})"},
+        {"legacyDocuments", call([](PlazaAPI& a) { return legacyDocuments(a, "c&1=2"); }), "GET",
+         "/api/documents?client=c%261%3D2", "", "[]"},
+        {"envelope", call([](PlazaAPI& a) { return envelope(a, "e/1"); }), "GET", "/api/esign/e%2F1", "", kEnvelope},
+        {"sendEnvelope", call([](PlazaAPI& a) { return sendEnvelope(a, "e1"); }), "POST", "/api/esign/e1/send", "{}",
+         kEnvelope},
+        // proposals and market scans
+        {"proposalCatalog", call([](PlazaAPI& a) { return proposalCatalog(a); }), "GET", "/api/proposals/catalog", "",
+         R"({"services":[],"today":"2026-12-16"})"},
+        {"proposalSiteCheck keeps spaces", call([](PlazaAPI& a) { return proposalSiteCheck(a, " bright.example "); }),
+         "POST", "/api/proposals/site-check", R"({"url":" bright.example "})",
+         R"({"facts":{"url":"x","status":200,"https":true},"issues":[]})"},
+        {"marketScans", call([](PlazaAPI& a) { return marketScans(a); }), "GET", "/api/market-scan", "",
+         R"({"online":true,"daily_limit":5,"used_today":0,"scans":[]})"},
+        // books
+        {"booksReport", call([](PlazaAPI& a) { return booksReport(a, "2026-01-01", "2026-12-16"); }), "GET",
+         "/api/accounting/report?start=2026-01-01&end=2026-12-16", "",
+         R"({"start":"a","end":"b","revenue":1,"expenses":2,"net_income":-1})"},
+        {"booksRegister", call([](PlazaAPI& a) { return booksRegister(a, "2026-01-01", "2026-12-31", "", 0); }), "GET",
+         "/api/accounting/register?start=2026-01-01&end=2026-12-31&account_id=&limit=100&offset=0", "",
+         R"({"start":"a","end":"b","account_id":"","total":0,"limit":100,"offset":0,"entries":[]})"},
+        {"booksRegister encodes the account",
+         call([](PlazaAPI& a) { return booksRegister(a, "s", "e", "a+b#c?d/e", 200); }), "GET",
+         "/api/accounting/register?start=s&end=e&account_id=a%2Bb%23c%3Fd%2Fe&limit=100&offset=200", "",
+         R"({"start":"a","end":"b","account_id":"","total":0,"limit":100,"offset":200,"entries":[]})"},
+        {"reverseBooksEntry", call([](PlazaAPI& a) { return reverseBooksEntry(a, "j1", "2026-12-16"); }), "POST",
+         "/api/accounting/entries/j1/reverse", R"({"date":"2026-12-16"})", kCreated},
+        {"voidBooksBill", call([](PlazaAPI& a) { return voidBooksBill(a, "b1", "2026-12-16"); }), "POST",
+         "/api/accounting/bills/b1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
+        {"voidBooksInvoice", call([](PlazaAPI& a) { return voidBooksInvoice(a, "ci1", "2026-12-16"); }), "POST",
+         "/api/accounting/customer-invoices/ci1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
+        {"voidBooksBillPayment", call([](PlazaAPI& a) { return voidBooksBillPayment(a, "bp1", "2026-12-16"); }), "POST",
+         "/api/accounting/bill-payments/bp1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
+        {"voidBooksCustomerReceipt", call([](PlazaAPI& a) { return voidBooksCustomerReceipt(a, "cr1", "2026-12-16"); }),
+         "POST", "/api/accounting/customer-receipts/cr1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
+        {"setBooksSourceLinked", call([](PlazaAPI& a) { return setBooksSourceLinked(a, false); }), "PATCH",
+         "/api/accounting/source-link", R"({"enabled":false})", R"({"source_linked":false})"},
+        {"postBooksSource without account", call([](PlazaAPI& a) { return postBooksSource(a, "wi1", "invoice", {}); }),
+         "POST", "/api/accounting/source-post", R"({"id":"wi1","kind":"invoice"})", kCreated},
+        {"postBooksSource with empty account",
+         call([](PlazaAPI& a) { return postBooksSource(a, "wp1", "payment", QString()); }), "POST",
+         "/api/accounting/source-post", R"({"id":"wp1","kind":"payment","income_account_id":""})", kCreated},
+        {"importBooksBankRows", call([](PlazaAPI& a) {
+             return importBooksBankRows(a, "a1000", {{"2026-12-01", "FIGMA", -45000, "r1"}, {"2026-12-02", "ACH", 1, ""}});
+         }),
+         "POST", "/api/accounting/bank-import",
+         R"({"bank_account_id":"a1000","rows":[{"date":"2026-12-01","description":"FIGMA","amount":-45000,"reference":"r1"},
+           {"date":"2026-12-02","description":"ACH","amount":1,"reference":""}]})",
+         R"({"imported":2,"duplicates":0})"},
+        {"importBooksBankRows without rows", call([](PlazaAPI& a) { return importBooksBankRows(a, "a1000", {}); }),
+         "POST", "/api/accounting/bank-import", R"({"bank_account_id":"a1000","rows":[]})",
+         R"({"imported":0,"duplicates":0})"},
+        {"matchBooksBankRow", call([](PlazaAPI& a) { return matchBooksBankRow(a, "br1", "j3"); }), "POST",
+         "/api/accounting/bank-rows/br1/match", R"({"entry_id":"j3"})", R"({"entry_id":"j3"})"},
+        {"unmatchBooksBankRow takes ok false", call([](PlazaAPI& a) { return unmatchBooksBankRow(a, "br1"); }), "POST",
+         "/api/accounting/bank-rows/br1/unmatch", "{}", R"({"ok":false})"},
+        {"categorizeBooksBankRow", call([](PlazaAPI& a) { return categorizeBooksBankRow(a, "br1", "a6000"); }), "POST",
+         "/api/accounting/bank-rows/br1/post", R"({"account_id":"a6000"})", R"({"entry_id":"j10"})"},
+        {"booksReconciliation", call([](PlazaAPI& a) { return booksReconciliation(a, "a&1", "2026-12-31"); }), "GET",
+         "/api/accounting/reconciliation?bank_account_id=a%261&statement_date=2026-12-31", "",
+         R"({"bank_account_id":"a","statement_date":"d","ledger_balance":0,"outstanding_total":0,"adjusted_balance":0,
+           "imported_count":0,"unmatched_count":0,"future_match_count":0})"},
+        {"closeBooksReconciliation", call([](PlazaAPI& a) { return closeBooksReconciliation(a, "a1000", "2026-12-31", -2550); }),
+         "POST", "/api/accounting/reconciliations",
+         R"({"bank_account_id":"a1000","statement_date":"2026-12-31","statement_balance":-2550})",
+         R"({"id":"rec1","preview":{"bank_account_id":"a","statement_date":"d","ledger_balance":0,"outstanding_total":0,
+           "adjusted_balance":0,"imported_count":0,"unmatched_count":0,"future_match_count":0}})"},
+        {"setBooksCompany", call([](PlazaAPI& a) { return setBooksCompany(a, "Halvorn Digital LLC"); }), "PATCH",
+         "/api/accounting/company", R"({"name":"Halvorn Digital LLC"})", R"({"company":"Halvorn Digital LLC"})"},
+        // payroll
+        {"payrollOverview without start", call([](PlazaAPI& a) { return payrollOverview(a); }), "GET", "/api/payroll", "",
+         QByteArray(R"({"banner":"","settings":{"frequency":"weekly","anchor":"a","confirmed":true},"people":[],"periods":[],"period":)") + kPeriod + "}"},
+        {"payrollOverview with empty start", call([](PlazaAPI& a) { return payrollOverview(a, QString()); }), "GET",
+         "/api/payroll?start=", "",
+         QByteArray(R"({"banner":"","settings":{"frequency":"weekly","anchor":"a","confirmed":true},"people":[],"periods":[],"period":)") + kPeriod + "}"},
+        {"savePayrollNotes", call([](PlazaAPI& a) { return savePayrollNotes(a, "2026-12-14", ""); }), "PATCH",
+         "/api/payroll/periods/2026-12-14", R"({"notes":""})", kOK},
+        {"payrollAction approve", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "approve"); }), "POST",
+         "/api/payroll/periods/2026-12-14/approve", "{}", kPeriod},
+        {"payrollAction reopen", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "reopen"); }), "POST",
+         "/api/payroll/periods/2026-12-14/reopen", "{}", kPeriod},
+        {"exportPayroll", call([](PlazaAPI& a) { return exportPayroll(a, "2026-12-14"); }), "POST",
+         "/api/payroll/periods/2026-12-14/export", "{}",
+         QByteArray(R"({"filename":"p.csv","csv":"a,b\n","period":)") + kPeriod + "}"},
+        {"removePayrollAdjustment", call([](PlazaAPI& a) { return removePayrollAdjustment(a, "adj1"); }), "DELETE",
+         "/api/payroll/adjustments/adj1", "{}", kOK},
+        // payments
+        {"paymentCards", call([](PlazaAPI& a) { return paymentCards(a, "c 4"); }), "GET",
+         "/api/payments-terminal/cards?client_id=c%204", "", R"({"cards":[]})"},
+        {"startCardSession", call([](PlazaAPI& a) { return startCardSession(a, "c4", false); }), "POST",
+         "/api/payments-terminal/card-sessions", R"({"client_id":"c4","save_card":false})",
+         R"({"id":"cs1","url":"https://pay.example/h/cs1"})"},
+        {"finishCardSession", call([](PlazaAPI& a) { return finishCardSession(a, "cs1"); }), "POST",
+         "/api/payments-terminal/card-sessions/cs1/finish", "{}",
+         R"({"card":{"payment_profile_id":"pp","card_type":"Visa","last4":"4242","expiration":"12/28"}})"},
+        {"chargeInvoice", call([invoice, card](PlazaAPI& a) { return chargeInvoice(a, invoice, card, "key-1"); }), "POST",
+         "/api/payments-terminal/charge",
+         R"({"client_id":"c4","invoice_id":"oi 1","amount":125050,"description":"December retainer",
+           "payment_profile_id":"pp-9","confirmation":"CHARGE CARD","request_key":"key-1"})",
+         R"({"status":"captured","approved":true,"amount":125050,"description":"d","client_name":"c","test":true,"invoice_id":"oi 1"})"},
+        {"recordOfflineInvoicePayment",
+         call([invoice](PlazaAPI& a) { return recordOfflineInvoicePayment(a, invoice, "Check 12", "2026-12-15"); }), "POST",
+         "/api/payments-terminal/invoices/oi%201/record", R"({"reference":"Check 12","paid_on":"2026-12-15"})", kCreated},
+        {"managePaymentSchedule", call([](PlazaAPI& a) { return managePaymentSchedule(a, "plan/1", "pause"); }), "POST",
+         "/api/payments-terminal/plans/plan%2F1/pause", "{}", kOK},
+        {"requestPaymentRefund", call([](PlazaAPI& a) { return requestPaymentRefund(a, "pay-3", 5000, "Duplicate"); }),
+         "POST", "/api/payments-terminal/refund-requests", R"({"payment_id":"pay-3","amount":5000,"reason":"Duplicate"})",
+         kCreated},
+        {"decidePaymentRefund with empty note", call([](PlazaAPI& a) { return decidePaymentRefund(a, "rr1", "withdraw", ""); }),
+         "POST", "/api/payments-terminal/refund-requests/rr1/withdraw", R"({"note":""})", R"({"status":"Withdrawn"})"},
+        // support
+        {"supportBoard", call([](PlazaAPI& a) { return supportBoard(a); }), "GET", "/api/support/board", "",
+         R"({"today":"d","tasks":[],"posts":[],"clients":[],"pulse":{"late":0,"due_today":0,"review":0},"statuses":[],"priorities":[]})"},
+        {"supportTask", call([](PlazaAPI& a) { return supportTask(a, "t/1"); }), "GET", "/api/support/board/tasks/t%2F1", "",
+         R"({"id":"t","writable":true,"comment_list":[],"time":[],"file_list":[],"subtask_list":[],"minutes":0})"},
+        {"createSupportTask", call([](PlazaAPI& a) { return createSupportTask(a, "", "c1"); }), "POST",
+         "/api/support/board/tasks", R"({"title":"","client_key":"c1"})", kTask},
+        {"createSupportSubtask", call([task](PlazaAPI& a) { return createSupportSubtask(a, "Sub", task); }), "POST",
+         "/api/support/board/tasks", R"({"title":"Sub","client_key":"c1","parent_id":"t/1"})", kTask},
+        {"updateSupportTask", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "priority", "Urgent"); }),
+         "PATCH", "/api/support/board/tasks/t%2F1", R"({"priority":"Urgent","version":4})", kTask},
+        {"trackSupportTime", call([](PlazaAPI& a) { return trackSupportTime(a, "t1", "start"); }), "POST",
+         "/api/support/board/tasks/t1/time", R"({"timer":"start"})", kTask},
+        {"logSupportTime", call([](PlazaAPI& a) { return logSupportTime(a, "t1", 45, ""); }), "POST",
+         "/api/support/board/tasks/t1/time", R"({"minutes":45,"note":""})", kTask},
+        {"addSupportTaskComment", call([](PlazaAPI& a) { return addSupportTaskComment(a, "t1", "Done"); }), "POST",
+         "/api/support/tasks/t1/comments", R"({"body":"Done"})",
+         R"({"id":"cm1","author":"Mia","body":"Done","created_at":"x"})"},
+        {"renameSupportView", call([](PlazaAPI& a) { return renameSupportView(a, "v1", "Mine", false); }), "PATCH",
+         "/api/support/board/views/v1", R"({"name":"Mine","shared":false})",
+         R"({"id":"v1","name":"Mine","config":{},"mine":true,"shared":false})"},
+        {"deleteSupportView", call([](PlazaAPI& a) { return deleteSupportView(a, "v1"); }), "DELETE",
+         "/api/support/board/views/v1", "{}", kOK},
+        {"stopSupportRecurring", call([](PlazaAPI& a) { return stopSupportRecurring(a, "rc2"); }), "DELETE",
+         "/api/support/board/recurring/rc2", "{}", kOK},
+        {"supportClient", call([](PlazaAPI& a) { return supportClient(a, "c1"); }), "GET", "/api/support/clients/c1", "",
+         R"({"client":{"key":"c1","name":"n","status":"s","services":"","email":"","phone":"","website":"","domain":"",
+           "open":0,"overdue":0,"open_requests":0,"writable":true},"tasks":[],"requests":[],"activity":[],"logins":[]})"},
+        {"addSupportClientNote", call([](PlazaAPI& a) { return addSupportClientNote(a, "c1", "Called"); }), "POST",
+         "/api/support/clients/c1/notes", R"({"body":"Called"})", kOK},
+        // posts
+        {"postsFeed", call([](PlazaAPI& a) { return postsFeed(a); }), "GET", "/api/posts", "",
+         R"({"posts":[],"can_approve":false,"approve_ready":false})"},
+        {"markPostRead", call([post](PlazaAPI& a) { return markPostRead(a, post); }), "POST", "/api/posts/opened",
+         R"({"client_key":"k7","post_id":"42"})", R"({"opened":true})"},
+        {"decidePost approve", call([post](PlazaAPI& a) { return decidePost(a, post, true, "Nice"); }), "POST",
+         "/api/posts/approve", R"({"client_key":"k7","post_id":"42","note":"Nice"})",
+         R"({"status":"approved","title":"T"})"},
+        {"decidePost send back", call([post](PlazaAPI& a) { return decidePost(a, post, false, ""); }), "POST",
+         "/api/posts/send-back", R"({"client_key":"k7","post_id":"42","note":""})", R"({"status":"sent back","title":"T"})"},
+        // portals
+        {"portalAccounts", call([](PlazaAPI& a) { return portalAccounts(a); }), "GET", "/api/portal-admin/accounts", "",
+         R"({"accounts":[],"portal_url":"https://portal.example"})"},
+        {"portalAccess", call([](PlazaAPI& a) { return portalAccess(a); }), "GET", "/api/portal-admin/access", "",
+         R"({"clients":[]})"},
+        {"portalDashboard", call([](PlazaAPI& a) { return portalDashboard(a, "pa 1", 30); }), "GET",
+         "/api/portal-admin/accounts/pa%201/dashboard?range=30", "", kDashboard},
+        {"acknowledgePortalAlert", call([](PlazaAPI& a) { return acknowledgePortalAlert(a, "al1"); }), "POST",
+         "/api/portal-admin/alerts/al1/ack", "{}", kOK},
+        {"createPortalReport", call([](PlazaAPI& a) { return createPortalReport(a, "pa1", "2026-11"); }), "POST",
+         "/api/portal-admin/accounts/pa1/reports", R"({"month":"2026-11"})", kCreated},
+        {"portalReport", call([](PlazaAPI& a) { return portalReport(a, "pr1"); }), "GET", "/api/portal-admin/reports/pr1",
+         "", R"({"id":"r","published":false,"month":"m","account":"a","domain":"d","summary":"","sections":{}})"},
+        {"setPortalReportPublished", call([](PlazaAPI& a) { return setPortalReportPublished(a, "pr1", false); }), "PATCH",
+         "/api/portal-admin/reports/pr1", R"({"published":false})", kOK},
+        {"invitePortalPerson with empty name", call([](PlazaAPI& a) { return invitePortalPerson(a, "pa1", "", "a@b.example"); }),
+         "POST", "/api/portal-admin/accounts/pa1/invite", R"({"name":"","email":"a@b.example"})",
+         R"({"link":"https://portal.example/i/1","expires_days":7,"emailed":false})"},
+        {"removePortalPerson puts the account first", call([](PlazaAPI& a) { return removePortalPerson(a, "p1", "a1"); }),
+         "DELETE", "/api/portal-admin/accounts/a1/people/p1", "{}", kOK},
+        // the largest file a task takes is sent whole
+        {"attachSupportFile at the limit", call([fiveMB](PlazaAPI& a) { return attachSupportFile(a, "t1", "a.bin", fiveMB); }),
+         "POST", "/api/support/board/tasks/t1/files",
+         QByteArray(R"({"name":"a.bin","data":")") + fiveMB.toBase64() + "\"}",
+         R"({"id":"f1","name":"a.bin","size":5242880,"author":"Mia","created_at":"x"})"},
+    };
+
+    for (const WireCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlazaHttpRequest req = runOnce(c.call, c.reply);
+        EXPECT_EQ(req.method, c.method);
+        EXPECT_EQ(req.target, c.target);
+        EXPECT_EQ(req.header("accept"), "application/json");
+        EXPECT_TRUE(req.header("cookie").contains("plaza_session="));
+        if (c.method == "GET") {
+            EXPECT_TRUE(req.body.isEmpty());
+            EXPECT_FALSE(req.hasHeader("x-csrf-token"));
+        } else {
+            EXPECT_FALSE(req.header("x-csrf-token").isEmpty());
+            EXPECT_EQ(req.header("content-type"), "application/json");
+            ASSERT_FALSE(json(c.body).isNull()) << "bad expected body";
+            EXPECT_EQ(json(req.body), json(c.body)) << req.body.left(300).constData();
+        }
+    }
+}
+
+TEST_F(Ops2Operations, RepliesReachTheCaller) {
+    server.pushFault(PlazaHttpResponse::json(QJsonObject{{"entry_id", "j77"}}));
+    EXPECT_EQ(runTask(matchBooksBankRow(api, "br1", "j3")).id, "j77");
+    server.pushFault(PlazaHttpResponse::json(QJsonObject{{"entry_id", "j78"}}));
+    EXPECT_EQ(runTask(categorizeBooksBankRow(api, "br1", "a6000")).id, "j78");
+
+    server.pushFault(PlazaHttpResponse::raw(200, "application/json",
+        R"({"card":{"payment_profile_id":"pp-2","card_type":"Visa","last4":"4242","expiration":"12/28","saved":true}})"));
+    const PlazaPaymentCard card = runTask(finishCardSession(api, "cs1"));
+    EXPECT_EQ(card.payment_profile_id, "pp-2");
+    EXPECT_EQ(card.saved, true);
+
+    // A scan's own error is data of the scan, not a failed request.
+    server.pushFault(PlazaHttpResponse::raw(200, "application/json",
+        R"({"id":"s3","business":"Blue Fern","city":"Tampa","website":"","service":"Spa","status":"failed",
+           "mode":"business","created_at":"x","error":"The website did not answer.","report":{"ok":false}})"));
+    const PlazaMarketScan scan = runTask(marketScan(api, "s3"));
+    EXPECT_EQ(scan.error, QStringLiteral("The website did not answer."));
+    EXPECT_FALSE(scan.report);
+    EXPECT_EQ(server.requests().last().target, "/api/market-scan/s3");
+
+    server.pushFault(PlazaHttpResponse::raw(200, "application/octet-stream", "file bytes"));
+    EXPECT_EQ(runTask(downloadSupportFile(api, "f/1")), "file bytes");
+    EXPECT_EQ(server.requests().last().target, "/api/support/board/files/f%2F1");
+    EXPECT_EQ(server.requests().last().method, "GET");
+}
+
+TEST_F(Ops2Operations, RepliesThatDoNotDecodeFailEvenWhenDropped) {
+    const struct {
+        const char* name;
+        Call call;
+        QByteArray reply;
+    } cases[] = {
+        {"void without entry_id", call([](PlazaAPI& a) { return voidBooksBill(a, "b1", "2026-12-16"); }), kOK},
+        {"source link without flag", call([](PlazaAPI& a) { return setBooksSourceLinked(a, true); }), kOK},
+        {"company without name", call([](PlazaAPI& a) { return setBooksCompany(a, "X"); }), kOK},
+        {"time reply not a task", call([](PlazaAPI& a) { return trackSupportTime(a, "t1", "stop"); }), kOK},
+        {"log reply not a task", call([](PlazaAPI& a) { return logSupportTime(a, "t1", 5, "n"); }), kOK},
+        {"finish without card", call([](PlazaAPI& a) { return finishCardSession(a, "cs1"); }), kOK},
+        {"comment reply", call([](PlazaAPI& a) { return addSupportTaskComment(a, "t1", "x"); }), kOK},
+        {"ok given as 1", call([](PlazaAPI& a) { return removePayrollAdjustment(a, "adj1"); }), R"({"ok":1})"},
+        {"read reply", call([](PlazaAPI& a) { return markPostRead(a, samplePost()); }), kOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.pushFault(PlazaHttpResponse::raw(200, "application/json", c.reply));
+        try {
+            runTask(c.call(api));
+            ADD_FAILURE() << "no failure";
+        } catch (const PlazaAPIError& e) {
+            EXPECT_EQ(e.kind(), PlazaAPIError::Kind::invalidResponse);
+        }
+    }
+}
+
+TEST_F(Ops2Operations, ArgumentChecksSendNothing) {
+    const PlazaSupportTask task = sampleTask();
+    const struct {
+        const char* name;
+        Call call;
+        std::optional<QString> sentence;  // empty: invalidResponse
+    } cases[] = {
+        {"support field Status", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "Status", "Done"); }), {}},
+        {"support field with a space", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "priority ", "Low"); }), {}},
+        {"support field title", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "title", "x"); }), {}},
+        {"empty file", call([](PlazaAPI& a) { return attachSupportFile(a, "t1", "a", QByteArray()); }),
+         QStringLiteral("Choose a file up to 5 MB.")},
+        {"file one byte too large",
+         call([](PlazaAPI& a) { return attachSupportFile(a, "t1", "a", QByteArray(kPlazaSupportFileMaxBytes + 1, 'x')); }),
+         QStringLiteral("Choose a file up to 5 MB.")},
+        {"dashboard 14 days", call([](PlazaAPI& a) { return portalDashboard(a, "pa1", 14); }), {}},
+        {"dashboard 0 days", call([](PlazaAPI& a) { return portalDashboard(a, "pa1", 0); }), {}},
+        {"payroll Approve", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "Approve"); }), {}},
+        {"payroll export", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "export"); }), {}},
+        {"plan Pause", call([](PlazaAPI& a) { return managePaymentSchedule(a, "p1", "Pause"); }), {}},
+        {"plan with refund word", call([](PlazaAPI& a) { return managePaymentSchedule(a, "p1", "done"); }), {}},
+        {"refund with plan word", call([](PlazaAPI& a) { return decidePaymentRefund(a, "r1", "cancel", ""); }), {}},
+        {"source kind Invoice", call([](PlazaAPI& a) { return postBooksSource(a, "w1", "Invoice", {}); }), {}},
+        {"source kind with spaces", call([](PlazaAPI& a) { return postBooksSource(a, "w1", " payment", {}); }), {}},
+    };
+    server.clearRequests();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            runTask(c.call(api));
+            ADD_FAILURE() << "no failure";
+        } catch (const PlazaAPIError& e) {
+            if (c.sentence) {
+                EXPECT_EQ(e.kind(), PlazaAPIError::Kind::server);
+                EXPECT_EQ(e.message(), *c.sentence);
+            } else {
+                EXPECT_EQ(e.kind(), PlazaAPIError::Kind::invalidResponse);
+            }
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+// ---- the Google Docs hand-off -------------------------------------------------------------
+
+TEST_F(Ops2Operations, GoogleHandOffReadsItsOwnReplies) {
+    const QString host = QStringLiteral("127.0.0.1");
+    const QString startURL = QStringLiteral("https://%1/api/native/google/start").arg(host);
+    const struct {
+        const char* name;
+        int status;
+        QByteArray body;
+        std::optional<PlazaGoogleSignatureResult> result;
+        QString message;  // when no result: the server message expected
+    } cases[] = {
+        {"ready", 200, R"({"url":"https://docs.google.com/document/d/x/edit","signer_email":" a@b.example "})",
+         PlazaGoogleSignatureResult::ready(QUrl("https://docs.google.com/document/d/x/edit"), "a@b.example"), {}},
+        {"needs google is a result", 409,
+         QStringLiteral(R"({"needs_google":true,"connect_url":"%1","error":"Connect Google first."})").arg(startURL).toUtf8(),
+         PlazaGoogleSignatureResult::needsGoogle(QUrl(startURL)), {}},
+        {"409 without needs_google", 409, R"({"needs_google":false,"error":"Not allowed."})", {}, "Not allowed."},
+        {"200 outside /document/d/ without error", 200, R"({"url":"https://docs.google.com/spreadsheets/d/x"})", {},
+         "Quill Plaza returned HTTP 200."},
+        {"200 outside /document/d/ with error", 200,
+         R"({"url":"https://docs.google.com/spreadsheets/d/x","error":"Wrong kind."})", {}, "Wrong kind."},
+        {"201 with a valid document", 201, R"({"url":"https://docs.google.com/document/d/x"})", {},
+         "Quill Plaza returned HTTP 201."},
+        {"500 with empty error", 500, R"({"error":""})", {}, "Quill Plaza returned HTTP 500."},
+        {"502 without a body", 502, "", {}, "Quill Plaza returned HTTP 502."},
+        {"200 that is not JSON", 200, "not json", {}, "Quill Plaza returned HTTP 200."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.pushFault(PlazaHttpResponse::raw(c.status, "application/json", c.body));
+        try {
+            const auto got = runTask(googleSignatureDoc(api, "e 1"));
+            ASSERT_TRUE(c.result) << "unexpected result";
+            EXPECT_EQ(got, *c.result);
+        } catch (const PlazaAPIError& e) {
+            ASSERT_FALSE(c.result) << "unexpected failure " << e.description().toStdString();
+            EXPECT_EQ(e.kind(), PlazaAPIError::Kind::server);
+            EXPECT_EQ(e.message(), c.message);
+        }
+        ASSERT_EQ(server.requestCount(), 1);
+        const PlazaHttpRequest req = server.requests().at(0);
+        EXPECT_EQ(req.method, "POST");
+        EXPECT_EQ(req.target, "/api/esign/e%201/google-doc");
+        EXPECT_EQ(req.body, "{}");
+        EXPECT_EQ(req.header("content-type"), "application/json");
+        EXPECT_FALSE(req.header("x-csrf-token").isEmpty());
+        EXPECT_EQ(req.header("accept"), "application/json");
+        EXPECT_TRUE(api.session().has_value());
+    }
+}
+
+TEST_F(Ops2Operations, GoogleHandOffSignsOutOnALostSession) {
+    const struct {
+        const char* name;
+        PlazaHttpResponse reply;
+    } cases[] = {
+        {"401 before the body is read", PlazaHttpResponse::raw(401, "application/json",
+             R"({"url":"https://docs.google.com/document/d/x"})")},
+        {"HTML page", PlazaHttpResponse::raw(200, "text/html", "<html>Sign in</html>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.signIn();
+        server.pushFault(c.reply);
+        try {
+            runTask(googleSignatureDoc(api, "e1"));
+            ADD_FAILURE() << "no failure";
+        } catch (const PlazaAPIError& e) {
+            EXPECT_EQ(e.kind(), PlazaAPIError::Kind::signedOut);
+        }
+        EXPECT_FALSE(api.session().has_value());
+        EXPECT_FALSE(client.store.token().has_value());
+        EXPECT_TRUE(client.badge.label().isEmpty());
+    }
+    // Without a stored cookie nothing is sent.
+    server.clearRequests();
+    EXPECT_THROW(runTask(googleSignatureDoc(api, "e1")), PlazaAPIError);
+    EXPECT_EQ(server.requestCount(), 0);
+}

@@ -1,0 +1,159 @@
+// The operations against the sandbox service: every read decodes its sample data, and the
+// writes the screens rely on change the sandbox's state the way the service would.
+#include "api/books.h"
+#include "api/documents.h"
+#include "api/market_scan.h"
+#include "api/payments.h"
+#include "api/payroll.h"
+#include "api/portals.h"
+#include "api/posts.h"
+#include "api/proposals.h"
+#include "api/support.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Ops2Sandbox : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    TestPlazaAPI& api = client.api;
+
+    void SetUp() override {
+        PlazaSandboxState& state = client.server.installSandbox();
+        state.sessions.insert("ops2-cookie", QStringLiteral("u1"));
+        state.csrf.insert("ops2-cookie", "ops2-csrf");
+        client.signIn(QStringLiteral("ops2-cookie"), testSession(QStringLiteral("u1"), QStringLiteral("ops2-csrf")));
+    }
+};
+
+}  // namespace
+
+TEST_F(Ops2Sandbox, ReadsDecode) {
+    EXPECT_FALSE(runTask(documentsHub(api)).items.isEmpty());
+    EXPECT_EQ(runTask(legacyDocuments(api, "c4")).size(), 1);
+    EXPECT_EQ(runTask(envelope(api, "e1")).id, "e1");
+    EXPECT_FALSE(runTask(proposalCatalog(api)).services.isEmpty());
+    const PlazaMarketScanIndex scans = runTask(marketScans(api));
+    ASSERT_FALSE(scans.scans.isEmpty());
+    EXPECT_TRUE(runTask(marketScan(api, "s1")).report.has_value());
+    EXPECT_EQ(runTask(marketScan(api, "s3")).error, QStringLiteral("The website did not answer."));
+    EXPECT_EQ(runTask(booksReport(api, "2026-01-01", "2026-12-16")).net_income, 6800000 - 1790000);
+    const PlazaBooksRegister page = runTask(booksRegister(api, "2026-01-01", "2026-12-31", "", 10));
+    EXPECT_EQ(page.total, 15);
+    EXPECT_EQ(page.entries.size(), 5);
+    EXPECT_EQ(runTask(booksReconciliation(api, "a1000", "2026-12-31")).bank_account_id, "a1000");
+    EXPECT_EQ(runTask(payrollOverview(api)).settings.frequencyLabel(), "Every two weeks");
+    EXPECT_EQ(runTask(payrollOverview(api, QStringLiteral("2026-11-16"))).period.status, "Exported");
+    EXPECT_EQ(runTask(paymentCards(api, "c1")).cards.size(), 1);
+    EXPECT_FALSE(runTask(supportBoard(api)).tasks.isEmpty());
+    EXPECT_EQ(runTask(supportClient(api, "c1")).client.key, "c1");
+    EXPECT_FALSE(runTask(postsFeed(api)).posts.isEmpty());
+    EXPECT_FALSE(runTask(portalAccounts(api)).accounts.isEmpty());
+    EXPECT_FALSE(runTask(portalAccess(api)).clients.isEmpty());
+    EXPECT_EQ(runTask(portalDashboard(api, "pa1", 90)).range, 90);
+    EXPECT_EQ(runTask(portalReport(api, "pr1")).id, "pr1");
+}
+
+TEST_F(Ops2Sandbox, GoogleHandOffBothOutcomes) {
+    const auto ready = runTask(googleSignatureDoc(api, "e1"));
+    ASSERT_TRUE(ready.isReady());
+    EXPECT_TRUE(ready.asReady()->url.path().startsWith("/document/d/"));
+    const auto connect = runTask(googleSignatureDoc(api, "e2"));
+    ASSERT_TRUE(connect.isNeedsGoogle());
+    EXPECT_EQ(connect.asNeedsGoogle()->connectURL.path(), "/api/native/google/start");
+    EXPECT_TRUE(api.session().has_value());
+}
+
+TEST_F(Ops2Sandbox, SupportTaskLifecycle) {
+    const PlazaSupportTask task = runTask(createSupportTask(api, "Swap footer logo", "c1"));
+    EXPECT_EQ(task.status, "To do");
+    const PlazaSupportTask sub = runTask(createSupportSubtask(api, "Export SVG", task));
+    EXPECT_EQ(sub.parent_id, task.id);
+    const PlazaSupportTask changed = runTask(updateSupportTask(api, task, "status", "In progress"));
+    EXPECT_EQ(changed.version, task.version + 1);
+    // A stale version is refused by the service with its own sentence.
+    try {
+        runTask(updateSupportTask(api, task, "priority", "Urgent"));
+        ADD_FAILURE() << "stale version accepted";
+    } catch (const PlazaAPIError& e) {
+        EXPECT_EQ(e.kind(), PlazaAPIError::Kind::server);
+    }
+    runTask(logSupportTime(api, task.id, 30, "Call"));
+    runTask(addSupportTaskComment(api, task.id, "Sent to client"));
+    const QByteArray bytes("\x00\x01logo\xff", 7);
+    const PlazaSupportFile file = runTask(attachSupportFile(api, task.id, "logo.svg", bytes));
+    EXPECT_EQ(file.size, 7);
+    EXPECT_EQ(runTask(downloadSupportFile(api, file.id)), bytes);
+    const PlazaSupportTaskDetail detail = runTask(supportTask(api, task.id));
+    EXPECT_EQ(detail.minutes, 30);
+    EXPECT_EQ(detail.comment_list.size(), 1);
+    EXPECT_EQ(detail.subtask_list.size(), 1);
+    EXPECT_EQ(detail.timerAction(), "start");
+    runTask(trackSupportTime(api, task.id, "start"));
+    EXPECT_EQ(runTask(supportTask(api, task.id)).timerAction(), "stop");
+    runTask(deleteSupportView(api, "v1"));
+    runTask(stopSupportRecurring(api, "rc2"));
+    const PlazaSupportBoard board = runTask(supportBoard(api));
+    EXPECT_EQ(board.views->size(), 1);
+    EXPECT_EQ(board.recurring->size(), 1);
+}
+
+TEST_F(Ops2Sandbox, ChargeWithOneRequestKeyChargesOnce) {
+    const PlazaOpenInvoices before = PlazaAPI::decodeReply<PlazaOpenInvoices>(
+        runTask(api.send(QStringLiteral("/api/payments-terminal/invoices"), "GET", std::nullopt)));
+    const PlazaOpenInvoice invoice = before.invoices.at(0);
+    const PlazaPaymentCard card = runTask(paymentCards(api, invoice.client_id)).cards.value(0);
+    const PlazaChargeReceipt first = runTask(chargeInvoice(api, invoice, card, "key-1"));
+    const PlazaChargeReceipt again = runTask(chargeInvoice(api, invoice, card, "key-1"));
+    EXPECT_EQ(first.amount, invoice.amount);
+    EXPECT_EQ(again.at, first.at);
+    const PlazaOpenInvoices after = PlazaAPI::decodeReply<PlazaOpenInvoices>(
+        runTask(api.send(QStringLiteral("/api/payments-terminal/invoices"), "GET", std::nullopt)));
+    EXPECT_EQ(after.total, before.total - invoice.amount);
+
+    runTask(managePaymentSchedule(api, "plan1", "pause"));
+    const PlazaCreatedID refund = runTask(requestPaymentRefund(api, "pay-3", 1000, "Duplicate"));
+    EXPECT_EQ(runTask(decidePaymentRefund(api, refund.id, "decline", "")).status, "Declined");
+}
+
+TEST_F(Ops2Sandbox, PayrollApproveExportReopen) {
+    const PlazaPayrollPeriod approved = runTask(payrollAction(api, "2026-12-14", "approve"));
+    EXPECT_EQ(approved.status, "Approved");
+    const PlazaPayrollExport exported = runTask(exportPayroll(api, "2026-12-14"));
+    EXPECT_TRUE(exported.csv.startsWith("name,"));
+    EXPECT_EQ(exported.period.status, "Exported");
+    EXPECT_EQ(runTask(payrollAction(api, "2026-12-14", "reopen")).status, "Draft");
+    runTask(savePayrollNotes(api, "2026-12-14", "Check Leo's rate"));
+    runTask(removePayrollAdjustment(api, "adj-2026-12-14"));
+    EXPECT_EQ(runTask(payrollOverview(api, QStringLiteral("2026-12-14"))).period.notes, "Check Leo's rate");
+}
+
+TEST_F(Ops2Sandbox, BooksAndPortalWrites) {
+    runTask(voidBooksBill(api, "b1", "2026-12-16"));
+    runTask(setBooksSourceLinked(api, false));
+    runTask(setBooksCompany(api, "Halvorn Digital LLC"));
+    EXPECT_FALSE(runTask(postBooksSource(api, "wi1", "invoice", std::nullopt)).id.isEmpty());
+    const PlazaBooksImportResult imported = runTask(importBooksBankRows(
+        api, "a1000", {{"2026-12-16", "STRIPE PAYOUT", 12000, "po1"}, {"2026-12-14", "FIGMA INC", -45000, ""}}));
+    EXPECT_EQ(imported.imported, 1);
+    EXPECT_EQ(imported.duplicates, 1);
+    EXPECT_EQ(runTask(matchBooksBankRow(api, "br1", "j3")).id, "j3");
+    runTask(unmatchBooksBankRow(api, "br1"));
+    EXPECT_FALSE(runTask(categorizeBooksBankRow(api, "br3", "a6000")).id.isEmpty());
+
+    runTask(acknowledgePortalAlert(api, "al1"));
+    const PlazaCreatedID report = runTask(createPortalReport(api, "pa1", "2026-12"));
+    runTask(setPortalReportPublished(api, report.id, true));
+    EXPECT_TRUE(runTask(portalReport(api, report.id)).published);
+    const PlazaPortalInvite invite = runTask(invitePortalPerson(api, "pa1", "Sam", "sam@brightdental.example"));
+    EXPECT_EQ(invite.expires_days, 7);
+    runTask(removePortalPerson(api, "pp1", "pa1"));
+
+    const PlazaReviewPost post = runTask(postsFeed(api)).posts.at(0);
+    runTask(markPostRead(api, post));
+    EXPECT_EQ(runTask(decidePost(api, post, true, "")).title, post.title);
+}

@@ -1,0 +1,69 @@
+// The sandbox's sample data for these families decodes into the client's records, so the
+// stand-in service never serves a reply the client would refuse.
+#include "records/books.h"
+#include "records/documents.h"
+#include "records/market.h"
+#include "records/payments.h"
+#include "records/payroll.h"
+#include "records/portals.h"
+#include "records/proposals.h"
+#include "records/support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+QJsonObject dataFile(const char* name) {
+    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR "/") + QLatin1String(name) + QStringLiteral(".json"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+template <class T> bool decodes(const QJsonValue& v) {
+    try {
+        plaza::decode::Decoder<T>::read(v);
+        return true;
+    } catch (const PlazaDecodeError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TEST(Ops2SandboxData, SampleDataDecodes) {
+    const QJsonObject documents = dataFile("documents");
+    EXPECT_TRUE(decodes<PlazaDocumentsHub>(documents.value("hub")));
+    EXPECT_TRUE(decodes<QList<PlazaLegacyDocument>>(documents.value("legacy")));
+    EXPECT_TRUE((decodes<QMap<QString, PlazaEnvelopeDetail>>)(documents.value("envelopes")));
+    EXPECT_TRUE(decodes<PlazaProposalCatalog>(dataFile("proposals").value("catalog")));
+    EXPECT_TRUE(decodes<PlazaMarketScanIndex>(dataFile("market_scan")));
+
+    const QJsonObject books = dataFile("books");
+    EXPECT_TRUE(decodes<PlazaBooksOverview>(books.value("overview")));
+    EXPECT_TRUE(decodes<QList<PlazaBooksRegisterEntry>>(books.value("register_entries")));
+
+    const QJsonObject payroll = dataFile("payroll");
+    EXPECT_TRUE(decodes<PlazaPayrollSettings>(payroll.value("settings")));
+    EXPECT_TRUE(decodes<QList<PlazaPayrollPerson>>(payroll.value("people")));
+    EXPECT_TRUE(decodes<QList<PlazaPayrollPeriodSummary>>(payroll.value("periods")));
+    EXPECT_TRUE((decodes<QMap<QString, PlazaPayrollPeriod>>)(payroll.value("period_list")));
+
+    const QJsonObject payments = dataFile("payments");
+    EXPECT_TRUE(decodes<QList<PlazaPayment>>(payments.value("payments")));
+    EXPECT_TRUE(decodes<PlazaOpenInvoices>(payments.value("invoices")));
+    EXPECT_TRUE(decodes<PlazaTerminalStatus>(payments.value("status")));
+    EXPECT_TRUE(decodes<PlazaSchedules>(payments.value("schedules")));
+    EXPECT_TRUE(decodes<PlazaRefundRequests>(payments.value("refunds")));
+    EXPECT_TRUE((decodes<QMap<QString, QList<PlazaPaymentCard>>>)(payments.value("cards")));
+
+    EXPECT_TRUE(decodes<PlazaSupportBoard>(dataFile("support").value("board")));
+    EXPECT_TRUE(decodes<PlazaPostsFeed>(dataFile("posts")));
+
+    const QJsonObject portals = dataFile("portals");
+    EXPECT_TRUE(decodes<PlazaPortalAccounts>(portals.value("accounts")));
+    EXPECT_TRUE(decodes<PlazaPortalAccess>(portals.value("access")));
+    EXPECT_TRUE(decodes<PlazaPortalDashboard>(portals.value("dashboard")));
+    EXPECT_TRUE((decodes<QMap<QString, PlazaPortalReport>>)(portals.value("reports")));
+}
