@@ -31,8 +31,14 @@ PlazaAPI::PlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge
       m_endpoint(std::move(endpoint)),
       m_store(store),
       m_badge(badge),
-      m_transport(plaza::transport::makeManager(this)),
-      m_tls(plaza::transport::tlsConfiguration(m_endpoint.extraCAs)) {}
+      m_transport(plaza::transport::makeManager(this)) {}
+
+// Loading the system's certificate authorities is slow; it happens at the first request, not
+// while the window opens.
+const QSslConfiguration& PlazaAPI::tls() {
+    if (!m_tls) m_tls = plaza::transport::tlsConfiguration(m_endpoint.extraCAs);
+    return *m_tls;
+}
 
 PlazaAPI::~PlazaAPI() = default;
 
@@ -89,7 +95,7 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
     options.timeout = m_timeout;
     options.origin = m_endpoint.homeURL;
     QPointer<PlazaAPI> self(this);
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, m_tls, request, options);
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, tls(), request, options);
     if (!self) throw PlazaCancelled();
 
     // On the reply.
@@ -142,7 +148,7 @@ QCoro::Task<QByteArray> PlazaAPI::downloadFile(QString path, qint64 maxBytes) {
     options.origin = m_endpoint.homeURL;
     options.maxBytes = maxBytes;
     QPointer<PlazaAPI> self(this);
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, m_tls, request, options);
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, tls(), request, options);
     if (!self) throw PlazaCancelled();
 
     if (!reply.http || !reply.url.isValid() || reply.url.host() != m_endpoint.host() ||

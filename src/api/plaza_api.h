@@ -119,6 +119,7 @@ private:
     PlazaBadge& m_badge;
     std::optional<PlazaSession> m_session;
     QNetworkAccessManager* m_transport = nullptr;
-    QSslConfiguration m_tls;
+    const QSslConfiguration& tls();
+    std::optional<QSslConfiguration> m_tls;
     std::chrono::milliseconds m_timeout{60000};
 };

@@ -37,6 +37,9 @@ struct NativeSessionStore::Pending {
 
 NativeSessionStore::NativeSessionStore(PlazaKeyring& keyring, QObject* parent) : QObject(parent), m_keyring(keyring) {}
 
+NativeSessionStore::NativeSessionStore(PlazaKeyring& keyring, QString serviceName, QObject* parent)
+    : QObject(parent), m_keyring(keyring), m_service(std::move(serviceName)) {}
+
 NativeSessionStore::~NativeSessionStore() { *m_alive = false; }
 
 QCoro::Task<void> NativeSessionStore::load() {
@@ -115,20 +118,21 @@ QCoro::Task<void> NativeSessionStore::drain() {
     m_draining = true;
     auto alive = m_alive;
     PlazaKeyring& keyring = m_keyring;
+    const QString serviceName = m_service;
     while (*alive && !m_queue.isEmpty()) {
         std::shared_ptr<Pending> p = m_queue.takeFirst();
         Outcome outcome;
         try {
             switch (p->kind) {
             case Pending::Kind::read:
-                outcome.data = co_await keyring.read(QString::fromLatin1(service), QString::fromLatin1(account));
+                outcome.data = co_await keyring.read(serviceName, QString::fromLatin1(account));
                 outcome.result = outcome.data ? PlazaKeyring::Result::ok : PlazaKeyring::Result::notFound;
                 break;
             case Pending::Kind::write:
-                outcome.result = co_await keyring.write(QString::fromLatin1(service), QString::fromLatin1(account), p->data);
+                outcome.result = co_await keyring.write(serviceName, QString::fromLatin1(account), p->data);
                 break;
             case Pending::Kind::remove:
-                outcome.result = co_await keyring.remove(QString::fromLatin1(service), QString::fromLatin1(account));
+                outcome.result = co_await keyring.remove(serviceName, QString::fromLatin1(account));
                 break;
             case Pending::Kind::barrier: outcome.result = PlazaKeyring::Result::ok; break;
             }

@@ -21,6 +21,8 @@ public:
     static constexpr const char* account = "plaza_session";
 
     explicit NativeSessionStore(PlazaKeyring& keyring, QObject* parent = nullptr);
+    // A store under another keyring service name (tests against a real keyring).
+    NativeSessionStore(PlazaKeyring& keyring, QString serviceName, QObject* parent = nullptr);
     ~NativeSessionStore() override;
 
     // Reads the stored value from the keyring into memory. Never fails: a keyring that does
@@ -55,6 +57,7 @@ private:
     QCoro::Task<void> drain();
 
     PlazaKeyring& m_keyring;
+    QString m_service = QString::fromLatin1(service);
     std::optional<QString> m_token;
     bool m_loaded = false;
     quint64 m_generation = 0;

@@ -198,8 +198,6 @@ void PlazaSectionTabs::rebuild() {
     }
 }
 
-void PlazaSectionTabs::paintEvent(QPaintEvent*) {}
-
 // ---- PlazaIconTab --------------------------------------------------------------------
 
 PlazaIconTab::PlazaIconTab(const QString& title, const QString& symbol, bool selected, QWidget* parent)

@@ -75,9 +75,6 @@ signals:
     // The user picked a segment (the selection is already updated).
     void selectionChanged(const QString& name);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void rebuild();
     QStringList m_names;

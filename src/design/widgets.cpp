@@ -314,10 +314,6 @@ void PlazaLabel::paintEvent(QPaintEvent* event) {
     p.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
 }
 
-void PlazaLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-}
-
 // ---- PlazaSymbolView -----------------------------------------------------------------
 
 PlazaSymbolView::PlazaSymbolView(const QString& symbol, int size, const PlazaColor& color, QWidget* parent)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api/errors.h"
+#include "records/decode.h"
 #include "support/test_api.h"
 
 #include <QString>
@@ -35,6 +36,8 @@ inline CallOutcome outcomeOf(const std::function<void()>& call) {
         return {QStringLiteral("auth"), e.description()};
     } catch (const PlazaCancelled&) {
         return {QStringLiteral("cancelled"), {}};
+    } catch (const PlazaDecodeError&) {
+        return {QStringLiteral("decode"), {}};
     } catch (...) {
     }
     return {QStringLiteral("other"), {}};
