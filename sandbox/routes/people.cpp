@@ -1,4 +1,5 @@
-// Sandbox: the command search's people search and the account's appearance.
+// Sandbox: the command search's people search. (POST /api/appearance is answered by the
+// session routes, which keep the choices on the signed-in user.)
 #include "routes/ops1_common.h"
 
 namespace {
@@ -28,36 +29,5 @@ PLAZA_SANDBOX_ROUTES(people) {
         if (q.isEmpty()) return PlazaHttpResponse::json(QJsonObject{{"clients", QJsonArray()}, {"prospects", QJsonArray()}});
         return PlazaHttpResponse::json(QJsonObject{{"clients", filtered(p.value("clients").toArray(), q)},
                                                    {"prospects", filtered(p.value("prospects").toArray(), q)}});
-    });
-
-    // Appearance is kept per user in memory: {"appearance": {user: {background, accent, text_size}}}.
-    server.route("POST", "/api/appearance", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(state, req);
-        const QString user = state.userFor(req);
-        QJsonObject all = object(state, QStringLiteral("appearance"));
-        QJsonObject mine = all.value(user).toObject();
-        if (!mine.contains("background")) mine.insert("background", "auto");
-        const QJsonObject body = req.json();
-        static const QStringList accents{"blue", "purple", "pink", "red", "orange", "green", "graphite"};
-        static const QStringList sizes{"standard", "large", "larger"};
-        static const QStringList backgrounds{"auto", "sky", "night", "slate"};
-        if (body.contains("accent")) {
-            const QString accent = body.value("accent").toString();
-            if (!accents.contains(accent)) return PlazaHttpResponse::error(400, QStringLiteral("Choose an accent colour."));
-            if (!(body.value("only_if_unset").toBool() && mine.contains("accent"))) mine.insert("accent", accent);
-        }
-        if (body.contains("text_size")) {
-            const QString size = body.value("text_size").toString();
-            if (!sizes.contains(size)) return PlazaHttpResponse::error(400, QStringLiteral("Choose a text size."));
-            mine.insert("text_size", size);
-        }
-        if (body.contains("background")) {
-            const QString background = body.value("background").toString();
-            if (!backgrounds.contains(background)) return PlazaHttpResponse::error(400, QStringLiteral("Choose a background."));
-            mine.insert("background", background);
-        }
-        all.insert(user, mine);
-        store(state, QStringLiteral("appearance"), all);
-        return PlazaHttpResponse::json(mine);
     });
 }

@@ -13,8 +13,8 @@ QJsonObject roomsData(PlazaSandboxState& state) {
     QJsonObject d = sandbox::object(state, kFile);
     if (state.generateRows > 0 && sandbox::indexOf(d.value("rooms").toArray(), kBench) < 0) {
         QJsonArray rooms = d.value("rooms").toArray();
-        rooms.append(QJsonObject{{"id", kBench}, {"name", kBench}, {"kind", "channel"}, {"created_by", "u1"},
-                                 {"private", false}, {"archived", false}, {"members", QJsonArray{"u1"}}});
+        rooms.append(QJsonObject{{"id", kBench}, {"name", kBench}, {"kind", "channel"}, {"created_by", "u-1"},
+                                 {"private", false}, {"archived", false}, {"members", QJsonArray{"u-1"}}});
         const QJsonArray list = PlazaSandboxGenerate::messages(state.generateRows, kBench);
         QJsonObject messages = d.value("messages").toObject();
         messages.insert(kBench, list);

@@ -35,7 +35,7 @@ PLAZA_SANDBOX_ROUTES(team) {
         QJsonArray members = d.value("members").toArray();
         if (indexOf(members, email, QStringLiteral("email")) >= 0)
             return PlazaHttpResponse::error(409, QStringLiteral("Someone with that email is already on the team."));
-        const QString id = QStringLiteral("u%1").arg(members.size() + 1) + newId(QStringLiteral("-"));
+        const QString id = QStringLiteral("u-%1").arg(members.size() + 1) + newId(QStringLiteral("-"));
         QJsonObject m{{"id", id}, {"name", name}, {"email", email}, {"role", body.value("role")}, {"active", true}, {"online", false}};
         if (body.contains("apps")) m.insert("apps", body.value("apps"));
         members.append(m);

@@ -18,7 +18,7 @@ namespace {
 struct SandboxClient {
     PlazaTestClient c;
     PlazaSandboxState* state = nullptr;
-    explicit SandboxClient(const QString& user = QStringLiteral("u1"), int generateRows = 0) {
+    explicit SandboxClient(const QString& user = QStringLiteral("u-1"), int generateRows = 0) {
         state = &c.server.installSandbox();
         state->generateRows = generateRows;
         state->sessions.insert("ops1-cookie", user);
@@ -46,7 +46,7 @@ TEST(Ops1Sandbox, ChatRoundTrip) {
     EXPECT_GT(page.last_seq, 0);
     const PlazaMessage sent = runTask(send(s.api(), "Hello from the test", "general", "nonce-1", std::nullopt,
                                            {{"note.txt", "hello"}}));
-    EXPECT_EQ(sent.author, "Maren Halvorsen");
+    EXPECT_EQ(sent.author, "Maren Halvorn");
     ASSERT_EQ(sent.attachments.size(), 1);
     EXPECT_EQ(runTask(downloadMessageFile(s.api(), sent.attachments[0].id, "general")), QByteArray("hello"));
     EXPECT_EQ(runTask(send(s.api(), "Hello again", "general", "nonce-1")).id, sent.id);
@@ -61,13 +61,13 @@ TEST(Ops1Sandbox, ChatRoundTrip) {
     EXPECT_TRUE(runTask(deleteMessage(s.api(), reply.id, "general", *reply.version)).deleted_at.has_value());
     EXPECT_FALSE(runTask(searchMessages(s.api(), "launch")).isEmpty());
     runTask(markRead(s.api(), page.last_seq, "general"));
-    EXPECT_TRUE(runTask(roomSettings(s.api(), "general")).members.contains("u12"));
+    EXPECT_TRUE(runTask(roomSettings(s.api(), "general")).members.contains("u-12"));
     EXPECT_EQ(runTask(chatPeople(s.api())).size(), 12);
     EXPECT_EQ(runTask(teammates(s.api())).size(), 12);
 }
 
 TEST(Ops1Sandbox, PrivateRoomsAndBenchRoom) {
-    SandboxClient outsider(QStringLiteral("u2"), 120);
+    SandboxClient outsider(QStringLiteral("u-2"), 120);
     QStringList ids;
     for (const PlazaRoom& r : runTask(rooms(outsider.api()))) ids << r.id;
     EXPECT_FALSE(ids.contains("leadership"));
@@ -82,8 +82,8 @@ TEST(Ops1Sandbox, PrivateRoomsAndBenchRoom) {
 
 TEST(Ops1Sandbox, HuddleAgentPeopleAndAppearance) {
     SandboxClient s;
-    const PlazaHuddleJoined joined = runTask(joinHuddle(s.api(), "design-crit", {"u9"}));
-    EXPECT_EQ(joined.state.remoteConnections("u1").size(), 2);
+    const PlazaHuddleJoined joined = runTask(joinHuddle(s.api(), "design-crit", {"u-9"}));
+    EXPECT_EQ(joined.state.remoteConnections("u-1").size(), 2);
     EXPECT_FALSE(joined.ice_servers.isEmpty());
     runTask(setHuddleState(s.api(), "design-crit", joined.sid, {{"muted", true}}));
     runTask(leaveHuddle(s.api(), "design-crit", joined.sid));
@@ -102,8 +102,8 @@ TEST(Ops1Sandbox, HuddleAgentPeopleAndAppearance) {
     const PlazaPeopleSearch found = runTask(peopleSearch(s.api(), "nord"));
     ASSERT_FALSE(found.clients.isEmpty());
     EXPECT_EQ(found.clients.first().item_id, QString("1001"));
-    EXPECT_EQ(runTask(setAccent(s.api(), PlazaAccentColor::purple, true)), PlazaAccentColor::purple);
-    EXPECT_EQ(runTask(setAccent(s.api(), PlazaAccentColor::red, true)), PlazaAccentColor::purple);
+    EXPECT_EQ(runTask(setAccent(s.api(), PlazaAccentColor::purple, true)), PlazaAccentColor::blue);
+    EXPECT_EQ(runTask(setAccent(s.api(), PlazaAccentColor::red, false)), PlazaAccentColor::red);
     EXPECT_EQ(runTask(setAppearance(s.api(), PlazaBackground::slate)), PlazaBackground::slate);
     QSettings().remove("plaza.textSize");
 }
@@ -157,16 +157,16 @@ TEST(Ops1Sandbox, TeamWorkPlanAndSales) {
     plan = runTask(workPlan(s.api(), ""));
     EXPECT_TRUE(plan.overdue.isEmpty());
     EXPECT_EQ(plan.upcoming.size(), 2);
-    EXPECT_EQ(runTask(workPlan(s.api(), "u2")).person.name, "Ole Brandt");
+    EXPECT_EQ(runTask(workPlan(s.api(), "u-2")).person.name, "Tobias Lindqvist");
 
     const PlazaCallsPage page = runTask(calls(s.api(), ""));
     ASSERT_EQ(page.calls.size(), 3);
-    EXPECT_EQ(runTask(addCoachNote(s.api(), "Nice", page.calls[1].id)).author, "Maren Halvorsen");
-    EXPECT_TRUE(runTask(teamSnapshot(s.api(), "u6")).dialer.has_value());
+    EXPECT_EQ(runTask(addCoachNote(s.api(), "Nice", page.calls[1].id)).author, "Maren Halvorn");
+    EXPECT_TRUE(runTask(teamSnapshot(s.api(), "u-6")).dialer.has_value());
     EXPECT_FALSE(runTask(teamSnapshot(s.api(), "")).plan.has_value());
     EXPECT_EQ(runTask(statusSnapshot(s.api())).money.failed_count, 1);
-    const PlazaAdminTask t = runTask(createAdminTask(s.api(), "Plan party", QString("u2")));
-    EXPECT_EQ(t.assignee, "Ole Brandt");
+    const PlazaAdminTask t = runTask(createAdminTask(s.api(), "Plan party", QString("u-2")));
+    EXPECT_EQ(t.assignee, "Tobias Lindqvist");
     EXPECT_EQ(runTask(updateAdminTask(s.api(), t, "Done")).status, "Done");
     EXPECT_EQ(runTask(adminTasks(s.api())).tasks.size(), 3);
 
