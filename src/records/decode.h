@@ -51,22 +51,24 @@ concept Record = requires(const QJsonValue& v) {
     { T::fromJson(v) } -> std::same_as<T>;
 };
 
+// Scalar decoders read a QJsonValue or, without building one, a QJsonValueConstRef straight
+// from the parsed document (the same checks; fewer temporaries on large replies).
 template <> struct Decoder<QString> {
-    static QString read(const QJsonValue& v) {
+    template <class V> static QString read(const V& v) {
         if (!v.isString()) fail();
         return v.toString();
     }
 };
 
 template <> struct Decoder<bool> {
-    static bool read(const QJsonValue& v) {
+    template <class V> static bool read(const V& v) {
         if (!v.isBool()) fail();
         return v.toBool();
     }
 };
 
 template <> struct Decoder<qint64> {
-    static qint64 read(const QJsonValue& v) {
+    template <class V> static qint64 read(const V& v) {
         if (!v.isDouble()) fail();
         const double d = v.toDouble();
         // Whole numbers only; the range check keeps the cast defined.
@@ -77,7 +79,7 @@ template <> struct Decoder<qint64> {
 };
 
 template <> struct Decoder<double> {
-    static double read(const QJsonValue& v) {
+    template <class V> static double read(const V& v) {
         if (!v.isDouble()) fail();
         return v.toDouble();
     }
@@ -85,52 +87,54 @@ template <> struct Decoder<double> {
 
 // Any JSON value, kept as it came (for the few replies that accept anything).
 template <> struct Decoder<QJsonValue> {
-    static QJsonValue read(const QJsonValue& v) { return v; }
+    template <class V> static QJsonValue read(const V& v) { return QJsonValue(v); }
 };
 
 template <> struct Decoder<QJsonObject> {
-    static QJsonObject read(const QJsonValue& v) {
+    template <class V> static QJsonObject read(const V& v) {
         if (!v.isObject()) fail();
         return v.toObject();
     }
 };
 
 template <class T> struct Decoder<QList<T>> {
-    static QList<T> read(const QJsonValue& v) {
+    template <class V> static QList<T> read(const V& v) {
         if (!v.isArray()) fail();
         const QJsonArray a = v.toArray();
         QList<T> out;
-        out.reserve(a.size());
-        for (const QJsonValue& e : a) out.push_back(Decoder<T>::read(e));
+        // reserve(0) would still allocate a block; empty lists stay unallocated.
+        if (!a.isEmpty()) out.reserve(a.size());
+        for (auto it = a.constBegin(), end = a.constEnd(); it != end; ++it) out.push_back(Decoder<T>::read(*it));
         return out;
     }
 };
 
 template <class T> struct Decoder<QMap<QString, T>> {
-    static QMap<QString, T> read(const QJsonValue& v) {
+    template <class V> static QMap<QString, T> read(const V& v) {
         if (!v.isObject()) fail();
         const QJsonObject o = v.toObject();
         QMap<QString, T> out;
-        for (auto it = o.begin(); it != o.end(); ++it) out.insert(it.key(), Decoder<T>::read(it.value()));
+        for (auto it = o.constBegin(), end = o.constEnd(); it != end; ++it) out.insert(it.key(), Decoder<T>::read(*it));
         return out;
     }
 };
 
 template <Record T> struct Decoder<T> {
-    static T read(const QJsonValue& v) { return T::fromJson(v); }
+    template <class V> static T read(const V& v) { return T::fromJson(QJsonValue(v)); }
 };
 
 // Reads one field of `o` into `out`, by the required/optional rule of its type.
 template <class T> void field(const QJsonObject& o, QLatin1StringView key, T& out) {
     const auto it = o.constFind(key);
+    const QJsonValue::Type type = it == o.constEnd() ? QJsonValue::Undefined : it->type();
     if constexpr (IsOptional<T>::value) {
-        if (it == o.constEnd() || it->isNull() || it->isUndefined()) {
+        if (type == QJsonValue::Null || type == QJsonValue::Undefined) {
             out.reset();
             return;
         }
         out = Decoder<typename IsOptional<T>::type>::read(*it);
     } else {
-        if (it == o.constEnd() || it->isNull() || it->isUndefined()) fail();
+        if (type == QJsonValue::Null || type == QJsonValue::Undefined) fail();
         out = Decoder<T>::read(*it);
     }
 }

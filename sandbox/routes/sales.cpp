@@ -1,0 +1,116 @@
+// Sandbox: the lead dialer, the client search and CRM contacts. Data: sales.json.
+#include "routes/ops1_common.h"
+
+namespace {
+
+const QString kFile = QStringLiteral("sales");
+constexpr int kPageSize = 50;
+
+QJsonObject row(QJsonObject lead) {
+    lead.remove("list");
+    return lead;
+}
+
+QJsonObject detail(const QJsonObject& lead) {
+    QJsonArray phones{lead.value("phone")};
+    if (lead.contains("alt_phone")) phones.append(lead.value("alt_phone"));
+    return QJsonObject{{"id", lead.value("id")}, {"name", lead.value("name")}, {"phones", phones},
+                       {"phone", lead.value("phone")}, {"email", lead.value("email")}, {"website", lead.value("website")},
+                       {"contact", lead.value("contact")}, {"city", lead.value("city")}, {"state", lead.value("state")},
+                       {"status", lead.value("status")}, {"details", lead.value("details").toString()},
+                       {"can_edit", true}};
+}
+
+}  // namespace
+
+PLAZA_SANDBOX_ROUTES(sales) {
+    using namespace sandbox;
+
+    server.route("GET", "/api/sales/config", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        return PlazaHttpResponse::json(object(state, kFile).value("config"));
+    });
+
+    server.route("GET", "/api/sales/leads", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString list = req.queryValue("list");
+        const QString q = req.queryValue("q").trimmed();
+        const int offset = std::max(0, req.queryValue("offset").toInt());
+        QJsonArray matching;
+        int callbacksDue = 0;
+        for (const QJsonValue& lv : object(state, kFile).value("leads").toArray()) {
+            const QJsonObject l = lv.toObject();
+            if (l.contains("callback_at")) ++callbacksDue;
+            if (!list.isEmpty() && l.value("list").toString() != list) continue;
+            if (!q.isEmpty() && !l.value("name").toString().contains(q, Qt::CaseInsensitive) &&
+                !l.value("phone").toString().contains(q) && !l.value("contact").toString().contains(q, Qt::CaseInsensitive))
+                continue;
+            matching.append(row(l));
+        }
+        QJsonArray page;
+        for (qsizetype i = offset; i < matching.size() && i < offset + kPageSize; ++i) page.append(matching[i]);
+        return PlazaHttpResponse::json(QJsonObject{{"leads", page}, {"total", matching.size()}, {"offset", offset},
+                                                   {"callbacks_due", callbacksDue}});
+    });
+
+    server.route("GET", "/api/sales/leads/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonArray leads = object(state, kFile).value("leads").toArray();
+        const qsizetype i = indexOf(leads, req.params.value(0));
+        if (i < 0) return notFound();
+        return PlazaHttpResponse::json(detail(leads[i].toObject()));
+    });
+
+    server.route("POST", "/api/sales/leads/:id/call", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonObject d = object(state, kFile);
+        if (indexOf(d.value("leads").toArray(), req.params.value(0)) < 0) return notFound();
+        if (d.value("config").toObject().value("my_cell").toString().isEmpty())
+            return PlazaHttpResponse::error(400, QStringLiteral("Save your callback number first."));
+        if (req.json().value("recipient").toString().trimmed().isEmpty())
+            return PlazaHttpResponse::error(400, QStringLiteral("This lead has no phone number."));
+        return PlazaHttpResponse::json(QJsonObject{{"call_id", newId(QStringLiteral("call-"))}});
+    });
+
+    server.route("POST", "/api/sales/leads/:id/outcome", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        QJsonObject d = object(state, kFile);
+        QJsonArray leads = d.value("leads").toArray();
+        const qsizetype i = indexOf(leads, req.params.value(0));
+        if (i < 0) return notFound();
+        const QJsonObject body = req.json();
+        const QString outcome = body.value("outcome").toString();
+        if (outcome.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Choose an outcome."));
+        QJsonObject l = leads[i].toObject();
+        l.insert("last_outcome", outcome);
+        l.insert("attempts", l.value("attempts").toInt() + 1);
+        if (outcome == QLatin1String("callback") && body.contains("callback_at")) l.insert("callback_at", body.value("callback_at"));
+        else l.remove("callback_at");
+        if (!body.value("notes").toString().isEmpty()) l.insert("details", body.value("notes"));
+        leads[i] = l;
+        d.insert("leads", leads);
+        store(state, kFile, d);
+        return PlazaHttpResponse::json(QJsonObject{{"id", newId(QStringLiteral("out-"))}, {"lead", detail(l)}});
+    });
+
+    server.route("GET", "/api/clients", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString q = req.queryValue("q").trimmed();
+        QJsonArray out;
+        for (const QJsonValue& c : object(state, kFile).value("clients").toArray())
+            if (q.isEmpty() || c.toObject().value("name").toString().contains(q, Qt::CaseInsensitive)) out.append(c);
+        return PlazaHttpResponse::json(out);
+    });
+
+    server.route("DELETE", "/api/rir360/contacts/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        QJsonObject d = object(state, kFile);
+        QJsonArray contacts = d.value("contacts").toArray();
+        const qsizetype i = indexOf(contacts, req.params.value(0));
+        if (i < 0) return notFound();
+        contacts.removeAt(i);
+        d.insert("contacts", contacts);
+        store(state, kFile, d);
+        return ok();
+    });
+}

@@ -1,0 +1,230 @@
+// Sandbox: the work plan, company tasks, call listening and the snapshots. Data: workplan.json.
+#include "routes/ops1_common.h"
+
+namespace {
+
+const QString kFile = QStringLiteral("workplan");
+
+QJsonObject personOf(const PlazaSandboxState& state, const QString& id) {
+    return QJsonObject{{"id", id}, {"name", sandbox::memberName(state, id)}};
+}
+
+QJsonObject planFor(const PlazaSandboxState& state, const QJsonObject& d, const QString& person, bool viewerIsAdmin) {
+    const QJsonObject p = d.value("plans").toObject().value(person).toObject();
+    QJsonObject plan{{"person", personOf(state, person)}, {"date", d.value("date")}};
+    for (const char* bucket : {"overdue", "today", "week", "upcoming"})
+        plan.insert(QLatin1String(bucket), p.value(QLatin1String(bucket)).toArray());
+    if (viewerIsAdmin) {
+        plan.insert("people", d.value("people"));
+        plan.insert("can_assign", true);
+    }
+    return plan;
+}
+
+bool isAdmin(const PlazaSandboxState& state, const QString& user) {
+    return sandbox::member(state, user).value("role").toString() == QLatin1String("admin");
+}
+
+// Removes the entry `id` of `user`'s plan that `match` accepts; false when there is none.
+template <class F> bool completeEntry(PlazaSandboxState& state, const QString& user, F match) {
+    QJsonObject d = sandbox::object(state, kFile);
+    QJsonObject plans = d.value("plans").toObject();
+    for (auto pit = plans.begin(); pit != plans.end(); ++pit) {
+        QJsonObject plan = pit.value().toObject();
+        for (const char* bucket : {"overdue", "today", "week", "upcoming"}) {
+            QJsonArray list = plan.value(QLatin1String(bucket)).toArray();
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (!match(list[i].toObject())) continue;
+                if (pit.key() != user && !isAdmin(state, user)) return false;
+                list.removeAt(i);
+                plan.insert(QLatin1String(bucket), list);
+                pit.value() = plan;
+                d.insert("plans", plans);
+                sandbox::store(state, kFile, d);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+PLAZA_SANDBOX_ROUTES(workplan) {
+    using namespace sandbox;
+
+    server.route("GET", "/api/team-plan/viewer", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString user = state.userFor(req);
+        QJsonObject v = object(state, kFile).value("viewer").toObject();
+        if (!isAdmin(state, user)) {
+            v = QJsonObject{{"is_admin", false}, {"can_approve_posts", false}, {"can_coach", false},
+                            {"tabs", QJsonArray{"Follow up", "Call listening", "Dialer"}}, {"more", QJsonArray()}};
+        }
+        v.insert("id", user);
+        v.insert("name", memberName(state, user));
+        return PlazaHttpResponse::json(v);
+    });
+
+    server.route("GET", "/api/work-plan", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString user = state.userFor(req);
+        QString person = req.queryValue("person");
+        if (person.isEmpty()) person = user;
+        if (person != user && !isAdmin(state, user)) return PlazaHttpResponse::error(403, QStringLiteral("You can see only your own plan."));
+        return PlazaHttpResponse::json(planFor(state, object(state, kFile), person, isAdmin(state, user)));
+    });
+
+    server.route("PATCH", "/api/work-plan/reminders/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString id = req.params.value(0);
+        if (req.json().value("status").toString() != QLatin1String("Done")) return PlazaHttpResponse::error(400, QStringLiteral("Unknown status."));
+        if (!completeEntry(state, state.userFor(req), [&](const QJsonObject& e) { return e.value("reminder_id").toString() == id; }))
+            return notFound();
+        return ok();
+    });
+
+    server.route("POST", "/api/work-plan/tasks/:id/done", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString id = QStringLiteral("task:") + req.params.value(0);
+        const qint64 version = req.json().value("version").toInteger(-1);
+        bool stale = false;
+        const bool done = completeEntry(state, state.userFor(req), [&](const QJsonObject& e) {
+            if (e.value("id").toString() != id) return false;
+            if (e.value("version").toInteger() != version) {
+                stale = true;
+                return false;
+            }
+            return e.value("can_complete").toBool();
+        });
+        if (stale) return PlazaHttpResponse::error(409, QStringLiteral("This task changed. Reload and try again."));
+        if (!done) return notFound();
+        return ok();
+    });
+
+    server.route("POST", "/api/work-plan/reminders", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonObject body = req.json();
+        if (body.value("title").toString().trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the reminder a title."));
+        const QString user = state.userFor(req);
+        const QString owner = body.contains("user_id") ? body.value("user_id").toString() : user;
+        if (owner != user && !isAdmin(state, user)) return PlazaHttpResponse::error(403, QStringLiteral("You can't assign reminders."));
+        QJsonObject d = object(state, kFile);
+        QJsonObject plans = d.value("plans").toObject();
+        QJsonObject plan = plans.value(owner).toObject();
+        const QString rid = newId(QStringLiteral("r-"));
+        QJsonArray upcoming = plan.value("upcoming").toArray();
+        upcoming.append(QJsonObject{{"id", QStringLiteral("rem-") + rid}, {"kind", "reminder"}, {"title", body.value("title")},
+                                    {"due", body.value("due_at")}, {"all_day", false}, {"detail", body.value("notes")},
+                                    {"reminder_id", rid}});
+        for (const char* b : {"overdue", "today", "week"})
+            if (!plan.contains(QLatin1String(b))) plan.insert(QLatin1String(b), QJsonArray());
+        plan.insert("upcoming", upcoming);
+        plans.insert(owner, plan);
+        d.insert("plans", plans);
+        store(state, kFile, d);
+        return PlazaHttpResponse::json(QJsonObject{{"id", rid}});
+    });
+
+    server.route("GET", "/api/team-plan/tasks", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonObject d = object(state, kFile);
+        return PlazaHttpResponse::json(QJsonObject{{"tasks", d.value("tasks")}, {"admins", d.value("admins")},
+                                                   {"statuses", d.value("statuses")}});
+    });
+
+    server.route("POST", "/api/team-plan/tasks", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonObject body = req.json();
+        const QString title = body.value("title").toString().trimmed();
+        if (title.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the task a title."));
+        QJsonObject d = object(state, kFile);
+        QJsonArray tasks = d.value("tasks").toArray();
+        QJsonObject t{{"id", newId(QStringLiteral("at-"))}, {"title", title}, {"notes", ""}, {"assignee", ""},
+                      {"status", d.value("statuses").toArray().first()}, {"due_date", ""}};
+        const QString assignee = body.value("assignee_id").toString();
+        if (!assignee.isEmpty()) {
+            t.insert("assignee_id", assignee);
+            t.insert("assignee", memberName(state, assignee));
+        }
+        tasks.append(t);
+        d.insert("tasks", tasks);
+        store(state, kFile, d);
+        return PlazaHttpResponse::json(t);
+    });
+
+    server.route("PATCH", "/api/team-plan/tasks/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        QJsonObject d = object(state, kFile);
+        QJsonArray tasks = d.value("tasks").toArray();
+        const qsizetype i = indexOf(tasks, req.params.value(0));
+        if (i < 0) return notFound();
+        const QString status = req.json().value("status").toString();
+        if (!d.value("statuses").toArray().contains(status)) return PlazaHttpResponse::error(400, QStringLiteral("Unknown status."));
+        QJsonObject t = tasks[i].toObject();
+        t.insert("status", status);
+        tasks[i] = t;
+        d.insert("tasks", tasks);
+        store(state, kFile, d);
+        return PlazaHttpResponse::json(t);
+    });
+
+    server.route("GET", "/api/team-plan/calls", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString user = state.userFor(req);
+        const QString person = req.queryValue("person");
+        const bool admin = isAdmin(state, user);
+        const QJsonObject d = object(state, kFile);
+        QJsonArray calls;
+        for (const QJsonValue& cv : d.value("calls").toArray()) {
+            QJsonObject c = cv.toObject();
+            const QString owner = c.take("user_id").toString();
+            if (!person.isEmpty() && owner != person) continue;
+            if (!admin && owner != user) continue;
+            c.insert("mine", owner == user);
+            calls.append(c);
+        }
+        return PlazaHttpResponse::json(QJsonObject{{"calls", calls}, {"team", admin && person.isEmpty()},
+                                                   {"can_coach", admin}, {"people", d.value("people")}});
+    });
+
+    server.route("POST", "/api/team-plan/calls/:id/notes", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString user = state.userFor(req);
+        if (!isAdmin(state, user)) return PlazaHttpResponse::error(403, QStringLiteral("Only coaches can add notes."));
+        const QString text = req.json().value("body").toString().trimmed();
+        if (text.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a note first."));
+        QJsonObject d = object(state, kFile);
+        QJsonArray calls = d.value("calls").toArray();
+        const qsizetype i = indexOf(calls, req.params.value(0));
+        if (i < 0) return notFound();
+        const QJsonObject note{{"id", newId(QStringLiteral("cn-"))}, {"author", memberName(state, user)}, {"body", text}, {"at", nowIso()}};
+        QJsonObject c = calls[i].toObject();
+        QJsonArray notes = c.value("coach_notes").toArray();
+        notes.append(note);
+        c.insert("coach_notes", notes);
+        calls[i] = c;
+        d.insert("calls", calls);
+        store(state, kFile, d);
+        return PlazaHttpResponse::json(note);
+    });
+
+    server.route("GET", "/api/team-plan/team", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonObject d = object(state, kFile);
+        const QString person = req.queryValue("person");
+        QJsonObject out{{"people", d.value("people")}};
+        if (!person.isEmpty()) {
+            out.insert("person", personOf(state, person));
+            out.insert("plan", planFor(state, d, person, false));
+            if (d.value("dialers").toObject().contains(person)) out.insert("dialer", d.value("dialers").toObject().value(person));
+            out.insert("posts_awaiting", d.value("posts_awaiting"));
+        }
+        return PlazaHttpResponse::json(out);
+    });
+
+    server.route("GET", "/api/team-plan/status", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        return PlazaHttpResponse::json(object(state, kFile).value("status"));
+    });
+}

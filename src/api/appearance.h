@@ -1,0 +1,17 @@
+// Saving the account's appearance choices: accent colour, text size, background.
+#pragma once
+
+#include "api/plaza_api.h"
+// The three appearance enumerations are declared with the design system's appearance values;
+// only their declarations are used here (raw values are matched in appearance.cpp), so the
+// API library does not link the design library.
+#include "design/appearance_values.h"
+
+// POST /api/appearance {accent[, only_if_unset: true]}: the accent the account now has, or none
+// when the reply names no known accent.
+QCoro::Task<std::optional<PlazaAccentColor>> setAccent(PlazaAPI& api, PlazaAccentColor accent, bool onlyIfUnset = false);
+// POST /api/appearance {text_size}: the saved size, also written to the preference
+// "plaza.textSize" once the service has accepted it.
+QCoro::Task<PlazaTextSize> setTextSize(PlazaAPI& api, PlazaTextSize size);
+// POST /api/appearance {background}: the saved background (unknown text gives automatic).
+QCoro::Task<PlazaBackground> setAppearance(PlazaAPI& api, PlazaBackground background);
