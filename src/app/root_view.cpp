@@ -1,5 +1,7 @@
 #include "app/root_view.h"
 
+#include "api/rooms.h"
+
 #include "design/components.h"
 
 #include <QCoreApplication>
@@ -240,7 +242,13 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
     m_gate = new PlazaSignInGate(std::move(gs), this);
 
     PlazaRefreshLoop::Services ls;
-    ls.rooms = [&api]() { return api.request<QList<PlazaRoomUnread>>(QStringLiteral("/api/rooms")); };
+    ls.rooms = [&api]() -> QCoro::Task<QList<PlazaRoomUnread>> {
+        const QList<PlazaRoom> list = co_await rooms(api);
+        QList<PlazaRoomUnread> out;
+        out.reserve(list.size());
+        for (const PlazaRoom& room : list) out.push_back(PlazaRoomUnread{room.id, room.name, room.unread});
+        co_return out;
+    };
     ls.refreshSession = [&api]() { return api.refreshSession(); };
     QPointer<NativeHuddle> huddle = m_huddle;
     ls.refreshHuddles = [huddle, apiGuard]() -> QCoro::Task<void> {

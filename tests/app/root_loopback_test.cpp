@@ -22,8 +22,8 @@ QJsonObject sessionJson(QJsonArray apps) {
 }
 
 QJsonArray rooms(qint64 general) {
-    return QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"unread", general}},
-                      QJsonObject{{"id", "r2"}, {"name", "Sales"}, {"unread", 1}}};
+    return QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"kind", "channel"}, {"unread", general}},
+                      QJsonObject{{"id", "r2"}, {"name", "Sales"}, {"kind", "channel"}, {"unread", 1}}};
 }
 
 struct Service {

@@ -218,7 +218,7 @@ TEST(Workspace, TheShellsOwnPartsFillTheWorkspace) {
                                                    {"csrf", "c"}, {"apps", QJsonArray{"Home", "CRM"}}});
     });
     client.server.route("GET", "/api/rooms", [](const PlazaHttpRequest&) {
-        return PlazaHttpResponse::json(QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"unread", 4}}});
+        return PlazaHttpResponse::json(QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"kind", "channel"}, {"unread", 4}}});
     });
     FakeNotifier notifier;
     PlazaNavigation navigation;
