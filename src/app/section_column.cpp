@@ -49,30 +49,6 @@ bool PlazaRecentRequest::isNoise() const {
 // Model
 
 namespace {
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.description();
-    } catch (const PlazaNetworkError& e) {
-        return e.description();
-    } catch (...) {
-    }
-    return QStringLiteral("Quill Plaza could not finish that. Try again.");
-}
-
-bool cancelled(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaCancelled&) {
-        return true;
-    } catch (const PlazaNetworkError& e) {
-        return e.isCancellation();
-    } catch (...) {
-    }
-    return false;
-}
-
 // Trims spaces and tabs only (the pages filter keeps line breaks).
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
@@ -169,8 +145,8 @@ QCoro::Task<void> PlazaSectionColumnModel::rename(PlazaRecentRequest request, QS
         }
     } catch (...) {
         const auto error = std::current_exception();
-        if (!*alive || cancelled(error)) co_return;
-        m_recentError = describe(error);
+        if (!*alive || isCancellation(error)) co_return;
+        m_recentError = errorDescription(error);
         emit recentErrorChanged();
     }
 }
@@ -184,8 +160,8 @@ QCoro::Task<void> PlazaSectionColumnModel::remove(PlazaRecentRequest request) {
         if (removed) emit recentChanged();
     } catch (...) {
         const auto error = std::current_exception();
-        if (!*alive || cancelled(error)) co_return;
-        m_recentError = describe(error);
+        if (!*alive || isCancellation(error)) co_return;
+        m_recentError = errorDescription(error);
         emit recentErrorChanged();
     }
 }
