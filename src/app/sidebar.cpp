@@ -28,24 +28,24 @@ void drawMascot(QPainter& p, const QRectF& box, qreal size) {
 }
 }  // namespace
 
-NativeSidebarRow::NativeSidebarRow(Spec spec, QWidget* parent) : QAbstractButton(parent), m_spec(std::move(spec)) {
-    setText(m_spec.title);
-    setToolTip(m_spec.title.toHtmlEscaped());
-    setAccessibleName(accessibleTitle(m_spec));
+NativeSidebarRow::NativeSidebarRow(RowContent content, QWidget* parent) : QAbstractButton(parent), m_content(std::move(content)) {
+    setText(m_content.title);
+    setToolTip(m_content.title.toHtmlEscaped());
+    setAccessibleName(accessibleTitle(m_content));
     setCheckable(true);
-    setChecked(m_spec.active);
+    setChecked(m_content.active);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A click opens; the row's state follows the destination, not the click.
-    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_spec.active); });
+    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_content.active); });
     followTheme(this);
 }
 
-QString NativeSidebarRow::accessibleTitle(const Spec& spec) {
-    if (spec.badge < 1) return spec.title;
-    return spec.title + QStringLiteral(", ") + QString::number(spec.badge) + QStringLiteral(" unread");
+QString NativeSidebarRow::accessibleTitle(const RowContent& content) {
+    if (content.badge < 1) return content.title;
+    return content.title + QStringLiteral(", ") + QString::number(content.badge) + QStringLiteral(" unread");
 }
 
 void NativeSidebarRow::paintEvent(QPaintEvent*) {
@@ -54,38 +54,38 @@ void NativeSidebarRow::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(r, 7, 7);
-    if (m_spec.active) p.fillPath(shape, color(PlazaTokens::sidebarPrimary));
+    if (m_content.active) p.fillPath(shape, color(PlazaTokens::sidebarPrimary));
     else if (underMouse()) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
 
-    const QColor iconColor = color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary);
-    const QColor textColor = color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarForeground);
+    const QColor iconColor = color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary);
+    const QColor textColor = color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarForeground);
     qreal x = 8;
-    if (m_spec.indent) x += 14;
+    if (m_content.indent) x += 14;
     QRectF iconBox(x, 0, 22, height());
-    if (m_spec.collapsed) iconBox.moveLeft((width() - 22) / 2.0);
-    if (m_spec.mascot) drawMascot(p, iconBox, m_spec.indent ? 18 : 20);
-    else symbol(p, iconBox, m_spec.active ? filled(m_spec.symbol) : m_spec.symbol, iconColor,
-                m_spec.indent ? 13 : 15);
+    if (m_content.collapsed) iconBox.moveLeft((width() - 22) / 2.0);
+    if (m_content.mascot) drawMascot(p, iconBox, m_content.indent ? 18 : 20);
+    else symbol(p, iconBox, m_content.active ? filled(m_content.symbol) : m_content.symbol, iconColor,
+                m_content.indent ? 13 : 15);
 
-    if (!m_spec.collapsed) {
+    if (!m_content.collapsed) {
         x = iconBox.right() + 8;
         QFont badgeFont = typeface(11, QFont::DemiBold);
-        const QString count = m_spec.badge >= 1 ? QString::number(m_spec.badge) : QString();
+        const QString count = m_content.badge >= 1 ? QString::number(m_content.badge) : QString();
         const qreal badgeWidth = count.isEmpty() ? 0 : QFontMetricsF(badgeFont).horizontalAdvance(count) + 8;
         p.setPen(textColor);
         p.setFont(typeface(13, QFont::Medium));
         const QRectF textRect(x, 0, width() - x - 8 - badgeWidth, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(p.font()).elidedText(m_spec.title, Qt::ElideRight, textRect.width()));
+                   QFontMetricsF(p.font()).elidedText(m_content.title, Qt::ElideRight, textRect.width()));
         if (!count.isEmpty()) {
             p.setFont(badgeFont);
-            p.setPen(color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarMutedForeground));
+            p.setPen(color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarMutedForeground));
             p.drawText(QRectF(width() - 8 - badgeWidth, 0, badgeWidth, height()), Qt::AlignVCenter | Qt::AlignRight, count);
         }
-    } else if (m_spec.badge >= 1) {
+    } else if (m_content.badge >= 1) {
         // The rail shows a dot instead of the count (light on the active row's fill).
         p.setPen(Qt::NoPen);
-        p.setBrush(color(m_spec.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary));
+        p.setBrush(color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary));
         p.drawEllipse(QRectF(width() - 8 - 4, 4, 8, 8));
     }
 }
@@ -190,14 +190,14 @@ void NativePlazaSidebar::rebuild() {
         for (const auto& item : group.items) {
             const bool itemActive = active && active->item.key == item.key;
             const bool listChildren = itemActive && pagesInSidebar;
-            NativeSidebarRow::Spec spec{item.label,
+            NativeSidebarRow::RowContent content{item.label,
                                         item.symbol,
                                         itemActive,
                                         collapsed,
                                         badgeFor(item.key, itemActive, listChildren, m_unread),
                                         false,
                                         item.key == QLatin1String("quill")};
-            auto* row = new NativeSidebarRow(spec, list);
+            auto* row = new NativeSidebarRow(content, list);
             const PlazaDestination target = item.destination;
             connect(row, &QAbstractButton::clicked, this, [this, target] { m_navigation.open(target); });
             col->addWidget(row);
@@ -205,7 +205,7 @@ void NativePlazaSidebar::rebuild() {
             const auto activeChild = item.activeChild(destination);
             for (const auto& child : item.children()) {
                 const bool childActive = activeChild && activeChild->key == child.key;
-                NativeSidebarRow::Spec childSpec{child.label, child.symbol, childActive, false,
+                NativeSidebarRow::RowContent childSpec{child.label, child.symbol, childActive, false,
                                                  badgeFor(child.key, childActive, false, m_unread), true, false};
                 auto* childRow = new NativeSidebarRow(childSpec, list);
                 const PlazaDestination childTarget = child.destination;

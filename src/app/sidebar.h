@@ -19,7 +19,7 @@ class QVariantAnimation;
 class NativeSidebarRow : public QAbstractButton {
     Q_OBJECT
 public:
-    struct Spec {
+    struct RowContent {
         QString title;
         QString symbol;
         bool active = false;
@@ -28,10 +28,10 @@ public:
         bool indent = false;
         bool mascot = false;  // the agent's avatar instead of the symbol
     };
-    explicit NativeSidebarRow(Spec spec, QWidget* parent = nullptr);
-    const Spec& spec() const { return m_spec; }
+    explicit NativeSidebarRow(RowContent content, QWidget* parent = nullptr);
+    const RowContent& content() const { return m_content; }
     // `title`, or "<title>, <n> unread" with a badge.
-    static QString accessibleTitle(const Spec& spec);
+    static QString accessibleTitle(const RowContent& content);
     QSize sizeHint() const override { return {200, 30}; }
 
 protected:
@@ -40,7 +40,7 @@ protected:
     void leaveEvent(QEvent*) override { update(); }
 
 private:
-    Spec m_spec;
+    RowContent m_content;
 };
 
 class NativePlazaSidebar : public QWidget {

@@ -32,7 +32,7 @@ protected:
 QStringList describe(const NativePlazaSidebar& sidebar) {
     QStringList out;
     for (auto* row : sidebar.rows()) {
-        const auto& s = row->spec();
+        const auto& s = row->content();
         QString text = (s.indent ? "  " : "") + s.title;
         if (s.active) text += " *";
         if (s.badge > 0) text += " (" + QString::number(s.badge) + ")";
@@ -98,12 +98,12 @@ TEST_F(ShellWidgets, SidebarRailAndAccessibility) {
     EXPECT_EQ(sidebar.width(), NativePlazaSidebar::kRailWidth);
     const auto rows = sidebar.rows();
     ASSERT_EQ(rows.size(), 8);  // no child rows on the rail
-    for (auto* row : rows) EXPECT_TRUE(row->spec().collapsed);
+    for (auto* row : rows) EXPECT_TRUE(row->content().collapsed);
     EXPECT_EQ(rows[1]->accessibleName(), "Company, 3 unread");
     EXPECT_EQ(rows[2]->accessibleName(), "CRM");
     EXPECT_EQ(rows[2]->toolTip(), "CRM");
     EXPECT_TRUE(rows[1]->isChecked());
-    EXPECT_TRUE(rows[0]->spec().mascot);
+    EXPECT_TRUE(rows[0]->content().mascot);
     // A click does not leave a row checked that is not current.
     rows[2]->click();
     EXPECT_EQ(nav.destination(), dest(S::sales, "Lead Generation"));
