@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslServer>
@@ -314,6 +315,11 @@ void PlazaHttpServer::write(QPointer<QTcpSocket> socket, const PlazaHttpResponse
 std::optional<PlazaTestCertificate> PlazaTestCertificate::ensure(const QString& dirPath) {
     QDir dir(dirPath);
     if (!dir.exists() && !QDir().mkpath(dirPath)) return std::nullopt;
+    // Several processes (test programs run in parallel, or a sandbox starting beside them) may
+    // ask at once: one makes the files while the others wait, then all read the same set.
+    QLockFile lock(dir.filePath(QStringLiteral(".certificate.lock")));
+    lock.setStaleLockTime(120000);
+    if (!lock.lock()) return std::nullopt;
     auto load = [&]() -> std::optional<PlazaTestCertificate> {
         QFile caF(dir.filePath("ca.pem")), certF(dir.filePath("server.pem")), keyF(dir.filePath("server.key"));
         if (!caF.open(QIODevice::ReadOnly) || !certF.open(QIODevice::ReadOnly) || !keyF.open(QIODevice::ReadOnly))
