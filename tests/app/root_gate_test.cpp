@@ -5,6 +5,8 @@
 
 #include "app_test_print.h"
 
+#include "support/test_api.h"
+
 #include <gtest/gtest.h>
 #include <deque>
 #include <variant>
@@ -13,15 +15,7 @@ namespace {
 
 using Face = PlazaSignInGate::Face;
 
-PlazaSession session(QList<QString> apps) {
-    PlazaSession s;
-    s.id = "u1";
-    s.name = "Ada Quill";
-    s.email = "ada@example.com";
-    s.csrf = "t";
-    s.apps = std::move(apps);
-    return s;
-}
+PlazaSession session(QList<QString> apps) { return testSession(QStringLiteral("u1"), QStringLiteral("t"), std::move(apps)); }
 
 template <class T> using Reply = std::variant<T, std::exception_ptr>;
 std::exception_ptr err(const auto& e) { return std::make_exception_ptr(e); }

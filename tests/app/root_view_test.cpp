@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include "support/test_api.h"
+
 #include <gtest/gtest.h>
 #include <deque>
 
@@ -15,15 +17,7 @@ namespace {
 
 using Face = PlazaSignInGate::Face;
 
-PlazaSession session(QList<QString> apps) {
-    PlazaSession s;
-    s.id = "u1";
-    s.name = "Ada Quill";
-    s.email = "ada@example.com";
-    s.csrf = "t";
-    s.apps = std::move(apps);
-    return s;
-}
+PlazaSession session(QList<QString> apps) { return testSession(QStringLiteral("u1"), QStringLiteral("t"), std::move(apps)); }
 
 struct ViewFixture {
     std::deque<std::variant<PlazaSession, std::exception_ptr>> sessions;
