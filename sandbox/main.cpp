@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
                                QStringLiteral(PLAZA_SANDBOX_DATA_DIR));
     QCommandLineOption genOpt(QStringLiteral("generate"), QStringLiteral("Serve large generated data sets of N rows"),
                               QStringLiteral("n"), QStringLiteral("0"));
-    cli.addOptions({portOpt, stateOpt, dataOpt, genOpt});
+    QCommandLineOption certOpt(QStringLiteral("certificate-only"),
+                               QStringLiteral("Make (or check) the certificate in the state folder and exit"));
+    cli.addOptions({portOpt, stateOpt, dataOpt, genOpt, certOpt});
     cli.process(app);
 
     QTextStream err(stderr);
@@ -28,12 +30,17 @@ int main(int argc, char** argv) {
         err << "plaza-sandbox: could not make or read the certificate in " << cli.value(stateOpt) << "\n";
         return 1;
     }
+    if (cli.isSet(certOpt)) return 0;
     PlazaSandboxState state;
     if (!PlazaSandboxRegistry::loadData(state, cli.value(dataOpt))) {
         err << "plaza-sandbox: could not read the data in " << cli.value(dataOpt) << "\n";
         return 1;
     }
     state.generateRows = cli.value(genOpt).toInt();
+    if (!state.writeFaultToken(cli.value(stateOpt))) {
+        err << "plaza-sandbox: could not write the fault switch token in " << cli.value(stateOpt) << "\n";
+        return 1;
+    }
     PlazaHttpServer server;
     PlazaSandboxRegistry::installAll(server, state);
     if (!server.listenTls(cert->cert, cert->key, quint16(cli.value(portOpt).toUInt()))) {

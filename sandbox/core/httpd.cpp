@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSslCertificateExtension>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -39,8 +40,17 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
+bool hasNameConstraints(const QSslCertificate& ca) {
+    for (const QSslCertificateExtension& e : ca.extensions())
+        if (e.oid() == QLatin1String("2.5.29.30")) return true;
+    return false;
+}
+
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 constexpr qsizetype kMaxBodyBytes = 64 * 1024 * 1024;
+// What a client may send ahead while its reply is pending (no pipelining is served, so a
+// client that keeps writing is dropped rather than buffered without end).
+constexpr qsizetype kMaxPendingBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -119,10 +129,14 @@ PlazaHttpResponse PlazaHttpResponse::redirect(int status, const QByteArray& loca
 
 // ---- server -----------------------------------------------------------------------------
 
+// Shared by the socket's signal handlers and by replies still pending, so a reply that comes
+// after the connection closed (or that closes it) never touches freed memory.
 struct PlazaHttpServer::Connection {
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
-    bool busy = false;  // a reply is outstanding; further requests wait (no pipelining)
+    bool busy = false;     // a reply is outstanding; further requests wait (no pipelining)
+    bool reading = false;  // inside onReadyRead: a reply finished there lets its loop go on
+    bool open() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
 };
 
 PlazaHttpServer::PlazaHttpServer(QObject* parent) : QObject(parent) {
@@ -186,20 +200,28 @@ void PlazaHttpServer::clearRequests() { m_requests.clear(); }
 int PlazaHttpServer::requestCount() const { return int(m_requests.size()); }
 
 void PlazaHttpServer::accept(QTcpSocket* socket) {
-    auto* c = new Connection;
+    auto c = std::make_shared<Connection>();
     c->socket = socket;
-    connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
-    connect(socket, &QTcpSocket::disconnected, this, [c, socket] {
-        socket->deleteLater();
-        delete c;
-    });
+    // The handlers live as long as the socket; a pending reply keeps its own reference.
+    connect(socket, &QTcpSocket::readyRead, socket, [this, c] { onReadyRead(c); });
+    connect(socket, &QTcpSocket::disconnected, socket, [socket] { socket->deleteLater(); });
     if (socket->bytesAvailable() > 0) onReadyRead(c);
 }
 
-void PlazaHttpServer::onReadyRead(Connection* c) {
-    if (!c->socket) return;
+void PlazaHttpServer::onReadyRead(const std::shared_ptr<Connection>& c) {
+    if (!c->open() || c->reading) return;
     c->buffer += c->socket->readAll();
-    while (!c->busy) {
+    if (c->busy && c->buffer.size() > kMaxPendingBytes) {
+        c->buffer.clear();
+        c->socket->abort();
+        return;
+    }
+    c->reading = true;
+    struct Leave {
+        Connection* c;
+        ~Leave() { c->reading = false; }
+    } leave{c.get()};
+    while (!c->busy && c->open()) {
         const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
             if (c->buffer.size() > kMaxHeaderBytes) c->socket->disconnectFromHost();
@@ -261,20 +283,20 @@ bool PlazaHttpServer::match(const Route& r, const PlazaHttpRequest& req, QString
     return segs.size() == r.segments.size();
 }
 
-void PlazaHttpServer::dispatch(Connection* c, PlazaHttpRequest req) {
+void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRequest req) {
     m_requests.append(req);
     emit requestReceived(req.method, req.target);
     const bool keepAlive = req.header("connection").toLower() != "close";
-    QPointer<QTcpSocket> socket = c->socket;
     QPointer<PlazaHttpServer> self(this);
-    // The connection object may be gone when a late reply arrives; only the socket is kept.
-    auto done = [self, socket, keepAlive, c](PlazaHttpResponse response) {
-        if (!self || !socket) return;
-        auto finish = [self, socket, keepAlive, c, response] {
-            if (!self || !socket) return;
-            self->write(socket, response, keepAlive);
+    // The socket may be gone when a late reply arrives, or the reply may close it.
+    auto done = [self, keepAlive, c](PlazaHttpResponse response) {
+        if (!self || !c->open()) return;
+        auto finish = [self, keepAlive, c, response] {
+            if (!self || !c->open()) return;
+            self->write(c->socket, response, keepAlive);
             c->busy = false;
-            if (socket->bytesAvailable() > 0 || !c->buffer.isEmpty()) self->onReadyRead(c);
+            if (!c->open()) return;
+            if (c->socket->bytesAvailable() > 0 || !c->buffer.isEmpty()) self->onReadyRead(c);
         };
         if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, self, finish);
@@ -332,6 +354,8 @@ std::optional<PlazaTestCertificate> PlazaTestCertificate::ensure(const QString& 
         t.cert = certs.first();
         t.key = QSslKey(keyF.readAll(), QSsl::Rsa, QSsl::Pem);
         if (t.key.isNull() || t.cert.isNull() || t.cert.expiryDate() < QDateTime::currentDateTimeUtc()) return std::nullopt;
+        // An authority of an older sandbox, without the name constraints, is made anew.
+        if (!hasNameConstraints(t.ca)) return std::nullopt;
         t.caFile = dir.filePath("ca.pem");
         return t;
     };
@@ -352,7 +376,9 @@ std::optional<PlazaTestCertificate> PlazaTestCertificate::ensure(const QString& 
     const bool ok =
         run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "825",
              "-subj", "/CN=Quill Plaza Sandbox CA", "-addext", "basicConstraints=critical,CA:TRUE",
-             "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
+             "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+             // Users may import it into a browser: it vouches for this computer's loopback only.
+             "-addext", "nameConstraints=critical,permitted;IP:127.0.0.1/255.255.255.255,permitted;DNS:localhost"}) &&
         run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
              "/CN=127.0.0.1"}) &&
         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",

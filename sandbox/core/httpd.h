@@ -108,8 +108,8 @@ private:
     };
     struct Connection;
     void accept(QTcpSocket* socket);
-    void onReadyRead(Connection* c);
-    void dispatch(Connection* c, PlazaHttpRequest req);
+    void onReadyRead(const std::shared_ptr<Connection>& c);
+    void dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRequest req);
     void write(QPointer<QTcpSocket> socket, const PlazaHttpResponse& response, bool keepAlive);
     bool match(const Route& r, const PlazaHttpRequest& req, QStringList& params) const;
 

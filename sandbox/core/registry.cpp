@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
 QList<QPair<const char*, PlazaRouteInstaller>>& PlazaSandboxRegistry::all() {
     static QList<QPair<const char*, PlazaRouteInstaller>> list;
@@ -38,4 +40,18 @@ std::optional<PlazaHttpResponse> PlazaSandboxState::checkAuth(const PlazaHttpReq
     if (req.method != "GET" && req.method != "HEAD" && req.header("x-csrf-token") != csrf.value(cookie))
         return PlazaHttpResponse::error(403, QStringLiteral("This request could not be verified."));
     return std::nullopt;
+}
+
+QByteArray PlazaSandboxState::newFaultToken() {
+    QByteArray raw(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()), reinterpret_cast<quint32*>(raw.data()) + 8);
+    return raw.toHex();
+}
+
+bool PlazaSandboxState::writeFaultToken(const QString& dir) const {
+    QSaveFile f(QDir(dir).filePath(QStringLiteral("fault-token")));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    f.write(faultToken + '\n');
+    return f.commit();
 }

@@ -19,6 +19,14 @@ struct PlazaSandboxState {
     QHash<QByteArray, QString> sessions;   // cookie value -> user id
     QHash<QByteArray, QByteArray> csrf;    // cookie value -> CSRF token
     int generateRows = 0;                  // --generate N: large data sets for benchmarks
+    // The fault switch (/__sandbox/fault) answers only requests carrying this in the
+    // X-Sandbox-Token header: the test that made the state, or the sandbox's owner, who finds
+    // it in the state folder (writeFaultToken).
+    QByteArray faultToken = newFaultToken();
+
+    static QByteArray newFaultToken();
+    // Writes the token to <dir>/fault-token, readable by the owner only.
+    bool writeFaultToken(const QString& dir) const;
 
     // The user id of the request's session cookie, or empty.
     QString userFor(const PlazaHttpRequest& req) const;

@@ -1,8 +1,8 @@
 // Session, sign-in, sign-out, appearance and the Google connection hand-off of the sandbox,
 // and its fault switch.
 //
-// Sign-in: GET /api/mobile/start?challenge=C[&state=S] shows the staff of Halvorn Digital;
-// choosing one redirects to quill-plaza://auth?code=K[&state=S]. POST /api/mobile/exchange
+// Sign-in: GET /api/mobile/start?challenge=C shows the staff of Halvorn Digital; choosing one
+// redirects to quill-plaza://auth?code=K. POST /api/mobile/exchange
 // {code, verifier} answers {cookie:{value}, user:{name}} once per code, when
 // base64url(SHA-256(verifier)) equals the challenge.
 #include "core/registry.h"
@@ -32,6 +32,23 @@ QString randomToken(int bytes) {
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
                                          reinterpret_cast<quint32*>(raw.data()) + bytes / 4);
     return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+bool hasControlCharacters(const QByteArray& value) {
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// The fault switch changes what every client of this sandbox gets: only the holder of the
+// state's token may use it, so a web page (a cross-origin text/plain POST) cannot.
+std::optional<PlazaHttpResponse> faultSwitchDenied(const PlazaSandboxState& st, const PlazaHttpRequest& req) {
+    const QByteArray given = req.header("x-sandbox-token");
+    if (st.faultToken.isEmpty() || given.size() != st.faultToken.size() || given != st.faultToken)
+        return PlazaHttpResponse::error(403, QStringLiteral("The fault switch needs the sandbox's token."));
+    return std::nullopt;
 }
 
 QString challengeFor(const QString& verifier) {
@@ -100,7 +117,6 @@ PLAZA_SANDBOX_ROUTES(session) {
 
     server.route("GET", "/api/mobile/start", [st](const PlazaHttpRequest& req) {
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
-        const QString flowState = req.queryValue(QStringLiteral("state"));
         if (!isBase64Url(challenge, 43))
             return page(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
         QString list;
@@ -108,13 +124,12 @@ PLAZA_SANDBOX_ROUTES(session) {
             const QJsonObject u = v.toObject();
             QString href = QStringLiteral("/api/mobile/choose?user=") + QString::fromLatin1(enc(u.value("id").toString())) +
                            QStringLiteral("&challenge=") + QString::fromLatin1(enc(challenge));
-            if (!flowState.isEmpty()) href += QStringLiteral("&state=") + QString::fromLatin1(enc(flowState));
             list += QStringLiteral("<a class=\"user\" href=\"%1\"><b>%2</b><br><small>%3 · %4</small></a>")
                         .arg(href.toHtmlEscaped(), u.value("name").toString().toHtmlEscaped(),
                              u.value("email").toString().toHtmlEscaped(), u.value("title").toString().toHtmlEscaped());
         }
-        QString cancel = QStringLiteral("quill-plaza://auth?error=") + QString::fromLatin1(enc(QStringLiteral("Sign-in was cancelled.")));
-        if (!flowState.isEmpty()) cancel += QStringLiteral("&state=") + QString::fromLatin1(enc(flowState));
+        const QString cancel =
+            QStringLiteral("quill-plaza://auth?error=") + QString::fromLatin1(enc(QStringLiteral("Sign-in was cancelled.")));
         return page(QStringLiteral("Sign in to Halvorn Digital"),
                     QStringLiteral("<p>Local sandbox: choose whom to sign in as.</p>") + list +
                         QStringLiteral("<p><a href=\"%1\">Cancel</a></p>").arg(cancel.toHtmlEscaped()));
@@ -123,14 +138,11 @@ PLAZA_SANDBOX_ROUTES(session) {
     server.route("GET", "/api/mobile/choose", [st, signIn](const PlazaHttpRequest& req) {
         const QString userID = req.queryValue(QStringLiteral("user"));
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
-        const QString flowState = req.queryValue(QStringLiteral("state"));
         if (findUser(*st, userID).isEmpty() || !isBase64Url(challenge, 43))
             return page(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
         const QString code = randomToken(24);
         signIn->codes.insert(code, {userID, challenge, QDateTime::currentMSecsSinceEpoch() + 5 * 60 * 1000});
-        QByteArray location = "quill-plaza://auth?code=" + enc(code);
-        if (!flowState.isEmpty()) location += "&state=" + enc(flowState);
-        return PlazaHttpResponse::redirect(302, location);
+        return PlazaHttpResponse::redirect(302, "quill-plaza://auth?code=" + enc(code));
     });
 
     server.route("POST", "/api/mobile/exchange", [st, signIn](const PlazaHttpRequest& req) {
@@ -214,22 +226,29 @@ PLAZA_SANDBOX_ROUTES(session) {
                         .arg(ticket, label.toHtmlEscaped(), QString::fromLatin1(enc(QStringLiteral("Google connection was cancelled.")))));
     });
 
-    // Fault switch (loopback only, like the whole sandbox): the next reply is the one given.
+    // Fault switch: the next reply is the one given. Only for the test or the sandbox's owner
+    // (the X-Sandbox-Token header, see PlazaSandboxState::faultToken); header values with
+    // control characters are refused.
     // {"status": 502, "content_type": "text/html", "body": "<html>", "location": "...", "delay_ms": 0,
     //  "drop": false, "count": 1}
-    server.route("POST", "/__sandbox/fault", [srv](const PlazaHttpRequest& req) {
+    server.route("POST", "/__sandbox/fault", [srv, st](const PlazaHttpRequest& req) {
+        if (auto denied = faultSwitchDenied(*st, req)) return *denied;
         const QJsonObject f = req.json();
-        PlazaHttpResponse r = PlazaHttpResponse::raw(int(f.value("status").toInt(500)),
-                                                     f.value("content_type").toString().toUtf8(),
+        const QByteArray contentType = f.value("content_type").toString().toUtf8();
+        const QByteArray location = f.value("location").toString().toUtf8();
+        if (hasControlCharacters(contentType) || hasControlCharacters(location))
+            return PlazaHttpResponse::error(400, QStringLiteral("Header values may not hold control characters."));
+        PlazaHttpResponse r = PlazaHttpResponse::raw(int(f.value("status").toInt(500)), contentType,
                                                      f.value("body").toString().toUtf8());
-        if (f.contains("location")) r.withHeader("Location", f.value("location").toString().toUtf8());
-        r.delayMs = f.value("delay_ms").toInt(0);
+        if (f.contains("location")) r.withHeader("Location", location);
+        r.delayMs = std::clamp(f.value("delay_ms").toInt(0), 0, 600000);
         r.dropConnection = f.value("drop").toBool(false);
         const int count = std::clamp(f.value("count").toInt(1), 1, 100);
         for (int i = 0; i < count; ++i) srv->pushFault(r);
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}, {"queued", count}});
     });
-    server.route("DELETE", "/__sandbox/fault", [srv](const PlazaHttpRequest&) {
+    server.route("DELETE", "/__sandbox/fault", [srv, st](const PlazaHttpRequest& req) {
+        if (auto denied = faultSwitchDenied(*st, req)) return *denied;
         srv->clearFaults();
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
     });

@@ -25,7 +25,8 @@ QCoro::Task<PlazaGoogleSignatureResult> googleSignatureDoc(PlazaAPI& api, QStrin
     // that asks for a Google connection is a result and not a failure.
     const PlazaAPI::CheckedReply reply = co_await api.sendChecked(
         QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id) + QStringLiteral("/google-doc"), QByteArrayLiteral("POST"), QJsonObject{});
-    if (auto result = PlazaGoogleSignatureResult::decode(reply.status, reply.body, api.endpoint().host()))
+    if (auto result = PlazaGoogleSignatureResult::decode(reply.status, reply.body, api.endpoint().host(),
+                                                           api.endpoint().googleDocsHost))
         co_return *result;
     // The body's own message, as the request routine reads one (an empty text counts as none).
     const std::optional<QString> text = plazaErrorBodyText(reply.body);

@@ -4,6 +4,7 @@
 #include "api/session_store.h"
 #include "platform/platform.h"
 #include "records/common.h"
+#include "records/mail.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -16,6 +17,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,15 +70,48 @@ struct AuthExchange {
     PLAZA_FIELDS(AuthExchange, cookie, user)
 };
 
-struct GoogleConnectionStart {
-    QString url;
-    qint64 expiresIn = 0;
-    PLAZA_FIELDS(GoogleConnectionStart, url, expiresIn)
-};
-
 bool isGoogleStart(const QUrl& url, const PlazaEndpoint& endpoint) {
     return plaza::transport::sameOrigin(url, endpoint.homeURL) &&
            url.path(QUrl::FullyEncoded) == QLatin1String("/api/native/google/start");
+}
+
+// A code as the service issues it: printable ASCII without spaces, of a sane length.
+bool isWellFormedCode(const std::optional<QString>& code) {
+    if (!code || code->isEmpty() || code->size() > 2048) return false;
+    for (const QChar c : *code)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e) return false;
+    return true;
+}
+
+// Whether a callback address answers a waiting sign-in at all: one with neither an error nor
+// a well-formed code is passed over and the sign-in keeps waiting, so a stray or forged
+// address cannot end it.
+bool answersSignIn(const QUrl& url) {
+    const QList<QueryItem> items = queryItems(url);
+    if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) return true;
+    const QueryItem* code = firstItem(items, QStringLiteral("code"));
+    return code && isWellFormedCode(code->value);
+}
+
+// Text a callback carries is shown to the user: plain, on one line, and not longer than a
+// sentence or two.
+QString callbackText(const QString& text) {
+    constexpr int kMaxCharacters = 200;
+    QString line;
+    line.reserve(std::min<qsizetype>(text.size(), kMaxCharacters * 2));
+    for (const QChar c : text) {
+        const bool control = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                             c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        line.append(control ? QChar(u' ') : c);
+    }
+    line = line.simplified();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    int count = 0;
+    while (graphemes.toNextBoundary() >= 0) {
+        if (++count == kMaxCharacters && graphemes.position() < line.size())
+            return line.left(graphemes.position()) + QChar(0x2026);
+    }
+    return line;
 }
 
 bool isGoogleService(const QString& service) {
@@ -171,7 +206,8 @@ void NativeAuth::cancel() {
 
 bool NativeAuth::handleCallback(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
-    if (!m_active || url.scheme() != QLatin1String(kScheme)) return false;
+    if (!m_active || !url.isValid() || url.scheme() != QLatin1String(kScheme)) return false;
+    if (m_activeFlow == Flow::signIn && !answersSignIn(url)) return false;
     return m_active->finish({Gate::Kind::address, address});
 }
 
@@ -181,6 +217,7 @@ QCoro::Task<QUrl> NativeAuth::waitForCallback(QUrl start, Flow flow) {
     if (m_active) m_active->finish({Gate::Kind::cancelled, {}});
     auto gate = std::make_shared<Gate>();
     m_active = gate;
+    m_activeFlow = flow;
     emit waitingChanged(true);
     auto alive = m_alive;
     auto leave = [this, gate, alive] {
@@ -216,14 +253,13 @@ QCoro::Task<QString> NativeAuth::signIn() {
     auto alive = m_alive;
 
     const QString verifier = randomURLSafe(48);
-    const QString flowState = randomURLSafe(16);
-    if (verifier.size() != 64 || flowState.isEmpty())
+    if (verifier.size() != 64)
         throw NativeAuthError::failed(QStringLiteral("This computer could not generate a secure sign-in code."));
 
     QUrl start = endpoint.homeURL.resolved(QUrl(QStringLiteral("api/mobile/start")));
     if (!start.isValid() || !plaza::transport::sameOrigin(start, endpoint.homeURL))
         throw NativeAuthError::failed(QStringLiteral("Could not start sign-in."));
-    start.setQuery(QStringLiteral("challenge=") + challenge(verifier) + QStringLiteral("&state=") + flowState);
+    start.setQuery(QStringLiteral("challenge=") + challenge(verifier));
 
     const QUrl callback = co_await waitForCallback(start, Flow::signIn);
 
@@ -231,14 +267,11 @@ QCoro::Task<QString> NativeAuth::signIn() {
         throw NativeAuthError::failed(QStringLiteral("Sign-in returned an unexpected address."));
     const QList<QueryItem> items = queryItems(callback);
     if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) {
-        throw NativeAuthError::failed(error->value->isEmpty() ? QStringLiteral("Google sign-in did not finish. Try again.")
-                                                              : *error->value);
+        const QString text = callbackText(*error->value);
+        throw NativeAuthError::failed(text.isEmpty() ? QStringLiteral("Google sign-in did not finish. Try again.") : text);
     }
-    // A callback of another sign-in (another start address) is refused.
-    if (const QueryItem* state = firstItem(items, QStringLiteral("state")); state && state->value != flowState)
-        throw NativeAuthError::failed(QStringLiteral("Sign-in returned an unexpected address."));
     const QueryItem* code = firstItem(items, QStringLiteral("code"));
-    if (!code || !code->value || code->value->isEmpty())
+    if (!code || !isWellFormedCode(code->value))
         throw NativeAuthError::failed(QStringLiteral("Sign-in expired. Start again."));
 
     // The exchange: its own manager, no cookie, no redirects.
@@ -250,13 +283,14 @@ QCoro::Task<QString> NativeAuth::signIn() {
     plaza::transport::Options options;
     options.followRedirects = false;
     options.origin = endpoint.homeURL;
+    options.maxBytes = PlazaAPI::maxReplyBytes;
     std::unique_ptr<QNetworkAccessManager> manager(plaza::transport::makeManager(nullptr));
     const plaza::transport::Reply reply = co_await plaza::transport::perform(
         *manager, plaza::transport::tlsConfiguration(endpoint.extraCAs), request, options);
     manager.reset();
     if (!*alive) throw PlazaCancelled();
 
-    if (!reply.http || !plaza::transport::sameOrigin(reply.url, endpoint.homeURL))
+    if (!reply.http || reply.tooLarge || !plaza::transport::sameOrigin(reply.url, endpoint.homeURL))
         throw NativeAuthError::failed(QStringLiteral("Sign-in returned an invalid response."));
     if (reply.status == 200) {
         const AuthExchange exchange = plaza::decode::fromBytes<AuthExchange>(reply.body);
@@ -276,8 +310,8 @@ QCoro::Task<void> NativeAuth::connectGoogle(QUrl start, QString service) {
         throw NativeAuthError::failed(QStringLiteral("Google returned an unexpected address."));
     const QList<QueryItem> items = queryItems(callback);
     if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) {
-        throw NativeAuthError::failed(error->value->isEmpty() ? QStringLiteral("Google connection did not finish. Try again.")
-                                                              : *error->value);
+        const QString text = callbackText(*error->value);
+        throw NativeAuthError::failed(text.isEmpty() ? QStringLiteral("Google connection did not finish. Try again.") : text);
     }
     const QueryItem* confirmed = firstItem(items, QStringLiteral("service"));
     if (!confirmed || !confirmed->value || *confirmed->value != service)
@@ -289,7 +323,7 @@ QCoro::Task<QUrl> startGoogleConnection(PlazaAPI& api, QString service) {
     const PlazaEndpoint endpoint = api.endpoint();
     QJsonObject body;
     body.insert(QStringLiteral("service"), service);
-    const GoogleConnectionStart reply = co_await api.request<GoogleConnectionStart>(
+    const PlazaGoogleConnectionStart reply = co_await api.request<PlazaGoogleConnectionStart>(
         QStringLiteral("/api/native/google/issue"), QByteArray("POST"), body);
     const QUrl url(reply.url, QUrl::StrictMode);
     if (!url.isValid() || !isGoogleStart(url, endpoint)) throw PlazaAPIError::invalidResponse();

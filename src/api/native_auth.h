@@ -75,6 +75,7 @@ private:
     WindowProvider m_window;
     PromptFactory m_promptFactory;
     std::shared_ptr<Gate> m_active;
+    Flow m_activeFlow = Flow::signIn;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -29,7 +29,7 @@ QCoro::Task<PlazaChargeReceipt> chargeInvoice(PlazaAPI& api, PlazaOpenInvoice in
                     {QStringLiteral("amount"), invoice.amount},
                     {QStringLiteral("description"), invoice.title},
                     {QStringLiteral("payment_profile_id"), card.payment_profile_id},
-                    {QStringLiteral("confirmation"), QString::fromLatin1(kPlazaChargeConfirmation)},
+                    {QStringLiteral("confirmation"), api.endpoint().chargeConfirmation},
                     {QStringLiteral("request_key"), requestKey}};
     co_return co_await api.request<PlazaChargeReceipt>(
         kTerminal + QStringLiteral("charge"), QByteArrayLiteral("POST"),

@@ -5,9 +5,6 @@
 #include "records/common.h"
 #include "records/payments.h"
 
-// The confirmation text the service requires on every card charge (agreed with the service).
-inline constexpr char kPlazaChargeConfirmation[] = "CHARGE CARD";
-
 QCoro::Task<PlazaCardsResponse> paymentCards(PlazaAPI& api, QString clientID);
 QCoro::Task<PlazaCardSessionStart> startCardSession(PlazaAPI& api, QString clientID, bool saveCard);
 // Returns the card the hosted session saved.

@@ -5,6 +5,7 @@
 #include "api/session_store.h"
 #include "platform/platform.h"
 #include "plaza_config.h"
+#include "plaza_extra_ca.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -15,13 +16,15 @@ const PlazaEndpoint& PlazaEndpoint::configured() {
     static const PlazaEndpoint endpoint = [] {
         PlazaEndpoint e;
         e.homeURL = QUrl(QString::fromUtf8(PlazaConfig::homeURL), QUrl::StrictMode);
-        const QString caFile = QString::fromUtf8(PlazaConfig::extraCAFile);
-        if (!caFile.isEmpty() && QFile::exists(caFile))
-            e.extraCAs = QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        // Compiled in when the client was built; never read from a file at run time.
+        e.extraCAs = QSslCertificate::fromData(QByteArray(PlazaConfig::extraCAs), QSsl::Pem);
         return e;
     }();
     return endpoint;
 }
+
+QString PlazaEndpoint::configuredChargeConfirmation() { return QString::fromUtf8(PlazaConfig::chargeConfirmation); }
+QString PlazaEndpoint::configuredGoogleDocsHost() { return QString::fromUtf8(PlazaConfig::googleDocsHost); }
 
 PlazaAPI::PlazaAPI(NativeSessionStore& store, PlazaBadge& badge, QObject* parent)
     : PlazaAPI(PlazaEndpoint::configured(), store, badge, parent) {}
@@ -48,7 +51,36 @@ void PlazaAPI::setSession(std::optional<PlazaSession> session) {
     emit sessionChanged();
 }
 
+namespace {
+
+// A path segment that URL resolution would collapse ("." or "..", also percent-encoded):
+// an id can never be one, and sent as one it would address another resource.
+bool hasDotSegment(const QString& path) {
+    qsizetype end = path.size();
+    for (const QChar stop : {QChar(u'?'), QChar(u'#')}) {
+        const qsizetype at = path.indexOf(stop);
+        if (at >= 0) end = std::min(end, at);
+    }
+    const QStringList segments = path.left(end).split(QLatin1Char('/'));
+    for (const QString& segment : segments) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(segment.toUtf8());
+        if (decoded == "." || decoded == "..") return true;
+    }
+    return false;
+}
+
+// Values sent in a header (cookie, CSRF token) hold no control characters: a line break
+// would start a header of its own.
+bool fitsInHeader(const QString& value) {
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
 std::optional<QUrl> PlazaAPI::resolve(const QString& path) const {
+    if (hasDotSegment(path)) return std::nullopt;
     const QUrl relative = QUrl::fromEncoded(path.toUtf8(), QUrl::StrictMode);
     if (!relative.isValid()) return std::nullopt;
     const QUrl absolute = m_endpoint.homeURL.resolved(relative);
@@ -73,6 +105,7 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
         setSession(std::nullopt);
         throw PlazaAPIError::signedOut();
     }
+    if (!fitsInHeader(*token)) throw PlazaAPIError::invalidResponse();
     const std::optional<QString> csrf = m_session ? std::optional<QString>(m_session->csrf) : std::nullopt;
     const std::optional<QUrl> url = resolve(path);
     if (!url || !isServiceURL(*url)) throw PlazaAPIError::invalidResponse();
@@ -84,6 +117,7 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
     request.headers.append(qMakePair(QByteArray("Cookie"), QByteArray("plaza_session=" + token->toUtf8())));
     if (method != "GET" && method != "HEAD") {
         if (!csrf || csrf->isEmpty()) throw PlazaAPIError::signedOut();
+        if (!fitsInHeader(*csrf)) throw PlazaAPIError::invalidResponse();
         request.headers.append(qMakePair(QByteArray("X-CSRF-Token"), QByteArray(csrf->toUtf8())));
     }
     if (body) {
@@ -94,12 +128,13 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
     plaza::transport::Options options;
     options.timeout = m_timeout;
     options.origin = m_endpoint.homeURL;
+    options.maxBytes = maxReplyBytes;
     QPointer<PlazaAPI> self(this);
     const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, tls(), request, options);
     if (!self) throw PlazaCancelled();
 
     // On the reply.
-    if (!reply.http || !isServiceURL(reply.url)) throw PlazaAPIError::invalidResponse();
+    if (!reply.http || reply.tooLarge || !isServiceURL(reply.url)) throw PlazaAPIError::invalidResponse();
     if (reply.status == 401) {
         signOutLocally();
         throw PlazaAPIError::signedOut();
@@ -135,7 +170,7 @@ QCoro::Task<QByteArray> PlazaAPI::downloadFile(QString path, qint64 maxBytes) {
     const std::optional<QUrl> url = resolve(path);
     if (!url || !isServiceURL(*url)) throw PlazaAPIError::signedOut();
     const std::optional<QString> token = m_store.token();
-    if (!token) throw PlazaAPIError::signedOut();
+    if (!token || !fitsInHeader(*token)) throw PlazaAPIError::signedOut();
     maxBytes = std::max<qint64>(0, maxBytes);
 
     plaza::transport::Request request;

@@ -29,8 +29,14 @@ class PlazaBadge;
 // Where the service lives. The shipped client only ever uses configured(); tests reach a
 // loopback server through the protected PlazaAPI constructor.
 struct PlazaEndpoint {
-    QUrl homeURL;                          // absolute https, path ending in "/"
+    QUrl homeURL;                          // absolute https, path "/"
     QList<QSslCertificate> extraCAs;       // trusted for the service host besides the system store
+    // Deployment settings the operations send or check (defaults: the build's configuration).
+    QString chargeConfirmation = configuredChargeConfirmation();  // typed to confirm a card charge
+    QString googleDocsHost = configuredGoogleDocsHost();          // where prepared documents live
+
+    static QString configuredChargeConfirmation();
+    static QString configuredGoogleDocsHost();
 
     static const PlazaEndpoint& configured();
     QString host() const { return homeURL.host(); }
@@ -71,7 +77,11 @@ public:
     };
     QCoro::Task<CheckedReply> sendChecked(QString path, QByteArray method, std::optional<QJsonObject> body);
 
-    // The raw file download (attachments, recordings, exports).
+    // Largest JSON reply the request routine and the sign-in exchange read; a longer one is
+    // not read to its end and fails as an unreadable response.
+    static constexpr qint64 maxReplyBytes = 32 * 1024 * 1024;
+
+    // The raw file download (attachments, recordings, exports), with its own size limit.
     QCoro::Task<QByteArray> downloadFile(QString path, qint64 maxBytes);
 
     // Ends the session on this computer: cookie, session, taskbar badge.

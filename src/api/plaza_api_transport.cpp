@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 namespace plaza::transport {
@@ -37,10 +38,45 @@ struct HopState {
     bool timedOut = false;
 };
 
-QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& req, const Request& request) {
+// A request body the network layer can read once and never rewind. Qt's HTTP layer sends a
+// request again by itself on a new connection when the old one closes before the reply and
+// the body can be rewound; a create, a post or a charge must reach the service at most once,
+// and a lost reply is reported as the unclear result it is.
+class OnceBody : public QIODevice {
+public:
+    explicit OnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }  // quietly: the layer asks before any resend
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_pos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, m_bytes.size() - m_pos);
+        if (n <= 0) return m_pos >= m_bytes.size() ? -1 : 0;
+        std::memcpy(data, m_bytes.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_pos = 0;
+};
+
+QNetworkReply* start(QNetworkAccessManager& manager, QNetworkRequest req, const Request& request) {
     if (request.method == "GET" && !request.body) return manager.get(req);
     if (request.method == "HEAD" && !request.body) return manager.head(req);
-    if (request.body) return manager.sendCustomRequest(req, request.method, *request.body);
+    if (request.body) {
+        // With its length given and buffering off, the layer reads the device as it sends
+        // and cannot start over.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.body->size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new OnceBody(*request.body);
+        QNetworkReply* reply = manager.sendCustomRequest(req, request.method, body);
+        body->setParent(reply);
+        return reply;
+    }
     return manager.sendCustomRequest(req, request.method);
 }
 
@@ -119,10 +155,18 @@ QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls
         idle.stop();
         if (!state->tooLarge && r->isOpen()) state->body += r->readAll();
 
-        const QNetworkReply::NetworkError error = r->error();
+        QNetworkReply::NetworkError error = r->error();
+        const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (error == QNetworkReply::ContentReSendError) {
+            // A 307 or 308 reply arrived whole; the layer only regrets that it could not follow
+            // it with this body (redirects are followed by hand below). Without a status, the
+            // connection closed before the reply and the body was, rightly, not sent again.
+            const int status = statusAttr.toInt();
+            error = statusAttr.isValid() && (status == 307 || status == 308) ? QNetworkReply::NoError
+                                                                              : QNetworkReply::RemoteHostClosedError;
+        }
         if (state->timedOut && !state->tooLarge)
             throw PlazaNetworkError(QNetworkReply::TimeoutError, plazaNetworkErrorText(QNetworkReply::TimeoutError));
-        const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!state->tooLarge && (!statusAttr.isValid() || isNetworkLayerError(error))) {
             const auto code = error == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : error;
             throw PlazaNetworkError(code, plazaNetworkErrorText(code));

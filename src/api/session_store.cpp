@@ -56,6 +56,8 @@ QCoro::Task<void> NativeSessionStore::load() {
     // A save or clear made while the keyring was read wins over what it held.
     if (m_generation == generation) {
         m_token = outcome.data ? strictUtf8(*outcome.data) : std::nullopt;
+        // A value that cannot travel in a Cookie header is no stored session.
+        if (m_token && holdsControlCharacters(*m_token)) m_token.reset();
         emit tokenChanged();
     }
     m_loaded = true;

@@ -25,8 +25,9 @@ public:
     NativeSessionStore(PlazaKeyring& keyring, QString serviceName, QObject* parent = nullptr);
     ~NativeSessionStore() override;
 
-    // Reads the stored value from the keyring into memory. Never fails: a keyring that does
-    // not answer, or data that is not UTF-8, reads as no stored value.
+    // Reads the stored value from the keyring into memory (again when called again). Never
+    // fails: a keyring that does not answer, data that is not UTF-8, or a value holding control
+    // characters reads as no stored value.
     QCoro::Task<void> load();
     bool isLoaded() const { return m_loaded; }
 

@@ -69,6 +69,15 @@ public:
     virtual bool becomePrimary() = 0;
     // Sends the address (may be empty: "show yourself") to the primary instance.
     virtual bool handOff(const QString& address) = 0;
+
+    // How a launch goes on: as the primary client, done after handing its address to the
+    // running one, or stopped because the running one did not take it (in time). A second
+    // full client is never started beside a running one.
+    enum class Launch { primary, handedOff, unanswered };
+    Launch claim(const QString& address) {
+        if (becomePrimary()) return Launch::primary;
+        return handOff(address) ? Launch::handedOff : Launch::unanswered;
+    }
 signals:
     void addressReceived(const QString& address);
     void activationRequested();

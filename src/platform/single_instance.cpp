@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,15 +38,30 @@ PlazaLocalSingleInstance::~PlazaLocalSingleInstance() {
     if (m_lockFd >= 0) ::close(m_lockFd);  // releases the lock
 }
 
-QString PlazaLocalSingleInstance::defaultSocketPath() {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);  // private fallback, 0700
+QString PlazaLocalSingleInstance::defaultSocketPath() { return socketPathIn(qEnvironmentVariable("XDG_RUNTIME_DIR")); }
+
+QString PlazaLocalSingleInstance::socketPathIn(const QString& runtimeDir) {
+    // The sign-in callback travels through this socket: a folder others can write to would let
+    // them put their own listener in its place.
+    QString dir = runtimeDir;
+    if (dir.isEmpty() || !isPrivateFolder(dir)) {
+        dir = QDir::temp().filePath(QStringLiteral("quill-plaza-%1").arg(::getuid()));
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+        if (!isPrivateFolder(dir)) return {};
+    }
     return QDir(dir).filePath(QStringLiteral("quill-plaza.socket"));
+}
+
+bool PlazaLocalSingleInstance::isPrivateFolder(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool PlazaLocalSingleInstance::becomePrimary() {
     if (m_server && m_server->isListening()) return true;
+    // No safe place for the socket: this client runs on its own, without hand-offs.
+    if (m_path.isEmpty()) return true;
     if (m_lockFd < 0) {
         const QByteArray lockPath = QFile::encodeName(m_path + QStringLiteral(".lock"));
         const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -84,9 +100,15 @@ bool PlazaLocalSingleInstance::handOff(const QString& address) {
         message = QByteArray(kOpen) + address.toUtf8() + '\n';
         if (message.size() > maxMessageBytes) return false;
     }
+    if (m_path.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(kConnectMs)) return false;
+    // Only a client of this same user gets the address (it may carry a sign-in code).
+    if (!peerIsSameUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(message);
     if (!socket.waitForBytesWritten(kConnectMs)) return false;
     QByteArray reply;
@@ -99,10 +121,11 @@ bool PlazaLocalSingleInstance::handOff(const QString& address) {
     return reply == "ok\n";
 }
 
-bool PlazaLocalSingleInstance::peerIsSameUser(QLocalSocket* socket) {
+bool PlazaLocalSingleInstance::peerIsSameUser(qintptr descriptor) {
+    if (descriptor < 0) return false;
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == getuid();
 }
 
@@ -110,7 +133,7 @@ void PlazaLocalSingleInstance::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
-        if (!peerIsSameUser(socket)) {
+        if (!peerIsSameUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -124,12 +147,16 @@ void PlazaLocalSingleInstance::accept() {
 
 void PlazaLocalSingleInstance::read(QLocalSocket* socket) {
     QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    buffer += socket->read(maxMessageBytes + 1 - buffer.size());
     const qsizetype end = buffer.indexOf('\n');
-    if (end < 0) {
-        if (buffer.size() > maxMessageBytes) socket->abort();
+    // The limit holds for the line itself, however the bytes arrived.
+    if ((end < 0 && buffer.size() > maxMessageBytes) || end + 1 > maxMessageBytes) {
+        m_buffers.remove(socket);
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        socket->abort();
         return;
     }
+    if (end < 0) return;
     const QByteArray line = buffer.left(end);
     m_buffers.remove(socket);
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);

@@ -18,7 +18,12 @@ public:
     explicit PlazaLocalSingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~PlazaLocalSingleInstance() override;
 
+    // The socket in $XDG_RUNTIME_DIR when that folder is private (see isPrivateFolder), else in
+    // a private folder of this user's own under the temporary folder.
     static QString defaultSocketPath();
+    static QString socketPathIn(const QString& runtimeDir);
+    // True for a real folder (not a link) owned by this user that nobody else may write to.
+    static bool isPrivateFolder(const QString& path);
     QString socketPath() const { return m_path; }
 
     bool becomePrimary() override;
@@ -31,7 +36,7 @@ public:
 private:
     void accept();
     void read(QLocalSocket* socket);
-    static bool peerIsSameUser(QLocalSocket* socket);
+    static bool peerIsSameUser(qintptr descriptor);
 
     QString m_path;
     int m_lockFd = -1;  // held open (and locked) while this process is primary

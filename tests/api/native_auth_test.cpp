@@ -62,7 +62,6 @@ struct AuthRig {
     void answer(const QString& callback) {
         opener.onOpen = [this, callback](const QUrl&) { auth.handleCallback(callback); };
     }
-    QString stateOf(const QUrl& start) const { return QUrlQuery(start).queryItemValue(QStringLiteral("state")); }
 };
 
 const QRegularExpression kBase64Url(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
@@ -99,6 +98,7 @@ TEST(SignIn, StartAddressAndExchangeRequest) {
     EXPECT_EQ(start.path(), "/api/mobile/start");
     const QString challenge = QUrlQuery(start).queryItemValue(QStringLiteral("challenge"));
     EXPECT_EQ(challenge.size(), 43);
+    EXPECT_EQ(start.query(QUrl::FullyEncoded), QStringLiteral("challenge=") + challenge) << "one query item, nothing added";
 
     ASSERT_EQ(r.c.server.requestCount(), 1);
     const PlazaHttpRequest ex = r.c.server.requests().first();
@@ -114,25 +114,32 @@ TEST(SignIn, StartAddressAndExchangeRequest) {
 
 struct CallbackCase {
     const char* name;
-    QString callback;  // "%STATE%" is replaced by the flow's state
-    CallOutcome expected;
+    QString callback;
+    CallOutcome expected;  // "cancelled": the callback was passed over and the user gave up
     bool exchangeSent;
 };
 
 TEST(SignIn, CallbackChecks) {
-    const auto expired = CallOutcome{"auth", "Sign-in expired. Start again."};
+    const auto passedOver = CallOutcome{"cancelled", {}};
     const auto unexpected = CallOutcome{"auth", "Sign-in returned an unexpected address."};
+    const QString longText = QStringLiteral("<b>Your account is locked</b>\ncall ") + QString(400, u'9');
     const CallbackCase cases[] = {
         {"error with a value wins over a code", "quill-plaza://auth?error=Access%20denied.&code=abc", {"auth", "Access denied."}, false},
         {"error without a value is passed over", "quill-plaza://auth?error&code=abc", ok(), true},
         {"error with an empty value still fails, with a message", "quill-plaza://auth?error=&code=abc",
          {"auth", "Google sign-in did not finish. Try again."}, false},
-        {"empty code", "quill-plaza://auth?code=", expired, false},
-        {"code without value", "quill-plaza://auth?code", expired, false},
-        {"no query", "quill-plaza://auth", expired, false},
+        {"error text is one plain line, cut to 200 characters",
+         "quill-plaza://auth?error=" + QString::fromLatin1(QUrl::toPercentEncoding(longText)),
+         {"auth", QStringLiteral("<b>Your account is locked</b> call ") + QString(200 - 35, u'9') + QChar(0x2026)}, false},
+        {"error of control characters only", "quill-plaza://auth?error=%0D%0A%07", {"auth", "Google sign-in did not finish. Try again."}, false},
+        {"empty code", "quill-plaza://auth?code=", passedOver, false},
+        {"code without value", "quill-plaza://auth?code", passedOver, false},
+        {"no query", "quill-plaza://auth", passedOver, false},
+        {"code with a space", "quill-plaza://auth?code=a%20b", passedOver, false},
+        {"code with a line break", "quill-plaza://auth?code=a%0Ab", passedOver, false},
+        {"code past any sane length", "quill-plaza://auth?code=" + QString(3000, u'a'), passedOver, false},
         {"google host", "quill-plaza://google-connected?code=abc", unexpected, false},
-        {"matching state", "quill-plaza://auth?code=abc&state=%STATE%", ok(), true},
-        {"another flow's state", "quill-plaza://auth?code=abc&state=someone-else", unexpected, false},
+        {"other items are no concern", "quill-plaza://auth?code=abc&state=anything", ok(), true},
     };
     for (const CallbackCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -140,11 +147,17 @@ TEST(SignIn, CallbackChecks) {
         r.c.server.route("POST", "/api/mobile/exchange", [](const PlazaHttpRequest&) {
             return PlazaHttpResponse::json(QJsonObject{{"cookie", QJsonObject{{"value", "c"}}}, {"user", QJsonObject{{"name", "N"}}}});
         });
-        r.opener.onOpen = [&r, &k](const QUrl& start) {
-            QString cb = k.callback;
-            r.auth.handleCallback(cb.replace(QStringLiteral("%STATE%"), r.stateOf(start)));
+        bool taken = false;
+        r.opener.onOpen = [&r, &k, &taken](const QUrl&) {
+            taken = r.auth.handleCallback(k.callback);
+            // A passed-over callback leaves the sign-in waiting for a real one.
+            if (!taken) {
+                EXPECT_TRUE(r.auth.isWaiting());
+                r.cancel();
+            }
         };
         EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }), k.expected);
+        EXPECT_EQ(taken, k.expected != passedOver);
         EXPECT_EQ(r.c.server.requestCount(), k.exchangeSent ? 1 : 0);
         EXPECT_EQ(r.c.store.token().has_value(), k.expected.kind == "ok");
     }
@@ -177,6 +190,10 @@ TEST(SignIn, ExchangeOutcomes) {
         {"200 with empty cookie", R::json(QJsonObject{{"cookie", QJsonObject{{"value", ""}}}, {"user", QJsonObject{{"name", "A"}}}}),
          invalid()},
         {"200 without user", R::json(QJsonObject{{"cookie", QJsonObject{{"value", "c"}}}}), {"decode", {}}},
+        {"200 past the reply size limit",
+         R::raw(200, "application/json", R"({"cookie":{"value":"c"},"user":{"name":")" +
+                                             QByteArray(PlazaAPI::maxReplyBytes, 'x') + R"("}})"),
+         {"auth", "Sign-in returned an invalid response."}},
     };
     for (const ExchangeCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -207,6 +224,8 @@ TEST(SignIn, KeyringRefusalNetworkFailureCancelAndNoBrowser) {
         r.c.server.route("POST", "/api/mobile/exchange", [drop](const PlazaHttpRequest&) { return drop; });
         r.answer(QStringLiteral("quill-plaza://auth?code=abc"));
         EXPECT_EQ(outcomeOf([&] { runTask(r.auth.signIn()); }).kind, "network");
+        EXPECT_EQ(r.c.server.requestCount(), 1) << "a lost exchange reply is not sent again";
+        EXPECT_FALSE(r.c.store.token().has_value());
     }
     {
         AuthRig r;

@@ -126,9 +126,8 @@ TEST(SandboxSession, AppearanceAndSignedOutUsers) {
     EXPECT_EQ(runTask(c.api.refreshSession()).text_size, "large");
     QSettings().remove(QLatin1String(plaza::textSizeKey));
 
-    // The fault switch of the sandbox queues the next reply.
-    runTask(c.api.request<QJsonValue>(QStringLiteral("/__sandbox/fault"), "POST",
-                                      QJsonObject{{"status", 502}, {"content_type", "text/html"}, {"body", "<html>"}}));
+    // A failing server keeps the session.
+    c.server.pushFault(PlazaHttpResponse::raw(502, "text/html", "<html>"));
     EXPECT_EQ(outcomeOf([&] { runTask(c.api.refreshSession()); }), server("Quill Plaza returned HTTP 502."));
     EXPECT_TRUE(c.api.session().has_value());
 }

@@ -80,6 +80,27 @@ TEST(SessionStore, UnreadableItemsReadAsNothing) {
         runTask(store.load());
         EXPECT_EQ(store.token(), QString()) << "an empty item is the empty cookie value";
     }
+    // A value that would break the Cookie header into two headers.
+    for (const QByteArray& bad : {QByteArray("v\r\nX-Injected: 1"), QByteArray("v\n"), QByteArray("a\x01b"), QByteArray("a\x7f")}) {
+        FakeKeyring keyring;
+        keyring.setItem(kService, kAccount, bad);
+        NativeSessionStore store(keyring);
+        runTask(store.load());
+        EXPECT_FALSE(store.token().has_value()) << bad.toStdString();
+    }
+}
+
+// A keyring locked at start and unlocked later: loading again reads the stored value.
+TEST(SessionStore, LoadingAgainReadsAKeyringUnlockedSince) {
+    FakeKeyring keyring;
+    keyring.setItem(kService, kAccount, "value");
+    keyring.failReads = true;
+    NativeSessionStore store(keyring);
+    runTask(store.load());
+    EXPECT_FALSE(store.token().has_value());
+    keyring.failReads = false;
+    runTask(store.load());
+    EXPECT_EQ(store.token(), "value");
 }
 
 }  // namespace

@@ -263,6 +263,98 @@ TEST(Transport, NetworkFailuresPassThroughAndChangeNothing) {
     EXPECT_TRUE(c.store.token().has_value());
 }
 
+// A write whose reply is lost is an unclear result for the screen to handle, never a second
+// send by the network layer: the server reads the whole request, then closes without a reply.
+TEST(Transport, AWriteWhoseReplyIsLostIsSentOnce) {
+    PlazaTestClient c;
+    c.signIn();
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    c.server.route("*", "/api/lost", [dropped](const PlazaHttpRequest&) { return dropped; });
+    c.server.route("GET", "/api/fine", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
+    struct Case { QByteArray verb; std::optional<QJsonObject> body; };
+    const Case cases[] = {{"POST", QJsonObject{{"text", "hi"}}}, {"PATCH", QJsonObject{{"name", "A"}}},
+                          {"PUT", QJsonObject{}}, {"DELETE", QJsonObject{{"reason", "x"}}}, {"POST", QJsonObject{}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.verb.toStdString());
+        // A kept-alive connection from an earlier request is reused as usual.
+        runTask(c.api.request<PlazaOK>(QStringLiteral("/api/fine")));
+        c.server.clearRequests();
+        const CallOutcome got = outcomeOf([&] { runTask(c.api.request<PlazaOK>(QStringLiteral("/api/lost"), k.verb, k.body)); });
+        EXPECT_EQ(got.kind, "network") << got;
+        EXPECT_EQ(c.server.requestCount(), 1);
+        if (c.server.requestCount() > 0) EXPECT_EQ(c.server.requests().first().body, QJsonDocument(*k.body).toJson(QJsonDocument::Compact));
+    }
+    EXPECT_TRUE(c.store.token().has_value());
+    // Reads still work afterwards, on the same client.
+    c.server.clearRequests();
+    runTask(c.api.request<PlazaOK>(QStringLiteral("/api/fine")));
+    EXPECT_EQ(c.server.requestCount(), 1);
+}
+
+// A JSON object of exactly `size` bytes that decodes as {"id": "a"}.
+QByteArray paddedRecord(qint64 size) {
+    const QByteArray head = R"({"id":"a","pad":")", tail = R"("})";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST(Transport, RepliesPastTheSizeLimitAreUnreadable) {
+    PlazaTestClient c;
+    c.signIn();
+    const qint64 limit = PlazaAPI::maxReplyBytes;
+    EXPECT_EQ(limit, 32 * 1024 * 1024);
+    c.server.pushFault(PlazaHttpResponse::raw(200, kJson, paddedRecord(limit)));
+    EXPECT_EQ(runTask(c.api.request<PlazaCreatedID>(QStringLiteral("/api/big"))).id, "a");
+    for (const int status : {200, 500}) {
+        c.server.pushFault(PlazaHttpResponse::raw(status, kJson, paddedRecord(limit + 1)));
+        EXPECT_EQ(outcomeOf([&] { runTask(c.api.request<PlazaCreatedID>(QStringLiteral("/api/big"))); }), invalid()) << status;
+    }
+    EXPECT_TRUE(c.store.token().has_value());
+}
+
+// Values from outside that go into a header: a line break would start a header of its own.
+TEST(Transport, HeaderValuesWithLineBreaksAreNeverSent) {
+    PlazaTestClient c;
+    c.server.route("*", "/api/x", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
+    c.signIn();
+    c.api.setSession(testSession(QStringLiteral("u-1"), QStringLiteral("csrf\r\nX-Injected: 1")));
+    EXPECT_EQ(outcomeOf([&] { runTask(c.api.request<PlazaOK>(QStringLiteral("/api/x"), "POST", QJsonObject{})); }), invalid());
+    EXPECT_EQ(c.server.requestCount(), 0);
+
+    // A cookie read back from the keyring.
+    PlazaTestClient k;
+    k.keyring.setItem(NativeSessionStore::service, NativeSessionStore::account, "cookie\r\nX-Injected: 1");
+    runTask(k.store.load());
+    k.api.setSession(testSession());
+    EXPECT_EQ(outcomeOf([&] { runTask(k.api.request<PlazaOK>(QStringLiteral("/api/x"))); }), signedOut());
+    EXPECT_EQ(outcomeOf([&] { runTask(k.api.downloadFile(QStringLiteral("/api/x"), 10)); }), signedOut());
+    EXPECT_EQ(k.server.requestCount(), 0);
+}
+
+// A path segment of exactly "." or ".." would be collapsed by URL resolution and address
+// another resource with the session's cookie: refused before anything is sent.
+TEST(Transport, DotSegmentsAreRefusedBeforeSending) {
+    PlazaTestClient c;
+    c.server.route("*", "*", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
+    c.signIn();
+    for (const QString id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("%2E%2E"), QStringLiteral("%2e")}) {
+        // urlPiece keeps "." as is; the last two are raw paths written by hand.
+        const QString piece = id.startsWith(u'%') ? id : PlazaAPI::urlPiece(id);
+        const QString path = QStringLiteral("/api/rooms/") + piece + QStringLiteral("/messages");
+        EXPECT_EQ(outcomeOf([&] { runTask(c.api.request<PlazaOK>(path, "DELETE", QJsonObject{})); }), invalid()) << path.toStdString();
+        EXPECT_EQ(outcomeOf([&] { runTask(c.api.downloadFile(path, 10)); }), signedOut()) << path.toStdString();
+    }
+    EXPECT_EQ(c.server.requestCount(), 0);
+    // Dots inside an id, and dots in the query, are plain text.
+    for (const QString id : {QStringLiteral("..."), QStringLiteral(".a"), QStringLiteral("a..")}) {
+        c.server.clearRequests();
+        runTask(c.api.request<PlazaOK>(QStringLiteral("/api/rooms/") + PlazaAPI::urlPiece(id) + QStringLiteral("?parent=.."), "DELETE",
+                                       QJsonObject{}));
+        ASSERT_EQ(c.server.requestCount(), 1);
+        EXPECT_EQ(c.server.requests().first().path, "/api/rooms/" + id.toUtf8());
+    }
+}
+
 TEST(Transport, ClosedPortIsANetworkFailure) {
     PlazaTestClient c;
     c.signIn();

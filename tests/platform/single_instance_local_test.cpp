@@ -2,12 +2,22 @@
 // two processes is in tests/app/single_instance_test.cpp.
 #include "platform/single_instance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(LocalSingleInstance, SecondGuardOnTheSameSocketIsNotPrimary) {
     QTemporaryDir dir;
@@ -63,4 +73,129 @@ TEST(LocalSingleInstance, HandOffRefusesAddressesOfOtherSchemes) {
     PlazaLocalSingleInstance instance(dir.filePath(QStringLiteral("none.socket")));
     EXPECT_FALSE(instance.handOff(QStringLiteral("https://example.com/")));
     EXPECT_FALSE(instance.handOff(QStringLiteral("quill-plaza://auth?code=x")));  // nobody listening
+}
+
+TEST(LocalSingleInstance, SocketLivesOnlyInAPrivateFolder) {
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path());
+    const QString own = dir.filePath(QStringLiteral("quill-plaza.socket"));
+    struct Case { const char* name; mode_t mode; bool used; };
+    const Case cases[] = {
+        {"owner only", 0700, true},
+        {"readable by others", 0755, true},
+        {"writable by the group", 0770, false},
+        {"writable by everyone", 0777, false},
+        {"sticky and shared, like /tmp", 01777, false},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(::chmod(raw.constData(), k.mode), 0);
+        const QString path = PlazaLocalSingleInstance::socketPathIn(dir.path());
+        EXPECT_EQ(path == own, k.used) << k.name;
+        EXPECT_FALSE(path.isEmpty()) << k.name;
+        if (!k.used) {
+            // The fallback is a folder of this user's own that nobody else may write to.
+            EXPECT_TRUE(PlazaLocalSingleInstance::isPrivateFolder(QFileInfo(path).path())) << path.toStdString();
+        }
+    }
+    ::chmod(raw.constData(), 0700);
+    // A link to a private folder is not the folder.
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(dir.path(), link));
+    EXPECT_FALSE(PlazaLocalSingleInstance::isPrivateFolder(link));
+    EXPECT_FALSE(PlazaLocalSingleInstance::isPrivateFolder(dir.filePath(QStringLiteral("missing"))));
+    // A folder of another user.
+    if (::getuid() == 0) {
+        const QString other = dir.filePath(QStringLiteral("other"));
+        ASSERT_TRUE(QDir().mkdir(other));
+        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 65534, 65534), 0);
+        ::chmod(QFile::encodeName(other).constData(), 0700);
+        EXPECT_FALSE(PlazaLocalSingleInstance::isPrivateFolder(other));
+    }
+}
+
+// The launching side checks who listens: a listener of another user never gets the address
+// (it may carry a sign-in code).
+TEST(LocalSingleInstance, HandOffGoesOnlyToAListenerOfTheSameUser) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs to start a listener as another user";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QString path = dir.filePath(QStringLiteral("plaza.socket"));
+    const QByteArray raw = QFile::encodeName(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another user's listener that answers every line with "ok".
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, raw.constData(), sizeof addr.sun_path - 1);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) ::_exit(4);
+        ::chmod(raw.constData(), 0777);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) {
+            const int peer = ::accept(fd, nullptr, nullptr);
+            if (peer < 0) ::_exit(5);
+            char buf[256];
+            while (::read(peer, buf, sizeof buf) > 0) {
+                if (std::memchr(buf, '\n', sizeof buf)) break;
+            }
+            (void)!::write(peer, "ok\n", 3);
+            ::close(peer);
+        }
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    PlazaLocalSingleInstance instance(path);
+    EXPECT_FALSE(instance.handOff(QStringLiteral("quill-plaza://auth?code=secret")));
+    EXPECT_FALSE(instance.handOff(QString()));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+// A message line is at most 16 KB however its bytes arrive.
+TEST(LocalSingleInstance, LinesPastTheLimitAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plaza.socket"));
+    PlazaLocalSingleInstance primary(path);
+    ASSERT_TRUE(primary.becomePrimary());
+    QSignalSpy received(&primary, &PlazaSingleInstance::addressReceived);
+    const QByteArray head = "open quill-plaza://auth?code=";
+    const qsizetype max = PlazaLocalSingleInstance::maxMessageBytes;
+    struct Case { const char* name; QByteArray line; bool taken; };
+    const Case cases[] = {
+        {"at the limit", head + QByteArray(max - head.size() - 1, 'a') + '\n', true},
+        {"one past the limit", head + QByteArray(max - head.size(), 'a') + '\n', false},
+        {"far past, in one write", head + QByteArray(4 * max, 'a') + '\n', false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        received.clear();
+        QLocalSocket peer;
+        peer.connectToServer(path);
+        ASSERT_TRUE(peer.waitForConnected(1000));
+        peer.write(k.line);
+        QByteArray reply;
+        QTest::qWaitFor([&] {
+            reply += peer.readAll();
+            return reply.contains('\n') || peer.state() == QLocalSocket::UnconnectedState;
+        }, 3000);
+        EXPECT_EQ(reply == "ok\n", k.taken);
+        EXPECT_EQ(received.size(), k.taken ? 1 : 0);
+    }
+}
+
+// A launch whose hand-off is not answered in time ends instead of starting a second client.
+TEST(LocalSingleInstance, ClaimSaysHowTheLaunchGoesOn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plaza.socket"));
+    PlazaLocalSingleInstance first(path);
+    EXPECT_EQ(first.claim(QString()), PlazaSingleInstance::Launch::primary);
+    // The primary runs in this same thread, so it cannot answer while the second one waits.
+    PlazaLocalSingleInstance second(path);
+    EXPECT_EQ(second.claim(QStringLiteral("quill-plaza://auth?code=x")), PlazaSingleInstance::Launch::unanswered);
 }

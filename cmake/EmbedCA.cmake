@@ -1,0 +1,21 @@
+# Writes OUT, a header holding the PEM text of IN (the extra certificate authorities trusted
+# for the service host) as PlazaConfig::extraCAs; an empty IN gives an empty text. OUT is
+# rewritten only when its content changes.
+if(IN STREQUAL "")
+  set(_pem "")
+elseif(NOT EXISTS "${IN}")
+  message(FATAL_ERROR "PLAZA_EXTRA_CA_FILE ${IN} does not exist")
+else()
+  file(READ "${IN}" _pem)
+  if(NOT _pem MATCHES "-----BEGIN CERTIFICATE-----")
+    message(FATAL_ERROR "PLAZA_EXTRA_CA_FILE ${IN} holds no PEM certificate")
+  endif()
+endif()
+set(_content "// Generated at build time from PLAZA_EXTRA_CA_FILE; do not edit.\n#pragma once\n\nnamespace PlazaConfig {\ninline constexpr const char extraCAs[] = R\"plazapem(${_pem})plazapem\";\n}\n")
+set(_old "")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" _old)
+endif()
+if(NOT _old STREQUAL _content)
+  file(WRITE "${OUT}" "${_content}")
+endif()
