@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
-#include <cstdio>
 
 struct PlazaAppDelegate::Owned {
     PlazaQtKeychain keyring;
@@ -106,17 +105,6 @@ QString PlazaAppDelegate::launchAddress(const QStringList& arguments) {
         if (url.isValid() && url.scheme() == QLatin1String("quill-plaza")) return url.toString(QUrl::FullyEncoded);
     }
     return {};
-}
-
-QString PlazaAppDelegate::unansweredLaunchText() {
-    return QStringLiteral("Quill Plaza is already running but did not respond. Close it and try again.");
-}
-
-void PlazaAppDelegate::reportUnansweredLaunch() {
-    std::fprintf(stderr, "quill-plaza: %s\n", unansweredLaunchText().toUtf8().constData());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quill Plaza"), unansweredLaunchText(), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
 }
 
 PlazaScreenshotStart PlazaAppDelegate::screenshotStart(const QString& profile) {

@@ -94,10 +94,6 @@ public:
     // The quill-plaza:// address among the command-line arguments (after the program name), or
     // empty.
     static QString launchAddress(const QStringList& arguments);
-    // Tells the user that a running client did not take this launch (in time); the launch
-    // then ends instead of starting a second client.
-    static void reportUnansweredLaunch();
-    static QString unansweredLaunchText();
     // The screenshot page for a QUILL_PLAZA_SCREENSHOT_PROFILE value.
     static PlazaScreenshotStart screenshotStart(const QString& profile);
 

@@ -24,10 +24,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return QCoreApplication::exec();
     }
-    switch (instance.claim(args.value(2))) {
-    case PlazaSingleInstance::Launch::primary: return 2;
-    case PlazaSingleInstance::Launch::handedOff: return 0;
-    case PlazaSingleInstance::Launch::unanswered: return 3;
-    }
-    return 3;
+    if (instance.becomePrimary()) return 2;
+    return instance.handOff(args.value(2)) ? 0 : 3;
 }
