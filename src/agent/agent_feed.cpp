@@ -133,6 +133,8 @@ void PlazaPoller::tick() {
     }(this);
 }
 
+PlazaAPI& PlazaPoller::api() { return *m_api; }
+
 bool PlazaPoller::accept(quint64 sequence) {
     if (sequence <= m_applied) return false;
     m_applied = sequence;

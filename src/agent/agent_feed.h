@@ -87,7 +87,7 @@ protected:
     // Forgets the stored value (a new account signed in).
     virtual void clear() = 0;
     bool accept(quint64 sequence);
-    PlazaAPI& api() { return *m_api; }
+    PlazaAPI& api();
 
 private:
     void schedule();
