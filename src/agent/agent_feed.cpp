@@ -102,7 +102,9 @@ PlazaPoller::Demand PlazaPoller::demand(int intervalMs) {
     const quint64 id = ++m_nextDemand;
     m_demands.insert(id, intervalMs);
     QPointer<PlazaPoller> self(this);
-    Demand handle(nullptr, [self, id](void*) {
+    // A real token, so that a held demand tests true.
+    Demand handle(new char(0), [self, id](void* token) {
+        delete static_cast<char*>(token);
         if (!self) return;
         self->m_demands.remove(id);
         self->schedule();

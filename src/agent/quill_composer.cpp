@@ -138,7 +138,7 @@ NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget*
                                             PlazaTokens::foreground));
             }
     });
-    connect(menu, &QMenu::triggered, this, [this] { refreshState(); });
+    connect(&PlazaQuillModeSignal::instance(), &PlazaQuillModeSignal::changed, this, [this] { refreshState(); });
     m_mode->setMenu(menu);
     row->addWidget(m_mode);
     row->addStretch(1);
@@ -164,7 +164,15 @@ QString NativeQuillComposer::modeLabel() {
     return PlazaQuillRun::stored().mode() == PlazaQuillRun::process ? QStringLiteral("Process") : QStringLiteral("Fast");
 }
 
-void NativeQuillComposer::storeMode(const QString& raw) { QSettings().setValue(QString::fromLatin1(modeKey), raw); }
+void NativeQuillComposer::storeMode(const QString& raw) {
+    QSettings().setValue(QString::fromLatin1(modeKey), raw);
+    emit PlazaQuillModeSignal::instance().changed();
+}
+
+PlazaQuillModeSignal& PlazaQuillModeSignal::instance() {
+    static PlazaQuillModeSignal* signal = new PlazaQuillModeSignal;  // lives as long as the process
+    return *signal;
+}
 
 void NativeQuillComposer::setDraft(const QString& text) {
     if (m_field->toPlainText() == text) return;

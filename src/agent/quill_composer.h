@@ -7,6 +7,17 @@
 #include <QWidget>
 
 class PlazaQuillConversation;
+
+// Tells every composer that the stored run mode changed, so the panel and the page show the
+// same choice.
+class PlazaQuillModeSignal : public QObject {
+    Q_OBJECT
+public:
+    static PlazaQuillModeSignal& instance();
+
+signals:
+    void changed();
+};
 class QToolButton;
 class QAbstractButton;
 

@@ -33,15 +33,21 @@ struct AgentFixture {
     PlazaManualPollClock clock;
     PlazaNavigation navigation;
 
+    int answered = 0;  // reads of the request list whose reply the client has taken
+
     explicit AgentFixture(const QString& user = QStringLiteral("u-1")) {
         QSettings().remove(QStringLiteral("quill.mode"));
         c.signInSandbox(user);
         PlazaAgentFeeds::of(c.api).setClock(clock);
+        QObject::connect(&PlazaAgentFeeds::of(c.api).requests(), &PlazaPoller::updated, [this] { ++answered; });
         c.server.clearRequests();
     }
     // Lets the replies in flight arrive.
     void settle(const std::function<bool()>& done) { ASSERT_TRUE(QTest::qWaitFor(done, 5000)); }
-    void settleReads(int n) { settle([&] { return reads(c.server) >= n; }); QTest::qWait(30); }
+    // Until the n-th read has been answered and taken by the client.
+    void settleReads(int n) {
+        settle([&] { return reads(c.server) >= n && answered >= n; });
+    }
 };
 
 }  // namespace
@@ -209,12 +215,8 @@ TEST(QuillConversation, UnclearSendRefusesUntilRefreshEvenAcrossPanels) {
     f.clock.advance(0);
     f.settleReads(1);
 
-    // The connection drops after the request went out: nobody knows whether it was recorded.
-    f.c.server.pushFault([] {
-        PlazaHttpResponse r;
-        r.dropConnection = true;
-        return r;
-    }());
+    // The ask fails after it went out: nobody knows whether it was recorded.
+    f.c.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway.")));
     panel->setDraft(QStringLiteral("Draft the newsletter"));
     runTask(panel->send());
     EXPECT_EQ(panel->draft(), "Draft the newsletter");
@@ -273,6 +275,7 @@ TEST(QuillConversation, StaleRepliesAreDroppedWhenTheThreadChanges) {
     page.setSection(QStringLiteral("New chat"));
 
     auto slow = page.conversation().refresh(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served == 1; }, 5000));
     runTask(page.conversation().refresh(false));
     ASSERT_TRUE(page.conversation().conversation());
     EXPECT_EQ(page.conversation().conversation()->requests.size(), 2);
