@@ -286,3 +286,21 @@ TEST(QuillConversation, StaleRepliesAreDroppedWhenTheThreadChanges) {
     EXPECT_EQ(page.conversation().conversation()->requests.size(), 2);
     EXPECT_TRUE(page.shown().isEmpty());
 }
+
+TEST(QuillConversation, SandboxRequestsRunToAReplyOrFail) {
+    AgentFixture f;
+    PlazaQuillConversation model(f.c.api);
+    EXPECT_TRUE(runTask(model.send(QStringLiteral("Draft the winter newsletter"), std::nullopt)));
+    EXPECT_TRUE(runTask(model.send(QStringLiteral("Make this fail on purpose"), QStringLiteral("CRM"))));
+    auto last = [&](int fromEnd) { return model.conversation()->requests[model.conversation()->requests.size() - fromEnd]; };
+    // Each read moves a posted request one step: queued, running, then its end.
+    EXPECT_EQ(last(2).status, "running");
+    EXPECT_EQ(last(1).status, "queued");
+    runTask(model.refresh(false));
+    EXPECT_EQ(last(2).status, "completed");
+    EXPECT_TRUE(last(2).reply && last(2).reply->contains("Draft the winter newsletter"));
+    EXPECT_EQ(last(1).status, "running");
+    runTask(model.refresh(false));
+    EXPECT_EQ(last(1).status, "failed");
+    EXPECT_EQ(last(1).page, QString("CRM"));
+}
