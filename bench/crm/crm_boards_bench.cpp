@@ -83,15 +83,17 @@ int main(int argc, char** argv) {
         t.start();
         auto list = PlazaAPI::decodeReply<PlazaRIR360ClientList>(reply);
         const double d = t.nsecsElapsed() / 1e6;
-        NativeCRMBoardsView view(api, {}, {});
-        view.resize(1280, 820);
+        auto view = std::make_unique<NativeCRMBoardsView>(api, PlazaCRMBoardsModel::OpenRecord(), std::function<void()>());
+        view->resize(1280, 820);
         const double c = t.nsecsElapsed() / 1e6;
-        view.model().showList(std::move(list), QString());
+        view->model().showList(std::move(list), QString());
         const double s = t.nsecsElapsed() / 1e6;
-        const QPixmap frame = view.grab();
+        const QPixmap frame = view->grab();
         const double g = t.nsecsElapsed() / 1e6;
-        return QStringLiteral("decode %1, page %2, rows into the page %3, first paint %4 ms")
-            .arg(d, 0, 'f', 1).arg(c - d, 0, 'f', 1).arg(s - c, 0, 'f', 1).arg(g - s, 0, 'f', 1);
+        view.reset();
+        const double e = t.nsecsElapsed() / 1e6;
+        return QStringLiteral("decode %1, page %2, rows into the page %3, first paint %4, page and rows freed %5 ms")
+            .arg(d, 0, 'f', 1).arg(c - d, 0, 'f', 1).arg(s - c, 0, 'f', 1).arg(g - s, 0, 'f', 1).arg(e - g, 0, 'f', 1);
     };
 
     int cards = 0;

@@ -26,10 +26,6 @@ constexpr int kCardSpacing = 6;
 // Cards built beyond the visible part of a column, above and below.
 constexpr int kBuildMargin = 240;
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
 QColor withAlpha(QColor c, double factor) {
     c.setAlphaF(c.alphaF() * factor);
     return c;
@@ -48,6 +44,61 @@ protected:
         p.setBrush(PlazaTokens::muted.current());
         p.drawPath(plaza::ui::roundedRect(QRectF(rect()), 7));
         if (findChild<QLineEdit*>()->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 7);
+    }
+};
+
+// A short text in a capsule (the count pill, the source chips), painted from the tokens.
+class Capsule : public QWidget {
+public:
+    Capsule(const QFont& font, const PlazaColor& text, const PlazaColor& ground, double groundAlpha, int height, int padding,
+            QWidget* parent)
+        : QWidget(parent), m_font(font), m_textColor(text), m_ground(ground), m_alpha(groundAlpha), m_padding(padding) {
+        setFixedHeight(height);
+        setFont(font);
+    }
+    void setText(const QString& text) {
+        m_text = text;
+        setFixedWidth(plaza::ui::textWidth(m_font, text) + 2 * m_padding);
+        setAccessibleName(text);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(m_ground.current(), m_alpha));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setPen(m_textColor.current());
+        p.setFont(m_font);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QFont m_font;
+    PlazaColor m_textColor;
+    PlazaColor m_ground;
+    double m_alpha;
+    int m_padding;
+    QString m_text;
+};
+
+// The lead-set menu button: card ground, input border, no menu indicator.
+class LeadSetButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return {plaza::ui::textWidth(font(), text()) + 20, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), 7, PlazaTokens::card.current(), PlazaTokens::input.current(), 1);
+        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 7);
+        p.setPen(PlazaTokens::foreground.current());
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -191,10 +242,8 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
     header->setSpacing(6);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, this);
     m_title->setHeading(true);
-    m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::system(11, QFont::Medium), PlazaTokens::mutedForeground, this);
-    m_count->setFixedHeight(18);
-    m_count->setContentsMargins(7, 0, 7, 0);
-    m_count->setAlignment(Qt::AlignCenter);
+    m_count = new Capsule(PlazaTokens::Typeface::system(11, QFont::Medium), PlazaTokens::mutedForeground,
+                          PlazaTokens::background, 0.7, 18, 7, this);
     header->addWidget(m_title);
     header->addWidget(m_count);
     header->addStretch(1);
@@ -203,17 +252,13 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
     layout->addWidget(m_list, 1);
     connect(m_list, &NativeCRMCardList::linkRequested, this, &NativeCRMColumn::linkRequested);
     connect(&model, &PlazaCRMBoardsModel::targetChanged, this, qOverload<>(&QWidget::update));
-    plaza::ui::onThemeChange(this, [this] {
-        m_count->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;")
-                                   .arg(rgba(withAlpha(PlazaTokens::background.current(), 0.7))));
-        update();
-    });
+    plaza::ui::onThemeChange(this, [this] { update(); });
 }
 
 void NativeCRMColumn::setColumn(const PlazaCRMBoards::Column& column) {
     m_name = column.name;
     m_title->setText(m_model.columnTitle(column.name));
-    m_count->setText(QString::number(column.rows.size()));
+    static_cast<Capsule*>(m_count)->setText(QString::number(column.rows.size()));
     m_count->setAccessibleName(QString::number(column.rows.size()) + QStringLiteral(" cards"));
     setAccessibleName(m_model.columnTitle(column.name));
     m_list->setRows(column.rows, m_model.board(), m_model.acceptsDrops(column.name));
@@ -322,11 +367,12 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     auto* leadRow = new QHBoxLayout(m_leadRow);
     leadRow->setContentsMargins(24, 0, 24, 12);
     leadRow->setSpacing(8);
-    m_leadSetButton = new QToolButton(m_leadRow);
+    m_leadSetButton = new LeadSetButton(m_leadRow);
     m_leadSetButton->setPopupMode(QToolButton::InstantPopup);
     m_leadSetButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_leadSetButton->setFont(PlazaTokens::Typeface::system(13, QFont::DemiBold));
     m_leadSetButton->setFixedHeight(28);
+    m_leadSetButton->setCursor(Qt::PointingHandCursor);
     m_leadSetButton->setToolTip(QStringLiteral("Choose Inbound, Outbound or Other leads"));
     m_leadSetButton->setFocusPolicy(Qt::StrongFocus);
     auto* leadMenu = new QMenu(m_leadSetButton);
@@ -377,11 +423,6 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     connect(m_search, &QLineEdit::selectionChanged, searchFrame, qOverload<>(&QWidget::update));
     plaza::ui::onThemeChange(this, [this] {
         m_refresh->setIcon(PlazaIcons::icon(QStringLiteral("arrow.clockwise"), PlazaTokens::mutedForeground));
-        m_leadSetButton->setStyleSheet(
-            QStringLiteral("QToolButton { padding: 0 10px; background: %1; border: 1px solid %2; border-radius: 7px; color: %3; }"
-                           "QToolButton:focus { border: 2px solid %4; } QToolButton::menu-indicator { image: none; width: 0; }")
-                .arg(rgba(PlazaTokens::card.current()), rgba(PlazaTokens::input.current()),
-                     rgba(PlazaTokens::foreground.current()), rgba(PlazaTokens::primary.current())));
         QPalette pal = m_search->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
         pal.setColor(QPalette::Text, PlazaTokens::foreground.current());
@@ -422,18 +463,16 @@ void NativeCRMBoardsView::redraw() {
     m_leadRow->setVisible(leads);
     if (leads) {
         m_leadSetButton->setText(PlazaCRMBoards::name(m.leadSet()));
+        m_leadSetButton->updateGeometry();
         m_leadSetButton->setAccessibleName(QStringLiteral("Lead set: ") + PlazaCRMBoards::name(m.leadSet()));
         while (QLayoutItem* item = m_chips->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         for (const auto& chip : m.sourceChips()) {
-            auto* label = new QLabel(chip.label + QLatin1Char(' ') + QString::number(chip.count), m_leadRow);
-            label->setTextFormat(Qt::PlainText);
-            label->setFont(PlazaTokens::Typeface::system(12, QFont::Medium));
-            label->setFixedHeight(24);
-            label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 0 10px; }")
-                                     .arg(rgba(PlazaTokens::accentForeground.current()), rgba(PlazaTokens::accent.current())));
+            auto* label = new Capsule(PlazaTokens::Typeface::system(12, QFont::Medium), PlazaTokens::accentForeground,
+                                      PlazaTokens::accent, 1.0, 24, 10, m_leadRow);
+            label->setText(chip.label + QLatin1Char(' ') + QString::number(chip.count));
             m_chips->addWidget(label);
         }
     }

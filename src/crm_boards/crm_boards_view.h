@@ -79,7 +79,7 @@ private:
     PlazaCRMBoardsModel& m_model;
     QString m_name;
     PlazaLabel* m_title = nullptr;
-    PlazaLabel* m_count = nullptr;
+    QWidget* m_count = nullptr;
     NativeCRMCardList* m_list = nullptr;
 };
 

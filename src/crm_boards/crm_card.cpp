@@ -97,11 +97,10 @@ NativeCRMCard::NativeCRMCard(const PlazaRIR360Row& row, PlazaCRMBoards::Board bo
     actionRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_move = quickButton(QStringLiteral("arrow.right.circle"), QStringLiteral("Move to"), actions);
     m_move->setToolTip(QStringLiteral("Move to\u2026"));
-    m_move->setPopupMode(QToolButton::InstantPopup);
-    m_move->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The menu pops up from the button itself (no menu indicator, no style sheet).
     m_menu = new QMenu(m_move);
     m_menu->setAccessibleName(QStringLiteral("Move to"));
-    m_move->setMenu(m_menu);
+    connect(m_move, &QToolButton::clicked, this, [this] { m_menu->popup(m_move->mapToGlobal(QPoint(0, m_move->height()))); });
     actionRow->addWidget(m_move);
     outer->addWidget(actions);
 
@@ -241,7 +240,7 @@ void NativeCRMCard::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Menu && m_move->isVisible()) {
-        m_move->showMenu();
+        m_move->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -37,6 +37,7 @@ public:
     QToolButton* textButton() const { return m_text; }
     QToolButton* emailButton() const { return m_email; }
     QToolButton* moveButton() const { return m_move; }
+    QMenu* moveMenu() const { return m_menu; }
     QString detailText() const;
 
 signals:

@@ -77,10 +77,10 @@ TEST(CRMCard, LinksMenuAndMovingState) {
     EXPECT_EQ(links[2][0].toUrl().query(), QStringLiteral("view=cm&to=ada@acme.example"));
 
     QStringList titles;
-    for (QAction* a : card.moveButton()->menu()->actions()) titles << a->text();
+    for (QAction* a : card.moveMenu()->actions()) titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Won", "Back to Follow-up", "Lost"}));
     QSignalSpy moves(&card, &NativeCRMCard::moveRequested);
-    card.moveButton()->menu()->actions().at(2)->trigger();
+    card.moveMenu()->actions().at(2)->trigger();
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves[0][0].toString(), QStringLiteral("Not interested"));
     EXPECT_EQ(card.moveButton()->accessibleName(), QStringLiteral("Move to"));
