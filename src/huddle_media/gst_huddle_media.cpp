@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QUrl>
 #include <atomic>
@@ -64,11 +65,15 @@ bool isWayland() {
 // Payload types of the three transceivers (the same numbers on both sides).
 constexpr int kPayload[3] = {96, 97, 98};
 
-GstCaps* rtpCaps(int track) {
-    if (track == HuddleAudio)
-        return gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=96");
-    return gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING, "VP8",
-                               "clock-rate", G_TYPE_INT, 90000, "payload", G_TYPE_INT, kPayload[track], nullptr);
+// The RTP caps of one transceiver; with an SSRC for the sending side (the description names
+// each stream's SSRC, so the far side can tell the bundled streams apart before any data flows).
+GstCaps* rtpCaps(int track, guint ssrc = 0) {
+    GstCaps* caps = track == HuddleAudio
+        ? gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=96")
+        : gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING, "VP8",
+                              "clock-rate", G_TYPE_INT, 90000, "payload", G_TYPE_INT, kPayload[track], nullptr);
+    if (ssrc) gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT, ssrc, nullptr);
+    return caps;
 }
 
 // "stun:host:port" -> "stun://host:port"; "turn:host:port?transport=udp" with credentials ->
@@ -97,9 +102,9 @@ public:
 
     bool valid() const { return m_webrtc != nullptr; }
 
-    void addTransceivers() override {
-        for (int i = 0; i < 3; ++i) linkSender(i);
-    }
+    // Both sides make their three sending transceivers when the connection is made: webrtcbin
+    // pairs an offer's media with them, which is how the answering side sends too.
+    void addTransceivers() override {}
     int transceiverCount() const override {
         if (!m_webrtc) return 0;
         GArray* list = nullptr;
@@ -142,12 +147,6 @@ public:
     QImage lastFrame(HuddleTrack track) const override;
     qint64 received(HuddleTrack track) const override;
 
-    // Called on the main thread when a remote description was set: the answering side links its
-    // senders to the transceivers the offer made.
-    void linkAnsweringSenders() {
-        const int n = transceiverCount();
-        for (int i = 0; i < n; ++i) linkSender(i);
-    }
 
 private:
     void linkSender(int track);
@@ -215,6 +214,7 @@ public:
     }
 
     GstElement* pipeline() const { return m_pipeline; }
+    guint ssrc(int track) const { return m_ssrc[track]; }
     GstElement* tee(int track) const { return m_tee[track]; }
     bool testSources() const { return m_options.testSources; }
 
@@ -237,6 +237,7 @@ private:
     GstElement* m_tee[3] = {nullptr, nullptr, nullptr};
     GstElement* m_source[3] = {nullptr, nullptr, nullptr};  // the running source bin, if any
     GstElement* m_volume = nullptr;
+    guint m_ssrc[3] = {0, 0, 0};
     std::shared_ptr<Local> m_local = std::make_shared<Local>();
     GatePtr m_gate;
 };
@@ -297,7 +298,8 @@ void GstHuddleMedia::buildChain(int track) {
         gst_element_link_many(convert, enc, pay, capsfilter, tee, nullptr);
         first = convert;
     }
-    g_object_set(pay, "pt", kPayload[track], nullptr);
+    m_ssrc[track] = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    g_object_set(pay, "pt", kPayload[track], "ssrc", m_ssrc[track], nullptr);
     m_input[track] = first;
     m_tee[track] = tee;
 }
@@ -556,6 +558,7 @@ GstPeer::GstPeer(GstHuddleMedia* media, const QList<HuddleIceServer>& ice, QObje
     connectShared("notify::connection-state", G_CALLBACK(&GstPeer::onConnectionState));
     connectShared("pad-added", G_CALLBACK(&GstPeer::onPadAdded));
     gst_element_sync_state_with_parent(m_webrtc);
+    for (int track = 0; track < 3; ++track) linkSender(track);
 }
 
 GstPeer::~GstPeer() { close(); }
@@ -610,7 +613,7 @@ void GstPeer::linkSender(int track) {
     GstWebRTCRTPTransceiver* trans = nullptr;
     g_object_get(sink, "transceiver", &trans, nullptr);
     if (trans) {
-        GstCaps* caps = rtpCaps(track);
+        GstCaps* caps = rtpCaps(track, m_media->ssrc(track));
         g_object_set(trans, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences", caps, nullptr);
         gst_caps_unref(caps);
         gst_object_unref(trans);
@@ -663,12 +666,7 @@ void GstPeer::setDescription(bool local, bool offer, const QString& sdp, Done do
     GstWebRTCSessionDescription* desc =
         gst_webrtc_session_description_new(offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
     const quint64 id = m_nextRequest++;
-    // The answering side links its senders once the offer made its transceivers.
-    const bool linkAfter = !local && offer;
-    m_waits.insert(id, [this, done = std::move(done), linkAfter](QString error) {
-        if (error.isEmpty() && linkAfter) linkAnsweringSenders();
-        done(error);
-    });
+    m_waits.insert(id, std::move(done));
     GstPromise* promise = gst_promise_new_with_change_func(&GstPeer::onPromise, new PromiseCtx{m_shared, id, false},
                                                            [](gpointer p) { delete static_cast<PromiseCtx*>(p); });
     g_signal_emit_by_name(m_webrtc, local ? "set-local-description" : "set-remote-description", desc, promise);

@@ -20,7 +20,7 @@ QJsonObject stateWith(QJsonArray participants, qint64 version = 1) {
                        {"version", version}, {"participants", participants}};
 }
 
-QJsonObject signal(qint64 seq, const QString& from, const QString& conn, const QString& type, const QJsonObject& data) {
+QJsonObject sig(qint64 seq, const QString& from, const QString& conn, const QString& type, const QJsonObject& data) {
     return QJsonObject{{"seq", seq}, {"from", from}, {"from_conn", conn}, {"type", type}, {"data", data}};
 }
 QJsonObject offer(const QString& sdp) { return QJsonObject{{"description", QJsonObject{{"type", "offer"}, {"sdp", sdp}}}}; }
@@ -92,8 +92,8 @@ struct ScriptedHuddle {
         engine.reset();
     }
     void join() { runTask(engine->join(QStringLiteral("r-1"), {})); }
-    void reply(QJsonArray signals, QJsonObject state, bool joined = true) {
-        const QJsonObject r{{"joined", joined}, {"signals", signals}, {"state", state}};
+    void reply(QJsonArray list, QJsonObject state, bool joined = true) {
+        const QJsonObject r{{"joined", joined}, {"signals", list}, {"state", state}};
         if (!held.isEmpty()) held.takeFirst()(PlazaHttpResponse::json(r));
         else polls.append(r);
     }
@@ -109,12 +109,12 @@ struct ScriptedHuddle {
 }  // namespace
 
 TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
-    // Own id "10" sorts before "9" as text, so this side offers to "9"; "u-5" sorts after it.
-    ScriptedHuddle h(testSession("10"), QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("u-5", "c5")});
+    // Own id "10" sorts before "9" as text, so this side offers to "9"; "05" sorts before it.
+    ScriptedHuddle h(testSession("10"), QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("05", "c5")});
     h.join();
-    ASSERT_TRUE(h.peer("9") && h.peer("u-5"));
+    ASSERT_TRUE(h.peer("9") && h.peer("05"));
     EXPECT_EQ(h.peer("9")->transceivers, 3) << "the offering side adds the transceivers";
-    EXPECT_EQ(h.peer("u-5")->transceivers, 0) << "the answering side waits for the offer";
+    EXPECT_EQ(h.peer("05")->transceivers, 0) << "the answering side waits for the offer";
     EXPECT_EQ(h.engine->connection("10"), nullptr);
     EXPECT_EQ(h.engine->version(), 1);
 
@@ -124,17 +124,17 @@ TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
         QStringList peers;
         qint64 version;
     };
-    FakePeer* nine = h.peer("9");
+    QPointer<FakePeer> nine = h.peer("9");
     const Case cases[] = {
-        {"inactive state changes nothing", QJsonObject{{"active", false}, {"version", 7}, {"participants", QJsonArray()}}, {"9", "u-5"}, 1},
-        {"missing version keeps the version", QJsonObject{{"active", true}, {"participants", QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("u-5", "c5")}}}, {"9", "u-5"}, 1},
-        {"a user listed twice keeps the last connection", stateWith({participant("9", "c9"), participant("u-5", "c5"), participant("u-5", "c5b")}, 2), {"9", "u-5"}, 2},
-        {"a user who left is dropped", stateWith({participant("10", "c-me"), participant("u-5", "c5b")}, 3), {"u-5"}, 3},
+        {"inactive state changes nothing", QJsonObject{{"active", false}, {"version", 7}, {"participants", QJsonArray()}}, {"9", "05"}, 1},
+        {"missing version keeps the version", QJsonObject{{"active", true}, {"participants", QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("05", "c5")}}}, {"9", "05"}, 1},
+        {"a user listed twice keeps the last connection", stateWith({participant("9", "c9"), participant("05", "c5"), participant("05", "c5b")}, 2), {"9", "05"}, 2},
+        {"a user who left is dropped", stateWith({participant("10", "c-me"), participant("05", "c5b")}, 3), {"05"}, 3},
     };
     for (const Case& c : cases) {
         h.engine->apply(plaza::decode::fromBytes<PlazaHuddleState>(QJsonDocument(c.state).toJson()));
         QStringList ids;
-        for (const QString& id : {QStringLiteral("9"), QStringLiteral("u-5")})
+        for (const QString& id : {QStringLiteral("9"), QStringLiteral("05")})
             if (h.engine->connection(id)) ids.append(id);
         EXPECT_EQ(ids, c.peers) << c.name;
         EXPECT_EQ(h.engine->version(), c.version) << c.name;
@@ -144,8 +144,11 @@ TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
 }
 
 TEST(HuddleReconcile, WithoutASessionNeverConnectsToItsOwnConnection) {
-    ScriptedHuddle h(std::nullopt, QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
     h.join();
+    h.client.api.setSession(std::nullopt);
+    h.engine->apply(plaza::decode::fromBytes<PlazaHuddleState>(
+        QJsonDocument(stateWith({participant("u-1", "c-me"), participant("u-2", "c2")}, 2)).toJson()));
     EXPECT_EQ(h.engine->connection("u-1"), nullptr) << "own connection c-me is not a remote participant";
     ASSERT_NE(h.peer("u-2"), nullptr);
     EXPECT_EQ(h.media->peers.size(), 1);
@@ -158,14 +161,14 @@ TEST(HuddlePoll, FailedSignalIsDeliveredAgainAndHandledSignalsAreNotRepeated) {
     FakePeer* peer = h.peer("u-2");
     ASSERT_NE(peer, nullptr);
     // Out of order: 7 is handled, 5 fails, 9 waits for the next reply.
-    h.reply({signal(7, "u-2", "c2", "ice", ice("cand-7")), signal(5, "u-2", "c2", "offer", offer("bad")),
-             signal(9, "u-2", "c2", "ice", ice("cand-9"))},
+    h.reply({sig(7, "u-2", "c2", "ice", ice("cand-7")), sig(5, "u-2", "c2", "offer", offer("bad")),
+             sig(9, "u-2", "c2", "ice", ice("cand-9"))},
             h.joinState);
     ASSERT_TRUE(h.waitPolls(2));
     EXPECT_EQ(h.pollBodies[1].value("after").toInteger(), 0) << "signal 5 failed, so it is asked for again";
     EXPECT_EQ(h.engine->notice(), "A participant is reconnecting. Audio may pause briefly.");
-    h.reply({signal(5, "u-2", "c2", "offer", offer("good")), signal(7, "u-2", "c2", "ice", ice("cand-7")),
-             signal(9, "u-2", "c2", "ice", ice("cand-9"))},
+    h.reply({sig(5, "u-2", "c2", "offer", offer("good")), sig(7, "u-2", "c2", "ice", ice("cand-7")),
+             sig(9, "u-2", "c2", "ice", ice("cand-9"))},
             h.joinState);
     ASSERT_TRUE(h.waitPolls(3));
     EXPECT_EQ(h.pollBodies[2].value("after").toInteger(), 9);
@@ -180,14 +183,14 @@ TEST(HuddlePoll, SignalThatAlwaysFailsIsSkippedAndItsPeerReset) {
     ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
-    FakePeer* first = h.peer("u-2");
-    h.reply({signal(5, "u-2", "c2", "offer", offer("bad"))}, h.joinState);
+    QPointer<FakePeer> first = h.peer("u-2");
+    h.reply({sig(5, "u-2", "c2", "offer", offer("bad"))}, h.joinState);
     ASSERT_TRUE(h.waitPolls(2));
-    h.reply({signal(5, "u-2", "c2", "offer", offer("bad")), signal(6, "u-2", "c2", "ice", ice("cand-6"))}, h.joinState);
+    h.reply({sig(5, "u-2", "c2", "offer", offer("bad")), sig(6, "u-2", "c2", "ice", ice("cand-6"))}, h.joinState);
     ASSERT_TRUE(h.waitPolls(3));
     EXPECT_EQ(h.pollBodies[2].value("after").toInteger(), 5) << "given up after two failures";
-    EXPECT_TRUE(first->closed);
-    EXPECT_NE(h.peer("u-2"), first) << "the reconciliation opened a fresh connection";
+    EXPECT_TRUE(first.isNull() || first->closed);
+    EXPECT_NE(h.peer("u-2"), first.data()) << "the reconciliation opened a fresh connection";
     // No tight loop: the third poll is held and nothing more is asked.
     QTest::qWait(400);
     EXPECT_EQ(h.pollBodies.size(), 3);
@@ -199,7 +202,7 @@ TEST(HuddlePoll, RepliesAfterAFailedSignalWaitBeforeTheNextPoll) {
     ASSERT_TRUE(h.waitPolls(1));
     QElapsedTimer clock;
     clock.start();
-    h.reply({signal(5, "u-2", "c2", "offer", offer("bad"))}, h.joinState);
+    h.reply({sig(5, "u-2", "c2", "offer", offer("bad"))}, h.joinState);
     ASSERT_TRUE(h.waitPolls(2));
     EXPECT_GE(clock.elapsed(), 180);
 }
@@ -240,7 +243,7 @@ TEST(HuddlePoll, EndsTheCallOnTheSeventhFailureOrWhenNoLongerJoined) {
         h.reply({}, h.joinState);
         ASSERT_TRUE(h.waitPolls(8));
         EXPECT_EQ(h.engine->status(), "Live");
-        h.reply({signal(3, "u-9", "c9", "ice", ice("x"))}, h.joinState, false);
+        h.reply({sig(3, "u-9", "c9", "ice", ice("x"))}, h.joinState, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->endedReason().has_value(); }, 5000));
         EXPECT_EQ(*h.engine->endedReason(), "This call ended or moved to another device.");
     }
@@ -250,11 +253,11 @@ TEST(HuddleSignalling, UnansweredOfferStartsOverAfterTheTimeout) {
     ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
-    FakePeer* first = h.peer("u-2");
+    QPointer<FakePeer> first = h.peer("u-2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 2; }, 3000));
-    EXPECT_TRUE(first->closed);
+    EXPECT_TRUE(first.isNull() || first->closed);
     // An answer stops the timer: no third offer.
-    h.reply({signal(1, "u-2", "c2", "answer", QJsonObject{{"description", QJsonObject{{"type", "answer"}, {"sdp", "ans"}}}})}, h.joinState);
+    h.reply({sig(1, "u-2", "c2", "answer", QJsonObject{{"description", QJsonObject{{"type", "answer"}, {"sdp", "ans"}}}})}, h.joinState);
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.peer("u-2") && h.peer("u-2")->remote; }, 3000));
     QTest::qWait(600);
     EXPECT_EQ(h.offersSent(), 2);
