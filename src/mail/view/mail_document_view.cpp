@@ -274,7 +274,7 @@ struct Writer {
             c.setAnchor(true);
             c.setAnchorHref(target->toString(QUrl::FullyEncoded));
         }
-        const QString sign = image.link ? QStringLiteral("\u29C9") : QStringLiteral("\u25A3");
+        const QString sign = image.link ? QStringLiteral("\u2197") : QStringLiteral("\u25A3");
         QString title = plaza::mailview::imageTitle(image);
         if (title.size() > 40) title = title.left(19) + QStringLiteral("\u2026") + title.right(20);
         cursor.insertText(QStringLiteral("\u2002") + sign + QStringLiteral(" ") + title + QStringLiteral("\u2002"), c);
