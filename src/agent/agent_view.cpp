@@ -88,7 +88,8 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
     br->setSpacing(12);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, bar);
     m_title->setHeading(true);
-    br->addWidget(m_title);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    br->addWidget(m_title, 0, Qt::AlignVCenter);
     br->addStretch(1);
     m_newChat = barButton(QStringLiteral("square.and.pencil"), QStringLiteral("New chat"), bar);
     connect(m_newChat, &QToolButton::clicked, this, [this] { m_model->newChat(); });
@@ -124,9 +125,9 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
     auto* messagesBox = new QWidget(m_center);
     auto* mb = new QHBoxLayout(messagesBox);
     mb->setContentsMargins(0, 0, 0, 0);
-    mb->addStretch(0);
-    mb->addWidget(m_messages, 1);
-    mb->addStretch(0);
+    mb->addStretch(1);
+    mb->addWidget(m_messages, 1000);
+    mb->addStretch(1);
     m_stack->addWidget(messagesBox);
     m_stack->addWidget(m_welcome);
     column->addWidget(m_center, 1);
@@ -134,9 +135,9 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
     m_composer = new NativeQuillComposer(m_model->conversation(), this);
     m_composer->setMaximumWidth(760);
     auto* composerBox = new QHBoxLayout;
-    composerBox->addStretch(0);
-    composerBox->addWidget(m_composer, 1);
-    composerBox->addStretch(0);
+    composerBox->addStretch(1);
+    composerBox->addWidget(m_composer, 1000);
+    composerBox->addStretch(1);
     column->addLayout(composerBox);
     connect(m_composer, &NativeQuillComposer::draftEdited, m_model, &PlazaAgentPageModel::setDraft);
     connect(m_composer, &NativeQuillComposer::sendRequested, this, [this] { m_model->send(); });

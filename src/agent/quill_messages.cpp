@@ -118,6 +118,7 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
         line->setSpacing(6);
         auto* text = new PlazaLabel(QStringLiteral("Quill couldn't finish this one."), PlazaTokens::Typeface::system(13),
                                     PlazaTokens::mutedForeground, reply);
+        text->setWordWrap(false);
         line->addWidget(text);
         if (!r.content.isEmpty()) {
             auto* again = new PlazaButton(QStringLiteral("Ask again"), PlazaButtonStyle{PlazaButtonStyle::Variant::ghost,

@@ -96,10 +96,11 @@ NativeQuillPanel::NativeQuillPanel(PlazaAPI& api, PlazaNavigation& navigation, s
     hr->addWidget(newQuillAvatar(24, header));
     auto* title = new PlazaLabel(QStringLiteral("Quill"), PlazaTokens::Typeface::sectionTitle(), PlazaTokens::foreground, header);
     title->setHeading(true);
-    hr->addWidget(title);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    hr->addWidget(title, 0, Qt::AlignVCenter);
     auto* dot = new StatusDot(header);
     m_dot = dot;
-    hr->addWidget(dot);
+    hr->addWidget(dot, 0, Qt::AlignVCenter);
     hr->addStretch(1);
     const PlazaButtonStyle ghost{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall};
     m_refresh = new PlazaButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), ghost, header);
