@@ -8,7 +8,6 @@
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "api/plaza_api.h"
-#include "app/access.h"
 #include "design/components.h"
 
 #include <QGridLayout>
@@ -69,12 +68,7 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
     setObjectName(QStringLiteral("NativeAgentView"));
     m_model = new PlazaAgentPageModel(api, navigation, this);
     m_model->setSignedOut(signedOut);
-    QPointer<PlazaAPI> guard(&api);
-    m_review = new PlazaBlockedWorkModel(
-        api, [guard] { return guard && PlazaAccess::fromSession(guard->session()).reviewsBlockedWork(); }, this);
-    connect(m_review, &PlazaBlockedWorkModel::signedOut, this, [signedOut] {
-        if (signedOut) signedOut();
-    });
+    m_review = PlazaBlockedWorkModel::forSignedInAccount(api, signedOut, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

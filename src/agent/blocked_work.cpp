@@ -2,9 +2,12 @@
 
 #include "agent/agent_feed.h"
 #include "agent/quill_chat.h"
+#include "app/access.h"
 #include "app/active_page.h"
 #include "api/agent.h"
 #include "api/plaza_api.h"
+
+#include <QPointer>
 
 PlazaBlockedWorkModel::PlazaBlockedWorkModel(PlazaAPI& api, std::function<bool()> reviews, QObject* parent)
     : QObject(parent), m_api(api), m_feeds(PlazaAgentFeeds::of(api)), m_reviews(std::move(reviews)) {
@@ -20,6 +23,17 @@ PlazaBlockedWorkModel::PlazaBlockedWorkModel(PlazaAPI& api, std::function<bool()
 }
 
 PlazaBlockedWorkModel::~PlazaBlockedWorkModel() { *m_alive = false; }
+
+PlazaBlockedWorkModel* PlazaBlockedWorkModel::forSignedInAccount(PlazaAPI& api, std::function<void()> signedOut,
+                                                                  QObject* parent) {
+    QPointer<PlazaAPI> guard(&api);
+    auto* model = new PlazaBlockedWorkModel(
+        api, [guard] { return guard && PlazaAccess::fromSession(guard->session()).reviewsBlockedWork(); }, parent);
+    connect(model, &PlazaBlockedWorkModel::signedOut, model, [signedOut = std::move(signedOut)] {
+        if (signedOut) signedOut();
+    });
+    return model;
+}
 
 void PlazaBlockedWorkModel::setActive(bool on) {
     m_active = on;

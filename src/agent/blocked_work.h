@@ -23,6 +23,9 @@ public:
     // `reviews` tells whether the signed-in account is the reviewer; it is asked again
     // whenever the session changes.
     PlazaBlockedWorkModel(PlazaAPI& api, std::function<bool()> reviews, QObject* parent = nullptr);
+    // The section of the agent views: the reviewer rule of the API client's session, and
+    // `signedOut` run when a read or a resume finds the session gone.
+    static PlazaBlockedWorkModel* forSignedInAccount(PlazaAPI& api, std::function<void()> signedOut, QObject* parent);
     ~PlazaBlockedWorkModel() override;
 
     // The section is placed in its host (reads run while the account reviews).

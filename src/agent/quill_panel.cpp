@@ -7,7 +7,6 @@
 #include "agent/quill_messages.h"
 #include "agent/quill_panel_model.h"
 #include "api/plaza_api.h"
-#include "app/access.h"
 #include "design/components.h"
 
 #include <QHBoxLayout>
@@ -76,12 +75,7 @@ NativeQuillPanel::NativeQuillPanel(PlazaAPI& api, PlazaNavigation& navigation, s
     setFixedWidth(kWidth);
     m_model = new PlazaQuillPanelModel(api, navigation, this);
     m_model->setSignedOut(signedOut);
-    QPointer<PlazaAPI> guard(&api);
-    m_review = new PlazaBlockedWorkModel(
-        api, [guard] { return guard && PlazaAccess::fromSession(guard->session()).reviewsBlockedWork(); }, this);
-    connect(m_review, &PlazaBlockedWorkModel::signedOut, this, [signedOut] {
-        if (signedOut) signedOut();
-    });
+    m_review = PlazaBlockedWorkModel::forSignedInAccount(api, signedOut, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 0, 0, 0);
