@@ -29,36 +29,23 @@ QString mayHaveSaved(const QString& name) {
                           "before trying again.");
 }
 
+// The kind of an API client error; none for any other failure (network, cancellation).
+std::optional<PlazaAPIError::Kind> apiErrorKind(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool isSignedOut(const std::exception_ptr& error) { return apiErrorKind(error) == PlazaAPIError::Kind::signedOut; }
 bool isInvalidResponse(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (...) {
-        return false;
-    }
+    return apiErrorKind(error) == PlazaAPIError::Kind::invalidResponse;
 }
-
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
-// The service answered (a refusal with its message): the board may be stale.
-bool isRefusal(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::server;
-    } catch (...) {
-        return false;
-    }
-}
+// The service answered with a refusal and its message: the board may be stale.
+bool isRefusal(const std::exception_ptr& error) { return apiErrorKind(error) == PlazaAPIError::Kind::server; }
 
 }  // namespace
 
