@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     state.generateRows = cli.value(genOpt).toInt();
+    state.stateDir = cli.value(stateOpt);
     PlazaHttpServer server;
     PlazaSandboxRegistry::installAll(server, state);
     if (!server.listenTls(cert->cert, cert->key, quint16(cli.value(portOpt).toUInt()))) {

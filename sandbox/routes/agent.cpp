@@ -1,13 +1,44 @@
 // Sandbox: the Quill agent's requests.
 #include "routes/ops1_common.h"
 
+#include <memory>
+
+namespace {
+// How many reads of the list a new request takes to move on: queued, then running, then
+// done with a reply.
+constexpr int kReadsToRun = 1;
+constexpr int kReadsToFinish = 3;
+}  // namespace
+
 PLAZA_SANDBOX_ROUTES(agent) {
     using namespace sandbox;
     const QString file = QStringLiteral("agent");
+    // Requests asked in this run of the sandbox -> reads of the list since.
+    auto progress = std::make_shared<QHash<QString, int>>();
 
-    server.route("GET", "/api/agent-requests", [&state, file](const PlazaHttpRequest& req) {
+    server.route("GET", "/api/agent-requests", [&state, file, progress](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonObject a = object(state, file);
+        QJsonObject a = object(state, file);
+        if (!progress->isEmpty()) {
+            QJsonArray requests = a.value("requests").toArray();
+            for (qsizetype i = 0; i < requests.size(); ++i) {
+                QJsonObject r = requests[i].toObject();
+                const QString id = r.value("id").toString();
+                const QString status = r.value("status").toString();
+                if (!progress->contains(id) || (status != QLatin1String("queued") && status != QLatin1String("running"))) continue;
+                const int reads = ++(*progress)[id];
+                if (reads >= kReadsToFinish) {
+                    r.insert("status", "done");
+                    r.insert("reply", QStringLiteral("Done. ") + r.value("content").toString().trimmed());
+                    progress->remove(id);
+                } else if (reads >= kReadsToRun) {
+                    r.insert("status", "running");
+                }
+                requests[i] = r;
+            }
+            a.insert("requests", requests);
+            store(state, file, a);
+        }
         return PlazaHttpResponse::json(QJsonObject{{"configured", a.value("configured")},
                                                    {"online", a.value("online")},
                                                    {"requests", a.value("requests")}});
@@ -16,7 +47,7 @@ PLAZA_SANDBOX_ROUTES(agent) {
         SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(QJsonObject{{"requests", object(state, file).value("blocked")}});
     });
-    server.route("POST", "/api/agent-requests", [&state, file](const PlazaHttpRequest& req) {
+    server.route("POST", "/api/agent-requests", [&state, file, progress](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QJsonObject body = req.json();
         if (body.value("content").toString().trimmed().isEmpty())
@@ -30,6 +61,7 @@ PLAZA_SANDBOX_ROUTES(agent) {
         requests.prepend(r);
         a.insert("requests", requests);
         store(state, file, a);
+        progress->insert(id, 0);
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("POST", "/api/agent-requests/:id/resume", [&state, file](const PlazaHttpRequest& req) {
