@@ -4,6 +4,7 @@
 #include "api/people.h"
 #include "app/root_view.h"
 #include "design/appearance_saver.h"
+#include "design/dialogs.h"
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     delegate.finishLaunching();
     // The root view: sign-in gate, workspace, background loop, menus and Ctrl+K.
     NativeAuth auth(delegate.api(), delegate.urls(), [&delegate]() -> QWidget* { return delegate.window(); });
+    auth.setPromptFactory(PlazaWaitingPrompt::factory());
     QObject::connect(&delegate, &PlazaAppDelegate::addressReceived, &auth,
                      [&auth](const QUrl& address) { auth.handleCallback(address.toString(QUrl::FullyEncoded)); });
     PlazaTheme::instance().watchSystemColorScheme();

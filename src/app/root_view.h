@@ -96,7 +96,12 @@ public:
         // sidebar (with the account menu), header, section column, screen router and record
         // sheet; a missing people search finds nobody.
         PlazaWorkspaceParts parts;
+        // Whether desktop alerts reach the user: the account menu and the Settings window
+        // read this one source.
+        PlazaAlertPermission alerts = PlazaAlertPermission::desktop();
     };
+
+    const PlazaAlertPermission& alertPermission() const { return m_hooks.alerts; }
 
     PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
                    PlazaDelay* loopDelay = nullptr, QObject* parent = nullptr);
