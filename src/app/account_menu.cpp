@@ -364,7 +364,6 @@ void PlazaAccountMenuButton::buildPopup() {
         m_popup->setFixedWidth(272);
         m_popup->setAutoFillBackground(true);
         m_popup->installEventFilter(this);
-        connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
     }
     paintPopupBackground();
     QWidget* focused = m_popup->focusWidget();

@@ -144,7 +144,7 @@ private:
     bool m_collapsed = false;
     bool m_hovering = false;
     PlazaInitials* m_initials = nullptr;
-    QWidget* m_popup = nullptr;
+    QPointer<QWidget> m_popup;  // a child: gone with this button, or earlier
 };
 
 // Reads the account menu's alert status from the permission source Settings uses.

@@ -3,6 +3,9 @@
 #include "api/plaza_api.h"
 #include "app/brevane_loader.h"
 #include "app/placeholder_screen.h"
+#include "app/navigation.h"
+#include "app/router.h"
+#include "crm_boards/crm_boards_view.h"
 #include "platform/url_opener.h"
 #include "platform/platform.h"
 
@@ -30,13 +33,32 @@ QWidget* PlazaScreenBuilders::placeholder(const PlazaScreenRequest& request) {
     return new PlazaPlaceholderScreen(request.route.title);
 }
 
+namespace {
+// The CRM boards: the section names the board; a double-click opens the record sheet with the
+// card's column as siblings; a change saved in the record sheet reloads the list.
+QWidget* buildCRMBoards(const PlazaScreenRequest& request) {
+    const PlazaRouterActions* actions = &request.actions;
+    auto* view = new NativeCRMBoardsView(
+        request.api,
+        [actions](const PlazaRIR360Row& row, const QList<PlazaRIR360Row>& siblings) { actions->openBoardRow(row, siblings); },
+        request.signedOut, request.urlOpener);
+    PlazaCRMBoardsModel* model = &view->model();
+    PlazaScreenEnvironment* environment = &request.environment;
+    model->setSection(environment->section());
+    QObject::connect(environment, &PlazaScreenEnvironment::sectionChanged, view,
+                     [model, environment] { model->setSection(environment->section()); });
+    QObject::connect(&request.navigation, &PlazaNavigation::recordChanged, view, [model] { model->refresh(); });
+    return view;
+}
+}  // namespace
+
 PlazaScreenBuilders PlazaScreenBuilders::standard() {
     PlazaScreenBuilders table;
-    // Screens that have landed replace their placeholder entry here.
+    // A view's screen library replaces its placeholder entry here.
     table.set(PlazaScreenView::chat, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::agent, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::mail, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::crmBoards, &PlazaScreenBuilders::placeholder);
+    table.set(PlazaScreenView::crmBoards, &buildCRMBoards);
     table.set(PlazaScreenView::productBoards, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::workPlan, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::calls, &PlazaScreenBuilders::placeholder);

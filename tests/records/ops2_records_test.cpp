@@ -498,3 +498,21 @@ TEST(Ops2Portals, AccountsReportsAndInvites) {
     EXPECT_FALSE(r->sections.ga4 || r->sections.website || r->sections.work);
     EXPECT_FALSE(decodeText<PlazaPortalInvite>(R"({"link":"l","expires_days":7})"));
 }
+
+TEST(Ops2Books, BalanceOfExtremeTotalsStaysDefined) {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max(), kMin = std::numeric_limits<qint64>::min();
+    struct Case {
+        const char* type;
+        qint64 debits, credits, balance;
+    } cases[] = {
+        {"Asset", kMax, -1, kMax},   {"Asset", kMin, 1, kMin},     {"Income", -1, kMax, kMax},
+        {"Income", 1, kMin, kMin},   {"Expense", kMax, kMax, 0},   {"Liability", 5, 7, 2},
+    };
+    for (const Case& c : cases) {
+        PlazaBooksAccount a;
+        a.type = QString::fromLatin1(c.type);
+        a.debits = c.debits;
+        a.credits = c.credits;
+        EXPECT_EQ(a.balance(), c.balance) << c.type << " " << c.debits << " " << c.credits;
+    }
+}

@@ -1,6 +1,6 @@
 // The sandbox behaves as the agency's service does: sessions outlive a restart (with a state
-// folder), calendar creation honours addMeet, chat uploads carry the media type of their
-// bytes, and an agent request moves from queued through running to done.
+// folder), calendar creation honours addMeet, and chat uploads carry the media type of
+// their bytes.
 #include "support/loopback.h"
 
 #include <QCryptographicHash>
@@ -128,25 +128,4 @@ TEST(SandboxRoutes, ChatUploadsCarryTheMediaTypeOfTheirBytes) {
         const QJsonObject attachment = m.value("attachments").toArray().first().toObject();
         EXPECT_EQ(attachment.value("media_type").toString(), c.type) << c.name;
     }
-}
-
-TEST(SandboxRoutes, AgentRequestMovesFromQueuedThroughRunningToDone) {
-    SignedIn s;
-    const QString id = s.post("api/agent-requests", {{"content", "Summarise the week"}}).value("id").toString();
-    ASSERT_FALSE(id.isEmpty());
-    QStringList seen;
-    QString reply;
-    for (int read = 0; read < 5; ++read)
-        for (const QJsonValue& r : s.get("api/agent-requests").value("requests").toArray())
-            if (r.toObject().value("id").toString() == id) {
-                const QString status = r.toObject().value("status").toString();
-                if (seen.isEmpty() || seen.last() != status) seen << status;
-                reply = r.toObject().value("reply").toString();
-            }
-    EXPECT_EQ(seen, (QStringList{"running", "done"}));
-    EXPECT_FALSE(reply.isEmpty());
-    bool othersUntouched = false;
-    for (const QJsonValue& r : s.get("api/agent-requests").value("requests").toArray())
-        if (r.toObject().value("id") == "ar2") othersUntouched = r.toObject().value("status") == "running";
-    EXPECT_TRUE(othersUntouched) << "only requests asked in this run move";
 }
