@@ -1,5 +1,5 @@
 // Sandbox: the Quill agent's requests.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 PLAZA_SANDBOX_ROUTES(agent) {
     using namespace sandbox;

@@ -1,6 +1,6 @@
 // Sandbox: room huddles. Data: huddles.json {huddles, ice_servers}. Joining adds the caller as a
 // participant with a fresh connection id; leaving removes them; state updates their flags.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 

@@ -366,8 +366,6 @@ void PlazaAccountMenuButton::buildPopup() {
         pal.setColor(QPalette::Window, tok(PlazaToken::popover));
         m_popup->setPalette(pal);
         m_popup->installEventFilter(this);
-        // A click outside closes the popup as any popup; the model follows.
-        connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
     }
     qDeleteAll(m_popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete m_popup->layout();

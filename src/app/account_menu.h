@@ -135,5 +135,5 @@ private:
     std::optional<PlazaSession> m_session;
     bool m_collapsed = false;
     bool m_hovering = false;
-    QWidget* m_popup = nullptr;
+    QPointer<QWidget> m_popup;  // a child: gone with this button, or earlier
 };

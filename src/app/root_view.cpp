@@ -188,7 +188,7 @@ void PlazaRootView::showFace() {
 #include "app/sidebar.h"
 #include "app/navigation.h"
 #include "app/shell_tables.h"
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 #include "design/theme.h"
 
 #include <QGuiApplication>

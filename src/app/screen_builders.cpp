@@ -32,7 +32,7 @@ QWidget* PlazaScreenBuilders::placeholder(const PlazaScreenRequest& request) {
 
 PlazaScreenBuilders PlazaScreenBuilders::standard() {
     PlazaScreenBuilders table;
-    // Screens that have landed replace their placeholder entry here.
+    // A view's screen library replaces its placeholder entry here.
     table.set(PlazaScreenView::chat, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::agent, &PlazaScreenBuilders::placeholder);
     table.set(PlazaScreenView::mail, &PlazaScreenBuilders::placeholder);

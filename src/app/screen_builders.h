@@ -1,6 +1,6 @@
-// The table of screen builders the router uses: one entry per feature view. Each screen's
-// subsystem replaces its own entry (PlazaScreenBuilders::standard() or set()) when its
-// screen lands; until then the entry builds a placeholder page with the screen's title.
+// The table of screen builders the router uses: one entry per feature view. A screen library
+// sets its own entry (PlazaScreenBuilders::standard() or set()); a view without one builds a
+// placeholder page with the screen's title.
 #pragma once
 
 #include "app/screens.h"
@@ -94,7 +94,7 @@ using PlazaScreenBuilder = std::function<QWidget*(const PlazaScreenRequest&)>;
 class PlazaScreenBuilders {
 public:
     // The client's table: the overview placeholder, and a placeholder page for every view
-    // whose screen has not landed yet.
+    // that no screen library builds.
     static PlazaScreenBuilders standard();
 
     void set(PlazaScreenView view, PlazaScreenBuilder builder) { m_builders.insert(view, std::move(builder)); }

@@ -1,7 +1,7 @@
 // The workspace's screens and destinations (a screen and an optional page).
 #pragma once
 
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 
 #include <QHash>
 #include <QList>

@@ -5,6 +5,7 @@
 #include "records/decode.h"
 
 #include <algorithm>
+#include <limits>
 
 // One account of the chart of accounts with the totals posted to it.
 struct PlazaBooksAccount {
@@ -18,8 +19,13 @@ struct PlazaBooksAccount {
     PLAZA_FIELDS(PlazaBooksAccount, id, code, name, type, debits, credits, bank)
     bool isBank() const { return bank != 0; }
     // Debit-normal accounts (assets, expenses) count debits up; the others count credits up.
+    // Totals too large for the difference (no real books come near) give the nearest limit.
     qint64 balance() const {
-        return (type == QLatin1String("Asset") || type == QLatin1String("Expense")) ? debits - credits : credits - debits;
+        const bool debitNormal = type == QLatin1String("Asset") || type == QLatin1String("Expense");
+        const qint64 up = debitNormal ? debits : credits, down = debitNormal ? credits : debits;
+        qint64 out = 0;
+        if (__builtin_sub_overflow(up, down, &out)) return up > down ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return out;
     }
     const QString& listID() const { return id; }
 };
@@ -303,3 +309,5 @@ struct PlazaBooksReport {
     qint64 net_income = 0;
     PLAZA_FIELDS(PlazaBooksReport, start, end, revenue, expenses, net_income)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaBooksAccount, PlazaBooksParty, PlazaBooksEntry, PlazaBooksRegisterLine, PlazaBooksRegisterEntry, PlazaBooksRegister, PlazaBooksBill, PlazaBooksInvoice, PlazaBooksDocumentLine, PlazaBooksBillPayment, PlazaBooksCustomerReceipt, PlazaBooksBankRow, PlazaBooksBankMatch, PlazaBooksMatchedRow, PlazaBooksReconciliation, PlazaBooksReconciliationClosed, PlazaBooksImportResult, PlazaBooksSourceInvoice, PlazaBooksSourcePayment, PlazaBooksSourceReview, PlazaBooksOverview, PlazaBooksReport)
