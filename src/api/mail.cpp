@@ -95,3 +95,108 @@ QCoro::Task<PlazaMailStatus> mailStatus(PlazaAPI& api) {
     const QString path = QStringLiteral("/api/plaza-mail/status");
     co_return co_await api.request<PlazaMailStatus>(path, plaza::verb::get);
 }
+
+QCoro::Task<QList<PlazaMailLabel>> mailLabels(PlazaAPI& api) {
+    const QString method = QStringLiteral("mail.labels");
+    const PlazaMailLabels reply = co_await mailRPC<PlazaMailLabels>(api, method, QJsonObject());
+    co_return reply.labels;
+}
+
+QCoro::Task<PlazaMailReplyDrafts> mailReplyDrafts(PlazaAPI& api) {
+    const QString method = QStringLiteral("mail.drafts.list");
+    co_return co_await mailRPC<PlazaMailReplyDrafts>(api, method, QJsonObject());
+}
+
+QCoro::Task<void> actOnMailDraft(PlazaAPI& api, QString draftID, bool skip, QString instruction) {
+    QJsonObject params{{QStringLiteral("id"), draftID}};
+    if (skip) {
+        params.insert(QStringLiteral("action"), QStringLiteral("skip"));
+    } else {
+        params.insert(QStringLiteral("action"), QStringLiteral("instruct"));
+        params.insert(QStringLiteral("text"), instruction);
+    }
+    const QString method = QStringLiteral("mail.drafts.act");
+    co_await mailRPC<PlazaMailOK>(api, method, params);
+}
+
+QString PlazaMailAction::method() const {
+    switch (kind) {
+    case pin: return QStringLiteral("mail.pin");
+    case snooze: return QStringLiteral("mail.snooze");
+    case label: return QStringLiteral("mail.label");
+    default: return QStringLiteral("mail.modify");
+    }
+}
+
+QJsonObject PlazaMailAction::params() const {
+    switch (kind) {
+    case pin: return {{QStringLiteral("pinned"), pinned}};
+    case snooze: return {{QStringLiteral("untilMs"), untilMs}};
+    case label: return {{QStringLiteral("label"), labelName}, {QStringLiteral("add"), true}};
+    case done: return {{QStringLiteral("action"), QStringLiteral("done")}};
+    case trash: return {{QStringLiteral("action"), QStringLiteral("trash")}};
+    case untrash: return {{QStringLiteral("action"), QStringLiteral("untrash")}};
+    case unread: return {{QStringLiteral("action"), QStringLiteral("unread")}};
+    case inbox: return {{QStringLiteral("action"), QStringLiteral("inbox")}};
+    }
+    return {};
+}
+
+std::optional<QString> PlazaMailAction::nextSelection(const std::optional<QString>& current,
+                                                      const QList<QString>& before, const QList<QString>& after) {
+    if (!current) return std::nullopt;
+    if (after.contains(*current)) return current;
+    const qsizetype i = before.indexOf(*current);
+    if (i < 0) return after.isEmpty() ? std::nullopt : std::optional<QString>(after.front());
+    for (qsizetype k = i + 1; k < before.size(); ++k)
+        if (after.contains(before[k])) return before[k];
+    for (qsizetype k = i - 1; k >= 0; --k)
+        if (after.contains(before[k])) return before[k];
+    return std::nullopt;
+}
+
+QCoro::Task<void> performMailAction(PlazaAPI& api, PlazaMailAction action, QString threadID) {
+    QJsonObject params{{QStringLiteral("threadId"), threadID}};
+    const QJsonObject own = action.params();
+    for (auto it = own.begin(); it != own.end(); ++it) params.insert(it.key(), it.value());
+    const QString method = action.method();
+    co_await mailRPC<PlazaMailOKReply>(api, method, params);
+}
+
+bool plazaIsMailProxyPath(const QString& path) {
+    return path.startsWith(QLatin1String("/api/plaza-mail/img?")) && !path.contains(QLatin1String("://"));
+}
+
+QMap<QUrl, QString> plazaMailProxyPaths(const QMap<QString, QString>& images, const QList<QString>& requested) {
+    QMap<QUrl, QString> out;
+    for (const QString& address : requested) {
+        const auto it = images.constFind(address);
+        if (it == images.constEnd() || !plazaIsMailProxyPath(*it)) continue;
+        const QUrl url(address, QUrl::StrictMode);
+        if (!url.isValid() || url.isEmpty()) continue;
+        out.insert(url, *it);
+    }
+    return out;
+}
+
+QCoro::Task<QMap<QUrl, QString>> signMailImages(PlazaAPI& api, QList<QUrl> urls) {
+    QList<QString> requested;
+    QJsonArray list;
+    for (const QUrl& u : urls) {
+        const QString scheme = u.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) continue;
+        if (requested.size() >= kPlazaMailMaxSignedImages) break;
+        requested.append(u.toString(QUrl::FullyEncoded));
+        list.append(requested.back());
+    }
+    if (requested.isEmpty()) co_return QMap<QUrl, QString>();
+    const QString method = QStringLiteral("mail.images.sign");
+    const QJsonObject params{{QStringLiteral("urls"), list}};
+    const PlazaMailSignedImages reply = co_await mailRPC<PlazaMailSignedImages>(api, method, params);
+    co_return plazaMailProxyPaths(reply.images, requested);
+}
+
+QCoro::Task<QByteArray> mailProxyImage(PlazaAPI& api, QString path) {
+    if (!plazaIsMailProxyPath(path)) throw PlazaAPIError::invalidResponse();
+    co_return co_await api.downloadFile(path, kPlazaMailMaxProxyImageBytes);
+}

@@ -14,6 +14,7 @@ struct PlazaAgentRequest {
     std::optional<QString> page;
     std::optional<QString> title;
     PLAZA_FIELDS(PlazaAgentRequest, id, content, status, reply, created_at, origin, page, title)
+    bool operator==(const PlazaAgentRequest&) const = default;
     const QString& listID() const { return id; }
 
     // The label in the sidebar's recent list: title, else content, else reply.
@@ -30,6 +31,7 @@ struct PlazaAgentConversation {
     bool online = false;
     QList<PlazaAgentRequest> requests;
     PLAZA_FIELDS(PlazaAgentConversation, configured, online, requests)
+    bool operator==(const PlazaAgentConversation&) const = default;
 };
 
 struct PlazaBlockedAgentRequest {

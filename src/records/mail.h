@@ -123,6 +123,54 @@ struct PlazaMailDownloadedFile {
     PLAZA_FIELDS(PlazaMailDownloadedFile, name, size, dataBase64)
 };
 
+// One label of the mailbox ("mail.labels").
+struct PlazaMailLabel {
+    QString id;
+    QString name;
+    PLAZA_FIELDS(PlazaMailLabel, id, name)
+    bool operator==(const PlazaMailLabel&) const = default;
+};
+
+struct PlazaMailLabels {
+    QList<PlazaMailLabel> labels;
+    PLAZA_FIELDS(PlazaMailLabels, labels)
+};
+
+// A reply the agent drafted on the service for an incoming message ("mail.drafts.list").
+struct PlazaMailReplyDraft {
+    QString id;
+    QString threadId;
+    QString messageId;
+    PlazaMailPerson from;
+    QString subject;
+    QString preview;
+    QString draft;
+    QString status;  // "ready" when finished
+    qint64 createdMs = 0;
+    PLAZA_FIELDS(PlazaMailReplyDraft, id, threadId, messageId, from, subject, preview, draft, status, createdMs)
+    const QString& listID() const { return id; }
+};
+
+struct PlazaMailReplyDrafts {
+    bool enabled = false;
+    QList<PlazaMailReplyDraft> drafts;
+    PLAZA_FIELDS(PlazaMailReplyDrafts, enabled, drafts)
+};
+
+// Reply of "mail.images.sign": requested address (exactly as sent) to its signed proxy path.
+struct PlazaMailSignedImages {
+    std::optional<QString> path;
+    QMap<QString, QString> images;
+    PLAZA_FIELDS(PlazaMailSignedImages, path, images)
+};
+
+// The generic acknowledgement of a mail RPC; `ok` is not examined.
+struct PlazaMailOK {
+    std::optional<bool> ok;
+    PLAZA_FIELDS(PlazaMailOK, ok)
+};
+using PlazaMailOKReply = PlazaMailOK;
+
 // The reply that opens a Google connection for mail or calendar. The caller accepts `url` only
 // as https on the service's own host with the path "/api/native/google/start".
 struct PlazaGoogleConnectionStart {

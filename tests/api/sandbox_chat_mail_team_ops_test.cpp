@@ -91,9 +91,9 @@ TEST(SandboxChatMailTeamOps, HuddleAgentPeopleAndAppearance) {
 
     runTask(askAgent(s.api(), "Summarise my week", QString("home"), PlazaQuillRun::process));
     const PlazaAgentConversation conversation = runTask(agentConversation(s.api()));
-    EXPECT_EQ(conversation.requests.first().page, QString("home"));
-    runTask(renameAgentRequest(s.api(), conversation.requests.first().id, "Week"));
-    runTask(removeAgentRequest(s.api(), conversation.requests.first().id));
+    EXPECT_EQ(conversation.requests.last().page, QString("home"));
+    runTask(renameAgentRequest(s.api(), conversation.requests.last().id, "Week"));
+    runTask(removeAgentRequest(s.api(), conversation.requests.last().id));
     const PlazaBlockedAgentRequests blocked = runTask(blockedAgentRequests(s.api()));
     ASSERT_FALSE(blocked.requests.isEmpty());
     runTask(resumeAgentRequest(s.api(), blocked.requests.first().id, "approve", ""));

@@ -1,0 +1,218 @@
+#include "agent/quill_composer.h"
+
+#include "agent/quill_conversation.h"
+#include "api/quill_run.h"
+#include "design/icons.h"
+#include "design/theme.h"
+#include "design/widgets.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The round send button: primary while there is something to send, faint otherwise.
+class SendButton : public QAbstractButton {
+public:
+    explicit SendButton(QWidget* parent) : QAbstractButton(parent) {
+        setFixedSize(28, 28);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip(QStringLiteral("Send (Return)"));
+        setAccessibleName(QStringLiteral("Send"));
+        plaza::ui::onThemeChange(this, [this] { QWidget::update(); });
+    }
+    void setFaint(bool faint) {
+        if (m_faint == faint) return;
+        m_faint = faint;
+        QWidget::update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush((m_faint ? PlazaTokens::faint : PlazaTokens::primary).current());
+        p.drawEllipse(r);
+        PlazaIcons::paint(&p, QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)), QStringLiteral("arrow.up"), Qt::white);
+        if (hasFocus()) plaza::ui::paintFocusRing(&p, r.adjusted(-1, -1, 1, 1), r.height() / 2 + 1);
+    }
+
+private:
+    bool m_faint = true;
+};
+
+}  // namespace
+
+NativeQuillField::NativeQuillField(QWidget* parent) : QPlainTextEdit(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFont(PlazaTokens::Typeface::body());
+    setTabChangesFocus(true);
+    setAccessibleName(QStringLiteral("Message Quill"));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(2);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+}
+
+int NativeQuillField::lineHeight() const { return QFontMetrics(font()).lineSpacing(); }
+
+QSize NativeQuillField::sizeHint() const {
+    // Visual lines of the wrapped text, from 1 to 8.
+    int lines = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    lines = std::clamp(lines, 1, 8);
+    const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
+    return {200, lines * lineHeight() + margins + 2};
+}
+
+void NativeQuillField::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier)) {
+        emit submitted();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("NativeQuillComposer"));
+    setAccessibleName(QStringLiteral("Composer"));
+    auto* outer = new QVBoxLayout(this);
+    // 16 around the card, 12 inside it.
+    outer->setContentsMargins(16 + 12, 16 + 12, 16 + 12, 16 + 12);
+    outer->setSpacing(8);
+
+    m_field = new NativeQuillField(this);
+    outer->addWidget(m_field);
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        growField();
+        emit draftEdited(m_field->toPlainText());
+        refreshState();
+    });
+    connect(m_field, &NativeQuillField::submitted, this, &NativeQuillComposer::sendRequested);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_mode = new QToolButton(this);
+    m_mode->setAutoRaise(true);
+    m_mode->setPopupMode(QToolButton::InstantPopup);
+    m_mode->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_mode->setToolTip(QStringLiteral("Speed"));
+    m_mode->setFont(PlazaTokens::Typeface::small());
+    m_mode->setCursor(Qt::PointingHandCursor);
+    auto* menu = new QMenu(m_mode);
+    menu->setTitle(QStringLiteral("Speed"));
+    menu->addSection(QStringLiteral("Speed"));
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const PlazaQuillRun& run : PlazaQuillRun::allCases()) {
+        const QString raw = run.rawValue();
+        QAction* a = menu->addAction(raw);
+        a->setData(raw);
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [raw] { storeMode(raw); });
+    }
+    connect(menu, &QMenu::aboutToShow, this, [menu] {
+        const QString stored = QSettings().value(QString::fromLatin1(modeKey)).toString();
+        for (QAction* a : menu->actions())
+            if (a->isCheckable()) {
+                a->setChecked(a->data().toString() == stored);
+                a->setIcon(PlazaIcons::icon(a->data().toString() == QLatin1String("Process") ? QStringLiteral("brain")
+                                                                                             : QStringLiteral("bolt"),
+                                            PlazaTokens::foreground));
+            }
+    });
+    connect(&PlazaQuillModeSignal::instance(), &PlazaQuillModeSignal::changed, this, [this] { refreshState(); });
+    m_mode->setMenu(menu);
+    row->addWidget(m_mode);
+    row->addStretch(1);
+    m_send = new SendButton(this);
+    connect(m_send, &QAbstractButton::clicked, this, &NativeQuillComposer::sendRequested);
+    row->addWidget(m_send);
+    outer->addLayout(row);
+
+    connect(&model, &PlazaQuillConversation::changed, this, &NativeQuillComposer::refreshState);
+    plaza::ui::onThemeChange(this, [this] {
+        QPalette pal = m_field->palette();
+        pal.setColor(QPalette::Text, PlazaTokens::foreground.current());
+        pal.setColor(QPalette::PlaceholderText, PlazaTokens::mutedForeground.current());
+        m_field->setPalette(pal);
+        refreshState();
+        QWidget::update();
+    });
+    growField();
+    refreshState();
+}
+
+QString NativeQuillComposer::modeLabel() {
+    return PlazaQuillRun::stored().mode() == PlazaQuillRun::process ? QStringLiteral("Process") : QStringLiteral("Fast");
+}
+
+void NativeQuillComposer::storeMode(const QString& raw) {
+    QSettings().setValue(QString::fromLatin1(modeKey), raw);
+    emit PlazaQuillModeSignal::instance().changed();
+}
+
+PlazaQuillModeSignal& PlazaQuillModeSignal::instance() {
+    static PlazaQuillModeSignal* signal = new PlazaQuillModeSignal;  // lives as long as the process
+    return *signal;
+}
+
+void NativeQuillComposer::setDraft(const QString& text) {
+    if (m_field->toPlainText() == text) return;
+    m_field->setPlainText(text);
+    m_field->moveCursor(QTextCursor::End);
+}
+
+QString NativeQuillComposer::draft() const { return m_field->toPlainText(); }
+
+void NativeQuillComposer::setPlaceholder(const QString& text) { m_field->setPlaceholderText(text); }
+
+void NativeQuillComposer::focusField() { m_field->setFocus(Qt::OtherFocusReason); }
+
+void NativeQuillComposer::growField() {
+    const int h = m_field->sizeHint().height();
+    if (m_field->height() != h) m_field->setFixedHeight(h);
+}
+
+void NativeQuillComposer::refreshState() {
+    const bool blocked = m_model.blocked();
+    const bool empty = m_field->toPlainText().trimmed().isEmpty();
+    m_field->setReadOnly(blocked);
+    m_field->setEnabled(!blocked);
+    auto* send = static_cast<SendButton*>(m_send);
+    send->setFaint(empty || blocked);
+    send->setEnabled(!m_model.sending() && !blocked && !empty);
+    const QString label = modeLabel();
+    m_mode->setText(label);
+    m_mode->setIcon(PlazaIcons::icon(label == QLatin1String("Process") ? QStringLiteral("brain") : QStringLiteral("bolt"),
+                                     PlazaTokens::mutedForeground));
+    m_mode->setAccessibleName(QStringLiteral("Speed: ") + label);
+    QPalette pal = m_mode->palette();
+    pal.setColor(QPalette::ButtonText, PlazaTokens::mutedForeground.current());
+    m_mode->setPalette(pal);
+}
+
+void NativeQuillComposer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(16, 16, -16, -16);
+    plaza::ui::paintShadow(&p, card, 18, PlazaTokens::shadowCard.current(), 6, 2);
+    plaza::ui::paintRoundedBox(&p, card, 18, PlazaTokens::card.current(), PlazaTokens::border.current(), 1);
+}

@@ -1,0 +1,355 @@
+#include "crm_boards/crm_boards_model.h"
+
+#include "api/errors.h"
+#include "api/plaza_api.h"
+#include "api/rir360.h"
+
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+// Spaces and tabs at either end (line breaks stay).
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start))) ++start;
+    while (end > start && blank(text.at(end - 1))) --end;
+    return text.mid(start, end - start);
+}
+
+bool contains(const std::optional<QString>& field, const QString& q) {
+    return field && field->contains(q, Qt::CaseInsensitive);
+}
+
+QString mayHaveSaved(const QString& name) {
+    return QStringLiteral("The change to ") + name +
+           QStringLiteral(" may have been saved, but its reply could not be read. The board was reloaded; check the card "
+                          "before trying again.");
+}
+
+bool isInvalidResponse(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::invalidResponse;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isSignedOut(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::signedOut;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The service answered (a refusal with its message): the board may be stale.
+bool isRefusal(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::server;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+PlazaCRMBoardsModel::PlazaCRMBoardsModel(PlazaAPI& api, OpenRecord openRecord, std::function<void()> signedOut,
+                                         QObject* parent)
+    : QObject(parent),
+      m_api(api),
+      m_openRecord(std::move(openRecord)),
+      m_signedOut(std::move(signedOut)),
+      m_now([] { return QDateTime::currentDateTime(); }) {
+    m_leadSet = PlazaCRMBoards::leadSetNamed(QSettings().value(QLatin1String(leadSetKey)).toString());
+    recompute();
+}
+
+void PlazaCRMBoardsModel::setSection(const std::optional<QString>& section) {
+    if (section == m_section) return;
+    m_section = section;
+    m_board = PlazaCRMBoards::boardNamed(section.value_or(QString())).value_or(Board::leads);
+    m_target.reset();
+    recompute();
+}
+
+void PlazaCRMBoardsModel::setQuery(const QString& text) {
+    if (text == m_query) return;
+    m_query = text;
+    recompute();
+    // Clearing a searched list brings the full list back, once.
+    if (trimSpacesAndTabs(text).isEmpty() && !m_serverQuery.isEmpty()) startLoad();
+}
+
+void PlazaCRMBoardsModel::setLeadSet(LeadSet set) {
+    QSettings().setValue(QLatin1String(leadSetKey), PlazaCRMBoards::name(set));
+    if (set == m_leadSet) return;
+    m_leadSet = set;
+    recompute();
+}
+
+void PlazaCRMBoardsModel::setDragOver(const QString& column, bool over) {
+    if (over) {
+        if (m_target == column) return;
+        m_target = column;
+    } else {
+        if (m_target != column) return;  // another column took the drag meanwhile
+        m_target.reset();
+    }
+    emit targetChanged();
+}
+
+std::optional<qsizetype> PlazaCRMBoardsModel::count() const {
+    if (!m_loaded) return std::nullopt;
+    return m_boardCount;
+}
+
+qsizetype PlazaCRMBoardsModel::leadSetCount(LeadSet set) const { return m_leadSetCounts[int(set)]; }
+
+std::optional<QString> PlazaCRMBoardsModel::truncationNote() const {
+    return PlazaCRMBoards::truncationNote(m_truncated, m_rows.size(), !m_serverQuery.isEmpty());
+}
+
+QString PlazaCRMBoardsModel::columnTitle(const QString& column) const {
+    if (m_board == Board::leads && m_leadSet != LeadSet::inbound && column == QLatin1String("Inbound"))
+        return QStringLiteral("New");
+    return column;
+}
+
+void PlazaCRMBoardsModel::recompute() {
+    const QString q = trimSpacesAndTabs(m_query).toLower();
+    if (q.isEmpty()) {
+        m_searched = m_rows;
+    } else {
+        m_searched.clear();
+        for (const PlazaRIR360Row& r : std::as_const(m_rows))
+            if (r.name.contains(q, Qt::CaseInsensitive) || contains(r.contact, q) || contains(r.phone, q) || contains(r.city, q))
+                m_searched.append(r);
+    }
+    for (const LeadSet s : PlazaCRMBoards::kLeadSets) m_leadSetCounts[int(s)] = 0;
+    for (const PlazaRIR360Row& r : std::as_const(m_searched))
+        if (PlazaCRMBoards::board(r) == Board::leads) ++m_leadSetCounts[int(PlazaCRMBoards::leadSetOf(r.source))];
+    m_filtered = m_board == Board::leads ? PlazaCRMBoards::rows(m_searched, m_leadSet) : m_searched;
+    const QDateTime now = m_now();
+    m_columns = PlazaCRMBoards::columns(m_filtered, m_board, now);
+    m_boardCount = 0;
+    for (const PlazaRIR360Row& r : std::as_const(m_filtered))
+        if (PlazaCRMBoards::board(r) == m_board) ++m_boardCount;
+    m_sources = PlazaCRMBoards::sources(m_filtered);
+    emit changed();
+}
+
+void PlazaCRMBoardsModel::setError(const QString& text) {
+    if (text == m_error) return;
+    m_error = text;
+    emit changed();
+}
+
+void PlazaCRMBoardsModel::setMoving(const QString& id, bool on) {
+    const bool had = m_moving.contains(id);
+    if (on == had) return;
+    if (on)
+        m_moving.insert(id);
+    else
+        m_moving.remove(id);
+    emit movingChanged();
+}
+
+void PlazaCRMBoardsModel::startLoad(bool keepError) {
+    // Never awaited: loadList() catches everything itself.
+    loadList(keepError);
+}
+
+QCoro::Task<void> PlazaCRMBoardsModel::load() { co_await loadList(false); }
+
+QCoro::Task<void> PlazaCRMBoardsModel::loadList(bool keepError) {
+    QPointer<PlazaCRMBoardsModel> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    const QString trimmed = trimSpacesAndTabs(m_query);
+    PlazaRIR360Filter filter;
+    filter.sort = QStringLiteral("recent");
+    filter.query = trimmed;
+    // Built before the await: GCC 12 mishandles literal temporaries that live across one.
+    const QString view = QStringLiteral("all");
+    std::exception_ptr error;
+    std::optional<PlazaRIR360ClientList> list;
+    try {
+        list.emplace(co_await rir360Clients(m_api, view, filter));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The page went away, or a newer load started: this reply is stale.
+    if (!self || generation != self->m_loadGeneration) co_return;
+    if (!error) {
+        self->showList(std::move(*list), trimmed, keepError);
+        co_return;
+    }
+    if (isCancellation(error)) co_return;
+    if (isSignedOut(error)) {
+        if (self->m_signedOut) self->m_signedOut();
+        if (!self) co_return;
+    } else {
+        self->m_error = errorDescription(error);
+    }
+    self->m_loaded = true;
+    emit self->changed();
+}
+
+void PlazaCRMBoardsModel::showList(PlazaRIR360ClientList list, const QString& serverQuery, bool keepError) {
+    QPointer<PlazaCRMBoardsModel> self(this);
+    m_rows = std::move(list.clients);
+    m_truncated = list.truncated;
+    // Screenshot mode: each load opens a record (the first with an e-mail address).
+    if (qEnvironmentVariable("QUILL_PLAZA_SCREENSHOT_PROFILE") == QLatin1String("crm") && !m_rows.isEmpty() && m_openRecord) {
+        const PlazaRIR360Row* pick = &std::as_const(m_rows).front();
+        for (const PlazaRIR360Row& r : std::as_const(m_rows))
+            if (r.email && !r.email->isEmpty()) {
+                pick = &r;
+                break;
+            }
+        m_openRecord(*pick, m_rows.mid(0, 50));
+        if (!self) return;
+    }
+    m_serverQuery = serverQuery;
+    if (!keepError) m_error.clear();
+    m_loaded = true;
+    recompute();
+}
+
+bool PlazaCRMBoardsModel::dropOnColumn(const QString& column, const QStringList& texts) {
+    const auto d = PlazaCRMBoards::drop(m_board, column);
+    if (!d || texts.isEmpty()) return false;
+    const QString id = texts.front();
+    for (const PlazaRIR360Row& r : std::as_const(m_rows)) {
+        if (r.id != id) continue;
+        // Never awaited: apply() catches everything itself.
+        apply(*d, r);
+        return true;
+    }
+    return false;
+}
+
+void PlazaCRMBoardsModel::moveFromMenu(const PlazaRIR360Row& row, const QString& label) {
+    // Never awaited: move() catches everything itself.
+    move(row, label, false);
+}
+
+void PlazaCRMBoardsModel::openRow(const PlazaRIR360Row& row) {
+    if (!m_openRecord) return;
+    const QString name = PlazaCRMBoards::column(row, m_now());
+    for (const auto& c : std::as_const(m_columns)) {
+        if (c.name != name) continue;
+        m_openRecord(row, c.rows.mid(0, columnLimit));
+        return;
+    }
+    m_openRecord(row, {row});
+}
+
+QCoro::Task<void> PlazaCRMBoardsModel::apply(PlazaCRMBoards::Drop drop, PlazaRIR360Row row) {
+    using namespace PlazaCRMBoards;
+    if (const auto* s = std::get_if<StatusDrop>(&drop)) {
+        co_await move(row, s->label, false);
+    } else if (const auto* e = std::get_if<ExactStatusDrop>(&drop)) {
+        co_await move(row, e->label, true);
+    } else if (const auto* f = std::get_if<FollowUpDrop>(&drop)) {
+        const QDateTime now = m_now();
+        QDateTime then = now.addDays(f->days);
+        if (!then.isValid()) then = now;
+        QJsonObject fields;
+        fields.insert(QLatin1String("next_action_at"), PlazaCRMBoards::day(then));
+        co_await update(row, fields);
+    } else if (const auto* t = std::get_if<TemperatureDrop>(&drop)) {
+        QJsonObject fields;
+        fields.insert(QLatin1String("temperature"), t->value);
+        co_await update(row, fields);
+    }
+}
+
+QCoro::Task<void> PlazaCRMBoardsModel::move(PlazaRIR360Row row, QString label, bool exact) {
+    QPointer<PlazaCRMBoardsModel> self(this);
+    setMoving(row.id, true);
+    std::exception_ptr error;
+    std::optional<PlazaSalesRecordActions> record;
+    try {
+        record.emplace(co_await salesRecordActions(m_api, row.id));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        // Nothing was changed: no reload.
+        co_await self->changeFailed(error, row, false);
+        co_return;
+    }
+    const auto options = record->statusOptions();
+    const auto chosen = exact ? PlazaCRMBoards::pickExactLabel(label, options) : PlazaCRMBoards::pickLabel(label, options);
+    if (!chosen) {
+        self->setError(row.name + QStringLiteral("'s board has no status for \u201C") + label +
+                       QStringLiteral("\u201D. Change it on the record instead."));
+        self->setMoving(row.id, false);
+        co_return;
+    }
+    try {
+        co_await rir360ChangeStage(self->m_api, row.id, *chosen);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        co_await self->changeFailed(error, row, true);
+        co_return;
+    }
+    co_await self->loadList(false);
+    if (self) self->setMoving(row.id, false);
+}
+
+QCoro::Task<void> PlazaCRMBoardsModel::update(PlazaRIR360Row row, QJsonObject fields) {
+    QPointer<PlazaCRMBoardsModel> self(this);
+    setMoving(row.id, true);
+    std::exception_ptr error;
+    try {
+        co_await rir360Update(m_api, row.id, fields);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        co_await self->changeFailed(error, row, true);
+        co_return;
+    }
+    co_await self->loadList(false);
+    if (self) self->setMoving(row.id, false);
+}
+
+QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, PlazaRIR360Row row, bool reached) {
+    QPointer<PlazaCRMBoardsModel> self(this);
+    if (isCancellation(error)) {
+        setMoving(row.id, false);
+        co_return;
+    }
+    if (isSignedOut(error)) {
+        setMoving(row.id, false);
+        if (m_signedOut) m_signedOut();
+        co_return;
+    }
+    if (reached && isInvalidResponse(error)) {
+        // The service answered with success but the reply did not read: the change may be in.
+        setError(mayHaveSaved(row.name));
+        co_await loadList(true);
+    } else if (reached && isRefusal(error)) {
+        // Refused (often a stale record): show where things stand, so the next try is fresh.
+        setError(errorDescription(error));
+        co_await loadList(true);
+    } else {
+        setError(errorDescription(error));
+    }
+    if (self) self->setMoving(row.id, false);
+}

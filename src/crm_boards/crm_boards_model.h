@@ -1,0 +1,147 @@
+// PlazaCRMBoardsModel: the state of the CRM boards page (the loaded list, search, lead set,
+// banner, moves under way, the column under a drag), its derived lists (searched, filtered,
+// the current board's columns, counts and chips) and its operations: loading the list and
+// carrying out drops and "Move to" choices through the CRM operations. No widgets.
+//
+// Loads carry a generation: only the newest load started applies its reply, so a slow older
+// load never overwrites a newer search. Moves run side by side; `moving` holds every record
+// whose change is under way. A change the service refused, or one whose reply could not be
+// read (it may have been saved), reloads the list and keeps its message in the banner.
+#pragma once
+
+#include "crm/crm_boards.h"
+#include "records/rir360.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+
+class PlazaAPI;
+
+class PlazaCRMBoardsModel : public QObject {
+    Q_OBJECT
+public:
+    using OpenRecord = std::function<void(const PlazaRIR360Row& row, const QList<PlazaRIR360Row>& siblings)>;
+    using Clock = std::function<QDateTime()>;
+    using Board = PlazaCRMBoards::Board;
+    using LeadSet = PlazaCRMBoards::LeadSet;
+
+    // Preference that keeps the Lead Generation board's lead set.
+    static constexpr const char* leadSetKey = "crm.leadSet";
+    // Cards shown per column (and siblings handed to the record sheet).
+    static constexpr int columnLimit = 200;
+
+    PlazaCRMBoardsModel(PlazaAPI& api, OpenRecord openRecord, std::function<void()> signedOut,
+                        QObject* parent = nullptr);
+
+    // ---- page state
+    const QList<PlazaRIR360Row>& rows() const { return m_rows; }
+    bool loaded() const { return m_loaded; }
+    const QString& error() const { return m_error; }
+    const QString& query() const { return m_query; }
+    bool truncated() const { return m_truncated; }
+    const QString& serverQuery() const { return m_serverQuery; }
+    const QSet<QString>& moving() const { return m_moving; }
+    bool isMoving(const QString& id) const { return m_moving.contains(id); }
+    const std::optional<QString>& target() const { return m_target; }
+    LeadSet leadSet() const { return m_leadSet; }
+    const std::optional<QString>& section() const { return m_section; }
+    // The board the section names; Lead Generation when it names none.
+    Board board() const { return m_board; }
+
+    void setSection(const std::optional<QString>& section);
+    // The search field's text: filters locally; clearing it after a searched load loads once.
+    void setQuery(const QString& text);
+    // Return in the search field, Refresh and "Try again": a load.
+    void submitQuery() { startLoad(); }
+    void refresh() { startLoad(); }
+    void setLeadSet(LeadSet set);
+    // A drag entered (true) or left (false) a column.
+    void setDragOver(const QString& column, bool over);
+
+    // ---- derived lists
+    const QList<PlazaRIR360Row>& searched() const { return m_searched; }
+    const QList<PlazaRIR360Row>& filtered() const { return m_filtered; }
+    const QList<PlazaCRMBoards::Column>& columns() const { return m_columns; }
+    // Rows of `filtered` on the current board; none before the first load has finished.
+    std::optional<qsizetype> count() const;
+    // Rows of `searched` per lead set (the lead-set menu's counts).
+    qsizetype leadSetCount(LeadSet set) const;
+    const QList<PlazaCRMBoards::SourceCount>& sourceChips() const { return m_sources; }
+    std::optional<QString> truncationNote() const;
+    // The header of a column ("New" for "Inbound" while the lead set is not Inbound).
+    QString columnTitle(const QString& column) const;
+    bool acceptsDrops(const QString& column) const { return PlazaCRMBoards::drop(m_board, column).has_value(); }
+
+    // ---- operations
+    // Loads the list (view "all", sort "recent", the trimmed query). Never throws.
+    QCoro::Task<void> load();
+    // Carries a drop out; never throws.
+    QCoro::Task<void> apply(PlazaCRMBoards::Drop drop, PlazaRIR360Row row);
+    // Changes the client's board status to the option the label picks; never throws.
+    QCoro::Task<void> move(PlazaRIR360Row row, QString label, bool exact);
+    // Updates CRM fields of the client; never throws.
+    QCoro::Task<void> update(PlazaRIR360Row row, QJsonObject fields);
+
+    // Shows a list reply as the last successful load's (what load() does with its reply; also
+    // the benchmark's way in). Clears the banner unless `keepError`.
+    void showList(PlazaRIR360ClientList list, const QString& serverQuery, bool keepError = false);
+
+    // A column's drop target: accepts (and starts the change) when the column takes drops and
+    // the first text is the id of a loaded row.
+    bool dropOnColumn(const QString& column, const QStringList& texts);
+    // The card's "Move to" choice (a non-exact move), started and not awaited.
+    void moveFromMenu(const PlazaRIR360Row& row, const QString& label);
+    // Opens the row's record with its column's first 200 rows as siblings.
+    void openRow(const PlazaRIR360Row& row);
+
+    // Tests: the current instant (follow-up weeks and drop days).
+    void setClock(Clock clock) { m_now = std::move(clock); }
+    QDateTime now() const { return m_now(); }
+
+signals:
+    // Any state or derived list changed.
+    void changed();
+    // Only `moving` or `target` changed (the cards and column highlights redraw).
+    void movingChanged();
+    void targetChanged();
+
+private:
+    void startLoad(bool keepError = false);
+    QCoro::Task<void> loadList(bool keepError);
+    void recompute();
+    void setError(const QString& text);
+    void setMoving(const QString& id, bool on);
+    // After a change failed: the signed-out handler, a dropped cancellation, or the banner
+    // (and a reload when the service answered, so the board shows where things stand).
+    QCoro::Task<void> changeFailed(std::exception_ptr error, PlazaRIR360Row row, bool reached);
+
+    PlazaAPI& m_api;
+    OpenRecord m_openRecord;
+    std::function<void()> m_signedOut;
+    Clock m_now;
+
+    QList<PlazaRIR360Row> m_rows;
+    bool m_loaded = false;
+    QString m_error;
+    QString m_query;
+    bool m_truncated = false;
+    QString m_serverQuery;
+    QSet<QString> m_moving;
+    std::optional<QString> m_target;
+    LeadSet m_leadSet = LeadSet::inbound;
+    std::optional<QString> m_section;
+    Board m_board = Board::leads;
+    quint64 m_loadGeneration = 0;
+
+    QList<PlazaRIR360Row> m_searched;
+    QList<PlazaRIR360Row> m_filtered;
+    QList<PlazaCRMBoards::Column> m_columns;
+    QList<PlazaCRMBoards::SourceCount> m_sources;
+    qsizetype m_boardCount = 0;
+    qsizetype m_leadSetCounts[3] = {0, 0, 0};
+};

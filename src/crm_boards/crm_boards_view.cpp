@@ -1,0 +1,531 @@
+#include "crm_boards/crm_boards_view.h"
+
+#include "crm_boards/crm_card.h"
+#include "design/banners.h"
+#include "design/icons.h"
+#include "design/tones.h"
+#include "design/widgets.h"
+#include "platform/url_opener.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kListPadTop = 3;
+constexpr int kCardSpacing = 6;
+// Cards built beyond the visible part of a column, above and below.
+constexpr int kBuildMargin = 240;
+
+QColor withAlpha(QColor c, double factor) {
+    c.setAlphaF(c.alphaF() * factor);
+    return c;
+}
+
+// The search field's rounded, muted ground.
+class SearchFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PlazaTokens::muted.current());
+        p.drawPath(plaza::ui::roundedRect(QRectF(rect()), 7));
+        if (findChild<QLineEdit*>()->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 7);
+    }
+};
+
+// A short text in a capsule (the count pill, the source chips), painted from the tokens.
+class Capsule : public QWidget {
+public:
+    Capsule(const QFont& font, const PlazaColor& text, const PlazaColor& ground, double groundAlpha, int height, int padding,
+            QWidget* parent)
+        : QWidget(parent), m_font(font), m_textColor(text), m_ground(ground), m_alpha(groundAlpha), m_padding(padding) {
+        setFixedHeight(height);
+        setFont(font);
+    }
+    void setText(const QString& text) {
+        m_text = text;
+        setFixedWidth(plaza::ui::textWidth(m_font, text) + 2 * m_padding);
+        setAccessibleName(text);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(m_ground.current(), m_alpha));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.setPen(m_textColor.current());
+        p.setFont(m_font);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QFont m_font;
+    PlazaColor m_textColor;
+    PlazaColor m_ground;
+    double m_alpha;
+    int m_padding;
+    QString m_text;
+};
+
+// The lead-set menu button: card ground, input border, no menu indicator.
+class LeadSetButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return {plaza::ui::textWidth(font(), text()) + 20, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), 7, PlazaTokens::card.current(), PlazaTokens::input.current(), 1);
+        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 7);
+        p.setPen(PlazaTokens::foreground.current());
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+}  // namespace
+
+// ---- cards of a column ------------------------------------------------------------------
+
+NativeCRMCardList::NativeCRMCardList(PlazaCRMBoardsModel& model, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(24);
+}
+
+void NativeCRMCardList::setRows(const QList<PlazaRIR360Row>& rows, PlazaCRMBoards::Board board, bool acceptsDrops) {
+    m_rows = rows.mid(0, PlazaCRMBoardsModel::columnLimit);
+    m_board = board;
+    m_acceptsDrops = acceptsDrops;
+    m_tops.clear();
+    m_tops.reserve(m_rows.size());
+    int y = kListPadTop;
+    QSet<QString> ids;
+    for (const PlazaRIR360Row& r : std::as_const(m_rows)) {
+        m_tops.append(y);
+        y += NativeCRMCard::heightFor(r, board) + kCardSpacing;
+        ids.insert(r.id);
+    }
+    m_total = m_rows.isEmpty() ? 0 : y - kCardSpacing + kListPadTop;
+    // Cards of rows that left the column go; the others take their row's new data.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!ids.contains(it.key())) {
+            it.value()->deleteLater();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const PlazaRIR360Row& r : std::as_const(m_rows))
+        if (NativeCRMCard* card = m_cards.value(r.id)) {
+            card->setRow(r, board);
+            card->setMoving(m_model.isMoving(r.id));
+        }
+    relayout();
+    viewport()->update();
+}
+
+NativeCRMCard* NativeCRMCardList::build(const PlazaRIR360Row& row) {
+    auto* card = new NativeCRMCard(row, m_board, m_model.isMoving(row.id), viewport());
+    const QString id = row.id;
+    connect(card, &NativeCRMCard::openRequested, this, [this, card] { m_model.openRow(card->row()); });
+    connect(card, &NativeCRMCard::moveRequested, this,
+            [this, card](const QString& label) { m_model.moveFromMenu(card->row(), label); });
+    connect(card, &NativeCRMCard::linkRequested, this, &NativeCRMCardList::linkRequested);
+    m_cards.insert(id, card);
+    card->show();
+    return card;
+}
+
+void NativeCRMCardList::relayout() {
+    const int h = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, qMax(0, m_total - h));
+    bar->setPageStep(h);
+    const int top = bar->value();
+    const int from = top - kBuildMargin;
+    const int to = top + h + kBuildMargin;
+    const int w = viewport()->width() - 4;
+    QSet<QString> keep;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const int y = m_tops[i];
+        const int ch = NativeCRMCard::heightFor(m_rows.at(i), m_board);
+        if (y + ch < from || y > to) continue;
+        NativeCRMCard* card = m_cards.value(m_rows.at(i).id);
+        if (!card) card = build(m_rows.at(i));
+        card->setGeometry(2, y - top, qMax(0, w), ch);
+        keep.insert(m_rows.at(i).id);
+    }
+    // Far cards are let go (the focused one stays, so the keyboard does not lose its place).
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!keep.contains(it.key()) && !it.value()->hasFocus() && !it.value()->isAncestorOf(QApplication::focusWidget())) {
+            it.value()->deleteLater();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void NativeCRMCardList::refreshMoving() {
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) it.value()->setMoving(m_model.isMoving(it.key()));
+}
+
+void NativeCRMCardList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void NativeCRMCardList::scrollContentsBy(int, int) { relayout(); }
+
+bool NativeCRMCardList::focusNextPrevChild(bool next) {
+    // Keep the focused card in view and the cards beside it built.
+    const bool moved = QAbstractScrollArea::focusNextPrevChild(next);
+    if (auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget())) {
+        const qsizetype i = m_rows.indexOf(card->row());
+        if (i >= 0) {
+            QScrollBar* bar = verticalScrollBar();
+            const int y = m_tops[i];
+            const int ch = card->height();
+            if (y < bar->value()) bar->setValue(y - kListPadTop);
+            else if (y + ch > bar->value() + viewport()->height()) bar->setValue(y + ch - viewport()->height() + kListPadTop);
+        }
+    }
+    return moved;
+}
+
+void NativeCRMCardList::paintEvent(QPaintEvent*) {
+    if (!m_rows.isEmpty()) return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor faint = PlazaTokens::faint.current();
+    const QRect area(0, 24, viewport()->width(), 18 + 6 + 16);
+    PlazaIcons::paint(&p, QRectF(area.center().x() - 9, area.top(), 18, 18), QStringLiteral("tray"), faint);
+    p.setPen(faint);
+    p.setFont(PlazaTokens::Typeface::system(12));
+    p.drawText(QRect(0, area.top() + 24, viewport()->width(), 16), Qt::AlignHCenter | Qt::AlignTop,
+               m_acceptsDrops ? QStringLiteral("Drag a card here") : QStringLiteral("Nothing here"));
+}
+
+// ---- a column ---------------------------------------------------------------------------
+
+NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(6, 4, 6, 0);
+    header->setSpacing(6);
+    m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, this);
+    m_title->setHeading(true);
+    m_count = new Capsule(PlazaTokens::Typeface::system(11, QFont::Medium), PlazaTokens::mutedForeground,
+                          PlazaTokens::background, 0.7, 18, 7, this);
+    header->addWidget(m_title);
+    header->addWidget(m_count);
+    header->addStretch(1);
+    layout->addLayout(header);
+    m_list = new NativeCRMCardList(model, this);
+    layout->addWidget(m_list, 1);
+    connect(m_list, &NativeCRMCardList::linkRequested, this, &NativeCRMColumn::linkRequested);
+    connect(&model, &PlazaCRMBoardsModel::targetChanged, this, qOverload<>(&QWidget::update));
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void NativeCRMColumn::setColumn(const PlazaCRMBoards::Column& column) {
+    m_name = column.name;
+    m_title->setText(m_model.columnTitle(column.name));
+    static_cast<Capsule*>(m_count)->setText(QString::number(column.rows.size()));
+    m_count->setAccessibleName(QString::number(column.rows.size()) + QStringLiteral(" cards"));
+    setAccessibleName(m_model.columnTitle(column.name));
+    m_list->setRows(column.rows, m_model.board(), m_model.acceptsDrops(column.name));
+}
+
+void NativeCRMColumn::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool targeted = m_model.target() == m_name;
+    const QColor fill = targeted ? PlazaTokens::accent.current() : withAlpha(PlazaTokens::muted.current(), 0.45);
+    const QColor stroke = targeted ? withAlpha(PlazaTokens::primary.current(), 0.6) : QColor(Qt::transparent);
+    plaza::ui::paintRoundedBox(&p, QRectF(rect()), 14, fill, stroke, targeted ? 1.5 : 0);
+}
+
+void NativeCRMColumn::dragEnterEvent(QDragEnterEvent* event) {
+    // Taken so that the highlight follows the drag, also over a column that refuses drops.
+    m_model.setDragOver(m_name, true);
+    event->acceptProposedAction();
+}
+
+void NativeCRMColumn::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_model.setDragOver(m_name, false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void NativeCRMColumn::dropEvent(QDropEvent* event) {
+    m_model.setDragOver(m_name, false);
+    const QStringList texts = event->mimeData()->hasText() ? QStringList{event->mimeData()->text()} : QStringList();
+    if (m_model.dropOnColumn(m_name, texts))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// ---- the page ---------------------------------------------------------------------------
+
+NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::OpenRecord openRecord,
+                                         std::function<void()> signedOut, PlazaUrlOpener* urls, QWidget* parent)
+    : QWidget(parent), m_model(new PlazaCRMBoardsModel(api, std::move(openRecord), std::move(signedOut), this)), m_urls(urls) {
+    setAccessibleName(QStringLiteral("CRM boards"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // Header block.
+    auto* headerBlock = new QWidget(this);
+    auto* headerColumn = new QVBoxLayout(headerBlock);
+    headerColumn->setContentsMargins(24, 24, 24, 12);
+    headerColumn->setSpacing(12);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(10);
+    m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(26, QFont::Bold), PlazaTokens::foreground, headerBlock);
+    m_title->setHeading(true);
+    m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::system(15), PlazaTokens::mutedForeground, headerBlock);
+    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
+    titleRow->addWidget(m_count, 0, Qt::AlignBaseline);
+    titleRow->addStretch(1);
+    auto* searchFrame = new SearchFrame(headerBlock);
+    searchFrame->setFixedSize(220, 28);
+    auto* searchRow = new QHBoxLayout(searchFrame);
+    searchRow->setContentsMargins(8, 0, 8, 0);
+    searchRow->setSpacing(6);
+    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, searchFrame);
+    plaza::ui::setAccessibleHidden(glass);
+    m_search = new QLineEdit(searchFrame);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search records"));
+    m_search->setAccessibleName(QStringLiteral("Search records"));
+    m_search->setFont(PlazaTokens::Typeface::body());
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->installEventFilter(this);
+    searchRow->addWidget(glass);
+    searchRow->addWidget(m_search, 1);
+    titleRow->addWidget(searchFrame, 0, Qt::AlignVCenter);
+    m_refresh = new QToolButton(headerBlock);
+    m_refresh->setAutoRaise(true);
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+    m_refresh->setFocusPolicy(Qt::StrongFocus);
+    titleRow->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    headerColumn->addLayout(titleRow);
+    m_note = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, headerBlock);
+    headerColumn->addWidget(m_note);
+    page->addWidget(headerBlock);
+
+    // Banner.
+    auto* bannerWrap = new QWidget(this);
+    auto* bannerRow = new QVBoxLayout(bannerWrap);
+    bannerRow->setContentsMargins(24, 0, 24, 8);
+    m_banner = new PlazaBanner(PlazaTone::destructive, QString(), QString(), QString(), [this] { m_model->refresh(); },
+                               QStringLiteral("Try again"), bannerWrap);
+    bannerRow->addWidget(m_banner);
+    page->addWidget(bannerWrap);
+    bannerWrap->setVisible(false);
+    m_banner->setProperty("plazaWrap", QVariant::fromValue<QObject*>(bannerWrap));
+
+    // Loading state, or the boards.
+    m_stack = new QStackedWidget(this);
+    m_loading = new PlazaLoadingState(QStringLiteral("Loading the CRM\u2026"), m_stack);
+    m_stack->addWidget(m_loading);
+    auto* boards = new QWidget(m_stack);
+    auto* boardsColumn = new QVBoxLayout(boards);
+    boardsColumn->setContentsMargins(0, 0, 0, 0);
+    boardsColumn->setSpacing(0);
+    m_leadRow = new QWidget(boards);
+    auto* leadRow = new QHBoxLayout(m_leadRow);
+    leadRow->setContentsMargins(24, 0, 24, 12);
+    leadRow->setSpacing(8);
+    m_leadSetButton = new LeadSetButton(m_leadRow);
+    m_leadSetButton->setPopupMode(QToolButton::InstantPopup);
+    m_leadSetButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_leadSetButton->setFont(PlazaTokens::Typeface::system(13, QFont::DemiBold));
+    m_leadSetButton->setFixedHeight(28);
+    m_leadSetButton->setCursor(Qt::PointingHandCursor);
+    m_leadSetButton->setToolTip(QStringLiteral("Choose Inbound, Outbound or Other leads"));
+    m_leadSetButton->setFocusPolicy(Qt::StrongFocus);
+    auto* leadMenu = new QMenu(m_leadSetButton);
+    leadMenu->setAccessibleName(QStringLiteral("Lead set"));
+    m_leadSetButton->setMenu(leadMenu);
+    connect(leadMenu, &QMenu::aboutToShow, this, [this, leadMenu] {
+        leadMenu->clear();
+        for (const auto set : PlazaCRMBoards::kLeadSets) {
+            QAction* a = leadMenu->addAction(PlazaCRMBoards::name(set) + QStringLiteral("  ") +
+                                             QString::number(m_model->leadSetCount(set)));
+            if (set == m_model->leadSet()) a->setIcon(PlazaIcons::icon(QStringLiteral("checkmark")));
+            connect(a, &QAction::triggered, this, [this, set] { m_model->setLeadSet(set); });
+        }
+    });
+    leadRow->addWidget(m_leadSetButton);
+    m_chips = new QHBoxLayout();
+    m_chips->setSpacing(8);
+    leadRow->addLayout(m_chips);
+    leadRow->addStretch(1);
+    boardsColumn->addWidget(m_leadRow);
+
+    m_scroller = new QScrollArea(boards);
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    m_columnsHost = new QWidget(m_scroller);
+    m_columnsHost->setAutoFillBackground(false);
+    m_columnsRow = new QHBoxLayout(m_columnsHost);
+    m_columnsRow->setContentsMargins(24, 0, 24, 24);
+    m_columnsRow->setSpacing(12);
+    m_columnsRow->setAlignment(Qt::AlignLeft);
+    m_scroller->setWidget(m_columnsHost);
+    m_columnsHost->setAutoFillBackground(false);  // setWidget() turned it on; the page paints the ground
+    m_scroller->viewport()->installEventFilter(this);
+    boardsColumn->addWidget(m_scroller, 1);
+    m_stack->addWidget(boards);
+    page->addWidget(m_stack, 1);
+
+    connect(m_search, &QLineEdit::textChanged, m_model, &PlazaCRMBoardsModel::setQuery);
+    connect(m_search, &QLineEdit::returnPressed, m_model, &PlazaCRMBoardsModel::submitQuery);
+    connect(m_refresh, &QToolButton::clicked, m_model, &PlazaCRMBoardsModel::refresh);
+    connect(m_model, &PlazaCRMBoardsModel::changed, this, &NativeCRMBoardsView::redraw);
+    connect(m_model, &PlazaCRMBoardsModel::movingChanged, this, [this] {
+        for (NativeCRMColumn* c : m_columns) c->list()->refreshMoving();
+    });
+    connect(m_search, &QLineEdit::selectionChanged, searchFrame, qOverload<>(&QWidget::update));
+    plaza::ui::onThemeChange(this, [this] {
+        m_refresh->setIcon(PlazaIcons::icon(QStringLiteral("arrow.clockwise"), PlazaTokens::mutedForeground));
+        QPalette pal = m_search->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, PlazaTokens::foreground.current());
+        pal.setColor(QPalette::PlaceholderText, PlazaTokens::mutedForeground.current());
+        m_search->setPalette(pal);
+        redraw();
+        update();
+    });
+    redraw();
+}
+
+int NativeCRMBoardsView::columnWidth(int available, int columns) {
+    if (columns <= 0) return 220;
+    const int w = (available - 48 - 12 * (columns - 1)) / columns;
+    return std::clamp(w, 220, 360);
+}
+
+NativeCRMColumn* NativeCRMBoardsView::column(const QString& name) const {
+    for (NativeCRMColumn* c : m_columns)
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+void NativeCRMBoardsView::redraw() {
+    const PlazaCRMBoardsModel& m = *m_model;
+    m_title->setText(PlazaCRMBoards::name(m.board()));
+    const auto count = m.count();
+    m_count->setText(count ? QString::number(*count) : QString());
+    const auto note = m.truncationNote();
+    m_note->setText(note.value_or(QString()));
+    m_note->setVisible(note.has_value());
+    auto* bannerWrap = qobject_cast<QWidget*>(m_banner->property("plazaWrap").value<QObject*>());
+    m_banner->setMessage(m.error());
+    if (bannerWrap) bannerWrap->setVisible(!m.error().isEmpty());
+    m_stack->setCurrentIndex(m.loaded() ? 1 : 0);
+
+    const bool leads = m.board() == PlazaCRMBoards::Board::leads;
+    m_leadRow->setVisible(leads);
+    if (leads) {
+        m_leadSetButton->setText(PlazaCRMBoards::name(m.leadSet()));
+        m_leadSetButton->updateGeometry();
+        m_leadSetButton->setAccessibleName(QStringLiteral("Lead set: ") + PlazaCRMBoards::name(m.leadSet()));
+        while (QLayoutItem* item = m_chips->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const auto& chip : m.sourceChips()) {
+            auto* label = new Capsule(PlazaTokens::Typeface::system(12, QFont::Medium), PlazaTokens::accentForeground,
+                                      PlazaTokens::accent, 1.0, 24, 10, m_leadRow);
+            label->setText(chip.label + QLatin1Char(' ') + QString::number(chip.count));
+            m_chips->addWidget(label);
+        }
+    }
+
+    const auto& cols = m.columns();
+    bool same = cols.size() == m_columns.size();
+    for (qsizetype i = 0; same && i < cols.size(); ++i) same = m_columns[i]->name() == cols[i].name;
+    if (!same) {
+        qDeleteAll(m_columns);
+        m_columns.clear();
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            auto* c = new NativeCRMColumn(*m_model, m_columnsHost);
+            connect(c, &NativeCRMColumn::linkRequested, this, &NativeCRMBoardsView::openLink);
+            m_columnsRow->addWidget(c);
+            m_columns.append(c);
+        }
+    }
+    for (qsizetype i = 0; i < cols.size(); ++i) m_columns[i]->setColumn(cols[i]);
+    layoutColumns();
+}
+
+void NativeCRMBoardsView::layoutColumns() {
+    const int available = m_scroller->viewport()->width();
+    const int n = int(m_columns.size());
+    const int w = columnWidth(available, n);
+    for (NativeCRMColumn* c : m_columns) c->setFixedWidth(w);
+    m_columnsHost->setMinimumWidth(48 + n * w + 12 * qMax(0, n - 1));
+}
+
+void NativeCRMBoardsView::openLink(const QUrl& url) {
+    if (m_urls) {
+        m_urls->open(url);
+        return;
+    }
+    PlazaDesktopUrlOpener desktop;
+    desktop.open(url);
+}
+
+void NativeCRMBoardsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->refresh();
+    }
+    layoutColumns();
+}
+
+void NativeCRMBoardsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void NativeCRMBoardsView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), PlazaTokens::background.current());
+}

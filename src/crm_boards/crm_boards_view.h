@@ -1,0 +1,133 @@
+// NativeCRMBoardsView: the CRM boards page. Header (board title, count, search field,
+// Refresh), truncation note, error banner, then either the loading state or the Lead
+// Generation lead-set row and the board's columns of cards. Draws PlazaCRMBoardsModel and
+// forwards the user's actions to it; holds no page state of its own.
+#pragma once
+
+#include "crm_boards/crm_boards_model.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class NativeCRMCard;
+class PlazaBanner;
+class PlazaLabel;
+class PlazaLoadingState;
+class PlazaUrlOpener;
+class QHBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+// A column's cards, built only as they scroll into view (cards of one shape have one height,
+// so every card's place is known before it is built).
+class NativeCRMCardList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    NativeCRMCardList(PlazaCRMBoardsModel& model, QWidget* parent = nullptr);
+    void setRows(const QList<PlazaRIR360Row>& rows, PlazaCRMBoards::Board board, bool acceptsDrops);
+    // The cards built now (for tests: laziness).
+    int builtCards() const { return int(m_cards.size()); }
+    NativeCRMCard* cardFor(const QString& id) const { return m_cards.value(id); }
+    int contentHeight() const { return m_total; }
+    void refreshMoving();
+
+signals:
+    void linkRequested(const QUrl& url);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void relayout();
+    NativeCRMCard* build(const PlazaRIR360Row& row);
+
+    PlazaCRMBoardsModel& m_model;
+    QList<PlazaRIR360Row> m_rows;
+    QList<int> m_tops;
+    int m_total = 0;
+    PlazaCRMBoards::Board m_board = PlazaCRMBoards::Board::leads;
+    bool m_acceptsDrops = true;
+    QHash<QString, NativeCRMCard*> m_cards;
+};
+
+// One board column: header with the count pill, the cards, the drop target.
+class NativeCRMColumn : public QWidget {
+    Q_OBJECT
+public:
+    NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent = nullptr);
+    void setColumn(const PlazaCRMBoards::Column& column);
+    const QString& name() const { return m_name; }
+    NativeCRMCardList* list() const { return m_list; }
+
+signals:
+    void linkRequested(const QUrl& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    PlazaCRMBoardsModel& m_model;
+    QString m_name;
+    PlazaLabel* m_title = nullptr;
+    QWidget* m_count = nullptr;
+    NativeCRMCardList* m_list = nullptr;
+};
+
+class NativeCRMBoardsView : public QWidget {
+    Q_OBJECT
+public:
+    // `urls` opens the cards' links (none: the desktop's default handler).
+    NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::OpenRecord openRecord, std::function<void()> signedOut,
+                        PlazaUrlOpener* urls = nullptr, QWidget* parent = nullptr);
+
+    PlazaCRMBoardsModel& model() { return *m_model; }
+    void setSection(const std::optional<QString>& section) { m_model->setSection(section); }
+    // The column width for an area W wide with n columns (220 to 360).
+    static int columnWidth(int available, int columns);
+
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* refreshButton() const { return m_refresh; }
+    QToolButton* leadSetButton() const { return m_leadSetButton; }
+    PlazaBanner* banner() const { return m_banner; }
+    QList<NativeCRMColumn*> columns() const { return m_columns; }
+    NativeCRMColumn* column(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void redraw();
+    void layoutColumns();
+    void openLink(const QUrl& url);
+
+    PlazaCRMBoardsModel* m_model = nullptr;
+    PlazaUrlOpener* m_urls = nullptr;
+    bool m_started = false;
+    PlazaLabel* m_title = nullptr;
+    PlazaLabel* m_count = nullptr;
+    QLineEdit* m_search = nullptr;
+    QToolButton* m_refresh = nullptr;
+    PlazaLabel* m_note = nullptr;
+    PlazaBanner* m_banner = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    PlazaLoadingState* m_loading = nullptr;
+    QWidget* m_leadRow = nullptr;
+    QToolButton* m_leadSetButton = nullptr;
+    QHBoxLayout* m_chips = nullptr;
+    QScrollArea* m_scroller = nullptr;
+    QWidget* m_columnsHost = nullptr;
+    QHBoxLayout* m_columnsRow = nullptr;
+    QList<NativeCRMColumn*> m_columns;
+};

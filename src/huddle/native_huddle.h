@@ -1,0 +1,156 @@
+// NativeHuddle: the huddle engine. It holds at most one joined huddle, long-polls the service for
+// its state and the signals of the other participants, keeps one peer connection per remote
+// participant (a full mesh), drives the local microphone, camera and display capture, and
+// publishes what the overlay shows. Main thread only.
+#pragma once
+
+#include "huddle/huddle_media.h"
+#include "records/huddle.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlazaAPI;
+class QTimer;
+
+class NativeHuddle : public QObject {
+    Q_OBJECT
+public:
+    // `media` makes the back end on the first join (the default loads the GStreamer library).
+    using MediaFactory = std::function<HuddleMedia*(QObject* parent)>;
+    explicit NativeHuddle(PlazaAPI& api, QObject* parent = nullptr, MediaFactory media = {});
+    ~NativeHuddle() override;
+
+    // Published state.
+    const std::optional<QString>& roomID() const { return m_roomID; }
+    const std::optional<PlazaHuddleState>& state() const { return m_state; }
+    const QList<PlazaHuddleState>& visible() const { return m_visible; }
+    const QString& status() const { return m_status; }
+    const QString& notice() const { return m_notice; }
+    void setNotice(const QString& notice);
+    bool muted() const { return m_muted; }
+    bool cameraOn() const { return m_cameraOn; }
+    bool screenOn() const { return m_screenOn; }
+    const std::optional<QString>& endedReason() const { return m_endedReason; }
+    void setEndedReason(std::optional<QString> reason);
+
+    // The joined huddle's participants (the user included); empty when none.
+    QList<PlazaHuddleParticipant> participants() const;
+    // The joined huddle's room name from `visible`, "Zerizi Dezu" when unknown.
+    QString roomName() const;
+    // Whether the display capture shares the whole display (X11) rather than a portal choice.
+    bool sharesWholeDisplay() const;
+    // The last received camera (screen false) or screen frame of a remote participant; null when
+    // there is no such connection or no frame yet.
+    QImage videoFrame(const QString& userID, bool screen) const;
+    // Whether that participant's connection has the transceiver (a track to show).
+    bool hasVideoTrack(const QString& userID, bool screen) const;
+    // The user's own camera picture; null while the camera is off.
+    QImage localCameraFrame() const;
+    // The peer connection to one remote participant (tests, tiles); null when none.
+    HuddlePeerConnection* connection(const QString& userID) const;
+
+    // Operations; none of them throws.
+    QCoro::Task<void> join(QString roomID, QStringList invite);
+    QCoro::Task<void> leave();
+    QCoro::Task<void> refreshVisible();
+    QCoro::Task<void> toggleMute();
+    QCoro::Task<void> toggleCamera();
+    QCoro::Task<void> toggleScreen();
+
+    // Reconciliation and signal handling (the poll loop calls them; public for the model tests).
+    void apply(const PlazaHuddleState& state);
+    // Handles one signal; throws when a description step fails.
+    QCoro::Task<void> handle(PlazaHuddleSignal signal);
+    qint64 after() const { return m_after; }
+    qint64 version() const { return m_version; }
+
+    // Timings (tests shorten them).
+    struct Timings {
+        int pollWaitSeconds = 15;
+        int backoffBaseMs = 400;
+        int backoffCapMs = 4000;
+        int sendRetryMs = 200;
+        int offerTimeoutMs = 12000;
+        int failedSignalPauseMs = 500;
+    };
+    void setTimings(Timings t) { m_timings = t; }
+
+signals:
+    void roomIDChanged();
+    void stateChanged();
+    void visibleChanged();
+    void statusChanged();
+    void noticeChanged();
+    void mutedChanged();
+    void cameraOnChanged();
+    void screenOnChanged();
+    void endedReasonChanged();
+    // A connection started receiving a track or got a new frame: tiles read again.
+    void videoChanged();
+
+private:
+    struct Peer;
+    using PeerPtr = std::shared_ptr<Peer>;
+    class Wake;
+
+    HuddleMedia* media();
+    void setRoomID(std::optional<QString> id);
+    void setStatus(const QString& status);
+    void setMuted(bool v);
+    void setCameraOn(bool v);
+    void setScreenOn(bool v);
+    QString ownID() const;
+
+    QCoro::Task<void> poll(QString room, QString sid, quint64 token);
+    QCoro::Task<void> pause(int ms, std::shared_ptr<Wake> wake);
+
+    PeerPtr openPeer(const QString& id, const QString& conn, bool initiator);
+    void dropPeer(const QString& id);          // closes and forgets, no notice
+    void closePeer(const PeerPtr& peer);        // closes and forgets if current, with notice
+    bool isCurrent(const PeerPtr& peer) const;
+    void attachLocal(const PeerPtr& peer);
+    void attachAll(HuddleTrack track, bool on);
+    QCoro::Task<void> negotiate(std::weak_ptr<Peer> peer);
+    QCoro::Task<bool> send(PeerPtr peer, QString type, PlazaHuddleSignalData data);
+    QCoro::Task<void> flushLocalCandidates(PeerPtr peer);
+    void flushCandidates(const PeerPtr& peer);
+    void armOfferTimer(const PeerPtr& peer);
+    QCoro::Task<void> reportState(QString room, QString sid, QString key, bool value, QString failureNotice);
+
+    PlazaAPI& m_api;
+    MediaFactory m_mediaFactory;
+    HuddleMedia* m_media = nullptr;
+    Timings m_timings;
+
+    std::optional<QString> m_roomID;
+    std::optional<PlazaHuddleState> m_state;
+    QList<PlazaHuddleState> m_visible;
+    QString m_status;
+    QString m_notice;
+    bool m_muted = false;
+    bool m_cameraOn = false;
+    bool m_screenOn = false;
+    std::optional<QString> m_endedReason;
+
+    bool m_microphone = false;
+    QMap<QString, PeerPtr> m_peers;
+    std::optional<QString> m_sid;
+    QString m_ownConn;
+    QList<HuddleIceServer> m_iceServers;
+    qint64 m_after = 0;
+    qint64 m_version = -1;
+    // Signals handled above `after` (handled out of order), and failures per signal.
+    QSet<qint64> m_handledSeqs;
+    QMap<qint64, int> m_signalFailures;
+    quint64 m_generation = 0;
+    std::shared_ptr<Wake> m_wake;
+    bool m_cameraChanging = false;
+    bool m_screenChanging = false;
+};

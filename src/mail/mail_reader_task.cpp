@@ -1,0 +1,26 @@
+#include "mail/mail_reader_task.h"
+
+#include "mail/reader/mail_html.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+PlazaMailDocument plaza::mailreader::parseBody(const std::optional<QString>& html, const QString& text,
+                                               bool entire) {
+    const qsizetype chars = entire ? PlazaMailHTML::entireCharacterLimit : PlazaMailHTML::firstCharacterLimit;
+    const qsizetype blocks = entire ? PlazaMailHTML::entireBlockLimit : PlazaMailHTML::firstBlockLimit;
+    if (html && !html->trimmed().isEmpty()) return PlazaMailHTML::parse(*html, chars, blocks);
+    return PlazaMailHTML::parsePlainText(text, chars);
+}
+
+QFuture<QHash<QString, PlazaMailDocument>> plaza::mailreader::parseThread(QList<PlazaMailMessage> messages) {
+    return QtConcurrent::run([messages = std::move(messages)] {
+        QHash<QString, PlazaMailDocument> out;
+        for (const PlazaMailMessage& m : messages) out.insert(m.id, parseBody(m.html, m.text, false));
+        return out;
+    });
+}
+
+QFuture<PlazaMailDocument> plaza::mailreader::parseEntire(PlazaMailMessage message) {
+    return QtConcurrent::run(
+        [message = std::move(message)] { return parseBody(message.html, message.text, true); });
+}

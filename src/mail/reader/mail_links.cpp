@@ -1,0 +1,115 @@
+// Link safety: which targets a mail document may hold, deceptive links, the in-app
+// confirmation link and the click decision.
+#include "mail/reader/mail_html.h"
+#include "mail/reader/mail_tree.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace {
+
+bool isBlankOrNewline(char32_t c) { return QChar::isSpace(c) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+const QRegularExpression& domainPattern() {
+    static const QRegularExpression re(
+        QStringLiteral("^(?:https?://)?((?:[a-z0-9-]+\\.)+[a-z]{2,})(?::[0-9]+)?(?:[/?#][^\\s]*)?$"));
+    return re;
+}
+
+QString withoutOneWWW(const QString& s) { return s.startsWith(u"www.") ? s.mid(4) : s; }
+
+}  // namespace
+
+std::optional<QUrl> PlazaMailHTML::safeLink(const QString& href) {
+    const QString decoded = decodeEntities(href);
+    QString cleaned;
+    cleaned.reserve(decoded.size());
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const QChar c = decoded[i];
+        char32_t sc = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < decoded.size() && decoded[i + 1].isLowSurrogate()) {
+            cleaned.append(c);
+            cleaned.append(decoded[++i]);
+            continue;
+        }
+        if (sc != u' ' && isBlankOrNewline(sc)) continue;
+        // Control characters hide schemes as well as white space does ("java\x01script:").
+        if (sc < 0x20 || sc == 0x7F) continue;
+        cleaned.append(c);
+    }
+    const QString trimmed = cleaned.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid()) {
+        const QByteArray encoded = QUrl::toPercentEncoding(trimmed, QByteArrayLiteral("!$&'()*+,;=:@/?#%"));
+        url = QUrl(QString::fromLatin1(encoded), QUrl::StrictMode);
+        if (!url.isValid()) return std::nullopt;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty()) return std::nullopt;
+    if (scheme == u"http" || scheme == u"https") {
+        if (url.host().isEmpty() || url.authority().contains(u'@')) return std::nullopt;
+    } else if (scheme == u"mailto") {
+        const QString address = trimmed.mid(7).section(u'?', 0, 0);
+        if (!address.contains(u'@')) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return url;
+}
+
+PlazaMailHTML::LinkDecision PlazaMailHTML::linkDecision(const QUrl& url) {
+    if (url.scheme().toLower() == QLatin1String(confirmScheme)) {
+        const QUrlQuery query(url);
+        for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+            if (item.first != u"u") continue;
+            if (item.second.isEmpty()) return {};
+            if (const auto link = safeLink(item.second)) return {LinkDecision::confirm, *link};
+            return {};
+        }
+        return {};
+    }
+    if (const auto link = safeLink(url.toString(QUrl::FullyEncoded))) return {LinkDecision::open, *link};
+    return {};
+}
+
+std::optional<QUrl> PlazaMailHTML::confirmationURL(const QUrl& target) {
+    const QString absolute = target.toString(QUrl::FullyEncoded);
+    if (absolute.isEmpty() || !target.isValid()) return std::nullopt;
+    QUrl url;
+    url.setScheme(QLatin1String(confirmScheme));
+    url.setHost(QStringLiteral("open"));
+    url.setQuery(QStringLiteral("u=") + QString::fromLatin1(QUrl::toPercentEncoding(absolute)), QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
+bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
+    const QString visible = text.trimmed().toLower();
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") return false;
+    QString host = url.host().toLower();
+    if (host.isEmpty()) return false;
+    if (plaza::mailtext::graphemeCount(visible) > 300) return false;
+    const QRegularExpressionMatch m = domainPattern().match(visible);
+    if (!m.hasMatch()) return false;
+    const QString named = withoutOneWWW(m.captured(1));
+    host = withoutOneWWW(host);
+    if (named == host) return false;
+    return !host.endsWith(u'.' + named);
+}
+
+std::optional<QString> PlazaMailHTML::linkSummary(const PlazaMailRuns& runs) {
+    QList<QUrl> links;
+    for (const PlazaMailRun& r : runs)
+        if (r.link && !links.contains(*r.link)) links.append(*r.link);
+    if (links.isEmpty()) return std::nullopt;
+    QStringList lines;
+    for (qsizetype i = 0; i < links.size() && i < 6; ++i) {
+        const QString absolute = links[i].toString(QUrl::FullyEncoded);
+        lines.append(links[i].scheme().toLower() == u"mailto" ? absolute : QStringLiteral("Opens ") + absolute);
+    }
+    return lines.join(u'\n');
+}
+
+QString PlazaMailHTML::decodeEntities(const QString& text) { return plaza::mailtree::decodeEntities(text); }

@@ -1,0 +1,168 @@
+// The agent's views over a scripted service: the transcript's notes and states, exchange
+// rows by status and origin, the composer's run mode and send button, and the panel's own
+// composer taking "Ask again".
+#include "agent/agent_feed.h"
+#include "agent/quill_composer.h"
+#include "agent/quill_messages.h"
+#include "agent/quill_panel.h"
+#include "agent/quill_panel_model.h"
+#include "design/components.h"
+#include "support/test_api.h"
+
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject req(const char* id, const char* status, std::optional<QString> reply = std::nullopt,
+                std::optional<QString> origin = std::nullopt, const char* content = "Question") {
+    QJsonObject o{{"id", id}, {"content", content}, {"status", status}, {"created_at", "2026-12-15T08:00:00Z"}};
+    if (reply) o.insert("reply", *reply);
+    if (origin) o.insert("origin", *origin);
+    return o;
+}
+
+struct Scripted {
+    PlazaTestClient c;
+    QJsonObject reply{{"configured", true}, {"online", true}, {"requests", QJsonArray()}};
+    int status = 200;
+    Scripted() {
+        c.signIn();
+        c.server.route("GET", "/api/agent-requests", [this](const PlazaHttpRequest&) {
+            return status == 200 ? PlazaHttpResponse::json(reply) : PlazaHttpResponse::error(status, "The list is down.");
+        });
+        c.server.route("GET", "/api/agent-requests/blocked",
+                       [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"requests", QJsonArray()}}); });
+    }
+};
+
+template <class W> QStringList texts(QWidget* root) {
+    QStringList out;
+    for (auto* w : root->findChildren<W*>()) out << w->text();
+    return out;
+}
+
+}  // namespace
+
+TEST(QuillViews, NotesStatesAndRows) {
+    Scripted s;
+    PlazaQuillConversation model(s.c.api);
+    NativeQuillMessages list(model);
+    list.setRequests({}, false, std::nullopt, "Chat");
+    EXPECT_EQ(list.stateText(), "Loading your conversation\u2026");
+
+    // A first read that fails: the banner alone.
+    s.status = 500;
+    runTask(model.refresh(false));
+    EXPECT_EQ(list.noteTexts(), QStringList({"The list is down."}));
+    EXPECT_EQ(list.stateText(), "");
+
+    // Loaded and empty: the empty state follows the scope and the page.
+    s.status = 200;
+    s.reply["configured"] = false;
+    s.reply["online"] = false;
+    runTask(model.refresh(false));
+    EXPECT_EQ(list.noteTexts().size(), 1);
+    EXPECT_TRUE(list.noteTexts()[0].startsWith("Quill isn't connected to Plaza yet."));
+    list.setRequests({}, true, QString("CRM"), "CRM");
+    EXPECT_TRUE(list.stateText().startsWith("No messages yet\n"));
+    list.setRequests({}, false, QString("CRM"), "CRM");
+    EXPECT_TRUE(list.stateText().startsWith("Ask Quill about CRM\nQuill knows you're on CRM."));
+
+    // Rows by status and origin.
+    const QJsonArray rows{req("q", "queued", QString("")), req("r", "running", QString("Half")),
+                          req("f", "failed", QString("Hidden"), std::nullopt, ""), req("x", "archived"),
+                          req("a", "completed", QString("Ran the check"), QString("quill"))};
+    s.reply["configured"] = true;
+    s.reply["requests"] = rows;
+    runTask(model.refresh(false));
+    const auto requests = model.conversation()->requests;
+    list.setRequests(requests, false, std::nullopt, "Chat");
+    const auto exchanges = list.exchanges();
+    ASSERT_EQ(exchanges.size(), 5);
+    auto badges = [](QWidget* w) { return texts<PlazaStatusBadge>(w); };
+    EXPECT_EQ(badges(exchanges[0]), QStringList({"Waiting to start"}));
+    EXPECT_EQ(exchanges[0]->findChildren<PlazaInlineProgress*>().size(), 1);
+    EXPECT_EQ(badges(exchanges[1]), QStringList({"Working on it"}));
+    EXPECT_EQ(exchanges[1]->findChildren<PlazaInlineProgress*>().size(), 0);  // the reply replaced it
+    EXPECT_TRUE(badges(exchanges[2]).isEmpty());
+    EXPECT_EQ(exchanges[2]->findChildren<PlazaButton*>().size(), 0);  // no "Ask again" without content
+    EXPECT_EQ(badges(exchanges[3]), QStringList({"Done"}));
+    EXPECT_TRUE(badges(exchanges[4]).isEmpty());  // the agent's own: a time, no bubble, no badge
+    EXPECT_EQ(NativeQuillMessages::lastKey(requests, true), "acompleted13a");
+    EXPECT_EQ(NativeQuillMessages::lastKey({}, true), "");
+}
+
+TEST(QuillViews, ComposerRunModeAndSendButton) {
+    Scripted s;
+    PlazaQuillConversation model(s.c.api);
+    NativeQuillComposer composer(model);
+    QSettings().setValue("quill.mode", "process");  // case differs: fast
+    composer.setDraft("x");
+    composer.setDraft("");
+    EXPECT_EQ(composer.modeButton()->text(), "Fast");
+    EXPECT_FALSE(composer.sendButton()->isEnabled());
+    composer.setDraft(" \n ");
+    EXPECT_FALSE(composer.sendButton()->isEnabled());
+    int sends = 0;
+    QObject::connect(&composer, &NativeQuillComposer::sendRequested, [&] { ++sends; });
+    QTest::keyClick(composer.field(), Qt::Key_Return);
+    EXPECT_EQ(sends, 1);  // Return always reaches the host, which refuses blank text
+    composer.setDraft("Ten\nlines\n3\n4\n5\n6\n7\n8\n9\n10");
+    EXPECT_EQ(composer.field()->height(), composer.field()->sizeHint().height());
+    EXPECT_LT(composer.field()->height(), 9 * composer.field()->lineHeight());
+    EXPECT_TRUE(composer.sendButton()->isEnabled());
+
+    // Choosing Process stores it for every composer.
+    QAction* process = nullptr;
+    for (QAction* a : composer.modeButton()->menu()->actions())
+        if (a->data() == "Process") process = a;
+    ASSERT_TRUE(process);
+    process->trigger();
+    EXPECT_EQ(QSettings().value("quill.mode").toString(), "Process");
+    EXPECT_EQ(composer.modeButton()->text(), "Process");
+    QSettings().remove("quill.mode");
+
+    // An agent that is not connected disables the field and the button.
+    s.reply["configured"] = false;
+    runTask(model.refresh(false));
+    EXPECT_FALSE(composer.field()->isEnabled());
+    EXPECT_FALSE(composer.sendButton()->isEnabled());
+}
+
+TEST(QuillViews, PanelAskAgainFillsItsOwnComposer) {
+    Scripted s;
+    s.reply["requests"] = QJsonArray{req("f", "failed", std::nullopt, std::nullopt, "Book a room")};
+    PlazaNavigation navigation;
+    navigation.open(PlazaDestination(PlazaScreen::support));
+    NativeQuillPanel panel(s.c.api, navigation, [] {}, [](QString) {});
+    panel.resize(360, 700);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.messages()->exchanges().size() == 0 && panel.model().conversation().conversation(); }, 3000));
+    // The support screen talks about Product Management and sends for the CRM page.
+    EXPECT_EQ(panel.model().here(), "Product Management");
+    EXPECT_EQ(panel.model().placeholder(), "Ask Quill about Product Management");
+    EXPECT_EQ(panel.model().page(), QString("CRM"));
+    panel.model().setAllPages(true);
+    ASSERT_EQ(panel.messages()->exchanges().size(), 1);
+    auto buttons = panel.messages()->exchanges()[0]->findChildren<PlazaButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    buttons[0]->click();
+    EXPECT_EQ(panel.composer()->draft(), "Book a room");
+    EXPECT_FALSE(panel.model().allPages());
+    EXPECT_EQ(navigation.pendingAgentDraft(), "");
+
+    // A draft handed over by another screen replaces the text; an empty one changes nothing.
+    navigation.setPendingAgentDraft("Summarise the tickets");
+    EXPECT_EQ(panel.composer()->draft(), "Summarise the tickets");
+    navigation.setPendingAgentDraft("");
+    EXPECT_EQ(panel.composer()->draft(), "Summarise the tickets");
+
+    // Close: the flag and its preference go false.
+    panel.closeButton()->click();
+    EXPECT_FALSE(navigation.quillPanelOpen());
+    EXPECT_FALSE(QSettings().value(PlazaNavigation::quillPanelKey).toBool());
+}

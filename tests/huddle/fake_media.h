@@ -1,0 +1,77 @@
+// A fake media back end for the engine's model tests: peer connections that record what the
+// engine asks of them and answer at once (or fail on request).
+#pragma once
+
+#include "huddle/huddle_media.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+class FakePeer : public HuddlePeerConnection {
+public:
+    using HuddlePeerConnection::HuddlePeerConnection;
+    int transceivers = 0;
+    bool remote = false;
+    bool localOffer = false;
+    bool closed = false;
+    bool sending[3] = {false, false, false};
+    QStringList remoteSdps;                 // every remote description set, in order
+    QList<QString> addedCandidates;
+    static inline QString failingSdp = QStringLiteral("bad");
+
+    void addTransceivers() override {
+        transceivers = 3;
+        QTimer::singleShot(0, this, [this] { emit negotiationNeeded(); });
+    }
+    int transceiverCount() const override { return transceivers; }
+    void createDescription(bool offer, DescriptionDone done) override {
+        QTimer::singleShot(0, this, [offer, done] { done(offer ? QStringLiteral("fake-offer") : QStringLiteral("fake-answer"), {}); });
+    }
+    void setLocalDescription(bool offer, const QString&, Done done) override {
+        localOffer = offer;
+        QTimer::singleShot(0, this, [done] { done({}); });
+    }
+    void setRemoteDescription(bool offer, const QString& sdp, Done done) override {
+        const bool fails = sdp == failingSdp;
+        if (!fails) {
+            remote = true;
+            remoteSdps.append(sdp);
+            if (offer) transceivers = 3;
+            else localOffer = false;
+        }
+        QTimer::singleShot(0, this, [done, fails] { done(fails ? QStringLiteral("unreadable") : QString()); });
+    }
+    bool hasRemoteDescription() const override { return remote; }
+    bool hasLocalOffer() const override { return localOffer; }
+    void addIceCandidate(int, const std::optional<QString>&, const QString& c) override { addedCandidates.append(c); }
+    void setSending(HuddleTrack t, bool on) override { sending[t] = on; }
+    void close() override { closed = true; }
+    QImage lastFrame(HuddleTrack) const override { return {}; }
+    qint64 received(HuddleTrack) const override { return 0; }
+};
+
+class FakeMedia : public HuddleMedia {
+public:
+    using HuddleMedia::HuddleMedia;
+    bool microphone = true;
+    bool camera = true;
+    QString cameraError;
+    QList<QPointer<FakePeer>> peers;  // every connection made, in order
+
+    HuddlePeerConnection* createPeer(const QList<HuddleIceServer>&, QObject* parent) override {
+        auto* p = new FakePeer(parent);
+        peers.append(p);
+        return p;
+    }
+    bool microphoneAvailable() override { return microphone; }
+    bool cameraAvailable() override { return camera; }
+    void setMicrophone(bool) override {}
+    void setMicrophoneEnabled(bool) override {}
+    void startCamera(Done done) override { QTimer::singleShot(0, this, [this, done] { done(cameraError); }); }
+    void stopCamera() override {}
+    bool sharesWholeDisplay() const override { return true; }
+    void startScreen(Done done) override { QTimer::singleShot(0, this, [done] { done({}); }); }
+    void stopScreen() override {}
+    QImage localCameraFrame() const override { return {}; }
+};

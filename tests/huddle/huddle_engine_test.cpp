@@ -1,0 +1,332 @@
+// The huddle engine's long poll, reconciliation and signalling against scripted service replies
+// on the loopback server, with a fake media back end.
+#include "fake_media.h"
+#include "huddle/native_huddle.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject participant(const QString& user, const QString& conn) {
+    return QJsonObject{{"user_id", user}, {"name", user}, {"conn", conn}, {"muted", false}, {"video", false}, {"screen", false}};
+}
+
+QJsonObject stateWith(QJsonArray participants, qint64 version = 1) {
+    return QJsonObject{{"active", true}, {"id", "h-1"}, {"room_id", "r-1"}, {"room_name", "Launch"},
+                       {"version", version}, {"participants", participants}};
+}
+
+QJsonObject sig(qint64 seq, const QString& from, const QString& conn, const QString& type, const QJsonObject& data) {
+    return QJsonObject{{"seq", seq}, {"from", from}, {"from_conn", conn}, {"type", type}, {"data", data}};
+}
+QJsonObject offer(const QString& sdp) { return QJsonObject{{"description", QJsonObject{{"type", "offer"}, {"sdp", sdp}}}}; }
+QJsonObject ice(const QString& line) {
+    return QJsonObject{{"candidates", QJsonArray{QJsonObject{{"candidate", line}, {"sdpMLineIndex", 0}}}}};
+}
+
+// A scripted huddle service: join answers with `joinState`; each poll takes the next scripted
+// reply or, when there is none, is held unanswered (a long poll with nothing new).
+struct ScriptedHuddle {
+    PlazaTestClient client;
+    FakeMedia* media = nullptr;
+    std::unique_ptr<NativeHuddle> engine;
+    QJsonObject joinState;
+    QList<QJsonObject> polls;
+    QList<PlazaHttpServer::Reply> held;
+    int pollFailures = 0;      // the next polls answered 500
+    int signalFailures = 0;    // the next signal posts answered 500
+    QList<QJsonObject> pollBodies, signalBodies;
+    int leaveRequests = 0;
+
+    explicit ScriptedHuddle(std::optional<PlazaSession> session, QJsonArray participants) {
+        client.signIn(QStringLiteral("test-cookie"), std::move(session));
+        joinState = stateWith(participants);
+        client.server.route("POST", "/api/rooms/:room/huddle/join", [this](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"sid", "s-me"}, {"conn", "c-me"}, {"state", joinState}, {"ice_servers", QJsonArray()}});
+        });
+        client.server.routeAsync("POST", "/api/rooms/:room/huddle/poll", [this](const PlazaHttpRequest& req, PlazaHttpServer::Reply reply) {
+            pollBodies.append(req.json());
+            if (pollFailures > 0) {
+                --pollFailures;
+                return reply(PlazaHttpResponse::error(500, "Try again."));
+            }
+            if (polls.isEmpty()) return held.append(reply);
+            reply(PlazaHttpResponse::json(polls.takeFirst()));
+        });
+        client.server.route("POST", "/api/rooms/:room/huddle/signal", [this](const PlazaHttpRequest& req) {
+            signalBodies.append(req.json());
+            if (signalFailures > 0) {
+                --signalFailures;
+                return PlazaHttpResponse::error(500, "Try again.");
+            }
+            return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        });
+        client.server.route("POST", "/api/rooms/:room/huddle/leave", [this](const PlazaHttpRequest&) {
+            ++leaveRequests;
+            return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        });
+        client.server.route("POST", "/api/rooms/:room/huddle/state", [this](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(joinState);
+        });
+        client.server.route("GET", "/api/huddles", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"huddles", QJsonArray()}});
+        });
+        engine = std::make_unique<NativeHuddle>(client.api, nullptr, [this](QObject* parent) {
+            media = new FakeMedia(parent);
+            return media;
+        });
+        NativeHuddle::Timings t;
+        t.backoffBaseMs = 5;
+        t.backoffCapMs = 20;
+        t.sendRetryMs = 5;
+        t.offerTimeoutMs = 400;
+        t.failedSignalPauseMs = 200;
+        engine->setTimings(t);
+    }
+    ~ScriptedHuddle() {
+        for (auto& r : held) r(PlazaHttpResponse::json(QJsonObject{{"joined", true}, {"signals", QJsonArray()}, {"state", joinState}}));
+        engine.reset();
+    }
+    void join() { runTask(engine->join(QStringLiteral("r-1"), {})); }
+    void reply(QJsonArray list, QJsonObject state, bool joined = true) {
+        const QJsonObject r{{"joined", joined}, {"signals", list}, {"state", state}};
+        if (!held.isEmpty()) held.takeFirst()(PlazaHttpResponse::json(r));
+        else polls.append(r);
+    }
+    bool waitPolls(int n, int ms = 5000) { return QTest::qWaitFor([&] { return pollBodies.size() >= n; }, ms); }
+    FakePeer* peer(const QString& user) const { return static_cast<FakePeer*>(engine->connection(user)); }
+    int offersSent() const {
+        int n = 0;
+        for (const QJsonObject& b : signalBodies) n += b.value("type").toString() == "offer";
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
+    // Own id "10" sorts before "9" as text, so this side offers to "9"; "05" sorts before it.
+    ScriptedHuddle h(testSession("10"), QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("05", "c5")});
+    h.join();
+    ASSERT_TRUE(h.peer("9") && h.peer("05"));
+    EXPECT_EQ(h.peer("9")->transceivers, 3) << "the offering side adds the transceivers";
+    EXPECT_EQ(h.peer("05")->transceivers, 0) << "the answering side waits for the offer";
+    EXPECT_EQ(h.engine->connection("10"), nullptr);
+    EXPECT_EQ(h.engine->version(), 1);
+
+    struct Case {
+        const char* name;
+        QJsonObject state;
+        QStringList peers;
+        qint64 version;
+    };
+    QPointer<FakePeer> nine = h.peer("9");
+    const Case cases[] = {
+        {"inactive state changes nothing", QJsonObject{{"active", false}, {"version", 7}, {"participants", QJsonArray()}}, {"9", "05"}, 1},
+        {"missing version keeps the version", QJsonObject{{"active", true}, {"participants", QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("05", "c5")}}}, {"9", "05"}, 1},
+        {"a user listed twice keeps the last connection", stateWith({participant("9", "c9"), participant("05", "c5"), participant("05", "c5b")}, 2), {"9", "05"}, 2},
+        {"a user who left is dropped", stateWith({participant("10", "c-me"), participant("05", "c5b")}, 3), {"05"}, 3},
+    };
+    for (const Case& c : cases) {
+        h.engine->apply(plaza::decode::fromBytes<PlazaHuddleState>(QJsonDocument(c.state).toJson()));
+        QStringList ids;
+        for (const QString& id : {QStringLiteral("9"), QStringLiteral("05")})
+            if (h.engine->connection(id)) ids.append(id);
+        EXPECT_EQ(ids, c.peers) << c.name;
+        EXPECT_EQ(h.engine->version(), c.version) << c.name;
+    }
+    EXPECT_TRUE(nine->closed);
+    EXPECT_EQ(h.media->peers.size(), 3) << "the rejoined u-5 got a fresh connection";
+}
+
+TEST(HuddleReconcile, WithoutASessionNeverConnectsToItsOwnConnection) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    h.join();
+    h.client.api.setSession(std::nullopt);
+    h.engine->apply(plaza::decode::fromBytes<PlazaHuddleState>(
+        QJsonDocument(stateWith({participant("u-1", "c-me"), participant("u-2", "c2")}, 2)).toJson()));
+    EXPECT_EQ(h.engine->connection("u-1"), nullptr) << "own connection c-me is not a remote participant";
+    ASSERT_NE(h.peer("u-2"), nullptr);
+    EXPECT_EQ(h.media->peers.size(), 1);
+}
+
+TEST(HuddlePoll, FailedSignalIsDeliveredAgainAndHandledSignalsAreNotRepeated) {
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    h.join();
+    ASSERT_TRUE(h.waitPolls(1));
+    FakePeer* peer = h.peer("u-2");
+    ASSERT_NE(peer, nullptr);
+    // Out of order: 7 is handled, 5 fails, 9 waits for the next reply.
+    h.reply({sig(7, "u-2", "c2", "ice", ice("cand-7")), sig(5, "u-2", "c2", "offer", offer("bad")),
+             sig(9, "u-2", "c2", "ice", ice("cand-9"))},
+            h.joinState);
+    ASSERT_TRUE(h.waitPolls(2));
+    EXPECT_EQ(h.pollBodies[1].value("after").toInteger(), 0) << "signal 5 failed, so it is asked for again";
+    EXPECT_EQ(h.engine->notice(), "A participant is reconnecting. Audio may pause briefly.");
+    h.reply({sig(5, "u-2", "c2", "offer", offer("good")), sig(7, "u-2", "c2", "ice", ice("cand-7")),
+             sig(9, "u-2", "c2", "ice", ice("cand-9"))},
+            h.joinState);
+    ASSERT_TRUE(h.waitPolls(3));
+    EXPECT_EQ(h.pollBodies[2].value("after").toInteger(), 9);
+    EXPECT_EQ(peer->remoteSdps, QStringList{"good"});
+    EXPECT_EQ(peer->addedCandidates, (QList<QString>{"cand-7", "cand-9"})) << "queued until the offer, each once";
+    ASSERT_FALSE(h.signalBodies.isEmpty());
+    EXPECT_EQ(h.signalBodies.first().value("type").toString(), "answer");
+    EXPECT_EQ(h.signalBodies.first().value("data").toObject().keys(), QStringList{"description"});
+}
+
+TEST(HuddlePoll, SignalThatAlwaysFailsIsSkippedAndItsPeerReset) {
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    h.join();
+    ASSERT_TRUE(h.waitPolls(1));
+    QPointer<FakePeer> first = h.peer("u-2");
+    h.reply({sig(5, "u-2", "c2", "offer", offer("bad"))}, h.joinState);
+    ASSERT_TRUE(h.waitPolls(2));
+    h.reply({sig(5, "u-2", "c2", "offer", offer("bad")), sig(6, "u-2", "c2", "ice", ice("cand-6"))}, h.joinState);
+    ASSERT_TRUE(h.waitPolls(3));
+    EXPECT_EQ(h.pollBodies[2].value("after").toInteger(), 5) << "given up after two failures";
+    EXPECT_TRUE(first.isNull() || first->closed);
+    EXPECT_NE(h.peer("u-2"), first.data()) << "the reconciliation opened a fresh connection";
+    // No tight loop: the third poll is held and nothing more is asked.
+    QTest::qWait(400);
+    EXPECT_EQ(h.pollBodies.size(), 3);
+}
+
+TEST(HuddlePoll, RepliesAfterAFailedSignalWaitBeforeTheNextPoll) {
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    h.join();
+    ASSERT_TRUE(h.waitPolls(1));
+    QElapsedTimer clock;
+    clock.start();
+    h.reply({sig(5, "u-2", "c2", "offer", offer("bad"))}, h.joinState);
+    ASSERT_TRUE(h.waitPolls(2));
+    EXPECT_GE(clock.elapsed(), 180);
+}
+
+TEST(HuddlePoll, LeaveEndsTheHeldPollAtOnce) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    h.join();
+    ASSERT_TRUE(h.waitPolls(1));
+    ASSERT_EQ(h.held.size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    runTask(h.engine->leave());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(h.engine->roomID());
+    EXPECT_EQ(h.engine->status(), "");
+    EXPECT_EQ(h.leaveRequests, 1);
+    // The held poll's late answer is dropped and no new poll starts.
+    h.reply({}, h.joinState);
+    QTest::qWait(200);
+    EXPECT_EQ(h.pollBodies.size(), 1);
+}
+
+TEST(HuddlePoll, EndsTheCallOnTheSeventhFailureOrWhenNoLongerJoined) {
+    {
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+        h.pollFailures = 7;
+        h.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->endedReason().has_value(); }, 5000));
+        EXPECT_EQ(*h.engine->endedReason(), "The call disconnected. Join again when the connection returns.");
+        EXPECT_EQ(h.pollBodies.size(), 7);
+        EXPECT_FALSE(h.engine->roomID());
+    }
+    {
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-9", "c9")});
+        h.pollFailures = 6;  // six failures, then a reply: the call goes on
+        h.join();
+        ASSERT_TRUE(h.waitPolls(7));
+        h.reply({}, h.joinState);
+        ASSERT_TRUE(h.waitPolls(8));
+        EXPECT_EQ(h.engine->status(), "Live");
+        h.reply({sig(3, "u-9", "c9", "ice", ice("x"))}, h.joinState, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->endedReason().has_value(); }, 5000));
+        EXPECT_EQ(*h.engine->endedReason(), "This call ended or moved to another device.");
+    }
+}
+
+TEST(HuddleSignalling, UnansweredOfferStartsOverAfterTheTimeout) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    h.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
+    QPointer<FakePeer> first = h.peer("u-2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 2; }, 3000));
+    EXPECT_TRUE(first.isNull() || first->closed);
+    // An answer stops the timer: no third offer.
+    h.reply({sig(1, "u-2", "c2", "answer", QJsonObject{{"description", QJsonObject{{"type", "answer"}, {"sdp", "ans"}}}})}, h.joinState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.peer("u-2") && h.peer("u-2")->remote; }, 3000));
+    QTest::qWait(600);
+    EXPECT_EQ(h.offersSent(), 2);
+}
+
+TEST(HuddleSignalling, RelayRetriesTwiceThenGivesUpAndResetsThePeer) {
+    {
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+        h.signalFailures = 2;
+        h.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.signalBodies.size() == 3; }, 3000));
+        QTest::qWait(50);
+        EXPECT_EQ(h.media->peers.size(), 1) << "the third attempt went through";
+        const QJsonObject body = h.signalBodies.last();
+        EXPECT_EQ(body.value("to").toString(), "u-2");
+        EXPECT_EQ(body.value("to_conn").toString(), "c2");
+        EXPECT_EQ(body.value("sid").toString(), "s-me");
+    }
+    {
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+        h.signalFailures = 3;
+        h.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->notice().startsWith("Audio connection"); }, 3000));
+        EXPECT_EQ(h.engine->notice(), "Audio connection to u-2 is retrying.");
+        EXPECT_EQ(h.signalBodies.size(), 3);
+        EXPECT_EQ(h.engine->connection("u-2"), nullptr);
+    }
+}
+
+TEST(HuddleJoin, FailedJoinReportsWhyAndAJoinForTheSameRoomDoesNothing) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    h.client.server.pushFault(PlazaHttpResponse::error(500, "The huddle is full."));
+    h.join();
+    ASSERT_TRUE(h.engine->endedReason());
+    EXPECT_EQ(*h.engine->endedReason(), "Could not start the call: The huddle is full.");
+    EXPECT_FALSE(h.engine->roomID());
+    EXPECT_EQ(h.engine->status(), "");
+    h.join();
+    EXPECT_EQ(h.engine->roomID(), QString("r-1"));
+    EXPECT_FALSE(h.engine->endedReason());
+    const int requests = h.client.server.requestCount();
+    h.join();
+    EXPECT_EQ(h.client.server.requestCount(), requests);
+}
+
+TEST(HuddleMediaTest, ToggleCameraChangesSendersWithoutANewOffer) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    h.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
+    runTask(h.engine->toggleCamera());
+    EXPECT_TRUE(h.engine->cameraOn());
+    EXPECT_TRUE(h.peer("u-2")->sending[HuddleCamera]);
+    runTask(h.engine->toggleCamera());
+    EXPECT_FALSE(h.peer("u-2")->sending[HuddleCamera]);
+    h.media->cameraError = "busy";
+    runTask(h.engine->toggleCamera());
+    EXPECT_EQ(h.engine->notice(), "Could not start the camera: busy");
+    EXPECT_FALSE(h.engine->cameraOn());
+    EXPECT_EQ(h.offersSent(), 1);
+}
+
+TEST(HuddleScaling, FitsWithinTheBoxKeepingTheAspectRatio) {
+    struct Case {
+        QSize source, box, expected;
+    };
+    const Case cases[] = {
+        {{1024, 768}, {1280, 720}, {960, 720}},  {{1440, 900}, {1280, 720}, {1152, 720}},
+        {{1920, 1080}, {1280, 720}, {1280, 720}}, {{800, 600}, {1280, 720}, {800, 600}},
+        {{640, 480}, {640, 360}, {480, 360}},     {{0, 0}, {1280, 720}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(huddleFitWithin(c.source, c.box), c.expected) << c.source.width() << "x" << c.source.height();
+}

@@ -1,0 +1,148 @@
+// Block shapes, quoted history, budgets, lists and data tables of the HTML reader.
+#include "mail/reader/mail_html.h"
+#include "mail_test_support.h"
+
+#include <gtest/gtest.h>
+
+using plaza::mailtest::blocks;
+
+namespace {
+
+struct Case {
+    const char* html;
+    const char* body;
+    const char* quoted = "";
+};
+
+PlazaMailDocument parse(const char* html, qsizetype chars = 150000, qsizetype blockLimit = 4000) {
+    return PlazaMailHTML::parse(QString::fromUtf8(html), chars, blockLimit);
+}
+
+
+template <size_t N> void checkAll(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        const PlazaMailDocument d = parse(c.html);
+        EXPECT_EQ(blocks(d.blocks), QString::fromUtf8(c.body)) << c.html;
+        EXPECT_EQ(blocks(d.quoted), QString::fromUtf8(c.quoted)) << c.html;
+    }
+}
+
+TEST(MailHTML, BlockShapes) {
+    const Case cases[] = {
+        {"", ""},
+        {"  a \t\n  b  ", "P{a b}"},
+        {"a\u200bb &nbsp;c&nbsp;", "P{ab  c}"},
+        {"<b>x</b><b>y</b>", "P{*xy*}"},
+        {"<b>bold</b> <i>it</i>", "P{*bold* /it/}"},
+        {"<b>a<br>b</b>", "P{*a*\n*b*}"},
+        {"a<br><br>b", "P{a} P{b}"},
+        {"<div>one</div><div>two</div>", "P{one\ntwo}"},
+        {"<p>one</p><p>two</p>", "P{one} P{two}"},
+        {"<h2>Title</h2>", "H2{Title}"},
+        {"<h2><p>a</p><p>b</p></h2>", "P{a} P{b}"},
+        {"<li>lone</li>", "UL[P{lone}]"},
+        {"<pre>\n  code\n    more\n\n  </pre>", "PRE{  code\n    more}"},
+        {"<a href=\"javascript:alert(1)\">x</a>", "P{x}"},
+        {"<a href=\"https://a.example/\">x<a>y</a></a>", "P{[x](https://a.example/)y}"},
+        {"<span style=\"font-weight: 700\">w</span><span style=\"font-weight:500\">n</span>", "P{*w*n}"},
+        {"<span style=\"text-decoration:underline line-through\">u</span>", "P{_~u~_}"},
+        {"<q>hi</q> <code>x</code> <s>y</s> <u>z</u>", "P{\u201chi\u201d `x` ~y~ _z_}"},
+        {"a<hr>b", "P{a} HR P{b}"},
+        {"<blockquote><p>q</p></blockquote>", "Q[P{q}]"},
+        {"<div class=\"signature\">Ana<br>CEO</div>", "SIG[P{Ana\nCEO}]"},
+        {"<p style=\"display:none\">hidden</p>shown", "P{shown}"},
+        {"<address>Storgata 1</address>", "P{/Storgata 1/}"},
+        {"<table><tr><td>layout</td></tr></table>after", "P{layout\nafter}"},
+    };
+    checkAll(cases);
+}
+
+TEST(MailHTML, QuotedHistory) {
+    const Case cases[] = {
+        {"<blockquote type=\"cite\"><p>old</p></blockquote>", "Q[P{old}]"},
+        {"<p>reply</p><div class=\"gmail_quote\"><p>On Mon wrote:</p><blockquote><p>old</p></blockquote></div>",
+         "P{reply}", "P{On Mon wrote:} Q[P{old}]"},
+        {"<blockquote><div class=\"gmail_quote\">inner</div></blockquote>", "Q[P{inner}]"},
+        {"<p>reply</p><div id=\"appendonsend\"></div><p>From: x</p><p>old</p>", "P{reply}", "P{From: x} P{old}"},
+        {"<div id=\"appendonsend\"></div><p>first</p>", "P{first}"},
+        {"<p>reply</p>-----Original Message----- From: x", "P{reply}", "P{-----Original Message----- From: x}"},
+        {"-----Original Message----- From: x", "P{-----Original Message----- From: x}"},
+        {"<p>r</p><div id=\"divRplyFwdMsg\"><b>From:</b> a</div><p>old</p>", "P{r}", "P{*From:* a} P{old}"},
+    };
+    checkAll(cases);
+}
+
+TEST(MailHTML, Budgets) {
+    // The paragraph that was being built when the character budget ran out is kept up to it.
+    PlazaMailDocument d = parse("<p>abcdefghij klmnopqrs</p>", 10);
+    EXPECT_TRUE(d.truncated);
+    EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{abcdefghij}"));
+    d = parse("<ul><li>first</li><li>second item</li><li>third</li></ul>", 12);
+    EXPECT_TRUE(d.truncated);
+    EXPECT_EQ(blocks(d.blocks), QStringLiteral("UL[P{first}|P{second}]"));
+    d = parse("<p>a</p><p>b</p><p>c</p>", 100, 2);
+    EXPECT_TRUE(d.truncated);
+    EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{a} P{b}"));
+    // Graphemes, not UTF-16 units, are counted: a flag emoji and an accented letter are one each.
+    d = PlazaMailHTML::parse(QStringLiteral("\U0001F1F3\U0001F1F4e\u0301xyz"), 3, 10);
+    EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{\U0001F1F3\U0001F1F4e\u0301x}"));
+    // Preformatted text is counted, never cut.
+    d = parse("<pre>0123456789</pre><p>after</p>", 5);
+    EXPECT_EQ(blocks(d.blocks), QStringLiteral("PRE{0123456789}"));
+    EXPECT_TRUE(d.truncated);
+}
+
+TEST(MailHTML, Lists) {
+    const Case cases[] = {
+        {"<ol start=\"5\"><li>a<li>b</ol>", "OL5[P{a}|P{b}]"},
+        {"<ol start=\"-1\"><li>a</ol>", "OL-1[P{a}]"},
+        {"<ol start=\"x\"><li>a</ol>", "OL1[P{a}]"},
+        {"<ol start=\"99999999999999999999\"><li>a</ol>", "OL1[P{a}]"},
+        {"<ul start=\"5\"><li>a</ul>", "UL[P{a}]"},
+        {"<ul>loose<li>a</li></ul>", "UL[P{loose}|P{a}]"},
+        {"<ul><li>a</li><ul><li>n</li></ul><li>b</li></ul>", "UL[P{a} UL[P{n}]|P{b}]"},
+        {"<ul><li> </li><li><span hidden>x</span></li></ul>", ""},
+        {"<ul>\n  <li>a</li>\n  <li>b</li>\n</ul>", "UL[P{a}|P{b}]"},
+    };
+    checkAll(cases);
+}
+
+TEST(MailHTML, DataTables) {
+    const Case cases[] = {
+        {"<table><tr><td>a</td><td>b</td></tr></table>", "P{a\nb}"},
+        {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>", "T0[a|b/c|d]"},
+        {"<table><tr><td><img src=\"https://x.example/i.png\" alt=\"i\"></td><td>b</td></tr><tr><td>c<td>d</table>",
+         "IMG{https://x.example/i.png alt=i} P{b\nc\nd}"},
+        {"<table><tr><td>a<td>b<tr><td>c<tr><td>d</table>", "P{a\nb\nc\nd}"},
+        {"<table><tr><td>a<td>b<tr><td>c<td>d<tr><td>e</table>", "T0[a|b/c|d/e]"},
+        {"<table><tr><td colspan=20>a<tr><td>b<td>c</table>", "T0[a/b|c]"},
+        {"<table><tr><td>1<td>2<td>3<td>4<td>5<td>6<td>7<td>8<td>9<td>10<td>11<tr><td>a<td>b</table>",
+         "P{1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\na\nb}"},
+        {"<table role=\"presentation\"><tr><th>a<th>b<tr><td>c<td>d</table>", "P{a\nb\nc\nd}"},
+        {"<table><thead><tr><td>h1<td>h2</thead><tr><th>x<th>y<tr><td>1<td>2<tr><th>z<th>w</table>",
+         "T2[h1|h2/*x*|*y*/1|2/*z*|*w*]"},
+        {"<table><tr><td><p>one</p><p>two</p><td>b<tr><td>c<td>d</table>", "T0[one\ntwo|b/c|d]"},
+        {"<table><caption>Plans <i>now</i></caption><tr><td>a<td>b<tr><td>c<td>d</table>",
+         "P{*Plans **/now/*} T0[a|b/c|d]"},
+    };
+    checkAll(cases);
+}
+
+TEST(MailHTML, PlainTextOfBlocks) {
+    PlazaMailBlocks list{PlazaMailBlock::makeList(
+        true, 0, {{PlazaMailBlock::makeParagraph({{"a", {}, {}}})}, {PlazaMailBlock::makeParagraph({{"b", {}, {}}})}})};
+    EXPECT_EQ(PlazaMailHTML::plainText(list), QStringLiteral("0. a\n1. b"));
+    list[0].start = -2;
+    EXPECT_TRUE(PlazaMailHTML::plainText(list).startsWith(u"-2. a"));
+    const PlazaMailBlock quote = PlazaMailBlock::makeQuote(
+        {PlazaMailBlock::makeParagraph({{"one", {}, {}}}), PlazaMailBlock::makeParagraph({{"two", {}, {}}})});
+    EXPECT_EQ(PlazaMailHTML::plainText(quote), QStringLiteral("> one\n> \n> two"));
+    EXPECT_EQ(PlazaMailHTML::plainText(PlazaMailBlock::makeImage({})), QStringLiteral("[Image]"));
+    EXPECT_EQ(PlazaMailHTML::plainText(PlazaMailBlock::makeRule()), QStringLiteral("\u2014\u2014\u2014"));
+    EXPECT_EQ(PlazaMailHTML::plainText(PlazaMailBlocks{}), QString());
+    // Runs with and without a link differ.
+    EXPECT_NE((PlazaMailRun{"a", {}, QUrl("https://a.example/")}), (PlazaMailRun{"a", {}, {}}));
+    EXPECT_EQ((PlazaMailRun{"a", {}, {}}), (PlazaMailRun{"a", {}, {}}));
+}
+
+}  // namespace

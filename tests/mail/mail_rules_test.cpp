@@ -1,0 +1,252 @@
+// Link decisions, image and tracker decisions, plain text with quoted history, preview texts.
+#include "mail/reader/mail_html.h"
+#include "mail/reader/mail_preview.h"
+#include "mail_test_support.h"
+
+#include <gtest/gtest.h>
+
+using plaza::mailtest::blocks;
+
+namespace {
+
+QString link(const char* href) {
+    const auto l = PlazaMailHTML::safeLink(QString::fromUtf8(href));
+    return l ? l->toString(QUrl::FullyEncoded) : QStringLiteral("-");
+}
+
+TEST(MailLinks, SafeLink) {
+    const struct {
+        const char* href;
+        const char* link;
+    } cases[] = {
+        {"javascript:alert(1)", "-"},
+        {"data:text/html,x", "-"},
+        {"file:///etc/passwd", "-"},
+        {"ftp://a.example/", "-"},
+        {"cid:x@y", "-"},
+        {"HTTPS://A.Example/p", "https://a.example/p"},
+        {"MailTo:ana@a.example?subject=hi", "mailto:ana@a.example?subject=hi"},
+        {"https://a.example/?q=1&amp;r=2", "https://a.example/?q=1&r=2"},
+        {"https://a.exa\nmple/x\ty", "https://a.example/xy"},
+        {"https://a.example/a b", "https://a.example/a%20b"},
+        {"https://user@a.example/", "-"},
+        {"https://user:pw@a.example/", "-"},
+        {"https:///path", "-"},
+        {"mailto:?subject=x", "-"},
+        {"mailto:nobody", "-"},
+        // Schemes hidden behind references, white space and control characters.
+        {"java&#x0A;script:alert(1)", "-"},
+        {"&#106;avascript:alert(1)", "-"},
+        {" jav\tascript:alert(1)", "-"},
+        {"java\x01script:alert(1)", "-"},
+        {"javascript&colon;alert(1)", "-"},
+        {"", "-"},
+        {"   ", "-"},
+        {"www.a.example", "-"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(link(c.href), QString::fromUtf8(c.link)) << c.href;
+}
+
+TEST(MailLinks, ClickDecisionAndConfirmation) {
+    using D = PlazaMailHTML::LinkDecision;
+    const QUrl target(QStringLiteral("https://a.example/x?q=1&r=a%20b#frag"));
+    const auto confirm = PlazaMailHTML::confirmationURL(target);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->scheme(), QStringLiteral("quill-mail-confirm"));
+    EXPECT_EQ(confirm->host(), QStringLiteral("open"));
+    // The link survives the trip through rich text (href string back to a URL).
+    const QUrl clicked(confirm->toString(QUrl::FullyEncoded));
+    EXPECT_EQ(PlazaMailHTML::linkDecision(clicked), (D{D::confirm, target}));
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("quill-mail-confirm://elsewhere?u=https%3A%2F%2Fb.example%2F")),
+              (D{D::confirm, QUrl("https://b.example/")}));
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("quill-mail-confirm://open?u=javascript%3Aalert(1)")).kind, D::block);
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("quill-mail-confirm://open?v=https%3A%2F%2Fb.example")).kind,
+              D::block);
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("quill-mail-confirm://open")).kind, D::block);
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("https://a.example/")), (D{D::open, QUrl("https://a.example/")}));
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("javascript:alert(1)")).kind, D::block);
+    EXPECT_EQ(PlazaMailHTML::linkDecision(QUrl("file:///etc/passwd")).kind, D::block);
+    // A confirmation link that cannot be formed gives no link at all.
+    EXPECT_FALSE(PlazaMailHTML::confirmationURL(QUrl()));
+}
+
+TEST(MailLinks, Deceptive) {
+    const QUrl url(QStringLiteral("https://www.a.example/x"));
+    const struct {
+        const char* text;
+        const char* url;
+        bool deceptive;
+    } cases[] = {
+        {"click here", "https://b.example/", false},
+        {"www.a.example", "https://a.example/", false},
+        {"A.EXAMPLE:8080/path", "https://www.a.example/", false},
+        {"a.example", "https://login.a.example/", false},
+        {"login.a.example", "https://a.example/", true},
+        {"paypal.com", "https://evil.example/", true},
+        {"https://paypal.com/x", "https://evil.example/", true},
+        {"paypal.com", "mailto:x@evil.example", false},
+        {"10.0.0.1", "https://evil.example/", false},
+        {"a.example.", "https://evil.example/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlazaMailHTML::isDeceptive(QString::fromUtf8(c.text), QUrl(QString::fromUtf8(c.url))), c.deceptive)
+            << c.text;
+    EXPECT_FALSE(PlazaMailHTML::isDeceptive(QStringLiteral("paypal.com/") + QString(290, u'x'), url));
+    EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("paypal.com/") + QString(289, u'x'), url));
+}
+
+TEST(MailLinks, Summary) {
+    PlazaMailRuns runs;
+    for (int i = 0; i < 7; ++i) runs.append({QStringLiteral("l%1").arg(i), {}, QUrl(QStringLiteral("https://a.example/%1").arg(i))});
+    EXPECT_EQ(PlazaMailHTML::linkSummary(runs)->split(u'\n').size(), 6);
+    const PlazaMailRuns repeated{{"a", {}, QUrl("https://a.example/")},
+                                 {"b", PlazaMailStyle(PlazaMailStyle::bold), QUrl("https://a.example/")},
+                                 {"c", {}, QUrl("mailto:ana@a.example")},
+                                 {"d", {}, std::nullopt}};
+    EXPECT_EQ(*PlazaMailHTML::linkSummary(repeated), QStringLiteral("Opens https://a.example/\nmailto:ana@a.example"));
+    EXPECT_FALSE(PlazaMailHTML::linkSummary({{"x", {}, std::nullopt}}));
+}
+
+TEST(MailImages, Decisions) {
+    const struct {
+        const char* html;
+        const char* body;
+        int trackers;
+    } cases[] = {
+        {"<img src=\"http://t.example/a.png\" width=1 height=1>", "", 1},
+        {"<img src=\"cid:a\" width=1 height=1>", "", 0},
+        {"<img src=\"https://x.example/a.png\" width=2 height=2>", "", 1},
+        {"<img src=\"https://x.example/a.png\" width=2>", "IMG{https://x.example/a.png w=2}", 0},
+        {"<img src=\"https://x.example/a.png\" width=600 height=1>", "", 1},
+        {"<img src=\"https://x.example/a.png\" width=3 height=2>", "IMG{https://x.example/a.png w=3 h=2}", 0},
+        {"<img src=\"https://x.example/a.png\" style=\"WIDTH : 1PX\">", "", 1},
+        {"<img src=\"https://x.example/a.png\" style=\"width:50%;width:1px\">", "", 1},
+        {"<img src=\"https://x.example/a.png\" style=\"max-width:1px\">", "IMG{https://x.example/a.png}", 0},
+        {"<img src=\"https://x.example/a.png\" width=\"100%\" style=\"width:300px\">",
+         "IMG{https://x.example/a.png w=300}", 0},
+        {"<a href=\"https://a.example/\"><b><img class=\"wp-emoji\" alt=\"\U0001F600\" src=x></b></a>",
+         "P{[*\U0001F600*](https://a.example/)}", 0},
+        {"<img alt=\"\U0001F389\" width=20 src=\"https://x.example/p.png\">", "P{\U0001F389}", 0},
+        {"<img alt=\"\U0001F389\" width=64 src=\"https://x.example/p.png\">",
+         "IMG{https://x.example/p.png alt=\U0001F389 w=64}", 0},
+        {"<img src=\"https://u1.ct.sendgrid.net/logo.png\">", "IMG{https://u1.ct.sendgrid.net/logo.png}", 0},
+        {"<img src=\"https://u1.ct.sendgrid.net/x/open/logo.png\">", "", 1},
+        {"<img src=\"https://notsendgrid.net/logo.png\">", "IMG{https://notsendgrid.net/logo.png}", 0},
+        {"<img src=\"https://any.example/a/pixel.gif\">", "", 1},
+        {"<img src=\"https://any.example/a.png?open_id=5\">", "", 1},
+        {"<img src=\"https://click.any.example/o/abc\">", "", 1},
+        {"<img src=\"data:image/svg+xml;base64,PHN2Zz4=\">", "", 0},
+        {"<img src=\"data:image/png,abc\" alt=\"x\">", "IMG{unsupported alt=x}", 0},
+        {"<img src=\"data:image/gif;base64,R0lG ODlh\">", "IMG{data:6}", 0},
+        {"<img src=\"https://any.example/blank.gif\">", "", 0},
+        {"<img src=\"https://any.example/blank.gif\" alt=\"b\">", "IMG{https://any.example/blank.gif alt=b}", 0},
+        {"<img src=\"https://any.example/spacer.gif\" alt=\"b\">", "", 1},
+        {"<img src=\"//cdn.example/a.png\">", "", 0},
+        {"<img src=\"cid:logo%40mail\" alt=\"L\">", "IMG{cid:logo@mail alt=L}", 0},
+        {"<a href=\"https://a.example/\"><img src=\"cid:x\" alt=\"i\"></a>", "IMG{cid:x alt=i link=https://a.example/}",
+         0},
+    };
+    for (const auto& c : cases) {
+        const PlazaMailDocument d = PlazaMailHTML::parse(QString::fromUtf8(c.html), 1000, 100);
+        EXPECT_EQ(blocks(d.blocks), QString::fromUtf8(c.body)) << c.html;
+        EXPECT_EQ(d.blockedTrackers, c.trackers) << c.html;
+    }
+}
+
+TEST(MailImages, DataImageLimitAndQueries) {
+    QString big = QStringLiteral("data:image/png;base64,");
+    big += QString(plaza::mailimage::maxDataImageBase64 + 4, u'A');
+    EXPECT_FALSE(plaza::mailimage::decodeDataImage(big));
+    big.chop(8);
+    EXPECT_TRUE(plaza::mailimage::decodeDataImage(big));
+
+    const PlazaMailDocument d = PlazaMailHTML::parse(
+        QStringLiteral("<p>r</p><img src=\"cid:a\" alt=\"A\"><img src=\"https://x.example/1.png\">"
+                       "<div class=\"gmail_quote\"><img src=\"cid:a\" alt=\"A\"><img src=\"https://x.example/1.png\">"
+                       "<img src=\"cid:b\" alt=\"B\"></div>"),
+        1000, 100);
+    EXPECT_EQ(d.cidReferences(), (QList<QString>{"a", "b"}));
+    EXPECT_EQ(d.remoteImageURLs(), (QList<QUrl>{QUrl("https://x.example/1.png")}));
+
+    const QList<QPair<QString, QString>> attachments{{"id1", "other.png"}, {"id2", "logo"}, {"logo@mail", "x"}};
+    EXPECT_EQ(PlazaMailHTML::attachmentID(QStringLiteral("<Logo@Mail>"), attachments), QStringLiteral("id2"));
+    EXPECT_EQ(PlazaMailHTML::attachmentID(QStringLiteral("<Logo@Mail>"), {{"logo@mail", "x"}}),
+              QStringLiteral("logo@mail"));
+    EXPECT_FALSE(PlazaMailHTML::attachmentID(QStringLiteral("<>"), attachments));
+
+    PlazaMailImage img;
+    img.source = PlazaMailImageSource::makeEmbedded(QByteArray(40, 'x'));
+    EXPECT_EQ(img.key(), QStringLiteral("data:40:") + QString::fromLatin1(QByteArray(32, 'x').toBase64()));
+    img.source = PlazaMailImageSource::makeCid(QStringLiteral("a@b"));
+    EXPECT_EQ(img.key(), QStringLiteral("cid:a@b"));
+}
+
+TEST(MailPlainText, Shapes) {
+    const struct {
+        const char* text;
+        const char* body;
+        const char* quoted;
+    } cases[] = {
+        {"a\r\nb\r\n\r\nc\rd", "P{a\nb} P{c\nd}", ""},
+        {"Thanks!\n\nOn Mon, Ana wrote:\n> old\n> older\n", "P{Thanks!}", "P{On Mon, Ana wrote:} Q[P{old\nolder}]"},
+        {"Thanks!\nmore\n\n\n> old\n>\n> older\n\n", "P{Thanks!\nmore}", "Q[P{old} P{older}]"},
+        {"> only\n> quotes", "Q[P{only\nquotes}]", ""},
+        {"Reply\n----- ORIGINAL message -----\nFrom: x", "P{Reply}", "P{----- ORIGINAL message -----} P{From: x}"},
+        {"-----Original Message-----\nFrom: x", "P{-----Original Message-----\nFrom: x}", ""},
+        {"Body\n-- \nAna\nCEO", "P{Body} SIG[P{Ana\nCEO}]", ""},
+        {"-- \nBody", "P{-- \nBody}", ""},
+        {"Body\n---\nnot sig", "P{Body\n---\nnot sig}", ""},
+        {"a\n> > deep\nb", "P{a} Q[Q[P{deep}]] P{b}", ""},
+        {"See https://a.example/x. Or (https://b.example/y) <https://c.example/z>",
+         "P{See [https://a.example/x](https://a.example/x). Or ([https://b.example/y](https://b.example/y)) "
+         "<[https://c.example/z](https://c.example/z)>}",
+         ""},
+        {"HTTPS://A.EXAMPLE/ and https://user@b.example/",
+         "P{[HTTPS://A.EXAMPLE/](https://a.example/) and https://user@b.example/}", ""},
+    };
+    for (const auto& c : cases) {
+        const PlazaMailDocument d = PlazaMailHTML::parsePlainText(QString::fromUtf8(c.text), 1000);
+        EXPECT_EQ(blocks(d.blocks), QString::fromUtf8(c.body)) << c.text;
+        EXPECT_EQ(blocks(d.quoted), QString::fromUtf8(c.quoted)) << c.text;
+        EXPECT_EQ(d.blockedTrackers, 0);
+    }
+    const PlazaMailDocument cut = PlazaMailHTML::parsePlainText(QStringLiteral("abcdefgh"), 5);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_EQ(blocks(cut.blocks), QStringLiteral("P{abcde}"));
+}
+
+TEST(MailPlainText, DeepQuoteMarksStayLinear) {
+    // A line of a hundred thousand quote marks neither overflows the stack nor takes a pass per level.
+    const QString text = QStringLiteral("top\n") + QString(100000, u'>') + QStringLiteral(" x");
+    const PlazaMailDocument d = PlazaMailHTML::parsePlainText(text, 200000);
+    EXPECT_FALSE(d.blocks.empty());
+}
+
+TEST(MailPreview, Clean) {
+    const struct {
+        const char* snippet;
+        const char* preview;
+    } cases[] = {
+        {"  Hello \n\t world  ", "Hello world"},
+        {"<style>p{color:red}</style>Hi there", "Hi there"},
+        {"<style>p{color:red} Hi there", ""},
+        {"body{margin:0;padding:0} Dear Ana", "Dear Ana"},
+        {"@media screen{.a{b:c}.d{e:f}}Hi", "Hi"},
+        {"color:red; margin:0; Hello", "Hello"},
+        {"color:red; Hello", "color:red; Hello"},
+        {"a&nbsp;b&zwnj;c&zwj;d&shy;e &#39; &#x27; &#39;", "a bcde ' ' '"},
+        {"Tom & Jerry", "Tom & Jerry"},
+        {"&verylongname;x", "&verylongname;x"},
+        {"&bogus; x", "&bogus; x"},
+        {"a &lt;b&gt; c", "a <b> c"},
+        {"a < b", "a"},
+        {"x <b>y</b> z", "x y z"},
+        {"&#xD800; &#x110000;", "&#xD800; &#x110000;"},
+        {"ab\u200bcd\u2060ef", "abcdef"},
+        {"<!-- c -->text<!-- open", "text"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlazaMailPreview::clean(QString::fromUtf8(c.snippet)), QString::fromUtf8(c.preview)) << c.snippet;
+}
+
+}  // namespace
