@@ -2,7 +2,7 @@
 
 #include "api/errors.h"
 #include "app/active_page.h"
-#include "app/shell_paint.h"
+#include "design/shell_paint.h"
 #include "design/cards.h"
 
 #include <QContextMenuEvent>

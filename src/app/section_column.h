@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/access.h"
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 #include "app/shell_tables.h"
 #include "records/decode.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/access.h"
-#include "app/screens.h"
+#include "screenkit/screens.h"
 
 #include <QHash>
 #include <QList>

@@ -4,7 +4,7 @@
 // account menu at its foot.
 #pragma once
 
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 #include "app/shell_tables.h"
 
 #include <QAbstractButton>
