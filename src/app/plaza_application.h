@@ -34,11 +34,13 @@ public:
         PlazaScreenServices screenServices;
         // The background loop's pause (tests shorten it); none: real time.
         PlazaDelay* loopDelay = nullptr;
-        // The call engine (default: the stand-in).
+        // The call engine (default: NativeHuddle).
         std::function<PlazaHuddleEngine*(QObject* parent)> huddle;
     };
 
-    explicit PlazaApplication(Options options = {}, QObject* parent = nullptr);
+    // (Two constructors: a nested struct with member defaults cannot be a default argument.)
+    PlazaApplication();
+    explicit PlazaApplication(Options options, QObject* parent = nullptr);
     ~PlazaApplication() override;
 
     // Builds the window and its menus, restores the stored session and shows the client.
