@@ -2,9 +2,7 @@
 
 #include "app/placeholder_screen.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "platform/plugin_library.h"
 
 namespace {
 
@@ -12,16 +10,8 @@ using CreateScreen = QWidget* (*)(PlazaAPI*, PlazaUrlOpener*, QWidget*);
 
 CreateScreen resolveFactory() {
 #ifdef PLAZA_BREVANE_LIBRARY
-    static CreateScreen factory = [] () -> CreateScreen {
-        const QDir bin(QCoreApplication::applicationDirPath());
-        // The build tree keeps libraries in ../lib, an installation in ../lib/quill-plaza.
-        for (const QString& dir : {bin.filePath(QStringLiteral("../lib")), bin.filePath(QStringLiteral("../lib/quill-plaza"))}) {
-            QLibrary library(QDir(dir).filePath(QStringLiteral(PLAZA_BREVANE_LIBRARY)));
-            library.setLoadHints(QLibrary::PreventUnloadHint);
-            if (auto f = reinterpret_cast<CreateScreen>(library.resolve("plaza_create_brevane_screen"))) return f;
-        }
-        return nullptr;
-    }();
+    static CreateScreen factory =
+        reinterpret_cast<CreateScreen>(plazaResolvePluginSymbol(PLAZA_BREVANE_LIBRARY, "plaza_create_brevane_screen"));
     return factory;
 #else
     return nullptr;

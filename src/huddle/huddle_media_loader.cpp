@@ -1,23 +1,13 @@
 #include "huddle/huddle_media_loader.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "platform/plugin_library.h"
 
 namespace {
 
 PlazaCreateHuddleMedia resolveFactory() {
 #ifdef PLAZA_HUDDLE_MEDIA_LIBRARY
-    static PlazaCreateHuddleMedia factory = []() -> PlazaCreateHuddleMedia {
-        const QDir bin(QCoreApplication::applicationDirPath());
-        // The build tree keeps libraries in ../lib, an installation in ../lib/quill-plaza.
-        for (const QString& dir : {bin.filePath(QStringLiteral("../lib")), bin.filePath(QStringLiteral("../lib/quill-plaza"))}) {
-            QLibrary library(QDir(dir).filePath(QStringLiteral(PLAZA_HUDDLE_MEDIA_LIBRARY)));
-            library.setLoadHints(QLibrary::PreventUnloadHint);
-            if (auto f = reinterpret_cast<PlazaCreateHuddleMedia>(library.resolve("plaza_create_huddle_media"))) return f;
-        }
-        return nullptr;
-    }();
+    static PlazaCreateHuddleMedia factory =
+        reinterpret_cast<PlazaCreateHuddleMedia>(plazaResolvePluginSymbol(PLAZA_HUDDLE_MEDIA_LIBRARY, "plaza_create_huddle_media"));
     return factory;
 #else
     return nullptr;
