@@ -2,8 +2,8 @@
 
 #include "agent/agent_welcome.h"
 #include "agent/quill_time.h"
-#include "app/access.h"
-#include "app/active_page.h"
+#include "screenkit/access.h"
+#include "screenkit/active_page.h"
 #include "api/plaza_api.h"
 
 PlazaAgentPageModel::PlazaAgentPageModel(PlazaAPI& api, PlazaNavigation& navigation, QObject* parent)

@@ -5,8 +5,8 @@
 
 #include "agent/quill_chat.h"
 #include "agent/quill_conversation.h"
-#include "app/navigation.h"
-#include "app/shell_tables.h"
+#include "screenkit/navigation.h"
+#include "screenkit/shell_tables.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -2,7 +2,7 @@
 // suggestion cards taken from the work board.
 #pragma once
 
-#include "app/shell_tables.h"
+#include "screenkit/shell_tables.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "agent/agent_feed.h"
 #include "agent/quill_chat.h"
-#include "app/access.h"
-#include "app/active_page.h"
+#include "screenkit/access.h"
+#include "screenkit/active_page.h"
 #include "api/agent.h"
 #include "api/plaza_api.h"
 

@@ -3,7 +3,7 @@
 #include "agent/quill_avatar_view.h"
 #include "agent/quill_conversation.h"
 #include "agent/quill_time.h"
-#include "app/active_page.h"
+#include "screenkit/active_page.h"
 #include "design/components.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "agent/quill_panel_model.h"
 
 #include "agent/quill_chat.h"
-#include "app/active_page.h"
+#include "screenkit/active_page.h"
 
 PlazaQuillPanelModel::PlazaQuillPanelModel(PlazaAPI& api, PlazaNavigation& navigation, QObject* parent)
     : QObject(parent), m_navigation(navigation), m_model(new PlazaQuillConversation(api, this)) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "agent/quill_conversation.h"
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 
 #include <QObject>
 #include <functional>

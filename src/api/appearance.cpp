@@ -3,6 +3,8 @@
 #include "api/verbs.h"
 #include "records/session.h"
 
+#include "platform/text_size_setting.h"
+
 #include <QSettings>
 
 namespace {
@@ -39,7 +41,7 @@ QCoro::Task<PlazaTextSize> setTextSize(PlazaAPI& api, PlazaTextSize size) {
     const PlazaAppearanceSaved saved = co_await api.request<PlazaAppearanceSaved>(path, plaza::verb::post, body);
     const QString savedText = saved.text_size.value_or(raw(kSizes, size));
     const PlazaTextSize result = match<PlazaTextSize>(kSizes, savedText).value_or(PlazaTextSize::standard);
-    QSettings().setValue(QStringLiteral("plaza.textSize"), raw(kSizes, result));
+    PlazaTextSizeSetting::instance().store(raw(kSizes, result));
     co_return result;
 }
 

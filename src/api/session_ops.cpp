@@ -5,6 +5,8 @@
 #include "records/common.h"
 
 #include <QPointer>
+#include "platform/text_size_setting.h"
+
 #include <QSettings>
 
 QCoro::Task<PlazaSession> PlazaAPI::refreshSession() {
@@ -12,7 +14,7 @@ QCoro::Task<PlazaSession> PlazaAPI::refreshSession() {
     PlazaSession session = co_await request<PlazaSession>(QStringLiteral("/api/session"));
     if (!self) throw PlazaCancelled();
     setSession(session);
-    if (session.text_size) QSettings().setValue(QLatin1String(plaza::textSizeKey), *session.text_size);
+    if (session.text_size) PlazaTextSizeSetting::instance().store(*session.text_size);
     co_return session;
 }
 

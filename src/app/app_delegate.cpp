@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 
-#include "app/access.h"
-#include "app/shell_tables.h"
+#include "screenkit/access.h"
+#include "screenkit/shell_tables.h"
 #include "platform/autostart_xdg.h"
 #include "platform/badge_launcher.h"
 #include "platform/keyring_qtkeychain.h"
@@ -28,7 +28,8 @@ PlazaAppDelegate::PlazaAppDelegate(Services services, PlazaSingleInstance* insta
     : QObject(parent), m_services(services), m_instance(instance) {
     if (!m_services.keyring) {
         m_owned = std::make_unique<Owned>();
-        m_services = {&m_owned->keyring, &m_owned->urls, &m_owned->notifier, &m_owned->badge, &m_owned->autostart};
+        m_services = {&m_owned->keyring, &m_owned->urls, &m_owned->notifier, &m_owned->badge, &m_owned->autostart,
+                      std::move(m_services.makeApi)};
     }
     m_store = std::make_unique<NativeSessionStore>(*m_services.keyring);
     m_navigation = std::make_unique<PlazaNavigation>();
@@ -42,7 +43,8 @@ PlazaAPI& PlazaAppDelegate::api() {
     // Made on first use: setting up TLS (the TLS library, the trusted authorities) takes
     // a noticeable moment that the first painted frame should not wait for.
     if (!m_api) {
-        m_api = std::make_unique<PlazaAPI>(*m_store, *m_services.badge);
+        m_api = m_services.makeApi ? m_services.makeApi(*m_store, *m_services.badge)
+                                   : std::make_unique<PlazaAPI>(*m_store, *m_services.badge);
         connect(m_api.get(), &PlazaAPI::sessionChanged, this, [this] { sessionPublished(m_api->session()); });
     }
     return *m_api;

@@ -11,7 +11,7 @@
 #include "api/session_store.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 #include "platform/platform.h"
 #include "records/session.h"
 
@@ -45,6 +45,8 @@ public:
         PlazaNotifier* notifier = nullptr;
         PlazaBadge* badge = nullptr;
         PlazaAutostart* autostart = nullptr;
+        // Makes the API client (default: the configured service). Tests point it elsewhere.
+        std::function<std::unique_ptr<PlazaAPI>(NativeSessionStore&, PlazaBadge&)> makeApi;
     };
     using SessionSource = std::function<std::optional<PlazaSession>()>;
     using AlertPresenter = std::function<void(const QString& message, const QString& details)>;

@@ -1,6 +1,6 @@
 #include "app/brevane_loader.h"
 
-#include "app/placeholder_screen.h"
+#include "screenkit/placeholder_screen.h"
 
 #include "platform/plugin_library.h"
 

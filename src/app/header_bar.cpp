@@ -1,9 +1,10 @@
 #include "app/header_bar.h"
 
-#include "app/active_page.h"
-#include "app/shell_paint.h"
+#include "screenkit/active_page.h"
+#include "design/shell_paint.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,6 +111,25 @@ NativePlazaHeader::NativePlazaHeader(PlazaNavigation& navigation, QWidget* paren
     row->addWidget(m_title, 1);
     row->addSpacing(12);
     row->addWidget(m_search);
+    m_create = new SymbolButton(QStringLiteral("square.and.pencil"), PlazaTokens::mutedForeground, this);
+    m_create->setObjectName(QStringLiteral("createMenu"));
+    m_create->setToolTip(QStringLiteral("Start a conversation"));
+    m_create->setAccessibleName(QStringLiteral("Create"));
+    m_create->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_create);
+    const struct {
+        const char* kind;
+        const char* title;
+    } kinds[] = {{"dm", "New message"}, {"channel", "New channel"}, {"huddle", "Start a Zerizi Dezu"},
+                 {"team", "Add a teammate"}};
+    for (const auto& k : kinds) {
+        QAction* a = menu->addAction(QString::fromUtf8(k.title));
+        a->setObjectName(QStringLiteral("create.") + QString::fromLatin1(k.kind));
+        const QString kind = QString::fromLatin1(k.kind);
+        connect(a, &QAction::triggered, this, [this, kind] { emit createRequested(kind); });
+    }
+    m_create->setMenu(menu);
+    row->addWidget(m_create);
     for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::sidebarCollapsedChanged,
                         &PlazaNavigation::pendingChatSearchChanged})
         connect(&navigation, signal, this, &NativePlazaHeader::refresh);
@@ -129,6 +149,9 @@ void NativePlazaHeader::refresh() {
     m_title->setText(title);
     m_title->setAccessibleName(title);
     m_search->setCanSearchPeople(m_access.has("CRM") || m_access.has("Clients"));
+    m_create->setVisible(m_access.has("Home"));
+    for (QAction* a : m_create->menu()->actions())
+        if (a->objectName() == QLatin1String("create.team")) a->setVisible(m_access.owner);
     m_search->setQuery(m_navigation.pendingChatSearch());
     layout()->setContentsMargins(m_navigation.sidebarCollapsed() ? 20 : 16, 0, 16, 0);
 }

@@ -2,8 +2,8 @@
 // current screen and the search field that opens the command palette.
 #pragma once
 
-#include "app/access.h"
-#include "app/navigation.h"
+#include "screenkit/access.h"
+#include "screenkit/navigation.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -43,6 +43,13 @@ public:
     QString title() const;
     NativeSearchButton* searchButton() const { return m_search; }
     QToolButton* sidebarToggle() const { return m_toggle; }
+    // The create menu: new message, new channel, a Zerizi Dezu in the open room, a teammate.
+    // Shown to accounts with the Home area.
+    QToolButton* createButton() const { return m_create; }
+
+signals:
+    // A create menu choice: "dm", "channel", "huddle" or "team" (the workspace's create).
+    void createRequested(const QString& kind);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -55,4 +62,5 @@ private:
     QToolButton* m_toggle = nullptr;
     QLabel* m_title = nullptr;
     NativeSearchButton* m_search = nullptr;
+    QToolButton* m_create = nullptr;
 };

@@ -1,20 +1,18 @@
 #include "app/native_huddle_stub.h"
 
-NativeHuddle::NativeHuddle(QObject* parent) : QObject(parent) {}
-NativeHuddle::~NativeHuddle() = default;
+NativeHuddleStandIn::NativeHuddleStandIn(QObject* parent) : PlazaHuddleEngine(parent) {}
 
-void NativeHuddle::setEndedReason(std::optional<QString> reason) {
-    if (m_endedReason == reason) return;
-    m_endedReason = std::move(reason);
-    emit endedReasonChanged();
-}
-
-QCoro::Task<void> NativeHuddle::leave() {
-    if (m_roomID) {
-        m_roomID.reset();
-        emit roomIDChanged();
-    }
+QCoro::Task<void> NativeHuddleStandIn::join(QString, QStringList) {
+    setNotice(QStringLiteral("Zerizi Dezu calls are not available in this build."));
     co_return;
 }
 
-QCoro::Task<void> NativeHuddle::refreshVisible(PlazaAPI&) { co_return; }
+QCoro::Task<void> NativeHuddleStandIn::leave() {
+    setCameraOn(false);
+    setRoomID(std::nullopt);
+    co_return;
+}
+
+QCoro::Task<void> NativeHuddleStandIn::toggleCamera() { co_return; }
+
+QCoro::Task<void> NativeHuddleStandIn::refreshVisible() { co_return; }

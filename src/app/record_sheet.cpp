@@ -1,8 +1,8 @@
 #include "app/record_sheet.h"
 
 #include "api/errors.h"
-#include "app/placeholder_screen.h"
-#include "app/shell_paint.h"
+#include "screenkit/placeholder_screen.h"
+#include "design/shell_paint.h"
 #include "design/buttons.h"
 
 #include <QHBoxLayout>
@@ -14,78 +14,14 @@
 
 using namespace PlazaShellPaint;
 
-PlazaRecordSheetModel::PlazaRecordSheetModel(PlazaNavigation& navigation, PlazaOpenRecord record,
-                                             std::function<void()> signedOut, MetaFetch fetchMeta, QObject* parent)
-    : QObject(parent),
-      m_navigation(navigation),
-      m_record(std::move(record)),
-      m_signedOut(std::move(signedOut)),
-      m_fetchMeta(std::move(fetchMeta)) {
-    // The opener hears of every change made in the sheet through the navigation state.
-    connect(this, &PlazaRecordSheetModel::recordChanged, &navigation, &PlazaNavigation::notifyRecordChanged);
-}
-
-PlazaRecordClient PlazaRecordSheetModel::clientFor(const PlazaOpenRecord& record) {
-    return PlazaRecordClient{record.id, record.name, true, record.id};
-}
-
-QList<PlazaRecordClient> PlazaRecordSheetModel::siblings() const {
-    QList<PlazaRecordClient> out;
-    for (const auto& s : m_record.siblings) out.push_back(clientFor(s));
-    return out;
-}
-
-void PlazaRecordSheetModel::openFullRecord(const PlazaRecordClient& client) {
-    m_full = client;
-    emit fullChanged();
-    loadMeta();  // catches everything itself
-}
-
-void PlazaRecordSheetModel::backToProfile() {
-    ++m_metaGeneration;  // a meta request still running is dropped
-    if (!m_full) return;
-    m_full.reset();
-    emit fullChanged();
-}
-
-void PlazaRecordSheetModel::close() {
-    ++m_metaGeneration;
-    m_navigation.setOpenRecord(std::nullopt);
-}
-
-void PlazaRecordSheetModel::clientChanged(const QString& clientID) { emit recordChanged(clientID); }
-
-void PlazaRecordSheetModel::clientArchived(const QString& clientID) {
-    clientChanged(clientID);
-    close();
-}
-
-void PlazaRecordSheetModel::openWorkPlan() { m_navigation.open(PlazaDestination(PlazaScreen::workPlan)); }
-void PlazaRecordSheetModel::openDocuments() { m_navigation.open(PlazaDestination(PlazaScreen::documents)); }
-
-QCoro::Task<void> PlazaRecordSheetModel::loadMeta() {
-    QPointer<PlazaRecordSheetModel> self(this);
-    const quint64 generation = ++m_metaGeneration;
-    if (!m_fetchMeta) co_return;
-    try {
-        QJsonObject reply = co_await m_fetchMeta();
-        if (!self || self->m_metaGeneration != generation) co_return;
-        self->m_meta = std::move(reply);
-        emit self->metaChanged();
-    } catch (const PlazaAPIError& error) {
-        if (!self || self->m_metaGeneration != generation) co_return;
-        if (error.kind() == PlazaAPIError::Kind::signedOut && self->m_signedOut) self->m_signedOut();
-        // Any other failure leaves the record without (newer) meta.
-    } catch (...) {
-    }
-}
-
-NativeRecordSheet::PageBuilder NativeRecordSheet::profileBuilder;
-NativeRecordSheet::PageBuilder NativeRecordSheet::clientRecordBuilder;
-
 NativeRecordSheet::NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta, PlazaOpenRecord record,
                                      PlazaNavigation& navigation, std::function<void()> signedOut, QWidget* parent)
-    : QDialog(parent), m_navigation(navigation) {
+    : NativeRecordSheet(std::move(fetchMeta), std::move(record), navigation, std::move(signedOut), nullptr, {}, parent) {}
+
+NativeRecordSheet::NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta, PlazaOpenRecord record,
+                                     PlazaNavigation& navigation, std::function<void()> signedOut, PlazaAPI* api,
+                                     Pages pages, QWidget* parent)
+    : QDialog(parent), m_navigation(navigation), m_api(api), m_pages(std::move(pages)) {
     setObjectName(QStringLiteral("NativeRecordSheet"));
     setWindowTitle(record.name);
     setAccessibleName(record.name);
@@ -95,7 +31,12 @@ NativeRecordSheet::NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta,
     m_model = new PlazaRecordSheetModel(navigation, std::move(record), std::move(signedOut), std::move(fetchMeta), this);
     connect(m_model, &PlazaRecordSheetModel::recordChanged, this, &NativeRecordSheet::recordChanged);
     connect(m_model, &PlazaRecordSheetModel::fullChanged, this, &NativeRecordSheet::showState);
-    // Another record or none: this sheet is done (the workspace opens a new one for a new id).
+    // The client record is built again with the meta once it arrives.
+    connect(m_model, &PlazaRecordSheetModel::metaChanged, this, [this] {
+        if (m_model->full()) showState();
+    });
+    // Another record or none: this sheet is done without touching the open record (the
+    // workspace opens the sheet of a new record in its place).
     const QString id = m_model->record().id;
     connect(&navigation, &PlazaNavigation::openRecordChanged, this, [this, id] {
         const auto& open = m_navigation.openRecord();
@@ -118,7 +59,7 @@ void NativeRecordSheet::build() {
     layout->addWidget(m_stack);
 
     // Profile.
-    if (profileBuilder) m_profilePage = profileBuilder(*m_model);
+    m_profilePage = buildPage(m_pages.profile);
     if (!m_profilePage) {
         auto* page = new QWidget;
         auto* col = new QVBoxLayout(page);
@@ -178,10 +119,15 @@ void NativeRecordSheet::showState() {
         col->removeWidget(m_fullBody);
         m_fullBody->deleteLater();
     }
-    m_fullBody = clientRecordBuilder ? clientRecordBuilder(*m_model) : nullptr;
+    m_fullBody = buildPage(m_pages.clientRecord);
     if (!m_fullBody) m_fullBody = new PlazaPlaceholderScreen(full->name);
     col->addWidget(m_fullBody, 1);
     m_stack->setCurrentWidget(m_fullPage);
+}
+
+QWidget* NativeRecordSheet::buildPage(const PlazaRecordPageBuilder& builder) {
+    if (!builder || !m_api) return nullptr;
+    return builder(PlazaRecordPageRequest{*m_api, m_navigation, m_model->signedOut(), *m_model});
 }
 
 void NativeRecordSheet::done(int result) {

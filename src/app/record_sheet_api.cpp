@@ -13,8 +13,8 @@ QCoro::Task<QJsonObject> fetchMeta(QPointer<PlazaAPI> api) {
 }  // namespace
 
 NativeRecordSheet::NativeRecordSheet(PlazaAPI& api, PlazaOpenRecord record, PlazaNavigation& navigation,
-                                     std::function<void()> signedOut, QWidget* parent)
+                                     std::function<void()> signedOut, Pages pages, QWidget* parent)
     : NativeRecordSheet(
           [guard = QPointer<PlazaAPI>(&api)] { return fetchMeta(guard); },
-          std::move(record), navigation, std::move(signedOut), parent) {}
+          std::move(record), navigation, std::move(signedOut), &api, std::move(pages), parent) {}
 

@@ -179,15 +179,17 @@ void PlazaRootView::showFace() {
 
 #include "api/plaza_api.h"
 #include "api/session_store.h"
-#include "app/access.h"
+#include "screenkit/access.h"
 #include "app/app_delegate.h"
+#include "app/native_huddle_stub.h"
 #include "app/header_bar.h"
 #include "app/record_sheet.h"
 #include "app/router.h"
+#include "app/screen_builders.h"
 #include "app/section_column.h"
 #include "app/sidebar.h"
-#include "app/navigation.h"
-#include "app/shell_tables.h"
+#include "screenkit/navigation.h"
+#include "screenkit/shell_tables.h"
 #include "design/appearance_values.h"
 #include "design/theme.h"
 
@@ -209,7 +211,8 @@ struct AccentSaved {
 PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
                                PlazaDelay* loopDelay, QObject* parent)
     : QObject(parent), m_api(api), m_navigation(navigation), m_notifier(notifier), m_hooks(std::move(hooks)) {
-    m_huddle = new NativeHuddle(this);
+    m_huddle = m_hooks.huddle ? m_hooks.huddle(this) : nullptr;
+    if (!m_huddle) m_huddle = new NativeHuddleStandIn(this);
     QPointer<PlazaAPI> apiGuard(&api);
     QPointer<PlazaNavigation> navGuard(&navigation);
 
@@ -250,9 +253,9 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
         co_return out;
     };
     ls.refreshSession = [&api]() { return api.refreshSession(); };
-    QPointer<NativeHuddle> huddle = m_huddle;
-    ls.refreshHuddles = [huddle, apiGuard]() -> QCoro::Task<void> {
-        if (huddle && apiGuard) co_await huddle->refreshVisible(*apiGuard);
+    QPointer<PlazaHuddleEngine> huddle = m_huddle;
+    ls.refreshHuddles = [huddle]() -> QCoro::Task<void> {
+        if (huddle) co_await huddle->refreshVisible();
     };
     ls.leaveHuddle = [huddle]() -> QCoro::Task<void> {
         if (huddle) co_await huddle->leave();
@@ -284,6 +287,9 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
 
     PlazaWorkspaceModel::Services ws;
     ws.session = [apiGuard]() -> std::optional<PlazaSession> { return apiGuard ? apiGuard->session() : std::nullopt; };
+    ws.joinHuddle = [huddle](const QString& roomID) {
+        if (huddle) huddle->join(roomID, {});  // never throws; failures go to its notice
+    };
     m_workspace = new PlazaWorkspaceModel(navigation, std::move(ws), this);
 
     connect(m_gate, &PlazaSignInGate::signedInChanged, this, [this](bool signedIn) {
@@ -299,7 +305,7 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
         m_navigation.setAppearanceOpen(false);
         if (m_hooks.openSettings) m_hooks.openSettings();
     });
-    connect(m_huddle, &NativeHuddle::endedReasonChanged, this, &PlazaShellRoot::showHuddleEnded);
+    connect(m_huddle, &PlazaHuddleEngine::endedReasonChanged, this, &PlazaShellRoot::showHuddleEnded);
 }
 
 PlazaShellRoot::~PlazaShellRoot() = default;
@@ -320,7 +326,7 @@ void PlazaShellRoot::showHuddleEnded() {
     box->setTextFormat(Qt::PlainText);
     box->setText(*reason);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<NativeHuddle> huddle = m_huddle;
+    QPointer<PlazaHuddleEngine> huddle = m_huddle;
     // OK, or dismissing the alert any other way, acknowledges it.
     connect(box, &QMessageBox::finished, this, [huddle] {
         if (huddle) huddle->setEndedReason(std::nullopt);
@@ -337,6 +343,13 @@ std::function<QCoro::Task<std::optional<QString>>()> PlazaShellRoot::signOutActi
     };
 }
 
+PlazaScreenRegistry PlazaShellRoot::screenRegistry() const {
+    if (m_hooks.screens) return *m_hooks.screens;
+    PlazaScreenRegistry registry = PlazaScreenRegistry::standard();
+    plazaRegisterShellScreens(registry);
+    return registry;
+}
+
 PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
     PlazaWorkspaceParts parts = m_hooks.parts;
     if (!parts.signedOut) parts.signedOut = m_gate->signedOutHandler();
@@ -351,6 +364,11 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
             };
             update();
             connect(&self->m_api, &PlazaAPI::sessionChanged, header, update);
+            // The create menu is the one entry point of the new-conversation sheet.
+            QPointer<PlazaWorkspaceModel> model = self->m_workspace;
+            connect(header, &NativePlazaHeader::createRequested, header, [model](const QString& kind) {
+                if (model) model->create(kind);
+            });
             return header;
         };
     }
@@ -363,13 +381,28 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
     if (!parts.screenHost && !parts.screen) {
         parts.screenHost = [self, signedOut](QWidget* parent) -> QWidget* {
             if (!self) return new QWidget(parent);
-            return new NativePlazaScreen(self->m_api, self->m_navigation, signedOut, parent);
+            PlazaScreenServices services = self->m_hooks.screenServices;
+            services.api = &self->m_api;
+            services.signedOut = signedOut;
+            services.huddle = self->m_huddle;
+            PlazaScreenRegistry registry = self->screenRegistry();
+            auto* host = new NativePlazaScreen(std::move(services), self->m_navigation, std::move(registry), parent);
+            // The router builds only what the account may open; the workspace shows its
+            // no-access page for the rest.
+            PlazaAPI* api = &self->m_api;
+            host->setGate([api](const PlazaDestination& destination) {
+                return PlazaShell::canOpen(destination, PlazaAccess::fromSession(api->session()));
+            });
+            connect(api, &PlazaAPI::sessionChanged, host, &PlazaScreenHost::refresh);
+            return host;
         };
     }
     if (!parts.recordSheet) {
         parts.recordSheet = [self, signedOut](const PlazaOpenRecord& record, QWidget* parent) -> QDialog* {
             if (!self) return new QDialog(parent);
-            return new NativeRecordSheet(self->m_api, record, self->m_navigation, signedOut, parent);
+            const PlazaScreenRegistry registry = self->screenRegistry();
+            NativeRecordSheet::Pages pages{registry.profilePage(), registry.clientRecordPage()};
+            return new NativeRecordSheet(self->m_api, record, self->m_navigation, signedOut, std::move(pages), parent);
         };
     }
     if (!parts.sidebar) {
@@ -417,6 +450,25 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
             return sidebar;
         };
     }
+    // The places other libraries fill through the screen registry.
+    const PlazaScreenRegistry registry = screenRegistry();
+    PlazaAPI* api = &m_api;
+    PlazaNavigation* navigation = &m_navigation;
+    PlazaHuddleEngine* huddle = m_huddle;
+    auto place = [api, navigation, huddle, signedOut](QWidget* parent) {
+        return PlazaPlaceRequest{*api, *navigation, signedOut, huddle, parent};
+    };
+    parts.huddle = m_huddle;
+    if (!parts.newConversationSheet && registry.newConversationSheet()) {
+        parts.newConversationSheet = [build = registry.newConversationSheet(), place](
+                                         PlazaNewConversationKind kind, std::function<void()> close, QWidget* parent) {
+            return build(kind, std::move(close), place(parent));
+        };
+    }
+    if (!parts.huddleBar && registry.huddleBar())
+        parts.huddleBar = [build = registry.huddleBar(), place](QWidget* parent) { return build(place(parent)); };
+    if (!parts.huddleInvitation && registry.huddleInvitation())
+        parts.huddleInvitation = [build = registry.huddleInvitation(), place](QWidget* parent) { return build(place(parent)); };
     QPointer<PlazaWorkspaceModel> model = m_workspace;
     auto makeWorkspace = [model, parts](QWidget* parent) -> QWidget* {
         if (!model) return new QWidget(parent);
@@ -478,20 +530,27 @@ void PlazaShellRoot::attach(PlazaAppDelegate& delegate) {
     connect(this, &PlazaShellRoot::workspaceOpenChanged, &delegate, publish);
     publish();
 
+    // The delegate connects its commands to its own navigation state already
+    // (PlazaAppDelegate::connectNavigation). Connecting them to that same state again would run
+    // every command twice (a toggle flips back, an open counts two), so only a root built
+    // over another navigation state (a test harness) connects them here.
     PlazaNavigation* nav = &m_navigation;
-    connect(&delegate, &PlazaAppDelegate::searchRequested, nav, [nav] { nav->setSearchOpen(true); });
-    connect(&delegate, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
-    connect(&delegate, &PlazaAppDelegate::quillPanelToggleRequested, nav,
-            [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
-    connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav,
-            [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
-    connect(&delegate, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& d) {
-        if (d.canConvert<PlazaDestination>()) nav->open(d.value<PlazaDestination>());
-    });
-    connect(&delegate, &PlazaAppDelegate::screenshotStartRequested, nav, [nav](const QString& screen, const QString& section) {
-        if (const auto s = PlazaScreens::fromRawValue(screen))
-            nav->open(PlazaDestination(*s, section.isEmpty() ? std::nullopt : std::optional<QString>(section)));
-    });
+    if (nav != &delegate.navigation()) {
+        connect(&delegate, &PlazaAppDelegate::searchRequested, nav, [nav] { nav->setSearchOpen(true); });
+        connect(&delegate, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
+        connect(&delegate, &PlazaAppDelegate::quillPanelToggleRequested, nav,
+                [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
+        connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav,
+                [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+        connect(&delegate, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& d) {
+            if (d.canConvert<PlazaDestination>()) nav->open(d.value<PlazaDestination>());
+        });
+        connect(&delegate, &PlazaAppDelegate::screenshotStartRequested, nav,
+                [nav](const QString& screen, const QString& section) {
+                    if (const auto s = PlazaScreens::fromRawValue(screen))
+                        nav->open(PlazaDestination(*s, section.isEmpty() ? std::nullopt : std::optional<QString>(section)));
+                });
+    }
     // Ctrl+K reaches the palette from anywhere in the window, text fields included.
     if (delegate.window()) {
         new PlazaPaletteShortcut(delegate.window(), [self, app] {

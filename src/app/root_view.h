@@ -7,7 +7,8 @@
 // connects them to the API client, the navigation state and the desktop services.
 #pragma once
 
-#include "app/native_huddle_stub.h"
+#include "screenkit/huddle_engine.h"
+#include "screenkit/screen_registry.h"
 #include "app/refresh_loop.h"
 #include "app/sign_in_gate.h"
 
@@ -96,6 +97,14 @@ public:
         // sidebar (with the account menu), header, section column, screen router and record
         // sheet; a missing people search finds nobody.
         PlazaWorkspaceParts parts;
+        // The feature screens the router builds (default: the standard rows with the shell's
+        // own screens).
+        std::optional<PlazaScreenRegistry> screens;
+        // What every screen is given besides the API client and the signed-out handler (the
+        // root fills those two and the huddle engine).
+        PlazaScreenServices screenServices;
+        // The call engine (default: the stand-in, which never joins).
+        std::function<PlazaHuddleEngine*(QObject* parent)> huddle;
     };
 
     PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
@@ -105,7 +114,7 @@ public:
     PlazaSignInGate& gate() { return *m_gate; }
     PlazaRefreshLoop& loop() { return *m_loop; }
     PlazaAccentSync& accent() { return *m_accent; }
-    NativeHuddle& huddle() { return *m_huddle; }
+    PlazaHuddleEngine& huddle() { return *m_huddle; }
     PlazaWorkspaceModel& workspaceModel() { return *m_workspace; }
 
     // The window's content. Build it once.
@@ -124,6 +133,8 @@ public:
     // The one sign-out, as the account menu and the Settings window call it.
     std::function<QCoro::Task<std::optional<QString>>()> signOutAction();
     std::function<void()> signedOutHandler() { return m_gate->signedOutHandler(); }
+    // The screens the router builds: the hooks' registry, else the standard one.
+    PlazaScreenRegistry screenRegistry() const;
 
 signals:
     // The workspace opened or closed (the menus' View and Plaza follow it).
@@ -137,7 +148,7 @@ private:
     PlazaNavigation& m_navigation;
     PlazaNotifier& m_notifier;
     Hooks m_hooks;
-    NativeHuddle* m_huddle = nullptr;
+    PlazaHuddleEngine* m_huddle = nullptr;
     PlazaSignInGate* m_gate = nullptr;
     PlazaRefreshLoop* m_loop = nullptr;
     PlazaAccentSync* m_accent = nullptr;

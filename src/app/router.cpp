@@ -1,6 +1,8 @@
 #include "app/router.h"
 
-#include "app/active_page.h"
+#include "api/plaza_api.h"
+#include "screenkit/access.h"
+#include "screenkit/active_page.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,7 +36,7 @@ std::optional<QString> PlazaRouting::documentKindPage(const std::optional<QStrin
 }
 
 bool PlazaRouting::mayMarkRead(bool applicationActive, const QWidget* keyWindow) {
-    return applicationActive && keyWindow && keyWindow->isVisible();
+    return PlazaRouterActions::mayMarkRead(applicationActive, keyWindow);
 }
 
 PlazaRoute PlazaRouting::route(const PlazaDestination& destination, qint64 openCount, qint64 chatGeneration) {
@@ -123,49 +125,6 @@ PlazaRoute PlazaRouting::route(const PlazaDestination& destination, qint64 openC
     return r;
 }
 
-PlazaScreenEnvironment::PlazaScreenEnvironment(PlazaNavigation* navigation, QObject* parent)
-    : QObject(parent), m_navigation(navigation) {}
-
-void PlazaScreenEnvironment::selectSection(const QString& section) const {
-    if (m_navigation) m_navigation->select(section);
-}
-
-void PlazaScreenEnvironment::askQuill(const QString& prompt) const {
-    if (!m_navigation) return;
-    m_navigation->setPendingAgentDraft(prompt);
-    // Stores true under plaza.quillPanel as well.
-    m_navigation->setQuillPanelOpen(true);
-}
-
-void PlazaScreenEnvironment::setSection(const std::optional<QString>& section) {
-    if (m_section == section) return;
-    m_section = section;
-    emit sectionChanged();
-}
-
-void PlazaScreenEnvironment::setChatCreate(const std::optional<PlazaChatCreateRequest>& request) {
-    if (m_chatCreate == request) return;
-    m_chatCreate = request;
-    emit chatCreateChanged();
-}
-
-bool PlazaRouterActions::mayMarkRead() const {
-    return PlazaRouting::mayMarkRead(QGuiApplication::applicationState() == Qt::ApplicationActive,
-                                     QApplication::activeWindow());
-}
-
-QString PlazaRouterActions::takeDraft() const {
-    const QString text = m_navigation.pendingChatDraft();
-    m_navigation.setPendingChatDraft(QString());
-    return text;
-}
-
-QString PlazaRouterActions::takeSearch() const {
-    const QString text = m_navigation.pendingChatSearch();
-    m_navigation.setPendingChatSearch(QString());
-    return text;
-}
-
 PlazaScreenHost::PlazaScreenHost(PlazaNavigation& navigation, PageFactory factory, QWidget* parent)
     : QWidget(parent), m_navigation(navigation), m_factory(std::move(factory)), m_environment(&navigation),
       m_actions(navigation) {
@@ -214,16 +173,36 @@ void PlazaScreenHost::refresh() {
     m_hasPage = true;
 }
 
-NativePlazaScreen::NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
-                                     QWidget* parent)
-    : PlazaScreenHost(navigation, {}, parent),
-      m_api(api),
-      m_signedOut(std::move(signedOut)),
-      m_builders(PlazaScreenBuilders::standard()) {
+NativePlazaScreen::NativePlazaScreen(PlazaScreenServices services, PlazaNavigation& navigation,
+                                     PlazaScreenRegistry registry, QWidget* parent)
+    : PlazaScreenHost(navigation, {}, parent), m_services(std::move(services)), m_registry(std::move(registry)) {
     setObjectName(QStringLiteral("NativePlazaScreen"));
-    setFactory([this](const PlazaRoute& route) {
-        const PlazaScreenRequest request{m_api, m_navigation, m_signedOut, environment(), actions(), route, m_urlOpener};
-        return m_builders.build(request);
+    setFactory([this](const PlazaRoute& route) -> QWidget* {
+        // A view whose own area the account lacks is not built (the destination rules
+        // normally refuse it first).
+        const PlazaScreenDescriptor* row = m_registry.find(route.view);
+        if (row && !row->accessArea.isEmpty() && m_services.api &&
+            !PlazaAccess::fromSession(m_services.api->session()).has(row->accessArea))
+            return nullptr;
+        if (!m_services.api) return nullptr;
+        return m_registry.build(m_services.request(m_navigation, environment(), actions(), route));
     });
     refresh();
 }
+
+NativePlazaScreen::NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
+                                     QWidget* parent)
+    : NativePlazaScreen(
+          [&] {
+              PlazaScreenServices s;
+              s.api = &api;
+              s.signedOut = std::move(signedOut);
+              return s;
+          }(),
+          navigation,
+          [] {
+              PlazaScreenRegistry r = PlazaScreenRegistry::standard();
+              plazaRegisterShellScreens(r);
+              return r;
+          }(),
+          parent) {}

@@ -4,8 +4,9 @@
 // through which they move the user or take a text another part of the client left them.
 #pragma once
 
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 #include "app/screen_builders.h"
+#include "screenkit/screen_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,74 +32,6 @@ std::optional<QString> documentKindPage(const std::optional<QString>& page);
 // key window.
 bool mayMarkRead(bool applicationActive, const QWidget* keyWindow);
 }  // namespace PlazaRouting
-
-// The environment of every screen the router hosts. Outside a router (no navigation) both
-// actions do nothing.
-class PlazaScreenEnvironment : public QObject {
-    Q_OBJECT
-public:
-    explicit PlazaScreenEnvironment(PlazaNavigation* navigation = nullptr, QObject* parent = nullptr);
-
-    // The destination's resolved section.
-    const std::optional<QString>& section() const { return m_section; }
-    // The latest request of the header's create menu.
-    const std::optional<PlazaChatCreateRequest>& chatCreate() const { return m_chatCreate; }
-    // Changes the page of the current screen (the screen stays).
-    void selectSection(const QString& section) const;
-    // Hands a prompt to the assistant side panel and opens it.
-    void askQuill(const QString& prompt) const;
-
-    void setSection(const std::optional<QString>& section);
-    void setChatCreate(const std::optional<PlazaChatCreateRequest>& request);
-
-signals:
-    void sectionChanged();
-    void chatCreateChanged();
-
-private:
-    QPointer<PlazaNavigation> m_navigation;
-    std::optional<QString> m_section;
-    std::optional<PlazaChatCreateRequest> m_chatCreate;
-};
-
-// The router's actions, each bound to the navigation state.
-class PlazaRouterActions {
-public:
-    explicit PlazaRouterActions(PlazaNavigation& navigation) : m_navigation(navigation) {}
-
-    void openChat() const { open(PlazaScreen::chat); }
-    void openAgent() const { open(PlazaScreen::agent); }
-    void openSupportWork() const { open(PlazaScreen::support, QStringLiteral("Work")); }
-    void openMaintenance() const { open(PlazaScreen::support, QStringLiteral("Maintenance")); }
-    void openWorkPlan() const { open(PlazaScreen::workPlan); }
-    void openMarketScan() const { open(PlazaScreen::marketScan); }
-    void openConnections() const { open(PlazaScreen::company, QStringLiteral("Connections")); }
-
-    // Opens a record from a board: the record with the board's rows, in order, as its
-    // siblings. Any row type with `id` and `name` fields will do.
-    template <class Row> void openBoardRow(const Row& row, const QList<Row>& rows) const {
-        QList<PlazaOpenRecord> siblings;
-        siblings.reserve(rows.size());
-        for (const Row& r : rows) siblings.push_back(PlazaOpenRecord{r.id, r.name, {}});
-        m_navigation.setOpenRecord(PlazaOpenRecord{row.id, row.name, siblings});
-    }
-    // Opens a record on its own.
-    void openRecord(const QString& id, const QString& name) const {
-        m_navigation.setOpenRecord(PlazaOpenRecord{id, name, {}});
-    }
-    bool mayMarkRead() const;
-    // Each returns the pending text once and empties it.
-    QString takeDraft() const;
-    QString takeSearch() const;
-
-    PlazaNavigation& navigation() const { return m_navigation; }
-
-private:
-    void open(PlazaScreen screen, std::optional<QString> section = std::nullopt) const {
-        m_navigation.open(PlazaDestination(screen, std::move(section)));
-    }
-    PlazaNavigation& m_navigation;
-};
 
 // The host of the main area's page: follows the navigation state and rebuilds the page
 // when its route's identity changes. Section changes within one page reach it through the
@@ -137,23 +70,24 @@ private:
     QPointer<QWidget> m_page;
 };
 
-// The main area's screen: the host with the client's builder table, each screen given the
-// API client, the navigation state and the signed-out callback.
+// The main area's screen: the host with the client's screen registry, each screen given the
+// services of the composition root.
 class NativePlazaScreen : public PlazaScreenHost {
     Q_OBJECT
 public:
+    NativePlazaScreen(PlazaScreenServices services, PlazaNavigation& navigation, PlazaScreenRegistry registry,
+                      QWidget* parent = nullptr);
+    // The standard registry with the shell's own screens and no other services.
     NativePlazaScreen(PlazaAPI& api, PlazaNavigation& navigation, std::function<void()> signedOut,
                       QWidget* parent = nullptr);
 
-    // The table of builders; replace one screen's entry with set() (it is used for the
-    // next page built).
-    PlazaScreenBuilders& builders() { return m_builders; }
+    // The screens' descriptor rows; a replaced builder is used for the next page built.
+    PlazaScreenRegistry& registry() { return m_registry; }
     // Where the overview placeholder opens the service (default: the desktop's handler).
-    void setUrlOpener(PlazaUrlOpener* opener) { m_urlOpener = opener; }
+    void setUrlOpener(PlazaUrlOpener* opener) { m_services.urlOpener = opener; }
+    const PlazaScreenServices& services() const { return m_services; }
 
 private:
-    PlazaAPI& m_api;
-    std::function<void()> m_signedOut;
-    PlazaScreenBuilders m_builders;
-    PlazaUrlOpener* m_urlOpener = nullptr;
+    PlazaScreenServices m_services;
+    PlazaScreenRegistry m_registry;
 };

@@ -2,10 +2,7 @@
 
 #include "api/plaza_api.h"
 #include "app/brevane_loader.h"
-#include "app/placeholder_screen.h"
-#include "app/navigation.h"
-#include "app/router.h"
-#include "crm_boards/crm_boards_view.h"
+#include "screenkit/placeholder_screen.h"
 #include "platform/url_opener.h"
 #include "platform/platform.h"
 
@@ -29,54 +26,12 @@ QList<PlazaHostedWebsite> PlazaHostedWebsites::configured() {
     return parse(QString::fromUtf8(PlazaConfig::hostedWebsites).split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
 
-QWidget* PlazaScreenBuilders::placeholder(const PlazaScreenRequest& request) {
-    return new PlazaPlaceholderScreen(request.route.title);
-}
-
-namespace {
-// The CRM boards: the section names the board; a double-click opens the record sheet with the
-// card's column as siblings; a change saved in the record sheet reloads the list.
-QWidget* buildCRMBoards(const PlazaScreenRequest& request) {
-    const PlazaRouterActions* actions = &request.actions;
-    auto* view = new NativeCRMBoardsView(
-        request.api,
-        [actions](const PlazaRIR360Row& row, const QList<PlazaRIR360Row>& siblings) { actions->openBoardRow(row, siblings); },
-        request.signedOut, request.urlOpener);
-    PlazaCRMBoardsModel* model = &view->model();
-    PlazaScreenEnvironment* environment = &request.environment;
-    model->setSection(environment->section());
-    QObject::connect(environment, &PlazaScreenEnvironment::sectionChanged, view,
-                     [model, environment] { model->setSection(environment->section()); });
-    QObject::connect(&request.navigation, &PlazaNavigation::recordChanged, view, [model] { model->refresh(); });
-    return view;
-}
-}  // namespace
-
-PlazaScreenBuilders PlazaScreenBuilders::standard() {
-    PlazaScreenBuilders table;
-    // A view's screen library replaces its placeholder entry here.
-    table.set(PlazaScreenView::chat, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::agent, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::mail, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::crmBoards, &buildCRMBoards);
-    table.set(PlazaScreenView::productBoards, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::workPlan, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::calls, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::marketScan, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::documents, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::paymentsDesk, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::moneyHome, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::brevane, [](const PlazaScreenRequest& request) -> QWidget* {
+void plazaRegisterShellScreens(PlazaScreenRegistry& registry) {
+    registry.setBuilder(PlazaScreenView::brevane, [](const PlazaScreenRequest& request) -> QWidget* {
         static PlazaDesktopUrlOpener desktop;
         return loadBrevaneScreen(request.api, request.urlOpener ? *request.urlOpener : desktop);
     });
-    table.set(PlazaScreenView::ownerDesk, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::booksHome, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::companyHome, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::companyAdmin, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::supportBoard, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::schedule, &PlazaScreenBuilders::placeholder);
-    table.set(PlazaScreenView::overview, [](const PlazaScreenRequest& request) -> QWidget* {
+    registry.setBuilder(PlazaScreenView::overview, [](const PlazaScreenRequest& request) -> QWidget* {
         const QUrl home = request.api.endpoint().homeURL;
         PlazaUrlOpener* opener = request.urlOpener;
         return new NativeOverviewPlaceholder([home, opener] {
@@ -85,11 +40,4 @@ PlazaScreenBuilders PlazaScreenBuilders::standard() {
             else QDesktopServices::openUrl(home);
         });
     });
-    return table;
-}
-
-QWidget* PlazaScreenBuilders::build(const PlazaScreenRequest& request) const {
-    const auto it = m_builders.constFind(request.route.view);
-    QWidget* page = it != m_builders.constEnd() && *it ? (*it)(request) : nullptr;
-    return page ? page : placeholder(request);
 }

@@ -1,8 +1,8 @@
 #include "app/section_column.h"
 
 #include "api/errors.h"
-#include "app/active_page.h"
-#include "app/shell_paint.h"
+#include "screenkit/active_page.h"
+#include "design/shell_paint.h"
 #include "design/cards.h"
 
 #include <QContextMenuEvent>

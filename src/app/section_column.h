@@ -4,9 +4,9 @@
 // conversations, which can be searched, renamed, removed and reopened.
 #pragma once
 
-#include "app/access.h"
-#include "app/navigation.h"
-#include "app/shell_tables.h"
+#include "screenkit/access.h"
+#include "screenkit/navigation.h"
+#include "screenkit/shell_tables.h"
 #include "records/decode.h"
 
 #include <QAbstractButton>

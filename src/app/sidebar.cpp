@@ -1,7 +1,8 @@
 #include "app/sidebar.h"
 
-#include "app/active_page.h"
-#include "app/shell_paint.h"
+#include "screenkit/active_page.h"
+#include "design/avatars.h"
+#include "design/shell_paint.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -15,16 +16,7 @@ using namespace PlazaShellPaint;
 namespace {
 // The agent's round avatar.
 void drawMascot(QPainter& p, const QRectF& box, qreal size) {
-    const QRectF circle(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
-    QLinearGradient g(circle.topLeft(), circle.bottomRight());
-    g.setColorAt(0, color(PlazaTokens::primary));
-    g.setColorAt(1, color(PlazaTokens::purple));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(circle);
-    p.setPen(color(PlazaTokens::primaryForeground));
-    p.setFont(typeface(size * 0.55, QFont::Bold));
-    p.drawText(circle, Qt::AlignCenter, QStringLiteral("Q"));
+    QuillAvatar::paint(p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size));
 }
 }  // namespace
 

@@ -4,8 +4,8 @@
 // account menu at its foot.
 #pragma once
 
-#include "app/navigation.h"
-#include "app/shell_tables.h"
+#include "screenkit/navigation.h"
+#include "screenkit/shell_tables.h"
 
 #include <QAbstractButton>
 #include <QPointer>

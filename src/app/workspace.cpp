@@ -1,6 +1,7 @@
 #include "app/workspace.h"
 
 #include "design/components.h"
+#include "screenkit/huddle_engine.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -124,6 +125,11 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
     m_pageRow->setSpacing(0);
     m_main->addLayout(m_pageRow, 1);
     m_row->addWidget(main, 1);
+    if (m_parts.huddleInvitation) {
+        m_invitation = m_parts.huddleInvitation(this);
+        if (m_invitation) placeInvitation();
+    }
+    if (m_parts.huddle) connect(m_parts.huddle, &PlazaHuddleEngine::roomIDChanged, this, &PlazaWorkspace::refreshHuddleBar);
 
     PlazaNavigation& nav = model->navigation();
     connect(&nav, &PlazaNavigation::destinationChanged, this, [this] {
@@ -141,6 +147,7 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
     refreshNotice();
     refreshPalette();
     refreshRecordSheet();
+    refreshHuddleBar();
 }
 
 PlazaWorkspace::~PlazaWorkspace() {
@@ -151,27 +158,28 @@ PlazaWorkspace::~PlazaWorkspace() {
 void PlazaWorkspace::refreshRecordSheet() {
     if (!m_model || !m_parts.recordSheet) return;
     const std::optional<PlazaOpenRecord> record = m_model->navigation().openRecord();
-    if (!record) {
-        if (m_recordSheet) {
-            QDialog* sheet = m_recordSheet;
-            m_recordSheet = nullptr;
-            sheet->close();
-            sheet->deleteLater();
-        }
-        return;
+    const bool same = record && m_recordSheet && m_recordSheetID == record->id;
+    if (m_recordSheet && !same) {
+        // No record, or another one: this sheet goes; the open record is left as it is.
+        QDialog* sheet = m_recordSheet;
+        m_recordSheet = nullptr;
+        sheet->close();
+        sheet->deleteLater();
     }
-    if (m_recordSheet) return;  // the sheet steps between siblings itself
+    if (!record || same) return;
     QDialog* sheet = m_parts.recordSheet(*record, window());
     m_recordSheet = sheet;
+    m_recordSheetID = record->id;
     QPointer<PlazaNavigation> nav = &m_model->navigation();
     QPointer<PlazaWorkspace> self(this);
-    // Dismissing the sheet closes the record.
-    connect(sheet, &QDialog::finished, this, [self, nav, sheet] {
-        if (self && self->m_recordSheet == sheet) {
-            self->m_recordSheet = nullptr;
-            sheet->deleteLater();
-            if (nav) nav->setOpenRecord(std::nullopt);
-        }
+    const QString id = record->id;
+    // Dismissing the sheet closes its record (and only its own: a sheet replaced by the
+    // sheet of another record leaves that one open).
+    connect(sheet, &QDialog::finished, this, [self, nav, sheet, id] {
+        if (!self || self->m_recordSheet != sheet) return;
+        self->m_recordSheet = nullptr;
+        sheet->deleteLater();
+        if (nav && nav->openRecord() && nav->openRecord()->id == id) nav->setOpenRecord(std::nullopt);
     });
     sheet->open();
 }
@@ -327,7 +335,30 @@ void PlazaWorkspace::refreshSheet() {
     dialog->open();
 }
 
+void PlazaWorkspace::refreshHuddleBar() {
+    const bool joined = m_parts.huddle && m_parts.huddle->roomID().has_value();
+    if (joined == bool(m_huddleBar)) return;
+    if (!joined) {
+        m_huddleBar->deleteLater();
+        m_huddleBar = nullptr;
+        return;
+    }
+    if (!m_parts.huddleBar) return;
+    m_huddleBar = m_parts.huddleBar(this);
+    if (m_huddleBar) m_main->addWidget(m_huddleBar);
+}
+
+void PlazaWorkspace::placeInvitation() {
+    if (!m_invitation) return;
+    const QSize hint = m_invitation->sizeHint().boundedTo(size());
+    m_invitation->setGeometry(width() - hint.width() - 16, 16, hint.width(), hint.height());
+    m_invitation->raise();
+    // The palette, when open, stays above everything.
+    if (m_paletteView) m_paletteView->raise();
+}
+
 void PlazaWorkspace::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_paletteView) m_paletteView->setGeometry(rect());
+    placeInvitation();
 }

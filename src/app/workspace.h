@@ -8,10 +8,11 @@
 // panel, new-conversation sheet) come in through PlazaWorkspaceParts.
 #pragma once
 
-#include "app/access.h"
-#include "app/active_page.h"
+#include "screenkit/access.h"
+#include "screenkit/active_page.h"
 #include "app/command_palette.h"
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
+#include "screenkit/screen_registry.h"
 #include "records/session.h"
 
 #include <QObject>
@@ -23,8 +24,7 @@
 class PlazaWorkspaceModel : public QObject {
     Q_OBJECT
 public:
-    enum class NewConversation { dm, channel };
-    Q_ENUM(NewConversation)
+    using NewConversation = PlazaNewConversationKind;
 
     static QString noRoomNotice() { return QStringLiteral("Open a conversation first, then start a Zerizi Dezu in it."); }
     static QString lastRoomKey(const QString& sessionID) { return QStringLiteral("plaza.lastRoom.") + sessionID; }
@@ -93,6 +93,11 @@ struct PlazaWorkspaceParts {
     // The new-conversation sheet; it calls `close` when it is done or cancelled.
     std::function<QWidget*(PlazaWorkspaceModel::NewConversation mode, std::function<void()> close, QWidget* parent)>
         newConversationSheet;
+    // The huddle bar, shown under the page while the huddle engine has joined a room, and
+    // the huddle invitation, overlaid at the top trailing corner.
+    std::function<QWidget*(QWidget* parent)> huddleBar;
+    std::function<QWidget*(QWidget* parent)> huddleInvitation;
+    QPointer<PlazaHuddleEngine> huddle;
     // The palette's people search.
     std::function<QCoro::Task<PlazaPaletteResults>(QString)> searchPeople;
     std::function<void()> signedOut;
@@ -115,6 +120,8 @@ public:
     PlazaBanner* notice() const { return m_notice; }
     PlazaCommandPaletteView* palette() const { return m_paletteView; }
     PlazaCommandPalette* paletteModel() const { return m_palette; }
+    QWidget* huddleBar() const { return m_huddleBar; }
+    QWidget* huddleInvitation() const { return m_invitation; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -127,6 +134,8 @@ private:
     void refreshPalette();
     void refreshSheet();
     void refreshRecordSheet();
+    void refreshHuddleBar();
+    void placeInvitation();
 
     QPointer<PlazaWorkspaceModel> m_model;
     PlazaWorkspaceParts m_parts;
@@ -147,4 +156,7 @@ private:
     QPointer<QWidget> m_sheet;
     QPointer<QWidget> m_host;
     QPointer<QDialog> m_recordSheet;
+    QPointer<QWidget> m_huddleBar;
+    QPointer<QWidget> m_invitation;
+    QString m_recordSheetID;
 };

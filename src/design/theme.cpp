@@ -1,5 +1,7 @@
 #include "design/theme.h"
 
+#include "platform/text_size_setting.h"
+
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -188,8 +190,8 @@ PlazaTextSize storedTextSize(const QSettings& settings) {
 }
 
 void saveTextSizeText(const QString& raw) {
-    QSettings settings;
-    settings.setValue(QLatin1String(kTextSizeKey), raw);
+    // Through the one writer, so open screens hear of the change.
+    PlazaTextSizeSetting::instance().store(raw);
 }
 
 void useAccent(PlazaAccentColor accent, bool store) {

@@ -7,7 +7,7 @@
 #include "agent/quill_conversation.h"
 #include "agent/quill_panel_model.h"
 #include "api/quill_run.h"
-#include "app/access.h"
+#include "screenkit/access.h"
 #include "support/test_api.h"
 
 #include <QJsonDocument>

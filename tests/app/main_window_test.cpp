@@ -1,6 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/main_window.h"
-#include "app/shell_tables.h"
+#include "screenkit/shell_tables.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"

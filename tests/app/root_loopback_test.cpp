@@ -1,7 +1,7 @@
 // The sign-in gate and the background loop against a real local HTTPS service.
 #include "app/root_view.h"
 
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 #include "app_test_print.h"
 #include "loop_fakes.h"
 #include "platform/fakes.h"

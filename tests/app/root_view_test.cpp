@@ -151,7 +151,7 @@ TEST(RootView, SignInCardScreenshot) {
     PlazaTheme::instance().setAppearanceOverride(std::nullopt);
 }
 
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 #include "platform/fakes.h"
 #include "support/test_api.h"
 

@@ -1,9 +1,9 @@
 // Accounts and helpers shared by the shell tests.
 #pragma once
 
-#include "app/access.h"
-#include "app/active_page.h"
-#include "app/shell_tables.h"
+#include "screenkit/access.h"
+#include "screenkit/active_page.h"
+#include "screenkit/shell_tables.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // The navigation state: opening, selecting, conversation search, sign-out reset, and the two
 // panel flags kept in the preferences.
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 
 #include <QSettings>
 #include <QSignalSpy>

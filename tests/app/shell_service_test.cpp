@@ -64,7 +64,7 @@ TEST(ShellService, RouterPagesAndTheOverviewPlaceholder) {
     EXPECT_EQ(screen.currentPage()->accessibleName(), "Messages");
 
     // A screen's own builder replaces its placeholder entry.
-    screen.builders().set(PlazaScreenView::mail, [](const PlazaScreenRequest& request) {
+    screen.registry().setBuilder(PlazaScreenView::mail, [](const PlazaScreenRequest& request) {
         auto* w = new QWidget;
         w->setObjectName("mail page");
         request.signedOut();

@@ -2,7 +2,7 @@
 // screenshots of the sidebar expanded and as a rail, light and dark.
 #include "app/header_bar.h"
 #include "app/section_column.h"
-#include "app/shell_paint.h"
+#include "design/shell_paint.h"
 #include "app/sidebar.h"
 #include "shell_fixtures.h"
 

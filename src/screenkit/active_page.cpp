@@ -1,4 +1,4 @@
-#include "app/active_page.h"
+#include "screenkit/active_page.h"
 
 #include <QSet>
 

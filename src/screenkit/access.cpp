@@ -1,4 +1,4 @@
-#include "app/access.h"
+#include "screenkit/access.h"
 
 #include "plaza_config.h"
 

@@ -5,7 +5,7 @@
 // change, and `changed()` follows any of them.
 #pragma once
 
-#include "app/screens.h"
+#include "screenkit/screens.h"
 
 #include <QList>
 #include <QObject>
@@ -80,6 +80,9 @@ public:
     void select(const QString& section);
     // Hands a conversation search to the chat screen and opens it.
     void searchConversations(const QString& query);
+    // Makes the chat screen start over (a new page: rooms reloaded, the remembered room
+    // selected again) without a search, and opens it.
+    void restartChat();
     // Resets after a sign-out. Panel flags, background, the history hand-off and the
     // counters stay.
     void signedOut();

@@ -1,7 +1,8 @@
-#include "app/placeholder_screen.h"
+#include "screenkit/placeholder_screen.h"
 
-#include "app/shell_paint.h"
+#include "design/shell_paint.h"
 #include "design/components.h"
+#include "design/metrics.h"
 
 #include <QVBoxLayout>
 
@@ -12,8 +13,8 @@ PlazaPlaceholderScreen::PlazaPlaceholderScreen(const QString& title, QWidget* pa
     setAccessibleName(title);
     fillBackground(this, PlazaTokens::background);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(PlazaSpacing::pageWide, PlazaSpacing::page, PlazaSpacing::pageWide, PlazaSpacing::page);
+    layout->setSpacing(PlazaSpacing::xl);
     layout->addWidget(new PlazaPageHeader(QString(), title, QString(), this));
     layout->addWidget(new PlazaEmptyState(title, QStringLiteral("rectangle.3.group"),
                                           QStringLiteral("This page is on its way to the desktop."), std::nullopt, {},
@@ -25,8 +26,8 @@ NativeOverviewPlaceholder::NativeOverviewPlaceholder(std::function<void()> openB
     setObjectName(QStringLiteral("NativeOverviewPlaceholder"));
     fillBackground(this, PlazaTokens::background);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(PlazaSpacing::pageWide, PlazaSpacing::page, PlazaSpacing::pageWide, PlazaSpacing::page);
+    layout->setSpacing(PlazaSpacing::xl);
     layout->addWidget(new PlazaPageHeader(QStringLiteral("Tools"), QStringLiteral("Work overview"),
                                           QStringLiteral("Today, daily encouragement and your work report cards."), this));
     auto* empty = new PlazaEmptyState(

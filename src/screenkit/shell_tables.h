@@ -3,8 +3,8 @@
 // them by an account's access. Everything is recomputed from the inputs on each call.
 #pragma once
 
-#include "app/access.h"
-#include "app/screens.h"
+#include "screenkit/access.h"
+#include "screenkit/screens.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/navigation.h"
+#include "screenkit/navigation.h"
 
 #include <QSettings>
 
@@ -72,6 +72,13 @@ void PlazaNavigation::select(const QString& section) {
 
 void PlazaNavigation::searchConversations(const QString& query) {
     setPendingChatSearch(query);
+    ++m_chatGeneration;
+    emit chatGenerationChanged();
+    emit changed();
+    open(PlazaDestination(PlazaScreen::chat));
+}
+
+void PlazaNavigation::restartChat() {
     ++m_chatGeneration;
     emit chatGenerationChanged();
     emit changed();

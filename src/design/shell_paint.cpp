@@ -1,4 +1,4 @@
-#include "app/shell_paint.h"
+#include "design/shell_paint.h"
 
 #include "design/icons.h"
 

@@ -2,7 +2,7 @@
 // screen titles, page subtitles, the command palette's places and the agent's page names.
 #pragma once
 
-#include "app/shell_tables.h"
+#include "screenkit/shell_tables.h"
 
 #include <QList>
 #include <QString>

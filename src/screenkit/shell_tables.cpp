@@ -1,4 +1,4 @@
-#include "app/shell_tables.h"
+#include "screenkit/shell_tables.h"
 
 namespace {
 QString s(const char* text) { return QString::fromUtf8(text); }

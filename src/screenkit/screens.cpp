@@ -1,4 +1,4 @@
-#include "app/screens.h"
+#include "screenkit/screens.h"
 
 namespace {
 struct ScreenRow {

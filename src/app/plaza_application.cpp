@@ -1,0 +1,115 @@
+#include "app/plaza_application.h"
+
+#include "api/native_auth.h"
+#include "api/people.h"
+#include "app/screen_builders.h"
+#include "crm_boards/crm_boards_screen.h"
+#include "design/appearance_saver.h"
+#include "design/settings_services.h"
+#include "design/settings_window.h"
+#include "design/theme.h"
+#include "platform/desktop_seams.h"
+
+void plazaRegisterScreens(PlazaScreenRegistry& registry) {
+    registerCRMBoardsScreen(registry);
+}
+
+// What the Settings window is given: the session, the navigation and the sign-out.
+struct PlazaApplication::Settings {
+    Settings(PlazaAPI& api, PlazaNavigation& nav, PlazaAppDelegate& app)
+        : sessions(api),
+          navigation(nav, [navPtr = &nav, appPtr = &app](const QString& screen, const std::optional<QString>& section) {
+              if (const auto s = PlazaScreens::fromRawValue(screen)) navPtr->open(PlazaDestination(*s, section));
+              if (QWidget* w = appPtr->window()) {
+                  w->show();
+                  w->raise();
+                  w->activateWindow();
+              }
+          }) {}
+
+    PlazaApiSessionSource sessions;
+    PlazaSettingsNavigationFor<PlazaNavigation> navigation;
+    std::function<QCoro::Task<std::optional<QString>>()> signOut;
+    std::function<void()> signedOut;
+};
+
+// The desktop seams of the shipped client (tests give fakes through the options).
+struct PlazaApplication::Seams {
+    PlazaQtFileDialogs files;
+    PlazaSystemClipboard clipboard;
+    PlazaSystemClock clock;
+};
+
+namespace {
+QCoro::Task<PlazaPaletteResults> searchPeopleFor(PlazaAPI& api, QString text) {
+    const PlazaPeopleSearch found = co_await peopleSearch(api, std::move(text));
+    auto convert = [](const QList<PlazaPersonMatch>& matches) {
+        QList<PlazaPaletteMatch> out;
+        for (const PlazaPersonMatch& m : matches) out.push_back({m.name, m.detail(), m.reach(), m.item_id});
+        return out;
+    };
+    co_return PlazaPaletteResults{convert(found.clients), convert(found.prospects)};
+}
+}  // namespace
+
+PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(parent) {
+    m_seams = std::make_unique<Seams>();
+    m_delegate = std::make_unique<PlazaAppDelegate>(std::move(options.services), options.instance);
+    PlazaAPI& api = m_delegate->api();
+    PlazaNavigation& navigation = m_delegate->navigation();
+    PlazaAppDelegate* delegate = m_delegate.get();
+
+    m_auth = std::make_unique<NativeAuth>(api, m_delegate->urls(), [delegate]() -> QWidget* { return delegate->window(); });
+    NativeAuth* auth = m_auth.get();
+    connect(delegate, &PlazaAppDelegate::addressReceived, auth,
+            [auth](const QUrl& address) { auth->handleCallback(address.toString(QUrl::FullyEncoded)); });
+
+    m_screens = PlazaScreenRegistry::standard();
+    plazaRegisterShellScreens(m_screens);
+    if (options.registerScreens) options.registerScreens(m_screens);
+    else plazaRegisterScreens(m_screens);
+
+    m_settings = std::make_unique<Settings>(api, navigation, *delegate);
+    Settings* settings = m_settings.get();
+
+    PlazaShellRoot::Hooks hooks;
+    hooks.browserSignIn = [auth]() { return auth->signIn(); };
+    PlazaAPI* apiPtr = &api;
+    hooks.parts.searchPeople = [apiPtr](QString text) { return searchPeopleFor(*apiPtr, std::move(text)); };
+    hooks.openSettings = [apiPtr, delegate, settings]() {
+        PlazaSettingsContext context;
+        context.sessions = &settings->sessions;
+        context.navigation = &settings->navigation;
+        context.saver = plazaAppearanceSaver(*apiPtr);
+        context.autostart = &delegate->autostart();
+        context.signOut = settings->signOut;
+        context.signedOut = settings->signedOut;
+        PlazaSettingsWindow::show(std::move(context));
+    };
+    hooks.closeSettings = [] { PlazaSettingsWindow::close(); };
+    hooks.screens = m_screens;
+    hooks.screenServices = options.screenServices;
+    if (!hooks.screenServices.files) hooks.screenServices.files = &m_seams->files;
+    if (!hooks.screenServices.clipboard) hooks.screenServices.clipboard = &m_seams->clipboard;
+    if (!hooks.screenServices.clock) hooks.screenServices.clock = &m_seams->clock;
+    hooks.screenServices.auth = auth;
+    hooks.screenServices.urlOpener = &m_delegate->urls();
+    hooks.huddle = std::move(options.huddle);
+    m_root = std::make_unique<PlazaShellRoot>(api, navigation, m_delegate->notifier(), std::move(hooks), options.loopDelay);
+    settings->signOut = m_root->signOutAction();
+    settings->signedOut = m_root->signedOutHandler();
+}
+
+PlazaApplication::~PlazaApplication() {
+    PlazaSettingsWindow::close();
+    // The root's parts hold the navigation state and the API client: they go first.
+    m_root.reset();
+}
+
+void PlazaApplication::start(const QString& launchAddress) {
+    m_delegate->finishLaunching();
+    PlazaTheme::instance().watchSystemColorScheme();
+    m_root->attach(*m_delegate);
+    m_root->start();
+    m_delegate->deliverAddressLater(launchAddress);
+}

@@ -1,0 +1,228 @@
+#include "design/avatars.h"
+
+#include "design/badges.h"
+#include "design/icons.h"
+#include "design/theme.h"
+#include "design/tokens.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+void decorative(QWidget* w, int size) {
+    w->setFixedSize(size, size);
+    w->setAccessibleName(QString());
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    w->setFocusPolicy(Qt::NoFocus);
+}
+
+QPainterPath circle(int size) {
+    QPainterPath path;
+    path.addEllipse(QRectF(0, 0, size, size));
+    return path;
+}
+
+void drawCropped(QPainter& p, const QImage& image, int size) {
+    const QSize scaled = image.size().scaled(size, size, Qt::KeepAspectRatioByExpanding);
+    const QRect target((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled.width(), scaled.height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, image);
+}
+
+QFont roundedSemibold(qreal pixelSize) {
+    QFont f = PlazaTokens::Typeface::system(pixelSize, QFont::DemiBold);
+    return f;
+}
+
+}  // namespace
+
+// ---- QuillAvatar ---------------------------------------------------------------------------
+
+QuillAvatar::QuillAvatar(int size, QWidget* parent) : QWidget(parent), m_size(size) {
+    decorative(this, size);
+    connect(&PlazaTheme::instance(), &PlazaTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+const QImage& QuillAvatar::image() {
+    static const QImage picture = [] {
+        QImage img(QStringLiteral(":/QuillAvatar.png"));
+        if (img.isNull()) {
+            const QIcon icon = QGuiApplication::windowIcon();
+            if (!icon.isNull()) img = icon.pixmap(128, 128).toImage();
+        }
+        return img;
+    }();
+    return picture;
+}
+
+void QuillAvatar::paint(QPainter& p, const QRectF& circle) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addEllipse(circle);
+    if (image().isNull()) {
+        QLinearGradient g(circle.topLeft(), circle.bottomRight());
+        g.setColorAt(0, PlazaTokens::primary.current());
+        g.setColorAt(1, PlazaTokens::purple.current());
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPath(path);
+        p.setPen(PlazaTokens::primaryForeground.current());
+        p.setFont(PlazaTokens::Typeface::system(circle.height() * 0.55, QFont::Bold));
+        p.drawText(circle, Qt::AlignCenter, QStringLiteral("Q"));
+        p.restore();
+        return;
+    }
+    p.setClipPath(path);
+    p.fillRect(circle, PlazaTokens::card.current());
+    const QSizeF scaled = QSizeF(image().size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(circle.center().x() - scaled.width() / 2, circle.center().y() - scaled.height() / 2,
+                       scaled.width(), scaled.height()),
+                image());
+    p.setClipping(false);
+    p.setPen(QPen(PlazaTokens::border.current(), 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
+    p.restore();
+}
+
+void QuillAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QRectF(0, 0, m_size, m_size));
+}
+
+// ---- MessagesAvatar ------------------------------------------------------------------------
+
+MessagesAvatar::MessagesAvatar(const QString& name, const QString& key, const QUrl& photoURL, int size, QWidget* parent)
+    : QWidget(parent), m_name(name), m_key(key), m_size(size) {
+    decorative(this, size);
+    if (photoURL.isValid() && photoURL.scheme() == QLatin1String("https")) loadPhoto(photoURL);
+}
+
+int MessagesAvatar::paletteIndex(const QString& key) {
+    quint64 value = 5381;
+    for (const char32_t scalar : key.toUcs4()) value = value * 33 + scalar;
+    return int(value % 9);
+}
+
+QPair<QColor, QColor> MessagesAvatar::gradient(const QString& key) {
+    static constexpr float kPalette[9][6] = {
+        {0.36f, 0.62f, 0.98f, 0.16f, 0.42f, 0.90f}, {0.40f, 0.80f, 0.55f, 0.18f, 0.62f, 0.38f},
+        {0.99f, 0.66f, 0.33f, 0.93f, 0.46f, 0.16f}, {0.96f, 0.48f, 0.62f, 0.86f, 0.26f, 0.43f},
+        {0.70f, 0.53f, 0.96f, 0.49f, 0.31f, 0.84f}, {0.33f, 0.80f, 0.85f, 0.13f, 0.58f, 0.68f},
+        {0.52f, 0.55f, 0.95f, 0.32f, 0.33f, 0.80f}, {0.98f, 0.45f, 0.40f, 0.84f, 0.25f, 0.22f},
+        {0.62f, 0.66f, 0.72f, 0.43f, 0.47f, 0.54f},
+    };
+    const float* c = kPalette[paletteIndex(key)];
+    return {QColor::fromRgbF(c[0], c[1], c[2]), QColor::fromRgbF(c[3], c[4], c[5])};
+}
+
+void MessagesAvatar::loadPhoto(const QUrl& url) {
+    static QNetworkAccessManager* manager = [] {
+        auto* m = new QNetworkAccessManager(QCoreApplication::instance());
+        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return m;
+    }();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    m_reply = manager->get(request);
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) return;
+        const QByteArray bytes = reply->read(8 * 1024 * 1024);
+        QImage image;
+        if (image.loadFromData(bytes)) {
+            m_photo = image;
+            update();
+        }
+    });
+    // A reply whose avatar went away is dropped with it.
+    connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
+}
+
+void MessagesAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(circle(m_size));
+    if (!m_photo.isNull()) {
+        drawCropped(p, m_photo, m_size);
+        return;
+    }
+    const auto [top, bottom] = gradient(m_key.isEmpty() ? m_name : m_key);
+    QLinearGradient fill(0, 0, 0, m_size);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.fillRect(rect(), fill);
+    p.setPen(Qt::white);
+    p.setFont(roundedSemibold(0.4 * m_size));
+    p.drawText(rect(), Qt::AlignCenter, PlazaInitials::letters(m_name));
+}
+
+// ---- NativeContactAvatar -------------------------------------------------------------------
+
+NativeContactAvatar::NativeContactAvatar(const QString& name, int size, QWidget* parent)
+    : QWidget(parent), m_name(name), m_size(size) {
+    decorative(this, size);
+}
+
+QString NativeContactAvatar::initials(const QString& name) {
+    QString out;
+    int taken = 0;
+    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (taken == 2) break;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+        const qsizetype end = finder.toNextBoundary();
+        out += word.left(end > 0 ? end : word.size());
+        ++taken;
+    }
+    return out.toUpper();
+}
+
+QColor NativeContactAvatar::tint(const QString& name) {
+    static const QColor kTints[8] = {
+        QColor(255, 59, 48),   // red
+        QColor(255, 149, 0),   // orange
+        QColor(255, 45, 85),   // pink
+        QColor(175, 82, 222),  // purple
+        QColor(88, 86, 214),   // indigo
+        QColor(0, 122, 255),   // blue
+        QColor(48, 176, 199),  // teal
+        QColor(52, 199, 89),   // green
+    };
+    quint32 sum = 0;
+    for (const char32_t scalar : name.toUcs4()) sum += scalar;
+    return kTints[sum % 8];
+}
+
+void NativeContactAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor full = tint(m_name);
+    QColor light = full;
+    light.setAlphaF(0.75);
+    QLinearGradient fill(0, 0, 0, m_size);
+    fill.setColorAt(0, light);
+    fill.setColorAt(1, full);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(0, 0, m_size, m_size));
+    const QString letters = initials(m_name);
+    if (letters.isEmpty()) {
+        const qreal s = 0.5 * m_size;
+        PlazaIcons::paint(&p, QRectF((m_size - s) / 2, (m_size - s) / 2, s, s), QStringLiteral("person.fill"), Qt::white);
+        return;
+    }
+    p.setPen(Qt::white);
+    p.setFont(roundedSemibold(0.38 * m_size));
+    p.drawText(rect(), Qt::AlignCenter, letters);
+}

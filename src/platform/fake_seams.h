@@ -1,0 +1,67 @@
+// Fakes of the desktop seams for tests.
+#pragma once
+
+#include "platform/desktop_seams.h"
+
+#include <QList>
+
+class FakeFileDialogs : public PlazaFileDialogs {
+public:
+    QStringList chooseFiles(QWidget*, const QString& title, const QString&, bool) override {
+        asked << title;
+        return filesAnswer;
+    }
+    std::optional<QString> chooseSaveLocation(QWidget*, const QString& title, const QString& proposedName) override {
+        asked << title;
+        proposed << proposedName;
+        return saveAnswer;
+    }
+    QStringList filesAnswer;             // what chooseFiles gives
+    std::optional<QString> saveAnswer;   // what chooseSaveLocation gives (none: cancelled)
+    QStringList asked;                   // titles of the dialogs shown
+    QStringList proposed;                // names proposed to the save dialog
+};
+
+class FakeClipboard : public PlazaClipboard {
+public:
+    void setText(const QString& text) override { m_text = text; ++writes; }
+    QString text() const override { return m_text; }
+    int writes = 0;
+
+private:
+    QString m_text;
+};
+
+class FakeMediaPlayback : public PlazaMediaPlayback {
+public:
+    using PlazaMediaPlayback::PlazaMediaPlayback;
+    void play(const QUrl& source) override {
+        m_source = source;
+        set(failWith.isEmpty() ? State::playing : State::failed);
+    }
+    void pause() override {
+        if (m_state == State::playing) set(State::paused);
+    }
+    void stop() override { set(State::stopped); }
+    State state() const override { return m_state; }
+    QUrl source() const override { return m_source; }
+    QString errorText() const override { return m_state == State::failed ? failWith : QString(); }
+    QString failWith;  // when set, play() fails with this text
+
+private:
+    void set(State s) {
+        if (m_state == s) return;
+        m_state = s;
+        emit stateChanged();
+    }
+    State m_state = State::stopped;
+    QUrl m_source;
+};
+
+class FakeClock : public PlazaClock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)) : current(std::move(start)) {}
+    QDateTime now() const override { return current; }
+    void advance(qint64 seconds) { current = current.addSecs(seconds); }
+    QDateTime current;
+};

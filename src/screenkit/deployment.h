@@ -1,0 +1,17 @@
+// Deployment settings the feature screens read, fixed when the client is built (CMake cache
+// entries; the defaults point at the local sandbox).
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace PlazaDeployment {
+// Where a new video meeting starts (PLAZA_MEETING_URL).
+QUrl meetingURL();
+// The host of video meetings, lower case (the meeting address's host).
+QString meetingHost();
+// The webmail pages (PLAZA_WEBMAIL_URL).
+QUrl webmailURL();
+// The desktop entry id of the phone application for tel: links (PLAZA_PHONE_DESKTOP_ID).
+QString phoneDesktopID();
+}  // namespace PlazaDeployment

@@ -1,0 +1,188 @@
+// The client as main.cpp assembles it: PlazaApplication against the loopback service, driven
+// through its menu bar, shortcuts and widgets.
+#include "app/plaza_application.h"
+
+#include "app/record_sheet.h"
+#include "design/components.h"
+#include "loop_fakes.h"
+#include "platform/fake_badge.h"
+#include "platform/fake_keyring.h"
+#include "platform/fakes.h"
+#include "support/test_api.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A feature screen used only here: two buttons that open customer records, as a CRM board
+// does. Registering it is the one line a screen library adds to the composition root.
+struct TestBoard {
+    static inline int builds = 0;
+    static void registerScreen(PlazaScreenRegistry& registry) {
+        registry.add({QStringLiteral("crmBoards"), QStringLiteral("CRM"), QStringLiteral("CRM"),
+                      QStringLiteral("Lead Generation"), PlazaScreenView::crmBoards, &TestBoard::build});
+    }
+    static QWidget* build(const PlazaScreenRequest& request) {
+        ++builds;
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("testBoard"));
+        auto* col = new QVBoxLayout(page);
+        const PlazaRouterActions* actions = &request.actions;
+        for (const char* name : {"Alder", "Birch"}) {
+            auto* open = new QPushButton(QString::fromLatin1(name), page);
+            open->setObjectName(QStringLiteral("open") + QString::fromLatin1(name));
+            QObject::connect(open, &QPushButton::clicked, page, [actions, name] {
+                actions->openRecord(QStringLiteral("c-") + QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
+            });
+            col->addWidget(open);
+        }
+        return page;
+    }
+};
+
+struct Client {
+    PlazaLoopbackServer server;
+    QJsonArray apps;
+    FakeKeyring keyring;
+    FakeUrlOpener urls;
+    FakeNotifier notifier;
+    FakeBadge badge;
+    FakeAutostart autostart;
+    ManualDelay* delay = new ManualDelay;
+    std::unique_ptr<PlazaApplication> app;
+
+    explicit Client(QJsonArray areas) : apps(std::move(areas)) {
+        QSettings().clear();
+        server.route("GET", "/api/session", [this](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"id", "u-1"}, {"name", "Ada Quill"}, {"email", "ada@halvorn.example"},
+                                                       {"csrf", "csrf-1"}, {"apps", apps}});
+        });
+        server.route("GET", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray{}); });
+        server.route("POST", "/api/appearance", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"background", "auto"}, {"accent", "blue"}});
+        });
+        keyring.setItem(QString::fromLatin1(NativeSessionStore::service), QString::fromLatin1(NativeSessionStore::account),
+                        "stored-cookie");
+        TestBoard::builds = 0;
+
+        PlazaApplication::Options options;
+        options.services = {&keyring, &urls, &notifier, &badge, &autostart,
+                            [this](NativeSessionStore& store, PlazaBadge& b) -> std::unique_ptr<PlazaAPI> {
+                                return std::make_unique<TestPlazaAPI>(server, store, b);
+                            }};
+        options.registerScreens = [](PlazaScreenRegistry& registry) {
+            plazaRegisterScreens(registry);
+            TestBoard::registerScreen(registry);
+        };
+        options.loopDelay = delay;
+        app = std::make_unique<PlazaApplication>(std::move(options));
+        delay->setParent(app.get());
+        app->start();
+    }
+    ~Client() { app.reset(); }
+
+    static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
+    QWidget* window() { return app->delegate().window(); }
+    bool signedIn() {
+        return waitFor([&] { return app->root().gate().face() == PlazaSignInGate::Face::workspace; });
+    }
+    // The menu bar's item with this text (menus are rebuilt after sign-in).
+    QAction* action(const QString& menu, const QString& text) {
+        for (QAction* top : app->delegate().menu()->bar()->actions()) {
+            if (!top->menu() || top->text() != menu) continue;
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == text) return a;
+        }
+        return nullptr;
+    }
+    QList<NativeRecordSheet*> openSheets() {
+        QList<NativeRecordSheet*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<NativeRecordSheet*>(w); sheet && sheet->isVisible()) out << sheet;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(Application, ViewMenuCommandsAndTheirShortcutsActOnce) {
+    Client c(QJsonArray{"Home", "CRM"});
+    ASSERT_TRUE(c.signedIn());
+    PlazaNavigation& nav = c.app->navigation();
+    ASSERT_TRUE(Client::waitFor([&] { return c.action("View", "Toggle Sidebar") != nullptr; }));
+
+    // Menu items: each choice flips its flag exactly once.
+    const bool collapsed = nav.sidebarCollapsed();
+    c.action("View", "Toggle Sidebar")->trigger();
+    EXPECT_EQ(nav.sidebarCollapsed(), !collapsed);
+    const bool quill = nav.quillPanelOpen();
+    c.action("View", "Talk to Quill")->trigger();
+    EXPECT_EQ(nav.quillPanelOpen(), !quill);
+
+    // Shortcuts on the window: Ctrl+Alt+S and Ctrl+J.
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    QTest::keyClick(c.window(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(nav.sidebarCollapsed(), collapsed);
+    QTest::keyClick(c.window(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(nav.quillPanelOpen(), quill);
+
+    // A Plaza menu choice is one open.
+    QAction* sales = c.action("Plaza", "CRM");
+    ASSERT_NE(sales, nullptr);
+    const qint64 opens = nav.openCount();
+    sales->trigger();
+    EXPECT_EQ(nav.openCount(), opens + 1);
+    EXPECT_EQ(nav.destination().screen, PlazaScreen::sales);
+}
+
+TEST(Application, AScreenRegisteredInOneLineIsBuiltAndOpeningAnotherRecordReplacesTheSheet) {
+    Client c(QJsonArray{"Home", "CRM"});
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    c.action("Plaza", "CRM")->trigger();
+    QPushButton* alder = nullptr;
+    ASSERT_TRUE(Client::waitFor([&] { return (alder = c.window()->findChild<QPushButton*>("openAlder")) != nullptr; }));
+    EXPECT_EQ(TestBoard::builds, 1);
+    QTest::mouseClick(alder, Qt::LeftButton);
+    ASSERT_TRUE(Client::waitFor([&] { return c.openSheets().size() == 1; }));
+    EXPECT_EQ(c.openSheets().first()->model().record().id, "c-alder");
+
+    // Another record while the sheet shows: its sheet takes the place of the first.
+    c.window()->findChild<QPushButton*>("openBirch")->click();
+    ASSERT_TRUE(Client::waitFor([&] {
+        const auto sheets = c.openSheets();
+        return sheets.size() == 1 && sheets.first()->model().record().id == "c-birch";
+    }));
+    QTest::qWait(50);
+    ASSERT_TRUE(c.app->navigation().openRecord());
+    EXPECT_EQ(c.app->navigation().openRecord()->id, "c-birch");
+    EXPECT_EQ(c.openSheets().size(), 1);
+
+    // Escape closes it and the open record with it.
+    QTest::keyClick(c.openSheets().first(), Qt::Key_Escape);
+    ASSERT_TRUE(Client::waitFor([&] { return c.openSheets().isEmpty(); }));
+    EXPECT_FALSE(c.app->navigation().openRecord());
+}
+
+TEST(Application, TheRouterBuildsNoScreenTheAccountMayNotOpen) {
+    Client c(QJsonArray{"Home"});
+    ASSERT_TRUE(c.signedIn());
+    c.app->navigation().open(PlazaDestination(PlazaScreen::sales));
+    QTest::qWait(100);
+    EXPECT_EQ(TestBoard::builds, 0) << "a refused destination loads nothing";
+    EXPECT_TRUE(Client::waitFor([&] {
+        for (auto* e : c.window()->findChildren<PlazaEmptyState*>())
+            for (auto* label : e->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == QStringLiteral("No access to CRM")) return true;
+        return false;
+    })) << "the workspace's no-access page shows instead";
+}

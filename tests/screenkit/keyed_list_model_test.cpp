@@ -1,0 +1,94 @@
+// The keyed list model applies each reply as single-row changes: never a reset, so a view's
+// selection and scroll position survive a reload.
+#include "screenkit/keyed_list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row {
+    QString id;
+    QString name;
+    bool operator==(const Row&) const = default;
+};
+
+QList<Row> rows(const QString& spec) {
+    // "a b c" -> ids a, b, c named after their id; "b=x" names b "x".
+    QList<Row> out;
+    for (const QString& part : spec.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList kv = part.split('=');
+        out.append(Row{kv[0], kv.size() > 1 ? kv[1] : kv[0]});
+    }
+    return out;
+}
+
+QStringList names(const PlazaRecordListModel<Row>& m) {
+    QStringList out;
+    for (int i = 0; i < m.rowCount(); ++i) out << m.data(m.index(i), Qt::DisplayRole).toString();
+    return out;
+}
+
+struct Case {
+    const char* before;
+    const char* after;
+    int inserted, removed, moved, changed;
+};
+
+}  // namespace
+
+TEST(KeyedListModel, AppliesEachReplyAsInsertsRemovesMovesAndChanges) {
+    const Case cases[] = {
+        {"", "a b c", 3, 0, 0, 0},
+        {"a b c", "a b c", 0, 0, 0, 0},
+        {"a b c", "a c", 0, 1, 0, 0},
+        {"a b c", "a b=x c", 0, 0, 0, 1},
+        {"a b c", "c a b", 0, 0, 1, 0},
+        {"a b c", "a d b c e", 2, 0, 0, 0},
+        {"a b c d", "d=x b", 0, 2, 1, 1},
+        {"a b c", "", 0, 3, 0, 0},
+        {"a b", "b a a=dup", 0, 0, 1, 0},  // a later duplicate key is dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        PlazaRecordListModel<Row> model;
+        model.setDisplay([](const Row& r) { return PlazaListRow{r.name, {}, {}, {}}; });
+        model.setRows(rows(c.before));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QList<Row> expected;
+        for (const Row& r : rows(c.after))
+            if (std::none_of(expected.begin(), expected.end(), [&](const Row& e) { return e.id == r.id; }))
+                expected.append(r);
+        model.setRows(rows(c.after));
+        EXPECT_EQ(model.rows(), expected);
+        EXPECT_EQ(resets.count(), 0);
+        int insertedRows = 0, removedRows = 0;
+        for (const auto& args : inserted) insertedRows += args[2].toInt() - args[1].toInt() + 1;
+        for (const auto& args : removed) removedRows += args[2].toInt() - args[1].toInt() + 1;
+        EXPECT_EQ(insertedRows, c.inserted);
+        EXPECT_EQ(removedRows, c.removed);
+        EXPECT_EQ(moved.count(), c.moved);
+        EXPECT_EQ(changed.count(), c.changed);
+    }
+}
+
+TEST(KeyedListModel, ASelectedRowKeepsItsIndexThroughAReloadThatMovesIt) {
+    PlazaRecordListModel<Row> model;
+    model.setRows(rows("a b c d"));
+    const QPersistentModelIndex selected(model.index(2));  // c
+    model.setRows(rows("e c=changed a d"));
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(selected.row(), 1);
+    EXPECT_EQ(selected.data(PlazaKeyedListModel::KeyRole).toString(), "c");
+    EXPECT_EQ(model.indexOf("d"), 3);
+    EXPECT_EQ(model.find("c")->name, "changed");
+    EXPECT_FALSE(model.find("b"));
+    EXPECT_EQ(names(model), (QStringList{"e", "c", "a", "d"})) << "the key shows when no display is set";
+}
