@@ -52,6 +52,8 @@ QCoro::Task<PlazaPaletteResults> searchPeopleFor(PlazaAPI& api, QString text) {
 }
 }  // namespace
 
+PlazaApplication::PlazaApplication(QObject* parent) : PlazaApplication(Options{}, parent) {}
+
 PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(parent) {
     m_seams = std::make_unique<Seams>();
     m_delegate = std::make_unique<PlazaAppDelegate>(std::move(options.services), options.instance);

@@ -38,7 +38,8 @@ public:
         std::function<PlazaHuddleEngine*(QObject* parent)> huddle;
     };
 
-    explicit PlazaApplication(Options options = {}, QObject* parent = nullptr);
+    explicit PlazaApplication(QObject* parent = nullptr);
+    explicit PlazaApplication(Options options, QObject* parent = nullptr);
     ~PlazaApplication() override;
 
     // Builds the window and its menus, restores the stored session and shows the client.

@@ -47,10 +47,11 @@ protected:
     void done(int result) override;
 
 private:
+    NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta, PlazaOpenRecord record, PlazaNavigation& navigation,
+                      std::function<void()> signedOut, PlazaAPI* api, Pages pages, QWidget* parent);
+    QWidget* buildPage(const PlazaRecordPageBuilder& builder);
     void build();
     void showState();
-
-    QWidget* buildPage(const PlazaRecordPageBuilder& builder);
 
     PlazaNavigation& m_navigation;
     PlazaAPI* m_api = nullptr;
