@@ -1,6 +1,8 @@
 // Transport: see plaza_api.h.
 #include "api/plaza_api.h"
 
+#include "api/cancellation.h"
+
 #include "api/plaza_api_transport.h"
 #include "api/session_store.h"
 #include "platform/platform.h"
@@ -98,7 +100,10 @@ std::optional<QString> PlazaAPI::okResponseError(const QByteArray& body, bool er
 }
 
 QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArray method,
-                                                         std::optional<QJsonObject> body) {
+                                                         std::optional<QJsonObject> body, PlazaCancellation* cancel) {
+    if (cancel && cancel->isCancelled())
+        throw PlazaNetworkError(QNetworkReply::OperationCanceledError,
+                                plazaNetworkErrorText(QNetworkReply::OperationCanceledError));
     // Before sending: cookie, CSRF token, address, headers, body.
     const std::optional<QString> token = m_store.token();
     if (!token) {
@@ -129,6 +134,7 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
     options.timeout = m_timeout;
     options.origin = m_endpoint.homeURL;
     options.maxBytes = maxReplyBytes;
+    options.cancel = cancel;
     QPointer<PlazaAPI> self(this);
     const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, tls(), request, options);
     if (!self) throw PlazaCancelled();
@@ -155,8 +161,8 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
 }
 
 QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::optional<QJsonObject> body,
-                                       bool errorFieldIsData) {
-    const CheckedReply reply = co_await sendChecked(std::move(path), std::move(method), std::move(body));
+                                       bool errorFieldIsData, PlazaCancellation* cancel) {
+    const CheckedReply reply = co_await sendChecked(std::move(path), std::move(method), std::move(body), cancel);
     if (reply.status < 200 || reply.status > 299) {
         const std::optional<QString> text = plazaErrorBodyText(reply.body);
         if (text && !text->isEmpty()) throw PlazaAPIError::server(*text);

@@ -24,6 +24,7 @@
 
 class QNetworkAccessManager;
 class NativeSessionStore;
+class PlazaCancellation;
 class PlazaBadge;
 
 // Where the service lives. The shipped client only ever uses configured(); tests reach a
@@ -57,16 +58,20 @@ public:
     PlazaBadge& badge() { return m_badge; }
 
     // The request routine: every check before sending and on the reply, then decoding.
+    // With a cancellation handle, cancelling it ends the request at once with the
+    // cancellation error (PlazaNetworkError, OperationCanceledError); a handle cancelled
+    // before the request sends nothing.
     template <class T>
     QCoro::Task<T> request(QString path, QByteArray method = "GET", std::optional<QJsonObject> body = std::nullopt,
-                           bool errorFieldIsData = false) {
-        const QByteArray bytes = co_await send(std::move(path), std::move(method), std::move(body), errorFieldIsData);
+                           bool errorFieldIsData = false, PlazaCancellation* cancel = nullptr) {
+        const QByteArray bytes =
+            co_await send(std::move(path), std::move(method), std::move(body), errorFieldIsData, cancel);
         co_return decodeReply<T>(bytes);
     }
 
     // The request routine up to the decoding step: the checked 2xx body.
     QCoro::Task<QByteArray> send(QString path, QByteArray method, std::optional<QJsonObject> body,
-                                 bool errorFieldIsData = false);
+                                 bool errorFieldIsData = false, PlazaCancellation* cancel = nullptr);
 
     // A reply that passed the transport's checks (https, service host, no 401, no changed
     // path, no HTML page; a lost session signs out locally as in send()), with its status and
@@ -75,7 +80,8 @@ public:
         int status = 0;
         QByteArray body;
     };
-    QCoro::Task<CheckedReply> sendChecked(QString path, QByteArray method, std::optional<QJsonObject> body);
+    QCoro::Task<CheckedReply> sendChecked(QString path, QByteArray method, std::optional<QJsonObject> body,
+                                          PlazaCancellation* cancel = nullptr);
 
     // Largest JSON reply the request routine and the sign-in exchange read; a longer one is
     // not read to its end and fails as an unreadable response.

@@ -150,6 +150,10 @@ QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls
                 r->abort();
             }
         });
+        if (options.cancel) {
+            QObject::connect(options.cancel, &PlazaCancellation::cancelled, r, [r] { r->abort(); });
+            if (options.cancel->isCancelled()) r->abort();
+        }
         idle.start();
         if (!r->isFinished()) co_await qCoro(r, &QNetworkReply::finished);
         idle.stop();

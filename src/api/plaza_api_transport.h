@@ -3,7 +3,10 @@
 // the service's own host and port). Internal to the api library.
 #pragma once
 
+#include "api/cancellation.h"
+
 #include <QByteArray>
+#include <QPointer>
 #include <QList>
 #include <QPair>
 #include <QSslCertificate>
@@ -32,6 +35,8 @@ struct Options {
     bool followRedirects = true;
     QUrl origin;                                // redirects are followed only to its scheme, host and port
     int maxRedirects = 10;
+    // Cancelling it aborts the exchange (the cancellation error).
+    QPointer<PlazaCancellation> cancel;
 };
 
 struct Reply {
