@@ -1,7 +1,7 @@
 #include "crm_boards/crm_card.h"
 
 #include "crm/dialer.h"
-#include "design/contact_avatar.h"
+#include "design/avatars.h"
 #include "design/icons.h"
 #include "design/widgets.h"
 

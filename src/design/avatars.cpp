@@ -175,6 +175,12 @@ NativeContactAvatar::NativeContactAvatar(const QString& name, int size, QWidget*
     decorative(this, size);
 }
 
+void NativeContactAvatar::setName(const QString& name) {
+    if (name == m_name) return;
+    m_name = name;
+    update();
+}
+
 QString NativeContactAvatar::initials(const QString& name) {
     QString out;
     int taken = 0;

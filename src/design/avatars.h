@@ -65,6 +65,8 @@ class NativeContactAvatar : public QWidget {
     Q_OBJECT
 public:
     NativeContactAvatar(const QString& name, int size, QWidget* parent = nullptr);
+    void setName(const QString& name);
+    const QString& name() const { return m_name; }
 
     // The initials of the first two space-separated words; empty when the name gives none
     // (the avatar then shows a person symbol).
