@@ -102,6 +102,8 @@ PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(p
     settings->signedOut = m_root->signedOutHandler();
 }
 
+PlazaApplication::PlazaApplication() : PlazaApplication(Options{}) {}
+
 PlazaApplication::~PlazaApplication() {
     PlazaSettingsWindow::close();
     // The root's parts hold the navigation state and the API client: they go first.

@@ -34,7 +34,7 @@ public:
         PlazaScreenServices screenServices;
         // The background loop's pause (tests shorten it); none: real time.
         PlazaDelay* loopDelay = nullptr;
-        // The call engine (default: the stand-in).
+        // The call engine (default: NativeHuddle).
         std::function<PlazaHuddleEngine*(QObject* parent)> huddle;
     };
 

@@ -181,7 +181,6 @@ void PlazaRootView::showFace() {
 #include "api/session_store.h"
 #include "screenkit/access.h"
 #include "app/app_delegate.h"
-#include "app/native_huddle_stub.h"
 #include "app/header_bar.h"
 #include "app/record_sheet.h"
 #include "app/router.h"
@@ -192,6 +191,7 @@ void PlazaRootView::showFace() {
 #include "screenkit/shell_tables.h"
 #include "design/appearance_values.h"
 #include "design/theme.h"
+#include "huddle/native_huddle.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -212,7 +212,7 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
                                PlazaDelay* loopDelay, QObject* parent)
     : QObject(parent), m_api(api), m_navigation(navigation), m_notifier(notifier), m_hooks(std::move(hooks)) {
     m_huddle = m_hooks.huddle ? m_hooks.huddle(this) : nullptr;
-    if (!m_huddle) m_huddle = new NativeHuddleStandIn(this);
+    if (!m_huddle) m_huddle = new NativeHuddle(api, this);
     QPointer<PlazaAPI> apiGuard(&api);
     QPointer<PlazaNavigation> navGuard(&navigation);
 

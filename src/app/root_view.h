@@ -103,7 +103,7 @@ public:
         // What every screen is given besides the API client and the signed-out handler (the
         // root fills those two and the huddle engine).
         PlazaScreenServices screenServices;
-        // The call engine (default: the stand-in, which never joins).
+        // The call engine (default: NativeHuddle).
         std::function<PlazaHuddleEngine*(QObject* parent)> huddle;
     };
 

@@ -193,9 +193,11 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     connect(m_leave, &QPushButton::clicked, this, [engineGuard] {
         if (engineGuard) run([engineGuard] { return engineGuard->leave(); });
     });
-    for (auto signal : {&NativeHuddle::roomIDChanged, &NativeHuddle::stateChanged, &NativeHuddle::visibleChanged,
-                        &NativeHuddle::statusChanged, &NativeHuddle::noticeChanged, &NativeHuddle::mutedChanged,
-                        &NativeHuddle::cameraOnChanged, &NativeHuddle::screenOnChanged})
+    for (auto signal : {&PlazaHuddleEngine::roomIDChanged, &PlazaHuddleEngine::visibleChanged,
+                        &PlazaHuddleEngine::noticeChanged, &PlazaHuddleEngine::cameraOnChanged})
+        connect(&engine, signal, this, &NativeHuddleBar::refresh);
+    for (auto signal : {&NativeHuddle::stateChanged, &NativeHuddle::statusChanged, &NativeHuddle::mutedChanged,
+                        &NativeHuddle::screenOnChanged})
         connect(&engine, signal, this, &NativeHuddleBar::refresh);
     connect(&engine, &NativeHuddle::videoChanged, this, &NativeHuddleBar::refreshFrames);
     plaza::ui::onThemeChange(this, [this] { update(); });

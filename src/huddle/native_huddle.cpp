@@ -71,7 +71,7 @@ struct NativeHuddle::Peer {
 };
 
 NativeHuddle::NativeHuddle(PlazaAPI& api, QObject* parent, MediaFactory media)
-    : QObject(parent), m_api(api), m_mediaFactory(std::move(media)) {}
+    : PlazaHuddleEngine(parent), m_api(api), m_mediaFactory(std::move(media)) {}
 
 NativeHuddle::~NativeHuddle() {
     ++m_generation;
@@ -99,20 +99,6 @@ HuddleMedia* NativeHuddle::media() {
 
 // --- published state -------------------------------------------------------------------------
 
-void NativeHuddle::setNotice(const QString& notice) {
-    m_notice = notice;
-    emit noticeChanged();
-}
-void NativeHuddle::setEndedReason(std::optional<QString> reason) {
-    if (m_endedReason == reason) return;
-    m_endedReason = std::move(reason);
-    emit endedReasonChanged();
-}
-void NativeHuddle::setRoomID(std::optional<QString> id) {
-    if (m_roomID == id) return;
-    m_roomID = std::move(id);
-    emit roomIDChanged();
-}
 void NativeHuddle::setStatus(const QString& status) {
     if (m_status == status) return;
     m_status = status;
@@ -122,11 +108,6 @@ void NativeHuddle::setMuted(bool v) {
     if (m_muted == v) return;
     m_muted = v;
     emit mutedChanged();
-}
-void NativeHuddle::setCameraOn(bool v) {
-    if (m_cameraOn == v) return;
-    m_cameraOn = v;
-    emit cameraOnChanged();
 }
 void NativeHuddle::setScreenOn(bool v) {
     if (m_screenOn == v) return;
@@ -140,8 +121,8 @@ QList<PlazaHuddleParticipant> NativeHuddle::participants() const {
 }
 
 QString NativeHuddle::roomName() const {
-    for (const PlazaHuddleState& h : m_visible)
-        if (h.room_id == m_roomID) return h.room_name.value_or(kDefaultName);
+    for (const PlazaHuddleState& h : visible())
+        if (h.room_id == roomID()) return h.room_name.value_or(kDefaultName);
     return kDefaultName;
 }
 
@@ -162,7 +143,7 @@ QImage NativeHuddle::videoFrame(const QString& userID, bool screen) const {
     return connection(userID)->lastFrame(screen ? HuddleScreen : HuddleCamera);
 }
 
-QImage NativeHuddle::localCameraFrame() const { return m_media && m_cameraOn ? m_media->localCameraFrame() : QImage(); }
+QImage NativeHuddle::localCameraFrame() const { return m_media && cameraOn() ? m_media->localCameraFrame() : QImage(); }
 
 QString NativeHuddle::ownID() const { return m_api.session() ? m_api.session()->id : QString(); }
 
@@ -170,8 +151,8 @@ QString NativeHuddle::ownID() const { return m_api.session() ? m_api.session()->
 
 QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     QPointer<NativeHuddle> self(this);
-    if (m_roomID && *m_roomID == room) co_return;
-    if (m_roomID) {
+    if (roomID() && *roomID() == room) co_return;
+    if (roomID()) {
         co_await leave();
         if (!self) co_return;
     }
@@ -238,7 +219,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
 
 QCoro::Task<void> NativeHuddle::leave() {
     QPointer<NativeHuddle> self(this);
-    const std::optional<QString> room = m_roomID;
+    const std::optional<QString> room = roomID();
     const std::optional<QString> sid = m_sid;
     ++m_generation;
     if (m_wake) std::exchange(m_wake, {})->fire();
@@ -285,8 +266,7 @@ QCoro::Task<void> NativeHuddle::refreshVisible() {
     try {
         PlazaHuddleList list = co_await huddles(m_api);
         if (!self) co_return;
-        m_visible = std::move(list.huddles);
-        emit visibleChanged();
+        setVisible(std::move(list.huddles));
     } catch (...) {
         signedOut = isSignedOut(std::current_exception());
     }
@@ -418,7 +398,7 @@ void NativeHuddle::apply(const PlazaHuddleState& state) {
     for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it)
         if (!remote.contains(it.key()) || remote.value(it.key()) != it.value()->conn) stale.append(it.key());
     for (const QString& id : stale) dropPeer(id);
-    if (!m_roomID) return;
+    if (!roomID()) return;
     for (auto it = remote.cbegin(); it != remote.cend(); ++it)
         if (!m_peers.contains(it.key())) openPeer(it.key(), it.value(), own < it.key() || (own.isEmpty() && m_ownConn < it.value()));
     if (!stale.isEmpty()) emit videoChanged();
@@ -448,7 +428,7 @@ void NativeHuddle::attachLocal(const PeerPtr& peer) {
     if (!peer->pc) return;
     const int n = peer->pc->transceiverCount();
     if (n > 0) peer->pc->setSending(HuddleAudio, m_microphone);
-    if (n > 1) peer->pc->setSending(HuddleCamera, m_cameraOn);
+    if (n > 1) peer->pc->setSending(HuddleCamera, cameraOn());
     if (n > 2) peer->pc->setSending(HuddleScreen, m_screenOn);
 }
 
@@ -623,9 +603,9 @@ QCoro::Task<void> NativeHuddle::flushLocalCandidates(PeerPtr peer) {
 }
 
 QCoro::Task<bool> NativeHuddle::send(PeerPtr peer, QString type, PlazaHuddleSignalData data) {
-    if (!isCurrent(peer) || !m_roomID || !m_sid) co_return false;
+    if (!isCurrent(peer) || !roomID() || !m_sid) co_return false;
     QPointer<NativeHuddle> self(this);
-    const QString path = huddlePath(*m_roomID, "signal");
+    const QString path = huddlePath(*roomID(), "signal");
     const QJsonObject body{{QStringLiteral("sid"), *m_sid},
                            {QStringLiteral("to"), peer->id},
                            {QStringLiteral("to_conn"), peer->conn},
@@ -662,8 +642,8 @@ QCoro::Task<void> NativeHuddle::reportState(QString room, QString sid, QString k
 }
 
 QCoro::Task<void> NativeHuddle::toggleMute() {
-    if (!m_roomID || !m_sid) co_return;
-    const QString room = *m_roomID, sid = *m_sid;
+    if (!roomID() || !m_sid) co_return;
+    const QString room = *roomID(), sid = *m_sid;
     if (m_muted && !m_microphone) {
         if (!m_media || !m_media->microphoneAvailable()) {
             setNotice(QStringLiteral("Allow microphone access in system settings to speak in this call."));
@@ -680,11 +660,11 @@ QCoro::Task<void> NativeHuddle::toggleMute() {
 }
 
 QCoro::Task<void> NativeHuddle::toggleCamera() {
-    if (!m_roomID || !m_sid || m_cameraChanging) co_return;
+    if (!roomID() || !m_sid || m_cameraChanging) co_return;
     QPointer<NativeHuddle> self(this);
-    const QString room = *m_roomID, sid = *m_sid;
+    const QString room = *roomID(), sid = *m_sid;
     m_cameraChanging = true;
-    if (m_cameraOn) {
+    if (cameraOn()) {
         if (m_media) m_media->stopCamera();
         setCameraOn(false);
         attachAll(HuddleCamera, false);
@@ -708,7 +688,7 @@ QCoro::Task<void> NativeHuddle::toggleCamera() {
         setNotice(QStringLiteral("Could not start the camera: ") + error);
         co_return;
     }
-    if (m_roomID != room) {
+    if (roomID() != room) {
         backEnd->stopCamera();
         co_return;
     }
@@ -719,9 +699,9 @@ QCoro::Task<void> NativeHuddle::toggleCamera() {
 }
 
 QCoro::Task<void> NativeHuddle::toggleScreen() {
-    if (!m_roomID || !m_sid || m_screenChanging) co_return;
+    if (!roomID() || !m_sid || m_screenChanging) co_return;
     QPointer<NativeHuddle> self(this);
-    const QString room = *m_roomID, sid = *m_sid;
+    const QString room = *roomID(), sid = *m_sid;
     m_screenChanging = true;
     if (m_screenOn) {
         setScreenOn(false);
@@ -746,7 +726,7 @@ QCoro::Task<void> NativeHuddle::toggleScreen() {
         setNotice(QStringLiteral("Screen sharing could not start: ") + error);
         co_return;
     }
-    if (m_roomID != room) {
+    if (roomID() != room) {
         backEnd->stopScreen();
         co_return;
     }

@@ -6,10 +6,10 @@
 
 #include "huddle/huddle_media.h"
 #include "records/huddle.h"
+#include "screenkit/huddle_engine.h"
 
 #include <QCoroTask>
 #include <QMap>
-#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <functional>
@@ -19,7 +19,7 @@
 class PlazaAPI;
 class QTimer;
 
-class NativeHuddle : public QObject {
+class NativeHuddle : public PlazaHuddleEngine {
     Q_OBJECT
 public:
     // `media` makes the back end on the first join (the default loads the GStreamer library).
@@ -27,18 +27,11 @@ public:
     explicit NativeHuddle(PlazaAPI& api, QObject* parent = nullptr, MediaFactory media = {});
     ~NativeHuddle() override;
 
-    // Published state.
-    const std::optional<QString>& roomID() const { return m_roomID; }
+    // Published state besides the engine's own (room, visible huddles, camera, notice, ended).
     const std::optional<PlazaHuddleState>& state() const { return m_state; }
-    const QList<PlazaHuddleState>& visible() const { return m_visible; }
     const QString& status() const { return m_status; }
-    const QString& notice() const { return m_notice; }
-    void setNotice(const QString& notice);
     bool muted() const { return m_muted; }
-    bool cameraOn() const { return m_cameraOn; }
     bool screenOn() const { return m_screenOn; }
-    const std::optional<QString>& endedReason() const { return m_endedReason; }
-    void setEndedReason(std::optional<QString> reason);
 
     // The joined huddle's participants (the user included); empty when none.
     QList<PlazaHuddleParticipant> participants() const;
@@ -57,11 +50,11 @@ public:
     HuddlePeerConnection* connection(const QString& userID) const;
 
     // Operations; none of them throws.
-    QCoro::Task<void> join(QString roomID, QStringList invite);
-    QCoro::Task<void> leave();
-    QCoro::Task<void> refreshVisible();
+    QCoro::Task<void> join(QString roomID, QStringList invite) override;
+    QCoro::Task<void> leave() override;
+    QCoro::Task<void> refreshVisible() override;
     QCoro::Task<void> toggleMute();
-    QCoro::Task<void> toggleCamera();
+    QCoro::Task<void> toggleCamera() override;
     QCoro::Task<void> toggleScreen();
 
     // Reconciliation and signal handling (the poll loop calls them; public for the model tests).
@@ -83,15 +76,10 @@ public:
     void setTimings(Timings t) { m_timings = t; }
 
 signals:
-    void roomIDChanged();
     void stateChanged();
-    void visibleChanged();
     void statusChanged();
-    void noticeChanged();
     void mutedChanged();
-    void cameraOnChanged();
     void screenOnChanged();
-    void endedReasonChanged();
     // A connection started receiving a track or got a new frame: tiles read again.
     void videoChanged();
 
@@ -101,10 +89,8 @@ private:
     class Wake;
 
     HuddleMedia* media();
-    void setRoomID(std::optional<QString> id);
     void setStatus(const QString& status);
     void setMuted(bool v);
-    void setCameraOn(bool v);
     void setScreenOn(bool v);
     QString ownID() const;
 
@@ -129,15 +115,10 @@ private:
     HuddleMedia* m_media = nullptr;
     Timings m_timings;
 
-    std::optional<QString> m_roomID;
     std::optional<PlazaHuddleState> m_state;
-    QList<PlazaHuddleState> m_visible;
     QString m_status;
-    QString m_notice;
     bool m_muted = false;
-    bool m_cameraOn = false;
     bool m_screenOn = false;
-    std::optional<QString> m_endedReason;
 
     bool m_microphone = false;
     QMap<QString, PeerPtr> m_peers;

@@ -3,7 +3,11 @@
 #include "app/plaza_application.h"
 
 #include "app/record_sheet.h"
+#include "design/buttons.h"
 #include "design/components.h"
+#include "huddle/fake_media.h"
+#include "huddle/huddle_overlay.h"
+#include "huddle/native_huddle.h"
 #include "loop_fakes.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
@@ -57,6 +61,7 @@ struct Client {
     FakeBadge badge;
     FakeAutostart autostart;
     ManualDelay* delay = new ManualDelay;
+    PlazaAPI* api = nullptr;
     std::unique_ptr<PlazaApplication> app;
 
     explicit Client(QJsonArray areas) : apps(std::move(areas)) {
@@ -76,8 +81,14 @@ struct Client {
         PlazaApplication::Options options;
         options.services = {&keyring, &urls, &notifier, &badge, &autostart,
                             [this](NativeSessionStore& store, PlazaBadge& b) -> std::unique_ptr<PlazaAPI> {
-                                return std::make_unique<TestPlazaAPI>(server, store, b);
+                                auto made = std::make_unique<TestPlazaAPI>(server, store, b);
+                                api = made.get();
+                                return made;
                             }};
+        // The shipped engine with a media back end that needs no devices.
+        options.huddle = [this](QObject* parent) -> PlazaHuddleEngine* {
+            return new NativeHuddle(*api, parent, [](QObject* p) { return new FakeMedia(p); });
+        };
         options.registerScreens = [](PlazaScreenRegistry& registry) {
             plazaRegisterScreens(registry);
             TestBoard::registerScreen(registry);
@@ -185,4 +196,59 @@ TEST(Application, TheRouterBuildsNoScreenTheAccountMayNotOpen) {
                 if (label->isVisible() && label->text() == QStringLiteral("No access to CRM")) return true;
         return false;
     })) << "the workspace's no-access page shows instead";
+}
+
+TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemovesIt) {
+    Client c(QJsonArray{"Home"});
+    const QJsonObject ringing{{"active", true}, {"id", "h-1"}, {"room_id", "r-1"}, {"room_name", "Launch"}, {"version", 1},
+                              {"ringing", true},
+                              {"participants", QJsonArray{QJsonObject{{"user_id", "u-2"}, {"name", "Tobias"}, {"conn", "c2"},
+                                                                      {"muted", false}, {"video", false}, {"screen", false}}}}};
+    QJsonObject joined = ringing;
+    joined.insert("joined", true);
+    joined.insert("ringing", false);
+    bool inCall = false;
+    int leaves = 0;
+    c.server.route("GET", "/api/huddles", [&](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"huddles", QJsonArray{inCall ? joined : ringing}}});
+    });
+    c.server.route("POST", "/api/rooms/:room/huddle/join", [&](const PlazaHttpRequest&) {
+        inCall = true;
+        return PlazaHttpResponse::json(QJsonObject{{"sid", "s-1"}, {"conn", "c-me"}, {"state", joined}, {"ice_servers", QJsonArray()}});
+    });
+    c.server.routeAsync("POST", "/api/rooms/:room/huddle/poll", [](const PlazaHttpRequest&, PlazaHttpServer::Reply) {});
+    c.server.route("POST", "/api/rooms/:room/huddle/leave", [&](const PlazaHttpRequest&) {
+        ++leaves;
+        inCall = false;
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    ASSERT_TRUE(c.signedIn());
+    c.app->navigation().open(PlazaDestination(PlazaScreen::overview));
+    c.app->root().huddle().refreshVisible();
+
+    // The invitation names the ringing room; no bar while no huddle is joined.
+    NativeHuddleInvitation* invitation = nullptr;
+    ASSERT_TRUE(Client::waitFor([&] {
+        invitation = c.window()->findChild<NativeHuddleInvitation*>();
+        return invitation && invitation->isVisible();
+    }));
+    EXPECT_EQ(c.window()->findChild<NativeHuddleBar*>(), nullptr);
+
+    // Join joins the room's huddle and opens the chat on that room; the bar shows the call.
+    invitation->joinButton()->click();
+    NativeHuddleBar* bar = nullptr;
+    ASSERT_TRUE(Client::waitFor([&] {
+        bar = c.window()->findChild<NativeHuddleBar*>();
+        return bar && bar->isVisible();
+    }));
+    EXPECT_EQ(c.app->root().huddle().roomID(), QString("r-1"));
+    EXPECT_EQ(c.app->navigation().destination().screen, PlazaScreen::chat);
+    EXPECT_EQ(QSettings().value("plaza.lastRoom.u-1").toString(), "r-1");
+    EXPECT_FALSE(invitation->isVisible()) << "the joined room does not ring";
+
+    // Leave ends the call on the service and removes the bar.
+    bar->leaveButton()->click();
+    ASSERT_TRUE(Client::waitFor([&] { return c.window()->findChild<NativeHuddleBar*>() == nullptr; }));
+    EXPECT_EQ(leaves, 1);
+    EXPECT_FALSE(c.app->root().huddle().roomID());
 }
