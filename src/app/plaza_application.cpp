@@ -102,7 +102,6 @@ PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(p
     settings->signedOut = m_root->signedOutHandler();
 }
 
-PlazaApplication::PlazaApplication() : PlazaApplication(Options{}) {}
 
 PlazaApplication::~PlazaApplication() {
     PlazaSettingsWindow::close();

@@ -40,7 +40,10 @@ void PlazaRecordSheetModel::backToProfile() {
 
 void PlazaRecordSheetModel::close() {
     ++m_metaGeneration;
-    m_navigation.setOpenRecord(std::nullopt);
+    // Only this sheet's own record closes: a sheet replaced by another record's sheet leaves
+    // that record open.
+    const std::optional<PlazaOpenRecord>& open = m_navigation.openRecord();
+    if (open && open->id == m_record.id) m_navigation.setOpenRecord(std::nullopt);
 }
 
 void PlazaRecordSheetModel::clientChanged(const QString& clientID) { emit recordChanged(clientID); }

@@ -249,6 +249,6 @@ TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemo
     // Leave ends the call on the service and removes the bar.
     bar->leaveButton()->click();
     ASSERT_TRUE(Client::waitFor([&] { return c.window()->findChild<NativeHuddleBar*>() == nullptr; }));
-    EXPECT_EQ(leaves, 1);
     EXPECT_FALSE(c.app->root().huddle().roomID());
+    EXPECT_TRUE(Client::waitFor([&] { return leaves == 1; })) << "the service hears of it";
 }

@@ -1,6 +1,7 @@
 // The CRM screen as the shell builds it: the router's own builder table against the sandbox,
 // the section picking the board, a card opening the record sheet's record with its column as
 // siblings, and a change saved in the record sheet reloading the boards.
+#include "app/plaza_application.h"
 #include "app/router.h"
 
 #include "crm_boards/crm_boards_view.h"
@@ -32,6 +33,7 @@ TEST(CRMBoardsRoute, TheShellBuildsTheBoardsForTheCRMScreen) {
     int signedOut = 0;
     NativePlazaScreen screen(client.api, nav, [&] { ++signedOut; });
     screen.setUrlOpener(&urls);
+    plazaRegisterScreens(screen.registry());
     screen.resize(1200, 800);
     screen.show();
 

@@ -87,6 +87,7 @@ TEST(RootLoopback, RestoreOpensTheWorkspaceOnTheStartPageAndTheLoopRuns) {
     ASSERT_TRUE(s.waitFor([&] { return s.client.badge.label() == "3"; }));
     EXPECT_TRUE(s.notifier.notes.isEmpty());
     s.general = 4;
+    ASSERT_TRUE(s.waitFor([&] { return s.delay->isActive(); })) << "the loop waits for its next round";
     s.delay->fire();
     ASSERT_TRUE(s.waitFor([&] { return s.client.badge.label() == "5"; }));
 }
@@ -139,6 +140,7 @@ TEST(RootLoopback, LostSessionMidWorkspaceReturnsToTheCard) {
     ASSERT_TRUE(s.waitFor([&] { return s.client.badge.label() == "3"; }));
     s.navigation.setSearchOpen(true);
     s.roomsSignedOut = true;
+    ASSERT_TRUE(s.waitFor([&] { return s.delay->isActive(); })) << "the loop waits for its next round";
     s.delay->fire();
     ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::signIn; }));
     EXPECT_EQ(s.root->gate().error(), "") << "the card's message stays as it was";
@@ -157,7 +159,7 @@ TEST(RootLoopback, WithdrawnHomeEndsTheWorkspaceAndTellsTheService) {
     s.apps = QJsonArray{"CRM"};
     for (int round = 2; round <= 8; ++round) {
         ASSERT_TRUE(s.waitFor([&] { return s.delay->isActive(); }));
-        s.delay->fire();
+    s.delay->fire();
         if (round < 8) ASSERT_TRUE(s.waitFor([&] { return s.root->loop().rounds() == round; }));
     }
     ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::signIn; }));

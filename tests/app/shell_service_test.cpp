@@ -54,7 +54,9 @@ TEST(ShellService, SectionColumnAgentRequests) {
 
 TEST(ShellService, RouterPagesAndTheOverviewPlaceholder) {
     PlazaTestClient c;
-    c.signIn();
+    c.signIn(QStringLiteral("test-cookie"),
+             testSession(QStringLiteral("u-1"), QStringLiteral("test-csrf"),
+                         {QStringLiteral("Home"), QStringLiteral("Chat"), QStringLiteral("Mail"), QStringLiteral("Overview")}));
     PlazaNavigation nav;
     int signedOut = 0;
     FakeUrlOpener urls;
