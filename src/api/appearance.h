@@ -2,10 +2,7 @@
 #pragma once
 
 #include "api/plaza_api.h"
-// The three appearance enumerations are declared with the design system's appearance values;
-// only their declarations are used here (raw values are matched in appearance.cpp), so the
-// API library does not link the design library.
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 
 // POST /api/appearance {accent[, only_if_unset: true]}: the accent the account now has, or none
 // when the reply names no known accent.

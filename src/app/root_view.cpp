@@ -189,7 +189,7 @@ void PlazaRootView::showFace() {
 #include "app/sidebar.h"
 #include "screenkit/navigation.h"
 #include "screenkit/shell_tables.h"
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 #include "design/theme.h"
 #include "huddle/native_huddle.h"
 

@@ -3,7 +3,7 @@
 // sidebar's icon tiles, and an on/off switch.
 #pragma once
 
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 #include "design/widgets.h"
 
 #include <QAbstractButton>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "api/plaza_api.h"
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 #include "records/session.h"
 
 #include <QCoroTask>

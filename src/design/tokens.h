@@ -7,7 +7,7 @@
 // signal whenever any of it changes so every window repaints with the new values.
 #pragma once
 
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 
 #include <QColor>
 #include <QFont>

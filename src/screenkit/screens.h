@@ -1,7 +1,7 @@
 // The workspace's screens and destinations (a screen and an optional page).
 #pragma once
 
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 
 #include <QHash>
 #include <QList>
@@ -66,7 +66,7 @@ namespace PlazaShell {
 const QHash<QString, QString>& documentsAliases();
 }
 
-// The account's appearance background (PlazaBackground, design/appearance_values.h).
+// The account's appearance background (PlazaBackground, records/appearance_values.h).
 namespace PlazaBackgrounds {
 const QList<PlazaBackground>& all();
 QString rawValue(PlazaBackground background);  // "auto", "sky", "night", "slate"

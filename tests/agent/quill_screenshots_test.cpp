@@ -4,7 +4,7 @@
 #include "agent/agent_view.h"
 #include "agent/quill_panel.h"
 #include "agent/quill_panel_model.h"
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 #include "design/theme.h"
 #include "../design/screenshot.h"
 #include "support/test_api.h"

@@ -1,4 +1,4 @@
-#include "design/appearance_values.h"
+#include "records/appearance_values.h"
 
 #include <array>
 
