@@ -2,7 +2,6 @@
 
 #include "design/theme.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <mutex>
 
@@ -147,9 +146,20 @@ PLAZA_TYPEFACE(metric, 24, QFont::DemiBold)
 PLAZA_TYPEFACE(badge, 12, QFont::Medium)
 #undef PLAZA_TYPEFACE
 
+QStringList PlazaTokens::Typeface::monoFamilies() {
+    return {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("Noto Sans Mono"),
+            QStringLiteral("monospace")};
+}
+
 const QFont& PlazaTokens::Typeface::mono() {
+    // The face is named rather than left to the desktop's "monospace" alias, so shortcut
+    // keys and codes look the same whatever other monospace fonts are installed; fontconfig
+    // falls back along the list, and to any fixed-pitch face, where none of them is.
     static const QFont font = [] {
-        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont f = QGuiApplication::font();
+        f.setFamilies(monoFamilies());
+        f.setStyleHint(QFont::Monospace);
+        f.setFixedPitch(true);
         f.setPixelSize(13);
         return f;
     }();

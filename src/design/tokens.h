@@ -176,7 +176,9 @@ public:
         static const QFont& small();         // 12
         static const QFont& metric();        // 24 semibold
         static const QFont& badge();         // 12 medium
-        static const QFont& mono();          // 13 monospaced
+        static const QFont& mono();          // 13 monospaced, the face named by monoFamilies()
+        // The monospace faces asked for, in order of preference.
+        static QStringList monoFamilies();
         // The system font at any size and weight (symbols, one-off texts).
         static QFont system(qreal pixelSize, QFont::Weight weight = QFont::Normal);
     };

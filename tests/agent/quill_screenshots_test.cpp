@@ -6,7 +6,7 @@
 #include "agent/quill_panel_model.h"
 #include "records/appearance_values.h"
 #include "design/theme.h"
-#include "../design/screenshot.h"
+#include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ TEST(QuillScreenshots, PanelAndPageInLightAndDark) {
             grab(&panel, QSize(360, 640));
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model().conversation().conversation().has_value(); }, 5000));
             const QImage image = grab(&panel, QSize(360, 640));
-            const QString problem = plaza::test::compareWithReference(image, QStringLiteral("agent-panel-%1").arg(scheme));
+            const QString problem = plaza::test::compareWithReference(image, QStringLiteral("design"), QStringLiteral("agent-panel-%1").arg(scheme));
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         }
         {
@@ -78,12 +78,12 @@ TEST(QuillScreenshots, PanelAndPageInLightAndDark) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return page.model().conversation().conversation().has_value(); }, 5000));
             // The welcome of a fresh chat.
             QImage image = grab(&page, QSize(900, 640));
-            QString problem = plaza::test::compareWithReference(image, QStringLiteral("agent-page-welcome-%1").arg(scheme));
+            QString problem = plaza::test::compareWithReference(image, QStringLiteral("design"), QStringLiteral("agent-page-welcome-%1").arg(scheme));
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
             // The whole chat history.
             page.model().startThread(std::nullopt);
             image = grab(&page, QSize(900, 640));
-            problem = plaza::test::compareWithReference(image, QStringLiteral("agent-page-%1").arg(scheme));
+            problem = plaza::test::compareWithReference(image, QStringLiteral("design"), QStringLiteral("agent-page-%1").arg(scheme));
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         }
     }

@@ -1,7 +1,7 @@
 #include "design/buttons.h"
 #include "design/settings_window.h"
 #include "platform/fakes.h"
-#include "screenshot.h"
+#include "support/screenshot/screenshot.h"
 #include "settings_fakes.h"
 #include "design/theme.h"
 
@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QCoroTimer>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -275,6 +276,43 @@ TEST_F(SettingsWindowTest, FilesAndPhotosOpenScreensAndFolders) {
     EXPECT_EQ(openedUrls, expected);
 }
 
+TEST_F(SettingsWindowTest, CtrlWAndEscapeCloseTheWindow) {
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_W, Qt::ControlModifier}, std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+        PlazaSettingsWindow::show(context());
+        QPointer<QWidget> window = PlazaSettingsWindow::window();
+        ASSERT_TRUE(window);
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(), key, modifiers);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!window || !window->isVisible()) << "key " << key;
+        EXPECT_EQ(PlazaSettingsWindow::window(), nullptr);
+    }
+}
+
+// The first open under the automatic appearance, before the application palette carries
+// the tokens, paints the detail area in the page background, not the platform's grey.
+TEST_F(SettingsWindowTest, DetailAreaIsDrawnFromTheTokensOnTheFirstPaint) {
+    PlazaTheme::instance().setManagesApplicationPalette(false);
+    const QPalette before = QApplication::palette();
+    QPalette grey = before;
+    grey.setColor(QPalette::Window, QColor(0xd6, 0xd6, 0xd6));
+    QApplication::setPalette(grey);
+    PlazaAppearance::apply(PlazaBackground::automatic);
+    for (PlazaSettingsPane pane : {PlazaSettingsPane::general, PlazaSettingsPane::appearance}) {
+        NativeSettingsView view(context());
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(780, 540);
+        view.show();
+        view.selectPane(pane);
+        const QImage image = plaza::test::grab(&view);
+        // Bottom right: below and beside the pane's content.
+        EXPECT_EQ(QColor(image.pixel(image.width() - 12, image.height() - 12)), PlazaTokens::background.current())
+            << plaza::appearance::rawValue(pane).toStdString();
+    }
+    QApplication::setPalette(before);
+    PlazaTheme::instance().setManagesApplicationPalette(true);
+}
+
 TEST_F(SettingsWindowTest, SidebarListsAllSixPanesAndArrowKeysMove) {
     sessions.current = session("Pat", std::nullopt, QStringLiteral("member"));
     PlazaSettingsWindow::show(context());
@@ -300,22 +338,18 @@ TEST_F(SettingsWindowTest, ScreenshotsOfTheWindow) {
     PlazaTheme::instance().refresh();
     sessions.current = session("Ada Lovelace", true, std::nullopt);
     navigation.setBackground(PlazaBackground::sky);
-    for (const auto& [scheme, background] : {std::pair{"light", PlazaBackground::sky}, std::pair{"dark", PlazaBackground::night}}) {
-        PlazaAppearance::apply(background);
+    plaza::test::inLightAndDark([this](const QString& scheme) {
         for (PlazaSettingsPane pane : {PlazaSettingsPane::appearance, PlazaSettingsPane::account, PlazaSettingsPane::general}) {
             NativeSettingsView view(context());
             view.setAttribute(Qt::WA_DontShowOnScreen);
             view.resize(780, 540);
             view.show();
             view.selectPane(pane);
-            QCoreApplication::processEvents();
-            const QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            const QString name = QStringLiteral("settings-%1-%2").arg(plaza::appearance::rawValue(pane), QLatin1String(scheme));
-            const QString problem = plaza::test::compareWithReference(image, name);
+            const QString name = QStringLiteral("settings-%1-%2").arg(plaza::appearance::rawValue(pane), scheme);
+            const QString problem = plaza::test::compareWithReference(plaza::test::grab(&view), QStringLiteral("design"), name);
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         }
-    }
-    PlazaAppearance::apply(PlazaBackground::automatic);
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "design/tones.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -196,3 +197,19 @@ TEST(PlazaTheme, PortalValue) {
 }
 
 }  // namespace
+
+// The test programs draw with their own font set (support/fonts.conf); the client names its
+// monospace face instead of taking whatever the "monospace" alias points at, so another
+// monospace package on the machine changes nothing.
+TEST(PlazaTypeface, TestFontsAndTheNamedMonospaceFace) {
+    EXPECT_TRUE(qgetenv("FONTCONFIG_FILE").endsWith("support/fonts.conf"));
+    const QFont& mono = PlazaTokens::Typeface::mono();
+    EXPECT_EQ(mono.families().value(0), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(mono.pixelSize(), 13);
+    const QFontInfo monoInfo(mono);
+    EXPECT_EQ(monoInfo.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_TRUE(monoInfo.fixedPitch());
+    EXPECT_EQ(QFontInfo(PlazaTokens::Typeface::body()).family(), QStringLiteral("DejaVu Sans"));
+    // A family the test set does not hold falls back within it.
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Noto Sans Mono"))).family(), QStringLiteral("DejaVu Sans"));
+}

@@ -9,8 +9,9 @@ PlazaLoopbackServer::PlazaLoopbackServer() {
     if (!listenTls(m_cert.cert, m_cert.key)) throw std::runtime_error("could not listen on loopback");
 }
 
-PlazaSandboxState& PlazaLoopbackServer::installSandbox() {
+PlazaSandboxState& PlazaLoopbackServer::installSandbox(const QString& stateDir) {
     m_state = std::make_unique<PlazaSandboxState>();
+    m_state->stateDir = stateDir;
     PlazaSandboxRegistry::loadData(*m_state, QStringLiteral(PLAZA_SANDBOX_DATA_DIR));
     PlazaSandboxRegistry::installAll(*this, *m_state);
     return *m_state;

@@ -18,7 +18,8 @@ public:
     const QSslCertificate& ca() const { return m_cert.ca; }
     QString caFile() const { return m_cert.caFile; }
     // Installs the sandbox's own route sets with its data (sandbox/data).
-    PlazaSandboxState& installSandbox();
+    // `stateDir`: where the sandbox keeps what outlives a restart (none: memory only).
+    PlazaSandboxState& installSandbox(const QString& stateDir = {});
 
 private:
     PlazaTestCertificate m_cert;

@@ -1,0 +1,95 @@
+#include "screenshot.h"
+
+#include "design/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace plaza::test {
+
+QImage render(QWidget* widget, int width) {
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(widget);
+    host.setFixedWidth(width);
+    host.show();
+    layout->activate();
+    host.resize(width, host.heightForWidth(width) > 0 ? host.heightForWidth(width) : host.sizeHint().height());
+    layout->activate();
+    QApplication::processEvents();
+    QImage image = grab(&host);
+    host.hide();
+    widget->setParent(nullptr);
+    return image;
+}
+
+QImage grab(QWidget* widget) {
+    QApplication::processEvents();
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QString compareWithReference(const QImage& picture, const QString& suite, const QString& name,
+                             ScreenshotTolerance tolerance) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QString dir = QStringLiteral(PLAZA_TEST_SOURCE_DIR "/") + suite + QStringLiteral("/reference");
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (qEnvironmentVariableIntValue("PLAZA_UPDATE_REFERENCES") == 1) {
+        QDir().mkpath(dir);
+        return image.save(path) ? QString() : QStringLiteral("could not write %1").arg(path);
+    }
+    QImage reference(path);
+    if (reference.isNull()) return QStringLiteral("no reference picture %1 (run with PLAZA_UPDATE_REFERENCES=1)").arg(path);
+    reference = reference.convertToFormat(QImage::Format_ARGB32);
+    const QString actual = QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-actual.png");
+    if (reference.size() != image.size()) {
+        image.save(actual);
+        return QStringLiteral("%1: size %2x%3, reference %4x%5; picture saved to %6")
+            .arg(name)
+            .arg(image.width())
+            .arg(image.height())
+            .arg(reference.width())
+            .arg(reference.height())
+            .arg(actual);
+    }
+    qint64 off = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int d = qMax(qMax(qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x]))),
+                               qMax(qAbs(qBlue(a[x]) - qBlue(b[x])), qAbs(qAlpha(a[x]) - qAlpha(b[x]))));
+            if (d > tolerance.channel) ++off;
+        }
+    }
+    const qint64 allowed = qMax<qint64>(tolerance.atLeast, qint64(double(image.width()) * image.height() * tolerance.share));
+    if (off <= allowed) return {};
+    image.save(actual);
+    return QStringLiteral("%1: %2 pixels differ (allowed %3); picture saved to %4").arg(name).arg(off).arg(allowed).arg(actual);
+}
+
+void inLightAndDark(const std::function<void(const QString& scheme)>& body) {
+    for (const auto& [scheme, background] :
+         {std::pair{"light", PlazaBackground::sky}, std::pair{"dark", PlazaBackground::night}}) {
+        PlazaAppearance::apply(background);
+        body(QLatin1String(scheme));
+    }
+    PlazaAppearance::apply(PlazaBackground::automatic);
+}
+
+QString compareInLightAndDark(const QString& suite, const QString& name, const std::function<QImage()>& shoot,
+                              ScreenshotTolerance tolerance) {
+    QStringList failures;
+    inLightAndDark([&](const QString& scheme) {
+        const QString problem = compareWithReference(shoot(), suite, name + QLatin1Char('-') + scheme, tolerance);
+        if (!problem.isEmpty()) failures << problem;
+    });
+    return failures.join(QLatin1Char('\n'));
+}
+
+}  // namespace plaza::test
