@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     state.generateRows = cli.value(genOpt).toInt();
+    state.stateDir = cli.value(stateOpt);
     if (!state.writeFaultToken(cli.value(stateOpt))) {
         err << "plaza-sandbox: could not write the fault switch token in " << cli.value(stateOpt) << "\n";
         return 1;

@@ -15,6 +15,7 @@
 // Shared state of one running sandbox: the signed-in sessions and the editable data set.
 struct PlazaSandboxState {
     QString dataDir;                       // sandbox/data (JSON files, read on start)
+    QString stateDir;                      // where sessions outlive a restart; none keeps them in memory
     QJsonObject data;                      // file name without .json -> its parsed content
     QHash<QByteArray, QString> sessions;   // cookie value -> user id
     QHash<QByteArray, QByteArray> csrf;    // cookie value -> CSRF token

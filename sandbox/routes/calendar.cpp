@@ -55,7 +55,7 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
                       {"title", title}, {"startMs", startMs}, {"endMs", endMs}, {"allDay", false},
                       {"location", params.value("location").toString()}, {"description", params.value("description").toString()},
                       {"readOnly", false}};
-        if (params.value("meet").toBool() || params.value("conference").toBool())
+        if (params.value("addMeet").toBool() || params.value("meet").toBool() || params.value("conference").toBool())
             e.insert("conferenceUrl", QStringLiteral("https://meet.halvorn.example/") + id);
         return PlazaHttpResponse::json(QJsonObject{{"event", e}});
     }

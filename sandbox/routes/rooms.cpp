@@ -3,6 +3,8 @@
 #include "core/generate.h"
 #include "routes/ops1_common.h"
 
+#include <QMimeDatabase>
+
 namespace {
 
 const QString kFile = QStringLiteral("rooms");
@@ -167,9 +169,10 @@ PLAZA_SANDBOX_ROUTES(rooms) {
             const QJsonObject a = av.toObject();
             const QString id = newId(QStringLiteral("f-"));
             const QByteArray bytes = QByteArray::fromBase64(a.value("data").toString().toLatin1());
-            files.insert(id, QJsonObject{{"name", a.value("name")}, {"media_type", "application/octet-stream"},
-                                         {"data", a.value("data")}});
-            attachments.append(QJsonObject{{"id", id}, {"name", a.value("name")}, {"size", bytes.size()}});
+            // The media type comes from the bytes, never from the name the sender gave.
+            const QString mediaType = QMimeDatabase().mimeTypeForData(bytes).name();
+            files.insert(id, QJsonObject{{"name", a.value("name")}, {"media_type", mediaType}, {"data", a.value("data")}});
+            attachments.append(QJsonObject{{"id", id}, {"name", a.value("name")}, {"size", bytes.size()}, {"media_type", mediaType}});
         }
         QJsonObject m{{"id", newId(QStringLiteral("m-"))}, {"user_id", user}, {"author", memberName(state, user)},
                       {"body", body.value("body").toString()}, {"created_at", nowIso()}, {"seq", lastSeq(list) + 1},

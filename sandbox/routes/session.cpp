@@ -9,6 +9,10 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -54,6 +58,39 @@ std::optional<PlazaHttpResponse> faultSwitchDenied(const PlazaSandboxState& st, 
 QString challengeFor(const QString& verifier) {
     return QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// The signed-in sessions, kept in the state folder so a restarted sandbox still knows them
+// (a client that quits and starts again restores its session from the keyring).
+QString sessionsFile(const PlazaSandboxState& state) {
+    return state.stateDir.isEmpty() ? QString() : state.stateDir + QStringLiteral("/sessions.json");
+}
+
+void loadSessions(PlazaSandboxState& state) {
+    QFile f(sessionsFile(state));
+    if (state.stateDir.isEmpty() || !f.open(QIODevice::ReadOnly)) return;
+    const QJsonObject all = QJsonDocument::fromJson(f.readAll()).object();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject s = it->toObject();
+        const QString user = s.value("user").toString();
+        if (user.isEmpty()) continue;
+        state.sessions.insert(it.key().toLatin1(), user);
+        state.csrf.insert(it.key().toLatin1(), s.value("csrf").toString().toLatin1());
+    }
+}
+
+void saveSessions(const PlazaSandboxState& state) {
+    if (state.stateDir.isEmpty()) return;
+    QJsonObject all;
+    for (auto it = state.sessions.begin(); it != state.sessions.end(); ++it)
+        all.insert(QString::fromLatin1(it.key()),
+                   QJsonObject{{"user", it.value()}, {"csrf", QString::fromLatin1(state.csrf.value(it.key()))}});
+    QDir().mkpath(state.stateDir);
+    QSaveFile f(sessionsFile(state));
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    f.commit();
 }
 
 bool isBase64Url(const QString& text, int length) {
@@ -105,6 +142,7 @@ PlazaHttpResponse page(const QString& title, const QString& bodyHtml) {
 PLAZA_SANDBOX_ROUTES(session) {
     auto signIn = std::make_shared<SignInState>();
     PlazaSandboxState* st = &state;
+    loadSessions(state);
     PlazaHttpServer* srv = &server;
 
     server.route("GET", "/api/session", [st](const PlazaHttpRequest& req) {
@@ -161,6 +199,7 @@ PLAZA_SANDBOX_ROUTES(session) {
         const QByteArray cookie = randomToken(32).toLatin1();
         st->sessions.insert(cookie, pending.userID);
         st->csrf.insert(cookie, randomToken(24).toLatin1());
+        saveSessions(*st);
         return PlazaHttpResponse::json(QJsonObject{{"cookie", QJsonObject{{"value", QString::fromLatin1(cookie)}}},
                                                    {"user", QJsonObject{{"name", user.value("name")}}}});
     });
@@ -170,6 +209,7 @@ PLAZA_SANDBOX_ROUTES(session) {
         const QByteArray cookie = req.cookie("plaza_session");
         st->sessions.remove(cookie);
         st->csrf.remove(cookie);
+        saveSessions(*st);
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
     });
 
