@@ -1,6 +1,6 @@
 // The sandbox behaves as the agency's service does: sessions outlive a restart (with a state
 // folder), calendar creation honours addMeet, chat uploads carry the media type of their
-// bytes, and an agent request moves from queued through running to done.
+// bytes, and an agent request moves from queued through running to completed.
 #include "support/loopback.h"
 
 #include <QCryptographicHash>
@@ -130,7 +130,7 @@ TEST(SandboxRoutes, ChatUploadsCarryTheMediaTypeOfTheirBytes) {
     }
 }
 
-TEST(SandboxRoutes, AgentRequestMovesFromQueuedThroughRunningToDone) {
+TEST(SandboxRoutes, AgentRequestMovesFromQueuedThroughRunningToCompleted) {
     SignedIn s;
     const QString id = s.post("api/agent-requests", {{"content", "Summarise the week"}}).value("id").toString();
     ASSERT_FALSE(id.isEmpty());
@@ -143,7 +143,7 @@ TEST(SandboxRoutes, AgentRequestMovesFromQueuedThroughRunningToDone) {
                 if (seen.isEmpty() || seen.last() != status) seen << status;
                 reply = r.toObject().value("reply").toString();
             }
-    EXPECT_EQ(seen, (QStringList{"running", "done"}));
+    EXPECT_EQ(seen, (QStringList{"queued", "running", "completed"}));
     EXPECT_FALSE(reply.isEmpty());
     bool othersUntouched = false;
     for (const QJsonValue& r : s.get("api/agent-requests").value("requests").toArray())
