@@ -1,7 +1,10 @@
 #include "app/account_menu.h"
 
+#include "design/badges.h"
+#include "design/icons.h"
 #include "design/theme.h"
 #include "design/tokens.h"
+#include "design/widgets.h"
 
 #include <QEnterEvent>
 #include <QFrame>
@@ -30,7 +33,8 @@ QString PlazaAccountMenu::alertsText(Alerts alerts) {
     case Alerts::authorized:
     case Alerts::provisional: return QStringLiteral("Alerts are on");
     case Alerts::denied: return QStringLiteral("Alerts are blocked. Allow them in system settings ▸ Notifications.");
-    case Alerts::notDetermined: break;
+    case Alerts::notDetermined:
+    case Alerts::ephemeral: break;
     }
     return QStringLiteral("Alerts are off");
 }
@@ -128,52 +132,28 @@ void PlazaAccountMenu::turnOnAlerts() {
 
 // ---- widgets ------------------------------------------------------------------------------
 
+std::function<QCoro::Task<PlazaAccountMenu::Alerts>()> plazaReadAlerts(PlazaAlertPermission permission) {
+    return [permission]() -> QCoro::Task<PlazaAccountMenu::Alerts> {
+        co_return permission.status ? permission.status() : PlazaAlertStatus::notDetermined;
+    };
+}
+
 namespace {
 
 QColor tok(PlazaToken t) { return PlazaTheme::instance().color(t); }
 
-QLabel* textLabel(const QString& text, const QFont& font, PlazaToken color, QWidget* parent, bool wrap = false) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
+PlazaLabel* textLabel(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent, bool wrap = false) {
+    auto* l = new PlazaLabel(text, font, color, parent);
     l->setWordWrap(wrap);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, tok(color));
-    l->setPalette(pal);
     return l;
 }
 
-QString initialsOf(const QString& name) {
-    QString out;
-    for (const QString& w : name.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(0, 2)) out += w.left(1).toUpper();
-    return out;
+// A symbol in the 16-point slot of a menu line.
+PlazaSymbolView* slotSymbol(const QString& symbol, QWidget* parent) {
+    auto* glyph = new PlazaSymbolView(symbol, 13, PlazaTokens::mutedForeground, parent);
+    glyph->setFixedWidth(16);
+    return glyph;
 }
-
-class Initials : public QWidget {
-public:
-    Initials(const QString& name, int size, QWidget* parent) : QWidget(parent), m_text(initialsOf(name)) {
-        setFixedSize(size, size);
-    }
-    void setName(const QString& name) {
-        m_text = initialsOf(name);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tok(PlazaToken::brandSoft));
-        p.drawEllipse(rect());
-        p.setPen(tok(PlazaToken::brandSoftForeground));
-        p.setFont(PlazaTokens::Typeface::badge());
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-};
 
 }  // namespace
 
@@ -182,9 +162,11 @@ PlazaMenuRow::PlazaMenuRow(const QString& title, const QString& symbol, const QS
     : QWidget(parent), m_title(title), m_symbol(symbol), m_detail(detail), m_action(std::move(action)) {
     setMinimumHeight(32);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    plaza::ui::setAccessibleRole(this, QAccessible::Button);
+    plaza::ui::onThemeChange(this, [this] { update(); });
     relayout();
 }
 
@@ -192,7 +174,7 @@ void PlazaMenuRow::setTitle(const QString& title) {
     if (title == m_title) return;
     m_title = title;
     setAccessibleName(title);
-    relayout();
+    if (m_titleLabel) m_titleLabel->setText(title);
 }
 
 void PlazaMenuRow::setDetail(const QString& detail) {
@@ -207,25 +189,22 @@ void PlazaMenuRow::relayout() {
     const int v = m_detail.isEmpty() ? 0 : 6;
     h->setContentsMargins(8, v, 8, v);
     h->setSpacing(8);
-    auto* glyph = new QWidget(this);  // the symbol's 16-point slot
-    glyph->setFixedWidth(16);
-    h->addWidget(glyph);
+    h->addWidget(slotSymbol(m_symbol, this));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
-    lines->addWidget(textLabel(m_title, PlazaTokens::Typeface::body(), PlazaToken::foreground, this));
+    m_titleLabel = textLabel(m_title, PlazaTokens::Typeface::body(), PlazaTokens::foreground, this);
+    lines->addWidget(m_titleLabel);
     if (!m_detail.isEmpty())
-        lines->addWidget(textLabel(m_detail, PlazaTokens::Typeface::small(), PlazaToken::mutedForeground, this));
+        lines->addWidget(textLabel(m_detail, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this));
     h->addLayout(lines);
     h->addStretch(1);
 }
 
 void PlazaMenuRow::paintEvent(QPaintEvent*) {
-    if (!m_hovering || !isEnabled()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 6, 6);
-    p.fillPath(path, tok(PlazaToken::accent));
+    if (m_hovering && isEnabled()) p.fillPath(plaza::ui::roundedRect(QRectF(rect()), 6), tok(PlazaToken::accent));
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 6);
 }
 
 void PlazaMenuRow::enterEvent(QEnterEvent*) {
@@ -261,6 +240,8 @@ void PlazaMenuRow::changeEvent(QEvent* e) {
 
 PlazaMenuDivider::PlazaMenuDivider(QWidget* parent) : QWidget(parent) {
     setFixedHeight(9);  // 4 above, the line, 4 below
+    plaza::ui::setAccessibleHidden(this);
+    plaza::ui::onThemeChange(this, [this] { update(); });
 }
 
 void PlazaMenuDivider::paintEvent(QPaintEvent*) {
@@ -272,17 +253,27 @@ PlazaAccountMenuButton::PlazaAccountMenuButton(PlazaAccountMenu* model, QWidget*
     : QWidget(parent), m_model(model) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(PlazaAccountMenu::accessibleName(std::nullopt));
+    plaza::ui::setAccessibleRole(this, QAccessible::ButtonMenu);
+    m_initials = new PlazaInitials(QString(), PlazaTone::brand, 32, this);
+    m_initials->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(model, &PlazaAccountMenu::changed, this, [this] {
         syncPopup();
         update();
+    });
+    // Every surface of the button and its popup follows a later change of appearance.
+    plaza::ui::onThemeChange(this, [this] {
+        update();
+        paintPopupBackground();
     });
 }
 
 void PlazaAccountMenuButton::setSession(const std::optional<PlazaSession>& session) {
     m_session = session;
+    m_initials->setName(session ? session->name : QString());
     setAccessibleName(PlazaAccountMenu::accessibleName(session));
     setToolTip(m_collapsed && session ? session->name : QString());
     if (m_popup) buildPopup();
@@ -292,31 +283,24 @@ void PlazaAccountMenuButton::setSession(const std::optional<PlazaSession>& sessi
 void PlazaAccountMenuButton::setCollapsed(bool collapsed) {
     m_collapsed = collapsed;
     setToolTip(m_collapsed && m_session ? m_session->name : QString());
+    m_initials->move(m_collapsed ? 0 : 8, (height() - 32) / 2);
     updateGeometry();
     update();
 }
 
 QSize PlazaAccountMenuButton::sizeHint() const { return {m_collapsed ? 32 : 220, 48}; }
 
+void PlazaAccountMenuButton::resizeEvent(QResizeEvent*) { m_initials->move(m_collapsed ? 0 : 8, (height() - 32) / 2); }
+
 void PlazaAccountMenuButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if ((m_model && m_model->isOpen()) || m_hovering) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, tok(PlazaToken::sidebarAccent));
-    }
-    const int inset = m_collapsed ? 0 : 8;
-    const QRect circle(inset, (height() - 32) / 2, 32, 32);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tok(PlazaToken::brand));
-    p.drawEllipse(circle);
-    p.setPen(tok(PlazaToken::primaryForeground));
-    p.setFont(PlazaTokens::Typeface::badge());
-    p.drawText(circle, Qt::AlignCenter, initialsOf(m_session ? m_session->name : QString()));
+    if ((m_model && m_model->isOpen()) || m_hovering)
+        p.fillPath(plaza::ui::roundedRect(QRectF(rect()), 8), tok(PlazaToken::sidebarAccent));
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 8);
     if (m_collapsed) return;
-    const int textX = circle.right() + 9;
-    const int textW = width() - textX - 8 - 20;
+    const int textX = 8 + 32 + 8;
+    const int textW = width() - textX - 8 - 16 - 8;
     p.setFont(PlazaTokens::Typeface::bodyStrong());
     p.setPen(tok(PlazaToken::sidebarForeground));
     const QFontMetrics fm(p.font());
@@ -327,13 +311,8 @@ void PlazaAccountMenuButton::paintEvent(QPaintEvent*) {
     const QFontMetrics sm(p.font());
     p.drawText(QRect(textX, height() / 2, textW, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                sm.elidedText(PlazaAccountMenu::roleLabel(m_session), Qt::ElideRight, textW));
-    // chevron.up.chevron.down
-    const QPointF c(width() - 8 - 6, height() / 2.0);
-    QPen pen(tok(PlazaToken::sidebarMutedForeground), 1.4);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.drawPolyline(QPolygonF{{c.x() - 3, c.y() - 2}, {c.x(), c.y() - 5}, {c.x() + 3, c.y() - 2}});
-    p.drawPolyline(QPolygonF{{c.x() - 3, c.y() + 2}, {c.x(), c.y() + 5}, {c.x() + 3, c.y() + 2}});
+    PlazaIcons::paint(&p, QRectF(width() - 8 - 14, (height() - 14) / 2.0, 14, 14), QStringLiteral("chevron.up.chevron.down"),
+                      tok(PlazaToken::sidebarMutedForeground));
 }
 
 void PlazaAccountMenuButton::enterEvent(QEnterEvent*) {
@@ -350,10 +329,32 @@ void PlazaAccountMenuButton::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_model) m_model->toggle();
 }
 
+void PlazaAccountMenuButton::keyPressEvent(QKeyEvent* e) {
+    if (m_model && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        m_model->toggle();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool PlazaAccountMenuButton::eventFilter(QObject* watched, QEvent* event) {
     // A click outside hides the popup as any popup; the menu's state follows.
     if (watched == m_popup && event->type() == QEvent::Hide && m_model && m_model->isOpen()) m_model->setOpen(false);
+    if (watched == m_popup && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_model) {
+        m_model->setOpen(false);
+        setFocus(Qt::PopupFocusReason);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void PlazaAccountMenuButton::paintPopupBackground() {
+    if (!m_popup) return;
+    QPalette pal = m_popup->palette();
+    pal.setColor(QPalette::Window, tok(PlazaToken::popover));
+    m_popup->setPalette(pal);
+    m_popup->update();
 }
 
 void PlazaAccountMenuButton::buildPopup() {
@@ -362,11 +363,11 @@ void PlazaAccountMenuButton::buildPopup() {
         m_popup->setAccessibleName(QStringLiteral("Account"));
         m_popup->setFixedWidth(272);
         m_popup->setAutoFillBackground(true);
-        QPalette pal = m_popup->palette();
-        pal.setColor(QPalette::Window, tok(PlazaToken::popover));
-        m_popup->setPalette(pal);
         m_popup->installEventFilter(this);
     }
+    paintPopupBackground();
+    QWidget* focused = m_popup->focusWidget();
+    const QString focusedName = focused ? focused->accessibleName() : QString();
     qDeleteAll(m_popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete m_popup->layout();
     auto* col = new QVBoxLayout(m_popup);
@@ -376,33 +377,42 @@ void PlazaAccountMenuButton::buildPopup() {
     const QString name = m_session ? m_session->name : QString();
 
     auto* identity = new QWidget(m_popup);
+    identity->setObjectName(QStringLiteral("identity"));
     auto* idCol = new QVBoxLayout(identity);
     idCol->setContentsMargins(8, 8, 8, 8);
     idCol->setSpacing(4);
     auto* idRow = new QHBoxLayout;
     idRow->setSpacing(8);
-    idRow->addWidget(new Initials(name, 32, identity));
+    idRow->addWidget(new PlazaInitials(name, PlazaTone::brand, 32, identity));
     auto* idLines = new QVBoxLayout;
     idLines->setSpacing(0);
-    idLines->addWidget(textLabel(name, PlazaTokens::Typeface::bodyStrong(), PlazaToken::foreground, identity));
+    idLines->addWidget(textLabel(name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, identity));
     idLines->addWidget(textLabel(m_session ? m_session->email : QString(), PlazaTokens::Typeface::small(),
-                                 PlazaToken::mutedForeground, identity));
+                                 PlazaTokens::mutedForeground, identity));
     idRow->addLayout(idLines);
     idRow->addStretch(1);
     idCol->addLayout(idRow);
     idCol->addWidget(textLabel(PlazaAccountMenu::roleLabel(m_session), PlazaTokens::Typeface::small(),
-                               PlazaToken::mutedForeground, identity));
-    identity->setAccessibleName(name + QStringLiteral(", ") + (m_session ? m_session->email : QString()) +
-                                QStringLiteral(", ") + PlazaAccountMenu::roleLabel(m_session));
+                               PlazaTokens::mutedForeground, identity));
+    plaza::ui::setAccessibleCombined(identity);
     col->addWidget(identity);
     col->addWidget(new PlazaMenuDivider(m_popup));
 
     const auto alerts = m_model ? m_model->alerts() : PlazaAccountMenu::Alerts::notDetermined;
+    auto* alertsLine = new QWidget(m_popup);
+    alertsLine->setObjectName(QStringLiteral("alerts"));
+    auto* alertsRow = new QHBoxLayout(alertsLine);
+    alertsRow->setContentsMargins(8, 6, 8, 6);
+    alertsRow->setSpacing(8);
+    auto* bell = slotSymbol(PlazaAccountMenu::alertsSymbol(alerts), alertsLine);
+    bell->setColor(PlazaTokens::mutedForeground);
+    alertsRow->addWidget(bell, 0, Qt::AlignTop);
     auto* alertsLabel = textLabel(PlazaAccountMenu::alertsText(alerts), PlazaTokens::Typeface::small(),
-                                  PlazaToken::mutedForeground, m_popup, true);
-    alertsLabel->setContentsMargins(8 + 16 + 8, 6, 8, 6);
-    alertsLabel->setObjectName(QStringLiteral("alerts"));
-    col->addWidget(alertsLabel);
+                                  PlazaTokens::mutedForeground, alertsLine, true);
+    alertsLabel->setObjectName(QStringLiteral("alertsText"));
+    alertsRow->addWidget(alertsLabel, 1);
+    plaza::ui::setAccessibleCombined(alertsLine);
+    col->addWidget(alertsLine);
     if (m_model && m_model->showsTurnOnAlerts())
         col->addWidget(new PlazaMenuRow(QStringLiteral("Turn on alerts"), QStringLiteral("bell"), QString(), [model] {
             if (model) model->turnOnAlerts();
@@ -421,11 +431,22 @@ void PlazaAccountMenuButton::buildPopup() {
     signOut->setEnabled(!(m_model && m_model->busy()));
     col->addWidget(signOut);
     if (m_model && !m_model->error().isEmpty()) {
-        auto* err = textLabel(m_model->error(), PlazaTokens::Typeface::small(), PlazaToken::destructive, m_popup, true);
+        auto* err = textLabel(m_model->error(), PlazaTokens::Typeface::small(), PlazaTokens::destructive, m_popup, true);
         err->setContentsMargins(8, 8, 8, 8);
         col->addWidget(err);
     }
     m_popup->adjustSize();
+    // The keyboard stays where it was across a rebuild (the first row on opening).
+    PlazaMenuRow* target = nullptr;
+    for (PlazaMenuRow* row : m_popup->findChildren<PlazaMenuRow*>()) {
+        if (!row->isEnabled()) continue;
+        if (!target) target = row;
+        if (row->accessibleName() == focusedName) {
+            target = row;
+            break;
+        }
+    }
+    if (target && m_popup->isVisible()) target->setFocus(Qt::PopupFocusReason);
 }
 
 void PlazaAccountMenuButton::syncPopup() {
@@ -440,5 +461,6 @@ void PlazaAccountMenuButton::syncPopup() {
         const QPoint at = mapToGlobal(QPoint(width() + 4, height() - m_popup->height()));
         m_popup->move(at);
         m_popup->show();
+        if (auto* first = m_popup->findChild<PlazaMenuRow*>()) first->setFocus(Qt::PopupFocusReason);
     }
 }

@@ -4,6 +4,7 @@
 // the button with its popup, PlazaMenuRow and PlazaMenuDivider the rows other lists reuse.
 #pragma once
 
+#include "design/settings_services.h"
 #include "records/session.h"
 
 #include <QCoroTask>
@@ -14,12 +15,15 @@
 #include <functional>
 #include <optional>
 
+class PlazaInitials;
+class PlazaLabel;
+
 class PlazaAccountMenu : public QObject {
     Q_OBJECT
 public:
-    // Whether the desktop shows the client's notifications.
-    enum class Alerts { notDetermined, denied, authorized, provisional };
-    Q_ENUM(Alerts)
+    // Whether the desktop shows the client's notifications: the same status the Settings
+    // window's Quill pane reads.
+    using Alerts = PlazaAlertStatus;
 
     struct Services {
         // The workspace's one sign-out: none on success, else the failure's text.
@@ -92,6 +96,7 @@ protected:
 
 private:
     void relayout();
+    PlazaLabel* m_titleLabel = nullptr;
     QString m_title;
     QString m_symbol;
     QString m_detail;
@@ -124,16 +129,23 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QSize sizeHint() const override;
 
 private:
     void syncPopup();
     void buildPopup();
+    void paintPopupBackground();
 
     QPointer<PlazaAccountMenu> m_model;
     std::optional<PlazaSession> m_session;
     bool m_collapsed = false;
     bool m_hovering = false;
+    PlazaInitials* m_initials = nullptr;
     QPointer<QWidget> m_popup;  // a child: gone with this button, or earlier
 };
+
+// Reads the account menu's alert status from the permission source Settings uses.
+std::function<QCoro::Task<PlazaAccountMenu::Alerts>()> plazaReadAlerts(PlazaAlertPermission permission);

@@ -2,6 +2,7 @@
 
 #include "screenkit/access.h"
 #include "screenkit/shell_tables.h"
+#include "design/dialogs.h"
 #include "platform/autostart_xdg.h"
 #include "platform/badge_launcher.h"
 #include "platform/keyring_qtkeychain.h"
@@ -149,9 +150,9 @@ void PlazaAppDelegate::finishLaunching() {
 
 void PlazaAppDelegate::connectMenu() {
     connect(m_menu, &PlazaMainMenu::aboutRequested, this, [this] {
-        QMessageBox::about(m_window, QStringLiteral("About Quill Plaza"),
-                           QStringLiteral("Quill Plaza %1\nThe desktop client of the Plaza business workspace.")
-                               .arg(QCoreApplication::applicationVersion()));
+        PlazaDialog* about = PlazaDialog::about(m_window);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->open();
     });
     connect(m_menu, &PlazaMainMenu::openAtLoginToggled, this, &PlazaAppDelegate::toggleOpenAtLogin);
     connect(m_menu, &PlazaMainMenu::hideRequested, this, [] {

@@ -244,8 +244,10 @@ bool PlazaPaletteShortcut::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- view ---------------------------------------------------------------------------------
 
+#include "design/badges.h"
 #include "design/theme.h"
 #include "design/tokens.h"
+#include "design/widgets.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -275,50 +277,12 @@ QLabel* plainLabel(const QString& text, const QFont& font, PlazaToken color, QWi
     return l;
 }
 
-// The magnifying glass of the input row and of the conversations row.
-class PaletteGlyph : public QWidget {
-public:
-    explicit PaletteGlyph(QWidget* parent) : QWidget(parent) {
-        setFixedSize(16, 16);
-        setAccessibleName(QString());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(tokenColor(PlazaToken::mutedForeground), 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
-        p.drawLine(QPointF(9.5, 9.5), QPointF(13.5, 13.5));
-    }
-};
-
-// Initials in a neutral circle.
-class PaletteInitials : public QWidget {
-public:
-    PaletteInitials(const QString& name, QWidget* parent) : QWidget(parent) {
-        setFixedSize(28, 28);
-        const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (const QString& w : words.mid(0, 2)) m_text += w.left(1).toUpper();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tokenColor(PlazaToken::muted));
-        p.drawEllipse(rect());
-        p.setPen(tokenColor(PlazaToken::mutedForeground));
-        p.setFont(PlazaTokens::Typeface::badge());
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-};
+// A symbol in the 16-point slot of a row (or of the input row).
+PlazaSymbolView* paletteSymbol(const QString& symbol, QWidget* parent) {
+    auto* glyph = new PlazaSymbolView(symbol, 13, PlazaTokens::mutedForeground, parent);
+    glyph->setFixedWidth(16);
+    return glyph;
+}
 
 // One row of the result list: highlighted while selected or under the pointer.
 class PaletteRow : public QWidget {
@@ -386,7 +350,7 @@ PlazaCommandPaletteView::PlazaCommandPaletteView(PlazaCommandPalette* model, QWi
     auto* inputRow = new QHBoxLayout(input);
     inputRow->setContentsMargins(12, 0, 12, 0);
     inputRow->setSpacing(8);
-    inputRow->addWidget(new PaletteGlyph(input));
+    inputRow->addWidget(paletteSymbol(QStringLiteral("magnifyingglass"), input));
     m_field = new QLineEdit(input);
     m_field->setFrame(false);
     QFont fieldFont = PlazaTokens::Typeface::system(15);
@@ -413,6 +377,7 @@ PlazaCommandPaletteView::PlazaCommandPaletteView(PlazaCommandPalette* model, QWi
     column->addWidget(line);
 
     m_scroll = new QScrollArea(m_panel);
+    plaza::ui::styleScrollBars(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -443,13 +408,22 @@ void PlazaCommandPaletteView::rebuild() {
     if (!m_model) return;
     m_spinner->setVisible(m_model->loading());
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     m_rowWidgets.clear();
 
     const QList<PlazaCommandPalette::Row> rows = m_model->rows();
     QPointer<PlazaCommandPalette> model = m_model;
+    // New widgets of a shown list stay hidden until shown, and hidden ones count for
+    // nothing in the list's size: show each as it is added.
+    auto add = [this](QWidget* w) {
+        m_listLayout->addWidget(w);
+        w->show();
+    };
     auto addRow = [&](int index) {
         const PlazaCommandPalette::Row& r = rows[index];
         auto* row = new PaletteRow(index == m_model->selection(), [model, index] {
@@ -461,7 +435,7 @@ void PlazaCommandPaletteView::rebuild() {
         h->setSpacing(8);
         QString title;
         if (r.kind == PlazaCommandPalette::Row::Kind::person) {
-            h->addWidget(new PaletteInitials(r.match.name, row));
+            h->addWidget(new PlazaInitials(r.match.name, PlazaTone::neutral, 28, row));
             auto* lines = new QVBoxLayout;
             lines->setSpacing(1);
             lines->addWidget(plainLabel(r.match.name, PlazaTokens::Typeface::bodyStrong(), PlazaToken::foreground, row));
@@ -475,13 +449,11 @@ void PlazaCommandPaletteView::rebuild() {
         } else {
             QString trailing;
             if (r.kind == PlazaCommandPalette::Row::Kind::conversations) {
-                h->addWidget(new PaletteGlyph(row));
+                h->addWidget(paletteSymbol(QStringLiteral("magnifyingglass"), row));
                 title = QStringLiteral("Search conversations for “") + r.text + QStringLiteral("”");
             } else {
-                auto* spacer = new QWidget(row);
-                spacer->setFixedSize(16, 16);
-                h->addWidget(spacer);
                 const PlazaPalettePlace& place = m_model->places()[r.place];
+                h->addWidget(paletteSymbol(place.symbol, row));
                 title = place.label;
                 trailing = place.group;
             }
@@ -491,8 +463,9 @@ void PlazaCommandPaletteView::rebuild() {
                 h->addWidget(plainLabel(trailing, PlazaTokens::Typeface::small(), PlazaToken::mutedForeground, row));
         }
         row->setAccessibleName(title);
-        row->setAccessibleDescription(index == m_model->selection() ? QStringLiteral("selected") : QString());
-        m_listLayout->addWidget(row);
+        plaza::ui::setAccessibleRole(row, QAccessible::ListItem);
+        plaza::ui::setAccessibleSelected(row, index == m_model->selection());
+        add(row);
         m_rowWidgets.append(row);
     };
     auto section = [&](const QString& title, PlazaCommandPalette::Section kind) {
@@ -502,7 +475,7 @@ void PlazaCommandPaletteView::rebuild() {
         f.setWeight(QFont::Medium);
         auto* label = plainLabel(title, f, PlazaToken::mutedForeground, m_list);
         label->setContentsMargins(8, 8, 8, 4);
-        m_listLayout->addWidget(label);
+        add(label);
         for (int i : idx) addRow(i);
     };
     section(QStringLiteral("Conversations"), PlazaCommandPalette::Section::conversations);
@@ -512,7 +485,7 @@ void PlazaCommandPaletteView::rebuild() {
     if (!people.isEmpty()) {
         auto* label = plainLabel(people, PlazaTokens::Typeface::body(), PlazaToken::mutedForeground, m_list);
         label->setContentsMargins(12, 8, 12, 8);
-        m_listLayout->addWidget(label);
+        add(label);
     }
     section(QStringLiteral("Go to"), PlazaCommandPalette::Section::places);
     if (rows.isEmpty()) {
@@ -520,10 +493,12 @@ void PlazaCommandPaletteView::rebuild() {
                                  PlazaToken::mutedForeground, m_list);
         label->setAlignment(Qt::AlignCenter);
         label->setContentsMargins(0, 24, 0, 24);
-        m_listLayout->addWidget(label);
+        add(label);
     }
     m_listLayout->addStretch(1);
-    m_list->adjustSize();
+    m_listLayout->invalidate();
+    m_listLayout->activate();
+    // The result area follows its content on every change, between 80 and 440 points.
     const int wanted = m_listLayout->sizeHint().height();
     m_scroll->setFixedHeight(std::clamp(wanted, 80, 440));
     m_panel->adjustSize();
@@ -533,8 +508,15 @@ void PlazaCommandPaletteView::rebuild() {
 void PlazaCommandPaletteView::showSelection() {
     if (!m_model) return;
     const int i = m_model->selection();
-    for (int k = 0; k < m_rowWidgets.size(); ++k) m_rowWidgets[k]->update();
-    if (i >= 0 && i < m_rowWidgets.size()) m_scroll->ensureWidgetVisible(m_rowWidgets[i], 0, 0);
+    for (int k = 0; k < m_rowWidgets.size(); ++k) {
+        plaza::ui::setAccessibleSelected(m_rowWidgets[k], k == i);
+        m_rowWidgets[k]->update();
+    }
+    if (i < 0 || i >= m_rowWidgets.size()) return;
+    // The list takes its new size first, so the row has its place before it is scrolled to.
+    m_list->resize(m_scroll->viewport()->width(), std::max(m_list->sizeHint().height(), m_scroll->viewport()->height()));
+    m_listLayout->activate();
+    m_scroll->ensureWidgetVisible(m_rowWidgets[i], 0, 0);
 }
 
 void PlazaCommandPaletteView::placePanel() {

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "design/icons.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
@@ -12,6 +14,7 @@
 PlazaMainWindow::PlazaMainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("plazaMainWindow"));
     setWindowTitle(QStringLiteral("Quill Plaza"));
+    setWindowIcon(PlazaIcons::applicationIcon());
     setMinimumSize(kMinimumSize);
     resize(kLaunchSize);
     auto* placeholder = new QWidget(this);

@@ -5,6 +5,7 @@
 #include "app/screen_builders.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
+#include "design/dialogs.h"
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
@@ -63,6 +64,7 @@ PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(p
 
     m_auth = std::make_unique<NativeAuth>(api, m_delegate->urls(), [delegate]() -> QWidget* { return delegate->window(); });
     NativeAuth* auth = m_auth.get();
+    auth->setPromptFactory(PlazaWaitingPrompt::factory());
     connect(delegate, &PlazaAppDelegate::addressReceived, auth,
             [auth](const QUrl& address) { auth->handleCallback(address.toString(QUrl::FullyEncoded)); });
 
@@ -78,8 +80,9 @@ PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(p
     hooks.browserSignIn = [auth]() { return auth->signIn(); };
     PlazaAPI* apiPtr = &api;
     hooks.parts.searchPeople = [apiPtr](QString text) { return searchPeopleFor(*apiPtr, std::move(text)); };
-    hooks.openSettings = [apiPtr, delegate, settings]() {
+    hooks.openSettings = [this, apiPtr, delegate, settings]() {
         PlazaSettingsContext context;
+        context.alerts = m_root->alertPermission();
         context.sessions = &settings->sessions;
         context.navigation = &settings->navigation;
         context.saver = plazaAppearanceSaver(*apiPtr);

@@ -138,7 +138,8 @@ void PlazaSignInCard::paintEvent(QPaintEvent*) {
 
 PlazaRootView::PlazaRootView(PlazaSignInGate* gate, std::function<QWidget*(QWidget*)> workspace, QWidget* parent)
     : QWidget(parent), m_gate(gate), m_makeWorkspace(std::move(workspace)) {
-    setMinimumSize(1000, 600);
+    // No minimum of its own: the window's minimum (1000 x 600) holds the menu bar too, and a
+    // view that asked for all of it would be cut off at the bottom.
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_opening = new OpeningFace(this);
@@ -410,12 +411,12 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
             if (!self) return new QWidget(parent);
             PlazaAccountMenu::Services ms;
             ms.signOut = self->signOutAction();
-            ms.readAlerts = []() -> QCoro::Task<PlazaAccountMenu::Alerts> {
-                co_return PlazaAccountMenu::Alerts::authorized;  // desktop notifications need no permission
-            };
+            // The one alert status the Settings window reads too.
+            ms.readAlerts = plazaReadAlerts(self->m_hooks.alerts);
             PlazaNotifier* notifier = &self->m_notifier;
-            ms.requestAlerts = [notifier]() -> QCoro::Task<void> {
+            ms.requestAlerts = [notifier, request = self->m_hooks.alerts.request]() -> QCoro::Task<void> {
                 notifier->requestPermission();
+                if (request) request();
                 co_return;
             };
             QPointer<PlazaNavigation> nav = &self->m_navigation;

@@ -105,7 +105,12 @@ public:
         PlazaScreenServices screenServices;
         // The call engine (default: NativeHuddle).
         std::function<PlazaHuddleEngine*(QObject* parent)> huddle;
+        // Whether desktop alerts reach the user: the account menu and the Settings window
+        // read this one source.
+        PlazaAlertPermission alerts = PlazaAlertPermission::desktop();
     };
+
+    const PlazaAlertPermission& alertPermission() const { return m_hooks.alerts; }
 
     PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, PlazaNotifier& notifier, Hooks hooks,
                    PlazaDelay* loopDelay = nullptr, QObject* parent = nullptr);

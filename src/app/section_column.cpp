@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "screenkit/active_page.h"
 #include "design/shell_paint.h"
+#include "design/widgets.h"
 #include "design/cards.h"
 
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace PlazaShellPaint;
 
@@ -248,14 +250,14 @@ NativeChatSidebarRow::NativeChatSidebarRow(const QString& symbol, const QString&
     setText(label);
     setToolTip(label.toHtmlEscaped());
     setAccessibleName(label);
-    setCheckable(true);
-    setChecked(selected);
+    // A list item with the selected state (a click runs the action; the row does not toggle).
+    plaza::ui::setAccessibleRole(this, QAccessible::ListItem);
+    plaza::ui::setAccessibleSelected(this, selected);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(30);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A click runs the action; the row does not toggle.
-    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
     if (hasMenu()) {
         m_menuButton = new QToolButton(this);
         m_menuButton->setText(QStringLiteral("…"));
@@ -311,6 +313,7 @@ void NativeChatSidebarRow::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(r, 8, 8);
     if (m_selected) p.fillPath(shape, color(PlazaTokens::primary.opacity(0.14)));
     else if (underMouse()) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 8);
     qreal x = 10;
     if (!m_symbol.isEmpty()) {
         symbol(p, QRectF(x, 0, 18, height()), m_symbol, color(PlazaTokens::foreground.opacity(0.8)), 14);
@@ -330,19 +333,44 @@ NativeSectionPageRow::NativeSectionPageRow(const PlazaNavChild& child, const QSt
     setText(child.label);
     setAccessibleName(child.label);
     setAccessibleDescription(subtitle);
-    setCheckable(true);
-    setChecked(selected);
+    plaza::ui::setAccessibleRole(this, QAccessible::ListItem);
+    plaza::ui::setAccessibleSelected(this, selected);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_selected); });
     followTheme(this);
     setFixedHeight(sizeHint().height());
 }
 
-QSize NativeSectionPageRow::sizeHint() const {
+namespace {
+constexpr qreal kPageRowTop = 9;      // padding above the title
+constexpr qreal kPageRowTitle = 19;   // the title line and the gap below it
+constexpr qreal kPageRowBottom = 9;   // padding below the subtitle
+}  // namespace
+
+QSize NativeSectionPageRow::sizeHint() const { return {240, heightForWidth(240)}; }
+
+QRectF NativeSectionPageRow::subtitleRect(const QSize& size) const {
+    const QRectF card = PlazaCardChrome::cardRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    const qreal x = card.left() + 10 + 30 + 10;
+    const qreal w = card.right() - x - 10;
+    const QRectF lines = QFontMetricsF(typeface(12)).boundingRect(QRectF(0, 0, w, 1e5), Qt::AlignLeft | Qt::TextWordWrap, m_subtitle);
+    return {x, card.top() + kPageRowTop + kPageRowTitle, w, std::ceil(lines.height())};
+}
+
+int NativeSectionPageRow::heightForWidth(int width) const {
     const QMargins m = kPlazaCardShadowMargins;
-    return {240, (m_subtitle.isEmpty() ? 46 : 58) + m.top() + m.bottom()};
+    if (m_subtitle.isEmpty()) return 46 + m.top() + m.bottom();
+    const qreal lines = subtitleRect(QSize(width, 100)).height();
+    const int card = std::max(58, int(std::ceil(kPageRowTop + kPageRowTitle + lines + kPageRowBottom)));
+    return card + m.top() + m.bottom();
+}
+
+void NativeSectionPageRow::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    const int wanted = heightForWidth(width());
+    if (height() != wanted) setFixedHeight(wanted);
 }
 
 void NativeSectionPageRow::paintEvent(QPaintEvent*) {
@@ -351,6 +379,7 @@ void NativeSectionPageRow::paintEvent(QPaintEvent*) {
     // The design's card chrome, selected or hovered.
     const QRectF card = PlazaCardChrome::cardRect(QRectF(rect()));
     PlazaCardChrome::paint(&p, card, m_selected, underMouse() ? 1.0 : 0.0);
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, card.adjusted(-2, -2, 2, 2), 12);
 
     const QRectF tile(card.left() + 10, card.center().y() - 15, 30, 30);
     QPainterPath tileShape;
@@ -368,13 +397,12 @@ void NativeSectionPageRow::paintEvent(QPaintEvent*) {
                    titleMetrics.elidedText(m_child.label, Qt::ElideRight, w));
         return;
     }
-    const qreal top = card.top() + 9;
+    const qreal top = card.top() + kPageRowTop;
     p.drawText(QRectF(x, top, w, 18), Qt::AlignVCenter | Qt::AlignLeft,
                titleMetrics.elidedText(m_child.label, Qt::ElideRight, w));
     p.setPen(color(PlazaTokens::mutedForeground));
     p.setFont(typeface(12));
-    p.drawText(QRectF(x, top + 19, w, card.bottom() - top - 19), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
-               m_subtitle);
+    p.drawText(subtitleRect(size()), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, m_subtitle);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -429,6 +457,7 @@ NativeSectionColumn::NativeSectionColumn(PlazaSectionColumnModel::Service servic
     m_topLayout->setSpacing(2);
 
     m_scroll = new QScrollArea(this);
+    plaza::ui::styleScrollBars(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -446,6 +475,7 @@ NativeSectionColumn::NativeSectionColumn(PlazaSectionColumnModel::Service servic
 QLabel* NativeSectionColumn::heading(const QString& title) {
     auto* l = label(title, PlazaTokens::mutedForeground, typeface(11, QFont::DemiBold));
     l->setAccessibleName(title);
+    plaza::ui::setAccessibleRole(l, QAccessible::Heading);
     l->setContentsMargins(4, 6, 0, 2);
     return l;
 }

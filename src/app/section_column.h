@@ -157,10 +157,16 @@ class NativeSectionPageRow : public QAbstractButton {
 public:
     NativeSectionPageRow(const PlazaNavChild& child, const QString& subtitle, bool selected, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // As high as the subtitle's wrapped lines need, with the card's padding below them.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     const QString& subtitle() const { return m_subtitle; }
+    // Where the subtitle's lines are drawn, for a row of `size`.
+    QRectF subtitleRect(const QSize& size) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
 

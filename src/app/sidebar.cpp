@@ -3,6 +3,7 @@
 #include "screenkit/active_page.h"
 #include "design/avatars.h"
 #include "design/shell_paint.h"
+#include "design/widgets.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -24,14 +25,15 @@ NativeSidebarRow::NativeSidebarRow(RowContent content, QWidget* parent) : QAbstr
     setText(m_content.title);
     setToolTip(m_content.title.toHtmlEscaped());
     setAccessibleName(accessibleTitle(m_content));
-    setCheckable(true);
-    setChecked(m_content.active);
+    // A list item that is selected while its area is open (never a check box: a click opens,
+    // the state follows the destination).
+    plaza::ui::setAccessibleRole(this, QAccessible::ListItem);
+    plaza::ui::setAccessibleSelected(this, m_content.active);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A click opens; the row's state follows the destination, not the click.
-    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(m_content.active); });
     followTheme(this);
 }
 
@@ -48,6 +50,7 @@ void NativeSidebarRow::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(r, 7, 7);
     if (m_content.active) p.fillPath(shape, color(PlazaTokens::sidebarPrimary));
     else if (underMouse()) p.fillPath(shape, color(PlazaTokens::sidebarAccent));
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 7);
 
     const QColor iconColor = color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarPrimary);
     const QColor textColor = color(m_content.active ? PlazaTokens::sidebarPrimaryForeground : PlazaTokens::sidebarForeground);
@@ -177,6 +180,7 @@ void NativePlazaSidebar::rebuild() {
             auto* header = label(group.label, PlazaTokens::sidebarFaint, typeface(11, QFont::DemiBold), list);
             header->setContentsMargins(10, 10, 10, 0);
             header->setAccessibleName(group.label);
+            plaza::ui::setAccessibleRole(header, QAccessible::Heading);
             col->addWidget(header);
         }
         for (const auto& item : group.items) {

@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include "app/section_column.h"
+
 #include "design/components.h"
 #include "screenkit/huddle_engine.h"
 
@@ -189,6 +191,15 @@ void PlazaWorkspace::refreshColumns() {
     const std::optional<PlazaNavItem> item = m_model->sectionColumnItem();
     const QString key = item ? item->key : QString();
     if (key == m_sectionKey && (m_section || key.isEmpty())) return;
+    // While the column stays on screen it keeps its state (search text, scroll): another
+    // item is shown in the same column.
+    if (item && m_section) {
+        if (auto* column = qobject_cast<NativeSectionColumn*>(m_section.data())) {
+            m_sectionKey = key;
+            column->setItem(*item);
+            return;
+        }
+    }
     if (m_section) m_section->deleteLater();
     m_section = nullptr;
     m_sectionKey = key;

@@ -115,4 +115,10 @@ void paint(QPainter* painter, const QRectF& rect, const QString& symbol, const Q
     painter->restore();
 }
 
+QIcon applicationIcon() {
+    // The installed theme icon where there is one (a packager may replace it), else the
+    // built-in copy of the same picture.
+    return QIcon::fromTheme(QLatin1String(kApplicationIconName), QIcon(QStringLiteral(":/plaza/quill-plaza.svg")));
+}
+
 }  // namespace PlazaIcons

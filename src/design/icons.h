@@ -28,4 +28,8 @@ QPixmap pixmap(const QString& symbol, const QColor& color, int size, qreal devic
 // Draws the icon into a rectangle (vector; used by custom-painted components).
 void paint(QPainter* painter, const QRectF& rect, const QString& symbol, const QColor& color);
 
+// The application's own icon (the one the desktop entry names, quill-plaza).
+QIcon applicationIcon();
+inline constexpr const char* kApplicationIconName = "quill-plaza";
+
 }  // namespace PlazaIcons

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QStandardPaths>
 
@@ -368,10 +369,27 @@ NativeSettingsView::NativeSettingsView(PlazaSettingsContext context, QWidget* pa
     root->addWidget(sidebar);
 
     m_scroll = new QScrollArea(this);
+    plaza::ui::styleScrollBars(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     root->addWidget(m_scroll, 1);
+
+    // Ctrl+W and Escape close the window, as they close any secondary window.
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+    // The detail area is drawn from the tokens from the first paint on, whatever the
+    // application palette holds yet.
+    plaza::ui::onThemeChange(m_scroll, [this] {
+        QPalette pal = m_scroll->viewport()->palette();
+        pal.setColor(QPalette::Window, PlazaTokens::background.current());
+        m_scroll->viewport()->setPalette(pal);
+        m_scroll->viewport()->setAutoFillBackground(true);
+        if (QWidget* page = m_scroll->widget()) page->setPalette(pal);
+    });
 
     if (m_context.sessions)
         connect(m_context.sessions, &PlazaSessionSource::sessionChanged, this, [this] {
@@ -396,6 +414,7 @@ void NativeSettingsView::showPane() {
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     page->setBackgroundRole(QPalette::Window);
+    page->setPalette(m_scroll->viewport()->palette());
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(24, 24, 24, 24);
     QWidget* pane = nullptr;
@@ -508,6 +527,7 @@ void PlazaSettingsWindow::show(PlazaSettingsContext context) {
     auto* view = new NativeSettingsView(std::move(context));
     view->setAttribute(Qt::WA_DeleteOnClose);  // closing forgets it; the next show makes a new one
     view->setWindowTitle(QStringLiteral("Settings"));
+    view->setWindowIcon(PlazaIcons::applicationIcon());
     view->setMinimumSize(700, 460);
     view->resize(780, 540);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -4,9 +4,11 @@
 #include "design/theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QtMath>
 
 namespace plaza::ui {
@@ -119,6 +121,29 @@ void ensureFactory() {
 void onThemeChange(QObject* owner, std::function<void()> f) {
     f();
     QObject::connect(&PlazaTheme::instance(), &PlazaTheme::changed, owner, [f = std::move(f)] { f(); });
+}
+
+void styleScrollBars(QAbstractScrollArea* area) {
+    const auto css = [](const QColor& c) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    };
+    QPointer<QAbstractScrollArea> guard(area);
+    onThemeChange(area, [guard, css] {
+        if (!guard) return;
+        const QString sheet =
+            QStringLiteral(
+                "QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+                "QScrollBar:horizontal { background: transparent; height: %1px; margin: 0; border: none; }"
+                "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; margin: 1px; }"
+                "QScrollBar::handle:horizontal { background: %2; border-radius: 3px; min-width: 24px; margin: 1px; }"
+                "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %3; }"
+                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+                "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                .arg(kScrollBarWidth)
+                .arg(css(PlazaTokens::mutedForeground.opacity(0.35).current()), css(PlazaTokens::mutedForeground.opacity(0.6).current()));
+        guard->verticalScrollBar()->setStyleSheet(sheet);
+        guard->horizontalScrollBar()->setStyleSheet(sheet);
+    });
 }
 
 int textWidth(const QFont& font, const QString& text) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QVariantAnimation;
 
 namespace plaza::ui {
@@ -31,6 +32,11 @@ void paintRoundedBox(QPainter* painter, const QRectF& rect, qreal radius, const 
                      qreal strokeWidth);
 // The keyboard focus ring around a rounded rectangle.
 void paintFocusRing(QPainter* painter, const QRectF& rect, qreal radius);
+
+// The client's scroll bars on a scroll area: thin, without arrow buttons, a rounded thumb
+// in the tokens' colours that follows a later change of appearance.
+inline constexpr int kScrollBarWidth = 8;
+void styleScrollBars(QAbstractScrollArea* area);
 
 // Accessibility of custom-painted widgets. Installs (once) a factory that serves widgets
 // marked by these calls with the given role, their accessible name (or, for combined

@@ -4,6 +4,12 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+#include "design/icons.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QSettings>
 
@@ -275,4 +281,30 @@ TEST(AppDelegate, MenuInputFollowsTheShellTables) {
 
     s.apps = {QStringLiteral("Sales")};
     EXPECT_FALSE(PlazaAppDelegate::menuInput(s).hasHome);
+}
+
+// The window carries the application icon, the desktop entry names the same icon, and the
+// install script puts it where the icon theme looks for it.
+TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
+    PlazaMainWindow window;
+    ASSERT_FALSE(window.windowIcon().isNull());
+    const QImage picture = window.windowIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(qAlpha(picture.pixel(32, 32)), 0) << "the icon draws something";
+
+    QFile entry(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../packaging/quill-plaza.desktop.in"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split('\n').contains(QStringLiteral("Icon=") + PlazaIcons::kApplicationIconName));
+
+    QTemporaryDir data;
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", data.path());
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../scripts/install-icon"), {});
+    ASSERT_TRUE(install.waitForFinished(10000));
+    EXPECT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QString installed = data.path() + "/icons/hicolor/scalable/apps/" + PlazaIcons::kApplicationIconName + ".svg";
+    EXPECT_TRUE(QFile::exists(installed)) << installed.toStdString();
+    EXPECT_FALSE(QIcon(installed).pixmap(48, 48).isNull());
 }

@@ -4,7 +4,13 @@
 #include "app_test_print.h"
 #include "loop_fakes.h"
 
+#include "design/badges.h"
+#include "design/widgets.h"
+
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMainWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -268,4 +274,83 @@ TEST(CommandPalette, CtrlKReachesThePaletteFromATextField) {
     EXPECT_EQ(triggered, 1);
     QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(triggered, 1);
+}
+
+// The result area follows its content on every change (up to its maximum), every row is
+// shown, and the selection stays scrolled into view.
+TEST(PaletteView, ResultsSizeToTheirContentAndTheSelectionStaysInView) {
+    QList<PlazaPalettePlace> many;
+    for (int i = 0; i < 30; ++i)
+        many.append({QStringLiteral("p%1").arg(i), QStringLiteral("Place %1").arg(i), QStringLiteral("Group"), "phone"});
+    PaletteFixture f(false, many);
+    QWidget window;
+    window.resize(1000, 800);
+    PlazaCommandPaletteView view(f.palette.get(), &window);
+    window.show();
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto allRowsShown = [&] {
+        for (QWidget* row : view.rowWidgets())
+            if (!row->isVisible()) return false;
+        return true;
+    };
+    struct Step {
+        const char* text;
+        int rows;
+        int height;  // 0: the content's own height, below the maximum
+    } steps[] = {{"", 30, 440}, {"Place 1", 12, 440}, {"Place 5", 2, 0}, {"zzz", 1, 80}, {"", 30, 440}};
+    for (const Step& step : steps) {
+        view.field()->setText(step.text);
+        QApplication::processEvents();
+        SCOPED_TRACE(step.text);
+        ASSERT_EQ(view.rowWidgets().size(), step.rows);
+        EXPECT_TRUE(allRowsShown());
+        if (step.height) {
+            EXPECT_EQ(scroll->height(), step.height);
+        } else {
+            EXPECT_GT(scroll->height(), 80);
+            EXPECT_LT(scroll->height(), 440);
+            EXPECT_GE(scroll->height(), step.rows * 36) << "every row fits without scrolling";
+        }
+    }
+    for (int i = 0; i < 25; ++i) QTest::keyClick(view.field(), Qt::Key_Down);
+    QApplication::processEvents();
+    QWidget* selected = view.rowWidgets().at(f.palette->selection());
+    const QRect inViewport(selected->mapTo(scroll->viewport(), QPoint(0, 0)), selected->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << "row " << f.palette->selection() << " is off screen";
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    QTest::keyClick(view.field(), Qt::Key_Down);  // wraps to the first row
+    QApplication::processEvents();
+    EXPECT_EQ(f.palette->selection(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST(PaletteView, RowsDrawTheSharedSymbolsAndInitials) {
+    PaletteFixture f(true);
+    QWidget window;
+    window.resize(1000, 800);
+    PlazaCommandPaletteView view(f.palette.get(), &window);
+    window.show();
+    QStringList symbols;
+    for (QWidget* row : view.rowWidgets()) {
+        auto* symbol = row->findChild<PlazaSymbolView*>();
+        ASSERT_NE(symbol, nullptr);
+        symbols << symbol->symbol();
+    }
+    EXPECT_EQ(symbols, (QStringList{"sparkles", "chart", "phone", "person.2"}));
+    view.field()->setText("ad");
+    f.delay->fire();
+    ASSERT_FALSE(f.requests.empty());
+    PlazaPaletteResults results;
+    results.clients = {person("")};
+    f.requests.back()->reply = results;
+    f.requests.back()->gate.wake();
+    QApplication::processEvents();
+    auto* initials = view.findChild<PlazaInitials*>();
+    ASSERT_NE(initials, nullptr);
+    EXPECT_EQ(PlazaInitials::letters(initials->name()), "?") << "an empty name shows the shared placeholder";
+    EXPECT_EQ(initials->width(), 28);
 }

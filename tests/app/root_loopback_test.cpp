@@ -1,13 +1,18 @@
 // The sign-in gate and the background loop against a real local HTTPS service.
 #include "app/root_view.h"
 
+#include "app/main_window.h"
+#include "design/settings_window.h"
+#include "design/widgets.h"
 #include "screenkit/navigation.h"
 #include "app_test_print.h"
 #include "loop_fakes.h"
 #include "platform/fakes.h"
 #include "support/test_api.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -37,7 +42,7 @@ struct Service {
     std::unique_ptr<PlazaShellRoot> root;
     int settingsClosed = 0;
 
-    Service() {
+    explicit Service(std::optional<PlazaAlertPermission> alerts = std::nullopt) {
         client.server.route("GET", "/api/session", [this](const PlazaHttpRequest&) {
             return PlazaHttpResponse::json(sessionJson(apps));
         });
@@ -53,6 +58,7 @@ struct Service {
         });
         PlazaShellRoot::Hooks hooks;
         hooks.closeSettings = [this] { ++settingsClosed; };
+        if (alerts) hooks.alerts = *alerts;
         hooks.browserSignIn = [this]() -> QCoro::Task<QString> {
             co_await client.store.save(QStringLiteral("fresh-cookie"));
             co_return QStringLiteral("Ada Quill");
@@ -175,4 +181,56 @@ TEST(RootLoopback, WithdrawnHomeEndsTheWorkspaceAndTellsTheService) {
     s.root->gate().startSignIn();
     ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
     EXPECT_EQ(s.client.store.token(), QString("fresh-cookie"));
+}
+
+// The account menu and Settings › Quill tell the same alert status: the one the shell root
+// holds (a desktop without a notification service is "blocked" in both).
+TEST(RootLoopback, AccountMenuAndSettingsReadOneAlertStatus) {
+    PlazaAlertPermission blocked;
+    blocked.status = [] { return PlazaAlertStatus::denied; };
+    Service s(blocked);
+    s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+    std::unique_ptr<PlazaRootView> view(s.root->createView());
+    view->resize(1280, 820);
+    view->show();
+    s.root->start();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
+    auto* button = view->findChild<PlazaAccountMenuButton*>();
+    ASSERT_NE(button, nullptr);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(s.waitFor([&] { return button->popup() && button->popup()->isVisible(); }));
+    auto* alerts = button->popup()->findChild<PlazaLabel*>("alertsText");
+    ASSERT_NE(alerts, nullptr);
+    ASSERT_TRUE(s.waitFor([&] { return button->popup()->findChild<PlazaLabel*>("alertsText")->text().startsWith("Alerts are blocked"); }));
+    EXPECT_EQ(s.root->alertPermission().status(), PlazaAlertStatus::denied);
+
+    PlazaSettingsNavigationFor<PlazaNavigation> settingsNavigation(s.navigation, {});
+    PlazaQuillPane pane(settingsNavigation, s.root->alertPermission());
+    pane.load();
+    EXPECT_EQ(pane.alerts(), PlazaAlertStatus::denied);
+    EXPECT_EQ(pane.alertsRow()->title(), "Alerts are off");
+}
+
+// At the window's minimum size, with its menu bar, the whole workspace is on screen: the
+// account button at the foot of the sidebar is not cut off.
+TEST(RootLoopback, WorkspaceFitsTheMinimumWindow) {
+    Service s;
+    s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
+    PlazaMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("Plaza"));
+    window.setRootView(s.root->createView());
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.resize(window.minimumSize());
+    s.root->start();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(1000, 600));
+    auto* button = window.findChild<PlazaAccountMenuButton*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(window.rect().contains(inWindow)) << "account button at y " << inWindow.y() << ".." << inWindow.bottom();
+    EXPECT_GE(button->height(), 48);
 }

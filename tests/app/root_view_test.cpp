@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTest>
 #include "support/test_api.h"
+#include "support/screenshot/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <deque>
@@ -56,34 +57,6 @@ struct ViewFixture {
     }
 };
 
-QString compareWithReference(const QImage& image, const QString& name) {
-    const QString dir = QStringLiteral(PLAZA_TEST_SOURCE_DIR "/app/reference");
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (qEnvironmentVariableIntValue("PLAZA_UPDATE_REFERENCES") == 1) {
-        QDir().mkpath(dir);
-        image.save(path);
-        return {};
-    }
-    QImage reference(path);
-    if (reference.isNull()) return "no reference picture " + path + " (run with PLAZA_UPDATE_REFERENCES=1)";
-    reference = reference.convertToFormat(QImage::Format_ARGB32);
-    if (reference.size() != image.size()) return name + ": size differs from the reference";
-    qint64 off = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int d = qMax(qMax(qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x]))),
-                               qMax(qAbs(qBlue(a[x]) - qBlue(b[x])), qAbs(qAlpha(a[x]) - qAlpha(b[x]))));
-            if (d > 24) ++off;
-        }
-    }
-    const qint64 allowed = qMax<qint64>(4, qint64(image.width()) * image.height() / 500);
-    if (off <= allowed) return {};
-    const QString actual = QDir::tempPath() + "/" + name + "-actual.png";
-    image.save(actual);
-    return QStringLiteral("%1: %2 pixels differ (allowed %3); picture saved to %4").arg(name).arg(off).arg(allowed).arg(actual);
-}
 
 }  // namespace
 
@@ -133,22 +106,17 @@ TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
 }
 
 TEST(RootView, SignInCardScreenshot) {
-    for (bool dark : {false, true}) {
-        PlazaTheme::instance().setAppearanceOverride(dark);
+    const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QStringLiteral("sign-in-card"), [] {
         ViewFixture f;
         f.sessions = {session({"CRM"})};
         f.gate->startRestore();
-        PlazaSignInCard* card = f.view->card();
-        EXPECT_FALSE(card->hasArtwork()) << "no artwork in the test tree: the plain background";
+        EXPECT_FALSE(f.view->card()->hasArtwork()) << "no artwork in the test tree: the plain background";
         f.view->setAttribute(Qt::WA_DontShowOnScreen);
         f.view->resize(1000, 600);
         f.view->show();
-        QApplication::processEvents();
-        const QImage image = f.view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        const QString failure = compareWithReference(image, dark ? "sign_in_card_dark" : "sign_in_card_light");
-        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    }
-    PlazaTheme::instance().setAppearanceOverride(std::nullopt);
+        return plaza::test::grab(f.view.get());
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
 #include "screenkit/navigation.h"

@@ -5,6 +5,7 @@
 
 #include "api/errors.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -240,7 +241,7 @@ TEST(ShellSectionColumn, RowsMenusAndWidget) {
     const auto rows = column.findChildren<NativeSectionPageRow*>();
     ASSERT_EQ(rows.size(), 4);
     int checked = 0;
-    for (auto* r : rows) checked += r->isChecked();
+    for (auto* r : rows) checked += QAccessible::queryAccessibleInterface(r)->state().selected;
     EXPECT_EQ(checked, 1);
     rows[0]->click();
     EXPECT_EQ(nav.destination(), dest(S::sales, "Lead Generation"));

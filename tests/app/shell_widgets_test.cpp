@@ -5,8 +5,12 @@
 #include "design/shell_paint.h"
 #include "app/sidebar.h"
 #include "shell_fixtures.h"
+#include "support/screenshot/screenshot.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QImage>
 #include <QSettings>
 #include <QTest>
@@ -102,7 +106,7 @@ TEST_F(ShellWidgets, SidebarRailAndAccessibility) {
     EXPECT_EQ(rows[1]->accessibleName(), "Company, 3 unread");
     EXPECT_EQ(rows[2]->accessibleName(), "CRM");
     EXPECT_EQ(rows[2]->toolTip(), "CRM");
-    EXPECT_TRUE(rows[1]->isChecked());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(rows[1])->state().selected);
     EXPECT_TRUE(rows[0]->content().mascot);
     // A click does not leave a row checked that is not current.
     rows[2]->click();
@@ -139,73 +143,73 @@ TEST_F(ShellWidgets, HeaderTitleToggleAndSearch) {
     EXPECT_FALSE(QSettings().value(PlazaNavigation::sidebarCollapsedKey).toBool());
 }
 
+// Sidebar and section rows are selectable list items (never check boxes), take the
+// keyboard and draw its focus; group titles are headings.
+TEST_F(ShellWidgets, RowsAreListItemsWithFocusAndTitlesAreHeadings) {
+    PlazaNavigation nav;
+    nav.open(dest(S::sales, "Deal"));
+    NativePlazaSidebar sidebar(nav);
+    sidebar.setAnimated(false);
+    sidebar.setGroups(PlazaShell::navGroups(fullOwner()));
+    NativeSectionColumn column(PlazaSectionColumnModel::Service{{}, {}, {}, [] { return fullOwner(); }},
+                               PlazaShell::active(PlazaShell::navGroups(fullOwner()), nav.destination())->item, nav);
+    QList<QAbstractButton*> rows;
+    for (auto* r : sidebar.rows()) rows << r;
+    for (auto* r : column.findChildren<NativeSectionPageRow*>()) rows << r;
+    ASSERT_GT(rows.size(), 8);
+    int selected = 0;
+    for (QAbstractButton* row : rows) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::ListItem) << row->text().toStdString();
+        EXPECT_FALSE(a->state().checkable) << row->text().toStdString();
+        EXPECT_TRUE(a->state().selectable);
+        EXPECT_TRUE(a->state().focusable);
+        selected += a->state().selected;
+    }
+    EXPECT_EQ(selected, 2) << "the CRM row of the sidebar and the open page of the column";
+
+    int headings = 0;
+    for (QWidget* w : sidebar.findChildren<QLabel*>()) headings += QAccessible::queryAccessibleInterface(w)->role() == QAccessible::Heading;
+    EXPECT_GT(headings, 0) << "the sidebar's group titles";
+    headings = 0;
+    for (QWidget* w : column.findChildren<QLabel*>()) headings += QAccessible::queryAccessibleInterface(w)->role() == QAccessible::Heading;
+    EXPECT_GT(headings, 0) << "the column's title";
+
+    // Focus is drawn: the same row looks different with the keyboard on it.
+    for (QAbstractButton* row : {rows[2], rows.last()}) {
+        QWidget* window = row->window();
+        window->resize(window->sizeHint().expandedTo(QSize(260, 600)));
+        window->show();
+        QApplication::setActiveWindow(window);
+        const QImage before = row->grab().toImage();
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->hasFocus());
+        const QImage focused = row->grab().toImage();
+        EXPECT_NE(before, focused) << row->text().toStdString() << " shows no focus";
+        row->clearFocus();
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Reference screenshots
 
-namespace {
-QString referencePath(const QString& name) {
-    return QStringLiteral(PLAZA_TEST_SOURCE_DIR) + "/app/references/" + name + ".png";
-}
-
-// Share of pixels whose channels differ by more than `channelTolerance`.
-double differingShare(const QImage& a, const QImage& b, int channelTolerance) {
-    if (a.size() != b.size()) return 1.0;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    qint64 differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                                    std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
-            if (d > channelTolerance) ++differing;
-        }
-    }
-    return double(differing) / (x.width() * x.height());
-}
-
-void compareWithReference(QWidget& widget, const QString& name) {
-    const QImage shot = widget.grab().toImage();
-    const QString path = referencePath(name);
-    if (qEnvironmentVariableIntValue("PLAZA_UPDATE_REFERENCES") == 1) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        ASSERT_TRUE(shot.save(path)) << path.toStdString();
-        return;
-    }
-    const QImage reference(path);
-    ASSERT_FALSE(reference.isNull()) << "missing reference " << path.toStdString()
-                                     << " (run with PLAZA_UPDATE_REFERENCES=1)";
-    ASSERT_EQ(shot.size(), reference.size()) << name.toStdString();
-    const double share = differingShare(shot, reference, 24);
-    EXPECT_LE(share, 0.01) << name.toStdString() << ": " << share * 100 << "% of pixels differ";
-    if (share > 0.01) shot.save(QDir::temp().filePath(name + "-actual.png"));
-}
-}  // namespace
 
 TEST_F(ShellWidgets, SidebarScreenshots) {
-    struct Case {
-        const char* name;
-        bool collapsed;
-        bool dark;
-    } cases[] = {
-        {"sidebar_expanded_light", false, false},
-        {"sidebar_expanded_dark", false, true},
-        {"sidebar_rail_light", true, false},
-        {"sidebar_rail_dark", true, true},
-    };
-    for (const auto& c : cases) {
-        PlazaTheme::instance().setAppearanceOverride(c.dark);
-        PlazaNavigation nav;
-        nav.setSidebarCollapsed(c.collapsed);
-        nav.open(dest(S::calls));
-        NativePlazaSidebar sidebar(nav);
-        sidebar.setAnimated(false);
-        sidebar.setGroups(PlazaShell::navGroups(fullOwner()));
-        sidebar.setUnread(7);
-        sidebar.setFixedHeight(560);
-        sidebar.show();
-        QTest::qWait(10);
-        compareWithReference(sidebar, c.name);
+    for (const auto& [name, collapsed] : {std::pair{"sidebar-expanded", false}, std::pair{"sidebar-rail", true}}) {
+        const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QLatin1String(name), [&] {
+            PlazaNavigation nav;
+            nav.setSidebarCollapsed(collapsed);
+            nav.open(dest(S::calls));
+            NativePlazaSidebar sidebar(nav);
+            sidebar.setAnimated(false);
+            sidebar.setGroups(PlazaShell::navGroups(fullOwner()));
+            sidebar.setUnread(7);
+            sidebar.setFixedHeight(560);
+            sidebar.show();
+            QTest::qWait(10);
+            return plaza::test::grab(&sidebar);
+        });
+        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
     }
 }

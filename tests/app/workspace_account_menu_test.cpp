@@ -3,8 +3,16 @@
 #include "app_test_print.h"
 #include "loop_fakes.h"
 
+#include "design/badges.h"
+#include "design/icons.h"
+#include "design/theme.h"
+#include "design/widgets.h"
+#include "support/screenshot/screenshot.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,4 +165,80 @@ TEST(AccountMenu, PopupShowsTheMenuAndADisabledRowIgnoresClicks) {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&row, &release);
     EXPECT_EQ(clicks, 0);
+}
+
+// The popup drawn after a change of appearance made while it exists: light → dark and
+// dark → light must both look like a popup opened under the new appearance.
+TEST(AccountMenu, PopupFollowsARuntimeAppearanceChange) {
+    const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QStringLiteral("account-menu"), [] {
+        const bool dark = PlazaTheme::instance().isDark();
+        PlazaAppearance::apply(dark ? PlazaBackground::sky : PlazaBackground::slate);  // the other look first
+        MenuFixture f;
+        f.systemAlerts = Alerts::denied;
+        PlazaAccountMenuButton button(f.menu.get());
+        button.setSession(session(false, "admin"));
+        button.resize(240, 48);
+        button.show();
+        f.menu->setOpen(true);
+        EXPECT_TRUE(button.popup() && button.popup()->isVisible());
+        PlazaAppearance::apply(dark ? PlazaBackground::night : PlazaBackground::sky);
+        return plaza::test::grab(button.popup());
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST(AccountMenu, SharedSymbolsAndInitials) {
+    MenuFixture f;
+    f.systemAlerts = Alerts::denied;
+    PlazaAccountMenuButton button(f.menu.get());
+    auto* initials = button.findChild<PlazaInitials*>();
+    ASSERT_NE(initials, nullptr);
+    EXPECT_EQ(PlazaInitials::letters(initials->name()), "?") << "no session: the shared placeholder";
+    button.setSession(session(false, std::nullopt));
+    EXPECT_EQ(initials->name(), "Ada Quill");
+    button.show();
+    f.menu->setOpen(true);
+    ASSERT_NE(button.popup(), nullptr);
+    QStringList symbols;
+    for (auto* row : button.popup()->findChildren<PlazaMenuRow*>()) {
+        auto* symbol = row->findChild<PlazaSymbolView*>();
+        ASSERT_NE(symbol, nullptr) << row->title().toStdString();
+        EXPECT_TRUE(PlazaIcons::has(symbol->symbol())) << symbol->symbol().toStdString();
+        symbols << symbol->symbol();
+    }
+    EXPECT_EQ(symbols, (QStringList{"person.crop.circle", "gearshape", "rectangle.portrait.and.arrow.right"}));
+    auto* alerts = button.popup()->findChild<QWidget*>("alerts");
+    ASSERT_NE(alerts, nullptr);
+    ASSERT_NE(alerts->findChild<PlazaSymbolView*>(), nullptr);
+    EXPECT_EQ(alerts->findChild<PlazaSymbolView*>()->symbol(), "bell.slash");
+    auto* identityInitials = button.popup()->findChild<PlazaInitials*>();
+    ASSERT_NE(identityInitials, nullptr);
+    EXPECT_EQ(identityInitials->name(), "Ada Quill");
+}
+
+// The account button is a keyboard stop in the accessibility tree: Space opens the menu
+// with the keyboard on its first row, Tab walks the rows, Escape closes it.
+TEST(AccountMenu, ReachableByKeyboard) {
+    MenuFixture f;
+    QWidget window;
+    auto* button = new PlazaAccountMenuButton(f.menu.get(), &window);
+    button->setSession(session(true, std::nullopt));
+    window.resize(300, 100);
+    window.show();
+    EXPECT_EQ(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(a->text(QAccessible::Name), "Account: Ada Quill");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_TRUE(f.menu->isOpen());
+    ASSERT_NE(button->popup(), nullptr);
+    auto* focused = qobject_cast<PlazaMenuRow*>(button->popup()->focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->title(), "Turn on alerts");
+    QTest::keyClick(button->popup(), Qt::Key_Escape);
+    EXPECT_FALSE(f.menu->isOpen());
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_TRUE(f.menu->isOpen());
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/root_view.h"
+#include "app/section_column.h"
 #include "app_test_print.h"
 #include "design/components.h"
 #include "loop_fakes.h"
@@ -109,6 +110,31 @@ TEST(Workspace, SectionColumnAndNoAccessPage) {
     EXPECT_FALSE(view.page()->findChildren<PlazaEmptyState*>().isEmpty());
     f.navigation.open(PlazaDestination(PlazaScreen::chat));
     EXPECT_EQ(screens, 1);
+}
+
+TEST(Workspace, SectionColumnKeepsItsSearchWhileItStaysOnScreen) {
+    ModelFixture f;
+    PlazaWorkspaceParts parts;
+    int built = 0;
+    parts.sectionColumn = [&](const PlazaNavItem& item, QWidget* parent) -> QWidget* {
+        ++built;
+        PlazaSectionColumnModel::Service service;
+        service.access = [&f] { return f.model->access(); };
+        return new NativeSectionColumn(service, item, f.navigation, parent);
+    };
+    f.navigation.open(PlazaDestination(PlazaScreen::sales));
+    PlazaWorkspace view(f.model.get(), parts);
+    auto* column = qobject_cast<NativeSectionColumn*>(view.sectionColumn());
+    ASSERT_NE(column, nullptr);
+    column->searchField()->setText("pipe");
+    f.navigation.open(PlazaDestination(PlazaScreen::support));
+    EXPECT_EQ(view.sectionColumn(), column) << "another item is shown in the same column";
+    EXPECT_EQ(column->searchField()->text(), "pipe");
+    EXPECT_EQ(built, 1);
+    f.navigation.open(PlazaDestination(PlazaScreen::chat));
+    EXPECT_EQ(view.sectionColumn(), nullptr);
+    f.navigation.open(PlazaDestination(PlazaScreen::sales));
+    EXPECT_EQ(built, 2) << "a column that left the screen starts afresh";
 }
 
 TEST(Workspace, NoticeDismissQuillPanelAndPalette) {

@@ -1,0 +1,105 @@
+#include "design/dialogs.h"
+
+#include "design/buttons.h"
+#include "design/icons.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+PlazaDialog::PlazaDialog(const QString& title, const QString& message, const QIcon& icon, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(title);
+    setWindowIcon(PlazaIcons::applicationIcon());
+    setMinimumWidth(360);
+    setMaximumWidth(460);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(16);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    if (!icon.isNull()) {
+        auto* picture = new QLabel(this);
+        picture->setPixmap(icon.pixmap(48, 48));
+        picture->setFixedSize(48, 48);
+        plaza::ui::setAccessibleHidden(picture);
+        row->addWidget(picture, 0, Qt::AlignTop);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    m_title = new PlazaLabel(title, PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
+    m_title->setHeading(true);
+    m_message = new PlazaLabel(message, PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, this);
+    m_message->setWordWrap(true);
+    texts->addWidget(m_title);
+    texts->addWidget(m_message);
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    m_buttons->addStretch(1);
+    column->addLayout(m_buttons);
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+PlazaButton* PlazaDialog::addButton(const QString& title, bool primary, std::function<void()> action) {
+    using Style = PlazaButtonStyle;
+    auto* button = new PlazaButton(title, Style{primary ? Style::Variant::primary : Style::Variant::outline, Style::Size::standard}, this);
+    button->setAutoDefault(false);
+    if (primary) button->setDefault(true);
+    connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+    m_buttons->addWidget(button);
+    return button;
+}
+
+void PlazaDialog::addLeadingWidget(QWidget* widget) { m_buttons->insertWidget(0, widget, 0, Qt::AlignVCenter); }
+
+void PlazaDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), PlazaTokens::popover.current());
+}
+
+PlazaDialog* PlazaDialog::about(QWidget* parent) {
+    auto* dialog = new PlazaDialog(
+        QStringLiteral("Quill Plaza"),
+        QStringLiteral("Version %1\nThe desktop client of the Plaza business workspace.").arg(QCoreApplication::applicationVersion()),
+        PlazaIcons::applicationIcon(), parent);
+    dialog->setWindowTitle(QStringLiteral("About Quill Plaza"));
+    dialog->addButton(QStringLiteral("OK"), true, [dialog] { dialog->accept(); });
+    return dialog;
+}
+
+void PlazaWaitingPrompt::show(const QString& text, std::function<void()> cancel) {
+    close();
+    auto* dialog = new PlazaDialog(QStringLiteral("Continue in your browser"), text, PlazaIcons::applicationIcon(), m_window);
+    dialog->setWindowTitle(QStringLiteral("Quill Plaza"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    auto* spinner = new PlazaSpinner(16, dialog);
+    spinner->setAccessibleName(QStringLiteral("Waiting for the browser"));
+    dialog->addLeadingWidget(spinner);
+    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [cancel] {
+        if (cancel) cancel();
+    });
+    m_dialog = dialog;
+    dialog->open();
+}
+
+void PlazaWaitingPrompt::close() {
+    if (!m_dialog) return;
+    QPointer<PlazaDialog> dialog = m_dialog;
+    m_dialog = nullptr;
+    dialog->disconnect();
+    dialog->close();
+}
+
+NativeAuth::PromptFactory PlazaWaitingPrompt::factory() {
+    return [](QWidget* window) -> std::unique_ptr<NativeAuthPrompt> { return std::make_unique<PlazaWaitingPrompt>(window); };
+}
