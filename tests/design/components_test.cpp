@@ -1,5 +1,6 @@
 #include "design/components.h"
-#include "screenshot.h"
+#include "design/dialogs.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -342,15 +343,15 @@ protected:
 };
 
 TEST_F(Screenshots, EveryComponentInLightAndDark) {
-    for (const auto& [scheme, background] : {std::pair{"light", PlazaBackground::sky}, std::pair{"dark", PlazaBackground::night}}) {
-        PlazaAppearance::apply(background);
+    plaza::test::inLightAndDark([](const QString& scheme) {
         for (const Shot& shot : shots()) {
             std::unique_ptr<QWidget> widget(shot.make());
             const QImage image = plaza::test::render(widget.get(), shot.width);
-            const QString problem = plaza::test::compareWithReference(image, QStringLiteral("%1-%2").arg(shot.name, scheme));
+            const QString problem =
+                plaza::test::compareWithReference(image, QStringLiteral("design"), QStringLiteral("%1-%2").arg(shot.name, scheme));
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         }
-    }
+    });
 }
 
 TEST_F(Screenshots, ThemeChangeRepaintsLiveWidgets) {
@@ -367,3 +368,34 @@ TEST_F(Screenshots, ThemeChangeRepaintsLiveWidgets) {
 }
 
 }  // namespace
+
+// The About window and the sign-in waiting dialog are drawn from the design components and
+// follow a change of appearance made while they are open.
+TEST(PlazaDialogs, AboutAndWaitingAreDesignDialogs) {
+    PlazaAppearance::apply(PlazaBackground::sky);
+    std::unique_ptr<PlazaDialog> about(PlazaDialog::about(nullptr));
+    EXPECT_EQ(about->windowTitle(), "About Quill Plaza");
+    EXPECT_EQ(about->titleLabel()->text(), "Quill Plaza");
+    EXPECT_FALSE(about->windowIcon().isNull());
+    ASSERT_EQ(about->findChildren<PlazaButton*>().size(), 1);
+    about->setAttribute(Qt::WA_DontShowOnScreen);
+    about->show();
+    PlazaAppearance::apply(PlazaBackground::night);
+    const QImage dark = plaza::test::grab(about.get());
+    EXPECT_EQ(QColor(dark.pixel(2, dark.height() - 2)), PlazaTokens::popover.current());
+    EXPECT_EQ(about->titleLabel()->palette().color(QPalette::WindowText), PlazaTokens::foreground.current());
+    PlazaAppearance::apply(PlazaBackground::automatic);
+
+    int cancelled = 0;
+    PlazaWaitingPrompt prompt(nullptr);
+    prompt.show(QStringLiteral("Finish signing in in your browser."), [&] { ++cancelled; });
+    ASSERT_NE(prompt.dialog(), nullptr);
+    EXPECT_EQ(prompt.dialog()->messageLabel()->text(), "Finish signing in in your browser.");
+    EXPECT_NE(prompt.dialog()->findChild<PlazaSpinner*>(), nullptr);
+    auto buttons = prompt.dialog()->findChildren<PlazaButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "Cancel");
+    buttons[0]->click();
+    EXPECT_EQ(cancelled, 1);
+    prompt.close();
+}
