@@ -19,8 +19,14 @@ int main(int argc, char** argv) {
     // sign-in callback) or a plain "show yourself" to the running client and ends.
     const QString address = PlazaAppDelegate::launchAddress(QApplication::arguments());
     PlazaLocalSingleInstance instance;
-    if (!instance.becomePrimary() && instance.handOff(address)) return 0;
-    // Not primary and the running client does not answer: carry on as a client of its own.
+    switch (instance.claim(address)) {
+    case PlazaSingleInstance::Launch::primary: break;
+    case PlazaSingleInstance::Launch::handedOff: return 0;
+    case PlazaSingleInstance::Launch::unanswered:
+        // A second client beside the running one would compete for the sign-in callback.
+        PlazaApplication::reportUnansweredLaunch();
+        return 1;
+    }
 
     PlazaApplication::Options options;
     options.instance = &instance;

@@ -6,10 +6,13 @@
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
+#include "design/icons.h"
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
 #include "platform/desktop_seams.h"
+
+#include <cstdio>
 
 void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCRMBoardsScreen(registry);
@@ -118,4 +121,16 @@ void PlazaApplication::start(const QString& launchAddress) {
     m_root->attach(*m_delegate);
     m_root->start();
     m_delegate->deliverAddressLater(launchAddress);
+}
+
+QString PlazaApplication::unansweredLaunchText() {
+    return QStringLiteral("Quill Plaza is already running but did not respond. Close it and try again.");
+}
+
+void PlazaApplication::reportUnansweredLaunch() {
+    std::fprintf(stderr, "quill-plaza: %s\n", qPrintable(unansweredLaunchText()));
+    PlazaDialog dialog(QStringLiteral("Quill Plaza is not responding"), unansweredLaunchText(), PlazaIcons::applicationIcon());
+    dialog.setWindowTitle(QStringLiteral("Quill Plaza"));
+    dialog.addButton(QStringLiteral("OK"), true, [&dialog] { dialog.accept(); });
+    dialog.exec();
 }

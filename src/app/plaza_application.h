@@ -46,6 +46,11 @@ public:
     // `launchAddress` is a quill-plaza:// address from the command line (may be empty).
     void start(const QString& launchAddress = {});
 
+    // Says that a client is already running but did not take this launch (in time); the
+    // launch then ends instead of starting a second client beside it.
+    static QString unansweredLaunchText();
+    static void reportUnansweredLaunch();
+
     PlazaAppDelegate& delegate() { return *m_delegate; }
     PlazaShellRoot& root() { return *m_root; }
     NativeAuth& auth() { return *m_auth; }

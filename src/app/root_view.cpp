@@ -221,7 +221,16 @@ PlazaShellRoot::PlazaShellRoot(PlazaAPI& api, PlazaNavigation& navigation, Plaza
     gs.storedToken = [apiGuard]() -> QCoro::Task<std::optional<QByteArray>> {
         if (!apiGuard) co_return std::nullopt;
         NativeSessionStore& store = apiGuard->sessionStore();
-        if (!store.isLoaded()) co_await store.load();
+        // Read again while it gave nothing: a keyring locked at start may be unlocked now.
+        if (!store.isLoaded() || !store.token()) co_await store.load();
+        if (!apiGuard) co_return std::nullopt;
+        const std::optional<QString> token = apiGuard->sessionStore().token();
+        if (!token) co_return std::nullopt;
+        co_return token->toUtf8();
+    };
+    gs.newlyStoredToken = [apiGuard]() -> QCoro::Task<std::optional<QByteArray>> {
+        if (!apiGuard || apiGuard->sessionStore().token()) co_return std::nullopt;
+        co_await apiGuard->sessionStore().load();
         if (!apiGuard) co_return std::nullopt;
         const std::optional<QString> token = apiGuard->sessionStore().token();
         if (!token) co_return std::nullopt;

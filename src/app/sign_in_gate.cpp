@@ -74,11 +74,27 @@ QCoro::Task<void> PlazaSignInGate::signIn() {
     update(m_checking, true, m_signedIn, m_error);
     std::exception_ptr failure;
     try {
-        co_await m_services.browserSignIn();
-        if (!self) co_return;
-        const PlazaSession session = co_await m_services.refreshSession();
-        if (!self) co_return;
-        accept(session);
+        // A keyring unlocked since the start may hold a session: it is used before the browser.
+        std::optional<PlazaSession> restored;
+        if (m_services.newlyStoredToken) {
+            const std::optional<QByteArray> token = co_await m_services.newlyStoredToken();
+            if (!self) co_return;
+            if (token && !token->isEmpty()) {
+                try {
+                    restored = co_await m_services.refreshSession();
+                } catch (...) {
+                    if (!isSignedOut(std::current_exception())) throw;
+                }
+                if (!self) co_return;
+            }
+        }
+        if (!restored) {
+            co_await m_services.browserSignIn();
+            if (!self) co_return;
+            restored = co_await m_services.refreshSession();
+            if (!self) co_return;
+        }
+        accept(*restored);
     } catch (...) {
         failure = std::current_exception();
     }

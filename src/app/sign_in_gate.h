@@ -25,8 +25,12 @@ public:
     }
 
     struct Services {
-        // The stored session cookie value; none when there is none.
+        // The stored session cookie value; none when there is none. Reads the keyring again
+        // while nothing was read from it (a keyring locked at start and unlocked since).
         std::function<QCoro::Task<std::optional<QByteArray>>()> storedToken;
+        // Optional, for the user's sign-in: a cookie value the keyring holds now that it did
+        // not give before (it was locked); the sign-in then restores that session first.
+        std::function<QCoro::Task<std::optional<QByteArray>>()> newlyStoredToken;
         // GET /api/session; publishes and returns the session.
         std::function<QCoro::Task<PlazaSession>()> refreshSession;
         // The browser sign-in; stores the new cookie value.

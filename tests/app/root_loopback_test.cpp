@@ -139,6 +139,41 @@ TEST(RootLoopback, RestoreFailures) {
     }
 }
 
+// A keyring locked when the client started and unlocked later: the user's sign-in or retry
+// reads it again and restores the stored session (no browser when one is stored).
+TEST(RootLoopback, AKeyringUnlockedAfterTheStartIsReadAgain) {
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retry" : "sign in");
+        Service s;
+        s.client.keyring.setItem(NativeSessionStore::service, NativeSessionStore::account, "stored-cookie");
+        s.client.keyring.failReads = true;  // locked
+        s.root->start();
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+        EXPECT_EQ(s.root->gate().face(), Face::signIn);
+        EXPECT_EQ(s.client.server.requestCount(), 0);
+        s.client.keyring.failReads = false;  // the user unlocked it
+        if (retry)
+            s.root->gate().startRestore();
+        else
+            s.root->gate().startSignIn();
+        ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
+        ASSERT_GE(s.count("GET", "/api/session"), 1);
+        EXPECT_EQ(s.client.server.requests().first().header("cookie"), "plaza_session=stored-cookie");
+        EXPECT_EQ(s.client.store.token(), "stored-cookie") << "no browser sign-in replaced it";
+    }
+    // A stored cookie the service no longer knows: the sign-in goes on in the browser.
+    Service s;
+    s.client.keyring.setItem(NativeSessionStore::service, NativeSessionStore::account, "old-cookie");
+    s.client.keyring.failReads = true;
+    s.root->start();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() != Face::opening; }));
+    s.client.keyring.failReads = false;
+    s.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."));
+    s.root->gate().startSignIn();
+    ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::workspace; }));
+    EXPECT_EQ(s.client.store.token(), "fresh-cookie");
+}
+
 TEST(RootLoopback, LostSessionMidWorkspaceReturnsToTheCard) {
     Service s;
     s.client.signIn(QStringLiteral("stored-cookie"), std::nullopt);
