@@ -145,6 +145,8 @@ QColor tok(PlazaToken t) { return PlazaTheme::instance().color(t); }
 PlazaLabel* textLabel(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent, bool wrap = false) {
     auto* l = new PlazaLabel(text, font, color, parent);
     l->setWordWrap(wrap);
+    // A single line keeps its height: a short popup squeezes nothing into overlapping lines.
+    if (!wrap) l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
@@ -190,12 +192,15 @@ void PlazaMenuRow::relayout() {
     h->setContentsMargins(8, v, 8, v);
     h->setSpacing(8);
     h->addWidget(slotSymbol(m_symbol, this));
+    // The text lines sit centred beside the symbol.
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
+    lines->addStretch(1);
     m_titleLabel = textLabel(m_title, PlazaTokens::Typeface::body(), PlazaTokens::foreground, this);
     lines->addWidget(m_titleLabel);
     if (!m_detail.isEmpty())
         lines->addWidget(textLabel(m_detail, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this));
+    lines->addStretch(1);
     h->addLayout(lines);
     h->addStretch(1);
 }
@@ -395,6 +400,7 @@ void PlazaAccountMenuButton::buildPopup() {
     idCol->addWidget(textLabel(PlazaAccountMenu::roleLabel(m_session), PlazaTokens::Typeface::small(),
                                PlazaTokens::mutedForeground, identity));
     plaza::ui::setAccessibleCombined(identity);
+    identity->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     col->addWidget(identity);
     col->addWidget(new PlazaMenuDivider(m_popup));
 

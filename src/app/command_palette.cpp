@@ -516,7 +516,9 @@ void PlazaCommandPaletteView::showSelection() {
     // The list takes its new size first, so the row has its place before it is scrolled to.
     m_list->resize(m_scroll->viewport()->width(), std::max(m_list->sizeHint().height(), m_scroll->viewport()->height()));
     m_listLayout->activate();
-    m_scroll->ensureWidgetVisible(m_rowWidgets[i], 0, 0);
+    // The first row comes back with the heading above it.
+    if (i == 0) m_scroll->verticalScrollBar()->setValue(0);
+    else m_scroll->ensureWidgetVisible(m_rowWidgets[i], 0, 0);
 }
 
 void PlazaCommandPaletteView::placePanel() {

@@ -169,9 +169,16 @@ TEST_F(ShellWidgets, RowsAreListItemsWithFocusAndTitlesAreHeadings) {
     }
     EXPECT_EQ(selected, 2) << "the CRM row of the sidebar and the open page of the column";
 
+    // The sidebar's one group has no title; a titled group's title is a heading.
+    auto titled = PlazaShell::navGroups(fullOwner());
+    titled.first().label = QStringLiteral("Workspace");
+    NativePlazaSidebar titledSidebar(nav);
+    titledSidebar.setAnimated(false);
+    titledSidebar.setGroups(titled);
     int headings = 0;
-    for (QWidget* w : sidebar.findChildren<QLabel*>()) headings += QAccessible::queryAccessibleInterface(w)->role() == QAccessible::Heading;
-    EXPECT_GT(headings, 0) << "the sidebar's group titles";
+    for (QWidget* w : titledSidebar.findChildren<QLabel*>())
+        headings += QAccessible::queryAccessibleInterface(w)->role() == QAccessible::Heading;
+    EXPECT_EQ(headings, 1) << "the sidebar's group title";
     headings = 0;
     for (QWidget* w : column.findChildren<QLabel*>()) headings += QAccessible::queryAccessibleInterface(w)->role() == QAccessible::Heading;
     EXPECT_GT(headings, 0) << "the column's title";
