@@ -6,6 +6,7 @@
 #include "app/sidebar.h"
 #include "shell_fixtures.h"
 #include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -151,8 +152,14 @@ TEST_F(ShellWidgets, RowsAreListItemsWithFocusAndTitlesAreHeadings) {
     NativePlazaSidebar sidebar(nav);
     sidebar.setAnimated(false);
     sidebar.setGroups(PlazaShell::navGroups(fullOwner()));
-    NativeSectionColumn column(PlazaSectionColumnModel::Service{{}, {}, {}, [] { return fullOwner(); }},
-                               PlazaShell::active(PlazaShell::navGroups(fullOwner()), nav.destination())->item, nav);
+    PlazaTestClient client;
+    PlazaSession session = testSession();
+    const PlazaAccess owner = fullOwner();
+    session.apps = owner.apps.value_or(QList<QString>{});
+    session.owner = owner.owner;
+    session.books_owner = owner.booksOwner;
+    client.signIn(QStringLiteral("test-cookie"), session);
+    NativeSectionColumn column(client.api, PlazaShell::active(PlazaShell::navGroups(fullOwner()), nav.destination())->item, nav);
     QList<QAbstractButton*> rows;
     for (auto* r : sidebar.rows()) rows << r;
     for (auto* r : column.findChildren<NativeSectionPageRow*>()) rows << r;

@@ -114,13 +114,13 @@ TEST(Workspace, SectionColumnAndNoAccessPage) {
 
 TEST(Workspace, SectionColumnKeepsItsSearchWhileItStaysOnScreen) {
     ModelFixture f;
+    PlazaTestClient client;
+    client.signIn(QStringLiteral("test-cookie"), f.session);
     PlazaWorkspaceParts parts;
     int built = 0;
     parts.sectionColumn = [&](const PlazaNavItem& item, QWidget* parent) -> QWidget* {
         ++built;
-        PlazaSectionColumnModel::Service service;
-        service.access = [&f] { return f.model->access(); };
-        return new NativeSectionColumn(service, item, f.navigation, parent);
+        return new NativeSectionColumn(client.api, item, f.navigation, parent);
     };
     f.navigation.open(PlazaDestination(PlazaScreen::sales));
     PlazaWorkspace view(f.model.get(), parts);
