@@ -7,6 +7,7 @@
 #include "design/widgets.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -396,7 +397,14 @@ void PlazaAccountMenuButton::buildPopup() {
                                  PlazaTokens::mutedForeground, identity));
     idRow->addLayout(idLines);
     idRow->addStretch(1);
-    idCol->addLayout(idRow);
+    // The name and address lines beside the picture keep their full height.
+    const int lineHeights = QFontMetrics(PlazaTokens::Typeface::bodyStrong()).height() +
+                            QFontMetrics(PlazaTokens::Typeface::small()).height();
+    auto* head = new QWidget(identity);
+    head->setLayout(idRow);
+    idRow->setContentsMargins(0, 0, 0, 0);
+    head->setFixedHeight(std::max(32, lineHeights));
+    idCol->addWidget(head);
     idCol->addWidget(textLabel(PlazaAccountMenu::roleLabel(m_session), PlazaTokens::Typeface::small(),
                                PlazaTokens::mutedForeground, identity));
     plaza::ui::setAccessibleCombined(identity);
