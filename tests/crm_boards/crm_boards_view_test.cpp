@@ -83,15 +83,15 @@ TEST_F(CRMBoardsView, BoardsDrawTheirColumnsAndCardsLazily) {
     // Scrolling builds the cards that come into view.
     inbound->list()->verticalScrollBar()->setValue(inbound->list()->contentHeight());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(inbound->list()->cardFor(rows.value(199).id));
-    EXPECT_FALSE(inbound->list()->cardFor(rows.value(0).id));
+    EXPECT_TRUE(inbound->list()->cardFor(rows.value(199)->id));
+    EXPECT_FALSE(inbound->list()->cardFor(rows.value(0)->id));
 }
 
 TEST_F(CRMBoardsView, ADraggedCardMovesAndTheBoardReloads) {
     open(QStringLiteral("Lead Generation"));
     const auto& columns = view->model().columns();
     ASSERT_FALSE(columns.value(0).rows.isEmpty());
-    const PlazaRIR360Row lead = columns.value(0).rows.front();
+    const PlazaRIR360Row lead = *columns.value(0).rows.front();
     NativeCRMColumn* messaged = view->column("Messaged");
     ASSERT_TRUE(messaged);
 
