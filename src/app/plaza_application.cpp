@@ -1,5 +1,6 @@
 #include "app/plaza_application.h"
 
+#include "agent/agent_screen.h"
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
@@ -11,6 +12,7 @@
 #include "platform/desktop_seams.h"
 
 void plazaRegisterScreens(PlazaScreenRegistry& registry) {
+    registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
 }
 
