@@ -446,7 +446,7 @@ QCoro::Task<void> PlazaChatModel::loadOlderMessages() {
             all.append(m_messages);
             m_hasOlder = page.has_more;
             m_error.clear();
-            m_loadingOlder = false;
+            // Still loading while the rows arrive, so the timeline keeps its reading position.
             setMessages(std::move(all));
         }
     } catch (...) {

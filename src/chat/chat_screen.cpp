@@ -1,5 +1,6 @@
 #include "chat/chat_screen.h"
 
+#include "chat/chat_new_conversation.h"
 #include "chat/chat_view.h"
 #include "screenkit/screen_registry.h"
 
@@ -20,4 +21,11 @@ void registerChatScreen(PlazaScreenRegistry& registry) {
         services.openAgent = [actions] { actions->openAgent(); };
         return new NativeChatView(request.api, std::move(services));
     });
+    registry.setNewConversationSheet(
+        [](PlazaNewConversationKind kind, std::function<void()> close, const PlazaPlaceRequest& request) -> QWidget* {
+            const auto mode = kind == PlazaNewConversationKind::dm ? PlazaNewConversationModel::Mode::dm
+                                                                   : PlazaNewConversationModel::Mode::channel;
+            return new NativeNewConversationSheet(mode, request.api, request.navigation, request.signedOut, std::move(close),
+                                                  request.parent);
+        });
 }

@@ -152,6 +152,10 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
     return nullptr;
 }
 
+const QImage* ChatMediaCache::cached(const QString& room, const PlazaAttachment& file) const {
+    return m_images.object(room + QLatin1Char('/') + file.id);
+}
+
 bool ChatMediaCache::failed(const QString& room, const PlazaAttachment& file) const {
     return m_failed.contains(room + QLatin1Char('/') + file.id);
 }
@@ -271,7 +275,7 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
             if (room && showsInlineImage(a) && !(m_context.media && m_context.media->failed(*room, a))) {
                 QSize size(280, 168);
                 if (m_context.media)
-                    if (const QImage* img = m_context.media->image(*room, a)) size = ChatRules::displaySize(img->size());
+                    if (const QImage* img = m_context.media->cached(*room, a)) size = ChatRules::displaySize(img->size());
                 ga.media = QRect(textLeft, cy, size.width(), size.height());
                 cy += size.height() + 6;
             }

@@ -64,13 +64,15 @@ public:
     // The picture, when loaded; starts a download when it is neither loaded, loading nor failed.
     const QImage* image(const QString& room, const PlazaAttachment& file);
     bool failed(const QString& room, const PlazaAttachment& file) const;
+    // The picture when it is loaded already; never starts a download.
+    const QImage* cached(const QString& room, const PlazaAttachment& file) const;
 
 signals:
     void loaded();
 
 private:
     Fetch m_fetch;
-    QCache<QString, QImage> m_images{120};
+    mutable QCache<QString, QImage> m_images{120};
     QSet<QString> m_loading;
     QSet<QString> m_failed;
 };

@@ -402,8 +402,26 @@ void NativeChatView::rebuild() {
 
 void NativeChatView::syncMessages() {
     const bool stick = m_timeline->atBottom();
+    // The row at the top of the view, to keep it in place when older rows arrive above it.
+    QString anchor;
+    int anchorOffset = 0;
+    if (const QModelIndex top = m_timeline->indexAt(QPoint(4, 4)); top.isValid()) {
+        anchor = m_timelineModel->message(top.row()).id;
+        anchorOffset = m_timeline->visualRect(top).top();
+    }
     m_timelineModel->setMessages(m_model->messages(), m_model->newFromSeq());
     const int count = m_timelineModel->rowCount();
+    if (m_model->loadingOlder() && !anchor.isEmpty()) {
+        m_timeline->doItemsLayout();
+        const int row = m_timelineModel->rowOf(anchor);
+        if (row >= 0) {
+            m_timeline->scrollTo(m_timelineModel->index(row), QAbstractItemView::PositionAtTop);
+            QScrollBar* bar = m_timeline->verticalScrollBar();
+            bar->setValue(bar->value() - anchorOffset);
+        }
+        m_lastCount = count;
+        return;
+    }
     if (count != m_lastCount && !m_model->loadingOlder() && count > 0) {
         // A new message (or a newly opened room) brings the newest row into view.
         QTimer::singleShot(0, m_timeline, [this] {

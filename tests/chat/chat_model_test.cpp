@@ -1,6 +1,8 @@
 // The chat page's model against the sandbox service over the loopback server: room choice,
 // paging and read marks, send retries, search, threads, permissions and room creation.
 #include "chat/chat_model.h"
+#include "chat/chat_new_conversation.h"
+#include "screenkit/navigation.h"
 
 #include "support/private_preferences.h"
 #include "support/test_api.h"
@@ -465,4 +467,51 @@ TEST(ChatModel, LostSessionCallsTheSignedOutHandlerAndLeavesTheBanner) {
     p.model->setSearch(QStringLiteral("standup"));
     ASSERT_TRUE(waitFor([&] { return p.signedOut == 1; }));
     EXPECT_TRUE(p.model->error().isEmpty());
+}
+
+TEST(NewConversationSheet, NameRuleFilterAndCreateRestartsChatOnTheNewRoom) {
+    QSettings().clear();
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    PlazaNavigation navigation;
+    int closed = 0;
+    PlazaNewConversationModel sheet(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [&] { ++closed; });
+    runTask(sheet.loadTeam());
+    ASSERT_TRUE(sheet.loaded());
+    EXPECT_EQ(sheet.members().size(), sheet.teammates().size()) << "every active teammate starts out picked";
+    for (const PlazaTeammate& t : sheet.teammates()) EXPECT_NE(t.id, QStringLiteral("u-1"));
+    EXPECT_EQ(PlazaNewConversationModel::normalizedName(QStringLiteral("New  Clients")), QStringLiteral("new-clients"));
+    struct Name {
+        QString typed;
+        bool accepted;
+    } names[] = {{QStringLiteral("team_1"), true}, {QStringLiteral("a"), true},   {QStringLiteral("-team"), false},
+                 {QString::fromUtf8("équipe"), false}, {QString(), false},        {QString(61, QLatin1Char('a')), false},
+                 {QStringLiteral("team "), true}};
+    for (const Name& n : names) {
+        sheet.setName(n.typed);
+        EXPECT_EQ(sheet.nameAccepted(), n.accepted) << n.typed.toStdString();
+    }
+    // The user's own entry comes first in the direct list and filters by name and e-mail.
+    PlazaNewConversationModel dm(PlazaNewConversationModel::Mode::dm, client.api, navigation, {}, [] {});
+    runTask(dm.loadTeam());
+    ASSERT_FALSE(dm.directChoices().isEmpty());
+    EXPECT_EQ(dm.directChoices().first().id, QStringLiteral("u-1"));
+    dm.setFilter(QStringLiteral("  PRIYA "));
+    ASSERT_EQ(dm.directChoices().size(), 1);
+    EXPECT_EQ(dm.directChoices().first().name, QStringLiteral("Priya Raman"));
+
+    // A public channel sends no members, whatever was ticked.
+    client.server.clearRequests();
+    sheet.setName(QStringLiteral("new clients"));
+    const qint64 generation = navigation.chatGeneration();
+    runTask(sheet.create(QStringLiteral("channel"), QString()));
+    QJsonObject body;
+    for (const PlazaHttpRequest& r : client.server.requests())
+        if (r.method == "POST" && r.target == "/api/rooms") body = r.json();
+    EXPECT_EQ(body.value("name").toString(), QStringLiteral("new-clients"));
+    EXPECT_TRUE(body.value("members").toArray().isEmpty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(navigation.chatGeneration(), generation + 1);
+    EXPECT_EQ(navigation.destination().screen, PlazaScreen::chat);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("plaza.lastRoom.u-1")).toString().startsWith(QLatin1String("c-")));
 }
