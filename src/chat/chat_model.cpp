@@ -463,7 +463,8 @@ QCoro::Task<void> PlazaChatModel::loadPreviews() {
     for (const PlazaRoom& r : m_rooms)
         if (!m_previews.contains(r.id) || !m_previewUnread.contains(r.id) || m_previewUnread.value(r.id) != r.unread)
             candidates.append(r);
-    for (const PlazaRoom& r : candidates) {
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const PlazaRoom r = candidates.at(i);
         if (m_selectedRoom == r.id) continue;
         try {
             const PlazaMessagePage page = co_await ::messages(m_api, r.id);
@@ -585,11 +586,14 @@ QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
 
 QCoro::Task<void> PlazaChatModel::attach(QList<PlazaOutgoingFile> files) {
     QPointer<PlazaChatModel> self(this);
-    for (PlazaOutgoingFile& f : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const PlazaOutgoingFile f = files.at(i);
         // Preparation may re-encode a large picture: off the main thread.
         std::optional<PlazaOutgoingFile> prepared;
         if (f.data.size() > attachmentLimit) {
-            prepared = co_await QtConcurrent::run([f] { return ChatOutgoing::prepared(f.name, f.data, attachmentLimit); });
+            QFuture<std::optional<PlazaOutgoingFile>> work =
+                QtConcurrent::run([name = f.name, data = f.data] { return ChatOutgoing::prepared(name, data, attachmentLimit); });
+            prepared = co_await work;
             if (!self) co_return;
         } else {
             prepared = ChatOutgoing::prepared(f.name, f.data, attachmentLimit);

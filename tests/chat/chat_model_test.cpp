@@ -2,6 +2,7 @@
 // paging and read marks, send retries, search, threads, permissions and room creation.
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
+#include "api/rooms.h"
 #include "screenkit/navigation.h"
 
 #include "support/private_preferences.h"
@@ -381,8 +382,11 @@ TEST(ChatModel, QuickMeetingRetriesUnderTheSecondNameOnlyAfterARefusal) {
         Page p;
         p.refresh();
         p.model->setClock([] { return QDateTime::fromMSecsSinceEpoch(1700000000042); });
+        p.client.server.clearRequests();
         p.model->openMeeting();
-        ASSERT_TRUE(waitFor([&] { return !p.model->people().isEmpty(); }));
+        // The sheet's own team load finishes before the start.
+        ASSERT_TRUE(waitFor([&] { return p.sent("GET", "/api/team").size() == 1; }));
+        QTest::qWait(200);
         p.model->toggleMeetPick(QStringLiteral("u-2"));
         p.model->toggleMeetPick(QStringLiteral("u-3"));
         PlazaHttpResponse fault = PlazaHttpResponse::error(409, QStringLiteral("Taken."));
@@ -513,5 +517,8 @@ TEST(NewConversationSheet, NameRuleFilterAndCreateRestartsChatOnTheNewRoom) {
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(navigation.chatGeneration(), generation + 1);
     EXPECT_EQ(navigation.destination().screen, PlazaScreen::chat);
-    EXPECT_TRUE(QSettings().value(QStringLiteral("plaza.lastRoom.u-1")).toString().startsWith(QLatin1String("c-")));
+    const QString stored = QSettings().value(QStringLiteral("plaza.lastRoom.u-1")).toString();
+    bool found = false;
+    for (const PlazaRoom& r : runTask(rooms(client.api))) found = found || (r.id == stored && r.name == QStringLiteral("new-clients"));
+    EXPECT_TRUE(found) << "the new room is the one the chat page opens";
 }
