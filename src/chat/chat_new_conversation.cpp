@@ -124,8 +124,9 @@ QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person
     std::function<void()> close = m_close;
     try {
         if (kind != QLatin1String("dm") && kind != QLatin1String("channel")) throw PlazaAPIError::invalidResponse();
-        const PlazaCreatedID created = kind == QLatin1String("dm") ? co_await createDirectRoom(m_api, person)
-                                                                   : co_await createChannel(m_api, name, isPrivate, members);
+        PlazaCreatedID created;
+        if (kind == QLatin1String("dm")) created = co_await createDirectRoom(m_api, person);
+        else created = co_await createChannel(m_api, name, isPrivate, members);
         // The create finishes even when the sheet was closed meanwhile.
         QSettings().setValue(key, created.id);
         if (close) close();

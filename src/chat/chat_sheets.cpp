@@ -138,6 +138,27 @@ protected:
     }
 };
 
+// A one-point divider in the border colour.
+QWidget* ruleLine(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    plaza::ui::onThemeChange(line, [line] {
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::Window, PlazaTokens::border.current());
+        line->setPalette(pal);
+    });
+    return line;
+}
+
+// A multi-line field with the input border of the design.
+void frameField(QWidget* field) {
+    plaza::ui::onThemeChange(field, [field] {
+        field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; padding: 2px; }")
+                                 .arg(PlazaTokens::input.current().name()));
+    });
+}
+
 QScrollArea* scrollList(QWidget* parent, int maxHeight, QVBoxLayout** layout) {
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
@@ -237,9 +258,7 @@ ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelega
     col->addWidget(repliesView, 1);
     auto* stretch = new QWidget(sheet);
     col->addWidget(stretch, 1);
-    auto* rule = new QFrame(sheet);
-    rule->setFrameShape(QFrame::HLine);
-    col->addWidget(rule);
+    col->addWidget(ruleLine(sheet));
     auto* composer = new QHBoxLayout;
     composer->setContentsMargins(24, 14, 24, 14);
     auto* field = new ChatMessageField(5, sheet);
@@ -247,6 +266,7 @@ ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelega
     field->setPlaceholder(QStringLiteral("Reply"));
     field->setAccessibleName(QStringLiteral("Reply"));
     field->setFont(sysFont(14));
+    frameField(field);
     auto* send = button(QStringLiteral("Send"), PlazaButtonStyle::Variant::primary, sheet);
     composer->addWidget(field, 1);
     composer->addWidget(send, 0, Qt::AlignBottom);
@@ -299,8 +319,7 @@ ChatSheet* editSheet(PlazaChatModel& model, QWidget* parent) {
     field->setFont(sysFont(14));
     field->setMinimumHeight(3 * field->fontMetrics().lineSpacing() + 8);
     field->setPlainText(model.editDraft());
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px; }")
-                             .arg(PlazaTokens::input.current().name()));
+    frameField(field);
     col->addWidget(field);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -586,9 +605,7 @@ ChatSheet* settingsSheet(PlazaChatModel& model, QWidget* parent) {
                                               : QStringLiteral("Active channel"),
                                      archived ? PlazaPillTone::warn : PlazaPillTone::good, sheet);
     col->addWidget(pill, 0, Qt::AlignLeft);
-    auto* rule = new QFrame(sheet);
-    rule->setFrameShape(QFrame::HLine);
-    col->addWidget(rule);
+    col->addWidget(ruleLine(sheet));
     col->addWidget(notificationsRow(model, sheet));
     auto* buttons = new QHBoxLayout;
     PlazaButton* archive = nullptr;

@@ -42,7 +42,14 @@ QString dayLabel(const QDateTime& date, const QDateTime& now) {
 }
 
 QString timeLabel(const QDateTime& date) {
-    return QLocale().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+    // The short form without seconds, whatever the locale's short form holds.
+    static const QString format = [] {
+        QString f = QLocale().timeFormat(QLocale::ShortFormat);
+        f.remove(QStringLiteral(":ss"));
+        f.remove(QStringLiteral(".ss"));
+        return f;
+    }();
+    return QLocale().toString(date.toLocalTime().time(), format);
 }
 
 }  // namespace MessagesTime

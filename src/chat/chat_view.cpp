@@ -422,13 +422,14 @@ void NativeChatView::syncMessages() {
         m_lastCount = count;
         return;
     }
-    if (count != m_lastCount && !m_model->loadingOlder() && count > 0) {
-        // A new message (or a newly opened room) brings the newest row into view.
+    if ((count != m_lastCount && !m_model->loadingOlder() && count > 0) || (stick && count > 0)) {
+        // A new message (or a newly opened room) brings the newest row into view, once the
+        // rows have their heights.
         QTimer::singleShot(0, m_timeline, [this] {
-            if (m_timelineModel->rowCount() > 0) m_timeline->scrollToBottom();
+            if (m_timelineModel->rowCount() == 0) return;
+            m_timeline->doItemsLayout();
+            m_timeline->scrollToBottom();
         });
-    } else if (stick && count > 0) {
-        QTimer::singleShot(0, m_timeline, [this] { m_timeline->scrollToBottom(); });
     }
     m_lastCount = count;
 }

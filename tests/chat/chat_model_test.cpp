@@ -520,5 +520,5 @@ TEST(NewConversationSheet, NameRuleFilterAndCreateRestartsChatOnTheNewRoom) {
     const QString stored = QSettings().value(QStringLiteral("plaza.lastRoom.u-1")).toString();
     bool found = false;
     for (const PlazaRoom& r : runTask(rooms(client.api))) found = found || (r.id == stored && r.name == QStringLiteral("new-clients"));
-    EXPECT_TRUE(found) << "the new room is the one the chat page opens";
+    EXPECT_TRUE(found) << "the new room is the one the chat page opens: " << stored.toStdString();
 }
