@@ -220,7 +220,17 @@ QCoro::Task<void> PlazaAgentRequestsFeed::fetch(quint64 sequence) {
 
 void PlazaAgentRequestsFeed::forget(const QString& id) {
     if (!m_value) return;
-    if (m_value->requests.removeIf([&](const PlazaAgentRequest& r) { return r.id == id; }) > 0) emit updated();
+    if (m_value->requests.removeIf([&](const PlazaAgentRequest& r) { return r.id == id; }) > 0) emit edited();
+}
+
+void PlazaAgentRequestsFeed::retitle(const QString& id, const QString& title) {
+    if (!m_value) return;
+    for (PlazaAgentRequest& r : m_value->requests) {
+        if (r.id != id) continue;
+        r.title = title;
+        emit edited();
+        return;
+    }
 }
 
 QCoro::Task<void> PlazaBlockedFeed::fetch(quint64 sequence) {

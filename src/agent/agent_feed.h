@@ -116,8 +116,14 @@ public:
     static constexpr int kViewIntervalMs = 3000;     // panel and page
     static constexpr int kRecentsIntervalMs = 15000; // section column
     const std::optional<PlazaAgentConversation>& value() const { return m_value; }
-    // Drops one request from the shared list at once (a removed recent).
+    // Local edits of the shared list, shown at once until the next read replaces it: a
+    // removed request goes, a renamed one takes its new title. Both emit edited().
     void forget(const QString& id);
+    void retitle(const QString& id, const QString& title);
+
+signals:
+    // The list changed here, not by a read (a read's success is updated()).
+    void edited();
 
 protected:
     QCoro::Task<void> fetch(quint64 sequence) override;

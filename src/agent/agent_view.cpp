@@ -4,10 +4,11 @@
 #include "agent/agent_welcome.h"
 #include "agent/blocked_work.h"
 #include "agent/blocked_work_view.h"
-#include "agent/quill_avatar_view.h"
+#include "agent/menu_button.h"
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "api/plaza_api.h"
+#include "design/avatars.h"
 #include "design/components.h"
 
 #include <QGridLayout>
@@ -21,8 +22,8 @@
 
 namespace {
 
-QToolButton* barButton(const QString& symbol, const QString& label, QWidget* parent) {
-    auto* b = new QToolButton(parent);
+QToolButton* barButton(const QString& symbol, const QString& label, QWidget* parent, bool menu = false) {
+    auto* b = menu ? new NativeMenuButton(parent) : new QToolButton(parent);
     b->setAutoRaise(true);
     b->setIconSize(QSize(16, 16));
     b->setFixedSize(30, 28);
@@ -88,7 +89,7 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
     m_newChat = barButton(QStringLiteral("square.and.pencil"), QStringLiteral("New chat"), bar);
     connect(m_newChat, &QToolButton::clicked, this, [this] { m_model->newChat(); });
     br->addWidget(m_newChat);
-    m_recent = barButton(QStringLiteral("clock"), QStringLiteral("Recent chats"), bar);
+    m_recent = barButton(QStringLiteral("clock"), QStringLiteral("Recent chats"), bar, true);
     m_recent->setPopupMode(QToolButton::InstantPopup);
     m_recent->setMenu(new QMenu(m_recent));
     connect(m_recent->menu(), &QMenu::aboutToShow, this, &NativeAgentView::rebuildMenus);
@@ -99,7 +100,7 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
         if (m_copy) m_copy(m_model->transcript());
     });
     br->addWidget(m_share);
-    m_more = barButton(QStringLiteral("ellipsis"), QStringLiteral("More"), bar);
+    m_more = barButton(QStringLiteral("ellipsis"), QStringLiteral("More"), bar, true);
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setMenu(new QMenu(m_more));
     connect(m_more->menu(), &QMenu::aboutToShow, this, &NativeAgentView::rebuildMenus);
@@ -181,7 +182,7 @@ void NativeAgentView::rebuildWelcome() {
     col->addStretch(1);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(12);
-    heading->addWidget(newQuillAvatar(64, m_welcome), 0, Qt::AlignHCenter);
+    heading->addWidget(new QuillAvatar(64, m_welcome), 0, Qt::AlignHCenter);
     auto* hello = new PlazaLabel(greeting, PlazaTokens::Typeface::system(26, QFont::DemiBold), PlazaTokens::foreground, m_welcome);
     hello->setAlignment(Qt::AlignHCenter);
     hello->setHeading(true);

@@ -1,5 +1,6 @@
 #include "agent/quill_composer.h"
 
+#include "agent/menu_button.h"
 #include "agent/quill_conversation.h"
 #include "api/quill_run.h"
 #include "design/icons.h"
@@ -108,9 +109,7 @@ NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget*
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    m_mode = new QToolButton(this);
-    m_mode->setAutoRaise(true);
-    m_mode->setPopupMode(QToolButton::InstantPopup);
+    m_mode = new NativeMenuButton(this);
     m_mode->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_mode->setToolTip(QStringLiteral("Speed"));
     m_mode->setFont(PlazaTokens::Typeface::small());

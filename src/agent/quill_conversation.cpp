@@ -9,6 +9,11 @@ PlazaQuillConversation::PlazaQuillConversation(PlazaAPI& api, QObject* parent)
     : QObject(parent), m_api(api), m_feeds(PlazaAgentFeeds::of(api)) {
     m_conversation = m_feeds.requests().value();
     connect(&m_feeds.requests(), &PlazaPoller::updated, this, &PlazaQuillConversation::takeFeed);
+    connect(&m_feeds.requests(), &PlazaAgentRequestsFeed::edited, this, [this] {
+        m_conversation = m_feeds.requests().value();
+        emit conversationChanged();
+        emit changed();
+    });
     connect(&m_feeds.requests(), &PlazaPoller::failed, this, &PlazaQuillConversation::setError);
     connect(&m_feeds.requests(), &PlazaPoller::signedOut, this, &PlazaQuillConversation::signedOut);
     connect(&m_feeds, &PlazaAgentFeeds::uncertainSendChanged, this, [this] {

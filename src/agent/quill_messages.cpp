@@ -1,9 +1,9 @@
 #include "agent/quill_messages.h"
 
-#include "agent/quill_avatar_view.h"
 #include "agent/quill_conversation.h"
 #include "agent/quill_time.h"
 #include "screenkit/active_page.h"
+#include "design/avatars.h"
 #include "design/components.h"
 
 #include <QHBoxLayout>
@@ -28,18 +28,33 @@ PlazaLabel* smallMuted(const QString& text, QWidget* parent) {
     return new PlazaLabel(text, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, parent);
 }
 
-// The user's words on the muted colour in a rounded bubble.
+// The user's words on the muted colour in a rounded bubble: as wide as the words on one
+// line, up to four fifths of the row, then wrapped.
 class Bubble : public QWidget {
 public:
+    static constexpr int kPadX = 12, kPadY = 8;
+
     Bubble(const QString& text, QWidget* parent) : QWidget(parent) {
         auto* l = new QVBoxLayout(this);
-        l->setContentsMargins(12, 8, 12, 8);
+        l->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
         m_label = new PlazaLabel(text, PlazaTokens::Typeface::body(), PlazaTokens::foreground, this);
         m_label->setWordWrap(true);
         m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         l->addWidget(m_label);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+    // The widest the bubble may be (the row's width decides it).
+    void setLimit(int width) {
+        const int limit = std::max(80, width);
+        if (limit == m_limit) return;
+        m_limit = limit;
+        const QFontMetrics fm(m_label->font());
+        int widest = 0;
+        for (const QString& line : m_label->text().split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+        const int w = std::min(widest + 2 + 2 * kPadX, m_limit);
+        setFixedWidth(w);
+        setFixedHeight(m_label->heightForWidth(w - 2 * kPadX) + 2 * kPadY);
     }
 
 protected:
@@ -51,7 +66,49 @@ protected:
 
 private:
     PlazaLabel* m_label;
+    int m_limit = 0;
 };
+
+// The user's side: it hands its width to the bubble.
+class MineRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    Bubble* bubble = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (bubble) bubble->setLimit(width() * 4 / 5);
+    }
+};
+
+// A button drawn as a link: the primary colour, no frame, underlined under the pointer.
+class LinkButton : public QToolButton {
+public:
+    LinkButton(const QString& text, QWidget* parent) : QToolButton(parent) {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFont(PlazaTokens::Typeface::system(13));
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 6, fontMetrics().height() + 4}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f = font();
+        f.setUnderline(underMouse());
+        p.setFont(f);
+        p.setPen(PlazaTokens::primary.current());
+        p.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), 4);
+    }
+};
+
+QToolButton* linkButton(const QString& text, QWidget* parent) { return new LinkButton(text, parent); }
 
 QToolButton* iconButton(const QString& symbol, const QString& label, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -81,9 +138,9 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
 
     // The user's side.
     if (!isQuill(r)) {
-        auto* mine = new QWidget(this);
+        auto* mine = new MineRow(this);
         auto* mc = new QVBoxLayout(mine);
-        mc->setContentsMargins(48, 0, 0, 0);
+        mc->setContentsMargins(0, 0, 0, 0);
         mc->setSpacing(4);
         auto* header = new QHBoxLayout;
         header->setSpacing(6);
@@ -94,7 +151,9 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
         if (!r.content.isEmpty()) {
             auto* row = new QHBoxLayout;
             row->addStretch(1);
-            row->addWidget(new Bubble(r.content, mine));
+            mine->bubble = new Bubble(r.content, mine);
+            mine->bubble->setLimit(320);
+            row->addWidget(mine->bubble);
             mc->addLayout(row);
         }
         column->addWidget(mine);
@@ -107,7 +166,7 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
     rc->setSpacing(4);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(newQuillAvatar(22, reply));
+    header->addWidget(new QuillAvatar(22, reply));
     if (isQuill(r)) header->addWidget(smallMuted(time, reply));
     else if (r.status != QLatin1String("completed") && r.status != QLatin1String("failed"))
         header->addWidget(new PlazaStatusBadge(PlazaShell::agentStatusLabel(r.status), tone(r.status), false, reply));
@@ -121,11 +180,9 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
         text->setWordWrap(false);
         line->addWidget(text);
         if (!r.content.isEmpty()) {
-            auto* again = new PlazaButton(QStringLiteral("Ask again"), PlazaButtonStyle{PlazaButtonStyle::Variant::ghost,
-                                                                                         PlazaButtonStyle::Size::xsmall},
-                                          reply);
+            auto* again = linkButton(QStringLiteral("Ask again"), reply);
             const QString content = r.content;
-            connect(again, &QPushButton::clicked, this, [askAgain, content] {
+            connect(again, &QToolButton::clicked, this, [askAgain, content] {
                 if (askAgain) askAgain(content);
             });
             line->addWidget(again);
@@ -169,8 +226,10 @@ NativeQuillMessages::NativeQuillMessages(PlazaQuillConversation& model, QWidget*
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Transparent over the host's background, without a style sheet (which would draw the
+    // scroll bar in the old style).
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(m_content);
@@ -183,7 +242,6 @@ NativeQuillMessages::NativeQuillMessages(PlazaQuillConversation& model, QWidget*
     m_column->addWidget(m_notes);
     m_column->addStretch(1);
     setWidget(m_content);
-    m_content->setStyleSheet(QStringLiteral("background: transparent;"));
     connect(&model, &PlazaQuillConversation::changed, this, &NativeQuillMessages::rebuild);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_pinBottom) verticalScrollBar()->setValue(max);

@@ -2,11 +2,11 @@
 
 #include "agent/blocked_work.h"
 #include "agent/blocked_work_view.h"
-#include "agent/quill_avatar_view.h"
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "agent/quill_panel_model.h"
 #include "api/plaza_api.h"
+#include "design/avatars.h"
 #include "design/components.h"
 
 #include <QHBoxLayout>
@@ -87,7 +87,7 @@ NativeQuillPanel::NativeQuillPanel(PlazaAPI& api, PlazaNavigation& navigation, s
     auto* hr = new QHBoxLayout(header);
     hr->setContentsMargins(12, 0, 12, 1);
     hr->setSpacing(8);
-    hr->addWidget(newQuillAvatar(24, header));
+    hr->addWidget(new QuillAvatar(24, header));
     auto* title = new PlazaLabel(QStringLiteral("Quill"), PlazaTokens::Typeface::sectionTitle(), PlazaTokens::foreground, header);
     title->setHeading(true);
     title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -26,12 +26,21 @@ std::optional<QDateTime> parse(const QString& text) {
     return local.addSecs(-offsetSeconds);
 }
 
+QString shortTime(const QTime& time, const QLocale& locale) {
+    // Some locales' short form (the C locale's among them) carries the seconds; a label
+    // never does.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?(?![A-Za-z])"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(time, format);
+}
+
 QString label(const QString& text, const QDateTime& now) {
     const auto instant = parse(text);
     if (!instant) return {};
     const QDateTime here = instant->toLocalTime();
     const QLocale locale;
-    const QString time = locale.toString(here.time(), QLocale::ShortFormat);
+    const QString time = shortTime(here.time(), locale);
     if (here.date() == now.toLocalTime().date()) return time;
     return locale.toString(here.date(), QStringLiteral("MMM d")) + QStringLiteral(", ") + time;
 }

@@ -1,5 +1,6 @@
 #include "app/plaza_application.h"
 
+#include "agent/agent_screen.h"
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
@@ -13,6 +14,7 @@
 
 void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
+    registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
 }
 

@@ -455,8 +455,9 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
     PlazaAPI* api = &m_api;
     PlazaNavigation* navigation = &m_navigation;
     PlazaHuddleEngine* huddle = m_huddle;
-    auto place = [api, navigation, huddle, signedOut](QWidget* parent) {
-        return PlazaPlaceRequest{*api, *navigation, signedOut, huddle, parent};
+    PlazaClipboard* clipboard = m_hooks.screenServices.clipboard;
+    auto place = [api, navigation, huddle, signedOut, clipboard](QWidget* parent) {
+        return PlazaPlaceRequest{*api, *navigation, signedOut, huddle, parent, clipboard};
     };
     parts.huddle = m_huddle;
     if (!parts.newConversationSheet && registry.newConversationSheet()) {
@@ -469,6 +470,8 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
         parts.huddleBar = [build = registry.huddleBar(), place](QWidget* parent) { return build(place(parent)); };
     if (!parts.huddleInvitation && registry.huddleInvitation())
         parts.huddleInvitation = [build = registry.huddleInvitation(), place](QWidget* parent) { return build(place(parent)); };
+    if (!parts.quillPanel && registry.quillPanel())
+        parts.quillPanel = [build = registry.quillPanel(), place](QWidget* parent) { return build(place(parent)); };
     QPointer<PlazaWorkspaceModel> model = m_workspace;
     auto makeWorkspace = [model, parts](QWidget* parent) -> QWidget* {
         if (!model) return new QWidget(parent);

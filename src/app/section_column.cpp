@@ -1,6 +1,10 @@
 #include "app/section_column.h"
 
+#include "agent/agent_feed.h"
+#include "agent/quill_chat.h"
+#include "api/agent.h"
 #include "api/errors.h"
+#include "api/plaza_api.h"
 #include "screenkit/active_page.h"
 #include "design/shell_paint.h"
 #include "design/cards.h"
@@ -24,28 +28,6 @@
 using namespace PlazaShellPaint;
 
 // ---------------------------------------------------------------------------------------
-// Records
-
-QString PlazaRecentRequest::recentLabel() const {
-    if (title && !title->isEmpty()) return *title;
-    if (!content.isEmpty()) return content;
-    return reply.value_or(QString());
-}
-
-bool PlazaRecentRequest::isNoise() const {
-    const QString text = content.trimmed().toLower();
-    if (text == QLatin1String("test") || text == QLatin1String("testing") || text == QLatin1String("ping")) return true;
-    if (text.startsWith(QLatin1String("plaza bridge check"))) return true;
-    if (origin && *origin == QLatin1String("quill")) {
-        const QString r = reply.value_or(QString()).toLower();
-        for (const QString& mark : {QStringLiteral("canary"), QStringLiteral("bridge ok"), QStringLiteral("didn't finish"),
-                                    QStringLiteral("didn\u2019t finish")})
-            if (r.contains(mark)) return true;
-    }
-    return false;
-}
-
-// ---------------------------------------------------------------------------------------
 // Model
 
 namespace {
@@ -59,11 +41,11 @@ QString trimSpacesAndTabs(const QString& text) {
 }
 }  // namespace
 
-PlazaSectionColumnModel::PlazaSectionColumnModel(PlazaNavigation& navigation, Service service, QObject* parent)
-    : QObject(parent), m_navigation(navigation), m_service(std::move(service)) {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &PlazaSectionColumnModel::tick);
+PlazaSectionColumnModel::PlazaSectionColumnModel(PlazaAPI& api, PlazaNavigation& navigation, QObject* parent)
+    : QObject(parent), m_api(api), m_navigation(navigation), m_feed(PlazaAgentFeeds::of(api).requests()) {
+    // Every read of the shared list, whoever asked for it, and every local edit of it.
+    connect(&m_feed, &PlazaPoller::updated, this, &PlazaSectionColumnModel::takeFeed);
+    connect(&m_feed, &PlazaAgentRequestsFeed::edited, this, &PlazaSectionColumnModel::takeFeed);
 }
 
 PlazaSectionColumnModel::~PlazaSectionColumnModel() { *m_alive = false; }
@@ -82,31 +64,38 @@ void PlazaSectionColumnModel::setQuery(const QString& query) {
     emit queryChanged();
 }
 
+PlazaAccess PlazaSectionColumnModel::access() const { return PlazaAccess::fromSession(m_api.session()); }
+
 void PlazaSectionColumnModel::restartLoop() {
-    m_timer.stop();
     if (!isAgent()) {
-        if (!m_recent.isEmpty()) {
-            m_recent.clear();
-            emit recentChanged();
-        }
+        m_demand.reset();
+        setRecent({});
         return;
     }
-    tick();
+    // The shared list as last read, then a read at once when that is older than 15 s.
+    takeFeed();
+    m_demand = m_feed.demand(PlazaAgentRequestsFeed::kRecentsIntervalMs);
 }
 
-void PlazaSectionColumnModel::tick() {
-    if (!isAgent() || m_loading) return;
-    // The next fetch follows 15 seconds after this one has finished.
-    [](PlazaSectionColumnModel* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        co_await self->loadRecent();
-        if (*alive && self->isAgent()) self->m_timer.start(kRecentIntervalMs);
-    }(this, m_alive);
+void PlazaSectionColumnModel::takeFeed() {
+    if (!isAgent()) return;
+    // A failed read changes nothing here; another account's sign-in empties the list.
+    const auto& value = m_feed.value();
+    setRecent(value ? recentsFrom(value->requests) : QList<PlazaAgentRequest>{});
 }
 
-QList<PlazaRecentRequest> PlazaSectionColumnModel::recentsFrom(const QList<PlazaRecentRequest>& requests) {
-    QList<PlazaRecentRequest> kept;
+void PlazaSectionColumnModel::setRecent(QList<PlazaAgentRequest> recent) {
+    // The list is redrawn only when it changed, so that the rows keep focus and hover
+    // through the frequent reads of an open agent view.
+    if (recent == m_recent) return;
+    m_recent = std::move(recent);
+    emit recentChanged();
+}
+
+QList<PlazaAgentRequest> PlazaSectionColumnModel::recentsFrom(const QList<PlazaAgentRequest>& requests) {
+    QList<PlazaAgentRequest> kept;
     for (const auto& r : requests) {
-        if (r.isNoise()) continue;
+        if (PlazaQuillChat::isNoise(r)) continue;
         if (r.origin && *r.origin == QLatin1String("quill")) continue;
         kept.push_back(r);
     }
@@ -114,56 +103,47 @@ QList<PlazaRecentRequest> PlazaSectionColumnModel::recentsFrom(const QList<Plaza
     return kept;
 }
 
-QCoro::Task<void> PlazaSectionColumnModel::loadRecent() {
-    if (!m_service.fetchRecents) co_return;
+void PlazaSectionColumnModel::failWrite(const std::exception_ptr& error) {
+    if (isCancellation(error)) return;
+    m_recentError = errorDescription(error);
+    emit recentErrorChanged();
+}
+
+QCoro::Task<void> PlazaSectionColumnModel::rename(PlazaAgentRequest request, QString title) {
     std::shared_ptr<bool> alive = m_alive;
-    m_loading = true;
+    PlazaAgentRequestsFeed* feed = &m_feed;
     try {
-        const PlazaRecentRequests reply = co_await m_service.fetchRecents();
-        if (!*alive) co_return;
-        m_loading = false;
-        if (!isAgent()) co_return;
-        m_recent = recentsFrom(reply.requests);
+        co_await renameAgentRequest(m_api, request.id, title);
+    } catch (...) {
+        if (*alive) failWrite(std::current_exception());
+        co_return;
+    }
+    if (!*alive) co_return;
+    // The local copy takes the trimmed name; the next read brings the service's.
+    const QString shown = title.trimmed();
+    for (auto& r : m_recent) {
+        if (r.id != request.id) continue;
+        r.title = shown;
         emit recentChanged();
-    } catch (...) {
-        // A failed fetch keeps the list as it was; the next attempt follows.
-        if (*alive) m_loading = false;
+        break;
     }
+    feed->retitle(request.id, shown);
 }
 
-QCoro::Task<void> PlazaSectionColumnModel::rename(PlazaRecentRequest request, QString title) {
+QCoro::Task<void> PlazaSectionColumnModel::remove(PlazaAgentRequest request) {
     std::shared_ptr<bool> alive = m_alive;
+    PlazaAgentRequestsFeed* feed = &m_feed;
     try {
-        // The title goes out exactly as typed.
-        co_await m_service.rename(request.id, title);
-        if (!*alive) co_return;
-        for (auto& r : m_recent) {
-            if (r.id != request.id) continue;
-            r.title = title.trimmed();
-            emit recentChanged();
-            break;
-        }
+        co_await removeAgentRequest(m_api, request.id);
     } catch (...) {
-        const auto error = std::current_exception();
-        if (!*alive || isCancellation(error)) co_return;
-        m_recentError = errorDescription(error);
-        emit recentErrorChanged();
+        if (*alive) failWrite(std::current_exception());
+        co_return;
     }
-}
-
-QCoro::Task<void> PlazaSectionColumnModel::remove(PlazaRecentRequest request) {
-    std::shared_ptr<bool> alive = m_alive;
-    try {
-        co_await m_service.remove(request.id);
-        if (!*alive) co_return;
-        const auto removed = m_recent.removeIf([&](const PlazaRecentRequest& r) { return r.id == request.id; });
-        if (removed) emit recentChanged();
-    } catch (...) {
-        const auto error = std::current_exception();
-        if (!*alive || isCancellation(error)) co_return;
-        m_recentError = errorDescription(error);
-        emit recentErrorChanged();
-    }
+    if (!*alive) co_return;
+    auto kept = m_recent;
+    kept.removeIf([&](const PlazaAgentRequest& r) { return r.id == request.id; });
+    setRecent(std::move(kept));
+    feed->forget(request.id);
 }
 
 void PlazaSectionColumnModel::clearRecentError() {
@@ -173,7 +153,7 @@ void PlazaSectionColumnModel::clearRecentError() {
 }
 
 QString PlazaSectionColumnModel::subtitle(const PlazaNavChild& child) const {
-    return PlazaShell::subtitle(child, m_service.access ? m_service.access() : PlazaAccess::fromSession(std::nullopt));
+    return PlazaShell::subtitle(child, access());
 }
 
 QList<PlazaNavChild> PlazaSectionColumnModel::shown() const {
@@ -205,10 +185,10 @@ QList<PlazaNavChild> PlazaSectionColumnModel::projects() const {
     return out;
 }
 
-QList<PlazaRecentRequest> PlazaSectionColumnModel::shownRecents() const {
+QList<PlazaAgentRequest> PlazaSectionColumnModel::shownRecents() const {
     const QString q = m_query.trimmed().toLower();
     if (q.isEmpty()) return m_recent;
-    QList<PlazaRecentRequest> out;
+    QList<PlazaAgentRequest> out;
     for (const auto& r : m_recent)
         if (r.recentLabel().toLower().contains(q) || r.content.toLower().contains(q) ||
             r.reply.value_or(QString()).toLower().contains(q))
@@ -220,12 +200,11 @@ QString PlazaSectionColumnModel::emptyRecentsText() const {
     return m_query.isEmpty() ? QStringLiteral("No chats yet") : QStringLiteral("No chats match");
 }
 
-void PlazaSectionColumnModel::openRecent(const PlazaRecentRequest& request) {
-    const PlazaAccess access = m_service.access ? m_service.access() : PlazaAccess::fromSession(std::nullopt);
+void PlazaSectionColumnModel::openRecent(const PlazaAgentRequest& request) {
     const std::optional<QString> page =
         request.page && !request.page->isEmpty() ? request.page : std::optional<QString>();
     QString section = QStringLiteral("New chat");
-    for (const auto& g : PlazaShell::workBoard(access)) {
+    for (const auto& g : PlazaShell::workBoard(access())) {
         const std::optional<QString> groupPage = g.open ? PlazaShell::quillPage(*g.open) : std::nullopt;
         const bool match = (!page && !groupPage) || (page && groupPage && *page == *groupPage) ||
                            (page && *page == QLatin1String("Chat") && !groupPage);
@@ -380,12 +359,12 @@ void NativeSectionPageRow::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------------------
 // Column
 
-NativeSectionColumn::NativeSectionColumn(PlazaSectionColumnModel::Service service, const PlazaNavItem& item,
-                                         PlazaNavigation& navigation, QWidget* parent)
+NativeSectionColumn::NativeSectionColumn(PlazaAPI& api, const PlazaNavItem& item, PlazaNavigation& navigation,
+                                         QWidget* parent)
     : QWidget(parent), m_navigation(navigation) {
     setObjectName(QStringLiteral("NativeSectionColumn"));
     setFixedWidth(kWidth);
-    m_model = new PlazaSectionColumnModel(navigation, std::move(service), this);
+    m_model = new PlazaSectionColumnModel(api, navigation, this);
     followTheme(this);
 
     m_outer = new QVBoxLayout(this);
@@ -532,7 +511,7 @@ void NativeSectionColumn::rebuild() {
     update();
 }
 
-void NativeSectionColumn::startRename(const PlazaRecentRequest& request) {
+void NativeSectionColumn::startRename(const PlazaAgentRequest& request) {
     QDialog dialog(window());
     dialog.setWindowTitle(QStringLiteral("Rename chat"));
     auto* form = new QFormLayout(&dialog);

@@ -7,64 +7,34 @@
 #include "screenkit/access.h"
 #include "screenkit/navigation.h"
 #include "screenkit/shell_tables.h"
-#include "records/decode.h"
+#include "records/agent.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class PlazaAPI;
+class PlazaAgentRequestsFeed;
 class QLineEdit;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-// One agent request as the recents list reads it (GET /api/agent-requests).
-struct PlazaRecentRequest {
-    QString id;
-    QString content;
-    QString status;
-    QString created_at;
-    std::optional<QString> reply;
-    std::optional<QString> origin;
-    std::optional<QString> page;
-    std::optional<QString> title;
-    PLAZA_FIELDS(PlazaRecentRequest, id, content, status, created_at, reply, origin, page, title)
-    bool operator==(const PlazaRecentRequest&) const = default;
-
-    // The title when set, else the content, else the reply.
-    QString recentLabel() const;
-    // Test pings and the bridge's own checks, which the recents leave out.
-    bool isNoise() const;
-};
-
-struct PlazaRecentRequests {
-    QList<PlazaRecentRequest> requests;
-    PLAZA_FIELDS(PlazaRecentRequests, requests)
-};
-
-// The column's state and operations, testable without widgets or a network.
+// The column's state and operations, testable without widgets. The recents come from the
+// agent's shared reader of the request list (read every 15 seconds while the agent's item
+// shows, more often while an agent view is open); rename and remove are the agent's own
+// operations.
 class PlazaSectionColumnModel : public QObject {
     Q_OBJECT
 public:
-    // What the model asks of the service and the session.
-    struct Service {
-        std::function<QCoro::Task<PlazaRecentRequests>()> fetchRecents;
-        std::function<QCoro::Task<void>(QString id, QString title)> rename;
-        std::function<QCoro::Task<void>(QString id)> remove;
-        std::function<PlazaAccess()> access;
-    };
-
-    PlazaSectionColumnModel(PlazaNavigation& navigation, Service service, QObject* parent = nullptr);
+    PlazaSectionColumnModel(PlazaAPI& api, PlazaNavigation& navigation, QObject* parent = nullptr);
     ~PlazaSectionColumnModel() override;
 
     static constexpr int kRecentLimit = 30;
-    static constexpr int kRecentIntervalMs = 15000;
 
     const PlazaNavItem& item() const { return m_item; }
     bool isAgent() const { return m_item.key == QLatin1String("quill"); }
@@ -83,25 +53,26 @@ public:
     // Agent layout.
     std::optional<PlazaNavChild> newChat() const;
     QList<PlazaNavChild> projects() const;
-    QList<PlazaRecentRequest> shownRecents() const;
-    const QList<PlazaRecentRequest>& recent() const { return m_recent; }
+    QList<PlazaAgentRequest> shownRecents() const;
+    const QList<PlazaAgentRequest>& recent() const { return m_recent; }
+    // The reads of the recents go on (the agent's item shows).
+    bool loadingRecents() const { return bool(m_demand); }
     // "No chats match" while a query is typed, else "No chats yet".
     QString emptyRecentsText() const;
 
     void open(const PlazaNavChild& child) { m_navigation.open(child.destination); }
-    void openRecent(const PlazaRecentRequest& request);
+    void openRecent(const PlazaAgentRequest& request);
 
-    // One fetch of the recents (the loop calls it every 15 seconds while the agent shows).
-    QCoro::Task<void> loadRecent();
-    QCoro::Task<void> rename(PlazaRecentRequest request, QString title);
-    QCoro::Task<void> remove(PlazaRecentRequest request);
+    // The title goes out exactly as typed; the row shows it trimmed.
+    QCoro::Task<void> rename(PlazaAgentRequest request, QString title);
+    QCoro::Task<void> remove(PlazaAgentRequest request);
 
     const QString& recentError() const { return m_recentError; }
     void clearRecentError();
 
     // Applies the service's recents reply: noise and the agent's own requests dropped, the
     // last 30 kept in reply order.
-    static QList<PlazaRecentRequest> recentsFrom(const QList<PlazaRecentRequest>& requests);
+    static QList<PlazaAgentRequest> recentsFrom(const QList<PlazaAgentRequest>& requests);
 
 signals:
     void itemChanged();
@@ -111,16 +82,19 @@ signals:
 
 private:
     void restartLoop();
-    void tick();
+    void takeFeed();
+    PlazaAccess access() const;
+    void setRecent(QList<PlazaAgentRequest> recent);
+    void failWrite(const std::exception_ptr& error);
 
+    PlazaAPI& m_api;
     PlazaNavigation& m_navigation;
-    Service m_service;
+    PlazaAgentRequestsFeed& m_feed;
     PlazaNavItem m_item;
     QString m_query;
-    QList<PlazaRecentRequest> m_recent;
+    QList<PlazaAgentRequest> m_recent;
     QString m_recentError;
-    QTimer m_timer;
-    bool m_loading = false;
+    std::shared_ptr<void> m_demand;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
@@ -176,23 +150,17 @@ public:
     static constexpr int kWidth = 270;
 
     NativeSectionColumn(PlazaAPI& api, const PlazaNavItem& item, PlazaNavigation& navigation, QWidget* parent = nullptr);
-    // For hosts with their own service (tests, previews).
-    NativeSectionColumn(PlazaSectionColumnModel::Service service, const PlazaNavItem& item, PlazaNavigation& navigation,
-                        QWidget* parent = nullptr);
 
     PlazaSectionColumnModel& model() { return *m_model; }
     void setItem(const PlazaNavItem& item) { m_model->setItem(item); }
     QLineEdit* searchField() const { return m_search; }
-
-    // The service over the API client: GET, PATCH and DELETE of /api/agent-requests.
-    static PlazaSectionColumnModel::Service apiService(PlazaAPI& api);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     void rebuild();
-    void startRename(const PlazaRecentRequest& request);
+    void startRename(const PlazaAgentRequest& request);
     void showError();
     QLabel* heading(const QString& title);
 

@@ -23,6 +23,7 @@ struct PlazaPlaceRequest {
     std::function<void()> signedOut;
     PlazaHuddleEngine* huddle = nullptr;
     QWidget* parent = nullptr;
+    PlazaClipboard* clipboard = nullptr;
 };
 using PlazaPlaceBuilder = std::function<QWidget*(const PlazaPlaceRequest&)>;
 // The sheet calls `close` when it is done or cancelled.
@@ -69,8 +70,11 @@ public:
     const PlazaRecordPageBuilder& clientRecordPage() const { return m_clientRecord; }
 
     // The workspace's other places: the new-conversation sheet of the header's create menu,
-    // the huddle bar under the page (while a huddle is joined) and the huddle invitation in
-    // the top trailing corner.
+    // the huddle bar under the page (while a huddle is joined), the huddle invitation in
+    // the top trailing corner, and the assistant panel beside the page (while the
+    // navigation's panel flag is set; a new one each time it opens).
+    void setQuillPanel(PlazaPlaceBuilder builder) { m_quillPanel = std::move(builder); }
+    const PlazaPlaceBuilder& quillPanel() const { return m_quillPanel; }
     void setNewConversationSheet(PlazaNewConversationBuilder builder) { m_newConversation = std::move(builder); }
     void setHuddleBar(PlazaPlaceBuilder builder) { m_huddleBar = std::move(builder); }
     void setHuddleInvitation(PlazaPlaceBuilder builder) { m_huddleInvitation = std::move(builder); }
@@ -85,6 +89,7 @@ private:
     PlazaNewConversationBuilder m_newConversation;
     PlazaPlaceBuilder m_huddleBar;
     PlazaPlaceBuilder m_huddleInvitation;
+    PlazaPlaceBuilder m_quillPanel;
 };
 
 // The hook through which the composition root registers the screens.

@@ -69,6 +69,13 @@ TEST(QuillRules, CutoffPageRuleAndTimes) {
     EXPECT_TRUE(NativeQuillTime::label("2026-12-15T09:30:12Z", later).contains(QLatin1String("Dec 15, ")));
     EXPECT_FALSE(NativeQuillTime::label("2026-12-15T09:30:12Z", now).contains(QLatin1String("Dec")));
     EXPECT_EQ(NativeQuillTime::label("not a time", now), "");
+    // The time never shows seconds, whatever the locale's short form holds.
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+                                  QLocale(QLocale::Finnish)}) {
+        const QString shown = NativeQuillTime::shortTime(QTime(14, 5, 9), locale);
+        EXPECT_FALSE(shown.contains(QLatin1String("09"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String("05"))) << shown.toStdString();
+    }
 
     struct PageCase {
         std::optional<QString> page;

@@ -17,6 +17,13 @@
 
 namespace {
 
+QList<QAbstractButton*> askAgain(QWidget* exchange) {
+    QList<QAbstractButton*> out;
+    for (auto* b : exchange->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == QLatin1String("Ask again")) out << b;
+    return out;
+}
+
 QJsonObject req(const char* id, const char* status, std::optional<QString> reply = std::nullopt,
                 std::optional<QString> origin = std::nullopt, const char* content = "Question") {
     QJsonObject o{{"id", id}, {"content", content}, {"status", status}, {"created_at", "2026-12-15T08:00:00Z"}};
@@ -89,7 +96,7 @@ TEST(QuillViews, NotesStatesAndRows) {
     EXPECT_EQ(badges(exchanges[1]), QStringList({"Working on it"}));
     EXPECT_EQ(exchanges[1]->findChildren<PlazaInlineProgress*>().size(), 0);  // the reply replaced it
     EXPECT_TRUE(badges(exchanges[2]).isEmpty());
-    EXPECT_EQ(exchanges[2]->findChildren<PlazaButton*>().size(), 0);  // no "Ask again" without content
+    EXPECT_TRUE(askAgain(exchanges[2]).isEmpty());  // no "Ask again" without content
     EXPECT_EQ(badges(exchanges[3]), QStringList({"Done"}));
     EXPECT_TRUE(badges(exchanges[4]).isEmpty());  // the agent's own: a time, no bubble, no badge
     EXPECT_EQ(NativeQuillMessages::lastKey(requests, true), "acompleted13a");
@@ -148,7 +155,7 @@ TEST(QuillViews, PanelAskAgainFillsItsOwnComposer) {
     EXPECT_EQ(panel.model().page(), QString("CRM"));
     panel.model().setAllPages(true);
     ASSERT_EQ(panel.messages()->exchanges().size(), 1);
-    auto buttons = panel.messages()->exchanges()[0]->findChildren<PlazaButton*>();
+    auto buttons = askAgain(panel.messages()->exchanges()[0]);
     ASSERT_EQ(buttons.size(), 1);
     buttons[0]->click();
     EXPECT_EQ(panel.composer()->draft(), "Book a room");

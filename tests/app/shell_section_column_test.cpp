@@ -1,9 +1,16 @@
-// The section column: page filtering, the agent layout's projects and recents, renaming,
-// removing and reopening recent conversations.
+// The section column: page filtering, the agent layout's projects and recents (read through
+// the agent's shared reader at the loopback service), renaming, removing and reopening recent
+// conversations.
 #include "app/section_column.h"
 #include "shell_fixtures.h"
 
+#include "agent/agent_feed.h"
+#include "agent/quill_conversation.h"
 #include "api/errors.h"
+#include "support/test_api.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <QLineEdit>
 #include <QTest>
@@ -14,44 +21,65 @@ using namespace shelltest;
 using S = PlazaScreen;
 
 namespace {
-PlazaRecentRequest request(QString id, QString content, std::optional<QString> origin = std::nullopt,
-                           std::optional<QString> reply = std::nullopt, std::optional<QString> page = std::nullopt,
-                           std::optional<QString> title = std::nullopt) {
-    return {id, content, "done", "2026-12-01T10:00:00Z", reply, origin, page, title};
+QJsonObject request(QString id, QString content, std::optional<QString> origin = std::nullopt,
+                    std::optional<QString> reply = std::nullopt, std::optional<QString> page = std::nullopt,
+                    std::optional<QString> title = std::nullopt) {
+    QJsonObject o{{"id", id}, {"content", content}, {"status", "completed"}, {"created_at", "2026-12-01T10:00:00Z"}};
+    if (reply) o.insert("reply", *reply);
+    if (origin) o.insert("origin", *origin);
+    if (page) o.insert("page", *page);
+    if (title) o.insert("title", *title);
+    return o;
 }
 
-// A service whose answers the test sets.
-struct FakeService {
-    PlazaAccess access = fullOwner();
-    QList<PlazaRecentRequest> requests;
-    int fetches = 0;
-    bool failFetch = false;
-    QList<QPair<QString, QString>> renamed;
-    QStringList removed;
-    std::optional<PlazaAPIError> failWrites;
+PlazaAgentRequest record(QString id, QString content, std::optional<QString> origin = std::nullopt,
+                         std::optional<QString> reply = std::nullopt, std::optional<QString> page = std::nullopt) {
+    return {id, content, "completed", reply, "2026-12-01T10:00:00Z", origin, page, std::nullopt};
+}
 
-    PlazaSectionColumnModel::Service service() {
-        PlazaSectionColumnModel::Service s;
-        s.fetchRecents = [this] { return fetch(this); };
-        s.rename = [this](QString id, QString title) { return rename(this, id, title); };
-        s.remove = [this](QString id) { return remove(this, id); };
-        s.access = [this] { return access; };
-        return s;
+// A signed-in client whose agent routes answer from `requests`, with the request list's
+// reader on a clock the test moves.
+struct RecentsService {
+    PlazaTestClient c;
+    PlazaManualPollClock clock;
+    QJsonArray requests;
+    bool failFetch = false;
+    std::optional<PlazaHttpResponse> failWrites;
+
+    explicit RecentsService(const PlazaAccess& access = fullOwner()) {
+        PlazaSession session = testSession();
+        session.apps = access.apps.value_or(QList<QString>{});
+        session.owner = access.owner;
+        session.books_owner = access.booksOwner;
+        c.signIn(QStringLiteral("test-cookie"), session);
+        PlazaAgentFeeds::of(c.api).setClock(clock);
+        c.server.route("GET", "/api/agent-requests", [this](const PlazaHttpRequest&) {
+            if (failFetch) return PlazaHttpResponse::error(500, QStringLiteral("The agent is resting."));
+            return PlazaHttpResponse::json(QJsonObject{{"configured", true}, {"online", true}, {"requests", requests}});
+        });
+        auto write = [this](const PlazaHttpRequest& req) {
+            if (failWrites) return *failWrites;
+            const QByteArray id = req.path.mid(req.path.lastIndexOf('/') + 1);
+            return PlazaHttpResponse::json(QJsonObject{{"id", QString::fromUtf8(id)}});
+        };
+        c.server.route("PATCH", "/api/agent-requests/:id", write);
+        c.server.route("DELETE", "/api/agent-requests/:id", write);
     }
-    static QCoro::Task<PlazaRecentRequests> fetch(FakeService* self) {
-        ++self->fetches;
-        if (self->failFetch) throw PlazaAPIError::invalidResponse();
-        co_return PlazaRecentRequests{self->requests};
+    int fetches() const {
+        int n = 0;
+        for (const auto& r : c.server.requests()) n += r.method == "GET" && r.target == "/api/agent-requests";
+        return n;
     }
-    static QCoro::Task<void> rename(FakeService* self, QString id, QString title) {
-        if (self->failWrites) throw *self->failWrites;
-        self->renamed.push_back({id, title});
-        co_return;
+    QList<PlazaHttpRequest> writes() const {
+        QList<PlazaHttpRequest> out;
+        for (const auto& r : c.server.requests())
+            if (r.method != "GET") out << r;
+        return out;
     }
-    static QCoro::Task<void> remove(FakeService* self, QString id) {
-        if (self->failWrites) throw *self->failWrites;
-        self->removed.push_back(id);
-        co_return;
+    // Lets the reader run its due reads and their replies arrive.
+    void settle(int fetchesWanted, PlazaSectionColumnModel& model, qsizetype recents) {
+        clock.advance(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fetches() >= fetchesWanted && model.recent().size() == recents; }, 5000));
     }
 };
 
@@ -60,46 +88,34 @@ PlazaNavItem itemFor(const char* key) {
         if (item.key == key) return item;
     return {};
 }
-
-void spin() {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 }  // namespace
 
 TEST(ShellSectionColumn, RecentsFromTheServiceReply) {
-    QList<PlazaRecentRequest> reply;
-    for (int i = 0; i < 40; ++i) reply.push_back(request(QString::number(i), "Question " + QString::number(i)));
+    QList<PlazaAgentRequest> reply;
+    for (int i = 0; i < 40; ++i) reply.push_back(record(QString::number(i), "Question " + QString::number(i)));
     auto kept = PlazaSectionColumnModel::recentsFrom(reply);
     ASSERT_EQ(kept.size(), 30);
     EXPECT_EQ(kept.first().id, "10");
     EXPECT_EQ(kept.last().id, "39");
 
-    const QList<PlazaRecentRequest> mixed{
-        request("a", "  PING  "),
-        request("b", "Plaza bridge check 4"),
-        request("c", "Real question", QString("quill")),
-        request("d", "Ask", QString("quill"), QString("The canary sang")),
-        request("e", "Kept without origin"),
-        request("f", "Kept from the app", QString("app"), QString("didn\u2019t finish")),
-        request("g", "testing"),
+    const QList<PlazaAgentRequest> mixed{
+        record("a", "  PING  "),
+        record("b", "Plaza bridge check 4"),
+        record("c", "Real question", QString("quill")),
+        record("d", "Ask", QString("quill"), QString("The canary sang")),
+        record("e", "Kept without origin"),
+        record("f", "Kept from the app", QString("app"), QString("didn\u2019t finish")),
+        record("g", "testing"),
     };
     QStringList ids;
     for (const auto& r : PlazaSectionColumnModel::recentsFrom(mixed)) ids << r.id;
     EXPECT_EQ(ids, QStringList({"e", "f"}));
-    EXPECT_TRUE(request("x", "hi", QString("quill"), QString("Didn't finish")).isNoise());
-    EXPECT_FALSE(request("x", "hi", QString("app"), QString("Didn't finish")).isNoise());
-
-    EXPECT_EQ(request("x", "content", {}, QString("reply"), {}, QString("Title")).recentLabel(), "Title");
-    EXPECT_EQ(request("x", "content", {}, QString("reply"), {}, QString("")).recentLabel(), "content");
-    EXPECT_EQ(request("x", "", {}, QString("reply")).recentLabel(), "reply");
-    EXPECT_EQ(request("x", "").recentLabel(), "");
 }
 
 TEST(ShellSectionColumn, PagesFilterByLabelOrSubtitle) {
     PlazaNavigation nav;
-    FakeService fake;
-    PlazaSectionColumnModel model(nav, fake.service());
+    RecentsService service;
+    PlazaSectionColumnModel model(service.c.api, nav);
     model.setItem(itemFor("sales"));
     auto labelsShown = [&] { return labels(model.shown()); };
     EXPECT_EQ(labelsShown(), QStringList({"Lead Generation", "Follow-up", "Appointment", "Deal"}));
@@ -112,19 +128,19 @@ TEST(ShellSectionColumn, PagesFilterByLabelOrSubtitle) {
     model.setQuery("");
     nav.open(dest(S::sales, "Deal"));
     EXPECT_EQ(model.selectedKey(), "sales:Deal");
-    EXPECT_EQ(fake.fetches, 0);  // recents only load for the agent
+    service.clock.advance(60000);
+    QTest::qWait(30);
+    EXPECT_EQ(service.fetches(), 0);  // recents only load for the agent
 }
 
-TEST(ShellSectionColumn, AgentLayout) {
+TEST(ShellSectionColumn, AgentLayoutReadsTheSharedListEvery15Seconds) {
     PlazaNavigation nav;
-    FakeService fake;
-    fake.requests = {request("1", "Draft the invoice reminder", {}, QString("Here is a draft")),
-                     request("2", "Plan next week", {}, std::nullopt, QString("CRM"))};
-    PlazaSectionColumnModel model(nav, fake.service());
+    RecentsService service;
+    service.requests = {request("1", "Draft the invoice reminder", {}, QString("Here is a draft")),
+                        request("2", "Plan next week", {}, std::nullopt, QString("CRM"))};
+    PlazaSectionColumnModel model(service.c.api, nav);
     model.setItem(itemFor("quill"));
-    spin();
-    EXPECT_EQ(fake.fetches, 1);
-    ASSERT_EQ(model.recent().size(), 2);
+    service.settle(1, model, 2);
     ASSERT_TRUE(model.newChat());
     EXPECT_EQ(labels(model.projects()), QStringList({"Images", "Prospect", "Clients", "Operations", "Marketing"}));
 
@@ -140,18 +156,34 @@ TEST(ShellSectionColumn, AgentLayout) {
     model.setQuery("");
     EXPECT_EQ(model.emptyRecentsText(), "No chats yet");
 
-    // Moving to another item empties the recents and stops the loop.
+    // The next read follows 15 s after the last; a failed one keeps the list.
+    service.failFetch = true;
+    service.clock.advance(14000);
+    QTest::qWait(30);
+    EXPECT_EQ(service.fetches(), 1);
+    service.clock.advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PlazaAgentFeeds::of(service.c.api).requests().error().size() > 0; }, 5000));
+    EXPECT_EQ(service.fetches(), 2);
+    EXPECT_EQ(model.recent().size(), 2);
+
+    // An agent view reading the same list every 3 s feeds the column too: no second loop.
+    service.failFetch = false;
+    service.requests.append(request("3", "Send the agenda"));
+    auto view = PlazaAgentFeeds::of(service.c.api).requests().demand(PlazaAgentRequestsFeed::kViewIntervalMs);
+    service.clock.advance(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.recent().size() == 3; }, 5000));
+    EXPECT_EQ(service.fetches(), 3);
+    view.reset();
+
+    // Moving to another item empties the recents and ends the reads.
     model.setItem(itemFor("sales"));
     EXPECT_TRUE(model.recent().isEmpty());
+    EXPECT_FALSE(model.loadingRecents());
+    service.clock.advance(60000);
+    QTest::qWait(30);
+    EXPECT_EQ(service.fetches(), 3);
     model.setItem(itemFor("quill"));
-    spin();
-    EXPECT_EQ(fake.fetches, 2);
-
-    // A failed fetch keeps the list.
-    fake.failFetch = true;
-    auto task = model.loadRecent();
-    spin();
-    EXPECT_EQ(model.recent().size(), 2);
+    service.settle(4, model, 3);
 
     // Without a New chat child every child is a project.
     PlazaNavItem bare = itemFor("quill");
@@ -161,34 +193,47 @@ TEST(ShellSectionColumn, AgentLayout) {
     EXPECT_EQ(model.projects().size(), 5);
 }
 
-TEST(ShellSectionColumn, RenameAndRemove) {
+TEST(ShellSectionColumn, RenameAndRemoveThroughTheAgentOperations) {
     PlazaNavigation nav;
-    FakeService fake;
-    fake.requests = {request("1", "First question"), request("2", "Second question")};
-    PlazaSectionColumnModel model(nav, fake.service());
+    RecentsService service;
+    service.requests = {request("1", "First question"), request("a/b?", "Second question")};
+    PlazaSectionColumnModel model(service.c.api, nav);
     model.setItem(itemFor("quill"));
-    spin();
+    service.settle(1, model, 2);
+    PlazaQuillConversation panel(service.c.api);  // an agent view over the same list
 
     QCoro::waitFor(model.rename(model.recent()[0], "  Budget  "));
-    ASSERT_EQ(fake.renamed.size(), 1);
-    EXPECT_EQ(fake.renamed[0].second, "  Budget  ");  // sent as typed
-    EXPECT_EQ(model.recent()[0].recentLabel(), "Budget");  // shown trimmed
-
     QCoro::waitFor(model.rename(model.recent()[1], ""));
-    EXPECT_EQ(fake.renamed[1].second, "");
+    auto writes = service.writes();
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes[0].method, "PATCH");
+    EXPECT_EQ(writes[0].target, "/api/agent-requests/1");
+    EXPECT_EQ(QJsonDocument::fromJson(writes[0].body).object(), QJsonObject({{"title", "  Budget  "}}));  // as typed
+    EXPECT_EQ(writes[1].target, "/api/agent-requests/a%2Fb%3F");
+    EXPECT_EQ(QJsonDocument::fromJson(writes[1].body).object(), QJsonObject({{"title", ""}}));
+    EXPECT_EQ(model.recent()[0].recentLabel(), "Budget");  // shown trimmed
     EXPECT_EQ(model.recent()[1].recentLabel(), "Second question");
 
-    fake.failWrites = PlazaAPIError::server("That chat is gone.");
+    service.failWrites = PlazaHttpResponse::error(404, QStringLiteral("That chat is gone."));
     QCoro::waitFor(model.remove(model.recent()[0]));
     EXPECT_EQ(model.recent().size(), 2);
     EXPECT_EQ(model.recentError(), "That chat is gone.");
     model.clearRecentError();
 
-    fake.failWrites.reset();
+    service.failWrites.reset();
+    service.c.server.clearRequests();
     QCoro::waitFor(model.remove(model.recent()[0]));
+    writes = service.writes();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].method, "DELETE");
+    EXPECT_EQ(writes[0].target, "/api/agent-requests/1");
+    EXPECT_EQ(QJsonDocument::fromJson(writes[0].body).object(), QJsonObject());  // the agent operation's empty body
     ASSERT_EQ(model.recent().size(), 1);
-    EXPECT_EQ(model.recent()[0].id, "2");
+    EXPECT_EQ(model.recent()[0].id, "a/b?");
     EXPECT_TRUE(model.recentError().isEmpty());
+    // The shared list loses it at once, for the agent views too.
+    ASSERT_TRUE(panel.conversation());
+    EXPECT_EQ(panel.conversation()->requests.size(), 1);
 }
 
 TEST(ShellSectionColumn, OpenRecentFindsItsProject) {
@@ -209,10 +254,9 @@ TEST(ShellSectionColumn, OpenRecentFindsItsProject) {
     };
     for (const auto& c : cases) {
         PlazaNavigation nav;
-        FakeService fake;
-        fake.access = c.access;
-        PlazaSectionColumnModel model(nav, fake.service());
-        model.openRecent(request("r", "Question", {}, {}, c.page));
+        RecentsService service(c.access);
+        PlazaSectionColumnModel model(service.c.api, nav);
+        model.openRecent(record("r", "Question", {}, {}, c.page));
         EXPECT_EQ(nav.destination(), dest(S::agent, c.section)) << c.what;
         EXPECT_TRUE(nav.quillShowHistory()) << c.what;
     }
@@ -233,8 +277,8 @@ TEST(ShellSectionColumn, RowsMenusAndWidget) {
 
     PlazaNavigation nav;
     nav.open(dest(S::sales, "Deal"));
-    FakeService fake;
-    NativeSectionColumn column(fake.service(), itemFor("sales"), nav);
+    RecentsService service;
+    NativeSectionColumn column(service.c.api, itemFor("sales"), nav);
     EXPECT_EQ(column.width(), NativeSectionColumn::kWidth);
     EXPECT_EQ(column.searchField()->placeholderText(), "Search CRM");
     const auto rows = column.findChildren<NativeSectionPageRow*>();

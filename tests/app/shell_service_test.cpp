@@ -1,5 +1,5 @@
 // The shell's pieces over the real API client and a loopback service: the section column's
-// agent-request calls, the router's pages and the record sheet's meta request.
+// agent-request writes, the router's pages and the record sheet's meta request.
 #include "app/record_sheet.h"
 #include "app/router.h"
 #include "app/section_column.h"
@@ -12,33 +12,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-QJsonObject requestJson(const char* id, const char* content) {
-    return {{"id", id}, {"content", content}, {"status", "done"}, {"created_at", "2026-12-01T10:00:00Z"}};
-}
-}  // namespace
-
-TEST(ShellService, SectionColumnAgentRequests) {
+TEST(ShellService, SectionColumnAgentRequestWrites) {
     PlazaTestClient c;
     c.signIn();
-    c.server.route("GET", "/api/agent-requests", [](const PlazaHttpRequest&) {
-        return PlazaHttpResponse::json(QJsonObject{{"configured", true},
-                                                   {"online", true},
-                                                   {"requests", QJsonArray{requestJson("a/b", "Plan the week"),
-                                                                           requestJson("c", "ping")}}});
-    });
     c.server.route("PATCH", "/api/agent-requests/:id",
                    [](const PlazaHttpRequest& r) { return PlazaHttpResponse::json(QJsonObject{{"id", r.params[0]}}); });
     c.server.route("DELETE", "/api/agent-requests/:id",
                    [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
 
-    const auto service = NativeSectionColumn::apiService(c.api);
-    const PlazaRecentRequests reply = runTask(service.fetchRecents());
-    ASSERT_EQ(reply.requests.size(), 2);
-
     PlazaNavigation nav;
-    PlazaSectionColumnModel model(nav, service);
-    runTask(model.rename(reply.requests[0], " Week plan "));
+    PlazaSectionColumnModel model(c.api, nav);
+    const PlazaAgentRequest plan{"a/b", "Plan the week", "done", std::nullopt, "2026-12-01T10:00:00Z", {}, {}, {}};
+    runTask(model.rename(plan, " Week plan "));
     const PlazaHttpRequest patch = c.server.requests().last();
     EXPECT_EQ(patch.method, "PATCH");
     EXPECT_EQ(patch.path, "/api/agent-requests/a%2Fb");
@@ -46,7 +31,7 @@ TEST(ShellService, SectionColumnAgentRequests) {
     EXPECT_TRUE(model.recentError().isEmpty());
 
     // A reply without a text id is unreadable: the change is reported as failed.
-    runTask(model.remove(reply.requests[1]));
+    runTask(model.remove(PlazaAgentRequest{"c", "Call back", "done", std::nullopt, "2026-12-01T10:00:00Z", {}, {}, {}}));
     EXPECT_EQ(c.server.requests().last().method, "DELETE");
     EXPECT_EQ(c.server.requests().last().path, "/api/agent-requests/c");
     EXPECT_EQ(model.recentError(), "Quill Plaza returned an unreadable response. Try again.");
