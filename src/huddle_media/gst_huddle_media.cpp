@@ -60,9 +60,12 @@ struct GateRef {
 
 GstElement* make(const char* factory, const char* name = nullptr) { return gst_element_factory_make(factory, name); }
 
+// A Wayland session, also when this client runs on XWayland: there the X11 root shows only the
+// X11 windows, so the display is shared through the desktop portal.
 bool isWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-           (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY"));
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qgetenv("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0;
 }
 
 // Payload types of the three transceivers (the same numbers on both sides).
