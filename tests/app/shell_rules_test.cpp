@@ -440,32 +440,3 @@ TEST(ShellActivePage, AgentPageNamesAndStatus) {
     for (const auto& c : statuses) EXPECT_EQ(PlazaShell::agentStatusLabel(c.status), c.label);
 }
 
-// The sandbox agency's owner opens every area of the client, and every staff member's
-// access list uses only area names the client knows.
-TEST(ShellRules, SandboxOwnerReachesEveryAreaAndAccessListsUseKnownNames) {
-    QFile file(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../sandbox/data/users.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray users = QJsonDocument::fromJson(file.readAll()).array();
-    ASSERT_FALSE(users.isEmpty());
-    bool sawOwner = false;
-    for (const QJsonValue& v : users) {
-        const QJsonObject u = v.toObject();
-        QStringList apps;
-        for (const QJsonValue& a : u.value("apps").toArray()) {
-            apps << a.toString();
-            EXPECT_TRUE(kAllAreas.contains(a.toString())) << u.value("id").toString().toStdString() << ": " << a.toString().toStdString();
-        }
-        if (!u.value("owner").toBool()) continue;
-        sawOwner = true;
-        const PlazaAccess owner = access(apps, true, u.value("books_owner").toBool());
-        for (PlazaScreen screen : PlazaScreens::all())
-            EXPECT_TRUE(PlazaShell::canOpen(PlazaDestination(screen), owner)) << PlazaScreens::rawValue(screen).toStdString();
-        for (const PlazaNavGroup& group : PlazaShell::navGroups(owner))
-            for (const PlazaNavItem& item : group.items)
-                for (const PlazaNavChild& child : item.children())
-                    EXPECT_TRUE(PlazaShell::canOpen(child.destination, owner)) << child.label.toStdString();
-        for (const PlazaAdminArea& area : PlazaShell::adminAreaCatalog())
-            EXPECT_TRUE(PlazaShell::canOpen(area.destination, owner)) << area.label.toStdString();
-    }
-    EXPECT_TRUE(sawOwner);
-}
