@@ -55,7 +55,9 @@ public:
         col->addLayout(head);
         auto* prompt = new PlazaLabel(card.prompt, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, this);
         prompt->setWordWrap(true);
-        prompt->setMaximumHeight(QFontMetrics(prompt->font()).lineSpacing() * 2 + 2);
+        // Room for two lines, so the card grows with its prompt instead of cutting it.
+        prompt->setFixedHeight(QFontMetrics(prompt->font()).lineSpacing() * 2 + 2);
+        prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         col->addWidget(prompt);
         col->addStretch(1);
     }
