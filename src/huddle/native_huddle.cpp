@@ -722,12 +722,14 @@ QCoro::Task<void> NativeHuddle::toggleScreen() {
     const QString error = co_await started;
     if (!self) co_return;
     m_screenChanging = false;
-    if (!error.isEmpty()) {
-        setNotice(QStringLiteral("Screen sharing could not start: ") + error);
+    // The call ended or changed while the desktop asked what to share: nothing is kept and the
+    // next call hears nothing of it.
+    if (roomID() != room) {
+        if (error.isEmpty()) backEnd->stopScreen();
         co_return;
     }
-    if (roomID() != room) {
-        backEnd->stopScreen();
+    if (!error.isEmpty()) {
+        setNotice(QStringLiteral("Screen sharing could not start: ") + error);
         co_return;
     }
     setScreenOn(true);

@@ -8,6 +8,8 @@
 //
 // No text is logged: ICE server credentials in particular never leave the webrtcbin properties.
 #include "huddle/huddle_media.h"
+#include "huddle_media/huddle_screen_source.h"
+#include "huddle_media/huddle_screencast_portal.h"
 
 #define GST_USE_UNSTABLE_API
 #include <gst/app/gstappsink.h>
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QWindow>
 #include <QUrl>
 #include <atomic>
 #include <memory>
@@ -57,9 +60,12 @@ struct GateRef {
 
 GstElement* make(const char* factory, const char* name = nullptr) { return gst_element_factory_make(factory, name); }
 
+// A Wayland session, also when this client runs on XWayland: there the X11 root shows only the
+// X11 windows, so the display is shared through the desktop portal.
 bool isWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-           (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY"));
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qgetenv("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0;
 }
 
 // Payload types of the three transceivers (the same numbers on both sides).
@@ -207,7 +213,7 @@ public:
     void stopCamera() override { removeSource(HuddleCamera); }
     bool sharesWholeDisplay() const override { return !isWayland(); }
     void startScreen(Done done) override;
-    void stopScreen() override { removeSource(HuddleScreen); }
+    void stopScreen() override;
     QImage localCameraFrame() const override {
         QMutexLocker lock(&m_local->mutex);
         return m_local->frame;
@@ -224,6 +230,8 @@ private:
         QImage frame;
     };
     bool hasDevice(const char* klass);
+    // The display through the desktop portal (Wayland): the user picks a monitor or a window.
+    void startPortalScreen(Done done);
     // The encoder chain of one medium, from its input (where a source is linked) to its tee.
     void buildChain(int track);
     // Adds a source description ("videotestsrc is-live=true ! ...") in front of a medium's chain.
@@ -240,6 +248,9 @@ private:
     guint m_ssrc[3] = {0, 0, 0};
     std::shared_ptr<Local> m_local = std::make_shared<Local>();
     GatePtr m_gate;
+    // The portal session behind the shared display on Wayland; its PipeWire remote stays open
+    // while the source runs.
+    QPointer<HuddleScreenCastPortal> m_portal;
 };
 
 // --- local media ------------------------------------------------------------------------------
@@ -480,25 +491,66 @@ void GstHuddleMedia::startCamera(Done done) {
     done(error);
 }
 
+namespace {
+// The portal's parent window: this application's active window on X11; on Wayland the portal
+// needs an exported surface handle Qt does not give, and an empty parent is allowed.
+QString portalParentWindow() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (QWindow* window = QGuiApplication::focusWindow())
+            return QStringLiteral("x11:") + QString::number(window->winId(), 16);
+    return {};
+}
+
+QSize primaryDisplaySize() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size() * screen->devicePixelRatio();
+    return QSize(1024, 768);
+}
+}  // namespace
+
 void GstHuddleMedia::startScreen(Done done) {
     if (m_source[HuddleScreen]) return done({});
-    QSize display(1024, 768);
-    QString source;
-    if (m_options.testSources) {
-        source = QStringLiteral("videotestsrc is-live=true pattern=smpte ! video/x-raw,width=1024,height=768");
-    } else if (isWayland()) {
-        return done(QStringLiteral("sharing through the desktop portal is not supported in this session yet"));
-    } else {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) display = screen->geometry().size() * screen->devicePixelRatio();
-        // The whole first display (this window included), without the pointer.
-        source = QStringLiteral("ximagesrc use-damage=false show-pointer=false");
+    if (m_options.testSources)
+        return done(addSource(HuddleScreen, huddleScreenDescription(
+                                                QStringLiteral("videotestsrc is-live=true pattern=smpte ! video/x-raw,width=1024,height=768"),
+                                                QSize(1024, 768))));
+    if (isWayland()) return startPortalScreen(std::move(done));
+    // The whole first display (this window included), without the pointer.
+    done(addSource(HuddleScreen, huddleScreenDescription(QStringLiteral("ximagesrc use-damage=false show-pointer=false"),
+                                                         primaryDisplaySize())));
+}
+
+void GstHuddleMedia::startPortalScreen(Done done) {
+    stopScreen();
+    auto* portal = new HuddleScreenCastPortal(QDBusConnection::sessionBus(), HuddleScreenCastPortal::defaultService(), this);
+    m_portal = portal;
+    // The user stopped sharing from the desktop: the capture ended on its own.
+    connect(portal, &HuddleScreenCastPortal::closed, this, [this, portal] {
+        if (m_portal != portal) return;
+        stopScreen();
+        emit screenStopped();
+    });
+    portal->start(portalParentWindow(), [this, portal, done = std::move(done)](QString error) {
+        if (m_portal != portal) {
+            portal->deleteLater();
+            return done(error.isEmpty() ? QStringLiteral("sharing was stopped before it started") : error);
+        }
+        if (error.isEmpty()) {
+            const QSize size = portal->streamSize().isEmpty() ? primaryDisplaySize() : portal->streamSize();
+            error = addSource(HuddleScreen, huddleScreenDescription(huddlePipeWireSource(portal->fd(), portal->nodeId()), size));
+        }
+        if (!error.isEmpty()) stopScreen();
+        done(error);
+    });
+}
+
+void GstHuddleMedia::stopScreen() {
+    // The source goes before the remote it reads from is closed.
+    removeSource(HuddleScreen);
+    if (HuddleScreenCastPortal* portal = m_portal.data()) {
+        m_portal.clear();
+        portal->close();
+        portal->deleteLater();
     }
-    const QSize size = huddleFitWithin(display, QSize(1280, 720));
-    source += QStringLiteral(" ! videoconvert ! videoscale ! videorate ! video/x-raw,format=I420,width=%1,height=%2,framerate=15/1,"
-                             "pixel-aspect-ratio=1/1 ! queue leaky=downstream max-size-buffers=3")
-                  .arg(size.width())
-                  .arg(size.height());
-    done(addSource(HuddleScreen, source));
 }
 
 // --- peer connections -------------------------------------------------------------------------

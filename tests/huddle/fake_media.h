@@ -71,7 +71,18 @@ public:
     void startCamera(Done done) override { QTimer::singleShot(0, this, [this, done] { done(cameraError); }); }
     void stopCamera() override {}
     bool sharesWholeDisplay() const override { return true; }
-    void startScreen(Done done) override { QTimer::singleShot(0, this, [done] { done({}); }); }
-    void stopScreen() override {}
+    // `holdScreen`: a start waits (as while the desktop asks what to share) until a stop ends it.
+    bool holdScreen = false;
+    QString screenError;
+    Done heldScreen;
+    int screenStops = 0;
+    void startScreen(Done done) override {
+        if (holdScreen) heldScreen = done;
+        else QTimer::singleShot(0, this, [this, done] { done(screenError); });
+    }
+    void stopScreen() override {
+        ++screenStops;
+        if (Done held = std::exchange(heldScreen, {})) held(QStringLiteral("sharing was stopped before it started"));
+    }
     QImage localCameraFrame() const override { return {}; }
 };

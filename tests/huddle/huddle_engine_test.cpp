@@ -39,7 +39,7 @@ struct ScriptedHuddle {
     QList<PlazaHttpServer::Reply> held;
     int pollFailures = 0;      // the next polls answered 500
     int signalFailures = 0;    // the next signal posts answered 500
-    QList<QJsonObject> pollBodies, signalBodies;
+    QList<QJsonObject> pollBodies, signalBodies, stateBodies;
     int leaveRequests = 0;
 
     explicit ScriptedHuddle(std::optional<PlazaSession> session, QJsonArray participants) {
@@ -69,7 +69,8 @@ struct ScriptedHuddle {
             ++leaveRequests;
             return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
         });
-        client.server.route("POST", "/api/rooms/:room/huddle/state", [this](const PlazaHttpRequest&) {
+        client.server.route("POST", "/api/rooms/:room/huddle/state", [this](const PlazaHttpRequest& req) {
+            stateBodies.append(req.json());
             return PlazaHttpResponse::json(joinState);
         });
         client.server.route("GET", "/api/huddles", [](const PlazaHttpRequest&) {
@@ -317,6 +318,51 @@ TEST(HuddleMediaTest, ToggleCameraChangesSendersWithoutANewOffer) {
     EXPECT_EQ(h.engine->notice(), "Could not start the camera: busy");
     EXPECT_FALSE(h.engine->cameraOn());
     EXPECT_EQ(h.offersSent(), 1);
+}
+
+TEST(HuddleMediaTest, ScreenShareRefusedEndedOrOutlivedByTheCallLeavesNothingOn) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    h.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
+    auto screenReports = [&] {
+        QList<bool> values;
+        for (const QJsonObject& b : h.stateBodies)
+            if (b.contains("screen")) values.append(b.value("screen").toBool());
+        return values;
+    };
+
+    // The user cancels the desktop's choice: the reason shows, nothing is shared or reported.
+    h.media->screenError = "the choice of what to share was cancelled";
+    runTask(h.engine->toggleScreen());
+    EXPECT_EQ(h.engine->notice(), "Screen sharing could not start: the choice of what to share was cancelled");
+    EXPECT_FALSE(h.engine->screenOn());
+    EXPECT_FALSE(h.peer("u-2")->sending[HuddleScreen]);
+    EXPECT_TRUE(screenReports().isEmpty());
+
+    // Sharing, then the desktop ends it on its own: turned off and reported.
+    h.media->screenError.clear();
+    runTask(h.engine->toggleScreen());
+    ASSERT_TRUE(h.engine->screenOn());
+    EXPECT_TRUE(h.peer("u-2")->sending[HuddleScreen]);
+    emit h.media->screenStopped();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenReports() == QList<bool>{true, false}; }, 3000));
+    EXPECT_EQ(h.engine->notice(), "Screen sharing stopped.");
+    EXPECT_FALSE(h.engine->screenOn());
+    EXPECT_FALSE(h.peer("u-2")->sending[HuddleScreen]);
+
+    // The call is left while the desktop still asks: the wait ends without a notice, and the
+    // toggle works again in the next call.
+    h.media->holdScreen = true;
+    auto asking = h.engine->toggleScreen();
+    ASSERT_TRUE(h.media->heldScreen);
+    runTask(h.engine->leave());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asking.isReady(); }, 3000));
+    EXPECT_FALSE(h.engine->notice().contains("could not start"));
+    EXPECT_FALSE(h.engine->screenOn());
+    h.media->holdScreen = false;
+    h.join();
+    runTask(h.engine->toggleScreen());
+    EXPECT_TRUE(h.engine->screenOn());
 }
 
 TEST(HuddleScaling, FitsWithinTheBoxKeepingTheAspectRatio) {
