@@ -73,6 +73,20 @@ std::optional<PlazaHttpResponse> checkVersion(const QJsonObject& m, const QJsonO
     return std::nullopt;
 }
 
+QString mediaTypeOf(const QString& name) {
+    const QString suffix = name.section(QLatin1Char('.'), -1).toLower();
+    static const QHash<QString, QString> types{{"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+                                               {"gif", "image/gif"},  {"mp4", "video/mp4"},  {"pdf", "application/pdf"},
+                                               {"txt", "text/plain"}};
+    return types.value(suffix, QStringLiteral("application/octet-stream"));
+}
+
+// A direct message between two users has one id whatever the order ("dm-" and both ids).
+QString directID(const QString& a, const QString& b) {
+    return a == b ? QStringLiteral("dm-") + a + QStringLiteral("-notes")
+                  : QStringLiteral("dm-") + std::min(a, b) + QLatin1Char('-') + std::max(a, b);
+}
+
 }  // namespace
 
 PLAZA_SANDBOX_ROUTES(rooms) {
@@ -106,6 +120,99 @@ PLAZA_SANDBOX_ROUTES(rooms) {
             if (visibleTo(rv.toObject(), user)) out.append(listEntry(rv.toObject(), d));
         return PlazaHttpResponse::json(out);
     });
+
+    // Creates a channel, or finds or creates the direct message with a person (oneself: notes).
+    server.route("POST", "/api/rooms", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        QJsonObject d = roomsData(state);
+        const QString user = state.userFor(req);
+        const QJsonObject body = req.json();
+        QJsonArray rooms = d.value("rooms").toArray();
+        QJsonObject messages = d.value("messages").toObject();
+        if (body.value("kind").toString() == QLatin1String("dm")) {
+            const QString other = body.value("user_id").toString();
+            if (member(state, other).isEmpty()) return PlazaHttpResponse::error(404, QStringLiteral("That person is not on the team."));
+            for (const QJsonValue& rv : rooms) {
+                const QJsonObject r = rv.toObject();
+                const QJsonArray m = r.value("members").toArray();
+                const bool pair = other == user ? (m.size() == 1 && m.contains(user)) : (m.size() == 2 && m.contains(user) && m.contains(other));
+                if (r.value("kind").toString() == QLatin1String("dm") && pair) return PlazaHttpResponse::json(QJsonObject{{"id", r.value("id")}});
+            }
+            const QString id = directID(user, other);
+            rooms.append(QJsonObject{{"id", id}, {"name", other == user ? QStringLiteral("Your notes") : memberName(state, other)},
+                                     {"kind", "dm"}, {"created_by", user}, {"private", true}, {"archived", false},
+                                     {"members", other == user ? QJsonArray{user} : QJsonArray{user, other}}});
+            messages.insert(id, QJsonArray());
+            d.insert("rooms", rooms);
+            d.insert("messages", messages);
+            store(state, kFile, d);
+            return PlazaHttpResponse::json(QJsonObject{{"id", id}});
+        }
+        const QString name = body.value("name").toString().trimmed();
+        if (name.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Name the channel."));
+        for (const QJsonValue& rv : rooms)
+            if (rv.toObject().value("kind").toString() == QLatin1String("channel") && rv.toObject().value("name").toString() == name)
+                return PlazaHttpResponse::error(409, QStringLiteral("A channel with that name already exists."));
+        QJsonArray members{user};
+        for (const QJsonValue& m : body.value("members").toArray())
+            if (!members.contains(m)) members.append(m);
+        const QString id = newId(QStringLiteral("c-"));
+        rooms.append(QJsonObject{{"id", id}, {"name", name}, {"kind", "channel"}, {"created_by", user},
+                                 {"private", body.value("private").toBool()}, {"archived", false}, {"members", members}});
+        messages.insert(id, QJsonArray());
+        d.insert("rooms", rooms);
+        d.insert("messages", messages);
+        store(state, kFile, d);
+        return PlazaHttpResponse::json(QJsonObject{{"id", id}});
+    });
+
+    // Saves a channel's settings: its creator or an admin only.
+    server.route("PATCH", "/api/rooms/:room", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        QJsonObject d = roomsData(state);
+        QJsonArray rooms = d.value("rooms").toArray();
+        const qsizetype i = indexOf(rooms, req.params.value(0));
+        const QString user = state.userFor(req);
+        if (i < 0 || !visibleTo(rooms[i].toObject(), user)) return notFound();
+        QJsonObject room = rooms[i].toObject();
+        if (room.value("created_by").toString() != user && member(state, user).value("role").toString() != QLatin1String("admin"))
+            return PlazaHttpResponse::error(403, QStringLiteral("Only the channel's creator or an admin can change it."));
+        const QJsonObject body = req.json();
+        const QString name = body.value("name").toString().trimmed();
+        if (name.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Name the channel."));
+        room.insert("name", name);
+        room.insert("private", body.value("private").toBool());
+        room.insert("archived", body.value("archived").toBool());
+        room.insert("members", body.value("members").toArray());
+        rooms[i] = room;
+        d.insert("rooms", rooms);
+        store(state, kFile, d);
+        return ok();
+    });
+
+    // GIFs: a small made-up catalogue (sandbox/data/gifs.json) searched by title.
+    server.route("GET", "/api/gifs", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QJsonObject g = object(state, QStringLiteral("gifs"));
+        const QString q = req.queryValue("q").trimmed();
+        QJsonArray results;
+        for (const QJsonValue& v : g.value("gifs").toArray()) {
+            const QJsonObject gif = v.toObject();
+            if (!q.isEmpty() && !gif.value("title").toString().contains(q, Qt::CaseInsensitive)) continue;
+            results.append(QJsonObject{{"id", gif.value("id")}, {"title", gif.value("title")}, {"width", gif.value("width")},
+                                       {"height", gif.value("height")}});
+        }
+        return PlazaHttpResponse::json(QJsonObject{{"configured", g.value("configured").toBool(true)}, {"results", results}});
+    });
+    for (const QString kind : {QStringLiteral("preview"), QStringLiteral("file")}) {
+        server.route("GET", QStringLiteral("/api/gifs/:id/") + kind, [&state, kind](const PlazaHttpRequest& req) {
+            SANDBOX_AUTH(state, req);
+            const QJsonArray gifs = object(state, QStringLiteral("gifs")).value("gifs").toArray();
+            const qsizetype i = indexOf(gifs, req.params.value(0));
+            if (i < 0) return notFound();
+            return PlazaHttpResponse::raw(200, "image/gif", QByteArray::fromBase64(gifs[i].toObject().value(kind).toString().toLatin1()));
+        });
+    }
 
     server.route("GET", "/api/rooms/:room", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
@@ -167,9 +274,9 @@ PLAZA_SANDBOX_ROUTES(rooms) {
             const QJsonObject a = av.toObject();
             const QString id = newId(QStringLiteral("f-"));
             const QByteArray bytes = QByteArray::fromBase64(a.value("data").toString().toLatin1());
-            files.insert(id, QJsonObject{{"name", a.value("name")}, {"media_type", "application/octet-stream"},
-                                         {"data", a.value("data")}});
-            attachments.append(QJsonObject{{"id", id}, {"name", a.value("name")}, {"size", bytes.size()}});
+            const QString type = mediaTypeOf(a.value("name").toString());
+            files.insert(id, QJsonObject{{"name", a.value("name")}, {"media_type", type}, {"data", a.value("data")}});
+            attachments.append(QJsonObject{{"id", id}, {"name", a.value("name")}, {"size", bytes.size()}, {"media_type", type}});
         }
         QJsonObject m{{"id", newId(QStringLiteral("m-"))}, {"user_id", user}, {"author", memberName(state, user)},
                       {"body", body.value("body").toString()}, {"created_at", nowIso()}, {"seq", lastSeq(list) + 1},

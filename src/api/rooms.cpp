@@ -101,3 +101,36 @@ QCoro::Task<QByteArray> downloadMessageFile(PlazaAPI& api, QString fileID, QStri
     const QString path = roomPath(room) + QStringLiteral("/files/") + PlazaAPI::urlPiece(fileID);
     co_return co_await api.downloadFile(path, kPlazaMessageFileLimit);
 }
+
+QCoro::Task<PlazaCreatedID> createDirectRoom(PlazaAPI& api, QString userID) {
+    const QJsonObject body{{QStringLiteral("kind"), QStringLiteral("dm")}, {QStringLiteral("user_id"), userID}};
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/rooms"), plaza::verb::post, body);
+}
+
+QCoro::Task<PlazaCreatedID> createChannel(PlazaAPI& api, QString name, bool isPrivate, QList<QString> members) {
+    const QJsonObject body{{QStringLiteral("kind"), QStringLiteral("channel")},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("private"), isPrivate},
+                           {QStringLiteral("members"), QJsonArray::fromStringList(members)}};
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/rooms"), plaza::verb::post, body);
+}
+
+QCoro::Task<void> saveRoomSettings(PlazaAPI& api, QString room, QString name, bool isPrivate, bool archived,
+                                   QList<QString> members) {
+    const QJsonObject body{{QStringLiteral("name"), name},
+                           {QStringLiteral("private"), isPrivate},
+                           {QStringLiteral("archived"), archived},
+                           {QStringLiteral("members"), QJsonArray::fromStringList(members)}};
+    co_await api.request<PlazaOK>(roomPath(room), plaza::verb::patch, body);
+}
+
+QCoro::Task<PlazaGifSearch> gifs(PlazaAPI& api, QString query) {
+    const QString path = QStringLiteral("/api/gifs?q=") + PlazaAPI::urlPiece(query);
+    co_return co_await api.request<PlazaGifSearch>(path, plaza::verb::get);
+}
+
+QCoro::Task<QByteArray> gifData(PlazaAPI& api, QString id, bool preview) {
+    const QString path = QStringLiteral("/api/gifs/") + PlazaAPI::urlPiece(id) +
+                         (preview ? QStringLiteral("/preview") : QStringLiteral("/file"));
+    co_return co_await api.downloadFile(path, kPlazaMessageFileLimit);
+}

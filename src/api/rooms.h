@@ -5,6 +5,7 @@
 #include "api/outgoing_file.h"
 #include "api/plaza_api.h"
 #include "records/chat.h"
+#include "records/common.h"
 
 // GET /api/rooms: the conversation list.
 QCoro::Task<QList<PlazaRoom>> rooms(PlazaAPI& api);
@@ -38,5 +39,18 @@ QCoro::Task<QList<PlazaMessageSearchHit>> searchMessages(PlazaAPI& api, QString 
 QCoro::Task<PlazaRoomSettings> roomSettings(PlazaAPI& api, QString room);
 // GET /api/rooms/<room>/files/<file id> as raw bytes, at most 5 MiB.
 QCoro::Task<QByteArray> downloadMessageFile(PlazaAPI& api, QString fileID, QString room);
+
+// POST /api/rooms {kind "dm", user_id}: finds or creates the direct message with a person
+// (oneself included: one's own notes).
+QCoro::Task<PlazaCreatedID> createDirectRoom(PlazaAPI& api, QString userID);
+// POST /api/rooms {kind "channel", name, private, members}.
+QCoro::Task<PlazaCreatedID> createChannel(PlazaAPI& api, QString name, bool isPrivate, QList<QString> members);
+// PATCH /api/rooms/<room> {name, private, archived, members}.
+QCoro::Task<void> saveRoomSettings(PlazaAPI& api, QString room, QString name, bool isPrivate, bool archived,
+                                   QList<QString> members);
+// GET /api/gifs?q=<query>: the text as given (callers trim).
+QCoro::Task<PlazaGifSearch> gifs(PlazaAPI& api, QString query);
+// GET /api/gifs/<id>/preview or /file as raw bytes, at most 5 MiB.
+QCoro::Task<QByteArray> gifData(PlazaAPI& api, QString id, bool preview);
 
 constexpr qint64 kPlazaMessageFileLimit = 5 * 1024 * 1024;

@@ -4,6 +4,7 @@
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
+#include "chat/chat_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/settings_services.h"
@@ -12,6 +13,7 @@
 #include "platform/desktop_seams.h"
 
 void plazaRegisterScreens(PlazaScreenRegistry& registry) {
+    registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
 }

@@ -119,3 +119,21 @@ struct PlazaRoomSettings {
         v("private", private_); v("archived", archived); v("members", members);
     }
 };
+
+// One GIF of a search: the service's id, its title and size.
+struct PlazaGif {
+    QString id;
+    QString title;
+    qint64 width = 0;
+    qint64 height = 0;
+    PLAZA_FIELDS(PlazaGif, id, title, width, height)
+    bool operator==(const PlazaGif&) const = default;
+};
+
+// The reply of a GIF search; `configured` false when the service has no GIF provider.
+struct PlazaGifSearch {
+    bool configured = false;
+    QList<PlazaGif> results;
+    std::optional<QString> message;
+    PLAZA_FIELDS(PlazaGifSearch, configured, results, message)
+};

@@ -1,0 +1,672 @@
+#include "chat/chat_timeline.h"
+
+#include "chat/chat_time.h"
+#include "design/avatars.h"
+#include "design/badges.h"
+#include "design/icons.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+
+// ---- model
+
+int ChatTimelineModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_messages.size()); }
+
+QVariant ChatTimelineModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_messages.size()) return {};
+    const PlazaMessage& m = m_messages.at(index.row());
+    switch (role) {
+    case MessageIDRole: return m.id;
+    case Qt::DisplayRole: return m.body;
+    case Qt::AccessibleTextRole: {
+        QString text = m.author;
+        if (const auto& t = m_times.at(index.row())) text += QStringLiteral(", ") + MessagesTime::timeLabel(*t);
+        text += QStringLiteral(": ") + (m.deleted_at ? QStringLiteral("This message was deleted.") : m.body);
+        if (!m.deleted_at && !m.attachments.isEmpty())
+            text += QStringLiteral(" (") + QString::number(m.attachments.size()) +
+                    (m.attachments.size() == 1 ? QStringLiteral(" attachment)") : QStringLiteral(" attachments)"));
+        if (m.reply_count > 0 && !m.parent_id)
+            text += QStringLiteral(", ") + QString::number(m.reply_count) +
+                    (m.reply_count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));
+        return text;
+    }
+    default: return {};
+    }
+}
+
+int ChatTimelineModel::rowOf(const QString& id) const {
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
+        if (m_messages.at(i).id == id) return int(i);
+    return -1;
+}
+
+void ChatTimelineModel::recomputeLayouts(qsizetype from, qsizetype to) {
+    from = std::max<qsizetype>(0, from);
+    to = std::min(to, m_messages.size());
+    for (qsizetype i = from; i < to; ++i) {
+        const ChatRowLayout l = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
+        if (l != m_layouts[i]) {
+            m_layouts[i] = l;
+            emit dataChanged(index(int(i)), index(int(i)));
+        }
+    }
+}
+
+void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::optional<qint64> newFrom) {
+    const bool newFromChanged = newFrom != m_newFrom;
+    m_newFrom = newFrom;
+    const qsizetype oldCount = m_messages.size(), newCount = messages.size();
+    if (oldCount == 0 || newCount == 0) {
+        beginResetModel();
+        m_messages = messages;
+        m_times.clear();
+        m_times.reserve(newCount);
+        for (const PlazaMessage& m : m_messages) m_times.append(MessagesTime::date(m.created_at));
+        m_layouts = QList<ChatRowLayout>(newCount);
+        for (qsizetype i = 0; i < newCount; ++i) m_layouts[i] = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
+        endResetModel();
+        return;
+    }
+    // Leading and trailing rows with the same ids.
+    qsizetype prefix = 0;
+    while (prefix < oldCount && prefix < newCount && m_messages.at(prefix).id == messages.at(prefix).id) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldCount - prefix && suffix < newCount - prefix &&
+           m_messages.at(oldCount - 1 - suffix).id == messages.at(newCount - 1 - suffix).id)
+        ++suffix;
+    // Rows in between: removed, then inserted.
+    const qsizetype removed = oldCount - prefix - suffix;
+    const qsizetype inserted = newCount - prefix - suffix;
+    if (removed > 0) {
+        beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
+        m_messages.remove(prefix, removed);
+        m_times.remove(prefix, removed);
+        m_layouts.remove(prefix, removed);
+        endRemoveRows();
+    }
+    if (inserted > 0) {
+        beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
+        for (qsizetype i = 0; i < inserted; ++i) {
+            const PlazaMessage& m = messages.at(prefix + i);
+            m_messages.insert(prefix + i, m);
+            m_times.insert(prefix + i, MessagesTime::date(m.created_at));
+            m_layouts.insert(prefix + i, ChatRowLayout{});
+        }
+        for (qsizetype i = prefix; i < prefix + inserted; ++i)
+            m_layouts[i] = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
+        endInsertRows();
+    }
+    // Rows kept whose content changed (a reaction, an edit): replaced, their time read again
+    // only when it changed.
+    for (qsizetype i = 0; i < newCount; ++i) {
+        if (i >= prefix && i < prefix + inserted) continue;
+        const PlazaMessage& m = messages.at(i);
+        if (m_messages.at(i) == m) continue;
+        if (m_messages.at(i).created_at != m.created_at) m_times[i] = MessagesTime::date(m.created_at);
+        m_messages[i] = m;
+        emit dataChanged(index(int(i)), index(int(i)));
+    }
+    // The neighbours of the changed span may group differently now.
+    if (newFromChanged) recomputeLayouts(0, newCount);
+    else recomputeLayouts(prefix - 1, prefix + inserted + 1);
+}
+
+void ChatTimelineModel::setThreadRoot(const std::optional<QString>& id) {
+    m_threadRoot = id;
+    if (!m_messages.isEmpty()) emit dataChanged(index(0), index(int(m_messages.size()) - 1));
+}
+
+// ---- media
+
+ChatMediaCache::ChatMediaCache(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) {}
+
+const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& file) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (const QImage* img = m_images.object(key)) return img;
+    if (m_loading.contains(key) || m_failed.contains(key) || !m_fetch) return nullptr;
+    m_loading.insert(key);
+    QPointer<ChatMediaCache> self(this);
+    m_fetch(room, file, [self, key](std::optional<QByteArray> bytes) {
+        if (!self) return;
+        self->m_loading.remove(key);
+        QImage img;
+        if (bytes) img.loadFromData(*bytes);
+        if (img.isNull()) {
+            self->m_failed.insert(key);
+        } else {
+            const qsizetype cost = 1;
+            self->m_images.insert(key, new QImage(std::move(img)), cost);
+        }
+        emit self->loaded();
+    });
+    return nullptr;
+}
+
+const QImage* ChatMediaCache::cached(const QString& room, const PlazaAttachment& file) const {
+    return m_images.object(room + QLatin1Char('/') + file.id);
+}
+
+bool ChatMediaCache::failed(const QString& room, const PlazaAttachment& file) const {
+    return m_failed.contains(room + QLatin1Char('/') + file.id);
+}
+
+// ---- delegate geometry
+
+namespace {
+
+constexpr int kSide = 18;
+constexpr int kAvatar = 40;
+constexpr int kGap = 10;
+constexpr int kBarButtonW = 30;
+constexpr int kBarButtonH = 28;
+constexpr int kCardMaxW = 360;
+constexpr int kChipH = 22;
+constexpr qint64 kInlineLimit = 5 * 1024 * 1024;
+
+QFont font(qreal px, QFont::Weight weight = QFont::Normal, bool italic = false) {
+    QFont f = PlazaTokens::Typeface::system(px, weight);
+    f.setItalic(italic);
+    return f;
+}
+
+QColor alpha(QColor c, double a) {
+    c.setAlphaF(c.alphaF() * a);
+    return c;
+}
+
+QString byteCount(qint64 bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+
+bool isImageType(const PlazaAttachment& a) {
+    return a.media_type && a.media_type->toLower().startsWith(QLatin1String("image/"));
+}
+
+}  // namespace
+
+bool ChatMessageDelegate::showsInlineImage(const PlazaAttachment& a) {
+    return isImageType(a) && (!a.size || *a.size <= kInlineLimit);
+}
+
+struct ChatMessageDelegate::Geometry {
+    int height = 0;
+    int dayTop = -1;   // y of the day pill, -1: none
+    int newTop = -1;   // y of the new-messages pill
+    QRect avatar;
+    int headerTop = -1;
+    QRect body;
+    struct Attachment {
+        QRect media;  // inline picture (or its placeholder); empty: none
+        QRect card;
+    };
+    QList<Attachment> attachments;
+    QList<QRect> chips;
+    QRect threadLink;
+    QList<QPair<ChatRowHit::Kind, QRect>> bar;
+};
+
+ChatMessageDelegate::ChatMessageDelegate(ChatTimelineModel* model, Context context, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_context(std::move(context)) {}
+
+void ChatMessageDelegate::setTextSize(const QString& size) {
+    m_textSize = size;
+    if (size == QLatin1String("large")) {
+        m_bodySize = 19.2;
+        m_timeSize = 14.4;
+    } else if (size == QLatin1String("larger")) {
+        m_bodySize = 22.4;
+        m_timeSize = 16.8;
+    } else {
+        m_bodySize = 16;
+        m_timeSize = 12;
+    }
+    m_heights.clear();
+}
+
+ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, int row) const {
+    Geometry g;
+    const PlazaMessage& m = m_model->message(row);
+    const ChatRowLayout& l = m_model->layout(row);
+    const bool deleted = m.deleted_at.has_value();
+    int y = rect.top();
+    if (l.showsDay && m_model->time(row)) {
+        if (row > 0) y += 12;
+        g.dayTop = y;
+        y += 22 + 6;
+    }
+    if (l.showsNew) {
+        y += 4;
+        g.newTop = y;
+        y += 20 + 4;
+    }
+    y += l.showsHeader ? 6 : 1;
+    const int left = rect.left() + kSide;
+    const int textLeft = left + kAvatar + kGap;
+    const int textWidth = std::max(80, rect.right() - kSide - textLeft);
+    g.avatar = QRect(left, y, kAvatar, kAvatar);
+    int cy = y;
+    if (l.showsHeader) {
+        g.headerTop = cy;
+        cy += QFontMetrics(font(m_bodySize, QFont::Bold)).height() + 4;
+    }
+    if (deleted) {
+        const QFontMetrics fm(font(m_bodySize, QFont::Normal, true));
+        g.body = QRect(textLeft, cy, textWidth, fm.height());
+        cy += fm.height();
+    } else {
+        if (!m.body.isEmpty()) {
+            const QFontMetrics fm(font(m_bodySize));
+            const QRect r = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m.body);
+            g.body = QRect(textLeft, cy, textWidth, r.height());
+            cy += r.height() + 4;
+        }
+        const std::optional<QString> room = m_context.room ? m_context.room() : std::nullopt;
+        for (const PlazaAttachment& a : m.attachments) {
+            Geometry::Attachment ga;
+            cy += 2;
+            if (room && showsInlineImage(a) && !(m_context.media && m_context.media->failed(*room, a))) {
+                QSize size(280, 168);
+                if (m_context.media)
+                    if (const QImage* img = m_context.media->cached(*room, a)) size = ChatRules::displaySize(img->size());
+                ga.media = QRect(textLeft, cy, size.width(), size.height());
+                cy += size.height() + 6;
+            }
+            const int cardH = a.size ? 46 : 34;
+            ga.card = QRect(textLeft, cy, std::min(kCardMaxW, textWidth), cardH);
+            cy += cardH + 4;
+            g.attachments.append(ga);
+        }
+        // Footer: reaction chips and the thread link.
+        const QList<PlazaReaction> reactions = m.reactions.value_or(QList<PlazaReaction>{});
+        const bool link = m.reply_count > 0 && !m.parent_id && m_model->threadRoot() != m.id;
+        if (!reactions.isEmpty() || link) {
+            const QFontMetrics fm(font(12));
+            int x = textLeft;
+            for (const PlazaReaction& r : reactions) {
+                const int w = fm.horizontalAdvance(r.emoji + QLatin1Char(' ') + QString::number(r.count)) + 16;
+                if (x + w > textLeft + textWidth && x > textLeft) {
+                    x = textLeft;
+                    cy += kChipH + 4;
+                }
+                g.chips.append(QRect(x, cy, w, kChipH));
+                x += w + 6;
+            }
+            if (link) {
+                const QString text = QString::number(m.reply_count) +
+                                     (m.reply_count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));
+                const int w = QFontMetrics(font(12, QFont::DemiBold)).horizontalAdvance(text) + 8;
+                g.threadLink = QRect(x, cy, w, kChipH);
+            }
+            cy += kChipH;
+        }
+    }
+    const int contentBottom = std::max(cy, l.showsHeader ? g.avatar.bottom() + 1 : cy);
+    g.height = contentBottom + 2 - rect.top();
+    // The action bar (hovered rows that are not deleted).
+    if (!deleted) {
+        QList<ChatRowHit::Kind> kinds{ChatRowHit::Kind::save, ChatRowHit::Kind::react};
+        const bool threadable = !m.parent_id && m_model->threadRoot() != m.id;
+        if (threadable) kinds.append(ChatRowHit::Kind::reply);
+        const bool mine = m_context.me && !m_context.me().isEmpty() && m_context.me() == m.user_id;
+        if (mine && m.version) kinds << ChatRowHit::Kind::edit << ChatRowHit::Kind::remove;
+        const int barW = int(kinds.size()) * kBarButtonW + 6;
+        int x = rect.right() - kSide - barW + 3;
+        const int top = rect.top() + 2;
+        for (ChatRowHit::Kind k : kinds) {
+            g.bar.append({k, QRect(x, top, kBarButtonW, kBarButtonH)});
+            x += kBarButtonW;
+        }
+    }
+    return g;
+}
+
+QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    const PlazaMessage& m = m_model->message(index.row());
+    const auto cached = m_heights.constFind(m.id);
+    if (cached != m_heights.constEnd() && cached->first == width) return {width, cached->second};
+    const Geometry g = layoutRow(QRect(0, 0, width, 100000), index.row());
+    m_heights.insert(m.id, {width, g.height});
+    return {width, g.height};
+}
+
+ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& pos) const {
+    const Geometry g = layoutRow(rect, row);
+    const PlazaMessage& m = m_model->message(row);
+    if (m_hovered == m.id)
+        for (const auto& [kind, r] : g.bar)
+            if (r.contains(pos)) return {kind, -1, r};
+    for (int i = 0; i < g.chips.size(); ++i)
+        if (g.chips[i].contains(pos)) return {ChatRowHit::Kind::chip, i, g.chips[i]};
+    if (g.threadLink.contains(pos)) return {ChatRowHit::Kind::threadLink, -1, g.threadLink};
+    for (int i = 0; i < g.attachments.size(); ++i) {
+        if (g.attachments[i].media.contains(pos)) return {ChatRowHit::Kind::image, i, g.attachments[i].media};
+        if (g.attachments[i].card.contains(pos)) return {ChatRowHit::Kind::fileCard, i, g.attachments[i].card};
+    }
+    return {};
+}
+
+void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int row = index.row();
+    const PlazaMessage& m = m_model->message(row);
+    const ChatRowLayout& l = m_model->layout(row);
+    const std::optional<QDateTime>& time = m_model->time(row);
+    const bool deleted = m.deleted_at.has_value();
+    const bool hovered = m_hovered == m.id;
+    const bool current = option.state & QStyle::State_HasFocus;
+    const Geometry g = layoutRow(option.rect, row);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+
+    // Dividers.
+    auto pill = [&](int top, const QString& text, const QColor& fg, const QColor& bg, int padX, int h) {
+        const QFont f = font(12, QFont::DemiBold);
+        const int w = QFontMetrics(f).horizontalAdvance(text) + 2 * padX;
+        const QRect r(option.rect.center().x() - w / 2, top, w, h);
+        p->setPen(Qt::NoPen);
+        p->setBrush(bg);
+        p->drawRoundedRect(r, h / 2.0, h / 2.0);
+        p->setPen(fg);
+        p->setFont(f);
+        p->drawText(r, Qt::AlignCenter, text);
+    };
+    if (g.dayTop >= 0 && time)
+        pill(g.dayTop, MessagesTime::dayLabel(*time, QDateTime::currentDateTime()), PlazaTokens::mutedForeground.current(),
+             alpha(PlazaTokens::muted.current(), 0.7), 12, 22);
+    if (g.newTop >= 0)
+        pill(g.newTop, QStringLiteral("New messages"), PlazaTokens::destructive.current(),
+             PlazaTokens::destructiveSoft.current(), 10, 20);
+
+    // Hover or keyboard-current background.
+    const int rowTop = g.avatar.top() - (l.showsHeader ? 6 : 1);
+    const QRect band(option.rect.left(), rowTop, option.rect.width(), option.rect.bottom() + 1 - rowTop);
+    if (hovered || current) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(alpha(PlazaTokens::muted.current(), 0.45));
+        p->drawRect(band);
+    }
+    if (current && option.state & QStyle::State_Active) plaza::ui::paintFocusRing(p, QRectF(band).adjusted(2, 1, -2, -1), 6);
+
+    // Avatar or hover time.
+    if (l.showsHeader) {
+        if (m.author == QLatin1String("Quill")) {
+            QuillAvatar::paint(*p, QRectF(g.avatar));
+        } else {
+            const auto [top, bottom] = MessagesAvatar::gradient(m.user_id.isEmpty() ? m.author : m.user_id);
+            QLinearGradient grad(g.avatar.topLeft(), g.avatar.bottomLeft());
+            grad.setColorAt(0, top);
+            grad.setColorAt(1, bottom);
+            p->setPen(Qt::NoPen);
+            p->setBrush(grad);
+            p->drawEllipse(g.avatar);
+            p->setPen(Qt::white);
+            p->setFont(font(16, QFont::DemiBold));
+            p->drawText(g.avatar, Qt::AlignCenter, PlazaInitials::letters(m.author));
+        }
+    } else if (time && (hovered || current)) {
+        p->setPen(PlazaTokens::faint.current());
+        QFont f = font(10);
+        f.setStyleHint(QFont::Monospace);
+        p->setFont(f);
+        p->drawText(QRect(g.avatar.left(), g.avatar.top() + 3, kAvatar, 14), Qt::AlignLeft | Qt::AlignTop,
+                    MessagesTime::timeLabel(*time));
+    }
+
+    // Author line.
+    const int textLeft = g.avatar.right() + 1 + kGap;
+    if (g.headerTop >= 0) {
+        const QFont nameFont = font(m_bodySize, QFont::Bold);
+        const QFontMetrics nfm(nameFont);
+        p->setFont(nameFont);
+        p->setPen(PlazaTokens::foreground.current());
+        const int base = g.headerTop + nfm.ascent();
+        const QString name = nfm.elidedText(m.author, Qt::ElideRight, std::max(40, option.rect.right() - textLeft - 120));
+        p->drawText(textLeft, base, name);
+        int x = textLeft + nfm.horizontalAdvance(name) + 7;
+        if (time) {
+            const QFont tf = font(m_timeSize);
+            p->setFont(tf);
+            p->setPen(PlazaTokens::mutedForeground.current());
+            const QString t = MessagesTime::timeLabel(*time);
+            p->drawText(x, base, t);
+            x += QFontMetrics(tf).horizontalAdvance(t) + 7;
+        }
+        if (m.saved.value_or(false) && !deleted)
+            PlazaIcons::paint(p, QRectF(x, base - 10, 11, 11), QStringLiteral("bookmark.fill"), PlazaTokens::warning.current());
+    }
+
+    // Body.
+    if (deleted) {
+        p->setFont(font(m_bodySize, QFont::Normal, true));
+        p->setPen(PlazaTokens::mutedForeground.current());
+        p->drawText(g.body, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("This message was deleted."));
+    } else if (!m.body.isEmpty()) {
+        p->setFont(font(m_bodySize));
+        p->setPen(PlazaTokens::foreground.current());
+        p->drawText(g.body, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m.body);
+    }
+
+    // Attachments.
+    const std::optional<QString> room = m_context.room ? m_context.room() : std::nullopt;
+    for (int i = 0; i < g.attachments.size() && i < m.attachments.size(); ++i) {
+        const PlazaAttachment& a = m.attachments.at(i);
+        const auto& ga = g.attachments.at(i);
+        if (!ga.media.isEmpty()) {
+            const QImage* img = (room && m_context.media) ? m_context.media->image(*room, a) : nullptr;
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(ga.media), 10, 10);
+            if (img) {
+                p->save();
+                p->setClipPath(clip);
+                p->drawImage(ga.media, *img);
+                p->restore();
+            } else {
+                p->setPen(Qt::NoPen);
+                p->setBrush(alpha(PlazaTokens::border.current(), 0.4));
+                p->drawPath(clip);
+            }
+        }
+        // File card.
+        const QRect card = ga.card;
+        p->setPen(QPen(PlazaTokens::border.current(), 1));
+        p->setBrush(PlazaTokens::card.current());
+        p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        PlazaIcons::paint(p, QRectF(card.left() + 12, card.center().y() - 7, 14, 14), QStringLiteral("arrow.down.to.line"),
+                          PlazaTokens::mutedForeground.current());
+        const int tx = card.left() + 12 + 14 + 10;
+        const int tw = card.right() - 12 - tx;
+        const QFont nf = font(13, QFont::Medium);
+        p->setFont(nf);
+        p->setPen(PlazaTokens::foreground.current());
+        const QFontMetrics nfm(nf);
+        if (a.size) {
+            p->drawText(QRect(tx, card.top() + 7, tw, nfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        nfm.elidedText(a.name, Qt::ElideMiddle, tw));
+            p->setFont(font(12));
+            p->setPen(PlazaTokens::mutedForeground.current());
+            p->drawText(QRect(tx, card.top() + 8 + nfm.height(), tw, 16), Qt::AlignLeft | Qt::AlignVCenter, byteCount(*a.size));
+        } else {
+            p->drawText(QRect(tx, card.top(), tw, card.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        nfm.elidedText(a.name, Qt::ElideMiddle, tw));
+        }
+    }
+
+    // Footer.
+    const QList<PlazaReaction> reactions = m.reactions.value_or(QList<PlazaReaction>{});
+    for (int i = 0; i < g.chips.size() && i < reactions.size(); ++i) {
+        const PlazaReaction& r = reactions.at(i);
+        const QRect c = g.chips.at(i);
+        if (r.mine) {
+            p->setPen(QPen(alpha(PlazaTokens::primary.current(), 0.5), 1));
+            p->setBrush(PlazaTokens::accent.current());
+        } else {
+            p->setPen(QPen(PlazaTokens::border.current(), 1));
+            p->setBrush(PlazaTokens::muted.current());
+        }
+        p->drawRoundedRect(QRectF(c).adjusted(0.5, 0.5, -0.5, -0.5), kChipH / 2.0, kChipH / 2.0);
+        p->setFont(font(12));
+        p->setPen(r.mine ? PlazaTokens::accentForeground.current() : PlazaTokens::foreground.current());
+        p->drawText(c, Qt::AlignCenter, r.emoji + QLatin1Char(' ') + QString::number(r.count));
+    }
+    if (!g.threadLink.isEmpty()) {
+        p->setFont(font(12, QFont::DemiBold));
+        p->setPen(PlazaTokens::primary.current());
+        p->drawText(g.threadLink, Qt::AlignLeft | Qt::AlignVCenter,
+                    QString::number(m.reply_count) +
+                        (m.reply_count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies")));
+    }
+
+    // Action bar.
+    if (hovered && !g.bar.isEmpty()) {
+        QRect bar = g.bar.first().second.united(g.bar.last().second).adjusted(-3, 0, 3, 0);
+        plaza::ui::paintShadow(p, QRectF(bar), 8, PlazaTokens::shadowCard.current(), 4, 1);
+        p->setPen(QPen(PlazaTokens::border.current(), 1));
+        p->setBrush(PlazaTokens::card.current());
+        p->drawRoundedRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const bool saved = m.saved.value_or(false);
+        for (const auto& [kind, r] : g.bar) {
+            QString symbol;
+            switch (kind) {
+            case ChatRowHit::Kind::save: symbol = saved ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"); break;
+            case ChatRowHit::Kind::react: symbol = QStringLiteral("face.smiling"); break;
+            case ChatRowHit::Kind::reply: symbol = QStringLiteral("bubble.left"); break;
+            case ChatRowHit::Kind::edit: symbol = QStringLiteral("pencil"); break;
+            case ChatRowHit::Kind::remove: symbol = QStringLiteral("trash"); break;
+            default: break;
+            }
+            PlazaIcons::paint(p, QRectF(r.center().x() - 7, r.center().y() - 7, 14, 14), symbol,
+                              PlazaTokens::mutedForeground.current());
+        }
+    }
+    p->restore();
+}
+
+// ---- view
+
+ChatTimelineView::ChatTimelineView(QWidget* parent) : QListView(parent) {
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
+    setUniformItemSizes(false);
+    setSpacing(0);
+    verticalScrollBar()->setSingleStep(24);
+    viewport()->setAutoFillBackground(false);
+}
+
+bool ChatTimelineView::atBottom() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum() - 4;
+}
+
+void ChatTimelineView::mouseMoveEvent(QMouseEvent* event) {
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate());
+    const QModelIndex index = indexAt(event->position().toPoint());
+    std::optional<QString> id;
+    if (index.isValid()) id = index.data(ChatTimelineModel::MessageIDRole).toString();
+    if (delegate && delegate->hovered() != id) {
+        delegate->setHovered(id);
+        viewport()->update();
+    }
+    if (delegate && index.isValid()) {
+        const ChatRowHit h = delegate->hit(visualRect(index), index.row(), event->position().toPoint());
+        viewport()->setCursor(h.kind == ChatRowHit::Kind::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void ChatTimelineView::mouseReleaseEvent(QMouseEvent* event) {
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate());
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (delegate && index.isValid() && event->button() == Qt::LeftButton) {
+        const ChatRowHit h = delegate->hit(visualRect(index), index.row(), event->position().toPoint());
+        if (h.kind != ChatRowHit::Kind::none) {
+            emit hitClicked(index.row(), h, viewport()->mapToGlobal(h.rect.bottomLeft()));
+            event->accept();
+            return;
+        }
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void ChatTimelineView::leaveEvent(QEvent* event) {
+    if (auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate()); delegate && delegate->hovered()) {
+        delegate->setHovered(std::nullopt);
+        viewport()->update();
+    }
+    QListView::leaveEvent(event);
+}
+
+void ChatTimelineView::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid()) return;
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                  : viewport()->mapToGlobal(visualRect(index).topLeft() + QPoint(60, 20));
+    emit menuRequested(index.row(), at);
+}
+
+void ChatTimelineView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        currentIndex().isValid()) {
+        emit menuRequested(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).topLeft() + QPoint(60, 20)));
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool ChatTimelineView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate());
+        auto* model = qobject_cast<ChatTimelineModel*>(this->model());
+        const QModelIndex index = indexAt(help->pos());
+        if (delegate && model && index.isValid()) {
+            const ChatRowHit h = delegate->hit(visualRect(index), index.row(), help->pos());
+            const PlazaMessage& m = model->message(index.row());
+            QString tip;
+            switch (h.kind) {
+            case ChatRowHit::Kind::save:
+                tip = m.saved.value_or(false) ? QStringLiteral("Remove from saved") : QStringLiteral("Save message");
+                break;
+            case ChatRowHit::Kind::react: tip = QStringLiteral("Add a reaction"); break;
+            case ChatRowHit::Kind::reply: tip = QStringLiteral("Reply in thread"); break;
+            case ChatRowHit::Kind::edit: tip = QStringLiteral("Edit"); break;
+            case ChatRowHit::Kind::remove: tip = QStringLiteral("Delete"); break;
+            case ChatRowHit::Kind::threadLink: tip = QStringLiteral("Open thread"); break;
+            case ChatRowHit::Kind::chip: {
+                const auto reactions = m.reactions.value_or(QList<PlazaReaction>{});
+                if (h.index < reactions.size())
+                    tip = reactions[h.index].mine ? QStringLiteral("Remove your reaction")
+                                                  : QStringLiteral("React ") + reactions[h.index].emoji;
+                break;
+            }
+            case ChatRowHit::Kind::fileCard:
+                if (h.index < m.attachments.size()) tip = QStringLiteral("Save ") + m.attachments[h.index].name;
+                break;
+            case ChatRowHit::Kind::image:
+                if (h.index < m.attachments.size()) tip = QStringLiteral("Open ") + m.attachments[h.index].name;
+                break;
+            case ChatRowHit::Kind::none: break;
+            }
+            if (!tip.isEmpty()) {
+                QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport(), h.rect);
+                return true;
+            }
+            QToolTip::hideText();
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
+}

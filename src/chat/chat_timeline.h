@@ -1,0 +1,146 @@
+// The message timeline: a list model over the loaded messages (each time read once, the row
+// layout flags kept per row) and the painted delegate that draws every row — dividers, avatar
+// or hover time, author line, body, attachments with inline pictures and file cards, reaction
+// chips, thread link and the hover action bar — with hit testing for its clickable parts.
+// One QListView row per message; no widget per message.
+#pragma once
+
+#include "chat/chat_rules.h"
+#include "records/chat.h"
+
+#include <QAbstractListModel>
+#include <QCache>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QListView>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+class ChatTimelineModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { MessageIDRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Applies a new list: unchanged leading and trailing rows stay (an older page put in
+    // front is an insertion at the top, a newer page an insertion or replacement at the
+    // end), so the view keeps its scroll position.
+    void setMessages(const QList<PlazaMessage>& messages, std::optional<qint64> newFrom);
+    // Drawing choices of the rows (the thread sheet shows no thread links for its root).
+    void setThreadRoot(const std::optional<QString>& id);
+
+    const QList<PlazaMessage>& messages() const { return m_messages; }
+    const PlazaMessage& message(int row) const { return m_messages.at(row); }
+    const std::optional<QDateTime>& time(int row) const { return m_times.at(row); }
+    const ChatRowLayout& layout(int row) const { return m_layouts.at(row); }
+    const std::optional<QString>& threadRoot() const { return m_threadRoot; }
+    int rowOf(const QString& id) const;
+
+private:
+    void recomputeLayouts(qsizetype from, qsizetype to);
+
+    QList<PlazaMessage> m_messages;
+    QList<std::optional<QDateTime>> m_times;
+    QList<ChatRowLayout> m_layouts;
+    std::optional<qint64> m_newFrom;
+    std::optional<QString> m_threadRoot;
+};
+
+// Downloaded inline pictures of the open page: at most 120 decoded images, keyed by room and
+// attachment id; failures remembered so they are not fetched again while the page lives.
+class ChatMediaCache : public QObject {
+    Q_OBJECT
+public:
+    using Fetch = std::function<void(const QString& room, const PlazaAttachment& file,
+                                     std::function<void(std::optional<QByteArray>)> done)>;
+    explicit ChatMediaCache(Fetch fetch, QObject* parent = nullptr);
+    // The picture, when loaded; starts a download when it is neither loaded, loading nor failed.
+    const QImage* image(const QString& room, const PlazaAttachment& file);
+    bool failed(const QString& room, const PlazaAttachment& file) const;
+    // The picture when it is loaded already; never starts a download.
+    const QImage* cached(const QString& room, const PlazaAttachment& file) const;
+
+signals:
+    void loaded();
+
+private:
+    Fetch m_fetch;
+    mutable QCache<QString, QImage> m_images{120};
+    QSet<QString> m_loading;
+    QSet<QString> m_failed;
+};
+
+// What a point of a row hits.
+struct ChatRowHit {
+    enum class Kind { none, chip, threadLink, fileCard, image, save, react, reply, edit, remove };
+    Kind kind = Kind::none;
+    int index = -1;  // the chip or attachment
+    QRect rect;
+};
+
+class ChatMessageDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct Context {
+        std::function<QString()> me;
+        std::function<std::optional<QString>()> room;  // the open room (inline media)
+        ChatMediaCache* media = nullptr;
+    };
+    ChatMessageDelegate(ChatTimelineModel* model, Context context, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    void setHovered(const std::optional<QString>& id) { m_hovered = id; }
+    const std::optional<QString>& hovered() const { return m_hovered; }
+    // What the point `pos` (in the row's coordinates, row rect `rect`) hits.
+    ChatRowHit hit(const QRect& rect, int row, const QPoint& pos) const;
+    // Text size scale: "standard", "large", "larger".
+    void setTextSize(const QString& size);
+    void clearSizes() { m_heights.clear(); }
+    const Context& context() const { return m_context; }
+    QString textSize() const { return m_textSize; }
+
+    static bool showsInlineImage(const PlazaAttachment& a);
+
+private:
+    struct Geometry;
+    Geometry layoutRow(const QRect& rect, int row) const;
+
+    ChatTimelineModel* m_model;
+    Context m_context;
+    std::optional<QString> m_hovered;
+    QString m_textSize = QStringLiteral("standard");
+    qreal m_bodySize = 16;
+    qreal m_timeSize = 12;
+    mutable QHash<QString, QPair<int, int>> m_heights;  // id → (width, height)
+};
+
+// The list view of the timeline: hover tracking, clicks on the painted parts, and a relayout
+// when a picture arrives.
+class ChatTimelineView : public QListView {
+    Q_OBJECT
+public:
+    explicit ChatTimelineView(QWidget* parent = nullptr);
+    void relayout() { scheduleDelayedItemsLayout(); }
+    bool atBottom() const;
+
+signals:
+    void hitClicked(int row, ChatRowHit hit, QPoint globalPos);
+    void menuRequested(int row, QPoint globalPos);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+};

@@ -1,0 +1,524 @@
+// The chat page's model against the sandbox service over the loopback server: room choice,
+// paging and read marks, send retries, search, threads, permissions and room creation.
+#include "chat/chat_model.h"
+#include "chat/chat_new_conversation.h"
+#include "api/rooms.h"
+#include "screenkit/navigation.h"
+
+#include "support/private_preferences.h"
+#include "support/test_api.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
+
+bool waitFor(const std::function<bool()>& f, int ms = 8000) { return QTest::qWaitFor(f, ms); }
+
+struct Page {
+    PlazaTestClient client;
+    bool markRead = true;
+    int signedOut = 0;
+    std::unique_ptr<PlazaChatModel> model;
+
+    explicit Page(int generate = 0) {
+        QSettings().clear();
+        client.signInSandbox(QStringLiteral("u-1"));
+        client.sandbox->generateRows = generate;
+        PlazaChatModel::Hooks hooks;
+        hooks.signedOut = [this] { ++signedOut; };
+        hooks.canMarkRead = [this] { return markRead; };
+        model = std::make_unique<PlazaChatModel>(client.api, hooks);
+        client.server.clearRequests();
+    }
+    void refresh() { runTask(model->refresh()); }
+    // Requests whose target starts with `prefix` (method too when given).
+    QList<PlazaHttpRequest> sent(const QByteArray& method, const QByteArray& prefix) const {
+        QList<PlazaHttpRequest> out;
+        for (const PlazaHttpRequest& r : client.server.requests())
+            if (r.method == method && r.target.startsWith(prefix)) out << r;
+        return out;
+    }
+    bool open(const QString& room) {
+        model->setSelectedRoom(room);
+        return waitFor([&] { return model->loadedRoom() == room; });
+    }
+    const PlazaMessage* find(const QString& id) const {
+        for (const PlazaMessage& m : model->messages())
+            if (m.id == id) return &m;
+        return nullptr;
+    }
+};
+
+QJsonObject pageReply(const QString& body) {
+    return QJsonObject{{"messages", QJsonArray{QJsonObject{{"id", "late"}, {"user_id", "u-2"}, {"author", "Tobias"},
+                                                           {"body", body}, {"created_at", "2026-01-01T10:00:00Z"},
+                                                           {"seq", 999}, {"reply_count", 0}, {"attachments", QJsonArray()}}}},
+                       {"last_seq", 999}, {"has_more", false}};
+}
+
+}  // namespace
+
+TEST(ChatModel, RefreshOpensTheRememberedListedRoomOrTheFirstListed) {
+    struct Case {
+        const char* stored;
+        const char* opens;
+    } cases[] = {{nullptr, "general"}, {"design-crit", "design-crit"}, {"launch-2025", "general"}, {"gone", "general"}};
+    for (const Case& c : cases) {
+        Page p;
+        if (c.stored) QSettings().setValue(QStringLiteral("plaza.lastRoom.u-1"), QString::fromLatin1(c.stored));
+        p.refresh();
+        EXPECT_EQ(p.model->selectedRoom(), QString::fromLatin1(c.opens)) << (c.stored ? c.stored : "none");
+        EXPECT_FALSE(p.model->loading());
+        ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QString::fromLatin1(c.opens); }));
+        EXPECT_EQ(QSettings().value(QStringLiteral("plaza.lastRoom.u-1")).toString(), QString::fromLatin1(c.opens));
+        EXPECT_FALSE(p.model->people().isEmpty());
+    }
+}
+
+TEST(ChatModel, FirstLoadPlacesTheNewDividerOnceAndMarksReadOnlyWhenAllowed) {
+    for (const bool allowed : {true, false}) {
+        Page p;
+        p.markRead = allowed;
+        p.refresh();
+        ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+        // general has 2 unread: the divider sits on the second newest top-level message.
+        const QList<PlazaMessage>& ms = p.model->messages();
+        ASSERT_GE(ms.size(), 2);
+        ASSERT_TRUE(p.model->newFromSeq());
+        EXPECT_EQ(*p.model->newFromSeq(), ms.at(ms.size() - 2).seq);
+        for (const PlazaMessage& m : ms) EXPECT_FALSE(m.parent_id) << "thread replies stay out of the timeline";
+        EXPECT_EQ(p.sent("POST", "/api/rooms/general/read").size(), allowed ? 1 : 0);
+        // Another refresh leaves the divider where it was.
+        const auto divider = p.model->newFromSeq();
+        p.refresh();
+        EXPECT_EQ(p.model->newFromSeq(), divider);
+    }
+}
+
+TEST(ChatModel, AnswerForARoomNoLongerOpenIsDropped) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    PlazaHttpResponse slow = PlazaHttpResponse::json(pageReply(QStringLiteral("stale")));
+    slow.delayMs = 300;
+    p.client.server.pushFault(slow);
+    p.model->setSelectedRoom(QStringLiteral("design-crit"));
+    p.model->setSelectedRoom(QStringLiteral("sales-floor"));
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("sales-floor"); }));
+    QTest::qWait(400);
+    EXPECT_EQ(p.model->selectedRoom(), QStringLiteral("sales-floor"));
+    EXPECT_EQ(p.find(QStringLiteral("late")), nullptr);
+    EXPECT_EQ(p.model->loadedRoom(), QStringLiteral("sales-floor"));
+}
+
+TEST(ChatModel, OlderPagesPrependOnceAndSurviveRefresh) {
+    Page p(120);
+    p.refresh();
+    ASSERT_TRUE(p.open(QStringLiteral("general-bench")));
+    ASSERT_EQ(p.model->messages().size(), 50);
+    EXPECT_TRUE(p.model->hasOlder());
+    const qint64 oldest = p.model->messages().first().seq;
+    p.client.server.clearRequests();
+    QCoro::Task<void> a = p.model->loadOlderMessages();
+    QCoro::Task<void> b = p.model->loadOlderMessages();
+    ASSERT_TRUE(waitFor([&] { return !p.model->loadingOlder(); }));
+    const auto older = p.sent("GET", "/api/rooms/general-bench/messages?before=");
+    ASSERT_EQ(older.size(), 1);
+    EXPECT_EQ(older.first().target, "/api/rooms/general-bench/messages?before=" + QByteArray::number(oldest));
+    EXPECT_EQ(p.model->messages().size(), 100);
+    runTask(p.model->loadMessages());
+    EXPECT_EQ(p.model->messages().size(), 100) << "the refresh merges the newest page and keeps older ones";
+    // Switching rooms while an older page loads drops it.
+    PlazaHttpResponse slow = PlazaHttpResponse::json(pageReply(QStringLiteral("older")));
+    slow.delayMs = 300;
+    p.client.server.pushFault(slow);
+    QCoro::Task<void> c = p.model->loadOlderMessages();
+    p.model->setSelectedRoom(QStringLiteral("general"));
+    ASSERT_TRUE(waitFor([&] { return !p.model->loadingOlder(); }));
+    EXPECT_EQ(p.find(QStringLiteral("late")), nullptr);
+}
+
+TEST(ChatModel, SendReusesTheNonceOnlyForTheSameContentAfterADroppedConnection) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    auto nonces = [&] {
+        QStringList out;
+        for (const PlazaHttpRequest& r : p.sent("POST", "/api/rooms/general/messages")) out << r.json().value("nonce").toString();
+        return out;
+    };
+    p.model->setDraft(QStringLiteral("  hello team \n"));
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    p.client.server.pushFault(dropped);
+    runTask(p.model->send());
+    EXPECT_FALSE(p.model->error().isEmpty());
+    EXPECT_EQ(p.model->draft(), QStringLiteral("  hello team \n")) << "nothing is lost";
+    runTask(p.model->send());  // same content: same nonce
+    ASSERT_EQ(nonces().size(), 2);
+    EXPECT_EQ(nonces()[0], nonces()[1]);
+    EXPECT_EQ(nonces()[0], nonces()[0].toUpper());
+    EXPECT_EQ(nonces()[0].size(), 36);
+    EXPECT_TRUE(p.model->draft().isEmpty());
+    EXPECT_TRUE(p.model->retryNonce().isEmpty());
+    EXPECT_EQ(p.sent("POST", "/api/rooms/general/messages").last().json().value("body").toString(), QStringLiteral("hello team"));
+    // The service kept one message for the two attempts.
+    int posted = 0;
+    for (const PlazaMessage& m : p.model->messages()) posted += m.body == QStringLiteral("hello team");
+    EXPECT_EQ(posted, 1);
+    // The same text again is a new message; an edited retry is too.
+    p.model->setDraft(QStringLiteral("hello team"));
+    runTask(p.model->send());
+    p.client.server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("Busy.")));
+    p.model->setDraft(QStringLiteral("hello again"));
+    runTask(p.model->send());
+    EXPECT_EQ(p.model->error(), QStringLiteral("Busy."));
+    p.model->setDraft(QStringLiteral("hello again!"));
+    runTask(p.model->send());
+    const QStringList all = nonces();
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_NE(all[2], all[1]);
+    EXPECT_NE(all[4], all[3]);
+}
+
+TEST(ChatModel, SendKeepsTextTypedMeanwhileAndIgnoresEmptyAndGifCommands) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    p.model->setDraft(QStringLiteral("first"));
+    PlazaHttpResponse slow = PlazaHttpResponse::json(pageReply(QStringLiteral("first")).value("messages").toArray().first());
+    slow.delayMs = 200;
+    p.client.server.pushFault(slow);
+    QCoro::Task<void> sending = p.model->send();
+    QCoro::Task<void> again = p.model->send();  // a second Return while in flight
+    p.model->setDraft(QStringLiteral("first and more"));
+    ASSERT_TRUE(waitFor([&] { return !p.model->sending(); }));
+    EXPECT_EQ(p.model->draft(), QStringLiteral("first and more"));
+    EXPECT_EQ(p.sent("POST", "/api/rooms/general/messages").size(), 1);
+    p.client.server.clearRequests();
+    for (const char* text : {" \n ", "/gif cats", "/gif"}) {
+        p.model->setDraft(QString::fromLatin1(text));
+        runTask(p.model->send());
+    }
+    EXPECT_TRUE(p.sent("POST", "/api/rooms/general/messages").isEmpty());
+    EXPECT_EQ(p.model->gifQuery(), QString()) << "the bare command opens the picker with no words";
+}
+
+TEST(ChatModel, SearchWaitsForTwoGraphemesEncodesAndDropsStaleAnswers) {
+    Page p;
+    p.refresh();
+    p.client.server.clearRequests();
+    auto searches = [&] { return p.sent("GET", "/api/rooms?search="); };
+    p.model->setSearch(QStringLiteral("s"));
+    p.model->setSearch(QStringLiteral(" s "));
+    QTest::qWait(400);
+    EXPECT_TRUE(searches().isEmpty());
+    p.model->setSearch(QStringLiteral("a&b+c/d"));
+    ASSERT_TRUE(waitFor([&] { return searches().size() == 1; }));
+    EXPECT_EQ(searches().first().target, "/api/rooms?search=a%26b%2Bc%2Fd");
+    // An answer for a text the user has since changed is dropped.
+    p.client.server.clearRequests();
+    PlazaHttpResponse slow = PlazaHttpResponse::json(QJsonObject{
+        {"results", QJsonArray{QJsonObject{{"id", "x"}, {"room_id", "general"}, {"body", "stale"}, {"author", "A"},
+                                           {"room_name", "general"}, {"created_at", "2026-01-01T10:00:00Z"}}}}});
+    slow.delayMs = 400;
+    p.client.server.pushFault(slow);
+    p.model->setSearch(QStringLiteral("stand"));
+    ASSERT_TRUE(waitFor([&] { return searches().size() == 1; }));
+    p.model->setSearch(QStringLiteral("standup"));
+    ASSERT_TRUE(waitFor([&] { return searches().size() == 2 && !p.model->searching(); }));
+    QTest::qWait(300);
+    ASSERT_FALSE(p.model->searchHits().isEmpty());
+    for (const PlazaMessageSearchHit& h : p.model->searchHits()) EXPECT_NE(h.body, QStringLiteral("stale"));
+}
+
+TEST(ChatModel, ThreadRepliesForAThreadNoLongerOpenAreDropped) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaMessage* root = p.find(QStringLiteral("general-m1"));
+    ASSERT_NE(root, nullptr);
+    const PlazaMessage first = *root;
+    PlazaHttpResponse slow = PlazaHttpResponse::json(pageReply(QStringLiteral("late reply")));
+    slow.delayMs = 300;
+    p.client.server.pushFault(slow);
+    QCoro::Task<void> a = p.model->openThread(first);
+    PlazaMessage other = p.model->messages().last();
+    const QString nonce = p.model->threadNonce();
+    runTask(p.model->openThread(other));
+    EXPECT_NE(p.model->threadNonce(), nonce);
+    QTest::qWait(450);
+    EXPECT_EQ(p.model->selectedThread()->id, other.id);
+    for (const PlazaMessage& r : p.model->threadReplies()) EXPECT_NE(r.body, QStringLiteral("late reply"));
+    EXPECT_FALSE(p.model->threadLoading());
+    // A reply from the sheet posts with the thread's nonce and reloads its replies.
+    runTask(p.model->openThread(first));
+    const qsizetype before = p.model->threadReplies().size();
+    const QString threadNonce = p.model->threadNonce();
+    p.model->setThreadDraft(QStringLiteral("  on it  "));
+    runTask(p.model->sendThreadReply());
+    const auto posts = p.sent("POST", "/api/rooms/general/messages");
+    ASSERT_FALSE(posts.isEmpty());
+    EXPECT_EQ(posts.last().json().value("parent_id").toString(), QStringLiteral("general-m1"));
+    EXPECT_EQ(posts.last().json().value("nonce").toString(), threadNonce);
+    EXPECT_EQ(posts.last().json().value("body").toString(), QStringLiteral("on it"));
+    EXPECT_EQ(p.model->threadReplies().size(), before + 1);
+    EXPECT_NE(p.model->threadNonce(), threadNonce);
+}
+
+TEST(ChatModel, EditAndDeleteOnlyOwnVersionedMessagesWithOneRequestAtATime) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaMessage* others = nullptr;
+    const PlazaMessage* mine = nullptr;
+    for (const PlazaMessage& m : p.model->messages()) {
+        if (!m.deleted_at && m.user_id != QStringLiteral("u-1") && !others) others = &m;
+        if (!m.deleted_at && m.user_id == QStringLiteral("u-1") && m.version) mine = &m;
+    }
+    ASSERT_TRUE(others && mine);
+    p.model->beginEdit(*others);
+    p.model->askDelete(*others);
+    EXPECT_FALSE(p.model->editing());
+    EXPECT_FALSE(p.model->showingDelete());
+    PlazaMessage unversioned = *mine;
+    unversioned.version.reset();
+    p.model->beginEdit(unversioned);
+    EXPECT_FALSE(p.model->editing());
+
+    const QString id = mine->id;
+    p.model->beginEdit(*mine);
+    ASSERT_TRUE(p.model->editing());
+    p.model->setEditDraft(QStringLiteral("  edited  "));
+    QCoro::Task<void> one = p.model->saveEdit();
+    QCoro::Task<void> two = p.model->saveEdit();  // a second press while saving
+    ASSERT_TRUE(waitFor([&] { return !p.model->editing() && !p.model->savingEdit(); }));
+    const auto patches = p.sent("PATCH", "/api/rooms/general/messages/");
+    ASSERT_EQ(patches.size(), 1);
+    EXPECT_EQ(patches.first().json().value("body").toString(), QStringLiteral("edited"));
+    ASSERT_TRUE(waitFor([&] { return p.find(id) && p.find(id)->body == QStringLiteral("edited"); }));
+
+    // Delete: cancel sends nothing; confirm sends the version and reloads.
+    p.model->askDelete(*p.find(id));
+    p.model->cancelDelete();
+    EXPECT_TRUE(p.sent("DELETE", "/api/rooms/general/messages/").isEmpty());
+    p.model->askDelete(*p.find(id));
+    const qint64 version = *p.find(id)->version;
+    runTask(p.model->deleteSelectedMessage());
+    const auto deletes = p.sent("DELETE", "/api/rooms/general/messages/");
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.first().json().value("version").toInteger(), version);
+    EXPECT_TRUE(p.find(id)->deleted_at);
+}
+
+TEST(ChatModel, RoomSettingsSaveOnceWithAllFourKeysForTheCreatorOnly) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    runTask(p.model->openRoomSettings());
+    ASSERT_TRUE(p.model->roomSettings());
+    EXPECT_TRUE(p.model->canManageRoom());
+    QCoro::Task<void> a = p.model->saveRoomSettings(std::nullopt);
+    QCoro::Task<void> b = p.model->saveRoomSettings(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return !p.model->savingSettings(); }));
+    const auto patches = p.sent("PATCH", "/api/rooms/general");
+    ASSERT_EQ(patches.size(), 1);
+    const QJsonObject body = patches.first().json();
+    EXPECT_EQ(body.keys(), (QStringList{"archived", "members", "name", "private"}));
+    EXPECT_FALSE(p.model->roomSettings()) << "the sheet closed";
+    // A direct message opens its own sheet without a request.
+    p.client.server.clearRequests();
+    ASSERT_TRUE(p.open(QStringLiteral("dm-u-1-u2")));
+    p.client.server.clearRequests();
+    runTask(p.model->openRoomSettings());
+    EXPECT_TRUE(p.model->showingDirectSettings());
+    EXPECT_EQ(p.client.server.requestCount(), 0);
+}
+
+TEST(ChatModel, NewRoomsOpenAndAnUnclearCreateSaysSoAndReloads) {
+    Page p;
+    p.refresh();
+    runTask(p.model->openNewRoom(QStringLiteral("Channel")));
+    ASSERT_TRUE(p.model->showingNewRoom());
+    p.model->setNewRoomName(QStringLiteral(" launch-party "));
+    p.model->setNewRoomPrivate(true);
+    // The reply never comes: the room may exist.
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    p.client.server.pushFault(dropped);
+    p.client.server.clearRequests();
+    runTask(p.model->createRoom());
+    EXPECT_TRUE(p.model->showingNewRoom());
+    EXPECT_FALSE(p.model->createNote().isEmpty());
+    EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << "the list is reloaded before another try";
+    EXPECT_FALSE(p.model->creatingRoom());
+    runTask(p.model->createRoom());
+    EXPECT_FALSE(p.model->showingNewRoom());
+    ASSERT_TRUE(p.model->room());
+    EXPECT_EQ(p.model->room()->name, QStringLiteral("launch-party"));
+    // A direct message with oneself is one's notes, found again the second time.
+    runTask(p.model->openDirect(PlazaChatPerson{QStringLiteral("u-1"), QStringLiteral("Maren Halvorn"), true}));
+    const auto notes = p.model->selectedRoom();
+    runTask(p.model->openDirect(PlazaChatPerson{QStringLiteral("u-1"), QStringLiteral("Maren Halvorn"), true}));
+    EXPECT_EQ(p.model->selectedRoom(), notes);
+    EXPECT_EQ(p.model->room()->name, QStringLiteral("Your notes"));
+}
+
+TEST(ChatModel, QuickMeetingRetriesUnderTheSecondNameOnlyAfterARefusal) {
+    struct Case {
+        const char* name;
+        bool refusal;
+        int posts;
+    } cases[] = {{"refused", true, 2}, {"no reply", false, 1}};
+    for (const Case& c : cases) {
+        Page p;
+        p.refresh();
+        p.model->setClock([] { return QDateTime::fromMSecsSinceEpoch(1700000000042); });
+        p.client.server.clearRequests();
+        p.model->openMeeting();
+        // The sheet's own team load finishes before the start.
+        ASSERT_TRUE(waitFor([&] { return p.sent("GET", "/api/team").size() == 1; }));
+        QTest::qWait(200);
+        p.model->toggleMeetPick(QStringLiteral("u-2"));
+        p.model->toggleMeetPick(QStringLiteral("u-3"));
+        PlazaHttpResponse fault = PlazaHttpResponse::error(409, QStringLiteral("Taken."));
+        if (!c.refusal) {
+            fault = PlazaHttpResponse();
+            fault.dropConnection = true;
+        }
+        p.client.server.clearRequests();
+        p.client.server.pushFault(fault);
+        runTask(p.model->startQuickMeeting());
+        const auto posts = p.sent("POST", "/api/rooms");
+        ASSERT_EQ(posts.size(), c.posts) << c.name;
+        EXPECT_EQ(posts.first().json().value("name").toString(), QStringLiteral("meet-maren-priya-tobias")) << c.name;
+        if (c.refusal) {
+            EXPECT_EQ(posts.last().json().value("name").toString(), QStringLiteral("meet-maren-priya-tobias-0042"));
+            EXPECT_FALSE(p.model->showingMeeting());
+        } else {
+            EXPECT_TRUE(p.model->showingMeeting()) << "the sheet stays with its picks";
+            EXPECT_EQ(p.model->meetPick().size(), 2);
+        }
+        EXPECT_FALSE(p.model->startingMeeting());
+    }
+}
+
+TEST(ChatModel, AttachChecksSizesBeforeReadingAndCountsAndTotals) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, qint64 size) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.resize(size);
+        return f.fileName();
+    };
+    // One refused file attaches none of its batch; a huge one is refused unread.
+    runTask(p.model->attachPaths({file("a.txt", 10), file("empty.txt", 0)}));
+    EXPECT_TRUE(p.model->files().isEmpty());
+    EXPECT_EQ(p.model->error(), PlazaChatModel::sizeMessage());
+    runTask(p.model->attachPaths({file("huge.bin", 70LL * 1024 * 1024)}));
+    EXPECT_TRUE(p.model->files().isEmpty());
+    runTask(p.model->attachPaths({file("big.pdf", 6 * 1024 * 1024)}));
+    EXPECT_TRUE(p.model->files().isEmpty()) << "not a picture: it cannot shrink";
+    // Nine attached, three more: one fits, then the count rule stops.
+    QList<PlazaOutgoingFile> nine;
+    for (int i = 0; i < 9; ++i) nine << PlazaOutgoingFile{QStringLiteral("f%1.txt").arg(i), QByteArray("x")};
+    runTask(p.model->attach(nine));
+    p.model->clearError();
+    runTask(p.model->attach({{QStringLiteral("g1"), "1"}, {QStringLiteral("g2"), "2"}, {QStringLiteral("g3"), "3"}}));
+    EXPECT_EQ(p.model->files().size(), 10);
+    EXPECT_EQ(p.model->error(), PlazaChatModel::countMessage());
+    // Files without text are sent; the signature then begins with "|".
+    p.model->setDraft(QString());
+    runTask(p.model->send());
+    const auto posts = p.sent("POST", "/api/rooms/general/messages");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().json().value("attachments").toArray().size(), 10);
+    EXPECT_TRUE(p.model->files().isEmpty());
+}
+
+TEST(ChatModel, GifSendClearsOnlyACommandDraft) {
+    for (const char* draft : {"/gif party", "keep this"}) {
+        Page p;
+        p.refresh();
+        ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+        p.model->setDraft(QString::fromLatin1(draft));
+        p.model->openGifPicker(QStringLiteral("party"));
+        runTask(p.model->sendGif(PlazaGif{QStringLiteral("gif-party"), QStringLiteral("Party! GIF"), 120, 90}));
+        EXPECT_FALSE(p.model->gifQuery());
+        EXPECT_EQ(p.model->draft(), QString::fromLatin1(draft).startsWith(QLatin1String("/gif")) ? QString() : QString::fromLatin1(draft));
+        const auto posts = p.sent("POST", "/api/rooms/general/messages");
+        ASSERT_EQ(posts.size(), 1);
+        EXPECT_EQ(posts.first().json().value("attachments").toArray().first().toObject().value("name").toString(),
+                  QStringLiteral("Party GIF.gif"));
+    }
+}
+
+TEST(ChatModel, LostSessionCallsTheSignedOutHandlerAndLeavesTheBanner) {
+    Page p;
+    p.refresh();
+    p.client.server.pushFault(PlazaHttpResponse::error(401, QStringLiteral("Signed out.")));
+    p.model->setSearch(QStringLiteral("standup"));
+    ASSERT_TRUE(waitFor([&] { return p.signedOut == 1; }));
+    EXPECT_TRUE(p.model->error().isEmpty());
+}
+
+TEST(NewConversationSheet, NameRuleFilterAndCreateRestartsChatOnTheNewRoom) {
+    QSettings().clear();
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    PlazaNavigation navigation;
+    int closed = 0;
+    PlazaNewConversationModel sheet(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [&] { ++closed; });
+    runTask(sheet.loadTeam());
+    ASSERT_TRUE(sheet.loaded());
+    EXPECT_EQ(sheet.members().size(), sheet.teammates().size()) << "every active teammate starts out picked";
+    for (const PlazaTeammate& t : sheet.teammates()) EXPECT_NE(t.id, QStringLiteral("u-1"));
+    EXPECT_EQ(PlazaNewConversationModel::normalizedName(QStringLiteral("New  Clients")), QStringLiteral("new-clients"));
+    struct Name {
+        QString typed;
+        bool accepted;
+    } names[] = {{QStringLiteral("team_1"), true}, {QStringLiteral("a"), true},   {QStringLiteral("-team"), false},
+                 {QString::fromUtf8("équipe"), false}, {QString(), false},        {QString(61, QLatin1Char('a')), false},
+                 {QStringLiteral("team "), true}};
+    for (const Name& n : names) {
+        sheet.setName(n.typed);
+        EXPECT_EQ(sheet.nameAccepted(), n.accepted) << n.typed.toStdString();
+    }
+    // The user's own entry comes first in the direct list and filters by name and e-mail.
+    PlazaNewConversationModel dm(PlazaNewConversationModel::Mode::dm, client.api, navigation, {}, [] {});
+    runTask(dm.loadTeam());
+    ASSERT_FALSE(dm.directChoices().isEmpty());
+    EXPECT_EQ(dm.directChoices().first().id, QStringLiteral("u-1"));
+    dm.setFilter(QStringLiteral("  PRIYA "));
+    ASSERT_EQ(dm.directChoices().size(), 1);
+    EXPECT_EQ(dm.directChoices().first().name, QStringLiteral("Priya Raman"));
+
+    // A public channel sends no members, whatever was ticked.
+    client.server.clearRequests();
+    sheet.setName(QStringLiteral("new clients"));
+    const qint64 generation = navigation.chatGeneration();
+    runTask(sheet.create(QStringLiteral("channel"), QString()));
+    QJsonObject body;
+    for (const PlazaHttpRequest& r : client.server.requests())
+        if (r.method == "POST" && r.target == "/api/rooms") body = r.json();
+    EXPECT_EQ(body.value("name").toString(), QStringLiteral("new-clients"));
+    EXPECT_TRUE(body.value("members").toArray().isEmpty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(navigation.chatGeneration(), generation + 1);
+    EXPECT_EQ(navigation.destination().screen, PlazaScreen::chat);
+    const QString stored = QSettings().value(QStringLiteral("plaza.lastRoom.u-1")).toString();
+    bool found = false;
+    for (const PlazaRoom& r : runTask(rooms(client.api))) found = found || (r.id == stored && r.name == QStringLiteral("new-clients"));
+    EXPECT_TRUE(found) << "the new room is the one the chat page opens: " << stored.toStdString();
+}
