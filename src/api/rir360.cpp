@@ -40,6 +40,11 @@ QCoro::Task<PlazaRIR360ClientList> rir360Clients(PlazaAPI& api, QString view, Pl
     co_return co_await api.request<PlazaRIR360ClientList>(path, plaza::verb::get);
 }
 
+QCoro::Task<PlazaRIR360Meta> rir360Meta(PlazaAPI& api) {
+    const QString path = QStringLiteral("/api/rir360/meta");
+    co_return co_await api.request<PlazaRIR360Meta>(path, plaza::verb::get);
+}
+
 QCoro::Task<PlazaRIR360Profile> rir360Profile(PlazaAPI& api, QString id) {
     requireID(id);
     const QString path = clientPath(id);

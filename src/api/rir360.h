@@ -20,6 +20,8 @@ inline constexpr qint64 kPlazaRecordFileMaxBytes = 5242880;
 QCoro::Task<PlazaRIR360ClientList> rir360Clients(PlazaAPI& api, QString view, PlazaRIR360Filter filter);
 // The target of that request (for callers that show or compare it).
 QString rir360ClientsPath(const QString& view, const PlazaRIR360Filter& filter);
+// GET /api/rir360/meta: the CRM's reference data for the signed-in user.
+QCoro::Task<PlazaRIR360Meta> rir360Meta(PlazaAPI& api);
 // GET /api/rir360/clients/<id>.
 QCoro::Task<PlazaRIR360Profile> rir360Profile(PlazaAPI& api, QString id);
 // PATCH /api/rir360/clients/<id> with `fields` as the body, unchanged.

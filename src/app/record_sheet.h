@@ -7,7 +7,6 @@
 #include "screenkit/record_sheet_model.h"
 
 #include <QDialog>
-#include <QJsonObject>
 #include <QPointer>
 #include <QCoroTask>
 #include <functional>

@@ -3,12 +3,13 @@
 #include "app/record_sheet.h"
 
 #include "api/plaza_api.h"
+#include "api/rir360.h"
 
 namespace {
 // A plain coroutine (not a capturing lambda), so its state lives in its own frame.
-QCoro::Task<QJsonObject> fetchMeta(QPointer<PlazaAPI> api) {
+QCoro::Task<PlazaRIR360Meta> fetchMeta(QPointer<PlazaAPI> api) {
     if (!api) throw PlazaCancelled();
-    co_return co_await api->request<QJsonObject>(QStringLiteral("/api/rir360/meta"));
+    co_return co_await rir360Meta(*api);
 }
 }  // namespace
 

@@ -212,10 +212,17 @@ QString sourceLabel(const std::optional<QString>& source) {
 }
 
 QList<SourceCount> sources(const QList<PlazaRIR360Row>& all) {
+    QList<const PlazaRIR360Row*> rows;
+    rows.reserve(all.size());
+    for (const PlazaRIR360Row& r : all) rows.append(&r);
+    return sources(rows);
+}
+
+QList<SourceCount> sources(const QList<const PlazaRIR360Row*>& all) {
     QList<SourceCount> out;
-    for (const PlazaRIR360Row& r : all) {
-        if (r.stage != QLatin1String("leads")) continue;
-        const QString label = sourceLabel(r.source);
+    for (const PlazaRIR360Row* r : all) {
+        if (r->stage != QLatin1String("leads")) continue;
+        const QString label = sourceLabel(r->source);
         auto it = std::find_if(out.begin(), out.end(), [&](const SourceCount& c) { return c.label == label; });
         if (it == out.end())
             out.append({label, 1});

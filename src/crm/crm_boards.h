@@ -80,6 +80,7 @@ std::optional<QString> labelStage(const QString& label);
 QList<PlazaRIR360Row> rows(const QList<PlazaRIR360Row>& rows, LeadSet set);
 QString sourceLabel(const std::optional<QString>& source);
 QList<SourceCount> sources(const QList<PlazaRIR360Row>& rows);
+QList<SourceCount> sources(const QList<const PlazaRIR360Row*>& rows);
 std::optional<QString> truncationNote(bool truncated, qsizetype shown, bool searching);
 
 // The "Move to" entries of a card on this board: menu title and status label.

@@ -111,26 +111,62 @@ QString PlazaCRMBoardsModel::columnTitle(const QString& column) const {
     return column;
 }
 
+QList<PlazaRIR360Row> PlazaCRMBoardsModel::rowsAt(const QList<qsizetype>& indexes) const {
+    QList<PlazaRIR360Row> out;
+    out.reserve(indexes.size());
+    for (const qsizetype i : indexes) out.append(m_rows.at(i));
+    return out;
+}
+
+void PlazaCRMBoardsModel::computeKeys(const QDateTime& now) {
+    m_keys.resize(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const PlazaRIR360Row& r = m_rows.at(i);
+        RowKey& k = m_keys[i];
+        k.board = PlazaCRMBoards::board(r);
+        k.column = k.board ? qint8(PlazaCRMBoards::columnNames(*k.board).indexOf(PlazaCRMBoards::column(r, now))) : qint8(-1);
+        k.leadSet = PlazaCRMBoards::leadSetOf(r.source);
+    }
+    m_keysDay = now.toLocalTime().date();
+}
+
 void PlazaCRMBoardsModel::recompute() {
+    const QDateTime now = m_now();
+    // The follow-up weeks count from today: a new day sorts the rows again.
+    if (m_keys.size() != m_rows.size() || now.toLocalTime().date() != m_keysDay) computeKeys(now);
+
     const QString q = trimSpacesAndTabs(m_query).toLower();
-    if (q.isEmpty()) {
-        m_searched = m_rows;
-    } else {
-        m_searched.clear();
-        for (const PlazaRIR360Row& r : std::as_const(m_rows))
-            if (r.name.contains(q, Qt::CaseInsensitive) || contains(r.contact, q) || contains(r.phone, q) || contains(r.city, q))
-                m_searched.append(r);
+    m_searched.clear();
+    m_searched.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const PlazaRIR360Row& r = m_rows.at(i);
+        if (q.isEmpty() || r.name.contains(q, Qt::CaseInsensitive) || contains(r.contact, q) || contains(r.phone, q) ||
+            contains(r.city, q))
+            m_searched.append(i);
     }
     for (const LeadSet s : PlazaCRMBoards::kLeadSets) m_leadSetCounts[int(s)] = 0;
-    for (const PlazaRIR360Row& r : std::as_const(m_searched))
-        if (PlazaCRMBoards::board(r) == Board::leads) ++m_leadSetCounts[int(PlazaCRMBoards::leadSetOf(r.source))];
-    m_filtered = m_board == Board::leads ? PlazaCRMBoards::rows(m_searched, m_leadSet) : m_searched;
-    const QDateTime now = m_now();
-    m_columns = PlazaCRMBoards::columns(m_filtered, m_board, now);
+    for (const qsizetype i : std::as_const(m_searched))
+        if (m_keys.at(i).board == Board::leads) ++m_leadSetCounts[int(m_keys.at(i).leadSet)];
+
+    // The board's rows: on Lead Generation only those of the lead set.
+    m_filtered.clear();
+    for (const qsizetype i : std::as_const(m_searched)) {
+        const RowKey& k = m_keys.at(i);
+        if (m_board != Board::leads || (k.board == Board::leads && k.leadSet == m_leadSet)) m_filtered.append(i);
+    }
+    const QStringList& names = PlazaCRMBoards::columnNames(m_board);
+    m_columns.clear();
+    for (const QString& n : names) m_columns.append(Column{n, {}});
     m_boardCount = 0;
-    for (const PlazaRIR360Row& r : std::as_const(m_filtered))
-        if (PlazaCRMBoards::board(r) == m_board) ++m_boardCount;
-    m_sources = PlazaCRMBoards::sources(m_filtered);
+    QList<const PlazaRIR360Row*> leads;
+    for (const qsizetype i : std::as_const(m_filtered)) {
+        const RowKey& k = m_keys.at(i);
+        if (m_rows.at(i).stage == QLatin1String("leads")) leads.append(&m_rows.at(i));
+        if (k.board != m_board) continue;
+        ++m_boardCount;
+        if (k.column >= 0) m_columns[k.column].rows.append(&m_rows.at(i));
+    }
+    m_sources = PlazaCRMBoards::sources(leads);
     emit changed();
 }
 
@@ -193,6 +229,8 @@ QCoro::Task<void> PlazaCRMBoardsModel::loadList(bool keepError) {
 void PlazaCRMBoardsModel::showList(PlazaRIR360ClientList list, const QString& serverQuery, bool keepError) {
     QPointer<PlazaCRMBoardsModel> self(this);
     m_rows = std::move(list.clients);
+    m_keys.clear();
+    m_columns.clear();  // its rows pointed into the old list
     m_truncated = list.truncated;
     // Screenshot mode: each load opens a record (the first with an e-mail address).
     if (qEnvironmentVariable("QUILL_PLAZA_SCREENSHOT_PROFILE") == QLatin1String("crm") && !m_rows.isEmpty() && m_openRecord) {
@@ -231,10 +269,14 @@ void PlazaCRMBoardsModel::moveFromMenu(const PlazaRIR360Row& row, const QString&
 
 void PlazaCRMBoardsModel::openRow(const PlazaRIR360Row& row) {
     if (!m_openRecord) return;
-    const QString name = PlazaCRMBoards::column(row, m_now());
-    for (const auto& c : std::as_const(m_columns)) {
-        if (c.name != name) continue;
-        m_openRecord(row, c.rows.mid(0, columnLimit));
+    for (const Column& c : std::as_const(m_columns)) {
+        const auto at = std::find_if(c.rows.cbegin(), c.rows.cend(), [&](const PlazaRIR360Row* r) { return r->id == row.id; });
+        if (at == c.rows.cend()) continue;
+        QList<PlazaRIR360Row> siblings;
+        const qsizetype n = qMin<qsizetype>(c.rows.size(), columnLimit);
+        siblings.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) siblings.append(*c.rows.at(i));
+        m_openRecord(row, siblings);
         return;
     }
     m_openRecord(row, {row});

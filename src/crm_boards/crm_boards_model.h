@@ -64,9 +64,17 @@ public:
     void setDragOver(const QString& column, bool over);
 
     // ---- derived lists
-    const QList<PlazaRIR360Row>& searched() const { return m_searched; }
-    const QList<PlazaRIR360Row>& filtered() const { return m_filtered; }
-    const QList<PlazaCRMBoards::Column>& columns() const { return m_columns; }
+    // A column of the current board. Its rows point into rows(): they stay valid until the
+    // next load replaces the list (copy a row to keep it longer).
+    struct Column {
+        QString name;
+        QList<const PlazaRIR360Row*> rows;
+    };
+    // The rows the search keeps, and of those the ones the board shows (its lead set on Lead
+    // Generation), in the service's order.
+    QList<PlazaRIR360Row> searched() const { return rowsAt(m_searched); }
+    QList<PlazaRIR360Row> filtered() const { return rowsAt(m_filtered); }
+    const QList<Column>& columns() const { return m_columns; }
     // Rows of `filtered` on the current board; none before the first load has finished.
     std::optional<qsizetype> count() const;
     // Rows of `searched` per lead set (the lead-set menu's counts).
@@ -111,6 +119,16 @@ signals:
     void targetChanged();
 
 private:
+    // What the rules say of a row, worked out once per load (and again when the day turns, for
+    // the follow-up weeks), so searching, switching boards and lead sets only filter.
+    struct RowKey {
+        std::optional<Board> board;
+        qint8 column = -1;  // index into the board's column names
+        LeadSet leadSet = LeadSet::other;
+    };
+    QList<PlazaRIR360Row> rowsAt(const QList<qsizetype>& indexes) const;
+    void computeKeys(const QDateTime& now);
+
     void startLoad(bool keepError = false);
     QCoro::Task<void> loadList(bool keepError);
     void recompute();
@@ -138,9 +156,11 @@ private:
     Board m_board = Board::leads;
     quint64 m_loadGeneration = 0;
 
-    QList<PlazaRIR360Row> m_searched;
-    QList<PlazaRIR360Row> m_filtered;
-    QList<PlazaCRMBoards::Column> m_columns;
+    QList<RowKey> m_keys;
+    QDate m_keysDay;
+    QList<qsizetype> m_searched;
+    QList<qsizetype> m_filtered;
+    QList<Column> m_columns;
     QList<PlazaCRMBoards::SourceCount> m_sources;
     qsizetype m_boardCount = 0;
     qsizetype m_leadSetCounts[3] = {0, 0, 0};

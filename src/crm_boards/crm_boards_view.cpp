@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -102,6 +103,53 @@ protected:
     }
 };
 
+// A round button at one edge of the columns area, over a fade of the page ground, shown while
+// columns lie beyond that edge: the sign that the row of columns scrolls sideways, and a way
+// to scroll it with the mouse.
+class EdgeButton : public QToolButton {
+public:
+    EdgeButton(bool right, QWidget* parent) : QToolButton(parent), m_right(right) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);  // the keyboard reaches the columns' cards directly
+        const QString name = right ? QStringLiteral("Scroll right") : QStringLiteral("Scroll left");
+        setToolTip(name);
+        setAccessibleName(name);
+        setAttribute(Qt::WA_Hover);
+        setAcceptDrops(true);
+    }
+    static constexpr int kWidth = 56;
+
+protected:
+    // A card dragged to the edge brings the next column into view.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        event->acceptProposedAction();
+        click();
+    }
+    void dropEvent(QDropEvent* event) override { event->ignore(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor ground = PlazaTokens::background.current();
+        QColor clear = ground;
+        clear.setAlpha(0);
+        QLinearGradient fade(m_right ? QPointF(0, 0) : QPointF(width(), 0), m_right ? QPointF(width(), 0) : QPointF(0, 0));
+        fade.setColorAt(0, clear);
+        fade.setColorAt(0.6, ground);
+        fade.setColorAt(1, ground);
+        p.fillRect(rect(), fade);
+        const QRectF disc(m_right ? width() - 36 : 8, height() / 2.0 - 14, 28, 28);
+        plaza::ui::paintShadow(&p, disc, 14, PlazaTokens::shadowPopover.current(), underMouse() ? 8 : 4, 1);
+        plaza::ui::paintRoundedBox(&p, disc, 14, PlazaTokens::card.current(),
+                                   underMouse() ? withAlpha(PlazaTokens::primary.current(), 0.6) : PlazaTokens::input.current(),
+                                   1);
+        PlazaIcons::paint(&p, disc.adjusted(7, 7, -7, -7), m_right ? QStringLiteral("chevron.right") : QStringLiteral("chevron.left"),
+                          PlazaTokens::foreground.current());
+    }
+
+private:
+    bool m_right;
+};
+
 }  // namespace
 
 // ---- cards of a column ------------------------------------------------------------------
@@ -116,8 +164,12 @@ NativeCRMCardList::NativeCRMCardList(PlazaCRMBoardsModel& model, QWidget* parent
     verticalScrollBar()->setSingleStep(24);
 }
 
-void NativeCRMCardList::setRows(const QList<PlazaRIR360Row>& rows, PlazaCRMBoards::Board board, bool acceptsDrops) {
-    m_rows = rows.mid(0, PlazaCRMBoardsModel::columnLimit);
+void NativeCRMCardList::setRows(const QList<const PlazaRIR360Row*>& rows, PlazaCRMBoards::Board board,
+                                bool acceptsDrops) {
+    const qsizetype shown = qMin<qsizetype>(rows.size(), PlazaCRMBoardsModel::columnLimit);
+    m_rows.clear();
+    m_rows.reserve(shown);
+    for (qsizetype i = 0; i < shown; ++i) m_rows.append(*rows.at(i));
     m_board = board;
     m_acceptsDrops = acceptsDrops;
     m_tops.clear();
@@ -255,7 +307,7 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
     plaza::ui::onThemeChange(this, [this] { update(); });
 }
 
-void NativeCRMColumn::setColumn(const PlazaCRMBoards::Column& column) {
+void NativeCRMColumn::setColumn(const PlazaCRMBoardsModel::Column& column) {
     m_name = column.name;
     m_title->setText(m_model.columnTitle(column.name));
     static_cast<Capsule*>(m_count)->setText(QString::number(column.rows.size()));
@@ -409,6 +461,13 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     m_scroller->setWidget(m_columnsHost);
     m_columnsHost->setAutoFillBackground(false);  // setWidget() turned it on; the page paints the ground
     m_scroller->viewport()->installEventFilter(this);
+    m_scrollLeft = new EdgeButton(false, m_scroller);
+    m_scrollRight = new EdgeButton(true, m_scroller);
+    connect(m_scrollLeft, &QToolButton::clicked, this, [this] { scrollColumns(-1); });
+    connect(m_scrollRight, &QToolButton::clicked, this, [this] { scrollColumns(1); });
+    QScrollBar* sideways = m_scroller->horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, this, &NativeCRMBoardsView::placeEdges);
+    connect(sideways, &QScrollBar::rangeChanged, this, &NativeCRMBoardsView::placeEdges);
     boardsColumn->addWidget(m_scroller, 1);
     m_stack->addWidget(boards);
     page->addWidget(m_stack, 1);
@@ -500,6 +559,45 @@ void NativeCRMBoardsView::layoutColumns() {
     const int w = columnWidth(available, n);
     for (NativeCRMColumn* c : m_columns) c->setFixedWidth(w);
     m_columnsHost->setMinimumWidth(48 + n * w + 12 * qMax(0, n - 1));
+    placeEdges();
+}
+
+void NativeCRMBoardsView::placeEdges() {
+    const QScrollBar* bar = m_scroller->horizontalScrollBar();
+    const QRect area = m_scroller->viewport()->geometry();
+    const int w = EdgeButton::kWidth;
+    m_scrollLeft->setGeometry(area.left(), area.top(), w, qMax(0, area.height() - 24));
+    m_scrollRight->setGeometry(area.right() - w + 1, area.top(), w, qMax(0, area.height() - 24));
+    m_scrollLeft->setVisible(bar->value() > bar->minimum());
+    m_scrollRight->setVisible(bar->value() < bar->maximum());
+    m_scrollLeft->raise();
+    m_scrollRight->raise();
+}
+
+void NativeCRMBoardsView::scrollColumns(int direction) {
+    // One column (and the gap after it) at a time.
+    const int step = (m_columns.isEmpty() ? 220 : m_columns.front()->width()) + 12;
+    QScrollBar* bar = m_scroller->horizontalScrollBar();
+    bar->setValue(bar->value() + direction * step);
+}
+
+bool NativeCRMBoardsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroller->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            layoutColumns();
+        } else if (event->type() == QEvent::Wheel) {
+            // A plain mouse wheel over the ground between and below the columns moves the row
+            // of columns sideways (the columns' own cards take it first).
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint d = wheel->angleDelta();
+            if (d.x() == 0 && d.y() != 0) {
+                QScrollBar* bar = m_scroller->horizontalScrollBar();
+                bar->setValue(bar->value() - d.y() / 2);  // 60 points a notch
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NativeCRMBoardsView::openLink(const QUrl& url) {

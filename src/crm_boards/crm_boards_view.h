@@ -28,7 +28,8 @@ class NativeCRMCardList : public QAbstractScrollArea {
     Q_OBJECT
 public:
     NativeCRMCardList(PlazaCRMBoardsModel& model, QWidget* parent = nullptr);
-    void setRows(const QList<PlazaRIR360Row>& rows, PlazaCRMBoards::Board board, bool acceptsDrops);
+    // Shows the first 200 of the rows (copied: the card list outlives the model's list).
+    void setRows(const QList<const PlazaRIR360Row*>& rows, PlazaCRMBoards::Board board, bool acceptsDrops);
     // The cards built now (for tests: laziness).
     int builtCards() const { return int(m_cards.size()); }
     NativeCRMCard* cardFor(const QString& id) const { return m_cards.value(id); }
@@ -62,7 +63,7 @@ class NativeCRMColumn : public QWidget {
     Q_OBJECT
 public:
     NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent = nullptr);
-    void setColumn(const PlazaCRMBoards::Column& column);
+    void setColumn(const PlazaCRMBoardsModel::Column& column);
     const QString& name() const { return m_name; }
     NativeCRMCardList* list() const { return m_list; }
 
@@ -102,14 +103,22 @@ public:
     QList<NativeCRMColumn*> columns() const { return m_columns; }
     NativeCRMColumn* column(const QString& name) const;
 
+    // The buttons at the edges of the columns area, shown while columns lie beyond them.
+    QToolButton* scrollLeftButton() const { return m_scrollLeft; }
+    QToolButton* scrollRightButton() const { return m_scrollRight; }
+    QScrollArea* columnsArea() const { return m_scroller; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void redraw();
     void layoutColumns();
+    void placeEdges();
+    void scrollColumns(int direction);
     void openLink(const QUrl& url);
 
     PlazaCRMBoardsModel* m_model = nullptr;
@@ -130,4 +139,6 @@ private:
     QWidget* m_columnsHost = nullptr;
     QHBoxLayout* m_columnsRow = nullptr;
     QList<NativeCRMColumn*> m_columns;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "screenkit/record_sheet_model.h"
 
 #include "api/errors.h"
+#include "records/rir360.h"
 
 #include <QPointer>
 
@@ -14,6 +15,8 @@ PlazaRecordSheetModel::PlazaRecordSheetModel(PlazaNavigation& navigation, PlazaO
     // The opener hears of every change made in the sheet through the navigation state.
     connect(this, &PlazaRecordSheetModel::recordChanged, &navigation, &PlazaNavigation::notifyRecordChanged);
 }
+
+PlazaRecordSheetModel::~PlazaRecordSheetModel() = default;
 
 PlazaRecordClient PlazaRecordSheetModel::clientFor(const PlazaOpenRecord& record) {
     return PlazaRecordClient{record.id, record.name, true, record.id};
@@ -61,9 +64,9 @@ QCoro::Task<void> PlazaRecordSheetModel::loadMeta() {
     const quint64 generation = ++m_metaGeneration;
     if (!m_fetchMeta) co_return;
     try {
-        QJsonObject reply = co_await m_fetchMeta();
+        PlazaRIR360Meta reply = co_await m_fetchMeta();
         if (!self || self->m_metaGeneration != generation) co_return;
-        self->m_meta = std::move(reply);
+        self->m_meta = std::make_shared<const PlazaRIR360Meta>(std::move(reply));
         emit self->metaChanged();
     } catch (const PlazaAPIError& error) {
         if (!self || self->m_metaGeneration != generation) co_return;

@@ -6,13 +6,14 @@
 #include "screenkit/navigation.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PlazaAPI;
 class QWidget;
+struct PlazaRIR360Meta;
 
 // A client as the customer profile knows it, made from an opened record.
 struct PlazaRecordClient {
@@ -29,11 +30,12 @@ struct PlazaRecordClient {
 class PlazaRecordSheetModel : public QObject {
     Q_OBJECT
 public:
-    // Fetches the CRM meta data for the full record (GET /api/rir360/meta).
-    using MetaFetch = std::function<QCoro::Task<QJsonObject>()>;
+    // Fetches the CRM meta data for the full record (GET /api/rir360/meta, records/rir360.h).
+    using MetaFetch = std::function<QCoro::Task<PlazaRIR360Meta>()>;
 
     PlazaRecordSheetModel(PlazaNavigation& navigation, PlazaOpenRecord record, std::function<void()> signedOut,
                           MetaFetch fetchMeta, QObject* parent = nullptr);
+    ~PlazaRecordSheetModel() override;
 
     PlazaNavigation& navigation() const { return m_navigation; }
     const std::function<void()>& signedOut() const { return m_signedOut; }
@@ -45,7 +47,8 @@ public:
     QList<PlazaRecordClient> siblings() const;
     // The client whose full record is shown; none while the profile shows.
     const std::optional<PlazaRecordClient>& full() const { return m_full; }
-    const std::optional<QJsonObject>& meta() const { return m_meta; }
+    // The CRM meta of the last fetch that succeeded for the full record; none before one has.
+    const PlazaRIR360Meta* meta() const { return m_meta.get(); }
 
     // The profile's "Open full CRM record": shows the full record and fetches the meta.
     void openFullRecord(const PlazaRecordClient& client);
@@ -75,7 +78,7 @@ private:
     std::function<void()> m_signedOut;
     MetaFetch m_fetchMeta;
     std::optional<PlazaRecordClient> m_full;
-    std::optional<QJsonObject> m_meta;
+    std::shared_ptr<const PlazaRIR360Meta> m_meta;
     quint64 m_metaGeneration = 0;
 };
 

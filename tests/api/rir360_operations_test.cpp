@@ -68,6 +68,8 @@ TEST_F(RIR360Operations, EveryOperationSendsItsRequest) {
          "/api/rir360/clients?view=a%20b&owner=caf%C3%A9&tag=a%2Bb", "", kList},
         {"list, boards query", call([boards](PlazaAPI& a) { return rir360Clients(a, "all", boards); }), "GET",
          "/api/rir360/clients?view=all&q=Acme&sort=recent", "", kList},
+        {"meta", call([](PlazaAPI& a) { return rir360Meta(a); }), "GET", "/api/rir360/meta", "",
+         R"({"stages":[],"users":[],"views":[],"tags":[],"status_labels":[]})"},
         {"profile, slash and space", call([](PlazaAPI& a) { return rir360Profile(a, "a/b c"); }), "GET",
          "/api/rir360/clients/a%2Fb%20c", "", kProfile},
         {"profile, query characters", call([](PlazaAPI& a) { return rir360Profile(a, "x&y=z"); }), "GET",
@@ -225,7 +227,7 @@ TEST(RIR360Sandbox, MoveFollowUpAndFiles) {
     const auto profile = runTask(rir360ChangeStage(c.api, lead.id, "Email sent"));
     EXPECT_EQ(profile.client.stage, QStringLiteral("contacted"));
 
-    const auto meta = runTask(c.api.request<PlazaRIR360Meta>("/api/rir360/meta"));
+    const auto meta = runTask(rir360Meta(c.api));
     EXPECT_FALSE(meta.status_labels.isEmpty());
     EXPECT_FALSE(meta.users.isEmpty());
 

@@ -53,16 +53,17 @@ TEST(CRMBoardsRoute, TheShellBuildsTheBoardsForTheCRMScreen) {
     // A double-click opens the record with the card's column as siblings.
     const auto column = boards->model().columns().value(0);
     ASSERT_FALSE(column.rows.isEmpty());
-    NativeCRMCard* card = boards->column(column.name)->list()->cardFor(column.rows.front().id);
+    const QString first = column.rows.front()->id;
+    NativeCRMCard* card = boards->column(column.name)->list()->cardFor(first);
     ASSERT_TRUE(card);
     QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(nav.openRecord());
-    EXPECT_EQ(nav.openRecord()->id, column.rows.front().id);
+    EXPECT_EQ(nav.openRecord()->id, first);
     EXPECT_EQ(nav.openRecord()->siblings.size(), qMin<qsizetype>(column.rows.size(), 200));
 
     // A change saved in the record sheet reloads the list.
     const int before = client.server.requestCount();
-    nav.notifyRecordChanged(column.rows.front().id);
+    nav.notifyRecordChanged(first);
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& r : client.server.requests().mid(before))
             if (r.path == "/api/rir360/clients") return true;

@@ -2,6 +2,7 @@
 #include "app/record_sheet.h"
 
 #include "api/errors.h"
+#include "records/rir360.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>
@@ -14,15 +15,23 @@ PlazaOpenRecord boardRecord() {
     return {"b", "Birch", {{"a", "Acme", {}}, {"b", "Birch", {}}, {"c", "Cobalt", {}}}};
 }
 
+// A meta whose one tag tells which fetch made it.
+PlazaRIR360Meta metaNumber(int n) {
+    PlazaRIR360Meta meta;
+    meta.tags = {QString::number(n)};
+    return meta;
+}
+int numberOf(const PlazaRIR360Meta* meta) { return meta && meta->tags.size() == 1 ? meta->tags[0].toInt() : -1; }
+
 // A meta fetch whose outcome and delay the test chooses.
 struct FakeMeta {
     int calls = 0;
-    std::function<QJsonObject(int)> answer = [](int n) { return QJsonObject{{"n", n}}; };
+    std::function<PlazaRIR360Meta(int)> answer = metaNumber;
     int delayMs = 0;
     PlazaRecordSheetModel::MetaFetch fetch() {
         return [this] { return run(this); };
     }
-    static QCoro::Task<QJsonObject> run(FakeMeta* self) {
+    static QCoro::Task<PlazaRIR360Meta> run(FakeMeta* self) {
         const int n = ++self->calls;
         const int delay = self->delayMs;
         auto answer = self->answer;
@@ -92,28 +101,28 @@ TEST(ShellRecordSheet, MetaIsFetchedEachTimeTheFullRecordShows) {
     model.openFullRecord(model.client());
     spin();
     EXPECT_EQ(meta.calls, 1);
-    EXPECT_EQ(model.meta()->value("n").toInt(), 1);
+    EXPECT_EQ(numberOf(model.meta()), 1);
     model.backToProfile();
     EXPECT_FALSE(model.full());
     EXPECT_TRUE(model.meta());  // survives the switch
     model.openFullRecord(model.client());
     spin();
     EXPECT_EQ(meta.calls, 2);
-    EXPECT_EQ(model.meta()->value("n").toInt(), 2);
+    EXPECT_EQ(numberOf(model.meta()), 2);
 }
 
 TEST(ShellRecordSheet, MetaFailures) {
     PlazaNavigation nav;
     int signedOut = 0;
     FakeMeta meta;
-    meta.answer = [](int) -> QJsonObject { throw PlazaAPIError::signedOut(); };
+    meta.answer = [](int) -> PlazaRIR360Meta { throw PlazaAPIError::signedOut(); };
     PlazaRecordSheetModel model(nav, boardRecord(), [&] { ++signedOut; }, meta.fetch());
     model.openFullRecord(model.client());
     spin();
     EXPECT_EQ(signedOut, 1);
     EXPECT_FALSE(model.meta());
 
-    meta.answer = [](int) -> QJsonObject { throw PlazaAPIError::server("Meta is down"); };
+    meta.answer = [](int) -> PlazaRIR360Meta { throw PlazaAPIError::server("Meta is down"); };
     nav.setOpenRecord(boardRecord());
     model.backToProfile();
     model.openFullRecord(model.client());

@@ -3,6 +3,7 @@
 #include "app/record_sheet.h"
 #include "app/router.h"
 #include "app/section_column.h"
+#include "records/rir360.h"
 #include "support/loopback.h"
 #include "platform/fakes.h"
 #include "support/test_api.h"
@@ -86,4 +87,21 @@ TEST(ShellService, RecordSheetMetaSignedOutOnce) {
     EXPECT_EQ(signedOut, 1);
     EXPECT_FALSE(sheet.model().meta());
     EXPECT_EQ(c.server.requests().last().path, "/api/rir360/meta");
+}
+
+TEST(ShellService, RecordSheetReadsTheCRMMetaOfTheService) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    PlazaNavigation nav;
+    const PlazaOpenRecord record{"r1", "Acme", {}};
+    nav.setOpenRecord(record);
+    NativeRecordSheet sheet(c.api, record, nav, {});
+    QSignalSpy arrived(&sheet.model(), &PlazaRecordSheetModel::metaChanged);
+    sheet.model().openFullRecord(sheet.model().client());
+    ASSERT_TRUE(arrived.wait(5000));
+    const PlazaRIR360Meta* meta = sheet.model().meta();
+    ASSERT_TRUE(meta);
+    EXPECT_FALSE(meta->stages.isEmpty());
+    EXPECT_FALSE(meta->users.isEmpty());
+    EXPECT_FALSE(meta->status_labels.isEmpty());
 }

@@ -114,7 +114,8 @@ TEST_F(CRMBoardsModel, LoadSendsTheBoardsQueryAndFillsTheBoard) {
     model->setLeadSet(PlazaCRMBoards::LeadSet::outbound);
     EXPECT_EQ(QSettings().value("crm.leadSet").toString(), QStringLiteral("Outbound"));
     EXPECT_EQ(model->columnTitle("Inbound"), QStringLiteral("New"));
-    EXPECT_EQ(model->columns().value(2).rows.value(0).id, QStringLiteral("b"));  // No contact
+    ASSERT_EQ(model->columns().value(2).rows.size(), 1);
+    EXPECT_EQ(model->columns().value(2).rows.value(0)->id, QStringLiteral("b"));  // No contact
 
     model->setSection(QStringLiteral("Deal"));
     EXPECT_EQ(model->columns().value(0).name, QStringLiteral("Worksheet sent"));

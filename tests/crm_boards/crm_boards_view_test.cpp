@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -83,15 +84,15 @@ TEST_F(CRMBoardsView, BoardsDrawTheirColumnsAndCardsLazily) {
     // Scrolling builds the cards that come into view.
     inbound->list()->verticalScrollBar()->setValue(inbound->list()->contentHeight());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(inbound->list()->cardFor(rows.value(199).id));
-    EXPECT_FALSE(inbound->list()->cardFor(rows.value(0).id));
+    EXPECT_TRUE(inbound->list()->cardFor(rows.value(199)->id));
+    EXPECT_FALSE(inbound->list()->cardFor(rows.value(0)->id));
 }
 
 TEST_F(CRMBoardsView, ADraggedCardMovesAndTheBoardReloads) {
     open(QStringLiteral("Lead Generation"));
     const auto& columns = view->model().columns();
     ASSERT_FALSE(columns.value(0).rows.isEmpty());
-    const PlazaRIR360Row lead = columns.value(0).rows.front();
+    const PlazaRIR360Row lead = *columns.value(0).rows.front();
     NativeCRMColumn* messaged = view->column("Messaged");
     ASSERT_TRUE(messaged);
 
@@ -142,6 +143,34 @@ TEST_F(CRMBoardsView, SearchFiltersLocallyAndTheLeadSetMenuCounts) {
     menu->actions()[1]->trigger();
     EXPECT_EQ(view->model().leadSet(), PlazaCRMBoards::LeadSet::outbound);
     EXPECT_EQ(view->columns().value(0)->accessibleName(), QStringLiteral("New"));
+}
+
+TEST_F(CRMBoardsView, ColumnsBeyondTheEdgeShowThatTheRowScrolls) {
+    open(QStringLiteral("Follow-up"));  // five columns
+    view->resize(900, 700);
+    QCoreApplication::processEvents();
+    QScrollBar* sideways = view->columnsArea()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    EXPECT_FALSE(view->scrollLeftButton()->isVisible());
+    ASSERT_TRUE(view->scrollRightButton()->isVisible());
+    QTest::mouseClick(view->scrollRightButton(), Qt::LeftButton);
+    EXPECT_GT(sideways->value(), 0);
+    EXPECT_TRUE(view->scrollLeftButton()->isVisible());
+    // To the end: the right button goes; back to the start: the left one goes.
+    while (view->scrollRightButton()->isVisible() && sideways->value() < sideways->maximum())
+        QTest::mouseClick(view->scrollRightButton(), Qt::LeftButton);
+    EXPECT_EQ(sideways->value(), sideways->maximum());
+    EXPECT_FALSE(view->scrollRightButton()->isVisible());
+    QTest::mouseClick(view->scrollLeftButton(), Qt::LeftButton);
+    EXPECT_LT(sideways->value(), sideways->maximum());
+    EXPECT_TRUE(view->scrollRightButton()->isVisible());
+
+    // Wide enough for every column: no buttons.
+    view->resize(1600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sideways->maximum(), 0);
+    EXPECT_FALSE(view->scrollLeftButton()->isVisible());
+    EXPECT_FALSE(view->scrollRightButton()->isVisible());
 }
 
 TEST_F(CRMBoardsView, LightAndDark) {
