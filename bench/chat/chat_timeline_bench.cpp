@@ -63,16 +63,19 @@ Result measure(const std::function<QListView*(QWidget*)>& build) {
         t.start();
         QListView* view = build(&host);
         view->setGeometry(host.rect());
+        view->doItemsLayout();
         view->scrollToBottom();
         host.grab();
         firsts.append(t.nsecsElapsed() / 1e6);
         QScrollBar* bar = view->verticalScrollBar();
         QElapsedTimer f;
         f.start();
+        const int start = bar->value();
         for (int i = 0; i < kFrames; ++i) {
             bar->setValue(bar->value() - 180);
             view->viewport()->grab();
         }
+        if (start - bar->value() < 180 * (kFrames - 1)) qWarning("the view did not scroll through the room");
         frames.append(f.nsecsElapsed() / 1e6 / kFrames);
     }
     return {median(firsts), median(frames)};
@@ -94,6 +97,9 @@ Result floorRun(const QList<PlazaMessage>& messages) {
 Result chatRun(const QList<PlazaMessage>& messages) {
     return measure([&](QWidget* host) {
         auto* view = new ChatTimelineView(host);
+        // Every row laid out before the first screen, as the floor does (the page itself lays
+        // out in batches between events).
+        view->setLayoutMode(QListView::SinglePass);
         auto* model = new ChatTimelineModel(view);
         model->setMessages(messages, std::nullopt);
         view->setModel(model);

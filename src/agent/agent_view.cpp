@@ -55,7 +55,9 @@ public:
         col->addLayout(head);
         auto* prompt = new PlazaLabel(card.prompt, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, this);
         prompt->setWordWrap(true);
-        prompt->setMaximumHeight(QFontMetrics(prompt->font()).lineSpacing() * 2 + 2);
+        // Room for two lines, so the card grows with its prompt instead of cutting it.
+        prompt->setFixedHeight(QFontMetrics(prompt->font()).lineSpacing() * 2 + 2);
+        prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         col->addWidget(prompt);
         col->addStretch(1);
     }
@@ -209,8 +211,13 @@ void NativeAgentView::rebuildWelcome() {
         }
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(1, 1);
-        col->addWidget(gridBox, 0, Qt::AlignHCenter);
-        gridBox->setMinimumWidth(480);
+        // As wide as 560 allows, narrower beside the side panel; centred.
+        gridBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* centred = new QHBoxLayout;
+        centred->addStretch(1);
+        centred->addWidget(gridBox, 100);
+        centred->addStretch(1);
+        col->addLayout(centred);
     }
     if (g->open) {
         auto* open = new PlazaButton(QStringLiteral("Open ") + g->label, QStringLiteral("arrow.up.forward.app"),

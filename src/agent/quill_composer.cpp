@@ -2,6 +2,7 @@
 
 #include "agent/menu_button.h"
 #include "agent/quill_conversation.h"
+#include "agent/quill_messages.h"
 #include "api/quill_run.h"
 #include "design/icons.h"
 #include "design/theme.h"
@@ -99,6 +100,7 @@ NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget*
     outer->setSpacing(8);
 
     m_field = new NativeQuillField(this);
+    nativeQuillThinScrollBars(m_field);
     outer->addWidget(m_field);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         growField();

@@ -13,6 +13,7 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+#include "support/private_preferences.h"
 #include "support/test_api.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@
 namespace {
 
 struct ChatClient {
+    // Preferences of this test only: the other application tests run beside it and read the
+    // same user's last room.
+    PlazaPrivatePreferences preferences;
+    bool prepared = (preferences.SetUp(), true);
     PlazaLoopbackServer server;
     FakeKeyring keyring;
     FakeUrlOpener urls;
@@ -37,7 +42,6 @@ struct ChatClient {
     std::unique_ptr<PlazaApplication> app;
 
     ChatClient() {
-        QSettings().clear();
         PlazaSandboxState& sandbox = server.installSandbox();
         sandbox.sessions.insert("stored-cookie", QStringLiteral("u-1"));
         sandbox.csrf.insert("stored-cookie", "csrf-1");
@@ -59,7 +63,10 @@ struct ChatClient {
         delay->setParent(app.get());
         app->start();
     }
-    ~ChatClient() { app.reset(); }
+    ~ChatClient() {
+        app.reset();
+        preferences.TearDown();
+    }
 
     static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
     QWidget* window() { return app->delegate().window(); }
