@@ -1,6 +1,8 @@
 // Every test program runs inside a QApplication on the offscreen platform, with the
 // test support's own fonts.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -12,6 +14,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuillPlazaTests"));
     QApplication::setApplicationName(QStringLiteral("quill-plaza-tests"));
+    // Every test process reads and writes a throwaway preferences file of its own: the test
+    // command runs the cases of one program as parallel processes, which must not share one.
+    const QTemporaryDir preferences;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
