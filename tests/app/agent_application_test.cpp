@@ -1,6 +1,8 @@
 // The Quill agent in the client as main.cpp assembles it, against the sandbox's agent at the
 // loopback service: Ctrl+J opens the side panel beside the page, the Plaza menu opens the
 // agent page, and a question asked in either gets its reply.
+#include "shipped_client.h"
+
 #include "app/plaza_application.h"
 
 #include "agent/agent_feed.h"
@@ -27,61 +29,18 @@ namespace {
 
 // The shipped application over the sandbox, signed in as its owner, with the agent's
 // reads on a clock the test moves.
-struct Client {
-    PlazaLoopbackServer server;
-    FakeKeyring keyring;
-    FakeUrlOpener urls;
-    FakeNotifier notifier;
-    FakeBadge badge;
-    FakeAutostart autostart;
+struct Client : PlazaShippedClient {
     FakeClipboard clipboard;
-    ManualDelay* delay = new ManualDelay;
     PlazaManualPollClock clock;
-    PlazaAPI* api = nullptr;
-    std::unique_ptr<PlazaApplication> app;
 
     Client() {
-        QSettings().clear();
-        PlazaSandboxState& sandbox = server.installSandbox();
-        sandbox.sessions.insert("stored-cookie", QStringLiteral("u-1"));
-        sandbox.csrf.insert("stored-cookie", "csrf-1");
-        keyring.setItem(QString::fromLatin1(NativeSessionStore::service), QString::fromLatin1(NativeSessionStore::account),
-                        "stored-cookie");
-
+        serveSandbox();
         PlazaApplication::Options options;
-        options.services = {&keyring, &urls, &notifier, &badge, &autostart,
-                            [this](NativeSessionStore& store, PlazaBadge& b) -> std::unique_ptr<PlazaAPI> {
-                                auto made = std::make_unique<TestPlazaAPI>(server, store, b);
-                                api = made.get();
-                                PlazaAgentFeeds::of(*api).setClock(clock);
-                                return made;
-                            }};
         options.screenServices.clipboard = &clipboard;
-        options.loopDelay = delay;
-        app = std::make_unique<PlazaApplication>(std::move(options));
-        delay->setParent(app.get());
-        app->start();
+        start(std::move(options), [this](PlazaAPI& made) { PlazaAgentFeeds::of(made).setClock(clock); });
     }
+    // The application uses the clipboard and the clock: it goes before them.
     ~Client() { app.reset(); }
-
-    static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
-    QWidget* window() { return app->delegate().window(); }
-    bool signedIn() {
-        return waitFor([&] { return app->root().gate().face() == PlazaSignInGate::Face::workspace; });
-    }
-    QAction* action(const QString& menu, const QString& text) {
-        for (QAction* top : app->delegate().menu()->bar()->actions()) {
-            if (!top->menu() || top->text() != menu) continue;
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == text) return a;
-        }
-        return nullptr;
-    }
-    template <class T> T* shown() {
-        for (T* w : window()->findChildren<T*>())
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
     // Moves the agent's reads on until `done` holds (each read moves a request one step).
     bool readUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 12 && !done(); ++i) {

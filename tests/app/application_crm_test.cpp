@@ -1,6 +1,8 @@
 // The CRM boards in the client as main.cpp assembles it: opened from the Plaza menu, a card
 // moved through its "Move to" menu (the board reloads and the card lands on the board its new
 // status gives it), and a card's double-click opening its record sheet.
+#include "shipped_client.h"
+
 #include "app/plaza_application.h"
 
 #include "app/record_sheet.h"
@@ -66,68 +68,11 @@ struct CRMService {
 
 // The shipped client against the loopback service, as in application_test.cpp, with the screens
 // the composition root registers and nothing else.
-struct Client {
-    PlazaLoopbackServer server;
-    QJsonArray apps;
-    FakeKeyring keyring;
-    FakeUrlOpener urls;
-    FakeNotifier notifier;
-    FakeBadge badge;
-    FakeAutostart autostart;
-    ManualDelay* delay = new ManualDelay;
-    PlazaAPI* api = nullptr;
-    std::unique_ptr<PlazaApplication> app;
-
-    explicit Client(QJsonArray areas, const std::function<void(PlazaLoopbackServer&)>& routes) : apps(std::move(areas)) {
-        QSettings().clear();
-        server.route("GET", "/api/session", [this](const PlazaHttpRequest&) {
-            return PlazaHttpResponse::json(QJsonObject{{"id", "u-1"}, {"name", "Ada Quill"}, {"email", "ada@halvorn.example"},
-                                                       {"csrf", "csrf-1"}, {"apps", apps}});
-        });
-        server.route("GET", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray{}); });
-        server.route("POST", "/api/appearance", [](const PlazaHttpRequest&) {
-            return PlazaHttpResponse::json(QJsonObject{{"background", "auto"}, {"accent", "blue"}});
-        });
+struct Client : PlazaShippedClient {
+    Client(QJsonArray areas, const std::function<void(PlazaLoopbackServer&)>& routes) {
+        serveSession(std::move(areas));
         routes(server);
-        keyring.setItem(QString::fromLatin1(NativeSessionStore::service), QString::fromLatin1(NativeSessionStore::account),
-                        "stored-cookie");
-
-        PlazaApplication::Options options;
-        options.services = {&keyring, &urls, &notifier, &badge, &autostart,
-                            [this](NativeSessionStore& store, PlazaBadge& b) -> std::unique_ptr<PlazaAPI> {
-                                auto made = std::make_unique<TestPlazaAPI>(server, store, b);
-                                api = made.get();
-                                return made;
-                            }};
-        options.huddle = [this](QObject* parent) -> PlazaHuddleEngine* {
-            return new NativeHuddle(*api, parent, [](QObject* p) { return new FakeMedia(p); });
-        };
-        options.registerScreens = plazaRegisterScreens;
-        options.loopDelay = delay;
-        app = std::make_unique<PlazaApplication>(std::move(options));
-        delay->setParent(app.get());
-        app->start();
-    }
-    ~Client() { app.reset(); }
-
-    static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
-    QWidget* window() { return app->delegate().window(); }
-    bool signedIn() {
-        return waitFor([&] { return app->root().gate().face() == PlazaSignInGate::Face::workspace; });
-    }
-    QAction* action(const QString& menu, const QString& text) {
-        for (QAction* top : app->delegate().menu()->bar()->actions()) {
-            if (!top->menu() || top->text() != menu) continue;
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == text) return a;
-        }
-        return nullptr;
-    }
-    QList<NativeRecordSheet*> openSheets() {
-        QList<NativeRecordSheet*> out;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* sheet = qobject_cast<NativeRecordSheet*>(w); sheet && sheet->isVisible()) out << sheet;
-        return out;
+        start();
     }
 };
 

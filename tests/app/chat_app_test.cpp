@@ -1,6 +1,8 @@
 // Team chat in the client as main.cpp assembles it, against the sandbox service: open
 // Messages from the menu, pick a room with the mouse, write with the keyboard, send with
 // Return, and see the message in the timeline.
+#include "shipped_client.h"
+
 #include "app/plaza_application.h"
 
 #include "chat/chat_model.h"
@@ -26,57 +28,10 @@
 
 namespace {
 
-struct ChatClient {
-    // Preferences of this test only: the other application tests run beside it and read the
-    // same user's last room.
-    PlazaPrivatePreferences preferences;
-    bool prepared = (preferences.SetUp(), true);
-    PlazaLoopbackServer server;
-    FakeKeyring keyring;
-    FakeUrlOpener urls;
-    FakeNotifier notifier;
-    FakeBadge badge;
-    FakeAutostart autostart;
-    ManualDelay* delay = new ManualDelay;
-    PlazaAPI* api = nullptr;
-    std::unique_ptr<PlazaApplication> app;
-
+struct ChatClient : PlazaShippedClient {
     ChatClient() {
-        PlazaSandboxState& sandbox = server.installSandbox();
-        sandbox.sessions.insert("stored-cookie", QStringLiteral("u-1"));
-        sandbox.csrf.insert("stored-cookie", "csrf-1");
-        keyring.setItem(QString::fromLatin1(NativeSessionStore::service), QString::fromLatin1(NativeSessionStore::account),
-                        "stored-cookie");
-        PlazaApplication::Options options;
-        options.services = {&keyring, &urls, &notifier, &badge, &autostart,
-                            [this](NativeSessionStore& store, PlazaBadge& b) -> std::unique_ptr<PlazaAPI> {
-                                auto made = std::make_unique<TestPlazaAPI>(server, store, b);
-                                api = made.get();
-                                return made;
-                            }};
-        options.huddle = [this](QObject* parent) -> PlazaHuddleEngine* {
-            return new NativeHuddle(*api, parent, [](QObject* p) { return new FakeMedia(p); });
-        };
-        options.registerScreens = plazaRegisterScreens;
-        options.loopDelay = delay;
-        app = std::make_unique<PlazaApplication>(std::move(options));
-        delay->setParent(app.get());
-        app->start();
-    }
-    ~ChatClient() {
-        app.reset();
-        preferences.TearDown();
-    }
-
-    static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
-    QWidget* window() { return app->delegate().window(); }
-    QAction* action(const QString& menu, const QString& text) {
-        for (QAction* top : app->delegate().menu()->bar()->actions()) {
-            if (!top->menu() || top->text() != menu) continue;
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == text) return a;
-        }
-        return nullptr;
+        serveSandbox();
+        start();
     }
 };
 

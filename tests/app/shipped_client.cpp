@@ -1,0 +1,82 @@
+#include "shipped_client.h"
+
+#include "app/main_menu.h"
+#include "app/record_sheet.h"
+#include "huddle/fake_media.h"
+#include "huddle/native_huddle.h"
+#include "support/test_api.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+
+PlazaShippedClient::PlazaShippedClient() {
+    QSettings().clear();
+    keyring.setItem(QString::fromLatin1(NativeSessionStore::service), QString::fromLatin1(NativeSessionStore::account),
+                    "stored-cookie");
+}
+
+PlazaShippedClient::~PlazaShippedClient() { app.reset(); }
+
+void PlazaShippedClient::serveSession(QJsonArray areas) {
+    apps = std::move(areas);
+    server.route("GET", "/api/session", [this](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"id", "u-1"}, {"name", "Ada Quill"}, {"email", "ada@halvorn.example"},
+                                                   {"csrf", "csrf-1"}, {"apps", apps}});
+    });
+    server.route("GET", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray{}); });
+    server.route("POST", "/api/appearance", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"background", "auto"}, {"accent", "blue"}});
+    });
+}
+
+void PlazaShippedClient::serveSandbox(const QString& userID) {
+    PlazaSandboxState& sandbox = server.installSandbox();
+    sandbox.sessions.insert("stored-cookie", userID);
+    sandbox.csrf.insert("stored-cookie", "csrf-1");
+}
+
+void PlazaShippedClient::start(PlazaApplication::Options options, std::function<void(PlazaAPI&)> madeAPI) {
+    options.services = {&keyring, &urls, &notifier, &badge, &autostart,
+                        [this, madeAPI](NativeSessionStore& store, PlazaBadge& b) -> std::unique_ptr<PlazaAPI> {
+                            auto made = std::make_unique<TestPlazaAPI>(server, store, b);
+                            api = made.get();
+                            if (madeAPI) madeAPI(*api);
+                            return made;
+                        }};
+    if (!options.huddle)
+        options.huddle = [this](QObject* parent) -> PlazaHuddleEngine* {
+            return new NativeHuddle(*api, parent, [](QObject* p) { return new FakeMedia(p); });
+        };
+    options.loopDelay = delay;
+    app = std::make_unique<PlazaApplication>(std::move(options));
+    delay->setParent(app.get());
+    app->start();
+}
+
+bool PlazaShippedClient::waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
+
+QWidget* PlazaShippedClient::window() { return app->delegate().window(); }
+
+bool PlazaShippedClient::signedIn() {
+    return waitFor([&] { return app->root().gate().face() == PlazaSignInGate::Face::workspace; });
+}
+
+QAction* PlazaShippedClient::action(const QString& menu, const QString& text) {
+    for (QAction* top : app->delegate().menu()->bar()->actions()) {
+        if (!top->menu() || top->text() != menu) continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == text) return a;
+    }
+    return nullptr;
+}
+
+QList<NativeRecordSheet*> PlazaShippedClient::openSheets() {
+    QList<NativeRecordSheet*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<NativeRecordSheet*>(w); sheet && sheet->isVisible()) out << sheet;
+    return out;
+}

@@ -1,0 +1,61 @@
+// The client as main.cpp assembles it (PlazaApplication) over the loopback service, with the
+// desktop fakes: what the application tests drive through menus, shortcuts and widgets.
+#pragma once
+
+#include "app/plaza_application.h"
+#include "loop_fakes.h"
+#include "platform/fake_badge.h"
+#include "platform/fake_keyring.h"
+#include "platform/fakes.h"
+#include "support/loopback.h"
+
+#include <QJsonArray>
+#include <functional>
+#include <memory>
+
+class NativeRecordSheet;
+class QAction;
+
+struct PlazaShippedClient {
+    PlazaLoopbackServer server;
+    FakeKeyring keyring;
+    FakeUrlOpener urls;
+    FakeNotifier notifier;
+    FakeBadge badge;
+    FakeAutostart autostart;
+    ManualDelay* delay = new ManualDelay;
+    PlazaAPI* api = nullptr;
+    std::unique_ptr<PlazaApplication> app;
+    // The areas the served session has (serveSession); a test may change them.
+    QJsonArray apps;
+
+    // A session cookie in the keyring, and fresh preferences.
+    PlazaShippedClient();
+    ~PlazaShippedClient();
+
+    // Serves a session of Ada Quill (u-1) with these areas, an empty room list and the
+    // appearance.
+    void serveSession(QJsonArray areas);
+    // Serves the whole sandbox, the stored cookie signed in as this user.
+    void serveSandbox(const QString& userID = QStringLiteral("u-1"));
+
+    // Builds and starts the application. The options get the fakes, the API over the
+    // loopback server (`madeAPI` runs on it once made), the loop's manual delay and, unless
+    // given, the shipped huddle engine with a media back end that needs no devices.
+    void start(PlazaApplication::Options options = {}, std::function<void(PlazaAPI&)> madeAPI = {});
+
+    static bool waitFor(const std::function<bool()>& f);
+    QWidget* window();
+    // The workspace shows (the stored session was restored).
+    bool signedIn();
+    // The menu bar's item with this text (menus are rebuilt after sign-in).
+    QAction* action(const QString& menu, const QString& text);
+    // The visible record sheets.
+    QList<NativeRecordSheet*> openSheets();
+    // The first visible widget of this type in the window.
+    template <class T> T* shown() {
+        for (T* w : window()->template findChildren<T*>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+};
