@@ -100,7 +100,7 @@ NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget*
     outer->setSpacing(8);
 
     m_field = new NativeQuillField(this);
-    nativeQuillThinScrollBars(m_field);
+    plaza::ui::styleScrollBars(m_field);
     outer->addWidget(m_field);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         growField();

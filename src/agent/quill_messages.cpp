@@ -5,6 +5,7 @@
 #include "screenkit/active_page.h"
 #include "design/avatars.h"
 #include "design/components.h"
+#include "design/widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -112,25 +113,6 @@ protected:
 QToolButton* linkButton(const QString& text, QWidget* parent) { return new LinkButton(text, parent); }
 
 }  // namespace
-
-void nativeQuillThinScrollBars(QAbstractScrollArea* area) {
-    QPointer<QAbstractScrollArea> guard(area);
-    plaza::ui::onThemeChange(area, [guard] {
-        if (!guard) return;
-        const auto css = [](const QColor& c) {
-            return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-        };
-        const QString sheet =
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; border: none; }"
-                           "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; margin: 1px; }"
-                           "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %2; }"
-                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                .arg(css(PlazaTokens::mutedForeground.opacity(0.35).current()),
-                     css(PlazaTokens::mutedForeground.opacity(0.6).current()));
-        guard->verticalScrollBar()->setStyleSheet(sheet);
-    });
-}
 
 namespace {
 
@@ -250,7 +232,7 @@ NativeQuillMessages::NativeQuillMessages(PlazaQuillConversation& model, QWidget*
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    nativeQuillThinScrollBars(this);
+    plaza::ui::styleScrollBars(this);
     // Transparent over the host's background, without a style sheet (which would draw the
     // scroll bar in the old style).
     setAutoFillBackground(false);

@@ -15,9 +15,6 @@ class QVBoxLayout;
 class PlazaBanner;
 class QLabel;
 
-// Thin scroll bars without arrows, a rounded thumb in the tokens' colours that follows a
-// change of appearance (the transcript and the composer's field).
-void nativeQuillThinScrollBars(QAbstractScrollArea* area);
 
 // One request and the agent's side of it.
 class NativeQuillExchange : public QWidget {

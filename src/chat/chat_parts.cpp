@@ -355,6 +355,7 @@ ChatRoomList::ChatRoomList(PlazaChatModel& model, QWidget* parent)
     setItemDelegate(new ChatRoomDelegate(this, m_rows));
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
+    plaza::ui::styleScrollBars(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -554,6 +554,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
 ChatTimelineView::ChatTimelineView(QWidget* parent) : QListView(parent) {
     setMouseTracking(true);
+    plaza::ui::styleScrollBars(this);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
