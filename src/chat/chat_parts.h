@@ -96,7 +96,12 @@ class ChatMessageField : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit ChatMessageField(int maxLines, QWidget* parent = nullptr);
-    void setPlaceholder(const QString& text) { setPlaceholderText(text); }
+    // Qt repaints a placeholder only when it shows or hides, not when its text changes.
+    void setPlaceholder(const QString& text) {
+        if (text == placeholderText()) return;
+        setPlaceholderText(text);
+        viewport()->update();
+    }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void setReturnSends(bool on) { m_returnSends = on; }
