@@ -1,5 +1,5 @@
 // Labels, reply drafts, thread actions, image signing and the image proxy fetch.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/mail.h"
 
