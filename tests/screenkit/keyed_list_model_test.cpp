@@ -15,10 +15,10 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-QList<Row> rows(const QString& spec) {
+QList<Row> rows(const QString& listed) {
     // "a b c" -> ids a, b, c named after their id; "b=x" names b "x".
     QList<Row> out;
-    for (const QString& part : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& part : listed.split(' ', Qt::SkipEmptyParts)) {
         const QStringList kv = part.split('=');
         out.append(Row{kv[0], kv.size() > 1 ? kv[1] : kv[0]});
     }
