@@ -1,5 +1,7 @@
 #include "agent/quill_time.h"
 
+#include "design/time_text.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -26,21 +28,12 @@ std::optional<QDateTime> parse(const QString& text) {
     return local.addSecs(-offsetSeconds);
 }
 
-QString shortTime(const QTime& time, const QLocale& locale) {
-    // Some locales' short form (the C locale's among them) carries the seconds; a label
-    // never does.
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss?(?![A-Za-z])"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return locale.toString(time, format);
-}
-
 QString label(const QString& text, const QDateTime& now) {
     const auto instant = parse(text);
     if (!instant) return {};
     const QDateTime here = instant->toLocalTime();
     const QLocale locale;
-    const QString time = shortTime(here.time(), locale);
+    const QString time = plaza::ui::shortTime(here.time(), locale);
     if (here.date() == now.toLocalTime().date()) return time;
     return locale.toString(here.date(), QStringLiteral("MMM d")) + QStringLiteral(", ") + time;
 }

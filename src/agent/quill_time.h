@@ -20,9 +20,6 @@ std::optional<QDateTime> parse(const QString& text);
 QString label(const QString& text, const QDateTime& now);
 QString label(const QString& text);
 
-// A time of day in the locale's short form, always without seconds ("10:20 AM", "10:20").
-QString shortTime(const QTime& time, const QLocale& locale);
-
 // An instant as ISO 8601 text in UTC without fractional seconds ("2024-05-01T10:20:30Z").
 QString format(const QDateTime& instant);
 

@@ -1,5 +1,7 @@
 #include "chat/chat_time.h"
 
+#include "design/time_text.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -41,15 +43,6 @@ QString dayLabel(const QDateTime& date, const QDateTime& now) {
     return locale.toString(d, QStringLiteral("dddd, MMMM d, yyyy"));
 }
 
-QString timeLabel(const QDateTime& date) {
-    // The short form without seconds, whatever the locale's short form holds.
-    static const QString format = [] {
-        QString f = QLocale().timeFormat(QLocale::ShortFormat);
-        f.remove(QStringLiteral(":ss"));
-        f.remove(QStringLiteral(".ss"));
-        return f;
-    }();
-    return QLocale().toString(date.toLocalTime().time(), format);
-}
+QString timeLabel(const QDateTime& date) { return plaza::ui::shortTime(date.toLocalTime().time()); }
 
 }  // namespace MessagesTime

@@ -4,6 +4,7 @@
 #include "agent/blocked_work.h"
 #include "agent/quill_chat.h"
 #include "agent/quill_time.h"
+#include "design/time_text.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(QuillRules, CutoffPageRuleAndTimes) {
     // The time never shows seconds, whatever the locale's short form holds.
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
                                   QLocale(QLocale::Finnish)}) {
-        const QString shown = NativeQuillTime::shortTime(QTime(14, 5, 9), locale);
+        const QString shown = plaza::ui::shortTime(QTime(14, 5, 9), locale);
         EXPECT_FALSE(shown.contains(QLatin1String("09"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QLatin1String("05"))) << shown.toStdString();
     }
