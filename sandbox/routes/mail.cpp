@@ -1,6 +1,6 @@
 // Sandbox: the mail and calendar RPC endpoint and the mail status. Data: mail.json
 // {status, accounts, sections, threads, files}; calendar procedures are answered by calendar.cpp.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 

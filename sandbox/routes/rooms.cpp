@@ -1,7 +1,7 @@
 // Sandbox: team chat rooms and messages. Data: rooms.json {rooms, messages: {room: [...]},
 // files, unread}. With --generate N the room "general-bench" holds N messages.
 #include "core/generate.h"
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include <QMimeDatabase>
 
