@@ -36,6 +36,8 @@ target_precompile_headers(plaza_pch PRIVATE ${PLAZA_PCH_HEADERS})
 
 # plaza_use_pch(<target>): the library header for a library or object target.
 function(plaza_use_pch name)
+  # The header was made with these include paths and definitions; a user needs the same.
+  target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network QCoro6::Core)
   target_precompile_headers(${name} REUSE_FROM plaza_pch)
 endfunction()
 
