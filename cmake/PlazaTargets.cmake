@@ -4,7 +4,9 @@
 # Warnings are on everywhere; the test command (scripts/test) turns them into errors, so code
 # that warns never lands, while a developer's own build keeps going.
 option(PLAZA_WERROR "Treat compiler warnings as errors (on in the test command)" OFF)
-add_compile_options(-Wall -Wextra -Wnarrowing)
+# Aggregates are often built from their first members with defaults for the rest, so the
+# missing-initialiser warning stays off.
+add_compile_options(-Wall -Wextra -Wnarrowing -Wno-missing-field-initializers)
 if(PLAZA_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -41,17 +43,20 @@ function(plaza_use_pch name)
   target_precompile_headers(${name} REUSE_FROM plaza_pch)
 endfunction()
 
-# plaza_library(<name> DIR <dir> [DEPS <targets...>])
+# plaza_library(<name> DIR <dir> [DEPS <targets...>] [NO_PCH])
 # One shared library per subsystem folder (shared, so a screen that pulls in a heavy module,
 # like the web engine, can be loaded on first use and still share one copy of the rest); every .cpp/.h below the folder belongs to it,
-# so adding a file never needs a CMake edit.
+# so adding a file never needs a CMake edit. NO_PCH for a library whose dependencies bring
+# compile flags of their own (GStreamer's -pthread), which the shared header was not made with.
 function(plaza_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
   add_library(${name} SHARED ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network)
-  plaza_use_pch(${name})
+  if(NOT ARG_NO_PCH)
+    plaza_use_pch(${name})
+  endif()
   install(TARGETS ${name} LIBRARY DESTINATION lib/quill-plaza)
 endfunction()

@@ -89,7 +89,9 @@ TEST(TeamOps, RenameStandsWhenOnlyTheSessionReadFails) {
         client.c.server.route("GET", "/api/session", [&c](const PlazaHttpRequest&) { return c.sessionReply; });
         EXPECT_EQ(outcomeOf([&] { runTask(renameMyAccount(client.api(), "Saved Name")); }), c.want) << c.name;
         ASSERT_EQ(client.api().session().has_value(), c.signedIn) << c.name;
-        if (c.signedIn) EXPECT_EQ(client.api().session()->name, "Saved Name") << c.name;
+        if (c.signedIn) {
+            EXPECT_EQ(client.api().session()->name, "Saved Name") << c.name;
+        }
     }
     // A rejected rename is still a failure, and the session is not read.
     int requests = -1;

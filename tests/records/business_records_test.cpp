@@ -191,7 +191,9 @@ TEST(MarketScanRecords, ReportIsReadOnlyWhenItsMarkerSaysOk) {
     for (const Case& c : cases) {
         const auto scan = decodeText<PlazaMarketScan>(scanWith(c.extra.constData()).constData());
         ASSERT_EQ(scan.has_value(), c.decodes) << c.name;
-        if (scan) EXPECT_EQ(scan->report.has_value(), c.hasReport) << c.name;
+        if (scan) {
+            EXPECT_EQ(scan->report.has_value(), c.hasReport) << c.name;
+        }
     }
 }
 
@@ -444,8 +446,12 @@ TEST(PortalDashboardRecords, RecentIsReadTwiceAndLeniently) {
         ASSERT_TRUE(d) << c.name;
         EXPECT_EQ(d->leads.recent.has_value(), c.leads) << c.name;
         EXPECT_EQ(d->leads.recent_calls.has_value(), c.calls) << c.name;
-        if (d->leads.recent) EXPECT_EQ(d->leads.recent->size(), c.count) << c.name;
-        if (d->leads.recent_calls) EXPECT_EQ(d->leads.recent_calls->size(), c.count) << c.name;
+        if (d->leads.recent) {
+            EXPECT_EQ(d->leads.recent->size(), c.count) << c.name;
+        }
+        if (d->leads.recent_calls) {
+            EXPECT_EQ(d->leads.recent_calls->size(), c.count) << c.name;
+        }
     }
 }
 

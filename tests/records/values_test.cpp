@@ -108,7 +108,9 @@ TEST(DecodeValues, InstantsAreStrictAndZoned) {
     for (const Case& c : cases) {
         const auto i = PlazaInstant::fromText(QString::fromLatin1(c.text));
         ASSERT_EQ(i.has_value(), c.ms.has_value()) << c.text;
-        if (i) EXPECT_EQ(i->msecsSinceEpoch(), *c.ms) << c.text;
+        if (i) {
+            EXPECT_EQ(i->msecsSinceEpoch(), *c.ms) << c.text;
+        }
     }
     EXPECT_EQ(PlazaInstant::fromText(u"2026-12-16T11:30:00.5+02:00")->toString(), "2026-12-16T09:30:00.500Z");
     EXPECT_FALSE(decoded<Typed>(R"({"at":1797413400000,"tone":"calm","count":1,"class":"a"})"));
@@ -143,7 +145,9 @@ TEST(DecodeValues, DecimalsOfAnySizeStayExact) {
     for (const Case& c : cases) {
         const auto d = PlazaDecimal::fromText(QString::fromLatin1(c.text));
         ASSERT_EQ(d.has_value(), *c.shown != 0) << c.text;
-        if (d) EXPECT_EQ(d->toString(), QString::fromLatin1(c.shown)) << c.text;
+        if (d) {
+            EXPECT_EQ(d->toString(), QString::fromLatin1(c.shown)) << c.text;
+        }
     }
     EXPECT_EQ(PlazaDecimal::fromText("33.333")->cents(), std::nullopt);  // never rounded to cents
     EXPECT_EQ(PlazaDecimal::fromText("1234.56")->cents(), 123456);
