@@ -96,6 +96,7 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font, QWidget* pa
     f->setFont(font);
     f->setFrame(false);
     f->setAccessibleName(placeholder);
+    plazaMailTintField(f);
     return f;
 }
 
@@ -1027,17 +1028,20 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
     recipient->setPlaceholderText(placeholder);
     recipient->setAccessibleName(QStringLiteral("To"));
     recipient->setText(m_model->recipient());
+    plazaMailTintField(recipient);
     connect(recipient, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setRecipient(t); });
     m_recipientFields.append(recipient);
     auto* subject = new QLineEdit(form);
     subject->setPlaceholderText(QStringLiteral("Subject"));
     subject->setAccessibleName(QStringLiteral("Subject"));
     subject->setText(m_model->subject());
+    plazaMailTintField(subject);
     connect(subject, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setSubject(t); });
     m_subjectFields.append(subject);
     auto* body = new QPlainTextEdit(form);
     body->setAccessibleName(QStringLiteral("Message"));
     body->setPlainText(m_model->draft());
+    plazaMailTintField(body);
     body->setTabChangesFocus(true);
     connect(body, &QPlainTextEdit::textChanged, this, [this, body] {
         if (!m_syncing) m_model->setDraft(body->toPlainText());
