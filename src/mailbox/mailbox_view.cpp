@@ -1206,7 +1206,11 @@ void NativeMailView::rebuildComposer() {
     QWidget* focused = QApplication::focusWidget();
     const bool keepFocus = m_card && focused && m_card->isAncestorOf(focused);
     const QString focusName = keepFocus ? focused->accessibleName() : QString();
-    delete m_card;
+    // The card may be rebuilt from inside one of its own buttons' handlers: it goes later.
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+    }
     m_card = nullptr;
     updateAsk();
     if (!m_model->showingCompose()) {
@@ -1267,6 +1271,7 @@ void NativeMailView::openSheet() {
         m_sheet->setWindowTitle(m_model->replyThreadID() ? QStringLiteral("Reply") : QStringLiteral("New message"));
         m_sheet->setWindowModality(Qt::WindowModal);
         m_sheet->setMinimumWidth(640);
+        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
         m_sheet->setAccessibleName(QStringLiteral("Composer"));
         new QVBoxLayout(m_sheet);
         m_sheet->layout()->setContentsMargins(24, 24, 24, 24);
