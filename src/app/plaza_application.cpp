@@ -12,6 +12,7 @@
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
+#include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
+    registerMailScreen(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.
