@@ -100,11 +100,16 @@ template <class V> std::optional<qint64> exactInteger(const V& v) {
     const double d = v.toDouble();
     if (!std::isfinite(d) || std::trunc(d) != d) return std::nullopt;
     if (std::fabs(d) < 9007199254740992.0) return static_cast<qint64>(d);
-    if (d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
+    // (The 64-bit maximum itself reads as 2^63 through a double.)
+    if (d < -9223372036854775808.0 || d > 9223372036854775808.0) return std::nullopt;
     // A whole number of 2^53 or more: exact when the parser read it from integer text, which
     // is certain unless the reply holds a large number in another notation.
     if (!currentReply || hasLargeNonIntegerNumber(*currentReply)) return std::nullopt;
-    return QJsonValue(v).toInteger();
+    // A value the parser kept as a double out of the 64-bit range gives each default back.
+    const QJsonValue value(v);
+    const qint64 integer = value.toInteger(0);
+    if (integer != value.toInteger(1)) return std::nullopt;
+    return integer;
 }
 
 template <class T> struct Decoder;  // specialised per value kind below
