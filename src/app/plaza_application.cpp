@@ -13,6 +13,7 @@
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
+#include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
+    registerMailScreen(registry);
     registerCallsScreen(registry);
 }
 

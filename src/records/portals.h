@@ -66,6 +66,32 @@ struct PlazaPortalReportSummary {
     const QString& listID() const { return id; }
 };
 
+// The service's health summary of a portal; every key optional.
+struct PlazaPortalHealth {
+    struct Trend {
+        std::optional<double> value;   // a count over the last seven days
+        std::optional<double> change;  // percent against the previous period
+        PLAZA_FIELDS(Trend, value, change)
+        bool operator==(const Trend&) const = default;
+    };
+    struct Uptime {
+        bool ok = false;
+        std::optional<QString> checked_at;
+        std::optional<double> latency_ms;
+        PLAZA_FIELDS(Uptime, ok, checked_at, latency_ms)
+        bool operator==(const Uptime&) const = default;
+    };
+    std::optional<QString> level;  // "red", "amber", "green"
+    std::optional<QList<QString>> reasons;
+    std::optional<qint64> live_sources;
+    std::optional<Trend> traffic;
+    std::optional<Trend> leads;
+    std::optional<Trend> clicks;
+    std::optional<Uptime> uptime;
+    PLAZA_FIELDS(PlazaPortalHealth, level, reasons, live_sources, traffic, leads, clicks, uptime)
+    bool operator==(const PlazaPortalHealth&) const = default;
+};
+
 // GET /api/portal-admin/access
 struct PlazaPortalAccess {
     struct Client {
