@@ -4,6 +4,7 @@
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
+#include "calls/calls_screen.h"
 #include "chat/chat_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
@@ -22,6 +23,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
     registerMailScreen(registry);
+    registerCallsScreen(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.
