@@ -5,6 +5,7 @@
 #include "api/people.h"
 #include "app/screen_builders.h"
 #include "chat/chat_screen.h"
+#include "clients/client_record_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
@@ -20,6 +21,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
+    registerClientRecordScreen(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

@@ -26,6 +26,8 @@ public:
     struct Pages {
         PlazaRecordPageBuilder profile;
         PlazaRecordPageBuilder clientRecord;
+        PlazaFileDialogs* files = nullptr;
+        PlazaClipboard* clipboard = nullptr;
     };
 
     NativeRecordSheet(PlazaAPI& api, PlazaOpenRecord record, PlazaNavigation& navigation,
