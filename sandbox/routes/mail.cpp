@@ -1,11 +1,30 @@
-// Sandbox: the mail and calendar RPC endpoint and the mail status. Data: mail.json
-// {status, accounts, sections, threads, files}; calendar procedures are answered by calendar.cpp.
+// Sandbox: the mail and calendar RPC endpoint, the mail status and the image proxy. Data:
+// mail.json {status, accounts, sections, threads, files, labels, drafts, images}, with the
+// mail reader's generated corpus added to the mailbox on first use; calendar procedures are
+// answered by calendar.cpp. The image proxy fetches nothing: it serves the pictures it holds.
 #include "routes/ops1_common.h"
+
+#include "mailcorpus/mail_corpus.h"
+
+#include <QCryptographicHash>
 
 namespace {
 
 const QString kFile = QStringLiteral("mail");
-constexpr int kPageSize = 2;
+
+// Whether a thread is listed in a folder. A search looks at everything but the trash.
+bool inView(const QJsonObject& t, const QString& view, bool folderList) {
+    const QString folder = t.value("folder").toString(QStringLiteral("inbox"));
+    const bool snoozed = t.value("snoozedUntil").toInteger() > QDateTime::currentMSecsSinceEpoch();
+    if (!folderList) return folder != QLatin1String("trash");
+    if (view == QLatin1String("smart") || view == QLatin1String("inbox"))
+        return folder == QLatin1String("inbox") && !snoozed;
+    if (view == QLatin1String("starred")) return t.value("starred").toBool() && folder != QLatin1String("trash");
+    if (view == QLatin1String("pinned")) return t.value("pinned").toBool() && folder != QLatin1String("trash");
+    if (view == QLatin1String("snoozed")) return snoozed;
+    if (view == QLatin1String("all")) return folder != QLatin1String("trash");
+    return folder == view;  // sent, drafts, done, trash
+}
 
 QJsonObject card(const QJsonObject& thread) {
     const QJsonArray messages = thread.value("messages").toArray();
@@ -22,13 +41,13 @@ QJsonObject card(const QJsonObject& thread) {
                        {"hasAttachments", attachments}, {"category", thread.value("category")}};
 }
 
-// Threads grouped into the configured sections, newest first, paged by `kPageSize` cards with
-// a numeric cursor.
+// Threads grouped into the configured sections, newest first, paged by "pageSize" cards with a
+// numeric cursor.
 QJsonObject inbox(const QJsonObject& d, const QString& view, const QString& query, const QString& cursor) {
     QList<QJsonObject> threads;
     for (const QJsonValue& t : d.value("threads").toArray()) {
         const QJsonObject o = t.toObject();
-        if (view == QLatin1String("starred") && !o.value("starred").toBool()) continue;
+        if (!inView(o, view, query.isEmpty())) continue;
         if (!query.isEmpty()) {
             bool hit = o.value("subject").toString().contains(query, Qt::CaseInsensitive);
             for (const QJsonValue& m : o.value("messages").toArray())
@@ -40,6 +59,7 @@ QJsonObject inbox(const QJsonObject& d, const QString& view, const QString& quer
     std::stable_sort(threads.begin(), threads.end(), [](const QJsonObject& a, const QJsonObject& b) {
         return card(a).value("lastMs").toInteger() > card(b).value("lastMs").toInteger();
     });
+    const int kPageSize = d.value("pageSize").toInt(12);
     const int start = cursor.toInt();
     const QList<QJsonObject> page = threads.mid(start, kPageSize);
     QJsonArray sections;
@@ -60,8 +80,84 @@ QJsonObject inbox(const QJsonObject& d, const QString& view, const QString& quer
     return out;
 }
 
+
+// The mail reader's corpus as mailbox threads: one thread per generated mail, spread over the
+// last days and over the folders, a "thread" mail answered once, every third one with a file.
+void addCorpus(QJsonObject& d) {
+    if (d.value("corpusAdded").toBool()) return;
+    QJsonArray threads = d.value("threads").toArray();
+    QJsonObject files = d.value("files").toObject();
+    const QList<plaza::mailcorpus::Mail> mails = plaza::mailcorpus::generate(2);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    static const char* const folders[] = {"inbox", "inbox", "done", "inbox", "sent", "trash", "inbox"};
+    const QJsonObject me{{"name", "Maren Halvorn"}, {"email", "maren@halvorn.digital"}};
+    for (qsizetype i = 0; i < mails.size(); ++i) {
+        const plaza::mailcorpus::Mail& m = mails[i];
+        const QString id = QStringLiteral("c%1").arg(i + 1);
+        const QString folder = QString::fromLatin1(folders[i % 7]);
+        const QJsonObject sender{{"name", QStringLiteral("Corpus %1").arg(m.kind)},
+                                 {"email", m.kind + QStringLiteral("@corpus.example")}};
+        const qint64 date = now - qint64(i + 1) * 5 * 3600 * 1000;
+        QJsonObject message{{"id", id + "m1"}, {"from", folder == QLatin1String("sent") ? me : sender},
+                            {"to", QJsonArray{folder == QLatin1String("sent") ? sender : me}},
+                            {"date", date}, {"text", m.text}, {"unread", i % 3 == 0},
+                            {"snippet", m.text.left(120).simplified()}, {"attachments", QJsonArray{}}};
+        if (m.html) message.insert("html", *m.html);
+        if (i % 3 == 1) {
+            const QString fileID = id + QStringLiteral("a1");
+            const QByteArray bytes = QStringLiteral("Notes for %1\n").arg(m.subject).toUtf8();
+            files.insert(fileID, QJsonObject{{"name", m.kind + QStringLiteral("-notes.txt")},
+                                             {"dataBase64", QString::fromLatin1(bytes.toBase64())}});
+            message.insert("attachments", QJsonArray{QJsonObject{{"id", fileID}, {"name", m.kind + QStringLiteral("-notes.txt")},
+                                                                 {"size", bytes.size()}, {"mime", "text/plain"}}});
+        }
+        QJsonArray messages{message};
+        if (m.kind == QLatin1String("thread")) {
+            QJsonObject reply = message;
+            reply.insert("id", id + "m2");
+            reply.insert("from", me);
+            reply.insert("to", QJsonArray{sender});
+            reply.insert("date", date + 1800 * 1000);
+            reply.remove("html");
+            reply.insert("text", QStringLiteral("Thanks, noted.\n\nMaren"));
+            reply.insert("snippet", QStringLiteral("Thanks, noted."));
+            reply.insert("attachments", QJsonArray{});
+            reply.insert("unread", false);
+            messages.append(reply);
+        }
+        threads.append(QJsonObject{{"id", id}, {"category", i % 2 ? "updates" : "primary"}, {"pinned", false},
+                                   {"starred", i % 5 == 0}, {"subject", m.subject}, {"messages", messages},
+                                   {"folder", folder}, {"labels", QJsonArray{}}});
+    }
+    d.insert("threads", threads);
+    d.insert("files", files);
+    d.insert("corpusAdded", true);
+}
+
+// The proxy's signature of an address.
+QString signatureOf(const QByteArray& encodedURL) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash("plaza-sandbox-image-proxy:" + encodedURL, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Changes one thread through `change`; false when there is no such thread.
+template <class F> bool changeThread(QJsonObject& d, const QString& id, F change) {
+    QJsonArray threads = d.value("threads").toArray();
+    const qsizetype i = sandbox::indexOf(threads, id);
+    if (i < 0) return false;
+    QJsonObject t = threads[i].toObject();
+    change(t);
+    threads[i] = t;
+    d.insert("threads", threads);
+    return true;
+}
+
 PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const QJsonObject& params) {
     QJsonObject d = sandbox::object(state, kFile);
+    if (!d.value("corpusAdded").toBool()) {
+        addCorpus(d);
+        sandbox::store(state, kFile, d);
+    }
     if (method == QLatin1String("mail.inbox"))
         return PlazaHttpResponse::json(inbox(d, params.value("view").toString(), {}, params.value("cursor").toString()));
     if (method == QLatin1String("mail.search"))
@@ -91,7 +187,7 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
         QJsonObject sends = d.value("sends").toObject();
         if (!key.isEmpty() && sends.contains(key)) return PlazaHttpResponse::json(sends.value(key));
         const QJsonObject queued{{"queued", true}, {"sendId", sandbox::newId(QStringLiteral("send-"))},
-                                 {"sendsAtMs", QDateTime::currentMSecsSinceEpoch() + 10000}};
+                                 {"sendsAtMs", QDateTime::currentMSecsSinceEpoch() + d.value("undoWindowMs").toInteger(10000)}};
         sends.insert(key.isEmpty() ? queued.value("sendId").toString() : key, queued);
         d.insert("sends", sends);
         sandbox::store(state, kFile, d);
@@ -103,7 +199,7 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
         for (auto it = sends.begin(); it != sends.end(); ++it) {
             const QJsonObject q = it.value().toObject();
             if (q.value("sendId").toString() == params.value("sendId").toString() &&
-                q.value("sendsAtMs").toInteger() > QDateTime::currentMSecsSinceEpoch() && q.value("queued").toBool()) {
+                q.value("sendsAtMs").toInteger() >= QDateTime::currentMSecsSinceEpoch() && q.value("queued").toBool()) {
                 QJsonObject c = q;
                 c.insert("queued", false);
                 it.value() = c;
@@ -113,6 +209,65 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
         d.insert("sends", sends);
         sandbox::store(state, kFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"cancelled", cancelled}});
+    }
+    if (method == QLatin1String("mail.labels"))
+        return PlazaHttpResponse::json(QJsonObject{{"labels", d.value("labels")}});
+    if (method == QLatin1String("mail.drafts.list"))
+        return PlazaHttpResponse::json(QJsonObject{{"enabled", d.value("draftsEnabled").toBool()}, {"drafts", d.value("drafts")}});
+    if (method == QLatin1String("mail.drafts.act")) {
+        QJsonArray drafts = d.value("drafts").toArray();
+        const qsizetype i = sandbox::indexOf(drafts, params.value("id").toString());
+        if (i < 0) return PlazaHttpResponse::error(404, QStringLiteral("This draft is gone."));
+        if (params.value("action").toString() == QLatin1String("skip")) {
+            drafts.removeAt(i);
+        } else {
+            QJsonObject draft = drafts[i].toObject();
+            draft.insert("status", "ready");
+            draft.insert("draft", QStringLiteral("Hi %1,\n\nThank you for your note. I will come back to you today.\n\nMaren")
+                                      .arg(draft.value("from").toObject().value("name").toString()));
+            drafts[i] = draft;
+        }
+        d.insert("drafts", drafts);
+        sandbox::store(state, kFile, d);
+        return sandbox::ok();
+    }
+    if (method == QLatin1String("mail.images.sign")) {
+        QJsonObject images;
+        for (const QJsonValue& u : params.value("urls").toArray()) {
+            const QByteArray encoded = u.toString().toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+            images.insert(u.toString(), QStringLiteral("/api/plaza-mail/img?u=%1&s=%2")
+                                            .arg(QString::fromLatin1(encoded), signatureOf(encoded)));
+        }
+        return PlazaHttpResponse::json(QJsonObject{{"images", images}});
+    }
+    if (method == QLatin1String("mail.pin") || method == QLatin1String("mail.snooze") ||
+        method == QLatin1String("mail.label") || method == QLatin1String("mail.modify")) {
+        const QString action = params.value("action").toString();
+        static const QStringList actions{"done", "trash", "untrash", "unread", "inbox"};
+        if (method == QLatin1String("mail.modify") && !actions.contains(action))
+            return PlazaHttpResponse::error(400, QStringLiteral("Unknown mail action."));
+        const bool found = changeThread(d, params.value("threadId").toString(), [&](QJsonObject& t) {
+            if (method == QLatin1String("mail.pin")) t.insert("pinned", params.value("pinned").toBool());
+            else if (method == QLatin1String("mail.snooze")) t.insert("snoozedUntil", params.value("untilMs").toInteger());
+            else if (method == QLatin1String("mail.label")) {
+                QJsonArray labels = t.value("labels").toArray();
+                if (!labels.contains(params.value("label"))) labels.append(params.value("label"));
+                t.insert("labels", labels);
+            } else if (action == QLatin1String("unread")) {
+                QJsonArray messages = t.value("messages").toArray();
+                QJsonObject last = messages.last().toObject();
+                last.insert("unread", true);
+                messages[messages.size() - 1] = last;
+                t.insert("messages", messages);
+            } else {
+                t.insert("folder", action == QLatin1String("done") ? "done"
+                                   : action == QLatin1String("trash") ? "trash" : "inbox");
+                t.remove("snoozedUntil");
+            }
+        });
+        if (!found) return PlazaHttpResponse::error(404, QStringLiteral("This conversation is gone."));
+        sandbox::store(state, kFile, d);
+        return sandbox::ok();
     }
     return PlazaHttpResponse::error(400, QStringLiteral("Unknown mail method."));
 }
@@ -125,6 +280,19 @@ PLAZA_SANDBOX_ROUTES(mail) {
     server.route("GET", "/api/plaza-mail/status", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(object(state, kFile).value("status"));
+    });
+
+    // The signed image proxy: a held picture for a correctly signed address, else 404.
+    server.route("GET", "/api/plaza-mail/img", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QByteArray encoded = req.queryValue("u").toLatin1();
+        if (encoded.isEmpty() || req.queryValue("s") != signatureOf(encoded)) return notFound();
+        const QString address = QString::fromUtf8(
+            QByteArray::fromBase64(encoded, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        const QJsonObject images = object(state, kFile).value("images").toObject();
+        const QString held = images.value(address).toString(images.value("placeholder").toString());
+        if (held.isEmpty()) return notFound();
+        return PlazaHttpResponse::raw(200, "image/png", QByteArray::fromBase64(held.toLatin1()));
     });
 
     server.route("POST", "/api/plaza-mail/rpc", [&state](const PlazaHttpRequest& req) {

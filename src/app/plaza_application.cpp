@@ -13,6 +13,7 @@
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
+#include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
     registerClientRecordScreen(registry);
+    registerMailScreen(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

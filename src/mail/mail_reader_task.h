@@ -9,8 +9,10 @@
 #include <QHash>
 
 namespace plaza::mailreader {
-// The message's HTML when it has usable HTML (present and not blank), else its plain text.
-PlazaMailDocument parseBody(const std::optional<QString>& html, const QString& text, bool entire);
+// The message's HTML when it has usable HTML (present, not blank, and giving a block; for the
+// entire message a block or quoted history), else its plain text, else (blank text) its snippet.
+PlazaMailDocument parseBody(const std::optional<QString>& html, const QString& text, bool entire,
+                            const QString& snippet = {});
 // Documents by message id, built on a worker thread.
 QFuture<QHash<QString, PlazaMailDocument>> parseThread(QList<PlazaMailMessage> messages);
 QFuture<PlazaMailDocument> parseEntire(PlazaMailMessage message);

@@ -117,7 +117,7 @@ TEST(Ops1Sandbox, MailAndCalendar) {
         if (!page.nextCursor) break;
         page = runTask(mailInbox(s.api(), "inbox", page.nextCursor));
     }
-    EXPECT_EQ(cards, 4);
+    EXPECT_EQ(cards, 12);  // the four of mail.json and eight of the reader's corpus
     const PlazaMailThread thread = runTask(mailThread(s.api(), "t1"));
     ASSERT_EQ(thread.messages.size(), 1);
     const QByteArray file = runTask(mailAttachment(s.api(), "t1", "t1m1", thread.messages[0].attachments[0].id));

@@ -1,0 +1,1167 @@
+#include "mailbox/mailbox_model.h"
+
+#include "api/agent.h"
+#include "api/errors.h"
+#include "api/mail.h"
+#include "api/native_auth.h"
+#include "api/plaza_api.h"
+#include "api/quill_run.h"
+#include "mail/mail_reader_task.h"
+#include "mail/mail_text.h"
+#include "mail/reader/mail_html.h"
+#include "platform/desktop_seams.h"
+#include "platform/platform.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+bool lostSession(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::signedOut;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString newSendKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+const QString kFilesLimitText = QStringLiteral("Attach up to 20 files totaling 18 MB.");
+
+// Pictures the document carries as bytes, decoded, by image key.
+PlazaMailLoadedImages embeddedImages(const PlazaMailDocument* document) {
+    PlazaMailLoadedImages out;
+    if (!document) return out;
+    QList<PlazaMailImage> images = PlazaMailHTML::images(document->blocks);
+    images += PlazaMailHTML::images(document->quoted);
+    for (const PlazaMailImage& image : images) {
+        if (image.source.kind != PlazaMailImageSource::embedded) continue;
+        const QImage decoded = QImage::fromData(image.source.data);
+        if (decoded.isNull()) continue;
+        out.insert(image.key(), PlazaMailLoadedImage{decoded, decoded.size()});
+    }
+    return out;
+}
+
+// The service's name for the attachment as one safe file name, with an extension that matches
+// its type when it has none.
+QString saveName(const PlazaMailAttachment& attachment) {
+    QString name = PlazaFileDialogs::safeFileName(attachment.name, QStringLiteral("attachment"));
+    if (QFileInfo(name).suffix().isEmpty() && attachment.mime) {
+        const QMimeType type = QMimeDatabase().mimeTypeForName(*attachment.mime);
+        if (type.isValid() && !type.preferredSuffix().isEmpty()) name += u'.' + type.preferredSuffix();
+    }
+    return name;
+}
+
+}  // namespace
+
+PlazaMailboxModel::PlazaMailboxModel(PlazaAPI& api, Services services, std::function<void()> signedOut, QObject* parent)
+    : QObject(parent), m_api(api), m_services(services), m_signedOut(std::move(signedOut)), m_sendKey(newSendKey()) {}
+
+PlazaMailboxModel::~PlazaMailboxModel() = default;
+
+const QList<PlazaMailFolder>& PlazaMailboxModel::folders() {
+    static const QList<PlazaMailFolder> table{
+        {QStringLiteral("smart"), QStringLiteral("Inbox"), QStringLiteral("tray")},
+        {QStringLiteral("pinned"), QStringLiteral("Pinned"), QStringLiteral("pin")},
+        {QStringLiteral("sent"), QStringLiteral("Sent"), QStringLiteral("paperplane")},
+        {QStringLiteral("drafts"), QStringLiteral("Drafts"), QStringLiteral("square.and.pencil")},
+        {QStringLiteral("done"), QStringLiteral("Done"), QStringLiteral("checkmark.circle")},
+        {QStringLiteral("all"), QStringLiteral("All Mail"), QStringLiteral("envelope")},
+        {QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("trash")},
+    };
+    return table;
+}
+
+QUrl PlazaMailboxModel::gmailAddress() { return QUrl(QStringLiteral("https://mail.google.com/mail/")); }
+
+void PlazaMailboxModel::spawn(QCoro::Task<void>&& task) {
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+    }(std::move(task));
+}
+
+// ---------------------------------------------------------------------------------------
+// Derived values
+
+const PlazaMailDocument* PlazaMailboxModel::document(const QString& messageID) const {
+    const auto it = m_documents.constFind(messageID);
+    return it == m_documents.constEnd() ? nullptr : &*it;
+}
+
+bool PlazaMailboxModel::showsImagesBar(const QString& messageID) const {
+    const PlazaMailDocument* d = document(messageID);
+    if (!d) return false;
+    if (d->remoteImageURLs().isEmpty() && d->cidReferences().isEmpty()) return false;
+    return imageLoad(messageID).state != PlazaMailImageLoad::State::shown;
+}
+
+QString PlazaMailboxModel::folderTitle() const {
+    for (const PlazaMailFolder& f : folders())
+        if (f.id == m_folder) return f.title;
+    return QStringLiteral("Mail");
+}
+
+bool PlazaMailboxModel::canCompose() const { return m_status && m_status->gmail && m_status->sending; }
+
+QList<const PlazaMailSection*> PlazaMailboxModel::visibleSections() const {
+    QList<const PlazaMailSection*> out;
+    if (!m_inbox) return out;
+    for (const PlazaMailSection& s : m_inbox->sections)
+        if (!s.threads.isEmpty()) out.append(&s);
+    return out;
+}
+
+std::optional<QString> PlazaMailboxModel::listSummary() const {
+    if (!m_inbox) return std::nullopt;
+    int n = 0, u = 0;
+    for (const PlazaMailSection& s : m_inbox->sections)
+        for (const PlazaMailCard& c : s.threads) {
+            ++n;
+            if (c.unread) ++u;
+        }
+    if (n == 0) return std::nullopt;
+    const QString total = n == 1 ? QStringLiteral("1 conversation") : QString::number(n) + QStringLiteral(" conversations");
+    return u == 0 ? total : QString::number(u) + QStringLiteral(" unread · ") + total;
+}
+
+int PlazaMailboxModel::unreadCount() const {
+    if (m_folder != QLatin1String("smart") || searchActive() || !m_inbox) return 0;
+    int u = 0;
+    for (const PlazaMailSection& s : m_inbox->sections)
+        for (const PlazaMailCard& c : s.threads)
+            if (c.unread) ++u;
+    return u;
+}
+
+bool PlazaMailboxModel::mayOrganise(const PlazaMailThread& thread) const {
+    return !thread.readOnly && m_status && m_status->organize;
+}
+
+bool PlazaMailboxModel::maySend(const PlazaMailThread& thread) const {
+    return !thread.readOnly && m_status && m_status->sending;
+}
+
+bool PlazaMailboxModel::isPinned(const QString& threadID) const {
+    if (!m_inbox) return false;
+    for (const PlazaMailSection& s : m_inbox->sections)
+        for (const PlazaMailCard& c : s.threads)
+            if (c.id == threadID) return c.pinned;
+    return false;
+}
+
+int PlazaMailboxModel::trackerCount(const PlazaMailThread& thread) const {
+    int n = 0;
+    for (const PlazaMailMessage& m : thread.messages)
+        if (const PlazaMailDocument* d = document(m.id)) n += d->blockedTrackers;
+    return n;
+}
+
+QString PlazaMailboxModel::subjectTooltip(const PlazaMailThread& thread) const {
+    const QString subject = thread.subject.isEmpty() ? QStringLiteral("(No subject)") : thread.subject;
+    const int n = trackerCount(thread);
+    if (n < 1) return subject;
+    return subject + QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" tracker") +
+           (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" blocked");
+}
+
+QDateTime PlazaMailboxModel::now() const {
+    return m_services.clock ? m_services.clock->now().toLocalTime() : QDateTime::currentDateTime();
+}
+
+QString PlazaMailboxModel::signatureBlock() const {
+    return PlazaMailText::signatureBlock(m_api.session() ? m_api.session()->name : QString());
+}
+
+QList<QString> PlazaMailboxModel::cardIDs() const {
+    QList<QString> ids;
+    if (!m_inbox) return ids;
+    for (const PlazaMailSection& s : m_inbox->sections)
+        for (const PlazaMailCard& c : s.threads) ids.append(c.id);
+    return ids;
+}
+
+std::optional<PlazaMailReplyDraft> PlazaMailboxModel::replyDraft(const QString& threadID) const {
+    for (const PlazaMailReplyDraft& d : m_replyDrafts)
+        if (d.threadId == threadID) return d;
+    return std::nullopt;
+}
+
+bool PlazaMailboxModel::isReady(const PlazaMailReplyDraft& draft) {
+    return draft.status == QLatin1String("ready") && !draft.draft.isEmpty();
+}
+
+QString PlazaMailboxModel::composerTitle() const {
+    if (!m_subject.isEmpty()) return m_subject;
+    return m_replyThreadID ? QStringLiteral("Reply") : QStringLiteral("New message");
+}
+
+QList<QString> PlazaMailboxModel::recipients(const QString& line) {
+    QList<QString> out;
+    for (const QString& piece : line.split(u',', Qt::SkipEmptyParts)) {
+        const QString address = piece.trimmed();
+        if (!address.isEmpty()) out.append(address);
+    }
+    return out;
+}
+
+bool PlazaMailboxModel::canSend(bool trimBody) const {
+    if (m_sending || m_queued) return false;
+    if (recipients(m_recipient).isEmpty() || m_subject.isEmpty()) return false;
+    return trimBody ? !m_draft.trimmed().isEmpty() : !m_draft.isEmpty();
+}
+
+QList<QPair<QString, QDateTime>> PlazaMailboxModel::snoozeTimes() const {
+    return PlazaMailText::snoozeTimes(now(), QTimeZone::systemTimeZone());
+}
+
+// ---------------------------------------------------------------------------------------
+// The list
+
+void PlazaMailboxModel::start() {
+    spawn(reload());
+    spawn(loadDrafts());
+    spawn([](QPointer<PlazaMailboxModel> self) -> QCoro::Task<void> {
+        QList<PlazaMailLabel> labels;
+        try {
+            labels = co_await mailLabels(self->m_api);
+        } catch (...) {
+        }
+        if (!self) co_return;
+        self->m_labels = labels;
+        emit self->labelsChanged();
+    }(this));
+}
+
+void PlazaMailboxModel::setListLoading(bool on) {
+    m_listLoads += on ? 1 : -1;
+    const bool loading = m_listLoads > 0;
+    if (loading == m_listLoading) return;
+    m_listLoading = loading;
+    emit listChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::reload() {
+    QPointer<PlazaMailboxModel> self(this);
+    m_listError.clear();
+    setListLoading(true);
+    emit listChanged();
+    const QString folder = m_folder;
+    std::exception_ptr error;
+    try {
+        const PlazaMailStatus status = co_await mailStatus(m_api);
+        if (!self) co_return;
+        m_status = status;
+        emit listChanged();
+        if (!status.gmail) {
+            m_inbox.reset();
+            m_cursor.reset();
+            setListLoading(false);
+            emit listChanged();
+            co_return;
+        }
+        const QString query = m_search.trimmed();
+        // (Each await stands in a statement of its own: GCC miscompiles awaits inside ?:.)
+        PlazaMailInbox inbox;
+        if (query.isEmpty()) inbox = co_await mailInbox(m_api, folder);
+        else inbox = co_await mailSearch(m_api, query);
+        if (!self) co_return;
+        if (m_folder == folder && m_search.trimmed() == query) {
+            m_inbox = inbox;
+            m_cursor = inbox.nextCursor;
+            emit listChanged();
+            if (m_selectedID) co_await loadThread(m_selectedID);
+            if (!self) co_return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error) && m_folder == folder) {
+            m_listError = errorDescription(error);
+        }
+    }
+    setListLoading(false);
+    emit listChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::loadMore() {
+    if (!m_cursor || searchActive() || m_loadingMore) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    m_loadingMore = true;
+    emit listChanged();
+    const QString folder = m_folder;
+    std::exception_ptr error;
+    try {
+        const PlazaMailInbox page = co_await mailInbox(m_api, folder, m_cursor);
+        if (!self) co_return;
+        if (m_folder == folder && !searchActive()) {
+            // Cards already listed (the mailbox moved between pages) are not listed twice.
+            QSet<QString> listed;
+            QList<PlazaMailSection> sections = m_inbox ? m_inbox->sections : QList<PlazaMailSection>();
+            for (const PlazaMailSection& s : sections)
+                for (const PlazaMailCard& c : s.threads) listed.insert(c.id);
+            for (const PlazaMailSection& incoming : page.sections) {
+                QList<PlazaMailCard> fresh;
+                for (const PlazaMailCard& c : incoming.threads)
+                    if (!listed.contains(c.id)) {
+                        listed.insert(c.id);
+                        fresh.append(c);
+                    }
+                auto it = std::find_if(sections.begin(), sections.end(),
+                                       [&](const PlazaMailSection& s) { return s.id == incoming.id; });
+                if (it != sections.end()) {
+                    it->threads += fresh;
+                    it->title = incoming.title;
+                } else {
+                    PlazaMailSection added = incoming;
+                    added.threads = fresh;
+                    sections.append(added);
+                }
+            }
+            m_inbox = PlazaMailInbox{sections, page.nextCursor};
+            m_cursor = page.nextCursor;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            m_listError = errorDescription(error);
+        }
+    }
+    m_loadingMore = false;
+    emit listChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::connect() {
+    QPointer<PlazaMailboxModel> self(this);
+    m_connecting = true;
+    emit listChanged();
+    std::exception_ptr error;
+    try {
+        const QUrl start = co_await startGoogleConnection(m_api, QStringLiteral("mail"));
+        if (!self) co_return;
+        if (!m_services.auth) throw PlazaAPIError::server(QStringLiteral("Google connection did not finish. Try again."));
+        co_await m_services.auth->connectGoogle(start, QStringLiteral("mail"));
+        if (!self) co_return;
+        co_await reload();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error && !isCancellation(error)) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else {
+            m_listError = errorDescription(error);
+        }
+    }
+    m_connecting = false;
+    emit listChanged();
+}
+
+void PlazaMailboxModel::setFolder(const QString& folder) {
+    if (folder == m_folder) return;
+    m_folder = folder;
+    m_search.clear();
+    m_selectedID.reset();
+    m_thread.reset();
+    m_threadError.clear();
+    emit listChanged();
+    emit selectionChanged();
+    emit readerChanged();
+    spawn(reload());
+}
+
+void PlazaMailboxModel::chooseFolder(const QString& folder) {
+    if (folder != m_folder) {
+        setFolder(folder);
+    } else if (!m_search.isEmpty()) {
+        m_search.clear();
+        emit listChanged();
+        spawn(reload());
+    }
+}
+
+void PlazaMailboxModel::chooseMailbox(const QString& folder) {
+    const bool hadSearch = !m_search.isEmpty();
+    m_search.clear();
+    m_searchOpen = false;
+    if (folder != m_folder) {
+        setFolder(folder);
+        return;
+    }
+    emit listChanged();
+    if (hadSearch) spawn(reload());
+}
+
+void PlazaMailboxModel::setSearch(const QString& text) {
+    if (text == m_search) return;
+    m_search = text;
+    emit listChanged();
+}
+
+void PlazaMailboxModel::submitSearch() { spawn(reload()); }
+
+void PlazaMailboxModel::clearSearch() {
+    m_search.clear();
+    emit listChanged();
+    spawn(reload());
+}
+
+void PlazaMailboxModel::toggleSearch() {
+    m_searchOpen = !m_searchOpen;
+    const bool clear = !m_searchOpen && !m_search.isEmpty();
+    if (clear) m_search.clear();
+    emit listChanged();
+    if (clear) spawn(reload());
+}
+
+void PlazaMailboxModel::select(const std::optional<QString>& threadID) {
+    if (threadID == m_selectedID) return;
+    m_selectedID = threadID;
+    m_askNote.clear();
+    emit selectionChanged();
+    emit askChanged();
+    spawn(loadThread(threadID));
+}
+
+bool PlazaMailboxModel::step(int delta) {
+    // The order the list shows: sections, then days newest first, cards in server order.
+    QList<QString> ids;
+    const QDateTime today = now();
+    for (const PlazaMailSection* s : visibleSections()) {
+        const auto groups = PlazaMailText::dayGroups(
+            s->threads, [](const PlazaMailCard& c) { return c.lastMs; }, today, QTimeZone::systemTimeZone());
+        for (const auto& g : groups)
+            for (const PlazaMailCard& c : g.second) ids.append(c.id);
+    }
+    if (ids.isEmpty()) return false;
+    const qsizetype at = m_selectedID ? ids.indexOf(*m_selectedID) : -1;
+    const qsizetype next = at < 0 ? 0 : std::clamp<qsizetype>(at + delta, 0, ids.size() - 1);
+    select(ids[next]);
+    return true;
+}
+
+void PlazaMailboxModel::refresh() {
+    spawn([](QPointer<PlazaMailboxModel> self) -> QCoro::Task<void> {
+        co_await self->reload();
+        if (!self) co_return;
+        co_await self->loadDrafts();
+    }(this));
+}
+
+PlazaMailboxModel::LinkResult PlazaMailboxModel::handleLink(const QUrl& url) {
+    const PlazaMailHTML::LinkDecision decision = PlazaMailHTML::linkDecision(url);
+    switch (decision.kind) {
+    case PlazaMailHTML::LinkDecision::open:
+        if (m_services.urls) m_services.urls->open(decision.url);
+        return LinkResult::open;
+    case PlazaMailHTML::LinkDecision::confirm:
+        m_pendingLink = decision.url;
+        emit pendingLinkChanged();
+        return LinkResult::handled;
+    case PlazaMailHTML::LinkDecision::block: break;
+    }
+    return LinkResult::discarded;
+}
+
+void PlazaMailboxModel::confirmPendingLink(bool open) {
+    if (!m_pendingLink) return;
+    const QUrl url = *m_pendingLink;
+    m_pendingLink.reset();
+    emit pendingLinkChanged();
+    if (open && m_services.urls) m_services.urls->open(url);
+}
+
+void PlazaMailboxModel::openGmail() {
+    if (m_services.urls) m_services.urls->open(gmailAddress());
+}
+
+// ---------------------------------------------------------------------------------------
+// The reader
+
+QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
+    QPointer<PlazaMailboxModel> self(this);
+    if (!id) {
+        m_thread.reset();
+        m_threadError.clear();
+        emit readerChanged();
+        co_return;
+    }
+    const bool refresh = m_thread && m_thread->id == *id;
+    if (!refresh) m_thread.reset();
+    m_threadError.clear();
+    m_actionError.clear();
+    emit readerChanged();
+
+    PlazaMailThread fetched;
+    std::exception_ptr error;
+    try {
+        fetched = co_await mailThread(m_api, *id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error) && m_selectedID == id) {
+            m_threadError = errorDescription(error);
+            emit readerChanged();
+        }
+        co_return;
+    }
+    if (m_selectedID != id) co_return;
+
+    const QHash<QString, PlazaMailDocument> parsed = co_await plaza::mailreader::parseThread(fetched.messages);
+    if (!self || m_selectedID != id) co_return;
+
+    if (refresh && m_thread && m_thread->id == *id) {
+        for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
+            if (!m_documents.contains(it.key())) m_documents.insert(it.key(), it.value());
+        for (const PlazaMailMessage& m : fetched.messages)
+            if (!m_loadedImages.contains(m.id)) {
+                const PlazaMailDocument fresh = parsed.value(m.id);
+                m_loadedImages.insert(m.id, embeddedImages(&fresh));
+            }
+    } else {
+        m_documents = parsed;
+        m_loadedImages.clear();
+        for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
+            m_loadedImages.insert(it.key(), embeddedImages(&it.value()));
+        m_imageLoads.clear();
+        m_quotedOpen.clear();
+        m_fullLength.clear();
+        m_expanded.clear();
+        for (const PlazaMailMessage& m : fetched.messages)
+            if (m.unread) m_expanded.insert(m.id);
+        if (!fetched.messages.isEmpty()) m_expanded.insert(fetched.messages.back().id);
+    }
+    m_thread = fetched;
+    emit readerChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::showEntire(PlazaMailMessage message) {
+    QPointer<PlazaMailboxModel> self(this);
+    const QString id = message.id;
+    const PlazaMailDocument document = co_await plaza::mailreader::parseEntire(std::move(message));
+    if (!self) co_return;
+    m_documents.insert(id, document);
+    m_fullLength.insert(id);
+    emit readerChanged();
+}
+
+void PlazaMailboxModel::toggleExpanded(const QString& messageID) {
+    if (!m_expanded.remove(messageID)) m_expanded.insert(messageID);
+    emit readerChanged();
+}
+
+void PlazaMailboxModel::toggleQuoted(const QString& messageID) {
+    if (!m_quotedOpen.remove(messageID)) m_quotedOpen.insert(messageID);
+    emit readerChanged();
+}
+
+void PlazaMailboxModel::copySenderAddress(const PlazaMailMessage& message) {
+    if (m_services.clipboard) m_services.clipboard->setText(message.from.email);
+}
+
+void PlazaMailboxModel::closeThread() {
+    m_selectedID.reset();
+    m_thread.reset();
+    emit selectionChanged();
+    emit readerChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Thread actions
+
+QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString threadID) {
+    QPointer<PlazaMailboxModel> self(this);
+    m_actionError.clear();
+    emit readerChanged();
+    const QList<QString> before = cardIDs();
+    std::exception_ptr error;
+    try {
+        co_await performMailAction(m_api, action, threadID);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            m_actionError = errorDescription(error);
+            emit readerChanged();
+        }
+        co_return;
+    }
+    co_await reload();
+    if (!self) co_return;
+    const std::optional<QString> next = PlazaMailAction::nextSelection(m_selectedID, before, cardIDs());
+    if (next != m_selectedID) {
+        m_thread.reset();
+        emit readerChanged();
+        select(next);
+    } else if (action.kind == PlazaMailAction::unread) {
+        m_thread.reset();
+        m_selectedID.reset();
+        emit selectionChanged();
+        emit readerChanged();
+    }
+}
+
+void PlazaMailboxModel::openComposition(QString recipient, QString subject, QString draft,
+                                        std::optional<QString> replyThread, std::optional<QString> replyMessage) {
+    ++m_composition;
+    m_recipient = std::move(recipient);
+    m_subject = std::move(subject);
+    m_draft = std::move(draft);
+    m_replyThreadID = std::move(replyThread);
+    m_replyMessageID = std::move(replyMessage);
+    m_attachedFiles.clear();
+    m_composeError.clear();
+    m_sendKey = newSendKey();
+    m_queued.reset();
+    m_queuedRecipients.clear();
+    m_sending = false;
+    m_undoing = false;
+    m_composerMinimized = false;
+    m_showingCompose = true;
+    emit composerChanged();
+    emit askChanged();
+}
+
+void PlazaMailboxModel::reply(const PlazaMailThread& thread, const PlazaMailMessage* message,
+                              const std::optional<QString>& body) {
+    const PlazaMailMessage* answered = message ? message : (thread.messages.isEmpty() ? nullptr : &thread.messages.back());
+    QString recipient;
+    if (answered) {
+        // A reply to one's own message goes to the people it was sent to.
+        const QString own = m_status ? m_status->email : QString();
+        const QString sessionEmail = m_api.session() ? m_api.session()->email : QString();
+        const QString from = answered->from.email;
+        const bool mine = !from.isEmpty() && (from.compare(own, Qt::CaseInsensitive) == 0 ||
+                                              from.compare(sessionEmail, Qt::CaseInsensitive) == 0);
+        if (mine && !answered->to.isEmpty()) {
+            QStringList to;
+            for (const PlazaMailPerson& p : answered->to) to.append(p.email);
+            recipient = to.join(QStringLiteral(", "));
+        } else {
+            recipient = from;
+        }
+    }
+    qsizetype a = 0, e = thread.subject.size();
+    while (a < e && (thread.subject[a] == u' ' || thread.subject[a] == u'\t')) ++a;
+    while (e > a && (thread.subject[e - 1] == u' ' || thread.subject[e - 1] == u'\t')) --e;
+    const QString trimmed = thread.subject.mid(a, e - a);
+    const QString subject = trimmed.toLower().startsWith(u"re:") ? trimmed : QStringLiteral("Re: ") + trimmed;
+    openComposition(recipient, subject, body ? *body : signatureBlock(), thread.id,
+                    answered ? std::optional<QString>(answered->id) : std::nullopt);
+}
+
+void PlazaMailboxModel::forward(const PlazaMailMessage& message, const PlazaMailThread& thread) {
+    PlazaMailMessage source = message;
+    if (source.text.trimmed().isEmpty()) {
+        // An HTML-only message is forwarded with the reader's plain-text rendering of it.
+        PlazaMailDocument parsed;
+        const PlazaMailDocument* doc = document(message.id);
+        if (!doc) {
+            parsed = plaza::mailreader::parseBody(message.html, message.text, false, message.snippet);
+            doc = &parsed;
+        }
+        QString text = plaza::mailtext::plainText(doc->blocks);
+        const QString quoted = plaza::mailtext::plainText(doc->quoted);
+        if (!quoted.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + quoted;
+        source.text = text;
+    }
+    const PlazaMailForward f = plazaMailForward(source, thread, m_api.session() ? m_api.session()->name : QString());
+    openComposition(QString(), f.subject, f.draft, std::nullopt, std::nullopt);
+}
+
+void PlazaMailboxModel::newMessage() {
+    if (!canCompose()) return;
+    openComposition(QString(), QString(), signatureBlock(), std::nullopt, std::nullopt);
+}
+
+void PlazaMailboxModel::openInGmail(const QString& threadID) {
+    const QStringList pieces = threadID.split(u'~', Qt::SkipEmptyParts);
+    const QString gmailID = pieces.isEmpty() ? threadID : pieces.back();
+    QUrl page = gmailAddress();
+    if (m_status && !m_status->email.isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("authuser"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(m_status->email)));
+        page.setQuery(query.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    const QUrl url = QUrl::fromEncoded(
+        (page.toString(QUrl::FullyEncoded) + QStringLiteral("#all/") + QString::fromLatin1(QUrl::toPercentEncoding(gmailID)))
+            .toLatin1(),
+        QUrl::StrictMode);
+    if (url.isValid() && m_services.urls) m_services.urls->open(url);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pictures and attachments
+
+QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QString threadID) {
+    QPointer<PlazaMailboxModel> self(this);
+    const PlazaMailDocument* doc = document(message.id);
+    if (!doc) co_return;
+    const QList<QString> cids = doc->cidReferences();
+    const QList<QUrl> allRemote = doc->remoteImageURLs();
+    const QList<QUrl> remote = allRemote.mid(0, kPlazaMailRemoteImageBatch);
+    m_imageLoads.insert(message.id, {PlazaMailImageLoad::State::loading, {}});
+    emit readerChanged();
+
+    PlazaMailLoadedImages images = m_loadedImages.value(message.id);
+    // Pictures past the first batch are neither requested nor shown: they count as not loaded,
+    // so the bar never claims every picture is shown.
+    qsizetype missed = allRemote.size() - remote.size();
+
+    QList<QPair<QString, QString>> pairs;
+    for (const PlazaMailAttachment& a : message.attachments) pairs.append({a.id, a.name});
+    for (const QString& cid : cids) {
+        const std::optional<QString> attachmentID = PlazaMailHTML::attachmentID(cid, pairs);
+        const auto attachment = attachmentID ? std::find_if(message.attachments.cbegin(), message.attachments.cend(),
+                                                            [&](const PlazaMailAttachment& a) { return a.id == *attachmentID; })
+                                             : message.attachments.cend();
+        if (attachment == message.attachments.cend() || attachment->size > kPlazaMailInlineImageMaxBytes) {
+            ++missed;
+            continue;
+        }
+        QByteArray bytes;
+        std::exception_ptr error;
+        try {
+            bytes = co_await mailAttachment(m_api, threadID, message.id, attachment->id);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self) co_return;
+        if (error) {
+            if (lostSession(error)) {
+                if (m_signedOut) m_signedOut();
+                co_return;
+            }
+            ++missed;
+            continue;
+        }
+        const QImage decoded = QImage::fromData(bytes);
+        if (decoded.isNull()) ++missed;
+        else images.insert(QStringLiteral("cid:") + cid, PlazaMailLoadedImage{decoded, decoded.size()});
+    }
+
+    if (!remote.isEmpty()) {
+        QMap<QUrl, QString> signedPaths;
+        std::exception_ptr error;
+        try {
+            signedPaths = co_await signMailImages(m_api, remote);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self) co_return;
+        if (error) {
+            if (lostSession(error)) {
+                if (m_signedOut) m_signedOut();
+                co_return;
+            }
+            missed += remote.size();
+        } else {
+            missed += remote.size() - signedPaths.size();
+            // All proxied downloads at once; results are decoded here, on the main thread.
+            struct Fetch {
+                QString key;
+                std::optional<QByteArray> bytes;
+            };
+            auto fetch = [](PlazaAPI& api, QString key, QString path) -> QCoro::Task<Fetch> {
+                Fetch out{key, std::nullopt};
+                try {
+                    QByteArray bytes = co_await mailProxyImage(api, path);
+                    out.bytes = std::move(bytes);
+                } catch (...) {
+                }
+                co_return out;
+            };
+            std::vector<QCoro::Task<Fetch>> tasks;
+            for (auto it = signedPaths.constBegin(); it != signedPaths.constEnd(); ++it)
+                tasks.push_back(fetch(m_api, it.key().toString(QUrl::FullyEncoded), it.value()));
+            QList<Fetch> results;
+            for (QCoro::Task<Fetch>& t : tasks) {
+                Fetch f = co_await std::move(t);
+                results.append(std::move(f));
+            }
+            if (!self) co_return;
+            for (const Fetch& f : results) {
+                const QImage decoded = f.bytes ? QImage::fromData(*f.bytes) : QImage();
+                if (decoded.isNull()) ++missed;
+                else images.insert(f.key, PlazaMailLoadedImage{decoded, decoded.size()});
+            }
+        }
+    }
+
+    m_loadedImages.insert(message.id, images);
+    if (missed == 0)
+        m_imageLoads.insert(message.id, {PlazaMailImageLoad::State::shown, {}});
+    else
+        m_imageLoads.insert(message.id, {PlazaMailImageLoad::State::failed,
+                                         missed == 1 ? QStringLiteral("1 image could not be loaded.")
+                                                     : QString::number(missed) + QStringLiteral(" images could not be loaded.")});
+    emit readerChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::saveAttachment(PlazaMailAttachment attachment, QString messageID, QString threadID,
+                                                    QWidget* dialogParent) {
+    if (m_savingAttachment) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    QPointer<QWidget> parent(dialogParent);
+    m_savingAttachment = attachment.id;
+    m_actionError.clear();
+    emit readerChanged();
+    std::exception_ptr error;
+    QByteArray bytes;
+    try {
+        if (attachment.size > kPlazaMailMaxAttachmentBytes)
+            throw PlazaAPIError::server(QStringLiteral("Attachments over 15 MB can't be saved here. Open the message in Gmail."));
+        bytes = co_await mailAttachment(m_api, threadID, messageID, attachment.id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            m_actionError = errorDescription(error);
+        }
+    } else if (m_services.files) {
+        const std::optional<QString> path =
+            m_services.files->chooseSaveLocation(parent, QStringLiteral("Save Attachment"), saveName(attachment));
+        if (!self) co_return;
+        if (path) m_actionError = PlazaFileDialogs::writeFile(*path, bytes);
+    }
+    m_savingAttachment.reset();
+    emit readerChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// The composer
+
+void PlazaMailboxModel::setRecipient(const QString& text) {
+    if (text == m_recipient) return;
+    m_recipient = text;
+    emit composerFieldsChanged();
+}
+
+void PlazaMailboxModel::setSubject(const QString& text) {
+    if (text == m_subject) return;
+    m_subject = text;
+    emit composerFieldsChanged();
+}
+
+void PlazaMailboxModel::setDraft(const QString& text) {
+    if (text == m_draft) return;
+    m_draft = text;
+    emit composerFieldsChanged();
+}
+
+void PlazaMailboxModel::setComposerMinimized(bool minimized) {
+    m_composerMinimized = minimized;
+    emit composerChanged();
+}
+
+void PlazaMailboxModel::setComposerExpanded(bool expanded) {
+    m_composerExpanded = expanded;
+    emit composerChanged();
+}
+
+void PlazaMailboxModel::closeComposer() {
+    m_showingCompose = false;
+    emit composerChanged();
+    emit askChanged();
+}
+
+void PlazaMailboxModel::pickFiles(QWidget* dialogParent) {
+    if (!m_services.files) return;
+    const QStringList paths =
+        m_services.files->chooseFiles(dialogParent, QStringLiteral("Attach Files"), QString(), true);
+    if (paths.isEmpty()) return;
+    attachPaths(paths);
+}
+
+void PlazaMailboxModel::attachPaths(const QStringList& paths) {
+    QList<PlazaMailDraftFile> working = m_attachedFiles;
+    qint64 total = 0;
+    for (const PlazaMailDraftFile& f : working) total += f.data.size();
+    auto fail = [this](const QString& text) {
+        m_composeError = text;
+        emit composerChanged();
+    };
+    for (const QString& path : paths) {
+        // The size is checked before anything is read, and reading stops past the limit.
+        const QFileInfo info(path);
+        if (working.size() >= kPlazaMailComposerMaxFiles || total + info.size() > kPlazaMailComposerMaxBytes)
+            return fail(kFilesLimitText);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+        const QByteArray data = file.read(kPlazaMailComposerMaxBytes - total + 1);
+        if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+        if (total + data.size() > kPlazaMailComposerMaxBytes) return fail(kFilesLimitText);
+        working.append({QUuid::createUuid(), info.fileName(), data});
+        total += data.size();
+    }
+    m_attachedFiles = working;
+    m_composeError.clear();
+    emit composerChanged();
+}
+
+void PlazaMailboxModel::removeFile(const QUuid& id) {
+    m_attachedFiles.removeIf([&](const PlazaMailDraftFile& f) { return f.id == id; });
+    emit composerChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) {
+    if (!canSend(trimBody)) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    const quint64 composition = m_composition;
+    m_sending = true;
+    m_composeError.clear();
+    emit composerChanged();
+    const QList<QString> to = recipients(m_recipient);
+    QList<PlazaOutgoingFile> files;
+    for (const PlazaMailDraftFile& f : m_attachedFiles) files.append({f.name, f.data});
+    std::exception_ptr error;
+    PlazaMailQueued queued;
+    try {
+        queued = co_await sendMail(m_api, to, m_subject, m_draft, m_sendKey, m_replyThreadID, m_replyMessageID, files);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (composition != m_composition) co_return;  // another composition replaced this one
+    m_sending = false;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            m_composeError = errorDescription(error);
+        }
+    } else {
+        m_queued = queued;
+        m_queuedRecipients = to;
+    }
+    emit composerChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
+    // One cancel at a time: a second press cannot report a cancelled message as sent.
+    if (m_undoing) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    const quint64 composition = m_composition;
+    m_undoing = true;
+    emit composerChanged();
+    std::exception_ptr error;
+    bool cancelled = false;
+    try {
+        cancelled = co_await cancelMailSend(m_api, queued.sendId);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (composition != m_composition) co_return;
+    m_undoing = false;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            m_composeError = errorDescription(error);
+        }
+    } else if (cancelled) {
+        // The edited message goes out as a new send, never merged into the cancelled one.
+        m_queued.reset();
+        m_queuedRecipients.clear();
+        m_sendKey = newSendKey();
+        m_composeError.clear();
+    } else {
+        m_composeError = QStringLiteral("The undo period ended. Check Sent to confirm delivery.");
+    }
+    emit composerChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Agent drafts and questions
+
+QCoro::Task<void> PlazaMailboxModel::loadDrafts() {
+    QPointer<PlazaMailboxModel> self(this);
+    std::exception_ptr error;
+    PlazaMailReplyDrafts reply;
+    try {
+        reply = co_await mailReplyDrafts(m_api);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+            co_return;
+        }
+        m_draftsEnabled = false;
+    } else {
+        m_draftsEnabled = reply.enabled;
+        m_replyDrafts = reply.drafts;
+    }
+    emit draftsChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::skipDraft(PlazaMailReplyDraft draft) {
+    QPointer<PlazaMailboxModel> self(this);
+    m_actionError.clear();
+    emit readerChanged();
+    std::exception_ptr error;
+    try {
+        co_await actOnMailDraft(m_api, draft.id, true, QString());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (lostSession(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            m_actionError = errorDescription(error);
+            emit readerChanged();
+        }
+        co_return;
+    }
+    m_replyDrafts.removeIf([&](const PlazaMailReplyDraft& d) { return d.id == draft.id; });
+    emit draftsChanged();
+}
+
+void PlazaMailboxModel::editDraft(const PlazaMailReplyDraft& draft, const PlazaMailThread& thread) {
+    // The draft answers its own message and sender, not necessarily the thread's last message.
+    for (const PlazaMailMessage& m : thread.messages)
+        if (m.id == draft.messageId) return reply(thread, &m, draft.draft);
+    PlazaMailMessage answered;
+    answered.id = draft.messageId;
+    answered.from = draft.from;
+    reply(thread, &answered, draft.draft);
+}
+
+QCoro::Task<void> PlazaMailboxModel::sendDraft(PlazaMailReplyDraft draft, PlazaMailThread thread) {
+    editDraft(draft, thread);
+    co_await send(true);
+}
+
+QCoro::Task<void> PlazaMailboxModel::generateReply() {
+    if (!m_replyThreadID || m_generating) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    const QString threadID = *m_replyThreadID;
+    m_generating = true;
+    m_composeError.clear();
+    emit composerChanged();
+    auto finish = [this](const QString& notice) {
+        m_generating = false;
+        if (!notice.isNull()) m_composeError = notice;
+        emit composerChanged();
+    };
+    auto useReady = [this, &threadID]() -> bool {
+        const std::optional<PlazaMailReplyDraft> d = replyDraft(threadID);
+        if (!d || !isReady(*d)) return false;
+        m_draft = d->draft;
+        emit composerChanged();
+        return true;
+    };
+    std::exception_ptr error;
+    try {
+        co_await loadDrafts();
+        if (!self) co_return;
+        if (useReady()) co_return finish(QString());
+        const std::optional<PlazaMailReplyDraft> existing = replyDraft(threadID);
+        if (existing) {
+            co_await actOnMailDraft(m_api, existing->id, false, QStringLiteral("Write the reply."));
+            if (!self) co_return;
+        } else if (m_thread && m_thread->id == threadID && !m_thread->messages.isEmpty()) {
+            const PlazaMailMessage& last = m_thread->messages.back();
+            const QString name = last.from.name.isEmpty() ? last.from.email : last.from.name;
+            const QString prompt = QStringLiteral("Draft a reply I could send to this email from ") + name +
+                                   QStringLiteral(" <") + last.from.email + QStringLiteral(">, subject \"") +
+                                   m_thread->subject + QStringLiteral("\". Reply text only; don't send anything.");
+            co_await askAgent(m_api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored());
+            if (!self) co_return;
+            co_return finish(QStringLiteral("Quill is drafting this in the Email conversation with Quill."));
+        }
+        for (int poll = 0; poll < 20; ++poll) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_pollMs));
+            if (!self) co_return;
+            co_await loadDrafts();
+            if (!self) co_return;
+            if (useReady()) co_return finish(QString());
+        }
+        co_return finish(QStringLiteral("Quill is still writing. Try Generate again in a moment."));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (lostSession(error)) {
+        if (m_signedOut) m_signedOut();
+        finish(QString());
+    } else if (isCancellation(error)) {
+        finish(QString());
+    } else {
+        finish(errorDescription(error));
+    }
+}
+
+void PlazaMailboxModel::setAskText(const QString& text) { m_askText = text; }
+
+void PlazaMailboxModel::clearAskNote() {
+    m_askNote.clear();
+    emit askChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
+    const std::optional<QString> text = plazaMailAskText(thread, m_askText);
+    if (!text || m_asking) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    m_asking = true;
+    emit askChanged();
+    std::exception_ptr error;
+    try {
+        co_await askAgent(m_api, *text, QStringLiteral("Email"), PlazaQuillRun::stored());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!error) {
+        m_askText.clear();
+        m_askNote = QString::fromLatin1(kPlazaMailAskSentNote);
+    } else if (lostSession(error)) {
+        if (m_signedOut) m_signedOut();
+    } else if (!isCancellation(error)) {
+        m_askNote = errorDescription(error);
+    }
+    m_asking = false;
+    emit askChanged();
+}

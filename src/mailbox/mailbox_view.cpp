@@ -1,0 +1,1299 @@
+#include "mailbox/mailbox_view.h"
+
+#include "api/mail.h"
+#include "design/components.h"
+#include "mail/mail_text.h"
+#include "mail/reader/mail_preview.h"
+#include "mailbox/mailbox_parts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using Model = PlazaMailboxModel;
+
+QFont sysFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
+
+// A widget that fills itself with a colour token and follows the appearance.
+class Surface : public QWidget {
+public:
+    Surface(PlazaColor color, QWidget* parent = nullptr, qreal radius = 0, std::optional<PlazaColor> stroke = {})
+        : QWidget(parent), m_color(color), m_radius(radius), m_stroke(stroke) {
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+    void setColor(PlazaColor c) {
+        m_color = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_radius <= 0) {
+            p.fillRect(rect(), m_color.current());
+            return;
+        }
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), m_radius, m_color.current(),
+                                   m_stroke ? m_stroke->current() : QColor(Qt::transparent), m_stroke ? 1 : 0);
+    }
+
+private:
+    PlazaColor m_color;
+    qreal m_radius;
+    std::optional<PlazaColor> m_stroke;
+};
+
+QWidget* line(bool vertical, QWidget* parent, double opacity = 1.0) {
+    auto* w = new Surface(PlazaTokens::border.opacity(opacity), parent);
+    if (vertical) w->setFixedWidth(1);
+    else w->setFixedHeight(1);
+    plaza::ui::setAccessibleHidden(w);
+    return w;
+}
+
+PlazaLabel* label(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent = nullptr) {
+    auto* l = new PlazaLabel(text, font, color, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+PlazaButton* button(const QString& title, PlazaButtonStyle::Variant v, QWidget* parent,
+                    PlazaButtonStyle::Size size = PlazaButtonStyle::Size::small) {
+    return new PlazaButton(title, PlazaButtonStyle{v, size}, parent);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        else if (QLayout* l = item->layout()) {
+            clearLayout(l);
+            delete l;
+        }
+        delete item;
+    }
+}
+
+QLineEdit* plainField(const QString& placeholder, const QFont& font, QWidget* parent) {
+    auto* f = new QLineEdit(parent);
+    f->setPlaceholderText(placeholder);
+    f->setFont(font);
+    f->setFrame(false);
+    f->setAccessibleName(placeholder);
+    return f;
+}
+
+QString byteCount(qint64 bytes) {
+    if (bytes == 0) return QStringLiteral("Zero bytes");
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+}  // namespace
+
+NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services services, std::function<void()> signedOut,
+                               QWidget* parent)
+    : QWidget(parent), m_model(new PlazaMailboxModel(api, services, std::move(signedOut), this)) {
+    setAccessibleName(QStringLiteral("Email"));
+    setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    buildRail();
+    row->addWidget(m_rail);
+    row->addWidget(line(true, this));
+    buildColumn();
+    row->addWidget(m_column);
+    m_divider = line(true, this);
+    row->addWidget(m_divider);
+
+    m_reader = new Surface(PlazaVisualStyle::canvas, this);
+    m_reader->setAccessibleName(QStringLiteral("Conversation"));
+    m_readerLayout = new QVBoxLayout(m_reader);
+    m_readerLayout->setContentsMargins(0, 0, 0, 0);
+    m_readerLayout->setSpacing(0);
+    row->addWidget(m_reader, 1);
+
+    connect(m_model, &Model::listChanged, this, [this] {
+        updateRail();
+        updateHeader();
+        rebuildList();
+    });
+    connect(m_model, &Model::selectionChanged, this, [this] {
+        updateSelection();
+        placePanes();
+    });
+    connect(m_model, &Model::readerChanged, this, &NativeMailView::rebuildReader);
+    connect(m_model, &Model::draftsChanged, this, [this] {
+        rebuildList();
+        rebuildReader();
+        rebuildComposer();
+    });
+    connect(m_model, &Model::labelsChanged, this, &NativeMailView::rebuildReader);
+    connect(m_model, &Model::composerChanged, this, &NativeMailView::rebuildComposer);
+    connect(m_model, &Model::composerFieldsChanged, this, &NativeMailView::updateComposerFields);
+    connect(m_model, &Model::askChanged, this, &NativeMailView::updateAsk);
+    connect(m_model, &Model::pendingLinkChanged, this, &NativeMailView::showPendingLink);
+
+    auto* newShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), this);
+    newShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(newShortcut, &QShortcut::activated, this, [this] { m_model->newMessage(); });
+    auto* replyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    replyShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(replyShortcut, &QShortcut::activated, this, [this] {
+        if (m_model->thread() && m_model->maySend(*m_model->thread())) m_model->reply(*m_model->thread(), nullptr, std::nullopt);
+    });
+
+    updateRail();
+    updateHeader();
+    rebuildList();
+    rebuildReader();
+    rebuildComposer();
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+NativeMailView::~NativeMailView() = default;
+
+int NativeMailView::listWidth(int screenWidth) { return std::min(360, std::max(340, screenWidth - 56 - 340)); }
+
+bool NativeMailView::isWide() const { return width() - 56 >= 680; }
+
+QList<PlazaMailThreadRow*> NativeMailView::rows() const { return m_rows; }
+
+void NativeMailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_model->start();
+    }
+    placePanes();
+}
+
+void NativeMailView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePanes();
+    placeCard();
+}
+
+void NativeMailView::placePanes() {
+    const bool wide = isWide();
+    const bool selected = m_model->selectedID().has_value();
+    if (wide) {
+        m_column->setFixedWidth(listWidth(width()));
+        m_column->setVisible(true);
+        m_divider->setVisible(true);
+        m_reader->setVisible(true);
+    } else {
+        m_column->setMinimumWidth(0);
+        m_column->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_column->setVisible(!selected);
+        m_divider->setVisible(false);
+        m_reader->setVisible(selected);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Folder rail
+
+void NativeMailView::buildRail() {
+    m_rail = new Surface(PlazaTokens::sidebar, this);
+    m_rail->setFixedWidth(56);
+    m_rail->setAccessibleName(QStringLiteral("Mail folders"));
+    auto* col = new QVBoxLayout(m_rail);
+    col->setContentsMargins(8, 12, 8, 12);
+    col->setSpacing(4);
+    for (const PlazaMailFolder& f : Model::folders()) {
+        auto* b = new PlazaMailIconButton(f.symbol, f.title, QSize(40, 36), 15, m_rail);
+        const QString id = f.id;
+        connect(b, &QToolButton::clicked, this, [this, id] { m_model->chooseFolder(id); });
+        col->addWidget(b, 0, Qt::AlignHCenter);
+        m_folderButtons.append(b);
+    }
+    col->addStretch(1);
+    col->addSpacing(12);
+    m_gmailButton = new PlazaMailIconButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open Gmail"),
+                                            QSize(40, 32), 14, m_rail);
+    connect(m_gmailButton, &QToolButton::clicked, this, [this] { m_model->openGmail(); });
+    col->addWidget(m_gmailButton, 0, Qt::AlignHCenter);
+}
+
+void NativeMailView::updateRail() {
+    const int unread = m_model->unreadCount();
+    for (qsizetype i = 0; i < m_folderButtons.size(); ++i) {
+        const PlazaMailFolder& f = Model::folders()[i];
+        PlazaMailIconButton* b = m_folderButtons[i];
+        b->setSelectedLook(f.id == m_model->folder() && !m_model->searchActive());
+        const int badge = f.id == QLatin1String("smart") ? unread : 0;
+        b->setBadge(badge);
+        const QString tip = badge >= 1 ? f.title + QStringLiteral(" · ") + QString::number(badge) + QStringLiteral(" unread")
+                                       : f.title;
+        b->setToolTip(tip.toHtmlEscaped());
+        b->setAccessibleName(f.title);
+    }
+    const auto& status = m_model->status();
+    const QString email = status ? status->email : QString();
+    m_gmailButton->setToolTip(
+        (email.isEmpty() ? QStringLiteral("Open Gmail") : QStringLiteral("Open Gmail (") + email + u')').toHtmlEscaped());
+}
+
+// ---------------------------------------------------------------------------------------
+// Message column
+
+void NativeMailView::buildColumn() {
+    m_column = new Surface(PlazaTokens::card, this);
+    m_column->setAccessibleName(QStringLiteral("Conversations"));
+    auto* col = new QVBoxLayout(m_column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* header = new QWidget(m_column);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(12, 12, 8, 0);
+    h->setSpacing(6);
+    m_switch = new QToolButton(header);
+    m_switch->setPopupMode(QToolButton::InstantPopup);
+    m_switch->setAutoRaise(true);
+    m_switch->setToolTip(QStringLiteral("Switch mailbox"));
+    m_switch->setFont(sysFont(17, QFont::Bold));
+    m_switch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_switch->setLayoutDirection(Qt::RightToLeft);
+    m_switch->setFocusPolicy(Qt::StrongFocus);
+    m_switch->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0}"));
+    auto* menu = new QMenu(m_switch);
+    for (const PlazaMailFolder& f : Model::folders()) {
+        QAction* a = menu->addAction(PlazaIcons::icon(f.symbol), f.title);
+        const QString id = f.id;
+        connect(a, &QAction::triggered, this, [this, id] { m_model->chooseMailbox(id); });
+    }
+    m_switch->setMenu(menu);
+    h->addWidget(m_switch);
+    h->addStretch(1);
+    m_spinner = new PlazaSpinner(14, header);
+    h->addWidget(m_spinner);
+    m_searchToggle = new PlazaMailIconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search your mail"),
+                                             QSize(26, 26), 13, header);
+    connect(m_searchToggle, &QToolButton::clicked, this, [this] {
+        m_model->toggleSearch();
+        if (m_model->searchOpen()) m_searchField->setFocus();
+    });
+    h->addWidget(m_searchToggle);
+    m_newButton = new PlazaMailIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New message (Shift+Ctrl+N)"),
+                                          QSize(26, 26), 13, header);
+    connect(m_newButton, &QToolButton::clicked, this, [this] { m_model->newMessage(); });
+    h->addWidget(m_newButton);
+    m_refreshButton = new PlazaMailIconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh mail"),
+                                              QSize(26, 26), 13, header);
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { m_model->refresh(); });
+    h->addWidget(m_refreshButton);
+    col->addWidget(header);
+
+    m_summary = label(QString(), sysFont(11), PlazaVisualStyle::muted, m_column);
+    m_summary->setContentsMargins(16, 2, 16, 0);
+    col->addWidget(m_summary);
+
+    m_searchRow = new Surface(PlazaVisualStyle::subtle, m_column, 8);
+    m_searchRow->setFixedHeight(30);
+    auto* s = new QHBoxLayout(m_searchRow);
+    s->setContentsMargins(10, 0, 6, 0);
+    s->setSpacing(6);
+    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaVisualStyle::muted, m_searchRow);
+    plaza::ui::setAccessibleHidden(glass);
+    s->addWidget(glass);
+    m_searchField = plainField(QStringLiteral("Search your mail"), sysFont(13), m_searchRow);
+    m_searchField->setStyleSheet(QStringLiteral("background:transparent"));
+    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setSearch(t); });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { m_model->submitSearch(); });
+    s->addWidget(m_searchField, 1);
+    m_clearSearch = new PlazaMailIconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Clear search"),
+                                            QSize(22, 22), 13, m_searchRow);
+    connect(m_clearSearch, &QToolButton::clicked, this, [this] { m_model->clearSearch(); });
+    s->addWidget(m_clearSearch);
+    auto* searchHolder = new QWidget(m_column);
+    auto* sh = new QVBoxLayout(searchHolder);
+    sh->setContentsMargins(12, 8, 12, 0);
+    sh->addWidget(m_searchRow);
+    col->addWidget(searchHolder);
+    m_searchRow->setProperty("holder", QVariant::fromValue<QObject*>(searchHolder));
+
+    auto* dividerHolder = new QWidget(m_column);
+    auto* dh = new QVBoxLayout(dividerHolder);
+    dh->setContentsMargins(0, 10, 0, 0);
+    dh->addWidget(line(false, dividerHolder, 0.5));
+    col->addWidget(dividerHolder);
+
+    m_errorHolder = new QWidget(m_column);
+    new QVBoxLayout(m_errorHolder);
+    m_errorHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(m_errorHolder);
+
+    m_body = new QWidget(m_column);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(m_body, 1);
+}
+
+void NativeMailView::updateHeader() {
+    const bool search = m_model->searchActive();
+    m_switch->setText(search ? QStringLiteral("Search") : m_model->folderTitle());
+    m_switch->setIcon(PlazaIcons::icon(QStringLiteral("chevron.down"), PlazaVisualStyle::ink));
+    m_switch->setAccessibleName(QStringLiteral("Switch mailbox: ") + m_switch->text());
+    m_spinner->setVisible(m_model->listLoading());
+    m_searchToggle->setHelp(m_model->searchOpen() ? QStringLiteral("Hide search") : QStringLiteral("Search your mail"));
+    const bool compose = m_model->canCompose();
+    m_newButton->setEnabled(compose);
+    m_newButton->setHelp(compose ? QStringLiteral("New message (Shift+Ctrl+N)") : QStringLiteral("Connect Google Mail to send"));
+    m_refreshButton->setEnabled(!m_model->listLoading());
+    const std::optional<QString> summary = m_model->listSummary();
+    m_summary->setText(summary.value_or(QString()));
+    m_summary->setVisible(summary.has_value());
+    const bool showSearch = m_model->searchOpen() || !m_model->search().isEmpty();
+    qobject_cast<QWidget*>(m_searchRow->property("holder").value<QObject*>())->setVisible(showSearch);
+    if (m_searchField->text() != m_model->search()) m_searchField->setText(m_model->search());
+    m_clearSearch->setVisible(!m_model->search().isEmpty());
+
+    clearLayout(m_errorHolder->layout());
+    if (!m_model->listError().isEmpty())
+        m_errorHolder->layout()->addWidget(
+            new PlazaErrorBanner(m_model->listError(), [this] { Model::spawn(m_model->reload()); }, m_errorHolder));
+}
+
+void NativeMailView::rebuildList() {
+    const int scroll = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
+    const bool hadFocus = m_listScroll && m_listScroll->isAncestorOf(QApplication::focusWidget());
+    clearLayout(m_bodyLayout);
+    m_rows.clear();
+    m_listScroll = nullptr;
+    const auto& status = m_model->status();
+    const auto& inbox = m_model->inbox();
+    QWidget* content = nullptr;
+    if (status && !status->gmail) {
+        content = new PlazaEmptyState(
+            QStringLiteral("Connect your Google mailbox"), QStringLiteral("envelope.badge.shield.half.filled"),
+            QStringLiteral("Connect your own Google Workspace account to read and send mail here."),
+            m_model->connecting() ? std::nullopt : std::optional<QString>(QStringLiteral("Connect Google Mail")),
+            m_model->connecting() ? PlazaAction() : PlazaAction([this] { Model::spawn(m_model->connect()); }), m_body);
+    } else if (!inbox && (m_model->listLoading() || (!status && m_model->listError().isEmpty()))) {
+        content = new PlazaLoadingState(QStringLiteral("Loading mail…"), m_body);
+    } else if (!inbox) {
+        content = new PlazaEmptyState(QStringLiteral("Mail didn’t load"), QStringLiteral("exclamationmark.icloud"),
+                                      QStringLiteral("Check your connection, then try again."), QStringLiteral("Try again"),
+                                      [this] { Model::spawn(m_model->reload()); }, m_body);
+    } else if (m_model->visibleSections().isEmpty()) {
+        if (m_model->searchActive())
+            content = new PlazaEmptyState(QStringLiteral("No matches"), QStringLiteral("magnifyingglass"),
+                                          QStringLiteral("No conversations match “") + m_model->search().trimmed() +
+                                              QStringLiteral("”."),
+                                          QStringLiteral("Clear search"), [this] { m_model->clearSearch(); }, m_body);
+        else
+            content = new PlazaEmptyState(QStringLiteral("Nothing in ") + m_model->folderTitle(), QStringLiteral("tray"),
+                                          QStringLiteral("Conversations will show up here as they arrive."), std::nullopt,
+                                          {}, m_body);
+    }
+    if (content) {
+        m_bodyLayout->addWidget(content);
+        return;
+    }
+
+    m_listScroll = new QScrollArea(m_body);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setWidgetResizable(true);
+    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listScroll->setAccessibleName(QStringLiteral("Conversation list"));
+    m_listScroll->setFocusPolicy(Qt::StrongFocus);
+    m_listScroll->installEventFilter(this);
+    m_listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#threadList{background:transparent}"));
+    m_listScroll->viewport()->setAutoFillBackground(false);
+    plaza::ui::styleScrollBars(m_listScroll);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("threadList"));
+    list->setAutoFillBackground(false);
+    auto* v = new QVBoxLayout(list);
+    v->setContentsMargins(0, 0, 0, 6);
+    v->setSpacing(0);
+    const QList<const PlazaMailSection*> sections = m_model->visibleSections();
+    const bool titles = sections.size() >= 2;
+    for (const PlazaMailSection* section : sections) {
+        if (titles) {
+            auto* t = label(section->title.toUpper(), sysFont(11, QFont::DemiBold), PlazaTokens::faint, list);
+            t->setContentsMargins(16, 12, 16, 2);
+            t->setHeading(true);
+            v->addWidget(t);
+        }
+        const auto groups = PlazaMailText::dayGroups(
+            section->threads, [](const PlazaMailCard& c) { return c.lastMs; }, m_model->now(), QTimeZone::systemTimeZone());
+        for (const auto& group : groups) {
+            auto* day = label(group.first, sysFont(12, QFont::DemiBold), PlazaVisualStyle::muted, list);
+            day->setContentsMargins(16, 10, 16, 4);
+            day->setHeading(true);
+            v->addWidget(day);
+            for (const PlazaMailCard& card : group.second) {
+                auto* row = new PlazaMailThreadRow(card, m_model->selectedID() == card.id, m_model->replyDraft(card.id), list);
+                const QString id = card.id;
+                connect(row, &QAbstractButton::clicked, this, [this, id] { m_model->select(id); });
+                row->installEventFilter(this);
+                v->addWidget(row);
+                m_rows.append(row);
+            }
+        }
+    }
+    if (m_model->cursor() && !m_model->searchActive()) {
+        auto* more = button(m_model->loadingMore() ? QStringLiteral("Loading…") : QStringLiteral("Load more"),
+                            PlazaButtonStyle::Variant::ghost, list);
+        more->setFullWidth(true);
+        more->setEnabled(!m_model->loadingMore());
+        connect(more, &QAbstractButton::clicked, this, [this] { Model::spawn(m_model->loadMore()); });
+        auto* holder = new QWidget(list);
+        auto* hl = new QVBoxLayout(holder);
+        hl->setContentsMargins(12, 8, 12, 8);
+        hl->addWidget(more);
+        v->addWidget(holder);
+    }
+    v->addStretch(1);
+    m_listScroll->setWidget(list);
+    m_bodyLayout->addWidget(m_listScroll);
+    QTimer::singleShot(0, m_listScroll, [s = QPointer<QScrollArea>(m_listScroll), scroll] {
+        if (s) s->verticalScrollBar()->setValue(scroll);
+    });
+    if (hadFocus) {
+        for (PlazaMailThreadRow* r : m_rows)
+            if (r->isSelected()) r->setFocus();
+        if (!QApplication::focusWidget()) m_listScroll->setFocus();
+    }
+}
+
+void NativeMailView::updateSelection() {
+    for (PlazaMailThreadRow* r : m_rows) {
+        const bool selected = m_model->selectedID() == r->card().id;
+        r->setSelected(selected);
+        if (selected && m_listScroll) m_listScroll->ensureWidgetVisible(r, 0, 0);
+    }
+}
+
+bool NativeMailView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_listScroll || qobject_cast<PlazaMailThreadRow*>(watched) != nullptr)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            if (!m_model->step(key->key() == Qt::Key_Down ? 1 : -1)) return false;
+            for (PlazaMailThreadRow* r : m_rows)
+                if (r->isSelected()) r->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reader
+
+void NativeMailView::rebuildReader() {
+    const auto& thread = m_model->thread();
+    const bool sameThread = thread && thread->id == m_readerThreadID;
+    const int scroll = sameThread && m_readerScroll ? m_readerScroll->verticalScrollBar()->value() : 0;
+    clearLayout(m_readerLayout);
+    m_readerScroll = nullptr;
+    m_readerContent = nullptr;
+    m_askHolder = nullptr;
+    m_readerThreadID = thread ? thread->id : QString();
+
+    if (thread) {
+        m_readerLayout->addWidget(buildToolbar(*thread));
+        m_readerLayout->addWidget(line(false, m_reader, 0.5));
+    }
+    if (!m_model->actionError().isEmpty()) m_readerLayout->addWidget(new PlazaErrorBanner(m_model->actionError(), {}, m_reader));
+
+    if (thread) {
+        m_readerScroll = new QScrollArea(m_reader);
+        m_readerScroll->setFrameShape(QFrame::NoFrame);
+        m_readerScroll->setWidgetResizable(true);
+        m_readerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_readerScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#readerOuter{background:transparent}"));
+        m_readerScroll->viewport()->setAutoFillBackground(false);
+        plaza::ui::styleScrollBars(m_readerScroll);
+        auto* outer = new QWidget;
+        outer->setObjectName(QStringLiteral("readerOuter"));
+        auto* oh = new QHBoxLayout(outer);
+        oh->setContentsMargins(24, 18, 24, 16);
+        m_readerContent = new QWidget(outer);
+        m_readerContent->setMaximumWidth(760);
+        auto* v = new QVBoxLayout(m_readerContent);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(14);
+        oh->addWidget(m_readerContent);
+        const QString subject = thread->subject.isEmpty() ? QStringLiteral("(No subject)") : thread->subject;
+        auto* title = label(subject, sysFont(20, QFont::Bold), PlazaVisualStyle::ink, m_readerContent);
+        title->setSingleLine();
+        title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        title->setToolTip(m_model->subjectTooltip(*thread).toHtmlEscaped());
+        title->setHeading(true);
+        v->addWidget(title);
+        if (thread->readOnly) {
+            auto* pill = new PlazaStatusPill(QStringLiteral("Read only"), PlazaStatusPill::Tone::warn, m_readerContent);
+            v->addWidget(pill, 0, Qt::AlignLeft);
+        }
+        for (const PlazaMailMessage& m : thread->messages) v->addWidget(buildMessageCard(m, *thread));
+        if (const auto draft = m_model->replyDraft(thread->id); draft && !thread->readOnly)
+            v->addWidget(buildDraftCard(*draft, *thread));
+        v->addStretch(1);
+        m_readerScroll->setWidget(outer);
+        m_readerLayout->addWidget(m_readerScroll, 1);
+        m_askHolder = new QWidget(m_reader);
+        new QHBoxLayout(m_askHolder);
+        m_askHolder->layout()->setContentsMargins(16, 12, 16, 12);
+        m_readerLayout->addWidget(m_askHolder);
+        updateAsk();
+        QTimer::singleShot(0, m_readerScroll, [s = QPointer<QScrollArea>(m_readerScroll), scroll] {
+            if (s) s->verticalScrollBar()->setValue(scroll);
+        });
+    } else if (!m_model->threadError().isEmpty()) {
+        m_readerLayout->addWidget(
+            new PlazaErrorBanner(m_model->threadError(), [this] { Model::spawn(m_model->loadThread(m_model->selectedID())); },
+                                 m_reader));
+        m_readerLayout->addStretch(1);
+    } else if (m_model->selectedID()) {
+        m_readerLayout->addWidget(new PlazaLoadingState(QStringLiteral("Opening conversation…"), m_reader));
+    } else {
+        auto* empty = new QWidget(m_reader);
+        auto* v = new QVBoxLayout(empty);
+        v->setSpacing(6);
+        v->addStretch(1);
+        v->addWidget(new PlazaSymbolView(QStringLiteral("envelope.open"), 26, PlazaTokens::faint, empty), 0, Qt::AlignHCenter);
+        v->addWidget(label(QStringLiteral("No conversation selected"), sysFont(14, QFont::DemiBold), PlazaVisualStyle::ink, empty),
+                     0, Qt::AlignHCenter);
+        v->addWidget(label(QStringLiteral("Pick one from the list to read it here."), sysFont(12), PlazaVisualStyle::muted, empty),
+                     0, Qt::AlignHCenter);
+        v->addStretch(1);
+        m_readerLayout->addWidget(empty);
+    }
+}
+
+QWidget* NativeMailView::buildToolbar(const PlazaMailThread& thread) {
+    auto* bar = new Surface(PlazaTokens::card, m_reader);
+    bar->setFixedHeight(44);
+    bar->setAccessibleName(QStringLiteral("Conversation actions"));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(10, 0, 10, 0);
+    h->setSpacing(2);
+    const QString id = thread.id;
+    auto icon = [&](const QString& symbol, const QString& help, std::function<void()> action) {
+        auto* b = new PlazaMailIconButton(symbol, help, QSize(30, 28), 13, bar);
+        connect(b, &QToolButton::clicked, this, std::move(action));
+        h->addWidget(b);
+        return b;
+    };
+    icon(QStringLiteral("xmark"), QStringLiteral("Close"), [this] { m_model->closeThread(); });
+    const bool organise = m_model->mayOrganise(thread);
+    const bool send = m_model->maySend(thread);
+    if (organise) {
+        icon(QStringLiteral("checkmark"), QStringLiteral("Mark done"),
+             [this, id] { Model::spawn(m_model->perform(PlazaMailAction::make(PlazaMailAction::done), id)); });
+        icon(QStringLiteral("trash"), QStringLiteral("Move to trash"),
+             [this, id] { Model::spawn(m_model->perform(PlazaMailAction::make(PlazaMailAction::trash), id)); });
+        const bool pinned = m_model->isPinned(id);
+        icon(pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"), pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
+             [this, id, pinned] { Model::spawn(m_model->perform(PlazaMailAction::makePin(!pinned), id)); });
+        auto* snooze = new PlazaMailIconButton(QStringLiteral("clock"), QStringLiteral("Snooze"), QSize(30, 28), 13, bar);
+        auto* menu = new QMenu(snooze);
+        for (const auto& preset : m_model->snoozeTimes()) {
+            const qint64 ms = preset.second.toMSecsSinceEpoch();
+            connect(menu->addAction(preset.first), &QAction::triggered, this,
+                    [this, id, ms] { Model::spawn(m_model->perform(PlazaMailAction::makeSnooze(ms), id)); });
+        }
+        snooze->setPopupMenu(menu);
+        h->addWidget(snooze);
+    }
+    auto* more = new PlazaMailIconButton(QStringLiteral("ellipsis"), QStringLiteral("More"), QSize(30, 28), 13, bar);
+    auto* menu = new QMenu(more);
+    if (organise) {
+        connect(menu->addAction(QStringLiteral("Mark unread")), &QAction::triggered, this,
+                [this, id] { Model::spawn(m_model->perform(PlazaMailAction::make(PlazaMailAction::unread), id)); });
+        const bool trash = m_model->folder() == QLatin1String("trash");
+        connect(menu->addAction(trash ? QStringLiteral("Restore to inbox") : QStringLiteral("Move to inbox")), &QAction::triggered,
+                this, [this, id] {
+                    const bool inTrash = m_model->folder() == QLatin1String("trash");
+                    Model::spawn(m_model->perform(
+                        PlazaMailAction::make(inTrash ? PlazaMailAction::untrash : PlazaMailAction::inbox), id));
+                });
+        if (!m_model->labels().isEmpty()) {
+            QMenu* labels = menu->addMenu(QStringLiteral("Label"));
+            for (const PlazaMailLabel& l : m_model->labels()) {
+                const QString name = l.name;
+                connect(labels->addAction(name), &QAction::triggered, this,
+                        [this, id, name] { Model::spawn(m_model->perform(PlazaMailAction::makeLabel(name), id)); });
+            }
+        }
+    }
+    connect(menu->addAction(QStringLiteral("Open in Gmail")), &QAction::triggered, this, [this, id] { m_model->openInGmail(id); });
+    if (send && !thread.messages.isEmpty()) {
+        const PlazaMailThread copy = thread;
+        connect(menu->addAction(QStringLiteral("Forward")), &QAction::triggered, this,
+                [this, copy] { m_model->forward(copy.messages.back(), copy); });
+    }
+    more->setPopupMenu(menu);
+    h->addWidget(more);
+    h->addStretch(1);
+    if (send) {
+        auto* reply = new PlazaButton(QStringLiteral("Reply"), QStringLiteral("arrowshape.turn.up.left"),
+                                      PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::small}, bar);
+        reply->setToolTip(QStringLiteral("Reply to the latest message (Ctrl+R)"));
+        const PlazaMailThread copy = thread;
+        connect(reply, &QAbstractButton::clicked, this, [this, copy] { m_model->reply(copy, nullptr, std::nullopt); });
+        h->addWidget(reply);
+    }
+    return bar;
+}
+
+QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const PlazaMailThread& thread) {
+    auto* card = new Surface(PlazaTokens::card, m_readerContent, 12, PlazaTokens::border.opacity(0.6));
+    card->setAccessibleName(QStringLiteral("Message from ") + (message.from.name.isEmpty() ? message.from.email : message.from.name));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(24, 20, 24, 20);
+    v->setSpacing(0);
+    const bool open = m_model->isExpanded(message.id);
+    const bool canReply = m_model->maySend(thread);
+    const QString id = message.id;
+
+    // Header.
+    auto* header = new QWidget(card);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* headerButton = new QPushButton(header);
+    headerButton->setFlat(true);
+    headerButton->setCursor(Qt::PointingHandCursor);
+    headerButton->setToolTip(open ? QStringLiteral("Collapse message") : QStringLiteral("Expand message"));
+    headerButton->setAccessibleName((open ? QStringLiteral("Collapse message from ") : QStringLiteral("Expand message from ")) +
+                                    (message.from.name.isEmpty() ? message.from.email : message.from.name));
+    headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;text-align:left}"
+                                               "QPushButton:focus{outline:none}"));
+    auto* hb = new QHBoxLayout(headerButton);
+    hb->setContentsMargins(0, 0, 0, 0);
+    hb->setSpacing(10);
+    auto* avatar = new PlazaMailAvatar(message.from, 28, headerButton);
+    hb->addWidget(avatar, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* sender = label(message.from.name.isEmpty() ? message.from.email : message.from.name, sysFont(13, QFont::DemiBold),
+                         PlazaVisualStyle::ink, headerButton);
+    sender->setSingleLine();
+    names->addWidget(sender);
+    QString second;
+    PlazaColor secondColor = PlazaVisualStyle::muted;
+    if (open) {
+        second = QStringLiteral("to ") + (message.to.isEmpty() ? QStringLiteral("undisclosed recipients") : MailFormat::people(message.to));
+        if (message.cc && !message.cc->isEmpty()) second += QStringLiteral(", cc ") + MailFormat::people(*message.cc);
+        secondColor = PlazaVisualStyle::blue;
+    } else {
+        second = PlazaMailPreview::clean(message.snippet);
+    }
+    auto* secondLine = label(second, sysFont(12), secondColor, headerButton);
+    secondLine->setSingleLine();
+    if (open) secondLine->setToolTip(message.from.email.toHtmlEscaped());
+    names->addWidget(secondLine);
+    hb->addLayout(names, 1);
+    headerButton->setMinimumHeight(36);
+    connect(headerButton, &QPushButton::clicked, this, [this, id] { m_model->toggleExpanded(id); });
+    h->addWidget(headerButton, 1);
+    if (message.unread) {
+        auto* dot = new Surface(PlazaVisualStyle::blue, header, 3.5);
+        dot->setFixedSize(7, 7);
+        dot->setAccessibleName(QStringLiteral("Unread"));
+        h->addWidget(dot);
+    }
+    if (!open && !message.attachments.isEmpty()) {
+        auto* clip = new PlazaSymbolView(QStringLiteral("paperclip"), 12, PlazaVisualStyle::muted, header);
+        clip->setAccessibleName(QStringLiteral("Has attachments"));
+        h->addWidget(clip);
+    }
+    auto* date = label(MailFormat::shortDate(message.date), sysFont(11), PlazaVisualStyle::muted, header);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(message.date);
+    date->setToolTip(QLocale().toString(when, QLocale::ShortFormat).toHtmlEscaped());
+    h->addWidget(date);
+    auto* actions = new PlazaMailIconButton(QStringLiteral("ellipsis"), QStringLiteral("Message actions"), QSize(26, 26), 13, header);
+    auto* menu = new QMenu(actions);
+    if (canReply) {
+        const PlazaMailThread t = thread;
+        const PlazaMailMessage m = message;
+        connect(menu->addAction(QStringLiteral("Reply")), &QAction::triggered, this, [this, t, m] { m_model->reply(t, &m, std::nullopt); });
+        connect(menu->addAction(QStringLiteral("Forward")), &QAction::triggered, this, [this, t, m] { m_model->forward(m, t); });
+        menu->addSeparator();
+    }
+    {
+        const PlazaMailMessage m = message;
+        connect(menu->addAction(QStringLiteral("Copy sender address")), &QAction::triggered, this,
+                [this, m] { m_model->copySenderAddress(m); });
+    }
+    actions->setPopupMenu(menu);
+    h->addWidget(actions);
+    v->addWidget(header);
+    if (!open) return card;
+
+    // Body.
+    auto* body = new QWidget(card);
+    body->setMaximumWidth(600);
+    auto* b = new QVBoxLayout(body);
+    b->setContentsMargins(0, 22, 0, 0);
+    b->setSpacing(14);
+    const PlazaMailDocument* doc = m_model->document(message.id);
+    if (!doc) {
+        auto* loading = new PlazaLoadingState(QStringLiteral("Formatting message…"), body);
+        loading->setFixedHeight(80);
+        b->addWidget(loading);
+    } else {
+        if (m_model->showsImagesBar(message.id)) {
+            const PlazaMailImageLoad load = m_model->imageLoad(message.id);
+            auto* bar = new Surface(PlazaVisualStyle::subtle, body, 8);
+            bar->setAccessibleName(QStringLiteral("Hidden images"));
+            auto* ih = new QHBoxLayout(bar);
+            ih->setContentsMargins(12, 8, 12, 8);
+            ih->setSpacing(10);
+            ih->addWidget(new PlazaSymbolView(QStringLiteral("eye.slash"), 14, PlazaVisualStyle::muted, bar));
+            auto* text = label(load.state == PlazaMailImageLoad::State::failed ? load.message
+                                                                             : QStringLiteral("Images are hidden to protect your privacy."),
+                               sysFont(12), PlazaVisualStyle::muted, bar);
+            text->setWordWrap(true);
+            ih->addWidget(text, 1, Qt::AlignVCenter);
+            const bool loading = load.state == PlazaMailImageLoad::State::loading;
+            auto* show = button(loading ? QStringLiteral("Loading…") : QStringLiteral("Show images"),
+                                PlazaButtonStyle::Variant::outline, bar);
+            show->setEnabled(!loading);
+            show->setToolTip(QStringLiteral("Loads this message's pictures through Quill Plaza's privacy proxy, so the sender "
+                                            "never sees your computer."));
+            const PlazaMailMessage m = message;
+            const QString threadID = thread.id;
+            connect(show, &QAbstractButton::clicked, this, [this, m, threadID] { Model::spawn(m_model->showImages(m, threadID)); });
+            ih->addWidget(show);
+            b->addWidget(bar);
+        }
+        if (doc->truncated && !m_model->isFullLength(message.id)) {
+            auto* notice = new QWidget(body);
+            auto* nh = new QHBoxLayout(notice);
+            nh->setContentsMargins(0, 0, 0, 0);
+            nh->setSpacing(8);
+            nh->addWidget(new PlazaSymbolView(QStringLiteral("text.badge.plus"), 13, PlazaVisualStyle::muted, notice));
+            nh->addWidget(label(QStringLiteral("This message is very long. Showing the first part."), sysFont(12),
+                                PlazaVisualStyle::muted, notice),
+                          1);
+            auto* entire = button(QStringLiteral("Show entire message"), PlazaButtonStyle::Variant::outline, notice);
+            const PlazaMailMessage m = message;
+            connect(entire, &QAbstractButton::clicked, this, [this, m] { Model::spawn(m_model->showEntire(m)); });
+            nh->addWidget(entire);
+            b->addWidget(notice);
+        }
+        auto* view = new PlazaMailDocumentView(body);
+        view->setDocument(*doc);
+        view->setImages(m_model->loadedImages(message.id));
+        view->setShowQuoted(m_model->isQuotedOpen(message.id));
+        view->setLinkHandler([this](const QUrl& url) { m_model->handleLink(url); });
+        connect(view, &PlazaMailDocumentView::toggleQuotedRequested, this, [this, id] { m_model->toggleQuoted(id); });
+        b->addWidget(view);
+        if (!message.attachments.isEmpty()) {
+            auto* strip = new QWidget(body);
+            auto* sv = new QVBoxLayout(strip);
+            sv->setContentsMargins(0, 0, 0, 0);
+            sv->setSpacing(8);
+            const qsizetype n = message.attachments.size();
+            sv->addWidget(label(n == 1 ? QStringLiteral("1 attachment") : QString::number(n) + QStringLiteral(" attachments"),
+                                sysFont(12, QFont::DemiBold), PlazaVisualStyle::muted, strip));
+            auto* chips = new QWidget(strip);
+            auto* flow = new PlazaMailFlowLayout(chips, 8);
+            for (const PlazaMailAttachment& a : message.attachments) {
+                auto* chip = new QPushButton(chips);
+                chip->setFlat(true);
+                chip->setCursor(Qt::PointingHandCursor);
+                chip->setToolTip((QStringLiteral("Save ") + a.name).toHtmlEscaped());
+                chip->setAccessibleName(QStringLiteral("Save ") + a.name);
+                chip->setEnabled(!m_model->savingAttachment());
+                chip->setMaximumWidth(260);
+                chip->setMinimumHeight(44);
+                chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;background:%2;text-align:left}"
+                                                   "QPushButton:focus{border:2px solid %3}")
+                                        .arg(PlazaVisualStyle::line.current().name(), PlazaVisualStyle::subtle.current().name(),
+                                             PlazaTokens::primary.current().name()));
+                auto* ch = new QHBoxLayout(chip);
+                ch->setContentsMargins(10, 7, 10, 7);
+                ch->setSpacing(8);
+                auto* symbol = new PlazaSymbolView(MailFormat::attachmentSymbol(a), 16, PlazaVisualStyle::blue, chip);
+                ch->addWidget(symbol);
+                auto* texts = new QVBoxLayout;
+                texts->setSpacing(1);
+                auto* name = label(a.name, sysFont(12, QFont::Medium), PlazaVisualStyle::ink, chip);
+                name->setSingleLine();
+                texts->addWidget(name);
+                texts->addWidget(label(byteCount(a.size), sysFont(11), PlazaVisualStyle::muted, chip));
+                ch->addLayout(texts, 1);
+                if (m_model->savingAttachment() == a.id) ch->addWidget(new PlazaSpinner(14, chip));
+                else ch->addWidget(new PlazaSymbolView(QStringLiteral("arrow.down.circle"), 14, PlazaVisualStyle::muted, chip));
+                const QSize chipSize = ch->sizeHint();
+                chip->setFixedSize(std::min(260, chipSize.width()), chipSize.height());
+                const PlazaMailAttachment att = a;
+                const QString threadID = thread.id;
+                connect(chip, &QAbstractButton::clicked, this, [this, att, id, threadID] {
+                    Model::spawn(m_model->saveAttachment(att, id, threadID, window()));
+                });
+                flow->addWidget(chip);
+            }
+            sv->addWidget(chips);
+            b->addWidget(strip);
+        }
+    }
+    v->addWidget(body);
+    if (canReply) {
+        auto* row = new QWidget(card);
+        auto* rh = new QHBoxLayout(row);
+        rh->setContentsMargins(0, 10, 0, 0);
+        rh->setSpacing(4);
+        auto* r = new PlazaMailIconButton(QStringLiteral("arrowshape.turn.up.left"), QStringLiteral("Reply"), QSize(30, 28), 13, row);
+        auto* f = new PlazaMailIconButton(QStringLiteral("arrowshape.turn.up.right"), QStringLiteral("Forward"), QSize(30, 28), 13, row);
+        const PlazaMailThread t = thread;
+        const PlazaMailMessage m = message;
+        connect(r, &QToolButton::clicked, this, [this, t, m] { m_model->reply(t, &m, std::nullopt); });
+        connect(f, &QToolButton::clicked, this, [this, t, m] { m_model->forward(m, t); });
+        rh->addWidget(r);
+        rh->addWidget(f);
+        rh->addStretch(1);
+        v->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* NativeMailView::buildDraftCard(const PlazaMailReplyDraft& draft, const PlazaMailThread& thread) {
+    auto* card = new Surface(PlazaTokens::card, m_readerContent, 14, PlazaVisualStyle::warn.opacity(0.35));
+    card->setAccessibleName(QStringLiteral("Reply drafted by Quill"));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(18, 18, 18, 18);
+    v->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* pencil = new Surface(PlazaVisualStyle::warn.opacity(0.14), card, 17);
+    pencil->setFixedSize(34, 34);
+    auto* ph = new QHBoxLayout(pencil);
+    ph->setContentsMargins(10, 10, 10, 10);
+    ph->addWidget(new PlazaSymbolView(QStringLiteral("pencil"), 13, PlazaVisualStyle::warn, pencil));
+    header->addWidget(pencil);
+    auto* badge = new PlazaStatusPill(QStringLiteral("DRAFT"), PlazaStatusPill::Tone::warn, card);
+    header->addWidget(badge);
+    header->addWidget(label(QStringLiteral("to ") + (draft.from.name.isEmpty() ? draft.from.email : draft.from.name), sysFont(12),
+                            PlazaVisualStyle::blue, card));
+    header->addStretch(1);
+    const bool ready = Model::isReady(draft);
+    if (ready && m_model->status() && m_model->status()->sending) {
+        auto* del = button(QStringLiteral("Delete"), PlazaButtonStyle::Variant::ghost, card);
+        auto* edit = button(QStringLiteral("Edit"), PlazaButtonStyle::Variant::outline, card);
+        auto* send = button(QStringLiteral("Send"), PlazaButtonStyle::Variant::primary, card);
+        const PlazaMailThread t = thread;
+        connect(del, &QAbstractButton::clicked, this, [this, draft] { Model::spawn(m_model->skipDraft(draft)); });
+        connect(edit, &QAbstractButton::clicked, this, [this, draft, t] { m_model->editDraft(draft, t); });
+        connect(send, &QAbstractButton::clicked, this, [this, draft, t] { Model::spawn(m_model->sendDraft(draft, t)); });
+        header->addWidget(del);
+        header->addWidget(edit);
+        header->addWidget(send);
+    }
+    v->addLayout(header);
+    if (ready) {
+        auto* text = label(draft.draft, sysFont(13), PlazaVisualStyle::ink, card);
+        text->setWordWrap(true);
+        text->setMaximumWidth(600);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        v->addWidget(text);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new PlazaSpinner(14, card));
+        row->addWidget(label(QStringLiteral("Quill is writing a reply…"), sysFont(12), PlazaVisualStyle::muted, card));
+        row->addStretch(1);
+        v->addLayout(row);
+    }
+    return card;
+}
+
+QWidget* NativeMailView::buildAskPill(const PlazaMailThread& thread) {
+    auto* pill = new Surface(PlazaTokens::card, m_askHolder, 19, PlazaTokens::border);
+    pill->setFixedSize(320, 38);
+    pill->setAccessibleName(QStringLiteral("Ask Quill about this conversation"));
+    auto* h = new QHBoxLayout(pill);
+    h->setContentsMargins(14, 0, 14, 0);
+    h->setSpacing(8);
+    h->addWidget(new PlazaSymbolView(QStringLiteral("sparkles"), 14, PlazaTokens::primary, pill));
+    if (!m_model->askNote().isEmpty()) {
+        auto* note = label(m_model->askNote(), sysFont(12), PlazaVisualStyle::muted, pill);
+        note->setSingleLine();
+        h->addWidget(note, 1);
+        auto* clear = new PlazaMailIconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Ask something else"),
+                                              QSize(22, 22), 13, pill);
+        clear->setTint(PlazaTokens::faint);
+        connect(clear, &QToolButton::clicked, this, [this] { m_model->clearAskNote(); });
+        h->addWidget(clear);
+    } else {
+        auto* field = plainField(QStringLiteral("Ask Quill anything…"), sysFont(13), pill);
+        field->setStyleSheet(QStringLiteral("background:transparent"));
+        field->setText(m_model->askText());
+        field->setEnabled(!m_model->asking());
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setAskText(t); });
+        const PlazaMailThread t = thread;
+        connect(field, &QLineEdit::returnPressed, this, [this, t] { Model::spawn(m_model->ask(t)); });
+        h->addWidget(field, 1);
+    }
+    if (m_model->asking()) h->addWidget(new PlazaSpinner(14, pill));
+    return pill;
+}
+
+void NativeMailView::updateAsk() {
+    if (!m_askHolder) return;
+    clearLayout(m_askHolder->layout());
+    const auto& thread = m_model->thread();
+    if (!thread || m_model->showingCompose()) return;
+    auto* h = static_cast<QHBoxLayout*>(m_askHolder->layout());
+    h->addStretch(1);
+    h->addWidget(buildAskPill(*thread));
+}
+
+void NativeMailView::showPendingLink() {
+    const auto& pending = m_model->pendingLink();
+    if (!pending) return;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Open this link?"),
+                    QStringLiteral("The link text names a different site than where it really goes:\n") +
+                        pending->toString(QUrl::FullyEncoded),
+                    QMessageBox::NoButton, window());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* open = box.addButton(QStringLiteral("Open Link"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.exec();
+    m_model->confirmPendingLink(box.clickedButton() == open);
+}
+
+// ---------------------------------------------------------------------------------------
+// Composer
+
+QWidget* NativeMailView::buildComposerForm(bool sheet) {
+    auto* form = new QWidget;
+    auto* v = new QVBoxLayout(form);
+    v->setContentsMargins(sheet ? 0 : 0, 0, 0, 0);
+    v->setSpacing(sheet ? 14 : 0);
+    const QString placeholder = QStringLiteral("name@example.com, …");
+
+    if (m_model->queued()) {
+        auto* panel = sheet ? static_cast<QWidget*>(new PlazaCardSurface(14, form)) : new QWidget(form);
+        auto* pv = new QVBoxLayout(panel);
+        pv->setContentsMargins(16, 16, 16, 16);
+        pv->setSpacing(10);
+        auto* title = new QHBoxLayout;
+        title->addWidget(new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 16, PlazaVisualStyle::good, panel));
+        title->addWidget(label(QStringLiteral("Queued for sending"), sysFont(14, QFont::DemiBold), PlazaVisualStyle::good, panel), 1);
+        pv->addLayout(title);
+        auto* to = label(QStringLiteral("To ") + m_model->queuedRecipients().join(QStringLiteral(", ")), sysFont(12),
+                         PlazaVisualStyle::ink, panel);
+        to->setWordWrap(true);
+        pv->addWidget(to);
+        pv->addWidget(label(QStringLiteral("You can undo for ten seconds after sending."), sysFont(13), PlazaVisualStyle::muted, panel));
+        if (!m_model->composeError().isEmpty() && !sheet) {
+            auto* err = label(m_model->composeError(), sysFont(12), PlazaVisualStyle::warn, panel);
+            err->setWordWrap(true);
+            pv->addWidget(err);
+        }
+        auto* row = new QHBoxLayout;
+        auto* undo = button(m_model->undoing() ? QStringLiteral("Undoing…") : QStringLiteral("Undo send"),
+                            PlazaButtonStyle::Variant::outline, panel, PlazaButtonStyle::Size::standard);
+        undo->setEnabled(!m_model->undoing());
+        const PlazaMailQueued q = *m_model->queued();
+        connect(undo, &QAbstractButton::clicked, this, [this, q] { Model::spawn(m_model->undoSend(q)); });
+        auto* done = button(QStringLiteral("Done"), PlazaButtonStyle::Variant::primary, panel, PlazaButtonStyle::Size::standard);
+        connect(done, &QAbstractButton::clicked, this, [this] { m_model->closeComposer(); });
+        row->addWidget(undo);
+        row->addStretch(1);
+        row->addWidget(done);
+        pv->addLayout(row);
+        v->addWidget(panel);
+        if (sheet) v->addStretch(1);
+        return form;
+    }
+
+    auto* recipient = new QLineEdit(form);
+    recipient->setPlaceholderText(placeholder);
+    recipient->setAccessibleName(QStringLiteral("To"));
+    recipient->setText(m_model->recipient());
+    connect(recipient, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setRecipient(t); });
+    m_recipientFields.append(recipient);
+    auto* subject = new QLineEdit(form);
+    subject->setPlaceholderText(QStringLiteral("Subject"));
+    subject->setAccessibleName(QStringLiteral("Subject"));
+    subject->setText(m_model->subject());
+    connect(subject, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setSubject(t); });
+    m_subjectFields.append(subject);
+    auto* body = new QPlainTextEdit(form);
+    body->setAccessibleName(QStringLiteral("Message"));
+    body->setPlainText(m_model->draft());
+    body->setTabChangesFocus(true);
+    connect(body, &QPlainTextEdit::textChanged, this, [this, body] {
+        if (!m_syncing) m_model->setDraft(body->toPlainText());
+    });
+    m_bodyFields.append(body);
+
+    if (sheet) {
+        auto* grid = new QGridLayout;
+        grid->setSpacing(10);
+        grid->addWidget(label(QStringLiteral("To"), sysFont(13), PlazaVisualStyle::muted, form), 0, 0);
+        grid->addWidget(recipient, 0, 1);
+        grid->addWidget(label(QStringLiteral("Subject"), sysFont(13), PlazaVisualStyle::muted, form), 1, 0);
+        grid->addWidget(subject, 1, 1);
+        v->addLayout(grid);
+        body->setMinimumHeight(260);
+        v->addWidget(body, 1);
+    } else {
+        recipient->setFrame(false);
+        subject->setFrame(false);
+        body->setFrameShape(QFrame::NoFrame);
+        body->setMinimumHeight(170);
+        body->setMaximumHeight(260);
+        auto* toRow = new QHBoxLayout;
+        toRow->setContentsMargins(16, 8, 16, 8);
+        toRow->addWidget(label(QStringLiteral("To:"), sysFont(13), PlazaVisualStyle::muted, form));
+        toRow->addWidget(recipient, 1);
+        v->addLayout(toRow);
+        if (!m_model->replyThreadID()) {
+            v->addWidget(line(false, form));
+            subject->setFont(sysFont(13, QFont::DemiBold));
+            auto* sRow = new QHBoxLayout;
+            sRow->setContentsMargins(16, 8, 16, 8);
+            sRow->addWidget(subject);
+            v->addLayout(sRow);
+        } else {
+            subject->hide();
+        }
+        v->addWidget(line(false, form));
+        auto* bRow = new QHBoxLayout;
+        bRow->setContentsMargins(12, 6, 12, 6);
+        bRow->addWidget(body);
+        v->addLayout(bRow);
+    }
+
+    if (!m_model->attachedFiles().isEmpty()) {
+        auto* chips = new QWidget(form);
+        auto* flow = new PlazaMailFlowLayout(chips, 6);
+        for (const PlazaMailDraftFile& f : m_model->attachedFiles()) {
+            auto* chip = new Surface(PlazaVisualStyle::subtle, chips, 11);
+            chip->setMaximumWidth(sheet ? 240 : 200);
+            auto* ch = new QHBoxLayout(chip);
+            ch->setContentsMargins(8, 5, 8, 5);
+            ch->setSpacing(6);
+            ch->addWidget(new PlazaSymbolView(QStringLiteral("doc"), 12, PlazaVisualStyle::blue, chip));
+            auto* name = label(f.name, sysFont(12), PlazaVisualStyle::ink, chip);
+            name->setSingleLine();
+            ch->addWidget(name, 1);
+            auto* remove = new PlazaMailIconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Remove ") + f.name,
+                                                   QSize(20, 20), 12, chip);
+            const QUuid id = f.id;
+            connect(remove, &QToolButton::clicked, this, [this, id] { m_model->removeFile(id); });
+            ch->addWidget(remove);
+            flow->addWidget(chip);
+        }
+        auto* holder = new QVBoxLayout;
+        holder->setContentsMargins(sheet ? 0 : 16, 4, sheet ? 0 : 16, 4);
+        holder->addWidget(chips);
+        v->addLayout(holder);
+    }
+
+    if (m_model->replyThreadID() && m_model->draftsEnabled()) {
+        auto* generate = new PlazaButton(m_model->generating() ? QStringLiteral("Quill is writing…") : QStringLiteral("Generate a reply"),
+                                         QStringLiteral("sparkles"),
+                                         PlazaButtonStyle{PlazaButtonStyle::Variant::secondary, PlazaButtonStyle::Size::small}, form);
+        generate->setToolTip(QStringLiteral("Ask Quill to draft this reply"));
+        generate->setEnabled(!m_model->generating());
+        connect(generate, &QAbstractButton::clicked, this, [this] { Model::spawn(m_model->generateReply()); });
+        auto* g = new QHBoxLayout;
+        g->setContentsMargins(sheet ? 0 : 16, 4, 16, 4);
+        g->addWidget(generate);
+        g->addStretch(1);
+        v->addLayout(g);
+    }
+    if (!m_model->composeError().isEmpty() && !sheet) {
+        auto* err = label(m_model->composeError(), sysFont(12), PlazaVisualStyle::warn, form);
+        err->setWordWrap(true);
+        err->setContentsMargins(16, 2, 16, 4);
+        v->addWidget(err);
+    }
+
+    const bool full = m_model->attachedFiles().size() >= kPlazaMailComposerMaxFiles;
+    if (sheet) {
+        auto* files = new QHBoxLayout;
+        files->setSpacing(10);
+        auto* attach = new PlazaButton(QStringLiteral("Attach files…"), QStringLiteral("paperclip"),
+                                       PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, form);
+        attach->setEnabled(!m_model->sending() && !full);
+        connect(attach, &QAbstractButton::clicked, this, [this] { m_model->pickFiles(m_sheet); });
+        files->addWidget(attach);
+        qint64 total = 0;
+        for (const PlazaMailDraftFile& f : m_model->attachedFiles()) total += f.data.size();
+        files->addWidget(label(QString::number(m_model->attachedFiles().size()) + QStringLiteral(" files · ") + byteCount(total),
+                               sysFont(12), PlazaVisualStyle::muted, form));
+        files->addStretch(1);
+        v->addLayout(files);
+        auto* note = label(QStringLiteral("The message queues for ten seconds so you can undo. If a request times out, check Sent "
+                                          "or Outbox before trying again."),
+                           sysFont(12), PlazaVisualStyle::muted, form);
+        note->setWordWrap(true);
+        v->addWidget(note);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* cancel = button(QStringLiteral("Cancel"), PlazaButtonStyle::Variant::outline, form, PlazaButtonStyle::Size::standard);
+        connect(cancel, &QAbstractButton::clicked, this, [this] { m_model->closeComposer(); });
+        auto* send = button(m_model->sending() ? QStringLiteral("Sending…") : QStringLiteral("Send"), PlazaButtonStyle::Variant::primary,
+                            form, PlazaButtonStyle::Size::standard);
+        send->setEnabled(m_model->canSend(false));
+        connect(send, &QAbstractButton::clicked, this, [this] { Model::spawn(m_model->send(false)); });
+        m_sendButtons.append(send);
+        send->setProperty("trimBody", false);
+        row->addWidget(cancel);
+        row->addWidget(send);
+        v->addLayout(row);
+        return form;
+    }
+
+    v->addWidget(line(false, form));
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(12, 6, 12, 8);
+    auto* attach = new PlazaMailIconButton(QStringLiteral("paperclip"), QStringLiteral("Attach files"), QSize(30, 28), 14, form);
+    attach->setEnabled(!m_model->sending() && !full);
+    connect(attach, &QToolButton::clicked, this, [this] { m_model->pickFiles(window()); });
+    tools->addWidget(attach);
+    tools->addStretch(1);
+    if (m_model->status() && !m_model->status()->email.isEmpty()) {
+        auto* from = label(m_model->status()->email, sysFont(11), PlazaVisualStyle::muted, form);
+        from->setToolTip((QStringLiteral("Sending from ") + m_model->status()->email).toHtmlEscaped());
+        tools->addWidget(from, 0, Qt::AlignVCenter);
+    }
+    auto* send = new PlazaMailIconButton(m_model->sending() ? QStringLiteral("ellipsis") : QStringLiteral("paperplane.fill"),
+                                         QStringLiteral("Send"), QSize(32, 28), 13, form);
+    send->setToolTip(QStringLiteral("Send (Ctrl+Return). It queues for ten seconds so you can undo."));
+    send->setSelectedLook(true);
+    send->setEnabled(m_model->canSend(true));
+    send->setProperty("trimBody", true);
+    connect(send, &QToolButton::clicked, this, [this] { Model::spawn(m_model->send(true)); });
+    auto* sendKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), form);
+    sendKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(sendKey, &QShortcut::activated, this, [this] { Model::spawn(m_model->send(true)); });
+    m_sendButtons.append(send);
+    tools->addWidget(send);
+    v->addLayout(tools);
+    return form;
+}
+
+void NativeMailView::rebuildComposer() {
+    m_sendButtons.clear();
+    m_titleLabels.clear();
+    m_recipientFields.clear();
+    m_subjectFields.clear();
+    m_bodyFields.clear();
+    QWidget* focused = QApplication::focusWidget();
+    const bool keepFocus = m_card && focused && m_card->isAncestorOf(focused);
+    const QString focusName = keepFocus ? focused->accessibleName() : QString();
+    delete m_card;
+    m_card = nullptr;
+    updateAsk();
+    if (!m_model->showingCompose()) {
+        if (m_sheet) m_sheet->close();
+        return;
+    }
+    if (m_model->composerExpanded()) {
+        openSheet();
+        return;
+    }
+    if (m_sheet) {
+        m_sheet->close();
+    }
+    m_card = new Surface(PlazaTokens::card, this, 14, PlazaTokens::border);
+    m_card->setAccessibleName(QStringLiteral("Composer"));
+    auto* v = new QVBoxLayout(m_card);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 8, 10, 8);
+    auto* title = label(m_model->composerTitle(), sysFont(14, QFont::Bold), PlazaVisualStyle::ink, m_card);
+    title->setSingleLine();
+    m_titleLabels.append(title);
+    bar->addWidget(title, 1);
+    const bool minimized = m_model->composerMinimized();
+    auto* minimize = new PlazaMailIconButton(minimized ? QStringLiteral("chevron.up") : QStringLiteral("minus"),
+                                             minimized ? QStringLiteral("Restore") : QStringLiteral("Minimize"), QSize(26, 26), 13, m_card);
+    connect(minimize, &QToolButton::clicked, this, [this] { m_model->setComposerMinimized(!m_model->composerMinimized()); });
+    auto* expand = new PlazaMailIconButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("Open in a larger window"),
+                                           QSize(26, 26), 13, m_card);
+    connect(expand, &QToolButton::clicked, this, [this] { m_model->setComposerExpanded(true); });
+    auto* close = new PlazaMailIconButton(QStringLiteral("xmark"), QStringLiteral("Close"), QSize(26, 26), 13, m_card);
+    connect(close, &QToolButton::clicked, this, [this] { m_model->closeComposer(); });
+    bar->addWidget(minimize);
+    bar->addWidget(expand);
+    bar->addWidget(close);
+    v->addLayout(bar);
+    if (!minimized) {
+        v->addWidget(line(false, m_card));
+        v->addWidget(buildComposerForm(false));
+    }
+    m_card->show();
+    m_card->raise();
+    placeCard();
+    if (keepFocus || !minimized) {
+        for (QWidget* w : m_card->findChildren<QWidget*>())
+            if ((keepFocus && w->accessibleName() == focusName) || (!keepFocus && w->accessibleName() == QStringLiteral("To"))) {
+                if (!keepFocus && !m_model->recipient().isEmpty()) continue;
+                w->setFocus();
+                break;
+            }
+    }
+}
+
+void NativeMailView::openSheet() {
+    if (!m_sheet) {
+        m_sheet = new QDialog(window());
+        m_sheet->setWindowTitle(m_model->replyThreadID() ? QStringLiteral("Reply") : QStringLiteral("New message"));
+        m_sheet->setWindowModality(Qt::WindowModal);
+        m_sheet->setMinimumWidth(640);
+        m_sheet->setAccessibleName(QStringLiteral("Composer"));
+        new QVBoxLayout(m_sheet);
+        m_sheet->layout()->setContentsMargins(24, 24, 24, 24);
+        connect(m_sheet, &QDialog::finished, this, [this] {
+            if (m_model->composerExpanded()) m_model->setComposerExpanded(false);
+        });
+        m_sheet->show();
+    }
+    clearLayout(m_sheet->layout());
+    auto* v = static_cast<QVBoxLayout*>(m_sheet->layout());
+    v->setSpacing(14);
+    auto* title = label(m_model->replyThreadID() ? QStringLiteral("Reply") : QStringLiteral("New message"), sysFont(20, QFont::Bold),
+                        PlazaVisualStyle::ink, m_sheet);
+    title->setHeading(true);
+    v->addWidget(title);
+    if (!m_model->composeError().isEmpty()) v->addWidget(new PlazaErrorBanner(m_model->composeError(), {}, m_sheet));
+    v->addWidget(buildComposerForm(true), 1);
+}
+
+void NativeMailView::updateComposerFields() {
+    m_syncing = true;
+    for (const auto& l : m_titleLabels)
+        if (l) l->setText(m_model->composerTitle());
+    for (const auto& b : m_sendButtons)
+        if (b) b->setEnabled(m_model->canSend(b->property("trimBody").toBool()));
+    m_syncing = false;
+}
+
+void NativeMailView::placeCard() {
+    if (!m_card) return;
+    const int w = std::min(460, width() - 32);
+    const int h = m_card->sizeHint().height();
+    m_card->setGeometry(width() - w - 16, height() - h - 16, w, h);
+}

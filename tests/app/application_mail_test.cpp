@@ -1,0 +1,109 @@
+// The Email screen in the client as main.cpp assembles it, over the sandbox: opened from the
+// Plaza menu, a thread opened from the list, a reply written with Ctrl+R and sent from the
+// composer card, the send taken back, and the folder rail switching to Sent.
+#include "shipped_client.h"
+
+#include "mailbox/mailbox_parts.h"
+#include "mailbox/mailbox_view.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList mailMethods(const PlazaLoopbackServer& server) {
+    QStringList out;
+    for (const PlazaHttpRequest& r : server.requests())
+        if (r.target == "/api/plaza-mail/rpc") out << QJsonDocument::fromJson(r.body).object().value("method").toString();
+    return out;
+}
+
+template <class T> T* named(QWidget* root, const QString& name) {
+    for (T* w : root->findChildren<T*>())
+        if (w->accessibleName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ApplicationMail, ReadReplySendAndTakeBack) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Email") != nullptr; }));
+    c.action("Plaza", "Email")->trigger();
+
+    NativeMailView* mail = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        mail = c.shown<NativeMailView>();
+        return mail && !mail->rows().isEmpty();
+    }));
+    // No picture is fetched for a list or a thread on its own.
+    PlazaMailThreadRow* row = nullptr;
+    for (PlazaMailThreadRow* r : mail->rows())
+        if (r->card().id == "t2") row = r;
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().thread() && mail->model().thread()->id == "t2"; }));
+
+    // Ctrl+R answers the latest message.
+    row = nullptr;
+    for (PlazaMailThreadRow* r : mail->rows())
+        if (r->card().id == "t2") row = r;
+    ASSERT_TRUE(row);
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->composerCard() && mail->composerCard()->isVisible(); }));
+    EXPECT_EQ(mail->model().recipient(), "arne@fjordline.example");
+    auto* body = named<QPlainTextEdit>(mail->composerCard(), "Message");
+    ASSERT_TRUE(body);
+    body->setFocus();
+    QTest::keyClicks(body, "January works.");
+    auto* send = named<QAbstractButton>(mail->composerCard(), "Send");
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().queued().has_value(); }));
+    const QJsonObject sent = [&] {
+        for (const PlazaHttpRequest& r : c.server.requests())
+            if (QJsonDocument::fromJson(r.body).object().value("method") == "mail.send")
+                return QJsonDocument::fromJson(r.body).object().value("params").toObject();
+        return QJsonObject();
+    }();
+    EXPECT_EQ(sent.value("replyTo").toObject().value("messageId").toString(), "t2m2");
+    EXPECT_TRUE(sent.value("text").toString().startsWith("January works."));
+
+    // "Undo send" brings the form back.
+    QAbstractButton* undo = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        undo = nullptr;
+        for (QAbstractButton* b : mail->composerCard()->findChildren<QAbstractButton*>())
+            if (b->text() == "Undo send" && b->isVisible()) undo = b;
+        return undo != nullptr;
+    }));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !mail->model().queued() && !mail->model().undoing(); }));
+    EXPECT_EQ(mailMethods(c.server).count("mail.cancelSend"), 1);
+
+    // The rail switches folders.
+    QAbstractButton* sentFolder = nullptr;
+    for (QAbstractButton* b : mail->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == "Sent") sentFolder = b;
+    ASSERT_TRUE(sentFolder);
+    QTest::mouseClick(sentFolder, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        return mail->model().folder() == "sent" && !mail->model().listLoading() && mail->model().inbox().has_value();
+    }));
+    bool asked = false;
+    for (const PlazaHttpRequest& r : c.server.requests()) {
+        const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+        asked = asked || (o.value("method") == "mail.inbox" && o.value("params").toObject().value("view") == "sent");
+    }
+    EXPECT_TRUE(asked);
+    for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_FALSE(r.target.startsWith("/api/plaza-mail/img"));
+}

@@ -1,0 +1,524 @@
+// The Email screen's model against the loopback service: the sandbox mailbox for the send queue,
+// actions and pictures; a small service of the test's own where a reply must come late.
+#include "mailbox/mailbox_model.h"
+
+#include "api/mail.h"
+#include "mail/reader/mail_html.h"
+#include "platform/fake_seams.h"
+#include "platform/fakes.h"
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class F> bool waitUntil(F done, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QString rpcMethod(const PlazaHttpRequest& r) {
+    return QJsonDocument::fromJson(r.body).object().value("method").toString();
+}
+
+// The model over the sandbox mailbox, signed in as its owner.
+struct SandboxMail {
+    PlazaTestClient client;
+    FakeUrlOpener urls;
+    FakeFileDialogs files;
+    FakeClipboard clipboard;
+    int signedOut = 0;
+    std::unique_ptr<PlazaMailboxModel> model;
+
+    SandboxMail() {
+        client.signInSandbox("u-1");
+        PlazaMailboxModel::Services services;
+        services.urls = &urls;
+        services.files = &files;
+        services.clipboard = &clipboard;
+        model = std::make_unique<PlazaMailboxModel>(client.api, services, [this] { ++signedOut; });
+        model->setPollInterval(20);
+    }
+    QJsonObject mail() const { return client.sandbox->data.value("mail").toObject(); }
+    void setMail(const QJsonObject& d) { client.sandbox->data.insert("mail", d); }
+    QStringList methods() const {
+        QStringList out;
+        for (const PlazaHttpRequest& r : client.server.requests())
+            if (r.target.startsWith("/api/plaza-mail/rpc")) out << rpcMethod(r);
+        return out;
+    }
+    void load() {
+        runTask(model->reload());
+        ASSERT_TRUE(model->inbox().has_value());
+    }
+    void open(const QString& id) {
+        model->select(id);
+        ASSERT_TRUE(waitUntil([&] { return model->thread() && model->thread()->id == id; }));
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Send queue
+
+TEST(MailboxSendQueue, TakenBackInsideTheWindowThenTooLate) {
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    ASSERT_TRUE(s.model->showingCompose());
+    s.model->setRecipient(" arne@fjordline.example , ,  ");
+    s.model->setSubject("Kickoff");
+    s.model->setDraft("See you Monday.");
+    const QString firstKey = s.model->sendKey();
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued().has_value()) << s.model->composeError().toStdString();
+    // Blank pieces of the To line are dropped, never sent as empty addresses.
+    EXPECT_EQ(s.model->queuedRecipients(), QList<QString>{"arne@fjordline.example"});
+    const QJsonObject sent = QJsonDocument::fromJson(s.client.server.requests().back().body).object();
+    EXPECT_EQ(sent.value("params").toObject().value("to").toArray(), QJsonArray{"arne@fjordline.example"});
+
+    runTask(s.model->undoSend(*s.model->queued()));
+    EXPECT_FALSE(s.model->queued().has_value());
+    // The edited re-send takes a new key, so the service cannot merge it into the cancelled one.
+    EXPECT_NE(s.model->sendKey(), firstKey);
+    EXPECT_EQ(s.model->subject(), "Kickoff");
+
+    // A window of no time: the undo comes too late and says so; the queued panel stays.
+    QJsonObject d = s.mail();
+    d.insert("undoWindowMs", 0);
+    s.setMail(d);
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued().has_value());
+    QTest::qWait(5);
+    runTask(s.model->undoSend(*s.model->queued()));
+    EXPECT_TRUE(s.model->queued().has_value());
+    EXPECT_EQ(s.model->composeError(), "The undo period ended. Check Sent to confirm delivery.");
+}
+
+TEST(MailboxSendQueue, DroppedConnectionKeepsTheDraftAndTheKey) {
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    s.model->setRecipient("arne@fjordline.example");
+    s.model->setSubject("Kickoff");
+    s.model->setDraft("Body");
+    const QString key = s.model->sendKey();
+    PlazaHttpResponse drop;
+    drop.dropConnection = true;
+    s.client.server.pushFault(drop);
+    runTask(s.model->send());
+    EXPECT_FALSE(s.model->queued().has_value());
+    EXPECT_FALSE(s.model->composeError().isEmpty());
+    EXPECT_FALSE(s.model->sending());
+    EXPECT_EQ(s.model->draft(), "Body");
+    EXPECT_EQ(s.model->sendKey(), key);
+    // The retry carries the same key.
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued().has_value());
+    const QJsonObject sent = QJsonDocument::fromJson(s.client.server.requests().back().body).object();
+    EXPECT_EQ(sent.value("params").toObject().value("idempotencyKey").toString(), key);
+}
+
+TEST(MailboxSendQueue, UndoIsOneRequestAtATime) {
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    s.model->setRecipient("arne@fjordline.example");
+    s.model->setSubject("S");
+    s.model->setDraft("B");
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued());
+    const PlazaMailQueued q = *s.model->queued();
+    PlazaMailboxModel::spawn(s.model->undoSend(q));
+    EXPECT_TRUE(s.model->undoing());
+    PlazaMailboxModel::spawn(s.model->undoSend(q));  // a second press while the first runs
+    ASSERT_TRUE(waitUntil([&] { return !s.model->undoing(); }));
+    EXPECT_EQ(s.methods().count("mail.cancelSend"), 1);
+    EXPECT_FALSE(s.model->queued());
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+}
+
+TEST(MailboxComposer, RecipientsAndSendRules) {
+    struct Case {
+        const char* line;
+        QList<QString> expected;
+    } cases[] = {
+        {"a@x.example", {"a@x.example"}},
+        {" a@x.example , b@y.example ", {"a@x.example", "b@y.example"}},
+        {"a@x.example, ,b@y.example", {"a@x.example", "b@y.example"}},
+        {",,", {}},
+        {"   ", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlazaMailboxModel::recipients(c.line), c.expected) << c.line;
+
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    s.model->setRecipient("a@x.example");
+    s.model->setSubject("  ");  // a subject of spaces counts
+    s.model->setDraft("\n\n");
+    EXPECT_FALSE(s.model->canSend(true));  // the card trims the body
+    EXPECT_TRUE(s.model->canSend(false));  // the sheet does not
+    s.model->setRecipient(" , ");
+    EXPECT_FALSE(s.model->canSend(false));
+}
+
+TEST(MailboxComposer, FilesAreCheckedBeforeTheyAreRead) {
+    SandboxMail s;
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, qint64 size) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(size));  // sparse: nothing written
+        return f.fileName();
+    };
+    const QString small = make("a.txt", 10);
+    const QString huge = make("huge.bin", qint64(4) * 1024 * 1024 * 1024);
+    s.model->attachPaths({small});
+    ASSERT_EQ(s.model->attachedFiles().size(), 1);
+    QElapsedTimer t;
+    t.start();
+    s.model->attachPaths({small, huge});
+    EXPECT_LT(t.elapsed(), 2000);  // refused from its size, not read
+    EXPECT_EQ(s.model->composeError(), "Attach up to 20 files totaling 18 MB.");
+    EXPECT_EQ(s.model->attachedFiles().size(), 1);  // nothing of the batch
+    const QString exact = make("exact.bin", kPlazaMailComposerMaxBytes - 10);
+    s.model->attachPaths({exact});
+    EXPECT_EQ(s.model->attachedFiles().size(), 2);
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// The list, the reader and actions over the sandbox
+
+TEST(MailboxActions, DoneMovesTheSelectionAndPinKeepsIt) {
+    SandboxMail s;
+    s.load();
+    const QList<const PlazaMailSection*> sections = s.model->visibleSections();
+    ASSERT_FALSE(sections.isEmpty());
+    s.open("t2");
+    runTask(s.model->perform(PlazaMailAction::makePin(true), "t2"));
+    EXPECT_EQ(s.model->selectedID(), QString("t2"));
+    EXPECT_TRUE(s.model->isPinned("t2"));
+    runTask(s.model->perform(PlazaMailAction::make(PlazaMailAction::done), "t2"));
+    ASSERT_TRUE(s.model->selectedID().has_value());
+    EXPECT_NE(*s.model->selectedID(), "t2");
+    runTask(s.model->reload());
+    s.model->setFolder("done");
+    ASSERT_TRUE(waitUntil([&] { return !s.model->listLoading() && s.model->inbox(); }));
+    bool found = false;
+    for (const PlazaMailSection* sec : s.model->visibleSections())
+        for (const PlazaMailCard& c : sec->threads) found = found || c.id == "t2";
+    EXPECT_TRUE(found);
+}
+
+TEST(MailboxActions, RefusedActionLeavesEverything) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    const std::optional<PlazaMailInbox> before = s.model->inbox();
+    s.client.server.pushFault(PlazaHttpResponse::error(500, "Gmail refused the change."));
+    runTask(s.model->perform(PlazaMailAction::make(PlazaMailAction::trash), "t1"));
+    EXPECT_EQ(s.model->actionError(), "Gmail refused the change.");
+    EXPECT_EQ(s.model->selectedID(), QString("t1"));
+    EXPECT_TRUE(s.model->thread().has_value());
+}
+
+TEST(MailboxReader, RepliesAddressTheRightPeople) {
+    SandboxMail s;
+    s.load();
+    s.open("t2");
+    const PlazaMailThread thread = *s.model->thread();
+    // The toolbar's Reply answers the latest message's sender.
+    s.model->reply(thread, nullptr, std::nullopt);
+    EXPECT_EQ(s.model->recipient(), "arne@fjordline.example");
+    EXPECT_EQ(s.model->subject(), "Re: Fjordline proposal");
+    EXPECT_EQ(s.model->replyMessageID(), QString("t2m2"));
+    EXPECT_EQ(s.model->draft(), "\n\nMaren");
+    // A reply to one's own message goes to the people it was sent to.
+    s.model->reply(thread, &thread.messages[0], std::nullopt);
+    EXPECT_EQ(s.model->recipient(), "arne@fjordline.example");
+    EXPECT_EQ(s.model->replyMessageID(), QString("t2m1"));
+
+    // The agent's draft answers its own message, with exactly its text.
+    PlazaMailReplyDraft draft;
+    draft.id = "dx";
+    draft.threadId = "t2";
+    draft.messageId = "t2m1";
+    draft.from = {"Tobias", "tobias@halvorn.digital"};
+    draft.draft = "Exactly this.";
+    draft.status = "ready";
+    s.model->editDraft(draft, thread);
+    EXPECT_EQ(s.model->replyMessageID(), QString("t2m1"));
+    EXPECT_EQ(s.model->draft(), "Exactly this.");
+}
+
+TEST(MailboxReader, ForwardOfAnHtmlOnlyMessageCarriesItsText) {
+    SandboxMail s;
+    PlazaMailThread thread;
+    thread.id = "x";
+    thread.subject = "Launch";
+    PlazaMailMessage m;
+    m.id = "m";
+    m.from = {"Sigrid", "sigrid@nordvikbakery.no"};
+    m.html = "<p>Photos are <b>ready</b>.</p>";
+    thread.messages = {m};
+    s.model->forward(m, thread);
+    EXPECT_EQ(s.model->subject(), "Fwd: Launch");
+    EXPECT_TRUE(s.model->draft().endsWith("Photos are ready.")) << s.model->draft().toStdString();
+    EXPECT_FALSE(s.model->replyThreadID().has_value());
+}
+
+TEST(MailboxReader, NoPictureIsRequestedBeforeShowImages) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    const PlazaMailMessage message = s.model->thread()->messages[0];
+    ASSERT_TRUE(s.model->showsImagesBar(message.id));
+    for (const PlazaHttpRequest& r : s.client.server.requests()) {
+        EXPECT_FALSE(r.target.startsWith("/api/plaza-mail/img"));
+        EXPECT_NE(rpcMethod(r), "mail.images.sign");
+    }
+    runTask(s.model->showImages(message, "t1"));
+    EXPECT_EQ(s.model->imageLoad(message.id).state, PlazaMailImageLoad::State::shown);
+    EXPECT_TRUE(s.model->loadedImages(message.id).contains("https://cdn.nordvikbakery.example/croissants.png"));
+    EXPECT_FALSE(s.model->showsImagesBar(message.id));
+    int proxied = 0;
+    for (const PlazaHttpRequest& r : s.client.server.requests()) proxied += r.target.startsWith("/api/plaza-mail/img?");
+    EXPECT_EQ(proxied, 1);
+}
+
+TEST(MailboxReader, PicturesPastTheFirstBatchAreNotClaimedShown) {
+    SandboxMail s;
+    QJsonObject d = s.mail();
+    QString html;
+    for (int i = 0; i < 75; ++i) html += QString("<img src=\"https://cdn.example/p%1.png\" width=\"20\" height=\"20\">").arg(i);
+    QJsonArray threads = d.value("threads").toArray();
+    QJsonObject t = threads[0].toObject();
+    QJsonArray messages = t.value("messages").toArray();
+    QJsonObject m = messages[0].toObject();
+    m.insert("html", html);
+    messages[0] = m;
+    t.insert("messages", messages);
+    threads[0] = t;
+    d.insert("threads", threads);
+    s.setMail(d);
+    s.load();
+    s.open("t1");
+    runTask(s.model->showImages(s.model->thread()->messages[0], "t1"));
+    const PlazaMailImageLoad load = s.model->imageLoad("t1m1");
+    EXPECT_EQ(load.state, PlazaMailImageLoad::State::failed);
+    EXPECT_EQ(load.message, "15 images could not be loaded.");
+    EXPECT_EQ(s.model->loadedImages("t1m1").size(), 60);
+}
+
+TEST(MailboxReader, AttachmentSavedThroughTheDialogUnderASafeName) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    QTemporaryDir dir;
+    s.files.saveAnswer = dir.filePath("saved.txt");
+    PlazaMailAttachment a = s.model->thread()->messages[0].attachments[0];
+    a.name = "../../etc/croissants";  // the service's name is not a path
+    runTask(s.model->saveAttachment(a, "t1m1", "t1"));
+    ASSERT_EQ(s.files.proposed.size(), 1);
+    EXPECT_EQ(s.files.proposed[0], "croissants.txt");  // one component, extension from its type
+    QFile f(dir.filePath("saved.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("twelve croissants, one tart"));
+    EXPECT_TRUE(s.model->actionError().isEmpty());
+    EXPECT_FALSE(s.model->savingAttachment());
+
+    // Over the service's limit: refused before any request.
+    const int before = s.client.server.requestCount();
+    a.size = kPlazaMailMaxAttachmentBytes + 1;
+    runTask(s.model->saveAttachment(a, "t1m1", "t1"));
+    EXPECT_FALSE(s.model->actionError().isEmpty());
+    EXPECT_EQ(s.client.server.requestCount(), before);
+}
+
+TEST(MailboxDrafts, GenerateUsesAReadyDraftOrPollsForOne) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    ASSERT_TRUE(s.model->draftsEnabled());
+    s.open("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    runTask(s.model->generateReply());
+    EXPECT_TRUE(s.model->draft().startsWith("Hi Arne"));
+    EXPECT_EQ(s.methods().count("mail.drafts.act"), 0);
+
+    // A draft still being written is instructed, then found by polling.
+    QJsonObject d = s.mail();
+    QJsonArray drafts = d.value("drafts").toArray();
+    QJsonObject pending = drafts[0].toObject();
+    pending.insert("status", "writing");
+    pending.insert("draft", "");
+    drafts[0] = pending;
+    d.insert("drafts", drafts);
+    s.setMail(d);
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    runTask(s.model->generateReply());
+    EXPECT_FALSE(s.model->generating());
+    EXPECT_TRUE(s.model->draft().startsWith("Hi Arne")) << s.model->draft().toStdString();
+    EXPECT_EQ(s.methods().count("mail.drafts.act"), 1);
+
+    // Delete removes the card only once the service agreed.
+    runTask(s.model->skipDraft(*s.model->replyDraft("t2")));
+    EXPECT_FALSE(s.model->replyDraft("t2"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Late replies, over a service of the test's own
+
+namespace {
+
+QJsonObject cardJson(const QString& id, qint64 ms) {
+    return QJsonObject{{"id", id},          {"from", QJsonObject{{"name", "A"}, {"email", "a@x.example"}}},
+                       {"subject", id},     {"snippet", ""},
+                       {"lastMs", ms},      {"count", 1},
+                       {"unread", false},   {"starred", false},
+                       {"pinned", false},   {"hasAttachments", false},
+                       {"category", "primary"}};
+}
+
+QJsonObject threadJson(const QString& id) {
+    return QJsonObject{{"thread", QJsonObject{{"id", id},
+                                              {"subject", id},
+                                              {"readOnly", false},
+                                              {"messages", QJsonArray{QJsonObject{
+                                                               {"id", id + "m"},
+                                                               {"from", QJsonObject{{"name", "A"}, {"email", "a@x.example"}}},
+                                                               {"to", QJsonArray{}},
+                                                               {"date", 1},
+                                                               {"text", "Body of " + id},
+                                                               {"unread", false},
+                                                               {"snippet", ""},
+                                                               {"attachments", QJsonArray{}}}}}}}};
+}
+
+struct LateMail {
+    PlazaTestClient client;
+    std::unique_ptr<PlazaMailboxModel> model;
+    QHash<QString, int> threadDelay;  // thread id -> ms
+    QHash<QString, int> viewDelay;
+    QHash<QString, QJsonObject> pages;  // "view|cursor" -> inbox
+
+    LateMail() {
+        client.signIn();
+        client.server.route("GET", "/api/plaza-mail/status", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"configured", true}, {"email", "me@x.example"}, {"gmail", true},
+                                                       {"organize", true}, {"calendar", true}, {"sending", true}});
+        });
+        client.server.route("POST", "/api/plaza-mail/rpc", [this](const PlazaHttpRequest& r) {
+            const QJsonObject body = r.json();
+            const QString method = body.value("method").toString();
+            const QJsonObject p = body.value("params").toObject();
+            if (method == "mail.thread") {
+                PlazaHttpResponse reply = PlazaHttpResponse::json(threadJson(p.value("threadId").toString()));
+                reply.delayMs = threadDelay.value(p.value("threadId").toString());
+                return reply;
+            }
+            if (method == "mail.inbox") {
+                const QString view = p.value("view").toString();
+                PlazaHttpResponse reply = PlazaHttpResponse::json(pages.value(view + "|" + p.value("cursor").toString()));
+                reply.delayMs = viewDelay.value(view);
+                return reply;
+            }
+            return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        });
+        model = std::make_unique<PlazaMailboxModel>(client.api, PlazaMailboxModel::Services{}, [] {});
+    }
+};
+
+}  // namespace
+
+TEST(MailboxLateReplies, AThreadNoLongerSelectedIsDropped) {
+    LateMail s;
+    s.threadDelay.insert("A", 400);
+    s.model->select("A");
+    QTest::qWait(50);
+    s.model->select("B");
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread().has_value(); }));
+    EXPECT_EQ(s.model->thread()->id, "B");
+    QTest::qWait(600);  // A's reply arrives and is dropped
+    EXPECT_EQ(s.model->thread()->id, "B");
+    ASSERT_NE(s.model->document("Bm"), nullptr);
+    EXPECT_TRUE(s.model->isExpanded("Bm"));
+
+    // Clearing the selection during a load shows nothing.
+    s.threadDelay.insert("C", 300);
+    s.model->select("C");
+    s.model->select(std::nullopt);
+    QTest::qWait(500);
+    EXPECT_FALSE(s.model->thread().has_value());
+    EXPECT_TRUE(s.model->threadError().isEmpty());
+}
+
+TEST(MailboxLateReplies, FolderSwitchDropsTheOldListAndPagesAreNotDoubled) {
+    LateMail s;
+    s.pages.insert("smart|", QJsonObject{{"sections", QJsonArray{QJsonObject{{"id", "p"}, {"title", "Primary"},
+                                                                            {"threads", QJsonArray{cardJson("a", 3), cardJson("b", 2)}}}}},
+                                         {"nextCursor", "2"}});
+    s.pages.insert("smart|2", QJsonObject{{"sections", QJsonArray{QJsonObject{{"id", "p"}, {"title", "Primary 2"},
+                                                                             {"threads", QJsonArray{cardJson("b", 2), cardJson("c", 1)}}},
+                                                                 QJsonObject{{"id", "u"}, {"title", "Updates"},
+                                                                             {"threads", QJsonArray{cardJson("d", 1)}}}}}});
+    s.pages.insert("sent|", QJsonObject{{"sections", QJsonArray{QJsonObject{{"id", "s"}, {"title", "Sent"},
+                                                                           {"threads", QJsonArray{cardJson("s1", 1)}}}}}});
+    runTask(s.model->reload());
+    runTask(s.model->loadMore());
+    const QList<PlazaMailSection>& sections = s.model->inbox()->sections;
+    ASSERT_EQ(sections.size(), 2);
+    QStringList ids;
+    for (const PlazaMailCard& c : sections[0].threads) ids << c.id;
+    EXPECT_EQ(ids, QStringList({"a", "b", "c"}));  // "b" came again on the next page
+    EXPECT_EQ(sections[0].title, "Primary 2");
+    EXPECT_FALSE(s.model->cursor());
+    EXPECT_EQ(s.model->listSummary(), QString("4 conversations"));
+
+    s.viewDelay.insert("smart", 400);
+    PlazaMailboxModel::spawn(s.model->reload());
+    QTest::qWait(50);
+    s.model->setFolder("sent");
+    ASSERT_TRUE(waitUntil([&] { return !s.model->listLoading(); }));
+    QTest::qWait(500);
+    ASSERT_TRUE(s.model->inbox());
+    ASSERT_EQ(s.model->inbox()->sections.size(), 1);
+    EXPECT_EQ(s.model->inbox()->sections[0].id, "s");
+}
+
+TEST(MailboxList, SteppingAndLinks) {
+    LateMail s;
+    s.pages.insert("smart|", QJsonObject{{"sections", QJsonArray{QJsonObject{{"id", "p"}, {"title", "P"},
+                                                                            {"threads", QJsonArray{cardJson("a", 3000), cardJson("b", 2000)}}}}}});
+    EXPECT_FALSE(s.model->step(1));  // nothing listed: not handled
+    runTask(s.model->reload());
+    EXPECT_TRUE(s.model->step(-1));
+    EXPECT_EQ(s.model->selectedID(), QString("a"));
+    EXPECT_TRUE(s.model->step(1));
+    EXPECT_TRUE(s.model->step(1));
+    EXPECT_EQ(s.model->selectedID(), QString("b"));
+
+    FakeUrlOpener urls;
+    PlazaMailboxModel::Services services;
+    services.urls = &urls;
+    PlazaMailboxModel m(s.client.api, services, [] {});
+    EXPECT_EQ(m.handleLink(QUrl("https://example.com/x")), PlazaMailboxModel::LinkResult::open);
+    EXPECT_EQ(m.handleLink(QUrl("javascript:alert(1)")), PlazaMailboxModel::LinkResult::discarded);
+    const QUrl confirm = *PlazaMailHTML::confirmationURL(QUrl("https://evil.example/login"));
+    EXPECT_EQ(m.handleLink(confirm), PlazaMailboxModel::LinkResult::handled);
+    EXPECT_EQ(m.pendingLink(), QUrl("https://evil.example/login"));
+    m.confirmPendingLink(false);
+    EXPECT_FALSE(m.pendingLink());
+    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl("https://example.com/x")});
+}
