@@ -481,7 +481,7 @@ PLAZA_SANDBOX_ROUTES(rir360) {
             const char* kind = kinds[k % 5];
             events.append(QJsonObject{{"id", QStringLiteral("%1-h%2").arg(id).arg(k)}, {"kind", kind},
                                       {"at", QDate(2026, 12, 1).addDays(-k * 3).toString(Qt::ISODate) + "T16:00:00Z"},
-                                      {"title", QStringLiteral("%1 with %2").arg(QString::fromLatin1(kind), row.value("contact").toString())},
+                                      {"title", QStringLiteral("%1 with %2").arg(QString::fromLatin1(kind).replace(0, 1, QChar::fromLatin1(kind[0]).toUpper()), row.value("contact").toString())},
                                       {"body", ""}, {"actor", row.value("owner").toString()},
                                       {"missed", kind == QLatin1String("call") && k % 4 == 0}});
         }

@@ -26,8 +26,9 @@ public:
     struct Pages {
         PlazaRecordPageBuilder profile;
         PlazaRecordPageBuilder clientRecord;
-        PlazaFileDialogs* files = nullptr;
-        PlazaClipboard* clipboard = nullptr;
+        // Desktop seams for the pages (value-initialised to none when not given).
+        PlazaFileDialogs* files;
+        PlazaClipboard* clipboard;
     };
 
     NativeRecordSheet(PlazaAPI& api, PlazaOpenRecord record, PlazaNavigation& navigation,

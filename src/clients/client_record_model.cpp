@@ -10,6 +10,9 @@
 
 using namespace PlazaClientRecord;
 
+// The work handed to run() is always built as a named local before the co_await: GCC 12
+// mishandles a std::function temporary that lives across a co_await (see api/verbs.h).
+
 namespace PlazaClientRecord {
 
 QString describe(const std::exception_ptr& error) {

@@ -376,7 +376,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
             grid->addWidget(field, line++, 1);
         };
         auto pick = [&](const QString& t, const QList<QPair<QString, QString>>& options, const QString& value,
-                        QString DealForm::*member, bool enabled) {
+                        QString DealForm::*member, bool enabled, const QString& outsideTitle = QString()) {
             auto* l = label(t);
             auto* box = new QComboBox(card);
             box->setAccessibleName(t);
@@ -385,7 +385,8 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
             const int at = box->findData(value);
             if (at >= 0) box->setCurrentIndex(at);
             else if (!value.isEmpty()) {
-                box->addItem(capitalizedWords(value), value);  // a stored value outside the list
+                // A stored value outside the list keeps its own title.
+                box->addItem(outsideTitle.isEmpty() ? capitalizedWords(value) : outsideTitle, value);
                 box->setCurrentIndex(box->count() - 1);
             }
             box->setEnabled(enabled);
@@ -406,7 +407,8 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         QList<QPair<QString, QString>> owners{{QStringLiteral("Unassigned"), QString()}};
         if (m_model->meta())
             for (const auto& u : m_model->meta()->users) owners.append({u.name, u.id});
-        pick(QStringLiteral("Owner"), owners, form.ownerID, &DealForm::ownerID, m_model->meta() != nullptr);
+        pick(QStringLiteral("Owner"), owners, form.ownerID, &DealForm::ownerID, m_model->meta() != nullptr,
+             p.client.owner.value_or(QString()));
         edit(QStringLiteral("Next action"), form.nextAction, QStringLiteral("What happens next"), &DealForm::nextAction);
         edit(QStringLiteral("Next action date"), form.nextActionDate, QStringLiteral("YYYY-MM-DD"), &DealForm::nextActionDate);
         edit(QStringLiteral("Expected close"), form.closeDate, QStringLiteral("YYYY-MM-DD"), &DealForm::closeDate);
@@ -416,7 +418,8 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         auto* actions = row(8);
         m_dealProblem = text(QString(), caption(), PlazaTokens::warning, card);
         m_dealProblem->setObjectName(QStringLiteral("dealProblem"));
-        actions->addWidget(m_dealProblem, 1);
+        actions->addWidget(m_dealProblem);
+        actions->addStretch(1);
         m_dealRevert = smallButton(QStringLiteral("Revert"), card);
         m_dealRevert->setObjectName(QStringLiteral("dealRevert"));
         connect(m_dealRevert, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 
 #include "clients/client_record_model.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 

@@ -20,9 +20,14 @@ void applyStyle(QWidget* field) {
         "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %4; padding: 3px 5px; }"
         "QLineEdit:disabled, QComboBox:disabled { color: %5; }"
         "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
-        "QCheckBox { color: %2; } QCheckBox:focus { color: %4; }")
+        "QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 18px 4px 10px; }"
+        "QToolButton:hover { background: %6; } QToolButton:focus { border: 2px solid %4; padding: 3px 17px 3px 9px; }"
+        "QToolButton:disabled { color: %5; } QToolButton::menu-indicator { subcontrol-position: right center;"
+        " subcontrol-origin: padding; right: 6px; }"
+        "QCheckBox, QRadioButton { color: %2; } QCheckBox:focus, QRadioButton:focus { color: %4; }")
                               .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input),
-                                   css(PlazaTokens::primary), css(PlazaTokens::mutedForeground));
+                                   css(PlazaTokens::primary), css(PlazaTokens::mutedForeground),
+                                   css(PlazaTokens::secondary));
     field->setStyleSheet(sheet);
 }
 

@@ -84,8 +84,10 @@ TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
     compose->saveButton()->click();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         const auto& t = record->model().timeline();
-        return !record->openDialog() && t && !t->events.isEmpty() &&
-               t->events.first().body == QLatin1String("Called about the spring campaign.");
+        if (record->openDialog() || !t) return false;
+        for (const auto& e : t->events)
+            if (e.kind == QLatin1String("note") && e.body == QLatin1String("Called about the spring campaign.")) return true;
+        return false;
     }));
 
     // Save a record file: the save dialog proposes the file's own name and gets its bytes.

@@ -326,6 +326,7 @@ QWidget* NativeMarketScanView::report(const PlazaMarketScan& scan, PlazaClipboar
             for (const auto& comp : r->competitors) {
                 auto* line = new QHBoxLayout;
                 line->setContentsMargins(0, 7, 0, 7);
+                line->setSpacing(10);
                 auto* pos = text(QStringLiteral("#%1").arg(comp.position), callout(), PlazaTokens::mutedForeground, card);
                 pos->setFixedWidth(34);
                 line->addWidget(pos);

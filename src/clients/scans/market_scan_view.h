@@ -4,11 +4,12 @@
 
 #include "clients/scans/market_scan_model.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
 class PlazaClipboard;
-class QDialog;
+
 class QListWidget;
 class QScrollArea;
 class QVBoxLayout;
