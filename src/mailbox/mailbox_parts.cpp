@@ -25,6 +25,24 @@ QFont mailFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::
 
 // ---------------------------------------------------------------------------------------
 
+void plazaMailTintField(QWidget* field) {
+    plaza::ui::onThemeChange(field, [field] {
+        QPalette p = field->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Text, PlazaTokens::foreground.current());
+            p.setColor(group, QPalette::WindowText, PlazaTokens::foreground.current());
+            p.setColor(group, QPalette::PlaceholderText, PlazaTokens::faint.current());
+            p.setColor(group, QPalette::Base, PlazaTokens::card.current());
+            p.setColor(group, QPalette::Highlight, PlazaTokens::primary.current());
+        }
+        p.setColor(QPalette::Disabled, QPalette::Text, PlazaTokens::faint.current());
+        p.setColor(QPalette::Disabled, QPalette::WindowText, PlazaTokens::faint.current());
+        field->setPalette(p);
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+
 PlazaMailIconButton::PlazaMailIconButton(const QString& symbol, const QString& help, QSize size, int iconSize,
                                          QWidget* parent)
     : QToolButton(parent), m_symbol(symbol), m_iconSize(iconSize) {

@@ -12,6 +12,10 @@
 class QMenu;
 class QPainter;
 
+// Gives a text field (or check box) the tokens' text, placeholder and ground colours and keeps
+// them on every change of appearance.
+void plazaMailTintField(QWidget* field);
+
 // A flat symbol button: hover ground, focus ring, optional selected ground and count badge.
 // Its help text is both the tooltip and the accessible name.
 class PlazaMailIconButton : public QToolButton {

@@ -96,6 +96,7 @@ QLineEdit* plainField(const QString& placeholder, const QFont& font, QWidget* pa
     f->setFont(font);
     f->setFrame(false);
     f->setAccessibleName(placeholder);
+    plazaMailTintField(f);
     return f;
 }
 
@@ -1027,17 +1028,20 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
     recipient->setPlaceholderText(placeholder);
     recipient->setAccessibleName(QStringLiteral("To"));
     recipient->setText(m_model->recipient());
+    plazaMailTintField(recipient);
     connect(recipient, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setRecipient(t); });
     m_recipientFields.append(recipient);
     auto* subject = new QLineEdit(form);
     subject->setPlaceholderText(QStringLiteral("Subject"));
     subject->setAccessibleName(QStringLiteral("Subject"));
     subject->setText(m_model->subject());
+    plazaMailTintField(subject);
     connect(subject, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setSubject(t); });
     m_subjectFields.append(subject);
     auto* body = new QPlainTextEdit(form);
     body->setAccessibleName(QStringLiteral("Message"));
     body->setPlainText(m_model->draft());
+    plazaMailTintField(body);
     body->setTabChangesFocus(true);
     connect(body, &QPlainTextEdit::textChanged, this, [this, body] {
         if (!m_syncing) m_model->setDraft(body->toPlainText());
@@ -1202,7 +1206,11 @@ void NativeMailView::rebuildComposer() {
     QWidget* focused = QApplication::focusWidget();
     const bool keepFocus = m_card && focused && m_card->isAncestorOf(focused);
     const QString focusName = keepFocus ? focused->accessibleName() : QString();
-    delete m_card;
+    // The card may be rebuilt from inside one of its own buttons' handlers: it goes later.
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+    }
     m_card = nullptr;
     updateAsk();
     if (!m_model->showingCompose()) {
@@ -1263,6 +1271,7 @@ void NativeMailView::openSheet() {
         m_sheet->setWindowTitle(m_model->replyThreadID() ? QStringLiteral("Reply") : QStringLiteral("New message"));
         m_sheet->setWindowModality(Qt::WindowModal);
         m_sheet->setMinimumWidth(640);
+        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
         m_sheet->setAccessibleName(QStringLiteral("Composer"));
         new QVBoxLayout(m_sheet);
         m_sheet->layout()->setContentsMargins(24, 24, 24, 24);

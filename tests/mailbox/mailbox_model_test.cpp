@@ -3,6 +3,7 @@
 #include "mailbox/mailbox_model.h"
 
 #include "api/mail.h"
+#include "api/native_auth.h"
 #include "mail/reader/mail_html.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -11,6 +12,11 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrlQuery>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -521,4 +527,81 @@ TEST(MailboxList, SteppingAndLinks) {
     m.confirmPendingLink(false);
     EXPECT_FALSE(m.pendingLink());
     EXPECT_EQ(urls.opened, QList<QUrl>{QUrl("https://example.com/x")});
+}
+
+// ---------------------------------------------------------------------------------------
+// Connecting the mailbox through the browser sign-in
+
+namespace {
+
+class BrowserOpener : public PlazaUrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened.append(url);
+        if (onOpen) QTimer::singleShot(0, [this, url] { onOpen(url); });
+        return true;
+    }
+    QList<QUrl> opened;
+    std::function<void(const QUrl&)> onOpen;
+};
+
+class SilentPrompt : public NativeAuthPrompt {
+public:
+    void show(const QString&, std::function<void()>) override {}
+    void close() override {}
+};
+
+}  // namespace
+
+TEST(MailboxConnect, NotConnectedListsNothingUntilGoogleIsConnected) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QJsonObject d = client.sandbox->data.value("mail").toObject();
+    QJsonObject status = d.value("status").toObject();
+    status.insert("gmail", false);
+    d.insert("status", status);
+    client.sandbox->data.insert("mail", d);
+
+    BrowserOpener browser;
+    NativeAuth auth(client.api, browser);
+    auth.setPromptFactory([](QWidget*) { return std::make_unique<SilentPrompt>(); });
+    PlazaMailboxModel::Services services;
+    services.auth = &auth;
+    PlazaMailboxModel model(client.api, services, [] {});
+    runTask(model.reload());
+    EXPECT_FALSE(model.inbox().has_value());
+    ASSERT_TRUE(model.status().has_value());
+    EXPECT_FALSE(model.canCompose());
+    for (const PlazaHttpRequest& r : client.server.requests()) EXPECT_NE(rpcMethod(r), "mail.inbox");
+
+    // The browser confirms the connection; the service now reports the mailbox connected.
+    browser.onOpen = [&](const QUrl& start) {
+        QJsonObject connected = client.sandbox->data.value("mail").toObject();
+        QJsonObject s = connected.value("status").toObject();
+        s.insert("gmail", true);
+        connected.insert("status", s);
+        client.sandbox->data.insert("mail", connected);
+        QUrl confirm = start;
+        QUrlQuery q(start);
+        q.addQueryItem("confirm", "1");
+        confirm.setQuery(q);
+        QNetworkAccessManager nam;
+        QNetworkRequest req(confirm);
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.addCaCertificate(client.server.ca());
+        req.setSslConfiguration(conf);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        std::unique_ptr<QNetworkReply> reply(nam.get(req));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        auth.handleCallback(QString::fromUtf8(reply->rawHeader("Location")));
+    };
+    runTask(model.connect());
+    EXPECT_FALSE(model.connecting());
+    EXPECT_TRUE(model.listError().isEmpty()) << model.listError().toStdString();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_TRUE(browser.opened[0].path().endsWith("/api/native/google/start"));
+    EXPECT_TRUE(model.inbox().has_value());
+    EXPECT_TRUE(model.canCompose());
 }

@@ -1,6 +1,7 @@
 // The Email screen's widgets over the sandbox mailbox: the panes at wide and narrow widths,
 // keyboard stepping through the list, the rows' accessible texts, and the reader of a thread
 // in light and dark.
+#include "mailbox/email_composer.h"
 #include "mailbox/mailbox_parts.h"
 #include "mailbox/mailbox_view.h"
 
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -100,6 +102,26 @@ TEST(MailboxView, ThreadInLightAndDark) {
         s.open("t2");
         QTest::qWait(100);
         return plaza::test::grab(s.view->readerPane());
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST(MailboxView, CustomerComposerInLightAndDark) {
+    const QString failures = plaza::test::compareInLightAndDark("mailbox", "customer-composer", [] {
+        PlazaTestClient client;
+        client.signInSandbox("u-1");
+        const QString key = PlazaEmailComposerModel::draftKey("u-1", "shot");
+        QSettings().remove(key);
+        NativeEmailComposer composer(client.api, {key, {"sigrid@nordvikbakery.no"}, QString(), QString("Nordvik Bakery")}, [] {},
+                                     [] {});
+        composer.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return composer.model().ready(); }, 8000));
+        composer.model().setSubject("Launch photos");
+        composer.model().setBody("Hi Sigrid,\n\nThe photos are lovely.");
+        QTest::qWait(50);
+        QImage shot = plaza::test::grab(&composer);
+        QSettings().remove(key);
+        return shot;
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
