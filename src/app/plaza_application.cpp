@@ -6,6 +6,7 @@
 #include "app/screen_builders.h"
 #include "calls/calls_screen.h"
 #include "chat/chat_screen.h"
+#include "clients/client_record_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
@@ -22,6 +23,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
+    registerClientRecordScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry);
 }
