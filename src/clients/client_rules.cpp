@@ -445,6 +445,10 @@ SuggestionUse suggestionUse(const PlazaRIR360Profile::Suggestion& s) {
     return SuggestionUse::none;
 }
 
-QString dollars(double value) { return QLocale().toCurrencyString(value, QStringLiteral("$")); }
+QString dollars(double value) {
+    // The C locale has no currency format of its own: US English stands in for it.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+    return locale.toCurrencyString(value, QStringLiteral("$"));
+}
 
 }  // namespace PlazaClientRecord
