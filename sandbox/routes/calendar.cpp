@@ -3,7 +3,9 @@
 // the coming week always has something in it.
 #include "routes/route_helpers.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
+#include <QUuid>
 
 namespace {
 
@@ -56,7 +58,11 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
                       {"location", params.value("location").toString()}, {"description", params.value("description").toString()},
                       {"readOnly", false}};
         if (params.value("addMeet").toBool() || params.value("meet").toBool() || params.value("conference").toBool())
-            e.insert("conferenceUrl", QStringLiteral("https://meet.halvorn.example/") + id);
+        {
+            // A meeting code in the video meeting service's own shape: abc-defg-hij.
+            const QString code = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()).replace(QRegularExpression("[0-9]"), "a");
+            e.insert("conferenceUrl", QStringLiteral("https://meet.google.com/") + code.mid(0, 3) + u'-' + code.mid(3, 4) + u'-' + code.mid(7, 3));
+        }
         return PlazaHttpResponse::json(QJsonObject{{"event", e}});
     }
     return PlazaHttpResponse::error(400, QStringLiteral("Unknown calendar method."));

@@ -4,7 +4,9 @@
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
+#include "calls/calls_screen.h"
 #include "chat/chat_screen.h"
+#include "clients/client_record_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
@@ -21,7 +23,9 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
+    registerClientRecordScreen(registry);
     registerMailScreen(registry);
+    registerCallsScreen(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

@@ -188,8 +188,10 @@ QString NativeContactAvatar::initials(const QString& name) {
         if (taken == 2) break;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
         const qsizetype end = finder.toNextBoundary();
-        out += word.left(end > 0 ? end : word.size());
+        const QString first = word.left(end > 0 ? end : word.size());
         ++taken;
+        // Only letters make initials: "& Co" gives "C", a phone number gives none.
+        if (!first.isEmpty() && first.front().isLetter()) out += first;
     }
     return out.toUpper();
 }

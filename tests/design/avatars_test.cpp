@@ -18,6 +18,9 @@ TEST(Avatars, ContactInitialsAndTintDependOnlyOnTheName) {
     EXPECT_EQ(NativeContactAvatar::initials(QStringLiteral("northwind dental care")), QStringLiteral("ND"));
     EXPECT_EQ(NativeContactAvatar::initials(QStringLiteral("  Åsa  ")), QStringLiteral("Å"));
     EXPECT_EQ(NativeContactAvatar::initials(QStringLiteral("   ")), QString()) << "a person symbol then";
+    EXPECT_EQ(NativeContactAvatar::initials(QStringLiteral("221 baker Street")), QStringLiteral("B")) << "letters only";
+    EXPECT_EQ(NativeContactAvatar::initials(QStringLiteral("& Sons")), QStringLiteral("S"));
+    EXPECT_EQ(NativeContactAvatar::initials(QStringLiteral("+1 (512) 555-0188")), QString());
     EXPECT_EQ(NativeContactAvatar::tint(QStringLiteral("Cedar Roofing")), NativeContactAvatar::tint(QStringLiteral("Cedar Roofing")));
     MessagesAvatar avatar(QStringLiteral("Ada Quill"), {}, QUrl(QStringLiteral("http://insecure.example/a.png")), 28);
     EXPECT_FALSE(avatar.hasPhoto()) << "only https photos are fetched";

@@ -1,0 +1,100 @@
+// The calls page in the client as main.cpp assembles it, against the sandbox: opened from the Plaza menu
+// (Ctrl+3), a recent call picked (its card shows), a recording played (downloaded once, on a
+// fake audio back end), the Show menu switched to Voicemail and Texts.
+#include "shipped_client.h"
+
+#include "calls/calls_view.h"
+#include "design/buttons.h"
+
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SilentOutput : public NativeAudioOutput {
+public:
+    using NativeAudioOutput::NativeAudioOutput;
+    bool isPlaying() const override { return playing; }
+    bool play() override { return playing = true; }
+    void pause() override { playing = false; }
+    bool playing = false;
+};
+
+int requestsTo(const PlazaLoopbackServer& server, const QByteArray& path) {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.path == path ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(ApplicationCalls, OpenTheCallsPagePickACallPlayItsRecordingAndSwitchTheShowMenu) {
+    QSettings().remove(QStringLiteral("plaza.calls.mode"));
+    NativeAudioPlayback::setFactory([](const QByteArray& bytes, QObject* parent) -> NativeAudioOutput* {
+        return bytes.startsWith("RIFF") ? new SilentOutput(parent) : nullptr;
+    });
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    EXPECT_EQ(c.action("Plaza", "Calls")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_3));
+    c.action("Plaza", "Calls")->trigger();
+
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeCallsView>();
+        return page && page->phonePane() && page->phonePane()->model().loaded();
+    }));
+    NativePhonePane* pane = page->phonePane();
+    EXPECT_TRUE(pane->model().error().isEmpty()) << pane->model().error().toStdString();
+    ASSERT_FALSE(pane->model().recents().isEmpty());
+
+    // Pick the Cedar Roofing call: its card shows with a player for its available recording only.
+    QWidget* row = pane->findChild<QWidget*>("recent-call-5");
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, 10));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->card() && pane->card()->call().id == "call-5"; }));
+    NativeContactCard* card = pane->card();
+    QList<NativeRecordingPlayer*> players = card->findChildren<NativeRecordingPlayer*>();
+    ASSERT_EQ(players.size(), 1);  // the processing recording has no player
+    PlazaButton* play = players.first()->button();
+    EXPECT_EQ(play->text(), "Play recording");
+    EXPECT_EQ(play->accessibleName(), "Recording for Cedar Roofing Co.");
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return play->text() == "Pause"; }));
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(play->text(), "Play recording");
+    EXPECT_EQ(requestsTo(c.server, "/api/calls/recordings/rec-5"), 1);
+
+    // Show → Voicemail: a new pane with only the voicemail calls.
+    QToolButton* show = page->filterButton();
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->text(), "All calls");
+    auto choose = [&](const QString& title) {
+        for (QAction* a : show->menu()->actions())
+            if (a->text() == title) {
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(choose("Voicemail"));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        return page->phonePane() && page->phonePane() != pane && page->phonePane()->model().loaded();
+    }));
+    for (const PlazaCustomerCall& call : page->phonePane()->model().shown()) EXPECT_TRUE(call.hasVoicemail()) << call.id.toStdString();
+    EXPECT_EQ(c.app->navigation().destination().resolvedSection(), "Voicemail");
+
+    // Show → Texts: the conversations pane takes the place of the phone pane.
+    show = page->filterButton();  // the new pane's own Show menu
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->text(), "Voicemail");
+    ASSERT_TRUE(choose("Texts"));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->textsPane() != nullptr; }));
+    EXPECT_FALSE(page->phonePane());
+    NativeAudioPlayback::setFactory({});
+}

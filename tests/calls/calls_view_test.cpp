@@ -1,0 +1,211 @@
+// The calls page as the router builds it: the tab and Show rules, the panes it swaps, the call
+// book rows' buttons, the dial field, the contact card, and pictures in light and dark.
+#include "calls/calls_screen.h"
+#include "calls/calls_view.h"
+
+#include "design/buttons.h"
+#include "platform/app_opener.h"
+#include "platform/fakes.h"
+#include "support/screen_harness.h"
+#include "support/screenshot/screenshot.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A fixed service for the pictures and the widget checks: calls of fixed days, two teammates
+// with lines, a won client and a prospect.
+void serveCalls(PlazaLoopbackServer& server) {
+    auto call = [](const QString& id, const QString& number, const QString& direction, const QString& status, const QString& at,
+                   const QJsonValue& name, int duration, QJsonArray recordings = {}) {
+        QJsonObject c{{"id", id},          {"business_number", "+15125550100"}, {"customer_number", number},
+                      {"direction", direction}, {"status", status},               {"created_at", at},
+                      {"duration", duration},   {"employee", "Priya Raman"},      {"recordings", recordings}};
+        if (!name.isNull()) c.insert("client_name", name);
+        return c;
+    };
+    const QJsonArray calls{
+        call("c1", "+15125550126", "inbound", "completed", "2026-01-14T16:42:00Z", "Northwind Dental", 312,
+             QJsonArray{QJsonObject{{"id", "r1"}, {"status", "Available"}, {"kind", "call"}}}),
+        call("c2", "+15125550126", "outbound", "completed", "2026-01-14T15:10:00Z", "Northwind Dental", 95),
+        call("c3", "+15125550188", "inbound", "no-answer", "2026-01-14T14:55:00Z", "JustCall Contact #4471", 0,
+             QJsonArray{QJsonObject{{"id", "v3"}, {"status", "Available"}, {"kind", "voicemail"}}}),
+        call("c4", "+15125550184", "inbound", "completed", "2026-01-13T17:20:00Z", "Cedar Roofing Co.", 421),
+        call("c5", "+15125550901", "outbound", "completed", "2026-01-13T10:00:00Z", "Tobias Lindqvist", 240),
+    };
+    server.route("GET", "/api/calls", [calls](const PlazaHttpRequest&) { return PlazaHttpResponse::json(calls); });
+    server.route("GET", "/api/calls/settings", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{
+            {"active", true},
+            {"self_id", "u-1"},
+            {"employees", QJsonArray{QJsonObject{{"id", "u-1"}, {"name", "Ada"}, {"number", "+15125550900"}, {"enabled", true}},
+                                     QJsonObject{{"id", "u-2"}, {"name", "Tobias"}, {"number", "+15125550901"}, {"enabled", true}}}}});
+    });
+    server.route("GET", "/api/team", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonArray{
+            QJsonObject{{"id", "u-2"}, {"name", "Tobias Lindqvist"}, {"role", "admin"}, {"active", true}, {"online", true}},
+            QJsonObject{{"id", "u-3"}, {"name", "Priya Raman"}, {"role", "member"}, {"active", true}}});
+    });
+    server.route("GET", "/api/rir360/clients", [](const PlazaHttpRequest& r) {
+        QJsonArray rows{QJsonObject{{"id", "k1"}, {"name", "Northwind Dental"}, {"stage", "won"}, {"stage_label", "Won"},
+                                    {"contact", "Priya Raman"}, {"phone", "(512) 555-0126"}},
+                        QJsonObject{{"id", "k2"}, {"name", "Bluebonnet Bakery"}, {"stage", "leads"}, {"stage_label", "Lead"},
+                                    {"contact", "Elena Ortiz"}},
+                        QJsonObject{{"id", "k3"}, {"name", "Cedar Roofing Co."}, {"stage", "won"}, {"stage_label", "Won"}}};
+        if (r.queryValue("view") == "won") rows = QJsonArray{rows[0], rows[2]};
+        return PlazaHttpResponse::json(QJsonObject{{"clients", rows}, {"total", rows.size()}, {"truncated", false}});
+    });
+    server.route("GET", "/api/rir360/clients/:id", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(404, "Not found."); });
+}
+
+class CallsView : public ::testing::Test {
+protected:
+    PlazaScreenHarness h;
+    FakeUrlOpener urls;
+    FakeAppOpener apps;
+    void SetUp() override {
+        QSettings().remove(QLatin1String(PlazaCallModes::settingsKey));
+        NativeCallsLinks::setTestOpeners(&urls, &apps);
+        h.client.signIn();
+        serveCalls(h.client.server);
+        registerCallsScreen(h.registry, [](const PlazaScreenRequest&, QWidget* parent) {
+            auto* w = new QWidget(parent);
+            w->setObjectName("texts-pane");
+            return w;
+        });
+    }
+    void TearDown() override { NativeCallsLinks::setTestOpeners(nullptr, nullptr); }
+    NativeCallsView* open(const std::optional<QString>& section = std::nullopt) {
+        auto* page = qobject_cast<NativeCallsView*>(h.build(PlazaScreenView::calls, PlazaDestination(PlazaScreen::calls, section)));
+        if (page) page->resize(1100, 720);
+        return page;
+    }
+};
+
+}  // namespace
+
+TEST(CallsPageModel, TabsShowChoicesAndModes) {
+    QSettings().setValue(QLatin1String(PlazaCallModes::settingsKey), "tema");
+    {
+        PlazaCallsPageModel page("Missed");
+        EXPECT_EQ(page.tab(), "Calls");
+        EXPECT_EQ(page.callsView(), "all");
+        EXPECT_EQ(page.mode(), PlazaCallMode::work);
+        EXPECT_EQ(page.filterItems().size(), 4);
+        EXPECT_EQ(QSettings().value(QLatin1String(PlazaCallModes::settingsKey)).toString(), "tema") << "reading never writes";
+        QStringList tabs;
+        QObject::connect(&page, &PlazaCallsPageModel::tabChanged, [&](const QString& t) { tabs << t; });
+        page.choose("Missed");
+        EXPECT_EQ(page.filterTitle(), "Missed");
+        EXPECT_EQ(page.selectedFilter(), "Missed");
+        page.choose("Voicemail");
+        EXPECT_EQ(page.callsView(), "all");
+        page.choose("Texts");
+        EXPECT_TRUE(page.showsTexts());
+        page.setMode(PlazaCallMode::team);
+        EXPECT_EQ(page.tab(), "Calls") << "team mode offers no Texts";
+        EXPECT_EQ(tabs, (QStringList{"Voicemail", "Texts", "Calls"}));
+        EXPECT_EQ(QSettings().value(QLatin1String(PlazaCallModes::settingsKey)).toString(), "team");
+    }
+    PlazaCallsPageModel arrival("Texts");
+    EXPECT_EQ(arrival.tab(), "Texts");
+    EXPECT_FALSE(arrival.showsTexts()) << "Texts in team mode shows the phone pane";
+    EXPECT_EQ(arrival.filterTitle(), "Texts");
+    EXPECT_EQ(arrival.filterItems().size(), 3);
+}
+
+TEST_F(CallsView, PaneFollowsTheShowChoiceAndKeepsItsStateBetweenAllAndMissed) {
+    NativeCallsView* page = open();
+    ASSERT_TRUE(page);
+    NativePhonePane* pane = page->phonePane();
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(h.waitFor([&] { return pane->model().loaded(); }));
+    ASSERT_TRUE(pane->card());
+    EXPECT_EQ(pane->card()->call().id, "c1");
+    pane->searchField()->setText("north");
+    page->model().choose("Missed");
+    EXPECT_EQ(page->phonePane(), pane) << "All calls and Missed share one pane";
+    EXPECT_EQ(pane->model().query(), "north");
+    pane->searchField()->clear();
+    EXPECT_EQ(pane->card()->call().id, "c3");
+    page->model().choose("Voicemail");
+    QTest::qWait(10);
+    ASSERT_NE(page->phonePane(), pane);
+    EXPECT_TRUE(page->phonePane()->model().voicemailOnly());
+    EXPECT_EQ(h.navigation.destination().resolvedSection(), "Voicemail") << "the shell's section follows";
+    page->model().choose("Texts");
+    QTest::qWait(10);
+    EXPECT_FALSE(page->phonePane());
+    ASSERT_TRUE(page->textsPane());
+    EXPECT_EQ(page->textsPane()->objectName(), "texts-pane");
+    EXPECT_EQ(h.signedOut, 0);
+}
+
+TEST_F(CallsView, BookRowsOfferTheirActionsAndTheDialFieldNeedsADigit) {
+    NativeCallsView* page = open();
+    NativeCallBookView* book = page->callBook();
+    ASSERT_TRUE(h.waitFor([&] { return book->model().hasLoaded(PlazaCallMode::work); }));
+    QWidget* bakery = book->findChild<QWidget*>("book-k2");
+    ASSERT_TRUE(bakery);
+    NativeRoundButton* add = nullptr;
+    for (NativeRoundButton* b : bakery->findChildren<NativeRoundButton*>())
+        if (b->accessibleName().startsWith("Add number")) add = b;
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(h.navigation.openRecord());
+    EXPECT_EQ(h.navigation.openRecord()->id, "k2");
+
+    QWidget* northwind = book->findChild<QWidget*>("book-k1");
+    ASSERT_TRUE(northwind);
+    NativeRoundButton* call = northwind->findChild<NativeRoundButton*>();
+    EXPECT_EQ(call->accessibleName(), "Call Northwind Dental");
+    QTest::mouseClick(call, Qt::LeftButton);
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened.first(), QUrl("tel:5125550126"));
+
+    // Team mode: a video button per teammate; the switch stores the mode.
+    QTest::mouseClick(book->modeButton(PlazaCallMode::team), Qt::LeftButton);
+    EXPECT_EQ(PlazaCallModes::stored(), PlazaCallMode::team);
+    ASSERT_TRUE(h.waitFor([&] { return book->model().hasLoaded(PlazaCallMode::team); }));
+    QWidget* tobias = book->findChild<QWidget*>("book-u-2");
+    ASSERT_TRUE(tobias);
+    QStringList names;
+    for (NativeRoundButton* b : tobias->findChildren<NativeRoundButton*>()) names << b->accessibleName() + (b->isEnabled() ? "" : " (off)");
+    EXPECT_EQ(names, (QStringList{"Google Meet with Tobias Lindqvist", "Call Tobias Lindqvist"}));
+
+    // The start pane with nothing selected: team calls are only Tobias's, so search for none.
+    NativePhonePane* pane = page->phonePane();
+    ASSERT_TRUE(h.waitFor([&] { return pane->model().loaded(); }));
+    pane->searchField()->setText("zzz");
+    NativeCallsStart* start = pane->start();
+    ASSERT_TRUE(start);
+    for (const char* text : {"", "call me", "+"}) {
+        start->dialField()->setText(text);
+        EXPECT_FALSE(start->callButton()->isEnabled()) << text;
+        QTest::keyClick(start->dialField(), Qt::Key_Return);
+    }
+    EXPECT_EQ(urls.opened.size(), 1) << "nothing dialled without a digit";
+    start->dialField()->setText("(512) 555-0199 ext. 4");
+    EXPECT_TRUE(start->callButton()->isEnabled());
+    QTest::keyClick(start->dialField(), Qt::Key_Return);
+    ASSERT_EQ(urls.opened.size(), 2);
+    EXPECT_EQ(urls.opened.last(), QUrl("tel:51255501994"));
+}
+
+TEST_F(CallsView, PicturesInLightAndDark) {
+    NativeCallsView* page = open();
+    ASSERT_TRUE(h.waitFor([&] {
+        return page->phonePane() && page->phonePane()->model().loaded() && page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    QTest::qWait(50);
+    const QString failures = plaza::test::compareInLightAndDark("calls", "calls-page", [&] {
+        QTest::qWait(20);
+        return plaza::test::grab(page);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
