@@ -130,8 +130,10 @@ public:
         return t;
     }
 
+    // The nearest double, for display sums and arithmetic that is shown rounded.
+    double toDouble() const { return toString().toDouble(); }
     // The JSON number for a request body (reads back as this value).
-    QJsonValue toJson() const { return QJsonValue(toString().toDouble()); }
+    QJsonValue toJson() const { return QJsonValue(toDouble()); }
 
     bool operator==(const PlazaDecimal&) const = default;  // normalized: one form per value
     std::strong_ordering operator<=>(const PlazaDecimal& o) const {
