@@ -77,6 +77,116 @@ void addEvent(PlazaSandboxState& state, const QString& id, const QString& kind, 
     storeExtras(state, id, r);
 }
 
+// Runs `change` on the event list of the client holding the draft with this message id.
+template <class F> void forDraft(PlazaSandboxState& state, const QString& messageID, F change) {
+    QJsonObject c = crm(state);
+    QJsonObject records = c.value("records").toObject();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        QJsonObject r = it.value().toObject();
+        QJsonArray events = r.value("events").toArray();
+        const qsizetype i = indexOf(events, messageID, QStringLiteral("message_id"));
+        if (i < 0) continue;
+        change(events, i);
+        r.insert("events", events);
+        it.value() = r;
+        c.insert("records", records);
+        store(state, kCRM, c);
+        return;
+    }
+}
+
+// The contacts of a client: the stored list, or the row's own contact as the primary one.
+QJsonArray contactsOf(const QJsonObject& r, const QJsonObject& row) {
+    if (r.contains("contacts")) return r.value("contacts").toArray();
+    QJsonArray contacts;
+    if (row.contains("contact"))
+        contacts.append(QJsonObject{{"id", row.value("id").toString() + "-p1"}, {"name", row.value("contact")},
+                                    {"email", row.value("email")}, {"phone", row.value("phone")}, {"title", "Owner"},
+                                    {"is_primary", 1}});
+    return contacts;
+}
+
+// A small PDF and a small PNG the sandbox makes for every client until its files change.
+QByteArray samplePdf(const QString& name) {
+    const QByteArray text = "(" + name.toLatin1() + " - signed agreement) Tj";
+    QByteArray pdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                     "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R"
+                     "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n";
+    const QByteArray stream = "BT /F1 18 Tf 72 700 Td " + text + " ET";
+    pdf += "4 0 obj<</Length " + QByteArray::number(stream.size()) + ">>stream\n" + stream + "\nendstream endobj\n";
+    pdf += "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+    return pdf;
+}
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+QByteArray bigEndian(quint32 v) {
+    const char bytes[4] = {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    return QByteArray(bytes, 4);
+}
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+QByteArray samplePng() {
+    // A 32 x 32 square in the brand blue.
+    constexpr int side = 32;
+    QByteArray raw;
+    for (int y = 0; y < side; ++y) {
+        raw.append(char(0));
+        for (int x = 0; x < side; ++x) raw.append("\x25\x63\xEB", 3);
+    }
+    const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(raw).mid(4)) +
+           pngChunk("IEND", {});
+}
+QJsonArray filesOf(const QJsonObject& r, const QJsonObject& row) {
+    if (r.contains("files_meta")) return r.value("files_meta").toArray();
+    const QString id = row.value("id").toString();
+    return QJsonArray{
+        QJsonObject{{"id", "sample-pdf-" + id}, {"name", "Signed agreement.pdf"},
+                    {"size", samplePdf(row.value("name").toString()).size()}, {"author", row.value("owner")},
+                    {"created_at", "2026-11-02T15:20:00Z"}},
+        QJsonObject{{"id", "sample-png-" + id}, {"name", "Logo.png"}, {"size", samplePng().size()},
+                    {"created_at", "2026-10-14T09:05:00Z"}},
+    };
+}
+
+// What the service suggests next for a client.
+QJsonArray suggestionsOf(const QJsonObject& r, const QJsonObject& row) {
+    QJsonArray out;
+    const QString contact = row.value("contact").toString();
+    out.append(QJsonObject{
+        {"id", "sg-draft"}, {"tone", "urgent"}, {"title", "Follow up on the proposal"},
+        {"reason", "No reply for 12 days after the quote."}, {"action", "draft"},
+        {"draft", QJsonObject{{"channel", "email"}, {"subject", "Checking in on the proposal"},
+                              {"body", "Hi " + contact.section(' ', 0, 0) +
+                                           ",\n\nI wanted to check whether you had a chance to look at the proposal. "
+                                           "Happy to walk through it on a short call.\n\nThanks"}}}});
+    for (const QJsonValue& t : r.value("tasks").toArray()) {
+        const QJsonObject task = t.toObject();
+        if (task.value("status").toString() == "Done") continue;
+        out.append(QJsonObject{{"id", "sg-task-" + task.value("id").toString()},
+                               {"title", "Mark “" + task.value("name").toString() + "” done"},
+                               {"reason", "The work looks finished on the board."}, {"action", "task"},
+                               {"task_id", task.value("id")}});
+        break;
+    }
+    bool booked = false;
+    for (const QJsonValue& t : r.value("tasks").toArray())
+        booked = booked || t.toObject().value("name").toString() == "Book the quarterly review";
+    if (!booked)
+        out.append(QJsonObject{{"id", "sg-review"}, {"title", "Book the quarterly review"},
+                               {"reason", "The last review was more than 90 days ago."}, {"action", "task"},
+                               {"task", QJsonObject{{"name", "Book the quarterly review"}, {"due_date", "2027-01-08"}}}});
+    return out;
+}
+
 QJsonObject profile(const PlazaSandboxState& state, const QJsonObject& row) {
     const QString id = row.value("id").toString();
     const QJsonObject r = extras(state, id);
@@ -93,10 +203,7 @@ QJsonObject profile(const PlazaSandboxState& state, const QJsonObject& row) {
     if (row.contains("value")) deal.insert("value", row.value("value"));
     if (row.contains("close_date")) deal.insert("close_date", row.value("close_date"));
     deal.insert("history", r.value("history").toArray());
-    QJsonArray contacts;
-    if (row.contains("contact"))
-        contacts.append(QJsonObject{{"id", id + "-p1"}, {"name", row.value("contact")}, {"email", row.value("email")},
-                                    {"phone", row.value("phone")}, {"title", "Owner"}, {"is_primary", 1}});
+    const QJsonArray contacts = contactsOf(r, row);
     QJsonArray fields = r.value("fields").toArray();
     if (!r.contains("fields")) {
         fields = QJsonArray{QJsonObject{{"id", "f-locations"}, {"title", "Locations"}, {"type", "numbers"}, {"value", "1"}},
@@ -111,10 +218,10 @@ QJsonObject profile(const PlazaSandboxState& state, const QJsonObject& row) {
         {"tasks", r.value("tasks").toArray()},
         {"contacts", contacts},
         {"fields", fields},
-        {"files", r.value("files_meta").toArray()},
+        {"files", filesOf(r, row)},
         {"money", QJsonObject{{"payments", QJsonArray()}, {"paid_total", 0}, {"schedules", QJsonArray()}}},
         {"threads", QJsonArray()},
-        {"suggestions", QJsonArray()},
+        {"suggestions", suggestionsOf(r, row)},
         {"can", QJsonObject{{"money", true}, {"docs", true}, {"portal", true}, {"send", true}}},
         {"details", QJsonObject{{"name", row.value("name")}, {"version", r.value("version")}, {"fields", fields}}},
     };
@@ -305,6 +412,9 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         if (i < 0) return notFound();
         QJsonObject row = rows[i].toObject();
         const QString label = req.json().value("label").toString();
+        if (req.json().contains("version") &&
+            req.json().value("version").toInteger() != extras(state, id).value("version").toInteger())
+            return PlazaHttpResponse::error(409, "This record changed since you opened it. Reload it and try again.");
         QJsonObject option;
         for (const QJsonValue& o : statusOptions(state, row.value("board").toString()))
             if (o.toObject().value("label").toString() == label) option = o.toObject();
@@ -350,7 +460,8 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         events.prepend(QJsonObject{{"id", newId("ev-")}, {"kind", body.value("channel").toString() == "text" ? "text" : "email"},
                                    {"at", nowIso()}, {"title", body.value("subject").toString("Message draft")},
                                    {"body", body.value("body").toString()}, {"actor", userName(state, state.userFor(req))},
-                                   {"message_id", messageID}, {"draft", true}});
+                                   {"message_id", messageID}, {"draft", true},
+                                   {"recipient", body.value("recipient").toString()}});
         r.insert("events", events);
         storeExtras(state, id, r);
         return PlazaHttpResponse::json(QJsonObject{{"id", messageID}, {"sent", false}});
@@ -370,9 +481,36 @@ PLAZA_SANDBOX_ROUTES(rir360) {
             const char* kind = kinds[k % 5];
             events.append(QJsonObject{{"id", QStringLiteral("%1-h%2").arg(id).arg(k)}, {"kind", kind},
                                       {"at", QDate(2026, 12, 1).addDays(-k * 3).toString(Qt::ISODate) + "T16:00:00Z"},
-                                      {"title", QStringLiteral("%1 with %2").arg(QString::fromLatin1(kind), row.value("contact").toString())},
+                                      {"title", QStringLiteral("%1 with %2").arg(QString::fromLatin1(kind).replace(0, 1, QChar::fromLatin1(kind[0]).toUpper()), row.value("contact").toString())},
                                       {"body", ""}, {"actor", row.value("owner").toString()},
                                       {"missed", kind == QLatin1String("call") && k % 4 == 0}});
+        }
+        // A few events of the kinds the record's rows act on: a reply-able e-mail, an attached
+        // file and an upcoming meeting.
+        const QJsonObject highlights[] = {
+            {{"id", id + "-m1"}, {"kind", "meeting"}, {"at", "2026-12-29T15:00:00Z"}, {"title", "Quarterly review"},
+             {"body", "Walk through the year's numbers and the plan for spring."}, {"actor", row.value("owner")},
+             {"upcoming", true}},
+            {{"id", id + "-e1"}, {"kind", "email"}, {"at", "2026-12-02T17:45:10.250Z"},
+             {"title", "Re: Website refresh quote"}, {"body", "Thanks, we'll look at it with the team this week."},
+             {"actor", row.value("contact")}, {"subject", "Website refresh quote"}, {"thread_id", "th-" + id},
+             {"replyable", true}},
+            {{"id", id + "-f1"}, {"kind", "file"}, {"at", "2026-11-02T15:20:00Z"}, {"title", "Signed agreement.pdf"},
+             {"body", ""}, {"actor", row.value("owner")}, {"file_id", "sample-pdf-" + id}},
+        };
+        QJsonArray merged;
+        for (const QJsonValue& e : events) merged.append(e);
+        {
+            QJsonArray ordered;
+            qsizetype h = 0;
+            const qsizetype hn = std::size(highlights);
+            for (const QJsonValue& e : merged) {
+                while (h < hn && highlights[h].value("at").toString() > e.toObject().value("at").toString())
+                    ordered.append(highlights[h++]);
+                ordered.append(e);
+            }
+            while (h < hn) ordered.append(highlights[h++]);
+            events = ordered;
         }
         const QString kind = req.queryValue("kind");
         const int limit = std::clamp(req.queryValue("limit").toInt(), 1, 200);
@@ -461,7 +599,8 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         if (row.contains("status")) status.insert("current", row.value("status"));
         QJsonObject followUp{{"column_id", "follow_up"}, {"title", "Follow-up"}};
         if (row.contains("next_action_at")) followUp.insert("current", row.value("next_action_at").toString().left(10));
-        QJsonObject out{{"id", id}, {"name", row.value("name")}, {"board", row.value("board").toString("Pipeline")},
+        // The board item behind the client has an id of its own.
+        QJsonObject out{{"id", "bi-" + id}, {"name", row.value("name")}, {"board", row.value("board").toString("Pipeline")},
                         {"version", extras(state, id).value("version")}, {"can_edit", true},
                         {"status", status}, {"follow_up", followUp}};
         if (row.contains("group")) out.insert("group", row.value("group"));
@@ -471,7 +610,8 @@ PLAZA_SANDBOX_ROUTES(rir360) {
 
     server.route("PATCH", "/api/items/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QString id = req.params.value(0);
+        QString id = req.params.value(0);
+        if (id.startsWith("bi-")) id = id.mid(3);
         QJsonArray rows = clientRows(state);
         const qsizetype i = rowIndex(rows, id);
         if (i < 0) return notFound();
@@ -527,7 +667,7 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         c.insert("blobs", blobs);
         store(state, kCRM, c);
         QJsonObject r = extras(state, id);
-        QJsonArray files = r.value("files_meta").toArray();
+        QJsonArray files = filesOf(r, clientRows(state)[rowIndex(clientRows(state), id)].toObject());
         files.append(QJsonObject{{"id", fileID}, {"name", body.value("name").toString()}, {"size", decoded.decoded.size()},
                                  {"author", userName(state, state.userFor(req))}, {"created_at", nowIso()}});
         r.insert("files_meta", files);
@@ -537,17 +677,38 @@ PLAZA_SANDBOX_ROUTES(rir360) {
 
     server.route("GET", "/api/files/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonValue blob = crm(state).value("blobs").toObject().value(req.params.value(0));
-        if (!blob.isString()) return notFound();
+        const QString fileID = req.params.value(0);
+        const QJsonValue blob = crm(state).value("blobs").toObject().value(fileID);
+        if (!blob.isString()) {
+            // The sample files, while the client still lists them.
+            for (const QJsonValue& v : clientRows(state)) {
+                const QJsonObject row = v.toObject();
+                if (indexOf(filesOf(extras(state, row.value("id").toString()), row), fileID) < 0) continue;
+                if (fileID.startsWith("sample-pdf-"))
+                    return PlazaHttpResponse::raw(200, "application/pdf", samplePdf(row.value("name").toString()));
+                return PlazaHttpResponse::raw(200, "image/png", samplePng());
+            }
+            return notFound();
+        }
         return PlazaHttpResponse::raw(200, "application/octet-stream", QByteArray::fromBase64(blob.toString().toLatin1()));
     });
 
     server.route("DELETE", "/api/files/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QString fileID = req.params.value(0);
+        // Materialise the sample list of the client that holds the file, then drop the file.
+        for (const QJsonValue& v : clientRows(state)) {
+            const QJsonObject row = v.toObject();
+            const QString cid = row.value("id").toString();
+            QJsonObject r = extras(state, cid);
+            if (!r.contains("files_meta") && indexOf(filesOf(r, row), fileID) >= 0) {
+                r.insert("files_meta", filesOf(r, row));
+                storeExtras(state, cid, r);
+            }
+        }
         QJsonObject c = crm(state);
         QJsonObject blobs = c.value("blobs").toObject();
-        if (!blobs.contains(fileID)) return notFound();
+        bool found = blobs.contains(fileID);
         blobs.remove(fileID);
         c.insert("blobs", blobs);
         QJsonObject records = c.value("records").toObject();
@@ -556,10 +717,12 @@ PLAZA_SANDBOX_ROUTES(rir360) {
             QJsonArray files = r.value("files_meta").toArray();
             const qsizetype f = indexOf(files, fileID);
             if (f < 0) continue;
+            found = true;
             files.removeAt(f);
             r.insert("files_meta", files);
             it.value() = r;
         }
+        if (!found) return notFound();
         c.insert("records", records);
         store(state, kCRM, c);
         return ok();
@@ -568,11 +731,115 @@ PLAZA_SANDBOX_ROUTES(rir360) {
     server.route("POST", "/api/messages/:id/send", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         if (req.json().value("confirm") != QJsonValue(true)) return PlazaHttpResponse::error(400, "Confirm the send.");
+        forDraft(state, req.params.value(0), [](QJsonArray& events, qsizetype i) {
+            QJsonObject e = events[i].toObject();
+            e.insert("draft", false);
+            e.insert("at", nowIso());
+            events[i] = e;
+        });
         return PlazaHttpResponse::json(QJsonObject{{"status", "sent"}});
     });
 
     server.route("DELETE", "/api/messages/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
+        forDraft(state, req.params.value(0), [](QJsonArray& events, qsizetype i) { events.removeAt(i); });
         return ok();
+    });
+
+    server.route("POST", "/api/rir360/clients/:id/tasks", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString id = req.params.value(0);
+        if (rowIndex(clientRows(state), id) < 0) return notFound();
+        const QJsonObject body = req.json();
+        const QString name = body.value("name").toString().trimmed();
+        if (name.isEmpty()) return PlazaHttpResponse::error(400, "Name the task.");
+        const QString due = body.value("due_date").toString();
+        if (!due.isEmpty() && !QDate::fromString(due, Qt::ISODate).isValid())
+            return PlazaHttpResponse::error(400, "Use YYYY-MM-DD for the due date.");
+        QJsonObject r = extras(state, id);
+        QJsonArray tasks = r.value("tasks").toArray();
+        const QString taskID = newId("task-");
+        tasks.append(QJsonObject{{"id", taskID}, {"parent_id", id}, {"name", name}, {"status", "Todo"},
+                                 {"assignee", body.value("assignee").toString()}, {"due_date", due},
+                                 {"overdue", !due.isEmpty() && due < QDate::currentDate().toString(Qt::ISODate)},
+                                 {"version", 1}});
+        r.insert("tasks", tasks);
+        storeExtras(state, id, r);
+        addEvent(state, id, "task", "Task added", name, userName(state, state.userFor(req)));
+        return PlazaHttpResponse::json(QJsonObject{{"id", taskID}});
+    });
+
+    server.route("POST", "/api/rir360/clients/:id/events", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString id = req.params.value(0);
+        if (rowIndex(clientRows(state), id) < 0) return notFound();
+        const QJsonObject body = req.json();
+        const QString kind = body.value("kind").toString();
+        if (kind != "call" && kind != "meeting") return PlazaHttpResponse::error(400, "Log a call or a meeting.");
+        QString at = body.value("at").toString();
+        // "YYYY-MM-DDTHH:MM" is the user's time; the sandbox keeps it as UTC.
+        if (at.isEmpty()) at = nowIso();
+        else if (at.size() == 16) at += ":00Z";
+        QString title = body.value("title").toString().trimmed();
+        if (title.isEmpty()) title = kind == "call" ? "Call logged" : "Meeting";
+        QJsonObject r = extras(state, id);
+        QJsonArray events = r.value("events").toArray();
+        const QString eventID = newId("ev-");
+        events.prepend(QJsonObject{{"id", eventID}, {"kind", kind}, {"at", at}, {"title", title},
+                                   {"body", body.value("body").toString()}, {"actor", userName(state, state.userFor(req))},
+                                   {"upcoming", at > nowIso()}});
+        r.insert("events", events);
+        storeExtras(state, id, r);
+        return PlazaHttpResponse::json(QJsonObject{{"id", eventID}});
+    });
+
+    server.route("POST", "/api/rir360/clients/:id/contacts", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString id = req.params.value(0);
+        const QJsonArray rows = clientRows(state);
+        const qsizetype i = rowIndex(rows, id);
+        if (i < 0) return notFound();
+        const QJsonObject body = req.json();
+        if (body.value("name").toString().trimmed().isEmpty()) return PlazaHttpResponse::error(400, "Name the contact.");
+        QJsonObject r = extras(state, id);
+        QJsonArray contacts = contactsOf(r, rows[i].toObject());
+        const QString contactID = newId("ct-");
+        contacts.append(QJsonObject{{"id", contactID}, {"name", body.value("name").toString().trimmed()},
+                                    {"title", body.value("title").toString()}, {"email", body.value("email").toString()},
+                                    {"phone", body.value("phone").toString()}, {"is_primary", 0}});
+        r.insert("contacts", contacts);
+        storeExtras(state, id, r);
+        return PlazaHttpResponse::json(QJsonObject{{"id", contactID}});
+    });
+
+    server.route("PATCH", "/api/rir360/contacts/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(state, req);
+        const QString contactID = req.params.value(0);
+        const QJsonObject body = req.json();
+        if (body.value("name").toString().trimmed().isEmpty()) return PlazaHttpResponse::error(400, "Name the contact.");
+        for (const QJsonValue& v : clientRows(state)) {
+            const QJsonObject row = v.toObject();
+            const QString cid = row.value("id").toString();
+            QJsonObject r = extras(state, cid);
+            QJsonArray contacts = contactsOf(r, row);
+            const qsizetype c = indexOf(contacts, contactID);
+            if (c < 0) continue;
+            const bool primary = body.value("is_primary").toBool();
+            for (qsizetype k = 0; k < contacts.size(); ++k) {
+                QJsonObject contact = contacts[k].toObject();
+                if (k == c) {
+                    for (const char* key : {"name", "title", "email", "phone"})
+                        contact.insert(QString::fromLatin1(key), body.value(QString::fromLatin1(key)).toString());
+                    contact.insert("is_primary", primary ? 1 : 0);
+                } else if (primary) {
+                    contact.insert("is_primary", 0);
+                }
+                contacts[k] = contact;
+            }
+            r.insert("contacts", contacts);
+            storeExtras(state, cid, r);
+            return ok();
+        }
+        return notFound();
     });
 }

@@ -107,7 +107,37 @@ PLAZA_SANDBOX_ROUTES(sales) {
         QJsonObject d = object(state, kFile);
         QJsonArray contacts = d.value("contacts").toArray();
         const qsizetype i = indexOf(contacts, req.params.value(0));
-        if (i < 0) return notFound();
+        if (i < 0) {
+            // A contact kept on a CRM client record.
+            QJsonObject crm = object(state, QStringLiteral("crm"));
+            QJsonObject records = crm.value("records").toObject();
+            for (auto it = records.begin(); it != records.end(); ++it) {
+                QJsonObject r = it.value().toObject();
+                QJsonArray list = r.value("contacts").toArray();
+                const qsizetype c = indexOf(list, req.params.value(0));
+                if (c < 0) continue;
+                list.removeAt(c);
+                r.insert("contacts", list);
+                it.value() = r;
+                crm.insert("records", records);
+                store(state, QStringLiteral("crm"), crm);
+                return ok();
+            }
+            // The client's own primary contact, while its contacts are not stored yet.
+            const QString id = req.params.value(0);
+            if (id.endsWith(QStringLiteral("-p1"))) {
+                const QString client = id.chopped(3);
+                QJsonObject r = records.value(client).toObject();
+                if (!r.contains("contacts")) {
+                    r.insert("contacts", QJsonArray());
+                    records.insert(client, r);
+                    crm.insert("records", records);
+                    store(state, QStringLiteral("crm"), crm);
+                    return ok();
+                }
+            }
+            return notFound();
+        }
         contacts.removeAt(i);
         d.insert("contacts", contacts);
         store(state, kFile, d);

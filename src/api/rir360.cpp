@@ -71,11 +71,13 @@ QCoro::Task<PlazaRIR360Profile> rir360SaveDetails(PlazaAPI& api, QString id, qin
     co_return co_await api.request<PlazaRIR360Profile>(path, plaza::verb::patch, body);
 }
 
-QCoro::Task<PlazaRIR360Profile> rir360ChangeStage(PlazaAPI& api, QString id, QString label) {
+QCoro::Task<PlazaRIR360Profile> rir360ChangeStage(PlazaAPI& api, QString id, QString label,
+                                                  std::optional<qint64> version) {
     requireID(id);
     if (label.isEmpty()) throw PlazaAPIError::server(QStringLiteral("Choose a status first."));
     const QString path = clientPath(id) + QStringLiteral("/stage");
-    const QJsonObject body{{QStringLiteral("label"), label}};
+    QJsonObject body{{QStringLiteral("label"), label}};
+    if (version) body.insert(QStringLiteral("version"), *version);
     const PlazaRIR360StageResult result = co_await api.request<PlazaRIR360StageResult>(path, plaza::verb::post, body);
     co_return result.client;
 }

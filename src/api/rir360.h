@@ -29,8 +29,10 @@ QCoro::Task<PlazaRIR360Profile> rir360Update(PlazaAPI& api, QString id, QJsonObj
 // PATCH /api/rir360/clients/<id>/details {version[, name][, fields]}; `fields` only when not empty.
 QCoro::Task<PlazaRIR360Profile> rir360SaveDetails(PlazaAPI& api, QString id, qint64 version,
                                                   std::optional<QString> name, QMap<QString, QString> fields);
-// POST /api/rir360/clients/<id>/stage {label}; returns the updated profile.
-QCoro::Task<PlazaRIR360Profile> rir360ChangeStage(PlazaAPI& api, QString id, QString label);
+// POST /api/rir360/clients/<id>/stage {label[, version]}; returns the updated profile. With the
+// record's version the service refuses a change made over a newer edit.
+QCoro::Task<PlazaRIR360Profile> rir360ChangeStage(PlazaAPI& api, QString id, QString label,
+                                                  std::optional<qint64> version = std::nullopt);
 // POST /api/rir360/clients/<id>/notes {body}.
 QCoro::Task<void> rir360AddNote(PlazaAPI& api, QString id, QString body);
 // GET /api/rir360/clients/<id>/timeline?limit=60[&kind=][&before=&before_id=] (the cursor only

@@ -7,6 +7,7 @@
 #include "calls/calls_screen.h"
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
+#include "clients/client_record_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
@@ -23,6 +24,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerChatScreen(registry);
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
+    registerClientRecordScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
 }

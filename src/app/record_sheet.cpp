@@ -127,7 +127,8 @@ void NativeRecordSheet::showState() {
 
 QWidget* NativeRecordSheet::buildPage(const PlazaRecordPageBuilder& builder) {
     if (!builder || !m_api) return nullptr;
-    return builder(PlazaRecordPageRequest{*m_api, m_navigation, m_model->signedOut(), *m_model});
+    return builder(
+        PlazaRecordPageRequest{*m_api, m_navigation, m_model->signedOut(), *m_model, m_pages.files, m_pages.clipboard});
 }
 
 void NativeRecordSheet::done(int result) {

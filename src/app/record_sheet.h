@@ -26,6 +26,9 @@ public:
     struct Pages {
         PlazaRecordPageBuilder profile;
         PlazaRecordPageBuilder clientRecord;
+        // Desktop seams for the pages (value-initialised to none when not given).
+        PlazaFileDialogs* files;
+        PlazaClipboard* clipboard;
     };
 
     NativeRecordSheet(PlazaAPI& api, PlazaOpenRecord record, PlazaNavigation& navigation,

@@ -411,7 +411,8 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
         parts.recordSheet = [self, signedOut](const PlazaOpenRecord& record, QWidget* parent) -> QDialog* {
             if (!self) return new QDialog(parent);
             const PlazaScreenRegistry registry = self->screenRegistry();
-            NativeRecordSheet::Pages pages{registry.profilePage(), registry.clientRecordPage()};
+            NativeRecordSheet::Pages pages{registry.profilePage(), registry.clientRecordPage(),
+                                           self->m_hooks.screenServices.files, self->m_hooks.screenServices.clipboard};
             return new NativeRecordSheet(self->m_api, record, self->m_navigation, signedOut, std::move(pages), parent);
         };
     }

@@ -12,6 +12,8 @@
 #include <optional>
 
 class PlazaAPI;
+class PlazaClipboard;
+class PlazaFileDialogs;
 class QWidget;
 struct PlazaRIR360Meta;
 
@@ -89,6 +91,9 @@ struct PlazaRecordPageRequest {
     PlazaNavigation& navigation;
     std::function<void()> signedOut;
     PlazaRecordSheetModel& model;
+    // Desktop seams (none outside the shipped client: the page then offers no file dialogs).
+    PlazaFileDialogs* files = nullptr;
+    PlazaClipboard* clipboard = nullptr;
 };
 // Builds a page of the sheet; nothing: the sheet's placeholder page.
 using PlazaRecordPageBuilder = std::function<QWidget*(const PlazaRecordPageRequest&)>;

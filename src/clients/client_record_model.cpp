@@ -1,0 +1,599 @@
+#include "clients/client_record_model.h"
+
+#include "api/client_records.h"
+#include "api/errors.h"
+#include "api/rir360.h"
+#include "api/sales.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace PlazaClientRecord;
+
+// The work handed to run() is always built as a named local before the co_await: GCC 12
+// mishandles a std::function temporary that lives across a co_await (see api/verbs.h).
+
+namespace PlazaClientRecord {
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        return errorDescription(error);
+    } catch (...) {
+        return QStringLiteral("Something went wrong. Try again.");
+    }
+}
+
+bool isSignedOut(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::signedOut;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace PlazaClientRecord
+
+namespace {
+
+// An unclear create: the service may have made the record (an unreadable reply, a transport
+// failure or anything else that is not one of the API client's clear answers).
+bool isUnclear(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::invalidResponse;
+    } catch (...) {
+        return true;
+    }
+}
+
+}  // namespace
+
+PlazaClientRecordModel::PlazaClientRecordModel(PlazaAPI& api, Inputs inputs, QObject* parent)
+    : QObject(parent), m_api(api), m_in(std::move(inputs)) {}
+
+PlazaClientRecordModel::~PlazaClientRecordModel() = default;
+
+void PlazaClientRecordModel::start(QCoro::Task<void> task) {
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            // Every operation reports its own failures; nothing may reach std::terminate.
+        }
+    }(std::move(task));
+}
+
+void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
+
+void PlazaClientRecordModel::clearUncertainTask() {
+    if (!m_uncertainTask) return;
+    m_uncertainTask = false;
+    emit changed();
+}
+
+void PlazaClientRecordModel::setSheet(std::optional<ClientSheet> sheet) {
+    m_sheet = std::move(sheet);
+    emit sheetChanged();
+}
+
+void PlazaClientRecordModel::setConfirm(std::optional<ClientConfirm> confirm) {
+    m_confirm = std::move(confirm);
+    emit confirmChanged();
+}
+
+void PlazaClientRecordModel::setDealForm(const DealForm& form) {
+    if (m_form == form) return;
+    m_form = form;
+    emit changed();
+}
+
+void PlazaClientRecordModel::applyForm(const PlazaRIR360Profile& profile) {
+    m_form = DealForm::from(profile);
+    emit changed();
+}
+
+QJsonObject PlazaClientRecordModel::dealChanges() const {
+    if (!m_profile) return {};
+    return PlazaClientRecord::dealChanges(m_form, *m_profile, m_in.meta != nullptr);
+}
+
+void PlazaClientRecordModel::setActionError(const QString& text) {
+    if (m_actionError == text) return;
+    m_actionError = text;
+    emit changed();
+}
+
+void PlazaClientRecordModel::setSaving(bool saving) {
+    if (m_saving == saving) return;
+    m_saving = saving;
+    emit changed();
+}
+
+bool PlazaClientRecordModel::adopt(const PlazaRIR360Profile& reply) {
+    if (reply.client.id != m_in.clientID) return false;
+    m_profile = reply;
+    ++m_revision;
+    applyForm(reply);
+    return true;
+}
+
+QCoro::Task<void> PlazaClientRecordModel::callOnChanged() {
+    if (!m_in.onChanged) co_return;
+    auto onChanged = m_in.onChanged;
+    co_await onChanged();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::load() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    m_loadError.clear();
+    if (m_profile && m_profile->client.id != m_in.clientID) {
+        m_profile.reset();
+        ++m_revision;
+        m_timeline.reset();
+        m_uncertainTask = false;
+    }
+    emit changed();
+    const QString id = m_in.clientID;
+    std::exception_ptr error;
+    std::optional<PlazaRIR360Profile> reply;
+    try {
+        reply = co_await rir360Profile(m_api, id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || generation != self->m_loadGeneration) co_return;
+    if (reply) {
+        self->m_profile = *reply;
+        ++self->m_revision;
+        self->applyForm(*reply);
+        co_await self->loadTimeline();
+        co_return;
+    }
+    if (isCancellation(error)) co_return;
+    if (isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+        co_return;
+    }
+    if (!self->m_profile) {
+        self->m_loadError = describe(error);
+        emit self->changed();
+    } else {
+        self->setActionError(describe(error));
+    }
+}
+
+QCoro::Task<void> PlazaClientRecordModel::reload() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString id = m_in.clientID;
+    std::exception_ptr error;
+    std::optional<PlazaRIR360Profile> reply;
+    try {
+        reply = co_await rir360Profile(m_api, id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (reply) {
+        if (self->adopt(*reply)) co_await self->callOnChanged();
+        co_return;
+    }
+    if (isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+        co_return;
+    }
+    self->setActionError(describe(error));
+}
+
+QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString kind = m_timelineKind;
+    const QString id = m_in.clientID;
+    if (!m_timelineError.isEmpty()) {
+        m_timelineError.clear();
+        emit timelineChanged();
+    }
+    std::exception_ptr error;
+    std::optional<PlazaRIR360Timeline> page;
+    try {
+        const std::optional<QString> none;
+        page = co_await rir360Timeline(m_api, id, kind, none, none);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (page) {
+        if (self->m_timelineKind != kind) co_return;  // the filter changed meanwhile
+        self->m_timeline = std::move(*page);
+        emit self->timelineChanged();
+        co_return;
+    }
+    if (isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+        co_return;
+    }
+    if (isCancellation(error)) co_return;
+    self->m_timelineError = describe(error);
+    emit self->timelineChanged();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::loadEarlierTimeline() {
+    QPointer<PlazaClientRecordModel> self(this);
+    if (!m_timeline || !m_timeline->next_before || !m_timeline->next_before_id) co_return;
+    const PlazaRIR360Timeline snapshot = *m_timeline;
+    const QString kind = m_timelineKind;
+    const QString id = m_in.clientID;
+    std::exception_ptr error;
+    std::optional<PlazaRIR360Timeline> page;
+    try {
+        const std::optional<QString> before = snapshot.next_before;
+        const std::optional<QString> beforeID = snapshot.next_before_id;
+        page = co_await rir360Timeline(m_api, id, kind, before, beforeID);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (page) {
+        if (self->m_timelineKind != kind) co_return;
+        self->m_timeline = snapshot.appending(*page);
+        emit self->timelineChanged();
+        co_return;
+    }
+    if (isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+        co_return;
+    }
+    if (isCancellation(error)) co_return;
+    self->m_timelineError = describe(error);
+    emit self->timelineChanged();
+}
+
+void PlazaClientRecordModel::setTimelineKind(const QString& kind) {
+    if (m_timelineKind == kind) return;
+    m_timelineKind = kind;
+    emit timelineChanged();
+    start(loadTimeline());
+}
+
+QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()> work) {
+    if (m_saving) co_return;
+    QPointer<PlazaClientRecordModel> self(this);
+    setSaving(true);
+    std::exception_ptr error;
+    try {
+        co_await work();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!error) {
+        self->setActionError({});
+    } else if (isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+    } else {
+        self->setActionError(describe(error));
+        co_await self->reload();
+        if (!self) co_return;
+    }
+    self->setSaving(false);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
+    setConfirm(std::nullopt);
+    QPointer<PlazaClientRecordModel> self(this);
+    const std::function<QCoro::Task<void>()> work = [self, confirm]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        PlazaAPI& api = self->m_api;
+        const QString clientID = self->m_in.clientID;
+        switch (confirm.kind) {
+        case ClientConfirm::Kind::archive: {
+            co_await archiveRecord(api, clientID, confirm.version);
+            if (!self) co_return;
+            co_await self->callOnChanged();
+            if (self && self->m_in.onArchived) self->m_in.onArchived();
+            break;
+        }
+        case ClientConfirm::Kind::deleteTask: {
+            if (!confirm.task || !confirm.task->parent_id || !confirm.task->version) co_return;
+            co_await rir360DeleteTask(api, confirm.task->id, *confirm.task->parent_id, *confirm.task->version);
+            if (self) co_await self->reload();
+            break;
+        }
+        case ClientConfirm::Kind::deleteFile: {
+            if (!confirm.file) co_return;
+            co_await deleteRecordFile(api, confirm.file->id);
+            if (self) co_await self->reload();
+            if (self) co_await self->loadTimeline();
+            break;
+        }
+        case ClientConfirm::Kind::removeContact: {
+            if (!confirm.contact || !confirm.contact->id) co_return;
+            co_await deleteCRMContact(api, *confirm.contact->id);
+            if (self) co_await self->reload();
+            break;
+        }
+        case ClientConfirm::Kind::removeCustom: {
+            if (!self->m_profile) co_return;  // raised only from a loaded record's card
+            QMap<QString, QString> custom = self->m_profile->client.custom.value_or(QMap<QString, QString>());
+            custom.remove(confirm.name);
+            QJsonObject map;
+            for (auto it = custom.cbegin(); it != custom.cend(); ++it) map.insert(it.key(), it.value());
+            const QJsonObject fields{{QStringLiteral("custom"), map}};
+            const PlazaRIR360Profile reply = co_await rir360Update(api, clientID, fields);
+            if (self && self->adopt(reply)) co_await self->callOnChanged();
+            break;
+        }
+        case ClientConfirm::Kind::sendDraft: {
+            co_await sendCRMDraft(api, confirm.messageID);
+            if (self) co_await self->loadTimeline();
+            break;
+        }
+        case ClientConfirm::Kind::discardDraft: {
+            co_await discardCRMDraft(api, confirm.messageID);
+            if (self) co_await self->loadTimeline();
+            break;
+        }
+        }
+    };
+    co_await run(work);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const std::function<QCoro::Task<void>()> work = [self, label]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        // The record's version goes along, so a stage picked over a newer edit is refused.
+        const std::optional<qint64> version = self->m_profile ? self->m_profile->record.version : std::nullopt;
+        const QString id = self->m_in.clientID;
+        const PlazaRIR360Profile reply = co_await rir360ChangeStage(self->m_api, id, label, version);
+        if (!self) co_return;
+        if (self->adopt(reply)) co_await self->callOnChanged();
+        if (self) co_await self->loadTimeline();
+    };
+    co_await run(work);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const std::function<QCoro::Task<void>()> work = [self]() -> QCoro::Task<void> {
+        if (!self || !self->m_profile) co_return;
+        const QJsonObject changes = self->dealChanges();
+        if (changes.isEmpty()) co_return;
+        const QString id = self->m_in.clientID;
+        const PlazaRIR360Profile reply = co_await rir360Update(self->m_api, id, changes);
+        if (!self) co_return;
+        if (self->adopt(reply)) co_await self->callOnChanged();
+        if (self) co_await self->loadTimeline();
+    };
+    co_await run(work);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::setTaskStatus(PlazaRIR360Profile::Task task, QString status) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const std::function<QCoro::Task<void>()> work = [self, task, status]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        const QJsonObject fields{{QStringLiteral("status"), status}};
+        co_await rir360UpdateTask(self->m_api, task.id, fields, task.version);
+        if (self) co_await self->reload();
+    };
+    co_await run(work);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::useSuggestion(PlazaRIR360Profile::Suggestion suggestion) {
+    QPointer<PlazaClientRecordModel> self(this);
+    switch (suggestionUse(suggestion)) {
+    case SuggestionUse::none: co_return;
+    case SuggestionUse::draft: {
+        ComposePreset preset{suggestion.draft->subject.value_or(QString()), suggestion.draft->body.value_or(QString()),
+                             suggestion.id, std::nullopt};
+        setSheet(ClientSheet::compose(suggestion.draft->channel == u"text" ? ComposeKind::text : ComposeKind::email,
+                                      preset));
+        co_return;
+    }
+    case SuggestionUse::completeTask: {
+        const std::function<QCoro::Task<void>()> work = [self, suggestion]() -> QCoro::Task<void> {
+            if (!self) co_return;
+            // The task's current version goes along, so a task changed meanwhile is not
+            // overwritten.
+            std::optional<qint64> version;
+            if (self->m_profile && self->m_profile->tasks)
+                for (const auto& t : *self->m_profile->tasks)
+                    if (t.id == *suggestion.task_id) version = t.version;
+            const QJsonObject fields{{QStringLiteral("status"), QStringLiteral("Done")}};
+            co_await rir360UpdateTask(self->m_api, *suggestion.task_id, fields, version);
+            if (self) co_await self->reload();
+        };
+        co_await run(work);
+        co_return;
+    }
+    case SuggestionUse::createTask: {
+        const std::function<QCoro::Task<void>()> work = [self, suggestion]() -> QCoro::Task<void> {
+            if (!self) co_return;
+            const QString id = self->m_in.clientID;
+            const QString name = suggestion.task->name;
+            const QString due = suggestion.task->due_date.value_or(QString());
+            const QString assignee;
+            co_await createClientTask(self->m_api, id, name, due, assignee);
+            if (self) co_await self->reload();
+        };
+        co_await run(work);
+        co_return;
+    }
+    }
+}
+
+QCoro::Task<void> PlazaClientRecordModel::openFollowUp() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const std::function<QCoro::Task<void>()> work = [self]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        const QString id = self->m_in.clientID;
+        const PlazaSalesRecordActions actions = co_await salesRecordActions(self->m_api, id);
+        if (!self) co_return;
+        if (!actions.follow_up)
+            throw PlazaAPIError::server(
+                QStringLiteral("This record's board has no follow-up date column. Add a reminder instead."));
+        ClientSheet sheet;
+        sheet.kind = ClientSheet::Kind::followUp;
+        sheet.actions = actions;
+        self->setSheet(sheet);
+    };
+    co_await run(work);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::attachFile(QString path) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const std::function<QCoro::Task<void>()> work = [self, path]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        // The size is checked before anything is read, so a huge file is never loaded.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() <= 0 || info.size() > kPlazaRecordFileMaxBytes)
+            throw PlazaAPIError::server(QStringLiteral("Choose a file up to 5 MB."));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw PlazaAPIError::server(QStringLiteral("The file could not be read: %1").arg(file.errorString()));
+        const QByteArray data = file.read(kPlazaRecordFileMaxBytes + 1);
+        const QString name = info.fileName();
+        const QString id = self->m_in.clientID;
+        co_await uploadRecordFile(self->m_api, id, name, data);
+        if (self) co_await self->reload();
+        if (self) co_await self->loadTimeline();
+    };
+    co_await run(work);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
+                                                   std::function<QString(const QByteArray&)> chooseAndWrite) {
+    QPointer<PlazaClientRecordModel> self(this);
+    std::exception_ptr error;
+    QByteArray bytes;
+    try {
+        bytes = co_await downloadRecordFile(m_api, fileID);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        if (isSignedOut(error)) {
+            if (self->m_in.signedOut) self->m_in.signedOut();
+        } else if (!isCancellation(error)) {
+            self->setActionError(describe(error));
+        }
+        co_return;
+    }
+    const QString failure = chooseAndWrite ? chooseAndWrite(bytes) : QString();
+    if (self && !failure.isEmpty()) self->setActionError(failure);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveDetails(qint64 version, std::optional<QString> name,
+                                                      QMap<QString, QString> fields) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString id = m_in.clientID;
+    const PlazaRIR360Profile reply = co_await rir360SaveDetails(m_api, id, version, name, fields);
+    if (self && self->adopt(reply)) co_await self->callOnChanged();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveCustomField(std::optional<QString> originalKey, QString name,
+                                                          QString value) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QMap<QString, QString> current =
+        m_profile ? m_profile->client.custom.value_or(QMap<QString, QString>()) : QMap<QString, QString>();
+    const QMap<QString, QString> next = customFields(current, originalKey, name, value);
+    QJsonObject map;
+    for (auto it = next.cbegin(); it != next.cend(); ++it) map.insert(it.key(), it.value());
+    const QJsonObject fields{{QStringLiteral("custom"), map}};
+    const QString id = m_in.clientID;
+    const PlazaRIR360Profile reply = co_await rir360Update(m_api, id, fields);
+    if (self && self->adopt(reply)) co_await self->callOnChanged();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveContact(std::optional<PlazaCRMContact> contact, QString name,
+                                                      QString title, QString email, QString phone, bool primary) {
+    QPointer<PlazaClientRecordModel> self(this);
+    if (contact && contact->id) {
+        const QString contactID = *contact->id;
+        co_await updateCRMContact(m_api, contactID, name, title, email, phone, primary);
+    } else {
+        const QString id = m_in.clientID;
+        co_await addCRMContact(m_api, id, name, title, email, phone);
+    }
+    if (self) co_await self->reload();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Profile::Task> task, QString name,
+                                                   QString due, QString assignee) {
+    QPointer<PlazaClientRecordModel> self(this);
+    if (task) {
+        const QJsonObject changes = PlazaCRMEdit::taskChanges(*task, name, due, assignee);
+        if (!changes.isEmpty()) {
+            const QString taskID = task->id;
+            co_await rir360UpdateTask(m_api, taskID, changes, task->version);
+        }
+        if (self) co_await self->reload();
+        co_return;
+    }
+    const QString id = m_in.clientID;
+    std::exception_ptr error;
+    try {
+        co_await createClientTask(m_api, id, name, due, assignee);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) {
+        if (error) std::rethrow_exception(error);
+        co_return;
+    }
+    if (!error) {
+        co_await self->reload();
+        co_return;
+    }
+    if (isUnclear(error)) {
+        self->m_uncertainTask = true;
+        emit self->changed();
+        co_await self->reload();
+    }
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveCompose(ComposeKind kind, ComposePreset preset, ComposeForm form) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString id = m_in.clientID;
+    switch (kind) {
+    case ComposeKind::note: co_await rir360AddNote(m_api, id, form.body); break;
+    case ComposeKind::call:
+    case ComposeKind::meeting: {
+        const QString kindName = name(kind);
+        co_await addClientEvent(m_api, id, kindName, form.title, form.body, form.at);
+        break;
+    }
+    case ComposeKind::email:
+    case ComposeKind::text: {
+        PlazaClientDraft draft{name(kind), form.subject, form.body, form.recipient, preset.suggestion, preset.threadID};
+        co_await saveClientDraft(m_api, id, draft);
+        break;
+    }
+    }
+    if (self) co_await self->loadTimeline();
+    if (self) co_await self->reload();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveFollowUp(PlazaSalesRecordActions actions, QString day) {
+    QPointer<PlazaClientRecordModel> self(this);
+    if (!actions.follow_up) co_return;
+    // The board item behind the client is the record the follow-up column belongs to.
+    const QString itemID = actions.id;
+    const QString column = actions.follow_up->column_id;
+    co_await setSalesFollowUp(m_api, itemID, actions.version, column, day);
+    if (!self) co_return;
+    co_await self->reload();
+    if (self) co_await self->callOnChanged();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::saveReminder(QString title, QString day) {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString id = m_in.clientID;
+    co_await addRecordReminder(m_api, id, title, day);
+    if (self) co_await self->loadTimeline();
+}

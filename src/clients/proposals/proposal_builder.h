@@ -1,0 +1,88 @@
+// The proposal builder's state and operations: the CRM record and signer, the website check,
+// the pasted scan pitch, the chosen services with their monthly estimate, and the create. A
+// create that fails for any reason but a lost session leaves the result unclear: no further
+// create is allowed while the builder is open.
+#pragma once
+
+#include "crm/crm_edit.h"
+#include "records/crm_contacts.h"
+#include "records/proposals.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class PlazaAPI;
+
+class PlazaProposalBuilderModel : public QObject {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString&)> onCreated;
+        std::function<void()> onCancel;
+        std::function<void()> signedOut;
+    };
+    PlazaProposalBuilderModel(PlazaAPI& api, std::optional<PlazaProposalPrefill> prefill, Callbacks callbacks,
+                              QObject* parent = nullptr);
+
+    // The C-locale reading of a typed amount: sign, digits, point, exponent; nothing else.
+    static std::optional<double> parseAmount(const QString& text);
+
+    // Editable state.
+    QString clientQuery, clientID, recipientName, recipientCompany, recipientEmail, recipientPhone, scanText, adBudget,
+        startDate;
+    const QString& website() const { return m_website; }
+    void setWebsite(const QString& website);  // drops the last check
+    void chooseClient(const QString& id);      // fills an empty company from the chosen hit
+
+    const std::optional<PlazaProposalCatalog>& catalog() const { return m_catalog; }
+    const QList<PlazaClientSearchHit>& clients() const { return m_clients; }
+    const std::optional<PlazaProposalSiteCheck>& siteCheck() const { return m_siteCheck; }
+    const QSet<QString>& selected() const { return m_selected; }
+    bool checking() const { return m_checking; }
+    bool busy() const { return m_busy; }
+    bool uncertain() const { return m_uncertain; }
+    bool searching() const { return m_searching; }
+    bool searched() const { return m_searched; }
+    const QString& error() const { return m_error; }
+    const QString& catalogError() const { return m_catalogError; }
+    const std::optional<PlazaProposalPrefill>& prefill() const { return m_prefill; }
+
+    double monthly() const;
+    bool canBuild() const;
+    void toggle(const PlazaProposalService& service, bool on);
+    QString chosenClientName() const;
+    static QString priceText(const PlazaProposalService& service);
+    QJsonObject body() const;
+
+    QCoro::Task<void> appear();
+    QCoro::Task<void> loadCatalog();
+    QCoro::Task<void> searchClients();
+    QCoro::Task<void> checkWebsite();
+    QCoro::Task<void> create();
+
+signals:
+    void changed();
+
+private:
+    void fail(const std::exception_ptr& error, bool create);
+
+    PlazaAPI& m_api;
+    std::optional<PlazaProposalPrefill> m_prefill;
+    Callbacks m_callbacks;
+    QString m_website;
+    std::optional<PlazaProposalCatalog> m_catalog;
+    QList<PlazaClientSearchHit> m_clients;
+    std::optional<PlazaProposalSiteCheck> m_siteCheck;
+    QSet<QString> m_selected;
+    bool m_checking = false;
+    bool m_busy = false;
+    bool m_uncertain = false;
+    bool m_searching = false;
+    bool m_searched = false;
+    QString m_error;
+    QString m_catalogError;
+    quint64 m_siteGeneration = 0;
+};

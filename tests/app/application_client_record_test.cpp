@@ -1,0 +1,107 @@
+// The full client record in the client as main.cpp assembles it, over the sandbox: opened from a
+// CRM board card's record sheet through "Open full CRM record", a note logged through the
+// compose sheet, and a record file saved through the save dialog.
+#include "shipped_client.h"
+
+#include "app/plaza_application.h"
+#include "app/record_sheet.h"
+#include "clients/client_record_view.h"
+#include "clients/form_sheet.h"
+#include "crm_boards/crm_boards_view.h"
+#include "crm_boards/crm_card.h"
+#include "design/buttons.h"
+#include "platform/fake_seams.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
+    FakeFileDialogs dialogs;
+    FakeClipboard clipboard;
+    QTemporaryDir dir;
+    dialogs.saveAnswer = dir.filePath("agreement.pdf");
+    PlazaShippedClient c;
+    c.serveSandbox();
+    PlazaApplication::Options options;
+    options.screenServices.files = &dialogs;
+    options.screenServices.clipboard = &clipboard;
+    c.start(options);
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    c.action("Plaza", "CRM")->trigger();
+
+    NativeCRMBoardsView* boards = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        boards = c.window()->findChild<NativeCRMBoardsView*>();
+        return boards && boards->isVisible() && boards->model().loaded();
+    }));
+    // The first card on the board.
+    NativeCRMCard* card = nullptr;
+    QString id;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (const auto& column : boards->model().columns()) {
+            if (column.rows.isEmpty()) continue;
+            NativeCRMColumn* view = boards->column(column.name);
+            if (!view) continue;
+            card = view->list()->cardFor(column.rows.first()->id);
+            id = column.rows.first()->id;
+            if (card) return true;
+        }
+        return false;
+    }));
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.openSheets().size() == 1; }));
+    NativeRecordSheet* sheet = c.openSheets().first();
+    auto* open = sheet->findChild<QPushButton*>("openFullRecord");
+    ASSERT_TRUE(open);
+    open->click();
+
+    NativeClientDetailView* record = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        record = sheet->findChild<NativeClientDetailView*>();
+        return record && record->isVisible() && record->model().profile() && record->model().timeline();
+    }));
+    EXPECT_EQ(record->model().clientID(), id);
+    EXPECT_TRUE(record->findChild<QWidget*>("clientHeader"));
+
+    // Log a note through the compose sheet.
+    auto* note = record->findChild<PlazaButton*>("compose-note");
+    ASSERT_TRUE(note);
+    note->click();
+    PlazaFormSheet* compose = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        compose = qobject_cast<PlazaFormSheet*>(record->openDialog());
+        return compose && compose->isVisible();
+    }));
+    EXPECT_FALSE(compose->saveButton()->isEnabled());
+    auto* body = compose->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(body);
+    QTest::keyClicks(body, "Called about the spring campaign.");
+    ASSERT_TRUE(compose->saveButton()->isEnabled());
+    compose->saveButton()->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        const auto& t = record->model().timeline();
+        if (record->openDialog() || !t) return false;
+        for (const auto& e : t->events)
+            if (e.kind == QLatin1String("note") && e.body == QLatin1String("Called about the spring campaign.")) return true;
+        return false;
+    }));
+
+    // Save a record file: the save dialog proposes the file's own name and gets its bytes.
+    const auto& files = record->model().profile()->files;
+    ASSERT_TRUE(files && !files->isEmpty());
+    PlazaButton* save = nullptr;
+    for (auto* b : record->findChildren<PlazaButton*>())
+        if (b->accessibleName() == QStringLiteral("Save ") + files->first().name) save = b;
+    ASSERT_TRUE(save);
+    save->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return QFile::exists(dir.filePath("agreement.pdf")); }));
+    EXPECT_EQ(dialogs.proposed.value(0), files->first().name);
+    QFile saved(dir.filePath("agreement.pdf"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("%PDF"));
+    EXPECT_TRUE(record->model().actionError().isEmpty()) << record->model().actionError().toStdString();
+}

@@ -1,0 +1,303 @@
+// The full client record against the loopback service: what each write sends (raw targets and
+// bodies, an id holding "/", "?" and "%"), the unclear task create, replies for another client
+// and out-of-date activity pages, the page action wrapper, and the size check before an upload.
+#include "clients/client_record_model.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+using namespace PlazaClientRecord;
+
+template <class F> bool waitUntil(F done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+const QString kID = QStringLiteral("c/1?x%");
+const QByteArray kPath = "/api/rir360/clients/c%2F1%3Fx%25";
+
+QJsonObject profileJson(const QString& id, qint64 version = 7) {
+    return QJsonObject{
+        {"client", QJsonObject{{"id", id}, {"name", "Acme"}, {"next_action_at", "2025-03-01"},
+                               {"custom", QJsonObject{{"Fleet size", "12"}, {"Term", "1 year"}}}}},
+        {"record", QJsonObject{{"id", id}, {"version", version}, {"can_edit", true}}},
+        {"deal", QJsonObject{{"stage", "leads"}, {"stage_label", "Lead"}, {"stage_options", QJsonArray()}}},
+        {"contacts", QJsonArray{QJsonObject{{"id", "p/1"}, {"name", "Ada"}, {"email", "ada@acme.example"}}}},
+        {"tasks", QJsonArray{QJsonObject{{"id", "t1"}, {"parent_id", "c1"}, {"name", "Call"}, {"status", "Todo"},
+                                         {"assignee", ""}, {"due_date", ""}, {"overdue", false}, {"version", 4}}}},
+        {"suggestions", QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Finish"}, {"action", "task"}, {"task_id", "t1"}}}},
+    };
+}
+
+QJsonObject timelineJson(const QString& title, bool more = false) {
+    QJsonObject t{{"events", QJsonArray{QJsonObject{{"id", "e-" + title}, {"kind", "note"}, {"at", "2025-03-01T10:00:00Z"},
+                                                    {"title", title}, {"body", ""}, {"actor", ""}}}},
+                  {"more", more}};
+    if (more) {
+        t.insert("next_before", "2025-03-01T10:00:00Z");
+        t.insert("next_before_id", "e-" + title);
+    }
+    return t;
+}
+
+class ClientRecordModel : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    int signedOut = 0;
+    int changed = 0;
+    int archived = 0;
+    std::unique_ptr<PlazaClientRecordModel> model;
+    QString profileID = kID;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTaskCreate;
+
+    void SetUp() override {
+        client.signIn();
+        auto profile = [this](const PlazaHttpRequest&) { return PlazaHttpResponse::json(profileJson(profileID)); };
+        server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest& r) {
+            return PlazaHttpResponse::json(timelineJson(r.queryValue("kind"), true));
+        });
+        server.route("GET", "/api/rir360/clients/:id", profile);
+        server.route("PATCH", "/api/rir360/clients/:id", profile);
+        server.route("POST", "/api/rir360/clients/:id/stage", [this](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"client", profileJson(profileID)}});
+        });
+        server.route("POST", "/api/rir360/clients/:id/tasks", [this](const PlazaHttpRequest& r) {
+            return onTaskCreate ? onTaskCreate(r) : PlazaHttpResponse::json(QJsonObject{{"id", "t9"}});
+        });
+        const auto created = [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "n1"}}); };
+        const auto ok = [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); };
+        server.route("POST", "/api/rir360/clients/:id/contacts", created);
+        server.route("POST", "/api/rir360/clients/:id/events", created);
+        server.route("POST", "/api/rir360/clients/:id/notes", ok);
+        server.route("POST", "/api/rir360/clients/:id/drafts", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"id", "m1"}, {"sent", false}});
+        });
+        server.route("PATCH", "/api/rir360/contacts/:id", ok);
+        server.route("PATCH", "/api/rir360/tasks/:id", ok);
+        server.route("PATCH", "/api/items/:id", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"id", "bi-1"}, {"version", 3}});
+        });
+        server.route("POST", "/api/work-plan/reminders", created);
+        server.route("POST", "/api/items/archive", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"updated", 1}});
+        });
+        server.route("POST", "/api/items/:id/files", created);
+        model = make();
+    }
+
+    std::unique_ptr<PlazaClientRecordModel> make(bool withMeta = false) {
+        PlazaClientRecordModel::Inputs in;
+        in.clientID = kID;
+        if (withMeta) in.meta = std::make_shared<const PlazaRIR360Meta>();
+        in.onChanged = [this]() -> QCoro::Task<void> {
+            ++changed;
+            co_return;
+        };
+        in.onArchived = [this] { ++archived; };
+        in.signedOut = [this] { ++signedOut; };
+        return std::make_unique<PlazaClientRecordModel>(client.api, in);
+    }
+
+    QList<PlazaHttpRequest> sent(const QByteArray& method, const QByteArray& path) {
+        QList<PlazaHttpRequest> out;
+        for (const auto& r : server.requests())
+            if (r.method == method && r.path == path) out.append(r);
+        return out;
+    }
+    QJsonObject lastBody(const QByteArray& method, const QByteArray& path) {
+        const auto list = sent(method, path);
+        return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().body).object();
+    }
+};
+
+TEST_F(ClientRecordModel, LoadThenEveryWriteSendsWhatItShould) {
+    runTask(model->load());
+    ASSERT_TRUE(model->profile());
+    ASSERT_TRUE(model->timeline());
+    EXPECT_EQ(sent("GET", kPath + "/timeline").value(0).target, kPath + "/timeline?limit=60");
+    EXPECT_EQ(changed, 0);  // a first load reports no change
+
+    // The stage carries the record's version; the deal sends typed days trimmed.
+    runTask(model->changeStage("Booked"));
+    EXPECT_EQ(lastBody("POST", kPath + "/stage"), (QJsonObject{{"label", "Booked"}, {"version", 7}}));
+    DealForm form = model->dealForm();
+    form.nextActionDate = " 2025-04-02\t";
+    form.closeDate = "  ";
+    form.tagsInput = "vip, VIP,  key   account";
+    model->setDealForm(form);
+    runTask(model->saveDeal());
+    EXPECT_EQ(lastBody("PATCH", kPath),
+              (QJsonObject{{"next_action_at", "2025-04-02"}, {"tags", QJsonArray{"vip", "key account"}}}));
+
+    // A custom field rename sends the whole map without the old name.
+    runTask(model->saveCustomField(QString("Term"), "Contract  term", "2 years "));
+    EXPECT_EQ(lastBody("PATCH", kPath),
+              (QJsonObject{{"custom", QJsonObject{{"Fleet size", "12"}, {"Contract term", "2 years"}}}}));
+
+    runTask(model->saveContact(std::nullopt, "Ben", " CFO", "ben@acme.example", "555", true));
+    EXPECT_EQ(lastBody("POST", kPath + "/contacts"),
+              (QJsonObject{{"name", "Ben"}, {"title", " CFO"}, {"email", "ben@acme.example"}, {"phone", "555"}}));
+    runTask(model->saveContact(model->profile()->contacts.first(), "Ada", "", "", "", true));
+    EXPECT_EQ(lastBody("PATCH", "/api/rir360/contacts/p%2F1").value("is_primary"), QJsonValue(true));
+
+    runTask(model->saveCompose(ComposeKind::meeting, {}, composeForm("Review", " notes \n", " 2024-02-29 ", "09:30", "", "")));
+    EXPECT_EQ(lastBody("POST", kPath + "/events"),
+              (QJsonObject{{"kind", "meeting"}, {"title", "Review"}, {"body", "notes"}, {"at", "2024-02-29T09:30"}}));
+    runTask(model->saveCompose(ComposeKind::email, ComposePreset{"Re: Quote", "", QString(""), QString("")},
+                               composeForm("", "Hello", "", "", "Re: Quote", " ada@acme.example ")));
+    EXPECT_EQ(lastBody("POST", kPath + "/drafts"),
+              (QJsonObject{{"channel", "email"}, {"subject", "Re: Quote"}, {"body", "Hello"},
+                           {"recipient", "ada@acme.example"}, {"suggestion", ""}}));
+
+    // The follow-up goes to the board item behind the client, not to the client id.
+    PlazaSalesRecordActions actions;
+    actions.id = "bi/9";
+    actions.version = 3;
+    actions.follow_up = PlazaSalesRecordActions::FollowUp{"follow_up", "Follow-up", std::nullopt};
+    runTask(model->saveFollowUp(actions, "2025-05-01"));
+    EXPECT_EQ(sent("PATCH", "/api/items/bi%2F9").size(), 1);
+
+    runTask(model->saveReminder("Call back", "2025-05-02"));
+    EXPECT_EQ(lastBody("POST", "/api/work-plan/reminders"),
+              (QJsonObject{{"title", "Call back"}, {"item_id", kID}, {"due_at", "2025-05-02"}}));
+
+    // "Use" on a suggestion that completes a task carries the task's version.
+    runTask(model->useSuggestion(model->profile()->suggestions->first()));
+    EXPECT_EQ(lastBody("PATCH", "/api/rir360/tasks/t1"), (QJsonObject{{"status", "Done"}, {"version", 4}}));
+
+    // Removing one custom value sends the others unchanged.
+    ClientConfirm remove;
+    remove.kind = ClientConfirm::Kind::removeCustom;
+    remove.name = "Term";
+    runTask(model->runConfirmed(remove));
+    EXPECT_EQ(lastBody("PATCH", kPath), (QJsonObject{{"custom", QJsonObject{{"Fleet size", "12"}}}}));
+
+    ClientConfirm archive;
+    archive.kind = ClientConfirm::Kind::archive;
+    archive.version = 7;
+    const int before = changed;
+    runTask(model->runConfirmed(archive));
+    EXPECT_EQ(lastBody("POST", "/api/items/archive"),
+              (QJsonObject{{"records", QJsonArray{QJsonObject{{"id", kID}, {"version", 7}}}}, {"archived", true}}));
+    EXPECT_EQ(changed, before + 1);
+    EXPECT_EQ(archived, 1);
+    EXPECT_TRUE(model->actionError().isEmpty());
+    EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {
+    runTask(model->load());
+    struct Case {
+        const char* name;
+        PlazaHttpResponse reply;
+        bool unclear;
+    };
+    const Case cases[] = {
+        {"service refusal", PlazaHttpResponse::error(400, "Name the task."), false},
+        {"unreadable reply", PlazaHttpResponse::json(QJsonObject{{"nope", 1}}), true},
+    };
+    for (const Case& c : cases) {
+        model->clearUncertainTask();
+        onTaskCreate = [&c](const PlazaHttpRequest&) { return c.reply; };
+        const qsizetype reloads = sent("GET", kPath).size();
+        EXPECT_ANY_THROW(runTask(model->saveTask(std::nullopt, "Call", "", "")));
+        EXPECT_EQ(model->uncertainTask(), c.unclear) << c.name;
+        // An unclear create fetches the record again, so a task that was made shows up.
+        EXPECT_EQ(sent("GET", kPath).size(), reloads + (c.unclear ? 1 : 0)) << c.name;
+    }
+    EXPECT_EQ(lastBody("POST", kPath + "/tasks"), (QJsonObject{{"name", "Call"}, {"due_date", ""}, {"assignee", ""}}));
+}
+
+TEST_F(ClientRecordModel, RepliesForAnotherClientAndOldFiltersAreDropped) {
+    runTask(model->load());
+    const QString shownName = model->profile()->client.name;
+    profileID = "someone-else";
+    runTask(model->reload());
+    EXPECT_EQ(model->profile()->client.id, kID);
+    EXPECT_EQ(model->profile()->client.name, shownName);
+    EXPECT_EQ(changed, 0);
+    profileID = kID;
+
+    // The filter moves on while the "note" page is on its way: only the "call" page is kept.
+    model->setTimelineKind("note");
+    model->setTimelineKind("call");
+    ASSERT_TRUE(waitUntil([&] { return sent("GET", kPath + "/timeline").size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return model->timeline()->events.value(0).title == "call"; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->timeline()->events.value(0).title, "call");
+
+    // An earlier page joins behind the loaded events with the same filter and the cursor.
+    runTask(model->loadEarlierTimeline());
+    EXPECT_EQ(sent("GET", kPath + "/timeline").last().target.toStdString(),
+              (kPath + "/timeline?limit=60&kind=call&before=2025-03-01T10:00:00Z&before_id=e-call").toStdString());
+}
+
+TEST_F(ClientRecordModel, PageActionsRunOneAtATimeAndAFailureReloads) {
+    runTask(model->load());
+    bool release = false;
+    // A slow first action: a second one started meanwhile does nothing.
+    auto slow = model->run([&release]() -> QCoro::Task<void> {
+        while (!release) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    });
+    EXPECT_TRUE(model->saving());
+    runTask(model->run([]() -> QCoro::Task<void> {
+        throw PlazaAPIError::server("should not run");
+        co_return;
+    }));
+    EXPECT_TRUE(model->actionError().isEmpty());
+    release = true;
+    runTask(std::move(slow));
+    EXPECT_FALSE(model->saving());
+
+    const qsizetype reloads = sent("GET", kPath).size();
+    runTask(model->run([]() -> QCoro::Task<void> {
+        throw PlazaAPIError::server("Refused.");
+        co_return;
+    }));
+    EXPECT_EQ(model->actionError(), "Refused.");
+    EXPECT_EQ(sent("GET", kPath).size(), reloads + 1);
+
+    runTask(model->run([]() -> QCoro::Task<void> {
+        throw PlazaAPIError::signedOut();
+        co_return;
+    }));
+    EXPECT_EQ(signedOut, 1);
+    EXPECT_EQ(model->actionError(), "Refused.");  // a lost session leaves the text alone
+}
+
+TEST_F(ClientRecordModel, AFileIsMeasuredBeforeItIsRead) {
+    runTask(model->load());
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool sent;
+    };
+    const Case cases[] = {{"empty.bin", 0, false}, {"huge.bin", 5242881, false}, {"limit.bin", 5242880, true}};
+    for (const Case& c : cases) {
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(c.size));
+        f.close();
+        runTask(model->attachFile(f.fileName()));
+        const QByteArray filesPath = QByteArray("/api/items/c%2F1%3Fx%25/files");
+        EXPECT_EQ(sent("POST", filesPath).size() > 0 && lastBody("POST", filesPath).value("name") == c.name, c.sent)
+            << c.name;
+        EXPECT_EQ(model->actionError().isEmpty(), c.sent) << c.name;
+    }
+    EXPECT_EQ(model->actionError(), QString());
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The proposal builder (estimate, gate, the unclear create) and market scans (start body, a
+// failed re-read keeps the list, polling on lower-cased statuses) against the loopback
+// service; and the client record's input rules that mend typed days and near-duplicate names.
+#include "clients/client_rules.h"
+#include "clients/proposals/proposal_builder.h"
+#include "clients/scans/market_scan_model.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace PlazaClientRecord;
+
+template <class F> bool waitUntil(F done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QJsonObject catalog() {
+    return QJsonObject{
+        {"today", "2025-03-03"},
+        {"services", QJsonArray{
+                         QJsonObject{{"id", "site"}, {"name", "Website"}, {"price", 500}, {"billing", "monthly"},
+                                     {"description", ""}, {"scope", QJsonArray{"Hosting", "Edits", "Reports"}}},
+                         QJsonObject{{"id", "seo"}, {"name", "SEO"}, {"price", 300}, {"billing", "monthly"},
+                                     {"requires", "site"}, {"description", ""}, {"scope", QJsonArray()}},
+                         QJsonObject{{"id", "ppc"}, {"name", "Ads"}, {"billing", "monthly"}, {"description", ""},
+                                     {"scope", QJsonArray()}},
+                         QJsonObject{{"id", "care"}, {"name", "Care"}, {"price", 0}, {"billing", "monthly"},
+                                     {"description", ""}, {"scope", QJsonArray()}},
+                     }}};
+}
+
+const PlazaProposalService& service(const PlazaProposalBuilderModel& m, const QString& id) {
+    for (const auto& s : m.catalog()->services)
+        if (s.id == id) return s;
+    static PlazaProposalService none;
+    return none;
+}
+
+TEST(ProposalBuilder, EstimateGateAndTheUnclearCreate) {
+    PlazaTestClient client;
+    client.signIn();
+    int builds = 0;
+    QString created;
+    client.server.route("GET", "/api/proposals/catalog", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(catalog()); });
+    client.server.route("POST", "/api/proposals/build", [&builds](const PlazaHttpRequest&) {
+        ++builds;
+        return PlazaHttpResponse::raw(502, "text/plain", "bad gateway");
+    });
+    PlazaProposalPrefill prefill;
+    prefill.clientID = "c1";
+    prefill.company = "Acme";
+    prefill.email = "ada@acme.example";
+    prefill.phone = "555-0100";  // no "+": left out
+    PlazaProposalBuilderModel m(client.api, prefill, {[&created](const QString& id) { created = id; }, {}, {}});
+    EXPECT_EQ(m.recipientPhone, QString());
+    runTask(m.appear());
+    ASSERT_TRUE(m.catalog());
+    EXPECT_EQ(m.startDate, "2025-03-03");
+    EXPECT_DOUBLE_EQ(m.monthly(), 0);
+    EXPECT_FALSE(m.canBuild());
+
+    // The dependent service brings its requirement along; dropping the requirement drops it.
+    m.toggle(service(m, "seo"), true);
+    EXPECT_EQ(m.selected(), (QSet<QString>{"seo", "site"}));
+    EXPECT_DOUBLE_EQ(m.monthly(), 800);
+    m.toggle(service(m, "site"), false);
+    EXPECT_TRUE(m.selected().isEmpty());
+
+    m.toggle(service(m, "ppc"), true);
+    struct Budget {
+        const char* text;
+        double adds;
+        bool buildable;
+    };
+    const Budget budgets[] = {{"500", 100, true}, {"99.99", 19.998, false}, {" 500", 0, false}, {"1,000", 0, false},
+                              {"500 USD", 0, false}, {"1e3", 200, true}};
+    for (const Budget& b : budgets) {
+        m.adBudget = b.text;
+        EXPECT_DOUBLE_EQ(m.monthly(), b.adds) << b.text;
+        EXPECT_EQ(m.canBuild(), b.buildable) << b.text;
+    }
+    EXPECT_EQ(PlazaProposalBuilderModel::priceText(service(m, "care")), "Included");
+    EXPECT_EQ(PlazaProposalBuilderModel::priceText(service(m, "ppc")), "20% of ad spend");
+
+    // A create whose result is unclear blocks every further create in this builder.
+    m.adBudget = "500";
+    runTask(m.create());
+    EXPECT_TRUE(m.uncertain());
+    EXPECT_FALSE(m.error().isEmpty());
+    EXPECT_FALSE(m.canBuild());
+    runTask(m.create());
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(created.isEmpty());
+    const QJsonObject body = QJsonDocument::fromJson(client.server.requests().last().body).object();
+    EXPECT_EQ(body.value("services"), QJsonArray{"ppc"});
+    EXPECT_EQ(body.value("ppc_budget").toDouble(), 500);
+    EXPECT_FALSE(body.contains("site_check"));
+}
+
+class MarketScans : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    int indexCalls = 0;
+    bool indexFails = false;
+    QString firstStatus = "running";
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onStart;
+
+    QJsonObject scan(const QString& id, const QString& status, const QString& mode = "business") {
+        return QJsonObject{{"id", id},        {"business", "Acme"},       {"city", "Austin"}, {"website", ""},
+                           {"service", "plumber"}, {"status", status},    {"mode", mode},
+                           {"created_at", "2025-03-14T09:30:00Z"}};
+    }
+    void SetUp() override {
+        client.signIn();
+        client.server.route("GET", "/api/market-scan", [this](const PlazaHttpRequest&) {
+            ++indexCalls;
+            if (indexFails) return PlazaHttpResponse::error(503, "Scans are resting.");
+            return PlazaHttpResponse::json(QJsonObject{{"online", true},
+                                                       {"daily_limit", 5},
+                                                       {"used_today", 2},
+                                                       {"scans", QJsonArray{scan("s1", firstStatus), scan("s2", "done")}}});
+        });
+        client.server.route("GET", "/api/market-scan/:id", [this](const PlazaHttpRequest& r) {
+            QJsonObject s = scan(r.params.value(0), "done");
+            s.insert("error", "Maps quota reached");  // data of the scan, not a failure
+            return PlazaHttpResponse::json(s);
+        });
+        client.server.route("POST", "/api/market-scan", [this](const PlazaHttpRequest& r) { return onStart(r); });
+    }
+};
+
+TEST_F(MarketScans, AFailedReadKeepsTheListAndPollingFollowsLowerCasedStatuses) {
+    PlazaMarketScanModel m(client.api, {});
+    m.setPollInterval(30);
+    firstStatus = "Running";  // any letter case keeps the polling alive
+    m.startPolling();
+    ASSERT_TRUE(waitUntil([&] { return m.detail().has_value(); }));
+    EXPECT_EQ(*m.selectedID(), "s1");
+    EXPECT_EQ(m.detail()->error, "Maps quota reached");
+    EXPECT_TRUE(m.error().isEmpty());
+
+    indexFails = true;
+    const int before = indexCalls;
+    ASSERT_TRUE(waitUntil([&] { return indexCalls >= before + 2; }));
+    EXPECT_TRUE(m.index().has_value());  // the list stays and the polling goes on
+    EXPECT_EQ(m.error(), "Scans are resting.");
+
+    indexFails = false;
+    firstStatus = "done";
+    ASSERT_TRUE(waitUntil([&] { return m.error().isEmpty(); }));
+    const int settled = indexCalls;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(indexCalls, settled);  // nothing queued or running: no reads
+    m.stopPolling();
+}
+
+TEST_F(MarketScans, StartSendsOnlyWhatTheKindUsesAndAFailureKeepsTheList) {
+    PlazaMarketScanModel m(client.api, {});
+    m.setRetryDelay(10);
+    runTask(m.load());
+    m.business = "Stale Co";
+    m.website = "stale.example";
+    m.mode = "market";
+    m.city = " Austin, TX \n";
+    m.service = "plumber";
+    EXPECT_TRUE(m.canRun());
+    onStart = [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(429, "Daily limit reached."); };
+    indexFails = true;
+    EXPECT_FALSE(runTask(m.startScan()));
+    const QJsonObject body = QJsonDocument::fromJson(client.server.requests().value(client.server.requests().size() - 2).body).object();
+    EXPECT_EQ(body, (QJsonObject{{"mode", "market"}, {"business", ""}, {"city", "Austin, TX"}, {"website", ""},
+                                 {"service", "plumber"}}));
+    EXPECT_EQ(m.error(), "Daily limit reached. Check recent scans before running it again.");
+    EXPECT_TRUE(m.index().has_value());
+    EXPECT_FALSE(m.starting());
+
+    indexFails = false;
+    onStart = [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "s2"}, {"status", "queued"}}); };
+    EXPECT_TRUE(runTask(m.startScan()));
+    EXPECT_EQ(*m.selectedID(), "s2");
+    EXPECT_TRUE(m.city.isEmpty());
+    EXPECT_EQ(m.mode, "market");
+    EXPECT_EQ(PlazaMarketScanModel::listTitle(m.index()->scans.first()), QStringLiteral("Acme"));
+    EXPECT_EQ(PlazaMarketScanModel::tone("Completed"), PlazaPillTone::good);
+}
+
+TEST(ClientRules, TypedDaysAndNearDuplicateNames) {
+    // A meeting day of blanks is no day; blanks around a real day are dropped.
+    EXPECT_EQ(composeProblem(ComposeKind::meeting, "", "", "   ", ""), "Choose the meeting date.");
+    EXPECT_EQ(composeProblem(ComposeKind::meeting, "", "", " 2024-02-29 ", "09:30"), std::nullopt);
+    EXPECT_EQ(composeProblem(ComposeKind::call, "", "", "", "09:30"), "Use YYYY-MM-DD and HH:MM (24-hour).");
+    EXPECT_EQ(composeForm("", "", " 2024-02-29", "", "", "").at, "2024-02-29T09:00");
+
+    const QSet<QString> existing{"Fleet size", "Term"};
+    struct Case {
+        const char* key;
+        std::optional<QString> original;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"Fleet  size", std::nullopt, true},   // inner blanks: still that field
+        {" Fleet size ", std::nullopt, true},
+        {"fleet size", std::nullopt, false},   // letter case makes another name
+        {"Term", QString("Term"), false},      // editing keeps its own name
+        {"Fleet   size", QString("Term"), true},
+        {"Contract term", QString("Term"), false},
+    };
+    for (const Case& c : cases) {
+        const auto p = customFieldProblem(c.key, "v", c.original, existing);
+        EXPECT_EQ(p == QStringLiteral("This client already has a field with that name."), c.duplicate) << c.key;
+    }
+    EXPECT_EQ(customFieldProblem("Bank holiday", "", std::nullopt, {}),
+              "Custom fields cannot hold passwords, card or bank details.");
+    EXPECT_EQ(customFieldProblem("Pinned", QString(501, 'x'), std::nullopt, {}), "Keep the value under 500 characters.");
+
+    ClientConfirm send;
+    send.kind = ClientConfirm::Kind::sendDraft;
+    send.draftKind = "TEXT";
+    EXPECT_EQ(send.title(), "Send this email now?");
+    EXPECT_EQ(send.message(), "It goes out from Plaza to the client exactly as written, once.");
+    PlazaRIR360Timeline::Event e;
+    e.kind = "call";
+    e.subject = "RE: Quote";
+    const ClientSheet reply = replySheet(e);
+    EXPECT_EQ(reply.composeKind, ComposeKind::email);
+    EXPECT_EQ(reply.preset.subject, "Re: RE: Quote");
+}
+
+}  // namespace
