@@ -17,24 +17,6 @@ using PlazaCRMEdit::trimSpacesAndLineBreaks;
 
 namespace {
 
-int graphemes(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (finder.toNextBoundary() >= 0) ++n;
-    return n;
-}
-
-QString firstGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype pos = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        pos = next;
-    }
-    return text.left(pos);
-}
-
 // Splits at white space (blanks, tabs, line breaks), joins with single blanks.
 QString foldBlanks(const QString& text) {
     QStringList words;
@@ -187,7 +169,7 @@ std::optional<QString> renamedDetails(const QString& n, const PlazaRIR360Profile
 std::optional<QString> detailsProblem(const QString& n, const QMap<QString, QString>& values,
                                       const PlazaRIR360Profile::Details& details) {
     if (trimSpacesAndLineBreaks(n).isEmpty()) return QStringLiteral("Name the record.");
-    if (graphemes(n) > 200) return QStringLiteral("Keep the name under 200 characters.");
+    if (PlazaCRMEdit::graphemeCount(n) > 200) return QStringLiteral("Keep the name under 200 characters.");
     static const QRegularExpression email(
         QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")));
     for (const auto& field : details.fields) {
@@ -218,7 +200,7 @@ QList<PlazaRIR360Profile::Field> detailRows(const PlazaRIR360Profile& profile) {
     return out;
 }
 
-QString normalisedFieldName(const QString& n) { return firstGraphemes(foldBlanks(n), 40); }
+QString normalisedFieldName(const QString& n) { return PlazaCRMEdit::firstGraphemes(foldBlanks(n), 40); }
 
 std::optional<QString> customFieldProblem(const QString& key, const QString& value,
                                           const std::optional<QString>& originalKey, const QSet<QString>& existing) {
@@ -232,7 +214,7 @@ std::optional<QString> customFieldProblem(const QString& key, const QString& val
                 return QStringLiteral("This client already has a field with that name.");
         }
     }
-    if (graphemes(value) > 500) return QStringLiteral("Keep the value under 500 characters.");
+    if (PlazaCRMEdit::graphemeCount(value) > 500) return QStringLiteral("Keep the value under 500 characters.");
     return std::nullopt;
 }
 
@@ -240,7 +222,7 @@ QMap<QString, QString> customFields(QMap<QString, QString> current, const std::o
                                     const QString& key, const QString& value) {
     if (replacing) current.remove(*replacing);
     const QString n = normalisedFieldName(key);
-    if (!n.isEmpty()) current.insert(n, firstGraphemes(trimSpacesAndLineBreaks(value), 500));
+    if (!n.isEmpty()) current.insert(n, PlazaCRMEdit::firstGraphemes(trimSpacesAndLineBreaks(value), 500));
     return current;
 }
 
@@ -258,7 +240,7 @@ std::optional<QString> contactProblem(const QString& n, const QString& email) {
 
 std::optional<QString> taskProblem(const QString& n, const QString& due) {
     if (trimSpacesAndLineBreaks(n).isEmpty()) return QStringLiteral("Name the task.");
-    if (graphemes(n) > 300) return QStringLiteral("Keep the task under 300 characters.");
+    if (PlazaCRMEdit::graphemeCount(n) > 300) return QStringLiteral("Keep the task under 300 characters.");
     if (!PlazaCRMEdit::validOptionalDate(due)) return QStringLiteral("Use YYYY-MM-DD for the due date.");
     return std::nullopt;
 }
@@ -445,6 +427,10 @@ SuggestionUse suggestionUse(const PlazaRIR360Profile::Suggestion& s) {
     return SuggestionUse::none;
 }
 
-QString dollars(double value) { return QLocale().toCurrencyString(value, QStringLiteral("$")); }
+QString dollars(double value) {
+    // The C locale has no currency format of its own: US English stands in for it.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+    return locale.toCurrencyString(value, QStringLiteral("$"));
+}
 
 }  // namespace PlazaClientRecord

@@ -39,7 +39,7 @@ QToolButton* choicesButton(const QString& title, const QStringList& choices, QLi
     auto* menu = new QMenu(button);
     if (clearTitle) QObject::connect(menu->addAction(*clearTitle), &QAction::triggered, field, [field] { field->clear(); });
     for (const QString& choice : choices)
-        QObject::connect(menu->addAction(choice), &QAction::triggered, field, [field, choice] { field->setText(choice); });
+        QObject::connect(menu->addAction(plaza::clients::literal(choice)), &QAction::triggered, field, [field, choice] { field->setText(choice); });
     button->setMenu(menu);
     plaza::clients::styleField(button);
     return button;

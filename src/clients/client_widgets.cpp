@@ -58,6 +58,8 @@ QFont caption() { return PlazaTokens::Typeface::small(); }
 QFont callout() { return PlazaTokens::Typeface::system(13); }
 QFont headline() { return PlazaTokens::Typeface::system(15, QFont::DemiBold); }
 
+QString literal(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {

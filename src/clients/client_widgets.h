@@ -27,6 +27,9 @@ PlazaLabel* text(const QString& text, const QFont& font, const PlazaColor& color
 QFont caption();
 QFont callout();
 QFont headline();
+// Service text for a control whose text takes "&" as a mnemonic mark (menu items, check boxes,
+// tool buttons): every "&" shown as itself.
+QString literal(QString text);
 // Removes and deletes every item of a layout.
 void clear(QBoxLayout* layout);
 

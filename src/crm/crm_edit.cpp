@@ -12,24 +12,6 @@ namespace PlazaCRMEdit {
 
 namespace {
 
-int graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (finder.toNextBoundary() >= 0) ++n;
-    return n;
-}
-
-QString firstGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype pos = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        pos = next;
-    }
-    return text.left(pos);
-}
-
 template <class Pred> QString trimBy(const QString& text, Pred blank) {
     // Works on code points, so a blank outside the BMP is never split.
     const QList<uint> ucs = text.toUcs4();
@@ -56,6 +38,24 @@ QString dealText(const QString& text) {
 }
 
 }  // namespace
+
+int graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    while (finder.toNextBoundary() >= 0) ++n;
+    return n;
+}
+
+QString firstGraphemes(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype pos = 0;
+    for (int seen = 0; seen < count; ++seen) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) return text;
+        pos = next;
+    }
+    return text.left(pos);
+}
 
 bool isSpace(char32_t c) { return c == U'\t' || QChar::category(c) == QChar::Separator_Space; }
 

@@ -94,6 +94,13 @@ protected:
             return PlazaHttpResponse::json(QJsonObject{{"updated", 1}});
         });
         server.route("POST", "/api/items/:id/files", created);
+        server.route("DELETE", "/api/crm/items/:parent/subitems/:id", ok);
+        server.route("DELETE", "/api/files/:id", ok);
+        server.route("DELETE", "/api/rir360/contacts/:id", ok);
+        server.route("DELETE", "/api/messages/:id", ok);
+        server.route("POST", "/api/messages/:id/send", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"status", "sent"}});
+        });
         model = make();
     }
 
@@ -195,6 +202,71 @@ TEST_F(ClientRecordModel, LoadThenEveryWriteSendsWhatItShould) {
     EXPECT_EQ(archived, 1);
     EXPECT_TRUE(model->actionError().isEmpty());
     EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(ClientRecordModel, ConfirmedWritesAndTheOnesWithNothingToSend) {
+    runTask(model->load());
+    PlazaRIR360Profile::Task task;
+    task.id = "t/1";
+    task.parent_id = "i?2";
+    task.version = 5;
+    PlazaRIR360Profile::Task orphan = task;
+    orphan.parent_id.reset();
+    PlazaRIR360Profile::File file;
+    file.id = "f%3";
+    PlazaCRMContact contact;
+    contact.id = "p/1";
+    PlazaCRMContact fromClient;  // no id: comes from the client block
+    fromClient.name = "Ada";
+    auto confirm = [](ClientConfirm::Kind kind) {
+        ClientConfirm c;
+        c.kind = kind;
+        return c;
+    };
+    struct Case {
+        ClientConfirm confirm;
+        QByteArray method;
+        QByteArray target;  // empty: nothing is sent
+        QJsonObject body;
+    };
+    QList<Case> cases;
+    ClientConfirm c = confirm(ClientConfirm::Kind::deleteTask);
+    c.task = task;
+    cases.append({c, "DELETE", "/api/crm/items/i%3F2/subitems/t%2F1", QJsonObject{{"version", 5}}});
+    c.task = orphan;
+    cases.append({c, "DELETE", "", {}});
+    c = confirm(ClientConfirm::Kind::deleteFile);
+    c.file = file;
+    cases.append({c, "DELETE", "/api/files/f%253", {}});
+    c = confirm(ClientConfirm::Kind::removeContact);
+    c.contact = contact;
+    cases.append({c, "DELETE", "/api/rir360/contacts/p%2F1", {}});
+    c.contact = fromClient;
+    cases.append({c, "DELETE", "", {}});
+    c = confirm(ClientConfirm::Kind::sendDraft);
+    c.messageID = "m/1";
+    cases.append({c, "POST", "/api/messages/m%2F1/send", QJsonObject{{"confirm", true}}});
+    c = confirm(ClientConfirm::Kind::discardDraft);
+    c.messageID = "m/1";
+    cases.append({c, "DELETE", "/api/messages/m%2F1", {}});
+    for (const Case& k : cases) {
+        const qsizetype before = server.requests().size();
+        model->setConfirm(k.confirm);
+        runTask(model->runConfirmed(k.confirm));
+        EXPECT_FALSE(model->confirm());
+        QList<PlazaHttpRequest> writes;
+        for (const auto& r : server.requests().mid(before))
+            if (r.method != "GET") writes.append(r);
+        if (k.target.isEmpty()) {
+            EXPECT_TRUE(writes.isEmpty()) << k.confirm.title().toStdString();
+        } else {
+            ASSERT_EQ(writes.size(), 1) << k.target.toStdString();
+            EXPECT_EQ(writes[0].method, k.method);
+            EXPECT_EQ(writes[0].target, k.target);
+            EXPECT_EQ(QJsonDocument::fromJson(writes[0].body).object(), k.body) << k.target.toStdString();
+        }
+        EXPECT_TRUE(model->actionError().isEmpty()) << model->actionError().toStdString();
+    }
 }
 
 TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {

@@ -1,6 +1,7 @@
 // Pictures of a client's full record (over the sandbox) and of a finished market scan's report,
 // in light and dark.
 #include "clients/client_record_view.h"
+#include "clients/proposals/proposal_builder_view.h"
 #include "clients/scans/market_scan_view.h"
 
 #include "support/loopback.h"
@@ -60,6 +61,35 @@ TEST(ClientScreens, MarketScanReportInLightAndDark) {
         delete report;
         return image;
     });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientScreens, MarketScansAndProposalBuilderOverTheSandbox) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    NativeMarketScanView scans(client.api, {}, nullptr);
+    scans.resize(1200, 900);
+    scans.show();
+    ASSERT_TRUE(waitUntil([&] { return scans.model().detail().has_value(); }));
+    scans.model().stopPolling();
+
+    PlazaProposalPrefill prefill;
+    prefill.clientID = "c-1001";
+    prefill.company = "Northwind Dental";
+    prefill.signer = "Priya Raman";
+    prefill.email = "priya@northwind-dental.example";
+    prefill.website = "https://northwind-dental.example/";
+    NativeProposalBuilderView builder(client.api, prefill, {}, {}, {});
+    builder.resize(700, 1300);
+    builder.show();
+    ASSERT_TRUE(waitUntil([&] { return builder.model().catalog().has_value(); }));
+    const QString failures =
+        plaza::test::compareInLightAndDark("clients", "market-scans", [&] { return plaza::test::grab(&scans); }) +
+        plaza::test::compareInLightAndDark("clients", "proposal-builder", [&] { return plaza::test::grab(&builder); });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 

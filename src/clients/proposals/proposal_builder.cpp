@@ -5,6 +5,7 @@
 #include "api/proposals.h"
 #include "api/sales.h"
 #include "clients/client_record_model.h"
+#include "clients/client_rules.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -104,7 +105,7 @@ QString PlazaProposalBuilderModel::priceText(const PlazaProposalService& s) {
     }
     if (s.price && s.price->micros() == 0) return QStringLiteral("Included");
     const double price = s.price ? double(s.price->micros()) / double(PlazaDecimal::kScale) : 0.0;
-    return QLocale().toCurrencyString(price, QStringLiteral("$")) + QStringLiteral("/month");
+    return PlazaClientRecord::dollars(price) + QStringLiteral("/month");
 }
 
 QJsonObject PlazaProposalBuilderModel::body() const {

@@ -1,6 +1,7 @@
 #include "clients/proposals/proposal_builder_view.h"
 
 #include "clients/client_record_model.h"
+#include "clients/client_rules.h"
 #include "clients/client_widgets.h"
 #include "design/components.h"
 #include "design/dialogs.h"
@@ -21,7 +22,7 @@ using plaza::clients::text;
 
 namespace {
 
-QString usd(double v) { return QLocale().toCurrencyString(v, QStringLiteral("$")); }
+QString usd(double v) { return PlazaClientRecord::dollars(v); }
 
 QLineEdit* field(const QString& placeholder, const QString& value, QWidget* parent) {
     auto* f = new QLineEdit(value, parent);
@@ -259,7 +260,7 @@ NativeProposalBuilderView::NativeProposalBuilderView(PlazaAPI& api, std::optiona
             plaza::clients::clear(servicesCol);
             for (const auto& s : m->catalog()->services) {
                 auto* r = new QHBoxLayout;
-                auto* box = new QCheckBox(s.name, servicesHost);
+                auto* box = new QCheckBox(plaza::clients::literal(s.name), servicesHost);
                 box->setAccessibleName(s.name);
                 plaza::clients::styleField(box);
                 QObject::connect(box, &QCheckBox::toggled, m, [m, s](bool on) { m->toggle(s, on); });

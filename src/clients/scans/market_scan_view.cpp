@@ -53,7 +53,7 @@ NativeMarketScanView::NativeMarketScanView(PlazaAPI& api, Actions actions, Plaza
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     plaza::ui::styleScrollBars(m_list);
     const auto listStyle = [this] {
-        m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"
+        m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; border: none; }"
                                              "QListWidget::item { border-radius: 8px; padding: 2px; }"
                                              "QListWidget::item:selected { background: %1; }"
                                              "QListWidget:focus::item:selected { border: 2px solid %2; }")
@@ -144,7 +144,7 @@ void NativeMarketScanView::refresh() {
                     col->setContentsMargins(8, 3, 8, 3);
                     col->setSpacing(4);
                     auto* name = text(title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, w);
-                    name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
+                    name->setSingleLine();
                     col->addWidget(name);
                     auto* r = new QHBoxLayout;
                     r->setSpacing(6);

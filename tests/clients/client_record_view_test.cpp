@@ -1,0 +1,68 @@
+// The full record's view: a record the viewer may not change shows its data without a single
+// write control, and service text is shown as plain text.
+#include "clients/client_record_view.h"
+
+#include "design/buttons.h"
+#include "design/widgets.h"
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class F> bool waitUntil(F done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(ClientRecordView, AReadOnlyRecordHasNoWriteControlsAndShowsServiceTextAsIs) {
+    PlazaTestClient client;
+    client.signIn();
+    const QString name = "<b>Acme & Sons</b>";
+    client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+    });
+    client.server.route("GET", "/api/rir360/clients/:id", [name](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{
+            {"client", QJsonObject{{"id", "c1"}, {"name", name}}},
+            {"record", QJsonObject{{"id", "c1"}, {"version", 2}, {"can_edit", false}}},
+            {"deal", QJsonObject{{"stage", "won"}, {"stage_label", "Won"}, {"stage_options", QJsonArray{QJsonObject{{"label", "Won"}, {"stage_label", "Won"}}}}}},
+            {"contacts", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Ada"}}}},
+            {"tasks", QJsonArray{QJsonObject{{"id", "t1"}, {"parent_id", "c1"}, {"name", "Call"}, {"status", "Todo"},
+                                             {"assignee", ""}, {"due_date", ""}, {"overdue", false}, {"version", 1}}}},
+            {"files", QJsonArray{QJsonObject{{"id", "f1"}, {"name", "brief.pdf"}, {"size", 10}}}},
+            {"suggestions", QJsonArray{QJsonObject{{"id", "s1"}, {"title", "Call"}, {"action", "task"}, {"task_id", "t1"}}}},
+        });
+    });
+    PlazaClientRecordModel::Inputs inputs;
+    inputs.clientID = "c1";
+    NativeClientDetailView view(client.api, inputs, nullptr, nullptr);
+    view.resize(900, 1600);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().profile() && view.model().timeline(); }));
+    QCoreApplication::processEvents();
+
+    for (const char* writer : {"moveStage", "addCustomField", "addContact", "addTask", "attachFile", "dealSave",
+                               "suggestionsCard", "compose-note"})
+        EXPECT_FALSE(view.findChild<QWidget*>(writer)) << writer;
+    QStringList buttons;
+    for (auto* b : view.findChildren<PlazaButton*>())
+        if (b->isVisibleTo(&view)) buttons << b->text();
+    EXPECT_TRUE(buttons.contains("Save…"));
+    EXPECT_FALSE(buttons.contains("Remove"));
+    EXPECT_FALSE(buttons.contains("Edit"));
+    EXPECT_TRUE(view.findChild<QToolButton*>("moreActions"));  // refresh and the dialer stay
+
+    bool shown = false;
+    for (auto* label : view.findChildren<PlazaLabel*>())
+        if (label->text() == name) shown = label->textFormat() == Qt::PlainText;
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
