@@ -6,6 +6,7 @@
 #include "customer_record/customer_profile.h"
 #include "design/components.h"
 #include "mail/reader/mail_document.h"
+#include "mailbox/mail_failure.h"
 #include "mailbox/mailbox_parts.h"
 #include "platform/desktop_seams.h"
 
@@ -25,19 +26,8 @@
 
 namespace {
 
-bool lostSession(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-    }
-    return false;
-}
-
-QString newKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
-
-const QString kLimitText = QStringLiteral("Attach up to 20 files totaling 18 MB.");
+using plaza::mailbox::failureText;
+const QString kLimitText = plaza::mailbox::filesLimitText();
 const QString kConnectText = QStringLiteral("Connect Google Mail in Email to send from Plaza.");
 
 // Spaces and tabs only.
@@ -62,7 +52,7 @@ QCoro::Task<std::optional<QList<PlazaMailAccount>>> accountsOrNone(PlazaAPI& api
 PlazaEmailComposerModel::PlazaEmailComposerModel(PlazaAPI& api, Context context, std::function<void()> signedOut,
                                                  PlazaFileDialogs* files, QObject* parent)
     : QObject(parent), m_api(api), m_context(std::move(context)), m_signedOut(std::move(signedOut)), m_dialogs(files),
-      m_key(newKey()) {
+      m_key(plaza::mailbox::newSendKey()) {
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(autosaveMs);
     QObject::connect(&m_autosave, &QTimer::timeout, this, &PlazaEmailComposerModel::store);
@@ -124,11 +114,7 @@ QCoro::Task<void> PlazaEmailComposerModel::start() {
     const std::optional<QList<PlazaMailAccount>> accounts = co_await std::move(accountsTask);
     if (!self) co_return;
     if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_error = errorDescription(error);
-        }
+        if (const auto text = failureText(error, m_signedOut)) m_error = *text;
     } else {
         m_sendingOn = status.sending;
         m_mailbox = status.email;
@@ -218,28 +204,22 @@ void PlazaEmailComposerModel::pickFiles(QWidget* dialogParent) {
 }
 
 void PlazaEmailComposerModel::attachPaths(const QStringList& paths) {
+    // Files before the one that stops the batch stay attached.
     QList<PlazaMailDraftFile> list = m_files;
     qint64 total = 0;
     for (const PlazaMailDraftFile& f : list) total += f.data.size();
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (list.size() >= kPlazaMailComposerMaxFiles || total + info.size() > kPlazaMailComposerMaxBytes) {
-            m_error = kLimitText;
+        const PlazaMailFileRead read = plazaMailReadFile(path, list.size(), total);
+        if (read.outcome != PlazaMailFileRead::Outcome::attached) {
+            m_error = read.outcome == PlazaMailFileRead::Outcome::overLimit
+                          ? kLimitText
+                          : QStringLiteral("Couldn't attach ") + QFileInfo(path).fileName() + u'.';
             m_files = list;
             emit changed();
             return;
         }
-        QFile file(path);
-        // Reading stops one byte past what may still be attached, whatever the file grew to.
-        const QByteArray data = file.open(QIODevice::ReadOnly) ? file.read(kPlazaMailComposerMaxBytes - total + 1) : QByteArray();
-        if (file.error() != QFileDevice::NoError || total + data.size() > kPlazaMailComposerMaxBytes) {
-            m_error = QStringLiteral("Couldn't attach ") + info.fileName() + u'.';
-            m_files = list;
-            emit changed();
-            return;
-        }
-        list.append({QUuid::createUuid(), info.fileName(), data});
-        total += data.size();
+        list.append(read.file);
+        total += read.file.data.size();
     }
     m_files = list;
     m_error.clear();
@@ -269,11 +249,7 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
     if (!self) co_return;
     m_sending = false;
     if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_error = errorDescription(error);
-        }
+        if (const auto text = failureText(error, m_signedOut)) m_error = *text;
     } else {
         m_autosave.stop();
         m_queued = queued;
@@ -301,15 +277,11 @@ QCoro::Task<void> PlazaEmailComposerModel::undo(PlazaMailQueued queued) {
     if (!self) co_return;
     m_undoing = false;
     if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_error = errorDescription(error);
-        }
+        if (const auto text = failureText(error, m_signedOut)) m_error = *text;
     } else if (cancelled) {
         m_queued.reset();
         m_queuedRecipients.clear();
-        m_key = newKey();
+        m_key = plaza::mailbox::newSendKey();
         store();
     } else {
         m_error = QStringLiteral("Too late to undo: the message was sent.");

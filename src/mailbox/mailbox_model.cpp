@@ -9,6 +9,7 @@
 #include "mail/mail_reader_task.h"
 #include "mail/mail_text.h"
 #include "mail/reader/mail_html.h"
+#include "mailbox/mail_failure.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 
@@ -24,19 +25,9 @@
 
 namespace {
 
-bool lostSession(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-    }
-    return false;
-}
-
-QString newSendKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
-
-const QString kFilesLimitText = QStringLiteral("Attach up to 20 files totaling 18 MB.");
+using plaza::mailbox::failureText;
+using plaza::mailbox::lostSession;
+using plaza::mailbox::newSendKey;
 
 // Pictures the document carries as bytes, decoded, by image key.
 PlazaMailLoadedImages embeddedImages(const PlazaMailDocument* document) {
@@ -291,13 +282,8 @@ QCoro::Task<void> PlazaMailboxModel::reload() {
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error) && m_folder == folder) {
-            m_listError = errorDescription(error);
-        }
-    }
+    // A failure for a folder no longer shown is not shown either.
+    if (const auto text = failureText(error, m_signedOut); text && m_folder == folder) m_listError = *text;
     setListLoading(false);
     emit listChanged();
 }
@@ -343,13 +329,7 @@ QCoro::Task<void> PlazaMailboxModel::loadMore() {
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_listError = errorDescription(error);
-        }
-    }
+    if (const auto text = failureText(error, m_signedOut)) m_listError = *text;
     m_loadingMore = false;
     emit listChanged();
 }
@@ -370,13 +350,7 @@ QCoro::Task<void> PlazaMailboxModel::connect() {
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (error && !isCancellation(error)) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else {
-            m_listError = errorDescription(error);
-        }
-    }
+    if (const auto text = failureText(error, m_signedOut)) m_listError = *text;
     m_connecting = false;
     emit listChanged();
 }
@@ -525,10 +499,9 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
     }
     if (!self) co_return;
     if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error) && m_selectedID == id) {
-            m_threadError = errorDescription(error);
+        // A thread no longer selected shows no error.
+        if (const auto text = failureText(error, m_signedOut); text && m_selectedID == id) {
+            m_threadError = *text;
             emit readerChanged();
         }
         co_return;
@@ -610,10 +583,8 @@ QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString thr
     }
     if (!self) co_return;
     if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_actionError = errorDescription(error);
+        if (const auto text = failureText(error, m_signedOut)) {
+            m_actionError = *text;
             emit readerChanged();
         }
         co_return;
@@ -849,13 +820,7 @@ QCoro::Task<void> PlazaMailboxModel::saveAttachment(PlazaMailAttachment attachme
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_actionError = errorDescription(error);
-        }
-    } else if (m_services.files) {
+    if (const auto text = failureText(error, m_signedOut)) m_actionError = *text; else if (m_services.files) {
         const std::optional<QString> path =
             m_services.files->chooseSaveLocation(parent, QStringLiteral("Save Attachment"), saveName(attachment));
         if (!self) co_return;
@@ -902,6 +867,28 @@ void PlazaMailboxModel::closeComposer() {
     emit askChanged();
 }
 
+PlazaMailFileRead plazaMailReadFile(const QString& path, qsizetype count, qint64 total) {
+    PlazaMailFileRead out;
+    const QFileInfo info(path);
+    if (count >= kPlazaMailComposerMaxFiles || total + info.size() > kPlazaMailComposerMaxBytes) {
+        out.outcome = PlazaMailFileRead::Outcome::overLimit;
+        return out;
+    }
+    QFile file(path);
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.read(kPlazaMailComposerMaxBytes - total + 1) : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        out.reason = file.errorString();
+        return out;
+    }
+    if (total + data.size() > kPlazaMailComposerMaxBytes) {
+        out.outcome = PlazaMailFileRead::Outcome::grewPastLimit;
+        return out;
+    }
+    out.outcome = PlazaMailFileRead::Outcome::attached;
+    out.file = {QUuid::createUuid(), info.fileName(), data};
+    return out;
+}
+
 void PlazaMailboxModel::pickFiles(QWidget* dialogParent) {
     if (!m_services.files) return;
     const QStringList paths =
@@ -919,17 +906,11 @@ void PlazaMailboxModel::attachPaths(const QStringList& paths) {
         emit composerChanged();
     };
     for (const QString& path : paths) {
-        // The size is checked before anything is read, and reading stops past the limit.
-        const QFileInfo info(path);
-        if (working.size() >= kPlazaMailComposerMaxFiles || total + info.size() > kPlazaMailComposerMaxBytes)
-            return fail(kFilesLimitText);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-        const QByteArray data = file.read(kPlazaMailComposerMaxBytes - total + 1);
-        if (file.error() != QFileDevice::NoError) return fail(file.errorString());
-        if (total + data.size() > kPlazaMailComposerMaxBytes) return fail(kFilesLimitText);
-        working.append({QUuid::createUuid(), info.fileName(), data});
-        total += data.size();
+        const PlazaMailFileRead read = plazaMailReadFile(path, working.size(), total);
+        if (read.outcome == PlazaMailFileRead::Outcome::unreadable) return fail(read.reason);
+        if (read.outcome != PlazaMailFileRead::Outcome::attached) return fail(plaza::mailbox::filesLimitText());
+        working.append(read.file);
+        total += read.file.data.size();
     }
     m_attachedFiles = working;
     m_composeError.clear();
@@ -961,13 +942,7 @@ QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) {
     if (!self) co_return;
     if (composition != m_composition) co_return;  // another composition replaced this one
     m_sending = false;
-    if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_composeError = errorDescription(error);
-        }
-    } else {
+    if (const auto text = failureText(error, m_signedOut)) m_composeError = *text; else {
         m_queued = queued;
         m_queuedRecipients = to;
     }
@@ -991,13 +966,7 @@ QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
     if (!self) co_return;
     if (composition != m_composition) co_return;
     m_undoing = false;
-    if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_composeError = errorDescription(error);
-        }
-    } else if (cancelled) {
+    if (const auto text = failureText(error, m_signedOut)) m_composeError = *text; else if (cancelled) {
         // The edited message goes out as a new send, never merged into the cancelled one.
         m_queued.reset();
         m_queuedRecipients.clear();
@@ -1047,10 +1016,8 @@ QCoro::Task<void> PlazaMailboxModel::skipDraft(PlazaMailReplyDraft draft) {
     }
     if (!self) co_return;
     if (error) {
-        if (lostSession(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            m_actionError = errorDescription(error);
+        if (const auto text = failureText(error, m_signedOut)) {
+            m_actionError = *text;
             emit readerChanged();
         }
         co_return;
@@ -1124,14 +1091,7 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (lostSession(error)) {
-        if (m_signedOut) m_signedOut();
-        finish(QString());
-    } else if (isCancellation(error)) {
-        finish(QString());
-    } else {
-        finish(errorDescription(error));
-    }
+    finish(failureText(error, m_signedOut).value_or(QString()));
 }
 
 void PlazaMailboxModel::setAskText(const QString& text) { m_askText = text; }
@@ -1157,10 +1117,8 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
     if (!error) {
         m_askText.clear();
         m_askNote = QString::fromLatin1(kPlazaMailAskSentNote);
-    } else if (lostSession(error)) {
-        if (m_signedOut) m_signedOut();
-    } else if (!isCancellation(error)) {
-        m_askNote = errorDescription(error);
+    } else if (const auto text = failureText(error, m_signedOut)) {
+        m_askNote = *text;
     }
     m_asking = false;
     emit askChanged();

@@ -49,6 +49,17 @@ struct PlazaMailDraftFile {
     QByteArray data;
 };
 
+// One picked file read for a composition that already holds `count` files of `total` bytes. Its
+// size is checked from the file's metadata before anything is read, and reading stops one byte
+// past the room left, so a huge or growing file is never read whole.
+struct PlazaMailFileRead {
+    enum class Outcome { attached, overLimit, grewPastLimit, unreadable };
+    Outcome outcome = Outcome::unreadable;
+    PlazaMailDraftFile file;  // attached
+    QString reason;           // unreadable: the system's description
+};
+PlazaMailFileRead plazaMailReadFile(const QString& path, qsizetype count, qint64 total);
+
 // The limits of files a composition may carry.
 inline constexpr int kPlazaMailComposerMaxFiles = 20;
 inline constexpr qint64 kPlazaMailComposerMaxBytes = 18874368;
@@ -245,11 +256,9 @@ signals:
 
 private:
     void setListLoading(bool on);
-    void handleFailure(const std::exception_ptr& error, QString* target, const std::function<void()>& changed);
     QList<QString> cardIDs() const;
     void openComposition(QString recipient, QString subject, QString draft, std::optional<QString> replyThread,
                          std::optional<QString> replyMessage);
-    PlazaMailboxModel* self() { return this; }
 
     PlazaAPI& m_api;
     Services m_services;

@@ -680,8 +680,9 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
     headerButton->setToolTip(open ? QStringLiteral("Collapse message") : QStringLiteral("Expand message"));
     headerButton->setAccessibleName((open ? QStringLiteral("Collapse message from ") : QStringLiteral("Expand message from ")) +
                                     (message.from.name.isEmpty() ? message.from.email : message.from.name));
-    headerButton->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;text-align:left}"
-                                               "QPushButton:focus{outline:none}"));
+    headerButton->setStyleSheet(QStringLiteral("QPushButton{border:2px solid transparent;border-radius:6px;background:transparent;"
+                                               "text-align:left}QPushButton:focus{border-color:%1}")
+                                    .arg(PlazaTokens::primary.current().name()));
     auto* hb = new QHBoxLayout(headerButton);
     hb->setContentsMargins(0, 0, 0, 0);
     hb->setSpacing(10);
@@ -1275,6 +1276,10 @@ void NativeMailView::openSheet() {
         m_sheet->setAccessibleName(QStringLiteral("Composer"));
         new QVBoxLayout(m_sheet);
         m_sheet->layout()->setContentsMargins(24, 24, 24, 24);
+        // Escape is the sheet's Cancel: it closes the composition; any other dismissal only
+        // returns it to the card.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_sheet);
+        connect(escape, &QShortcut::activated, this, [this] { m_model->closeComposer(); });
         connect(m_sheet, &QDialog::finished, this, [this] {
             if (m_model->composerExpanded()) m_model->setComposerExpanded(false);
         });
