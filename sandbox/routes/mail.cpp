@@ -190,8 +190,14 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
                                  {"sendsAtMs", QDateTime::currentMSecsSinceEpoch() + d.value("undoWindowMs").toInteger(10000)}};
         sends.insert(key.isEmpty() ? queued.value("sendId").toString() : key, queued);
         d.insert("sends", sends);
+        // "dropSendReplies": that many sends are queued but their replies lost (the connection
+        // closes after the service took the message).
+        const int drops = d.value("dropSendReplies").toInt();
+        if (drops > 0) d.insert("dropSendReplies", drops - 1);
         sandbox::store(state, kFile, d);
-        return PlazaHttpResponse::json(queued);
+        PlazaHttpResponse reply = PlazaHttpResponse::json(queued);
+        reply.dropConnection = drops > 0;
+        return reply;
     }
     if (method == QLatin1String("mail.cancelSend")) {
         QJsonObject sends = d.value("sends").toObject();
