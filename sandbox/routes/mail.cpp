@@ -95,8 +95,17 @@ void addCorpus(QJsonObject& d) {
         const plaza::mailcorpus::Mail& m = mails[i];
         const QString id = QStringLiteral("c%1").arg(i + 1);
         const QString folder = QString::fromLatin1(folders[i % 7]);
-        const QJsonObject sender{{"name", QStringLiteral("Corpus %1").arg(m.kind)},
-                                 {"email", m.kind + QStringLiteral("@corpus.example")}};
+        // A sender that fits the kind of mail.
+        static const QHash<QString, QPair<QString, QString>> senders{
+            {"newsletter", {"Halvorn Weekly", "news@halvorn.example"}},
+            {"thread", {"Ana Okafor", "ana.okafor@northwind.example"}},
+            {"office", {"Gustav Berg", "gustav.berg@cedar-roofing.example"}},
+            {"broken", {"Ticket desk", "support@mail.example.org"}},
+            {"images", {"Farah Haddad", "farah@northwind.example"}},
+            {"deceptive", {"Account Security", "security@acc0unts-verify.example"}},
+            {"plain", {"Hiro Park", "hiro.park@mail.example.org"}}};
+        const auto who = senders.value(m.kind, {QStringLiteral("Plaza"), QStringLiteral("hello@mail.example.org")});
+        const QJsonObject sender{{"name", who.first}, {"email", who.second}};
         const qint64 date = now - qint64(i + 1) * 5 * 3600 * 1000;
         QJsonObject message{{"id", id + "m1"}, {"from", folder == QLatin1String("sent") ? me : sender},
                             {"to", QJsonArray{folder == QLatin1String("sent") ? sender : me}},
@@ -190,8 +199,14 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
                                  {"sendsAtMs", QDateTime::currentMSecsSinceEpoch() + d.value("undoWindowMs").toInteger(10000)}};
         sends.insert(key.isEmpty() ? queued.value("sendId").toString() : key, queued);
         d.insert("sends", sends);
+        // "dropSendReplies": that many sends are queued but their replies lost (the connection
+        // closes after the service took the message).
+        const int drops = d.value("dropSendReplies").toInt();
+        if (drops > 0) d.insert("dropSendReplies", drops - 1);
         sandbox::store(state, kFile, d);
-        return PlazaHttpResponse::json(queued);
+        PlazaHttpResponse reply = PlazaHttpResponse::json(queued);
+        reply.dropConnection = drops > 0;
+        return reply;
     }
     if (method == QLatin1String("mail.cancelSend")) {
         QJsonObject sends = d.value("sends").toObject();

@@ -5,6 +5,7 @@
 #include "api/people.h"
 #include "app/screen_builders.h"
 #include "calls/calls_screen.h"
+#include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
 #include "clients/client_record_screen.h"
 #include "crm_boards/crm_boards_screen.h"
@@ -25,7 +26,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCRMBoardsScreen(registry);
     registerClientRecordScreen(registry);
     registerMailScreen(registry);
-    registerCallsScreen(registry);
+    registerCallsScreen(registry, &makeTextsPane);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

@@ -10,6 +10,8 @@
 #include "design/shell_paint.h"
 #include "platform/desktop_seams.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,8 +143,16 @@ void NativeClientDetailView::rebuild() {
         m_stack->setCurrentWidget(m_stateHost);
         return;
     }
-    // Keep the reading position across a redraw.
+    // Keep the reading position and the keyboard focus across a redraw.
     const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    auto keyOf = [](const QWidget* w) {
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        return QStringList{QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->accessibleName(),
+                           button ? button->text() : QString()}
+            .join(QChar(0x1F));
+    };
+    QString focusKey;
+    if (QWidget* focused = QApplication::focusWidget(); focused && m_scroll->isAncestorOf(focused)) focusKey = keyOf(focused);
     plaza::clients::clear(m_column);
     m_timelineColumn = nullptr;
     QWidget* host = m_column->parentWidget();
@@ -161,6 +171,14 @@ void NativeClientDetailView::rebuild() {
     Q_UNUSED(host);
     m_stack->setCurrentWidget(m_scroll);
     updateDealControls();
+    if (!focusKey.isEmpty()) {
+        QWidget* content = m_scroll->widget();
+        for (QWidget* w : content->findChildren<QWidget*>())
+            if (w->isVisibleTo(content) && w->focusPolicy() != Qt::NoFocus && keyOf(w) == focusKey) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    }
     QMetaObject::invokeMethod(
         this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); }, Qt::QueuedConnection);
 }

@@ -574,10 +574,11 @@ void NativeMailView::rebuildReader() {
         v->setSpacing(6);
         v->addStretch(1);
         v->addWidget(new PlazaSymbolView(QStringLiteral("envelope.open"), 26, PlazaTokens::faint, empty), 0, Qt::AlignHCenter);
-        v->addWidget(label(QStringLiteral("No conversation selected"), sysFont(14, QFont::DemiBold), PlazaVisualStyle::ink, empty),
-                     0, Qt::AlignHCenter);
-        v->addWidget(label(QStringLiteral("Pick one from the list to read it here."), sysFont(12), PlazaVisualStyle::muted, empty),
-                     0, Qt::AlignHCenter);
+        for (auto* l : {label(QStringLiteral("No conversation selected"), sysFont(14, QFont::DemiBold), PlazaVisualStyle::ink, empty),
+                        label(QStringLiteral("Pick one from the list to read it here."), sysFont(12), PlazaVisualStyle::muted, empty)}) {
+            l->setAlignment(Qt::AlignCenter);
+            v->addWidget(l);
+        }
         v->addStretch(1);
         m_readerLayout->addWidget(empty);
     }

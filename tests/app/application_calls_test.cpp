@@ -1,12 +1,15 @@
 // The calls page in the client as main.cpp assembles it, against the sandbox: opened from the Plaza menu
 // (Ctrl+3), a recent call picked (its card shows), a recording played (downloaded once, on a
-// fake audio back end), the Show menu switched to Voicemail and Texts.
+// fake audio back end), the Show menu switched to Voicemail and Texts; on Texts the conversations
+// pane lists the sandbox's conversations and a reply draft is saved in one of them.
 #include "shipped_client.h"
 
 #include "calls/calls_view.h"
+#include "conversations/conversations_view.h"
 #include "design/buttons.h"
 
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -97,4 +100,40 @@ TEST(ApplicationCalls, OpenTheCallsPagePickACallPlayItsRecordingAndSwitchTheShow
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->textsPane() != nullptr; }));
     EXPECT_FALSE(page->phonePane());
     NativeAudioPlayback::setFactory({});
+}
+
+TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved) {
+    QSettings().remove(QStringLiteral("plaza.calls.mode"));
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (page = c.shown<NativeCallsView>()) && page->filterButton(); }));
+    QAction* texts = nullptr;
+    for (QAction* a : page->filterButton()->menu()->actions())
+        if (a->text() == "Texts") texts = a;
+    ASSERT_TRUE(texts);
+    texts->trigger();
+
+    NativeTextsPane* pane = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (pane = c.shown<NativeTextsPane>()) && !pane->model().threads().isEmpty(); }));
+    EXPECT_EQ(pane->model().view(), "unreplied");
+    QWidget* row = pane->findChild<QWidget*>("thread-t-1");
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 10));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->threadView() && pane->threadView()->model().thread().has_value(); }));
+    NativeInboxThreadView* thread = pane->threadView();
+    EXPECT_EQ(thread->model().thread()->client_name, "Northwind Dental");
+    const qsizetype before = thread->model().thread()->entries.size();
+    thread->editor()->setFocus();
+    QTest::keyClicks(thread->editor(), "On it <b>today</b>");
+    ASSERT_TRUE(thread->saveButton()->isEnabled());
+    QTest::mouseClick(thread->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->entries.size() == before + 1; }));
+    EXPECT_EQ(thread->model().thread()->entries.last().body, "On it <b>today</b>");
+    EXPECT_EQ(thread->model().notice(), "Reply draft saved. Nothing sent; Unreplied is unchanged.");
+    EXPECT_TRUE(thread->editor()->toPlainText().isEmpty());
 }

@@ -118,9 +118,10 @@ TEST(MailboxSendQueue, DroppedConnectionKeepsTheDraftAndTheKey) {
     s.model->setSubject("Kickoff");
     s.model->setDraft("Body");
     const QString key = s.model->sendKey();
-    PlazaHttpResponse drop;
-    drop.dropConnection = true;
-    s.client.server.pushFault(drop);
+    // The service takes the message, then the connection closes before its answer.
+    QJsonObject d = s.mail();
+    d.insert("dropSendReplies", 1);
+    s.setMail(d);
     runTask(s.model->send());
     EXPECT_FALSE(s.model->queued().has_value());
     EXPECT_FALSE(s.model->composeError().isEmpty());
@@ -132,6 +133,10 @@ TEST(MailboxSendQueue, DroppedConnectionKeepsTheDraftAndTheKey) {
     ASSERT_TRUE(s.model->queued().has_value());
     const QJsonObject sent = QJsonDocument::fromJson(s.client.server.requests().back().body).object();
     EXPECT_EQ(sent.value("params").toObject().value("idempotencyKey").toString(), key);
+    // One message at the service, and the receipt is the one it made the first time.
+    const QJsonObject sends = s.mail().value("sends").toObject();
+    ASSERT_EQ(sends.size(), 1);
+    EXPECT_EQ(sends.value(key).toObject().value("sendId").toString(), s.model->queued()->sendId);
 }
 
 TEST(MailboxSendQueue, UndoIsOneRequestAtATime) {

@@ -5,6 +5,7 @@
 #include "mailbox/mailbox_parts.h"
 #include "mailbox/mailbox_view.h"
 
+#include "design/icons.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
@@ -124,4 +125,14 @@ TEST(MailboxView, CustomerComposerInLightAndDark) {
         return shot;
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST(MailboxView, EverySymbolItDrawsHasAnIcon) {
+    QStringList symbols{"envelope.badge.shield.half.filled", "exclamationmark.icloud", "eye.slash", "text.badge.plus",
+                        "arrow.up.right.square", "arrowshape.turn.up.left", "arrowshape.turn.up.right", "pin.slash",
+                        "sparkles", "pencil", "paperplane.fill", "arrow.up.left.and.arrow.down.right",
+                        "arrow.down.right.and.arrow.up.left", "xmark.circle.fill", "checkmark.circle.fill", "envelope.open",
+                        "doc.richtext", "doc.zipper", "tablecells", "waveform", "film", "photo", "star.fill", "paperclip"};
+    for (const PlazaMailFolder& f : PlazaMailboxModel::folders()) symbols << f.symbol;
+    for (const QString& s : symbols) EXPECT_TRUE(PlazaIcons::has(s)) << s.toStdString();
 }

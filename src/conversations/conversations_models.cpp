@@ -1,0 +1,651 @@
+#include "conversations/conversations_models.h"
+
+#include "api/errors.h"
+#include "api/inbox.h"
+#include "api/sales.h"
+#include "conversations/inbox_rules.h"
+
+#include <QJsonArray>
+
+namespace {
+
+bool isSignedOut(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::signedOut;
+    } catch (...) {
+    }
+    return false;
+}
+
+// A request that ended without an answer (a timeout, a lost connection): whether the service
+// acted on it is unknown.
+bool isUnclear(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaNetworkError& e) {
+        return !e.isCancellation();
+    } catch (...) {
+    }
+    return false;
+}
+
+QString trimBlanks(const QString& s) {
+    qsizetype from = 0, to = s.size();
+    while (from < to && (s[from] == u' ' || s[from] == u'\t')) ++from;
+    while (to > from && (s[to - 1] == u' ' || s[to - 1] == u'\t')) --to;
+    return s.mid(from, to - from);
+}
+
+}  // namespace
+
+// ---- pane --------------------------------------------------------------------------------
+
+PlazaTextsPaneModel::PlazaTextsPaneModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent)
+    : QObject(parent), m_api(api), m_signedOut(signedOut), m_list(signedOut), m_alerts() {
+    m_listTimer.setInterval(5000);
+    m_alertTimer.setInterval(5000);
+    connect(&m_listTimer, &QTimer::timeout, this, &PlazaTextsPaneModel::loadList);
+    connect(&m_alertTimer, &QTimer::timeout, this, &PlazaTextsPaneModel::loadAlerts);
+    connect(&m_list, &PlazaLoad::stateChanged, this, [this] {
+        if (m_list.isLoading()) return;
+        m_loading = false;
+        if (m_list.state() == PlazaLoad::State::failed) m_loadError = m_list.errorText();
+        emit changed();
+    });
+    connect(&m_alerts, &PlazaLoad::stateChanged, this, [this] {
+        if (m_alerts.state() != PlazaLoad::State::failed) return;
+        m_notificationError = true;
+        emit changed();
+    });
+    // A lost session ends the alert loop.
+    m_alerts.setSignedOutHandler([this] {
+        m_alertTimer.stop();
+        if (m_signedOut) m_signedOut();
+    });
+}
+
+const QList<QPair<QString, QString>>& PlazaTextsPaneModel::views() {
+    static const QList<QPair<QString, QString>> v{{QStringLiteral("unreplied"), QStringLiteral("Unreplied")},
+                                                   {QStringLiteral("all"), QStringLiteral("All conversations")},
+                                                   {QStringLiteral("snoozed"), QStringLiteral("Snoozed")},
+                                                   {QStringLiteral("unmatched"), QStringLiteral("Unmatched")}};
+    return v;
+}
+
+const QList<QPair<QString, QString>>& PlazaTextsPaneModel::scopes() {
+    static const QList<QPair<QString, QString>> s{{QStringLiteral("mine"), QStringLiteral("My conversations")},
+                                                   {QStringLiteral("team"), QStringLiteral("All team")}};
+    return s;
+}
+
+void PlazaTextsPaneModel::setInterval(int ms) {
+    m_listTimer.setInterval(ms);
+    m_alertTimer.setInterval(ms);
+}
+
+void PlazaTextsPaneModel::start() {
+    if (m_running) return;
+    m_running = true;
+    restartList();
+    loadAlerts();
+    m_alertTimer.start();
+}
+
+void PlazaTextsPaneModel::stop() {
+    m_running = false;
+    m_listTimer.stop();
+    m_alertTimer.stop();
+    m_list.cancel();
+    m_alerts.cancel();
+}
+
+void PlazaTextsPaneModel::restartList() {
+    m_loading = true;
+    emit changed();
+    loadList();
+    if (m_running) m_listTimer.start();
+}
+
+void PlazaTextsPaneModel::setView(const QString& view) {
+    if (m_view == view) return;
+    m_view = view;
+    if (m_running) restartList();
+    else emit changed();
+}
+
+void PlazaTextsPaneModel::setScope(const QString& scope) {
+    if (m_scope == scope) return;
+    m_scope = scope;
+    if (m_running) restartList();
+    else emit changed();
+}
+
+void PlazaTextsPaneModel::setActive(const std::optional<QString>& id) {
+    if (m_active == id) return;
+    m_active = id;
+    emit changed();
+}
+
+void PlazaTextsPaneModel::loadList() {
+    PlazaCancellation* cancel = m_list.cancellation();
+    const QString kind = QStringLiteral("Text");
+    m_list.run(inbox(m_api, m_scope, m_view, kind, cancel), [this](PlazaInboxList list) {
+        m_threads = std::move(list.threads);
+        m_loadError.clear();
+    });
+}
+
+void PlazaTextsPaneModel::loadAlerts() {
+    PlazaCancellation* cancel = m_alerts.cancellation();
+    m_alerts.run(inboxNotifications(m_api, cancel), [this](QList<PlazaInboxNotification> alerts) {
+        m_notifications = std::move(alerts);
+        m_notificationError = false;
+        emit changed();
+    });
+}
+
+void PlazaTextsPaneModel::openAlert(const PlazaInboxNotification& alert) {
+    m_active = alert.thread_id;
+    const bool filters = m_view != QLatin1String("all") || m_scope != QLatin1String("team");
+    m_view = QStringLiteral("all");
+    m_scope = QStringLiteral("team");
+    if (filters && m_running) restartList();
+    else emit changed();
+}
+
+void PlazaTextsPaneModel::dismiss(const PlazaInboxNotification& alert) { runDismiss(this, alert.entry_id); }
+
+QCoro::Task<void> PlazaTextsPaneModel::runDismiss(QPointer<PlazaTextsPaneModel> self, QString entryID) {
+    PlazaAPI& api = self->m_api;
+    std::exception_ptr error;
+    try {
+        co_await dismissInboxNotification(api, entryID);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!error) {
+        self->m_notifications.removeIf([&](const PlazaInboxNotification& n) { return n.entry_id == entryID; });
+    } else if (isSignedOut(error)) {
+        if (self->m_signedOut) self->m_signedOut();
+    } else if (!isCancellation(error)) {
+        self->m_notificationError = true;
+    }
+    emit self->changed();
+}
+
+void PlazaTextsPaneModel::created(const QString& id) {
+    m_active = id;
+    if (m_view != QLatin1String("all")) {
+        m_view = QStringLiteral("all");
+        if (m_running) {
+            restartList();
+            return;
+        }
+    }
+    emit changed();
+}
+
+// ---- one conversation --------------------------------------------------------------------
+
+PlazaInboxThreadModel::PlazaInboxThreadModel(PlazaAPI& api, QString threadID, std::function<void()> signedOut,
+                                             std::function<void()> changed, QObject* parent)
+    : QObject(parent), m_api(api), m_threadID(std::move(threadID)), m_signedOut(signedOut), m_changed(std::move(changed)),
+      m_load(signedOut) {
+    m_timer.setInterval(3000);
+    connect(&m_timer, &QTimer::timeout, this, &PlazaInboxThreadModel::load);
+    connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
+        // A failed read shows only while nothing is loaded; a loaded conversation stays.
+        if (m_load.state() == PlazaLoad::State::failed && !m_thread) {
+            m_error = m_load.errorText();
+            emit this->changed();
+        }
+    });
+}
+
+void PlazaInboxThreadModel::start() {
+    load();
+    m_timer.start();
+}
+
+void PlazaInboxThreadModel::stop() {
+    m_timer.stop();
+    m_load.cancel();
+}
+
+void PlazaInboxThreadModel::load() {
+    PlazaCancellation* cancel = m_load.cancellation();
+    m_load.run(inboxThread(m_api, m_threadID, cancel), [this](PlazaInboxThread thread) {
+        m_thread = std::move(thread);
+        // A fresh read settles unclear sends: a message still a draft may be offered again.
+        m_unclearSends.clear();
+        emit changed();
+    });
+}
+
+void PlazaInboxThreadModel::setMode(const QString& mode) {
+    if (m_mode == mode) return;
+    m_mode = mode;
+    emit changed();
+}
+
+void PlazaInboxThreadModel::setCurrentText(const QString& text) {
+    if (m_drafts.value(m_mode) == text) return;
+    m_drafts.insert(m_mode, text);
+    emit changed();
+}
+
+void PlazaInboxThreadModel::setMentioned(const QString& id, bool on) {
+    if (on) m_mentions.insert(id);
+    else m_mentions.remove(id);
+    emit changed();
+}
+
+void PlazaInboxThreadModel::setLinkClient(const std::optional<PlazaClientSearchHit>& client) {
+    m_linkClient = client;
+    emit changed();
+}
+
+void PlazaInboxThreadModel::fail(const std::exception_ptr& error) {
+    if (isSignedOut(error)) {
+        if (m_signedOut) m_signedOut();
+    } else if (!isCancellation(error)) {
+        m_error = errorDescription(error);
+    }
+}
+
+void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, Done done) {
+    if (m_busy) {
+        if (done) done(false);
+        return;
+    }
+    m_busy = true;
+    emit changed();
+    runAction(this, action, std::move(body), notice, std::move(done));
+}
+
+QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body,
+                                                   QString notice, Done done) {
+    PlazaAPI& api = self->m_api;
+    const QString id = self->m_threadID;
+    std::function<void()> changed = self->m_changed;
+    std::exception_ptr error;
+    try {
+        co_await inboxAction(api, id, action, body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error && changed) changed();  // the pane reloads its list even when this view is gone
+    if (!self) co_return;
+    self->m_busy = false;
+    if (!error) {
+        self->load();
+        self->m_notice = notice;
+        self->m_error.clear();
+    } else {
+        self->fail(error);
+    }
+    emit self->changed();
+    if (done) done(!error);
+}
+
+QString PlazaInboxThreadModel::sendTitle() const {
+    return m_thread && m_thread->isEmail() ? QStringLiteral("Send this email now?") : QStringLiteral("Send this text now?");
+}
+
+QString PlazaInboxThreadModel::sendMessage(const PlazaInboxEntry& entry) const {
+    const QString to = m_thread ? m_thread->customer_address : QString();
+    const QString from = m_thread ? m_thread->fromAddress() : QString();
+    return QStringLiteral("To: ") + to + QStringLiteral("\nFrom: ") + from + QStringLiteral("\n\n") + plazaSendPreview(entry.body);
+}
+
+bool PlazaInboxThreadModel::maySend(const PlazaInboxEntry& entry) const {
+    return entry.isDraft() && !(entry.message_id && m_unclearSends.contains(*entry.message_id));
+}
+
+bool PlazaInboxThreadModel::sendOrCheck(const PlazaInboxEntry& entry) {
+    if (entry.isDraft()) return maySend(entry);
+    deliver(entry, false);
+    return false;
+}
+
+void PlazaInboxThreadModel::deliver(const PlazaInboxEntry& entry, bool send) {
+    if (!entry.message_id || m_busy) return;
+    if (send) {
+        // Send only what the latest read still shows as an unsent draft.
+        if (!maySend(entry)) return;
+        if (m_thread) {
+            const auto it = std::find_if(m_thread->entries.cbegin(), m_thread->entries.cend(),
+                                         [&](const PlazaInboxEntry& e) { return e.id == entry.id; });
+            if (it != m_thread->entries.cend() && !it->isDraft()) return;
+        }
+    }
+    m_busy = true;
+    emit changed();
+    runDeliver(this, entry, send);
+}
+
+QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send) {
+    PlazaAPI& api = self->m_api;
+    std::function<void()> changed = self->m_changed;
+    std::optional<PlazaMessageDelivery> reply;
+    std::exception_ptr error;
+    try {
+        reply = co_await deliverMessage(api, *entry.message_id, send);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (reply && changed) changed();
+    if (!self) co_return;
+    self->m_busy = false;
+    if (reply) {
+        self->load();
+        const QString provider = self->m_thread && self->m_thread->isEmail() ? QStringLiteral("Gmail") : QStringLiteral("the text provider");
+        if (send) {
+            self->m_notice = QStringLiteral("Handed to ") + provider + QStringLiteral(". Status: ") + reply->status + u'.';
+        } else {
+            QString text = QStringLiteral("Delivery status: ") + reply->status;
+            if (reply->note && !reply->note->isEmpty()) text += QStringLiteral(" (") + *reply->note + u')';
+            self->m_notice = text + u'.';
+        }
+        self->m_error.clear();
+    } else if (send && isUnclear(error)) {
+        // The text may have gone out: read the conversation again before offering to send it.
+        self->m_unclearSends.insert(*entry.message_id);
+        self->m_error = QStringLiteral("The send result is unclear: ") + errorDescription(error) +
+                        QStringLiteral(" The conversation is being checked; send again only if the reply is still a draft.");
+        self->load();
+        if (changed) changed();
+    } else {
+        self->fail(error);
+    }
+    emit self->changed();
+}
+
+void PlazaInboxThreadModel::discard(const PlazaInboxEntry& entry) {
+    const QString id = entry.id;
+    QPointer<PlazaInboxThreadModel> self = this;
+    run(QStringLiteral("discard"), QJsonObject{{QStringLiteral("entry_id"), id}}, QStringLiteral("Draft discarded. Nothing was sent."),
+        [self, id](bool ok) {
+            if (ok && self && self->m_replacing == id) self->m_replacing.clear();
+        });
+}
+
+bool PlazaInboxThreadModel::editNeedsConfirmation() const { return !replyText().trimmed().isEmpty(); }
+
+void PlazaInboxThreadModel::edit(const PlazaInboxEntry& entry) {
+    m_drafts.insert(QStringLiteral("reply"), entry.body);
+    m_replacing = entry.id;
+    m_mode = QStringLiteral("reply");
+    m_notice = QStringLiteral("Draft copied into the reply box. Saving replaces the old draft; leaving keeps it.");
+    emit changed();
+}
+
+void PlazaInboxThreadModel::save() {
+    const QString box = m_mode;
+    const QString text = m_drafts.value(box);
+    if (text.trimmed().isEmpty() || m_busy) return;
+    const bool note = box == QLatin1String("note");
+    QJsonArray mentions;
+    if (note)
+        for (const QString& id : m_mentions) mentions.append(id);
+    QPointer<PlazaInboxThreadModel> self = this;
+    run(note ? QStringLiteral("note") : QStringLiteral("draft"),
+        QJsonObject{{QStringLiteral("body"), text}, {QStringLiteral("mentions"), mentions}},
+        note ? QStringLiteral("Internal note saved. Not sent to the customer.")
+             : QStringLiteral("Reply draft saved. Nothing sent; Unreplied is unchanged."),
+        [self, box, note](bool ok) {
+            if (!ok || !self) return;
+            self->m_drafts.remove(box);
+            self->m_mentions.clear();
+            if (!note && !self->m_replacing.isEmpty()) {
+                const QString replaced = self->m_replacing;
+                self->m_replacing.clear();
+                runReplacementDiscard(self, replaced);
+            }
+            emit self->changed();
+        });
+}
+
+QCoro::Task<void> PlazaInboxThreadModel::runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID) {
+    PlazaAPI& api = self->m_api;
+    const QString id = self->m_threadID;
+    const QString action = QStringLiteral("discard");
+    const QJsonObject body{{QStringLiteral("entry_id"), entryID}};
+    bool failed = false;
+    try {
+        co_await inboxAction(api, id, action, body);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) co_return;
+    // The new draft is saved either way; say so when the old one could not be removed.
+    if (failed)
+        self->m_notice = QStringLiteral("Reply draft saved. The earlier draft could not be removed and is still in the conversation.");
+    self->load();
+    emit self->changed();
+}
+
+void PlazaInboxThreadModel::assist() {
+    if (m_busy) return;
+    m_busy = true;
+    emit changed();
+    runAssist(this, replyText());
+}
+
+QCoro::Task<void> PlazaInboxThreadModel::runAssist(QPointer<PlazaInboxThreadModel> self, QString before) {
+    PlazaAPI& api = self->m_api;
+    const QString id = self->m_threadID;
+    std::optional<QString> draft;
+    std::exception_ptr error;
+    try {
+        draft = co_await inboxAssist(api, id, before);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    self->m_busy = false;
+    if (draft) {
+        if (self->replyText() == before) {
+            self->m_drafts.insert(QStringLiteral("reply"), *draft);
+            self->m_notice = QStringLiteral("Quill draft ready. Review before sending.");
+        } else {
+            self->m_notice = QStringLiteral("Your newer edits were preserved. Ask Quill again when ready.");
+        }
+        self->m_error.clear();
+    } else {
+        self->fail(error);
+    }
+    emit self->changed();
+}
+
+void PlazaInboxThreadModel::assign(const QString& ownerID) {
+    run(QStringLiteral("assign"), QJsonObject{{QStringLiteral("owner_id"), ownerID}},
+        QStringLiteral("Conversation reassigned; business number unchanged."));
+}
+
+void PlazaInboxThreadModel::clear() {
+    run(QStringLiteral("clear"), QJsonObject{}, QStringLiteral("No reply needed. History preserved; nothing sent."));
+}
+
+void PlazaInboxThreadModel::snooze(const QDateTime& until, bool fromSheet, std::function<void()> done) {
+    const QString notice = fromSheet ? QStringLiteral("Conversation snoozed.")
+                                     : QStringLiteral("Snoozed until ") + PlazaSnooze::timeLabel(until) + u'.';
+    run(QStringLiteral("snooze"), QJsonObject{{QStringLiteral("until"), plazaServiceTime(until)}}, notice, [done](bool ok) {
+        if (ok && done) done();
+    });
+}
+
+void PlazaInboxThreadModel::link() {
+    if (!m_linkClient) return;
+    run(QStringLiteral("link"), QJsonObject{{QStringLiteral("client_id"), m_linkClient->id}},
+        QStringLiteral("Customer linked; conversation history preserved."));
+}
+
+void PlazaInboxThreadModel::openCreateCustomer(std::function<void()> ready) { runBoards(this, std::move(ready)); }
+
+QCoro::Task<void> PlazaInboxThreadModel::runBoards(QPointer<PlazaInboxThreadModel> self, std::function<void()> ready) {
+    PlazaAPI& api = self->m_api;
+    std::optional<QList<PlazaBoardSummary>> boards;
+    std::exception_ptr error;
+    try {
+        boards = co_await editableBoards(api);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (boards) {
+        self->m_boards = *boards;
+        emit self->changed();
+        if (ready) ready();
+    } else {
+        self->fail(error);
+        emit self->changed();
+    }
+}
+
+void PlazaInboxThreadModel::createCustomer(const QString& boardID, const QString& name, std::function<void()> done) {
+    if (m_busy) return;
+    m_busy = true;
+    emit changed();
+    runCreate(this, boardID, name, std::move(done));
+}
+
+QCoro::Task<void> PlazaInboxThreadModel::runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name,
+                                                   std::function<void()> done) {
+    PlazaAPI& api = self->m_api;
+    const QString id = self->m_threadID;
+    std::function<void()> changed = self->m_changed;
+    bool ok = false;
+    std::exception_ptr error;
+    try {
+        co_await inboxCreateCustomer(api, id, boardID, name);
+        ok = true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (ok && changed) changed();
+    if (!self) co_return;
+    self->m_busy = false;
+    if (ok) {
+        if (done) done();
+        self->load();
+        self->m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
+        self->m_error.clear();
+    } else {
+        self->fail(error);
+    }
+    emit self->changed();
+}
+
+// ---- picker and new conversation ---------------------------------------------------------
+
+PlazaClientPickerModel::PlazaClientPickerModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent)
+    : QObject(parent), m_load(std::move(signedOut)), m_api(api) {
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(250);
+    connect(&m_delay, &QTimer::timeout, this, &PlazaClientPickerModel::search);
+    connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
+        if (m_load.state() == PlazaLoad::State::failed) {
+            m_hits.clear();
+            emit changed();
+        }
+    });
+}
+
+void PlazaClientPickerModel::setQuery(const QString& query) {
+    if (m_query == query) return;
+    m_query = query;
+    m_load.cancel();  // the search in progress belongs to the old text
+    if (trimBlanks(query).isEmpty()) {
+        m_delay.stop();
+        m_hits.clear();
+    } else {
+        m_delay.start();
+    }
+    emit changed();
+}
+
+void PlazaClientPickerModel::search() {
+    const QString text = trimBlanks(m_query);
+    if (text.isEmpty()) return;
+    m_load.run(clientSearch(m_api, text), [this](QList<PlazaClientSearchHit> hits) {
+        if (hits.size() > 8) hits.resize(8);
+        m_hits = std::move(hits);
+        emit changed();
+    });
+}
+
+void PlazaClientPickerModel::choose(const PlazaClientSearchHit& hit) {
+    m_selection = hit;
+    m_query.clear();
+    m_hits.clear();
+    m_load.cancel();
+    m_delay.stop();
+    emit changed();
+    emit selectionChanged();
+}
+
+void PlazaClientPickerModel::clearSelection() {
+    m_selection.reset();
+    emit changed();
+    emit selectionChanged();
+}
+
+PlazaNewTextModel::PlazaNewTextModel(PlazaAPI& api, std::function<void()> signedOut, std::function<void(QString)> created,
+                                     std::function<void()> unclear, QObject* parent)
+    : QObject(parent), m_api(api), m_signedOut(signedOut), m_created(std::move(created)), m_unclear(std::move(unclear)),
+      m_picker(api, signedOut) {
+    connect(&m_picker, &PlazaClientPickerModel::changed, this, &PlazaNewTextModel::changed);
+}
+
+void PlazaNewTextModel::setNumber(const QString& number) {
+    if (m_number == number) return;
+    m_number = number;
+    emit changed();
+}
+
+bool PlazaNewTextModel::canCreate() const {
+    return !m_busy && m_picker.selection() && !trimBlanks(m_number).isEmpty();
+}
+
+void PlazaNewTextModel::create() {
+    if (!m_picker.selection() || m_busy) return;
+    m_busy = true;
+    emit changed();
+    runCreate(this, m_picker.selection()->id, trimBlanks(m_number));
+}
+
+QCoro::Task<void> PlazaNewTextModel::runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number) {
+    PlazaAPI& api = self->m_api;
+    std::function<void(QString)> created = self->m_created;
+    std::optional<QString> id;
+    std::exception_ptr error;
+    try {
+        const QString kind = QStringLiteral("Text");
+        id = co_await newInboxConversation(api, clientID, number, kind);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The owner opens the new conversation even when the sheet was closed meanwhile.
+    if (id && created) created(*id);
+    if (!self) co_return;
+    self->m_busy = false;
+    if (error) {
+        if (isSignedOut(error)) {
+            if (self->m_signedOut) self->m_signedOut();
+        } else if (isUnclear(error)) {
+            // It may exist already: the list is read again before anyone tries again.
+            self->m_error = QStringLiteral("It is unclear whether the conversation was created: ") + errorDescription(error) +
+                            QStringLiteral(" Check the conversation list before creating it again.");
+            if (self->m_unclear) self->m_unclear();
+        } else if (!isCancellation(error)) {
+            self->m_error = errorDescription(error);
+        }
+    }
+    emit self->changed();
+}

@@ -1,0 +1,318 @@
+// Customer conversations: the tolerant records, the operations' wire form, the words the
+// screens show, and the models against the loopback service (stale list replies, unclear
+// sends and creations, drafts replaced and discarded).
+#include "api/inbox.h"
+#include "conversations/conversations_models.h"
+#include "conversations/inbox_rules.h"
+
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class F> bool waitUntil(F done, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void settle(int ms = 200) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QList<PlazaHttpRequest> requestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& prefix) {
+    QList<PlazaHttpRequest> out;
+    for (const PlazaHttpRequest& r : server.requests())
+        if (r.method == method && r.path.startsWith(prefix)) out.append(r);
+    return out;
+}
+
+QJsonObject draftEntry(const QString& id, const QString& message, const QString& status = "Draft") {
+    return QJsonObject{{"id", id}, {"direction", "outbound"}, {"body", "Hello"}, {"status", status}, {"message_id", message},
+                       {"can_discard", true}};
+}
+
+QJsonObject threadJson(const QJsonArray& entries, const QString& kind = "Text") {
+    return QJsonObject{{"id", "t 1/x"},         {"kind", kind},          {"customer_address", "+15125550126"},
+                       {"business_address", "+15125550100"}, {"entries", entries}, {"can_edit", true},
+                       {"can_send", true},      {"ai_configured", 1}};
+}
+
+}  // namespace
+
+TEST(InboxRecords, TolerantRowsAndThreadsKeepWhatTheyCanRead) {
+    const auto list = plaza::decode::fromBytes<PlazaInboxList>(R"({"unreplied_count":2,"threads":[
+        {"id":"a","updated_at":"2026-01-01T00:00:00Z","preview_draft":1,"unreplied":"yes"},
+        {"id":"b","kind":5,"last_message_at":"2026-02-01T00:00:00Z","updated_at":"x","preview_draft":0,"unreplied":true,"client_name":null}]})");
+    ASSERT_EQ(list.threads.size(), 2);
+    EXPECT_EQ(list.threads[0].kind, "Text");
+    EXPECT_EQ(list.threads[0].last_message_at, "2026-01-01T00:00:00Z");
+    EXPECT_TRUE(list.threads[0].preview_draft);
+    EXPECT_FALSE(list.threads[0].unreplied);
+    EXPECT_EQ(list.threads[1].last_message_at, "2026-02-01T00:00:00Z");
+    EXPECT_FALSE(list.threads[1].preview_draft);
+    EXPECT_FALSE(list.threads[1].client_name);
+    EXPECT_THROW(plaza::decode::fromBytes<PlazaInboxList>(R"({"threads":[]})"), PlazaDecodeError);
+    EXPECT_THROW(plaza::decode::fromBytes<PlazaInboxList>(R"({"unreplied_count":0,"threads":[{"kind":"Text"}]})"), PlazaDecodeError);
+
+    const auto thread = plaza::decode::fromBytes<PlazaInboxThread>(R"({"id":"t","entries":[
+        {"id":"e1","body":"first","attachments":[{"id":"a1","name":"x.png","status":"stored"},{"id":"a2","name":"y.png"}],"mentions":["u-1",7]},
+        {"body":"no id"},
+        {"id":"e3","direction":"note","body":"third","can_discard":2}],
+        "assignees":[{"id":"u-1","name":"Ada"},{"id":"u-2"}],"can_send":0})");
+    EXPECT_EQ(thread.client_name, "Unmatched customer");
+    ASSERT_EQ(thread.entries.size(), 2) << "one unreadable entry is skipped alone";
+    EXPECT_EQ(thread.entries[0].direction, "inbound");
+    EXPECT_EQ(thread.entries[0].attachments.size(), 1);
+    EXPECT_EQ(thread.entries[0].mentions, QList<QString>{"u-1"});
+    EXPECT_TRUE(thread.entries[1].can_discard);
+    EXPECT_EQ(thread.assignees.size(), 1);
+    EXPECT_FALSE(thread.can_send);
+    EXPECT_THROW(plaza::decode::fromBytes<PlazaInboxThread>(R"({"entries":[]})"), PlazaDecodeError);
+    EXPECT_THROW(plaza::decode::fromBytes<QList<PlazaInboxNotification>>(R"([{"entry_id":"e","reason":"x","body":"b"}])"), PlazaDecodeError);
+}
+
+TEST(InboxRules, AgesHeadingsPreviewsAndSnoozePresets) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC);
+    const std::pair<const char*, const char*> ages[] = {
+        {"2026-03-04T11:59:01Z", "now"}, {"2026-03-04T11:59:00Z", "1m"}, {"2026-03-04T11:00:01.250Z", "59m"},
+        {"2026-03-04T11:00:00Z", "1h"},  {"2026-03-03T12:01:00Z", "23h"}, {"2026-03-03T12:00:00Z", "1d"},
+        {"2025-01-28T12:00:00+00:00", "400d"}, {"2026-03-05T00:00:00Z", "now"}, {"2026-03-04", ""}, {"", ""}};
+    for (const auto& [at, label] : ages) EXPECT_EQ(plazaElapsed(at, now), label) << at;
+
+    PlazaInboxEntry e;
+    e.direction = "note";
+    EXPECT_EQ(e.heading("+1"), "Internal note \u00B7 Teammate");
+    e.direction = "Outbound";
+    EXPECT_EQ(e.heading("+1"), "Customer \u00B7 +1");
+    e.direction = "outbound";
+    e.author_name = "";
+    EXPECT_EQ(e.heading("+1"), "Reply \u00B7 ");
+
+    EXPECT_EQ(plazaSendPreview(QString(600, 'a')), QString(600, 'a'));
+    EXPECT_EQ(plazaSendPreview(QString(601, 'a')), QString(600, 'a') + "\u2026");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");  // one grapheme, four code units
+    EXPECT_EQ(plazaSendPreview(QString(599, 'a') + emoji + emoji), QString(599, 'a') + emoji + "\u2026");
+    EXPECT_EQ(plazaServiceTime(QDateTime(QDate(2026, 3, 4), QTime(12, 0, 5, 900), Qt::UTC)), "2026-03-04T12:00:05Z");
+
+    const QTimeZone utc = QTimeZone::utc();
+    auto labels = [&](const QDateTime& at) {
+        QStringList out;
+        for (const PlazaSnoozeChoice& c : PlazaSnooze::choices(at, utc)) out << c.label + "@" + c.date.toUTC().toString(Qt::ISODate);
+        return out;
+    };
+    // 2026-03-04 is a Wednesday.
+    EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 4), QTime(17, 59), utc)),
+              (QStringList{"Later today@2026-03-04T20:59:00Z", "Tomorrow morning@2026-03-05T09:00:00Z", "Next week@2026-03-09T09:00:00Z"}));
+    EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 4), QTime(18, 0), utc)).size(), 2);
+    EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 4), QTime(22, 30), utc)).size(), 2);
+    EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 5), QTime(0, 30), utc)).first(), "Later today@2026-03-05T03:30:00Z");
+    EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 8), QTime(10, 0), utc)),
+              (QStringList{"Later today@2026-03-08T13:00:00Z", "Tomorrow morning@2026-03-09T09:00:00Z", "Next week@2026-03-09T09:00:00Z"}))
+        << "on a Sunday both mornings are Monday";
+    EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 9), QTime(19, 0), utc)).last(), "Next week@2026-03-16T09:00:00Z");
+}
+
+TEST(InboxOperations, WireFormAndRefusedActions) {
+    PlazaTestClient client;
+    client.signIn();
+    client.server.route("GET", "/api/inbox", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"threads", QJsonArray()}, {"unreplied_count", 0}});
+    });
+    client.server.route("GET", "/api/inbox/:id", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "x"}}); });
+    client.server.route("POST", "/api/inbox/:id/:action", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{}); });
+    client.server.route("POST", "/api/messages/:id/:step", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"status", "queued"}});
+    });
+    client.server.route("GET", "/api/bootstrap", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"boards", QJsonArray{QJsonObject{{"id", "1"}, {"name", "A"}, {"access", "editor"}},
+                                                                         QJsonObject{{"id", "2"}, {"name", "B"}, {"access", "Editor"}},
+                                                                         QJsonObject{{"id", "3"}, {"name", "C"}},
+                                                                         QJsonObject{{"id", "4"}, {"name", "D"}, {"access", "editor"}}}}});
+    });
+    runTask(inbox(client.api, "mine&team", "all", "Text"));
+    runTask(inboxThread(client.api, "a/b c?"));
+    runTask(inboxAction(client.api, "a/b", "snooze", QJsonObject{{"until", "2026-03-04T12:00:00Z"}}));
+    runTask(deliverMessage(client.api, "m 1", false));
+    runTask(deliverMessage(client.api, "m1", true));
+    const QList<PlazaBoardSummary> boards = runTask(editableBoards(client.api));
+    QStringList targets;
+    for (const PlazaHttpRequest& r : client.server.requests()) targets << r.method + " " + r.target + " " + r.body;
+    EXPECT_EQ(targets, (QStringList{"GET /api/inbox?scope=mine%26team&view=all&kind=Text ",
+                                    "GET /api/inbox/a%2Fb%20c%3F ",
+                                    "POST /api/inbox/a%2Fb/snooze {\"until\":\"2026-03-04T12:00:00Z\"}",
+                                    "POST /api/messages/m%201/delivery-status {}",
+                                    "POST /api/messages/m1/send {\"confirm\":true}",
+                                    "GET /api/bootstrap "}));
+    ASSERT_EQ(boards.size(), 2);
+    EXPECT_EQ(boards[1].id, "4");
+    const int before = client.server.requestCount();
+    EXPECT_THROW(runTask(inboxAction(client.api, "a", "archive", {})), PlazaAPIError);
+    EXPECT_EQ(client.server.requestCount(), before) << "nothing sent for an unknown action";
+}
+
+class InboxModels : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    int signedOut = 0;
+    int changed = 0;
+    void SetUp() override { client.signIn(); }
+};
+
+TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItStillADraft) {
+    QJsonArray entries{draftEntry("e1", "m1")};
+    bool hang = true;
+    QList<PlazaHttpServer::Reply> held;
+    client.server.route("GET", "/api/inbox/:id", [&](const PlazaHttpRequest&) { return PlazaHttpResponse::json(threadJson(entries)); });
+    client.server.routeAsync("POST", "/api/messages/:id/send", [&](const PlazaHttpRequest&, PlazaHttpServer::Reply reply) {
+        if (hang) held.append(reply);  // never answered: the client times out
+        else reply(PlazaHttpResponse::json(QJsonObject{{"status", "queued"}}));
+    });
+    client.api.setTransferTimeout(std::chrono::milliseconds(300));
+    PlazaInboxThreadModel model(client.api, "t 1/x", [this] { ++signedOut; }, [this] { ++changed; });
+    model.load();
+    ASSERT_TRUE(waitUntil([&] { return model.thread().has_value(); }));
+    const PlazaInboxEntry draft = model.thread()->entries.first();
+    EXPECT_TRUE(model.sendOrCheck(draft)) << "a draft asks for confirmation";
+    model.deliver(draft, true);
+    // The service did send it (the reply never came): reads show the entry as queued from now on.
+    entries = QJsonArray{draftEntry("e1", "m1", "queued")};
+    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+    EXPECT_TRUE(model.error().startsWith("The send result is unclear")) << model.error().toStdString();
+    model.deliver(draft, true);  // a second press with the stale copy, before or after the read lands
+    EXPECT_FALSE(model.busy()) << "refused: unclear until read again, and then no draft any more";
+    ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().status == QStringLiteral("queued"); }));
+    model.deliver(draft, true);
+    EXPECT_FALSE(model.busy()) << "the latest read says it is no draft any more";
+    EXPECT_EQ(requestsTo(client.server, "POST", "/api/messages/").size(), 1);
+
+    // A draft the service still holds as a draft is offered again after the read.
+    entries = QJsonArray{draftEntry("e2", "m2")};
+    model.load();
+    ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().id == "e2"; }));
+    const PlazaInboxEntry second = model.thread()->entries.first();
+    model.deliver(second, true);
+    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return model.maySend(model.thread()->entries.first()); }));
+    hang = false;
+    model.deliver(model.thread()->entries.first(), true);
+    ASSERT_TRUE(waitUntil([&] { return !model.busy() && model.notice().startsWith("Handed"); }));
+    EXPECT_EQ(model.notice(), "Handed to the text provider. Status: queued.");
+    EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(InboxModels, SavingOverACopiedDraftDiscardsItAndSaysSoWhenThatFails) {
+    QJsonArray entries{draftEntry("old", "m1")};
+    bool discardFails = true;
+    client.server.route("GET", "/api/inbox/:id", [&](const PlazaHttpRequest&) { return PlazaHttpResponse::json(threadJson(entries)); });
+    client.server.route("POST", "/api/inbox/:id/:action", [&](const PlazaHttpRequest& r) {
+        if (r.params.value(1) == "discard" && discardFails) return PlazaHttpResponse::error(500, "Busy.");
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    client.server.route("POST", "/api/messages/:id/:step", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"status", "delivered"}, {"note", ""}});
+    });
+    PlazaInboxThreadModel model(client.api, "t", [this] { ++signedOut; }, [this] { ++changed; });
+    model.load();
+    ASSERT_TRUE(waitUntil([&] { return model.thread().has_value(); }));
+    model.setCurrentText("mine");
+    EXPECT_TRUE(model.editNeedsConfirmation());
+    model.edit(model.thread()->entries.first());
+    EXPECT_EQ(model.replyText(), "Hello");
+    EXPECT_EQ(model.replacingEntryID(), "old");
+    model.setMode("note");
+    model.setCurrentText("a note");
+    model.setMentioned("u-2", true);
+    model.setMode("reply");
+    model.setCurrentText(" Hello again ");
+    model.save();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(client.server, "POST", "/api/inbox/t/discard").size() == 1 && !model.busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return model.notice().contains("could not be removed"); }));
+    const auto drafts = requestsTo(client.server, "POST", "/api/inbox/t/draft");
+    ASSERT_EQ(drafts.size(), 1);
+    EXPECT_EQ(drafts.first().json(), (QJsonObject{{"body", " Hello again "}, {"mentions", QJsonArray()}}));
+    EXPECT_EQ(model.replyText(), "");
+    EXPECT_TRUE(model.mentions().isEmpty());
+    model.setMode("note");
+    EXPECT_EQ(model.currentText(), "a note") << "the other box keeps its text";
+    EXPECT_EQ(model.replacingEntryID(), "");
+    EXPECT_EQ(changed, 1);
+
+    // A delivery check with an empty note says nothing in brackets.
+    entries = QJsonArray{draftEntry("sent", "m9", "queued")};
+    model.load();
+    ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().id == "sent"; }));
+    EXPECT_FALSE(model.sendOrCheck(model.thread()->entries.first()));
+    ASSERT_TRUE(waitUntil([&] { return model.notice().startsWith("Delivery"); }));
+    EXPECT_EQ(model.notice(), "Delivery status: delivered.");
+}
+
+TEST_F(InboxModels, PaneDropsAListReplyOfAnOlderFilter) {
+    QList<PlazaHttpServer::Reply> held;
+    client.server.routeAsync("GET", "/api/inbox", [&](const PlazaHttpRequest& r, PlazaHttpServer::Reply reply) {
+        const QString view = r.queryValue("view");
+        const auto response = PlazaHttpResponse::json(QJsonObject{
+            {"threads", QJsonArray{QJsonObject{{"id", view}}}}, {"unreplied_count", 0}});
+        if (view == "unreplied") held.append([reply, response](PlazaHttpResponse) { reply(response); });
+        else reply(response);
+    });
+    client.server.route("GET", "/api/inbox/notifications", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray()); });
+    PlazaTextsPaneModel pane(client.api, [this] { ++signedOut; });
+    pane.start();
+    ASSERT_TRUE(waitUntil([&] { return held.size() == 1; }));
+    EXPECT_TRUE(pane.loading());
+    pane.setView("all");
+    ASSERT_TRUE(waitUntil([&] { return !pane.threads().isEmpty(); }));
+    held.first()(PlazaHttpResponse::json(QJsonObject()));
+    settle(300);
+    ASSERT_EQ(pane.threads().size(), 1);
+    EXPECT_EQ(pane.threads().first().id, "all");
+    pane.stop();
+}
+
+TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
+    client.server.route("GET", "/api/clients", [](const PlazaHttpRequest&) {
+        QJsonArray hits;
+        for (int i = 0; i < 12; ++i) hits.append(QJsonObject{{"id", QString("c%1").arg(i)}, {"name", "Acme"}, {"board", "Clients"}});
+        return PlazaHttpResponse::json(hits);
+    });
+    QList<PlazaHttpServer::Reply> held;
+    bool hang = true;
+    client.server.routeAsync("POST", "/api/inbox/new", [&](const PlazaHttpRequest&, PlazaHttpServer::Reply reply) {
+        if (hang) held.append(reply);
+        else reply(PlazaHttpResponse::json(QJsonObject{{"id", "t-new"}}));
+    });
+    client.api.setTransferTimeout(std::chrono::milliseconds(300));
+    QString created;
+    int reloads = 0;
+    PlazaNewTextModel sheet(client.api, [this] { ++signedOut; }, [&](const QString& id) { created = id; }, [&] { ++reloads; });
+    sheet.picker().setDelay(20);
+    sheet.picker().setQuery("ac");
+    sheet.picker().setQuery("acm");
+    sheet.picker().setQuery("acme");
+    ASSERT_TRUE(waitUntil([&] { return !sheet.picker().hits().isEmpty(); }));
+    EXPECT_EQ(sheet.picker().hits().size(), 8);
+    EXPECT_EQ(requestsTo(client.server, "GET", "/api/clients").size(), 1);
+    EXPECT_FALSE(sheet.canCreate());
+    sheet.picker().choose(sheet.picker().hits().first());
+    sheet.setNumber("  \t");
+    EXPECT_FALSE(sheet.canCreate());
+    sheet.setNumber(" +14105550134 ");
+    ASSERT_TRUE(sheet.canCreate());
+    sheet.create();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    EXPECT_TRUE(sheet.error().startsWith("It is unclear whether the conversation was created")) << sheet.error().toStdString();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(created, "");
+    hang = false;
+    sheet.create();
+    ASSERT_TRUE(waitUntil([&] { return created == "t-new"; }));
+    const auto posts = requestsTo(client.server, "POST", "/api/inbox/new");
+    EXPECT_EQ(posts.last().json(), (QJsonObject{{"kind", "Text"}, {"client_id", "c0"}, {"customer_address", "+14105550134"}}));
+}

@@ -1,0 +1,48 @@
+// The conversation view as drawn: a conversation with a customer message, a note with a
+// mention, a sent reply and a draft waiting for review, in light and dark; and the pane
+// against the sandbox (a look for the developer, not compared).
+#include "conversations/conversations_view.h"
+
+#include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
+
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ConversationView, PicturesInLightAndDark) {
+    PlazaTestClient client;
+    client.signIn();
+    client.server.route("GET", "/api/inbox/:id", [](const PlazaHttpRequest&) {
+        const QJsonArray people{QJsonObject{{"id", "u-1"}, {"name", "Maren Halvorn"}}, QJsonObject{{"id", "u-3"}, {"name", "Priya Raman"}}};
+        const QJsonArray entries{
+            QJsonObject{{"id", "e1"}, {"direction", "inbound"}, {"author_name", "Priya Raman"}, {"created_at", "2026-01-14T08:12:00Z"},
+                        {"body", "Our patient form stopped sending emails yesterday. <b>Can someone look?</b>"},
+                        {"attachments", QJsonArray{QJsonObject{{"id", "a"}, {"name", "form-error.png"}, {"status", "stored"}}}}},
+            QJsonObject{{"id", "e2"}, {"direction", "note"}, {"author_name", "Maren Halvorn"}, {"created_at", "2026-01-14T08:30:00Z"},
+                        {"body", "The SMTP password expired; renewing it."}, {"mentions", QJsonArray{"u-3"}}},
+            QJsonObject{{"id", "e3"}, {"direction", "outbound"}, {"author_name", "Maren Halvorn"}, {"created_at", "2026-01-14T08:41:00Z"},
+                        {"body", "Thanks Priya, we found the cause."}, {"status", "delivered"}, {"message_id", "m3"}, {"provider_key", "SM3"}},
+            QJsonObject{{"id", "e4"}, {"direction", "outbound"}, {"author_name", "Maren Halvorn"}, {"created_at", "2026-01-14T09:40:00Z"},
+                        {"body", "The form is fixed and a test submission arrived."}, {"status", "Draft"}, {"message_id", "m4"},
+                        {"can_discard", true}}};
+        return PlazaHttpResponse::json(QJsonObject{{"id", "t-1"}, {"kind", "Text"}, {"client_id", "c-1"}, {"client_name", "Northwind Dental"},
+                                                   {"customer_address", "+15125550126"}, {"business_address", "+15125550100"},
+                                                   {"owner_id", "u-1"}, {"entries", entries}, {"can_edit", true}, {"can_send", true},
+                                                   {"ai_configured", true}, {"assignees", people}, {"mention_targets", people}});
+    });
+    QWidget host;
+    host.resize(760, 720);
+    auto* view = new NativeInboxThreadView(client.api, "t-1", [] {}, [] {}, [] {}, nullptr, &host);
+    view->resize(760, 720);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().thread().has_value(); }, 8000));
+    view->model().stop();
+    QTest::qWait(50);
+    const QString failures = plaza::test::compareInLightAndDark("conversations", "conversation", [&] {
+        QTest::qWait(20);
+        return plaza::test::grab(view);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
