@@ -1,5 +1,6 @@
 #include "mail/mail_text.h"
 
+#include "design/time_text.h"
 #include "design/tones.h"
 
 #include <QFileInfo>
@@ -67,7 +68,7 @@ QString PlazaMailText::forwardSubject(const QString& subject) {
 QString MailFormat::shortDate(qint64 ms, const QDateTime& now, const QLocale& locale) {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, now.timeZone());
     const QDate today = now.date();
-    if (t.date() == today) return locale.toString(t.time(), QLocale::ShortFormat);
+    if (t.date() == today) return plaza::ui::shortTime(t.time(), locale);
     if (t.date() == today.addDays(-1)) return QStringLiteral("Yesterday");
     if (t.date().year() == today.year())
         return locale.monthName(t.date().month(), QLocale::ShortFormat) + u' ' + QString::number(t.date().day());
@@ -142,7 +143,7 @@ PlazaMailForward plazaMailForward(const PlazaMailMessage& message, const PlazaMa
     f.subject = PlazaMailText::forwardSubject(thread.subject);
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(message.date);
     const QString when = locale.toString(date.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-                         locale.toString(date.time(), QLocale::ShortFormat);
+                         plaza::ui::shortTime(date.time(), locale);
     f.draft = PlazaMailText::signatureBlock(userFullName) +
               QStringLiteral("\n\n---------- Forwarded message ----------\nFrom: ") +
               (message.from.name.isEmpty() ? message.from.email : message.from.name) + QStringLiteral(" <") +

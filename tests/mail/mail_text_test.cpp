@@ -89,6 +89,9 @@ TEST(MailFormat, Formats) {
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(MailFormat::shortDate(at(2026, 12, 17, 9, 5).toMSecsSinceEpoch(), now, en),
               en.toString(QTime(9, 5), QLocale::ShortFormat));
+    // A locale whose short time carries seconds (the C locale of a bare session) shows none.
+    EXPECT_EQ(MailFormat::shortDate(at(2026, 12, 17, 7, 22).addSecs(23).toMSecsSinceEpoch(), now, QLocale::c()),
+              QStringLiteral("07:22"));
     EXPECT_EQ(MailFormat::shortDate(at(2026, 12, 16, 23, 59).toMSecsSinceEpoch(), now, en), QStringLiteral("Yesterday"));
     EXPECT_EQ(MailFormat::shortDate(at(2026, 1, 1, 10).toMSecsSinceEpoch(), now, en), QStringLiteral("Jan 1"));
     EXPECT_EQ(MailFormat::shortDate(at(2025, 12, 31, 10).toMSecsSinceEpoch(), now, en),
