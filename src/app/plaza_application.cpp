@@ -17,6 +17,7 @@
 #include "design/theme.h"
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
+#include "profile/profile_screen.h"
 
 #include <cstdio>
 
@@ -25,6 +26,8 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
     registerClientRecordScreen(registry);
+    registerCustomerProfileScreen(registry);
+    registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
 }
