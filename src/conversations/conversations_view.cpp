@@ -145,6 +145,9 @@ protected:
     }
 };
 
+// Button and check box titles take "&" as a shortcut marker: service text keeps its own.
+QString literal(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 PlazaUrlOpener& openerOr(PlazaUrlOpener* urls) {
     static PlazaDesktopUrlOpener desktop;
     return urls ? *urls : desktop;
@@ -544,7 +547,8 @@ void NativeInboxThreadView::redraw() {
         m_shownTargets = targets;
         clearLayout(m_mentionRow);
         for (const PlazaInboxPerson& p : thread->mention_targets) {
-            auto* box = new QCheckBox(QStringLiteral("@") + p.name, m_mentionBox);
+            auto* box = new QCheckBox(QStringLiteral("@") + literal(p.name), m_mentionBox);
+            box->setAccessibleName(QStringLiteral("@") + p.name);
             box->setObjectName(QStringLiteral("mention-") + p.id);
             const QString id = p.id;
             connect(box, &QCheckBox::toggled, m_model, [this, id](bool on) { m_model->setMentioned(id, on); });
@@ -915,10 +919,11 @@ void NativeTextsPane::rebuildAlerts() {
             for (const PlazaInboxNotification& alert : alerts) {
                 auto* row = new QHBoxLayout;
                 const QString who = alert.client_name.value_or(QStringLiteral("Unmatched customer"));
-                auto* open = new PlazaButton((alert.reason == QLatin1String("mention") ? QStringLiteral("You were mentioned")
-                                                                                        : QStringLiteral("New customer message")) +
-                                                 QStringLiteral(" \u00B7 ") + who,
-                                             kGhostXS, group);
+                const QString title = (alert.reason == QLatin1String("mention") ? QStringLiteral("You were mentioned")
+                                                                                 : QStringLiteral("New customer message")) +
+                                      QStringLiteral(" \u00B7 ") + who;
+                auto* open = new PlazaButton(literal(title), kGhostXS, group);
+                open->setAccessibleName(title);
                 auto* dismiss = new PlazaButton(QStringLiteral("Dismiss"), kGhostXS, group);
                 dismiss->setAccessibleName(QStringLiteral("Dismiss alert about ") + alert.client_name.value_or(QStringLiteral("unmatched customer")));
                 connect(open, &QPushButton::clicked, m_model, [this, alert] { m_model->openAlert(alert); });
