@@ -40,11 +40,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) m_pressAt = event->pos();
+        if (event->button() == Qt::LeftButton) m_pressAt = event->position().toPoint();
         PlazaCardChrome::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton) || (event->pos() - m_pressAt).manhattanLength() < 8) return;
+        if (!(event->buttons() & Qt::LeftButton) || (event->position().toPoint() - m_pressAt).manhattanLength() < 8) return;
         auto* drag = new QDrag(this);
         auto* mime = new QMimeData;
         mime->setText(m_task.id);
@@ -277,7 +277,6 @@ QWidget* NativeProductBoardsView::board() {
 
 QWidget* NativeProductBoardsView::taskCard(const PlazaSupportTask& task, QWidget* parent) {
     auto* card = new TaskCard(*m_model, task, parent);
-    card->setPadding(12);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(6);

@@ -31,6 +31,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 

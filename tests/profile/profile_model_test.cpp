@@ -193,8 +193,9 @@ TEST_F(ProfileModel, LostSessionAnywhereInTheLoadSignsOut) {
         runTask(model->load());
         EXPECT_EQ(signedOut, 1);
         EXPECT_FALSE(model->loading());
-        if (c.profile)
+        if (c.profile) {
             for (const auto& t : targets()) EXPECT_FALSE(t.contains("/timeline") || t.contains("/meta")) << t.constData();
+        }
     }
 }
 
