@@ -308,7 +308,9 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         };
         take(clientRows(state));
         take(generated(state));
-        viewCounts.insert("all", clientRows(state).size() + generated(state).size());
+        qsizetype listed = 0;
+        for (const QJsonValue& v : clientRows(state)) listed += !v.toObject().value("agency").toBool();
+        viewCounts.insert("all", listed + generated(state).size());
         if (req.queryValue("sort") == QLatin1String("recent")) {
             // Most recently changed first; ties keep the data's order.
             QList<QJsonObject> rows;
