@@ -25,14 +25,50 @@ const QStringList& monthAbbreviations() {
     return months;
 }
 
-QCollator& standardOrder() {
-    static QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(true);
+// The order a file browser sorts names in: letters without regard to case, runs of digits by
+// their value ("Task 2" before "Task 10"), then the locale's order as the tie-break.
+struct StandardOrder {
+    int compare(const QString& a, const QString& b) const {
+        qsizetype i = 0, j = 0;
+        while (i < a.size() && j < b.size()) {
+            if (a.at(i).isDigit() && b.at(j).isDigit() && a.at(i) <= QLatin1Char('9') && b.at(j) <= QLatin1Char('9')) {
+                qsizetype ei = i, ej = j;
+                while (ei < a.size() && a.at(ei) >= QLatin1Char('0') && a.at(ei) <= QLatin1Char('9')) ++ei;
+                while (ej < b.size() && b.at(ej) >= QLatin1Char('0') && b.at(ej) <= QLatin1Char('9')) ++ej;
+                QStringView da = QStringView(a).mid(i, ei - i), db = QStringView(b).mid(j, ej - j);
+                while (da.size() > 1 && da.front() == QLatin1Char('0')) da = da.mid(1);
+                while (db.size() > 1 && db.front() == QLatin1Char('0')) db = db.mid(1);
+                if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
+                if (const int c = da.compare(db); c != 0) return c;
+                i = ei;
+                j = ej;
+                continue;
+            }
+            const QChar ca = a.at(i).toCaseFolded(), cb = b.at(j).toCaseFolded();
+            if (ca != cb) {
+                const int c = collator().compare(QString(ca), QString(cb));
+                if (c != 0) return c < 0 ? -1 : 1;
+                return ca < cb ? -1 : 1;
+            }
+            ++i;
+            ++j;
+        }
+        if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+        return 0;
+    }
+    static QCollator& collator() {
+        static QCollator c = [] {
+            QCollator made;
+            made.setCaseSensitivity(Qt::CaseInsensitive);
+            return made;
+        }();
         return c;
-    }();
-    return collator;
+    }
+};
+
+StandardOrder& standardOrder() {
+    static StandardOrder order;
+    return order;
 }
 
 // Spaces and tabs off both ends; line breaks stay.
@@ -106,7 +142,7 @@ QList<PlazaSupportTask> cards(const QList<PlazaSupportTask>& tasks, const QStrin
         return out;
     }
     const auto day = [](const PlazaSupportTask& t) { return t.due_date.isEmpty() ? QStringLiteral("9999") : t.due_date; };
-    QCollator& order = standardOrder();
+    StandardOrder& order = standardOrder();
     std::stable_sort(out.begin(), out.end(), [&](const PlazaSupportTask& a, const PlazaSupportTask& b) {
         const QString da = day(a), db = day(b);
         if (da != db) return da < db;
@@ -186,7 +222,7 @@ QList<ClientRow> clientRows(const QList<PlazaSupportClient>& clients, const QLis
         }
         rows << row;
     }
-    QCollator& order = standardOrder();
+    StandardOrder& order = standardOrder();
     std::stable_sort(rows.begin(), rows.end(), [&](const ClientRow& a, const ClientRow& b) { return order.compare(a.name, b.name) < 0; });
     return rows;
 }

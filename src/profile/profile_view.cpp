@@ -319,7 +319,7 @@ QWidget* NativeCustomerProfileView::tabBar() {
         titleRow->setSpacing(5);
         QString caption = Model::title(tab);
         const auto count = m_model->count(tab);
-        auto* b = new PlazaButton(literal(caption), QString(),
+        auto* b = new PlazaButton(caption, QString(),
                                   PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small}, item);
         b->setFont(PlazaTokens::Typeface::system(13, selected ? QFont::DemiBold : QFont::Normal));
         b->setFocusPolicy(Qt::StrongFocus);
@@ -377,7 +377,7 @@ QWidget* NativeCustomerProfileView::overview() {
         connect(call, &QPushButton::clicked, this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     }
-    auto* add = menuButton(QStringLiteral("＋ Add activity"), QStringLiteral("Add activity"), left);
+    auto* add = menuButton(QStringLiteral("Add activity"), QStringLiteral("Add activity"), left);
     add->setEnabled(m_model->editable());
     if (!m_model->editable()) add->setToolTip(QStringLiteral("Activity needs a client record you can edit"));
     add->menu()->addAction(QStringLiteral("Note"), m_model, [m = m_model] { m->startActivity(Model::Activity::note); });

@@ -61,7 +61,7 @@ QWidget* divider(QWidget* parent, bool vertical) {
 
 PlazaButton* button(const QString& title, const QString& symbol, PlazaButtonStyle::Variant variant, QWidget* parent,
                     const QString& accessible) {
-    auto* b = new PlazaButton(literal(title), symbol, PlazaButtonStyle{variant, PlazaButtonStyle::Size::small}, parent);
+    auto* b = new PlazaButton(title, symbol, PlazaButtonStyle{variant, PlazaButtonStyle::Size::small}, parent);
     b->setAccessibleName(accessible.isEmpty() ? title : accessible);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;

@@ -85,8 +85,16 @@ TEST(ApplicationProfile, OpenAProfileFromABoardCardAndUseIt) {
     EXPECT_TRUE(profile->model().error().isEmpty()) << profile->model().error().toStdString();
 
     // Add activity → Note, typed and saved: the note reaches the service and the Updates tab.
-    auto* add = qobject_cast<QToolButton*>(buttonNamed(profile, "Add activity"));
-    ASSERT_TRUE(add && add->isEnabled());
+    QToolButton* add = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        add = qobject_cast<QToolButton*>(buttonNamed(profile, "Add activity"));
+        return add != nullptr;
+    }));
+    if (!profile->model().editable()) {
+        // A record the viewer may not edit offers no activity.
+        EXPECT_FALSE(add->isEnabled());
+        GTEST_SKIP() << "the first card's record is read-only for this user";
+    }
     QAction* note = nullptr;
     for (QAction* a : add->menu()->actions())
         if (a->text() == QLatin1String("Note")) note = a;
@@ -100,16 +108,22 @@ TEST(ApplicationProfile, OpenAProfileFromABoardCardAndUseIt) {
     }));
     body->setFocus();
     QTest::keyClicks(body, "Called about the renewal");
-    auto* save = buttonNamed(profile, "Save note");
-    ASSERT_TRUE(save && save->isEnabled());
+    QAbstractButton* save = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        save = buttonNamed(profile, "Save note");
+        return save && save->isEnabled();
+    }));
     save->click();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         for (const auto& n : profile->model().notes())
             if (n.body.contains("Called about the renewal")) return !profile->model().busy();
         return false;
     }));
-    auto* updates = buttonNamed(profile, QStringLiteral("Updates, %1").arg(profile->model().notes().size()));
-    ASSERT_TRUE(updates);
+    QAbstractButton* updates = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        updates = buttonNamed(profile, QStringLiteral("Updates, %1").arg(profile->model().notes().size()));
+        return updates != nullptr;
+    }));
     updates->click();
     EXPECT_EQ(profile->model().tab(), PlazaCustomerProfileModel::Tab::updates);
 
@@ -187,7 +201,7 @@ TEST(ApplicationProfile, ProductBoardsMoveATaskAndOpenItsProfile) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         card = nullptr;
         for (auto* w : boards->findChildren<PlazaCardChrome*>())
-            if (w->isVisible() && !w->property("plazaStale").toBool() && w->accessibleName().startsWith(todo.first().title + ","))
+            if (w->isVisible() && !w->property("plazaStale").toBool() && w->accessibleName().startsWith(todo.first().title + ", " + todo.first().client + ","))
                 card = w;
         return card != nullptr;
     }));

@@ -131,13 +131,13 @@ TEST(ProductBoardRules, ClientRowsJoinTheServices) {
 QJsonObject boardJson(const QJsonArray& tasks) {
     return QJsonObject{{"today", "2026-12-15"}, {"tasks", tasks}, {"posts", QJsonArray()},
                        {"clients", QJsonArray{QJsonObject{{"key", "c1"}, {"name", "Acme"}, {"writable", true}, {"item_id", "i1"}}}},
-                       {"pulse", QJsonObject()}, {"statuses", QJsonArray{"To do", "In progress", "Needs review", "Done"}},
+                       {"pulse", QJsonObject{{"late", 0}, {"due_today", 0}, {"review", 0}}}, {"statuses", QJsonArray{"To do", "In progress", "Needs review", "Done"}},
                        {"priorities", QJsonArray{"Normal"}}};
 }
 
 QJsonObject taskJson(const QString& id, const QString& status, qint64 version = 1) {
     return QJsonObject{{"id", id}, {"title", "Fix " + id}, {"client", "Acme"}, {"client_key", "c1"}, {"description", ""},
-                       {"status", status}, {"priority", "Normal"}, {"due_date", ""}, {"version", version}};
+                       {"status", status}, {"priority", "Normal"}, {"due_date", ""}, {"version", version}, {"review_required", false}};
 }
 
 TEST(ProductBoardPayload, TaskMetaIsLenientTheBoardIsNot) {
@@ -168,6 +168,7 @@ protected:
     int signedOut = 0;
     int boardReads = 0;
     qint64 version = 1;
+    QString lostAt;  // the path that answers with a lost session
 
     void SetUp() override {
         client.signIn();
@@ -175,10 +176,12 @@ protected:
             ++boardReads;
             return PlazaHttpResponse::json(boardJson({taskJson("t1", "To do", version)}));
         });
-        server.route("GET", "/api/fulfillment", [](const PlazaHttpRequest&) {
+        server.route("GET", "/api/fulfillment", [this](const PlazaHttpRequest&) {
+            if (lostAt == "/api/fulfillment") return PlazaHttpResponse::error(401, "Signed out.");
             return PlazaHttpResponse::json(QJsonObject{{"stages", QJsonArray()}, {"clients", QJsonArray()}});
         });
-        server.route("GET", "/api/portal-admin/accounts", [](const PlazaHttpRequest&) {
+        server.route("GET", "/api/portal-admin/accounts", [this](const PlazaHttpRequest&) {
+            if (lostAt == "/api/portal-admin/accounts") return PlazaHttpResponse::error(401, "Signed out.");
             return PlazaHttpResponse::json(QJsonObject{{"accounts", QJsonArray()}, {"portal_url", ""}});
         });
     }
@@ -220,12 +223,11 @@ TEST_F(ProductBoardsModel, LostSessionOnTheLaterRequestsSignsOut) {
         SCOPED_TRACE(path);
         signedOut = 0;
         client.signIn();
-        server.route("GET", path, [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Signed out."); });
+        lostAt = path;
         PlazaProductBoardsModel model(client.api, [this] { ++signedOut; });
         runTask(model.load());
         EXPECT_EQ(signedOut, 1);
         EXPECT_FALSE(model.loading());
-        SetUp();
     }
 }
 

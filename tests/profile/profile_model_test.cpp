@@ -27,7 +27,7 @@ QJsonObject profileJson(const QString& id, const QString& name, qint64 version =
     return QJsonObject{
         {"client", QJsonObject{{"id", id}, {"name", name}, {"status", "Active"}, {"board", "Clients"}, {"city", "Austin"}}},
         {"record", QJsonObject{{"id", id}, {"version", version}, {"can_edit", true}}},
-        {"deal", QJsonObject{{"stage_label", "Won"}, {"stage_options", QJsonArray{QJsonObject{{"label", "Active"}, {"stage_label", "Won"}}}},
+        {"deal", QJsonObject{{"stage", "won"}, {"stage_label", "Won"}, {"stage_options", QJsonArray{QJsonObject{{"label", "Active"}, {"stage_label", "Won"}}}},
                              {"proposals", QJsonArray{QJsonObject{{"id", "p1"}, {"title", "SEO"}, {"status", "Signed"}, {"amount", 1200}}}}}},
         {"contacts", QJsonArray{QJsonObject{{"id", "k1"}, {"name", "Ada"}, {"email", "ada@" + id + ".example"}, {"phone", "+1 512 555 0100"}}}},
         {"files", QJsonArray{QJsonObject{{"id", "f1"}, {"name", "brief.pdf"}, {"size", 2048}}}},
@@ -58,6 +58,7 @@ protected:
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTimeline;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onProfile;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onDetails;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onPortal;
 
     void SetUp() override {
         client.signIn();
@@ -75,7 +76,8 @@ protected:
             return PlazaHttpResponse::json(QJsonObject{{"stages", QJsonArray()}, {"users", QJsonArray{QJsonObject{{"id", "u1"}, {"name", "Sam"}}}},
                                                        {"views", QJsonArray()}, {"tags", QJsonArray()}, {"status_labels", QJsonArray()}});
         });
-        server.route("GET", "/api/portal-admin/accounts/:id", [](const PlazaHttpRequest& r) {
+        server.route("GET", "/api/portal-admin/accounts/:id", [this](const PlazaHttpRequest& r) {
+            if (onPortal) return onPortal(r);
             return PlazaHttpResponse::json(QJsonObject{
                 {"id", r.params.value(0)}, {"name", "Acme"}, {"domain", "acme.example"}, {"active", true}, {"people", QJsonArray()},
                 {"health", QJsonObject{{"level", "amber"}, {"reasons", QJsonArray{"Search Console is not connected."}}}},
@@ -186,7 +188,7 @@ TEST_F(ProfileModel, LostSessionAnywhereInTheLoadSignsOut) {
         const auto gone = [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Signed out."); };
         onProfile = c.profile ? std::function<PlazaHttpResponse(const PlazaHttpRequest&)>(gone) : nullptr;
         onTimeline = c.timeline ? std::function<PlazaHttpResponse(const PlazaHttpRequest&)>(gone) : nullptr;
-        if (c.portal) server.route("GET", "/api/portal-admin/accounts/:id", gone);
+        onPortal = c.portal ? std::function<PlazaHttpResponse(const PlazaHttpRequest&)>(gone) : nullptr;
         client.signIn();
         server.clearRequests();
         auto model = make({linked("c1")}, true);
