@@ -12,6 +12,46 @@ PLAZA_SANDBOX_ROUTES(portals) {
         SANDBOX_AUTH(req);
         return PlazaHttpResponse::json(portals(state).value("accounts"));
     });
+    // One portal in detail: the account with a health summary worked out from its sources and
+    // the reports made for it.
+    server.route("GET", "/api/portal-admin/accounts/:id", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonObject p = portals(state);
+        const QJsonArray accounts = p.value("accounts").toObject().value("accounts").toArray();
+        const qsizetype i = indexOf(accounts, req.params.at(0));
+        if (i < 0) return notFound(QStringLiteral("This portal"));
+        QJsonObject detail = accounts.at(i).toObject();
+        QJsonArray reasons;
+        qint64 live = 0;
+        const QJsonObject sources = detail.value("sources").toObject();
+        for (auto it = sources.begin(); it != sources.end(); ++it) {
+            const QString status = it.value().toObject().value("status").toString();
+            if (status == QLatin1String("connected")) ++live;
+            else if (status == QLatin1String("error"))
+                reasons.append(it.key().toUpper() + QStringLiteral(": ") + it.value().toObject().value("message").toString());
+        }
+        const bool active = detail.value("active").toBool();
+        if (!active) reasons.prepend(QStringLiteral("The portal is paused."));
+        const QString level = !active ? QStringLiteral("red") : reasons.isEmpty() ? QStringLiteral("green") : QStringLiteral("amber");
+        detail.insert("health", QJsonObject{{"level", level}, {"reasons", reasons}, {"live_sources", live},
+                                            {"traffic", QJsonObject{{"value", 1200 + 37 * i}, {"change", 4.5}}},
+                                            {"uptime", QJsonObject{{"ok", active}, {"checked_at", nowText()}}}});
+        QJsonArray reports;
+        const QJsonObject all = p.value("reports").toObject();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QJsonObject r = it.value().toObject();
+            if (r.value("account_id").toString() != detail.value("id").toString() &&
+                r.value("account").toString() != detail.value("name").toString())
+                continue;
+            reports.append(QJsonObject{{"id", r.value("id")}, {"month", r.value("month")},
+                                       {"published", r.value("published").toBool()},
+                                       {"created_at", r.value("created_at").toString(nowText())},
+                                       {"created_by", r.value("created_by").toString(QStringLiteral("Plaza"))}});
+        }
+        detail.insert("reports", reports);
+        detail.insert("events", QJsonArray());
+        return PlazaHttpResponse::json(detail);
+    });
     server.route("GET", "/api/portal-admin/access", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
         return PlazaHttpResponse::json(portals(state).value("access"));

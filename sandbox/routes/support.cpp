@@ -43,6 +43,27 @@ PLAZA_SANDBOX_ROUTES(support) {
         SANDBOX_AUTH(req);
         return PlazaHttpResponse::json(board(state));
     });
+    // The clients in fulfillment: each support client with a CRM record, in three stages by turn.
+    server.route("GET", "/api/fulfillment", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonObject b = board(state);
+        const QJsonArray stages{QJsonObject{{"id", "g-onboarding"}, {"title", "Onboarding"}},
+                                QJsonObject{{"id", "g-build"}, {"title", "Website build"}},
+                                QJsonObject{{"id", "g-live"}, {"title", "Live"}}};
+        static const char* const statuses[] = {"Active", "Active", "Paused", "Active", "Onboarding"};
+        static const char* const services[] = {"SEO, Website", "Google Ads", "Website", "SEO", "Local listings, SEO"};
+        QJsonArray clients;
+        const QJsonArray all = b.value("clients").toArray();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const QJsonObject c = all.at(i).toObject();
+            if (c.value("item_id").toString().isEmpty()) continue;
+            clients.append(QJsonObject{{"id", c.value("item_id")}, {"name", c.value("name")},
+                                       {"group_id", stages.at(i % stages.size()).toObject().value("id")},
+                                       {"status", statuses[i % 5]}, {"services", services[i % 5]},
+                                       {"onboarding_done", qint64(i % 4)}, {"onboarding_total", 4}, {"overdue", qint64(i % 3 == 0)}});
+        }
+        return PlazaHttpResponse::json(QJsonObject{{"today", b.value("today")}, {"stages", stages}, {"clients", clients}});
+    });
     server.route("GET", "/api/support/board/tasks/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
         if (indexOf(board(state).value("tasks").toArray(), req.params.at(0)) < 0) return notFound(QStringLiteral("This task"));

@@ -9,6 +9,11 @@ QCoro::Task<PlazaPortalAccounts> portalAccounts(PlazaAPI& api) {
     co_return co_await api.request<PlazaPortalAccounts>(kAdmin + QStringLiteral("accounts"));
 }
 
+QCoro::Task<PlazaPortalAccountDetail> portalAccountDetail(PlazaAPI& api, QString accountID) {
+    if (accountID.isEmpty()) throw PlazaAPIError::server(QStringLiteral("Choose a portal."));
+    co_return co_await api.request<PlazaPortalAccountDetail>(kAdmin + QStringLiteral("accounts/") + piece(accountID));
+}
+
 QCoro::Task<PlazaPortalAccess> portalAccess(PlazaAPI& api) {
     co_return co_await api.request<PlazaPortalAccess>(kAdmin + QStringLiteral("access"));
 }

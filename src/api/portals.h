@@ -6,6 +6,8 @@
 #include "records/portals.h"
 
 QCoro::Task<PlazaPortalAccounts> portalAccounts(PlazaAPI& api);
+// GET /api/portal-admin/accounts/<id>: one portal in detail with its health and reports.
+QCoro::Task<PlazaPortalAccountDetail> portalAccountDetail(PlazaAPI& api, QString accountID);
 QCoro::Task<PlazaPortalAccess> portalAccess(PlazaAPI& api);
 // days is 7, 30 or 90; anything else fails with invalidResponse before sending.
 QCoro::Task<PlazaPortalDashboard> portalDashboard(PlazaAPI& api, QString accountID, int days);

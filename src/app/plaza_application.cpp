@@ -18,6 +18,7 @@
 #include "design/wheel_guard.h"
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
+#include "profile/profile_screen.h"
 
 #include <cstdio>
 
@@ -26,6 +27,8 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerAgentScreen(registry);
     registerCRMBoardsScreen(registry);
     registerClientRecordScreen(registry);
+    registerCustomerProfileScreen(registry);
+    registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
 }

@@ -5,6 +5,7 @@
 #include "design/components.h"
 #include "screenkit/huddle_engine.h"
 
+#include <QLineEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>

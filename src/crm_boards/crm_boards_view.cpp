@@ -7,6 +7,7 @@
 #include "design/widgets.h"
 #include "platform/url_opener.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>

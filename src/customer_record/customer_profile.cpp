@@ -144,11 +144,16 @@ QList<PlazaRIR360Profile::Field> recordFields(const std::optional<QList<PlazaRIR
 }
 
 QStringList emails(const QString& text) {
-    static const QRegularExpression separators(QStringLiteral("[,; ]"));
+    // Every kind of white space separates (a line break never ends up inside an address), and a
+    // piece holding a control or format character is no address at all.
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList out;
     for (const QString& piece : text.split(separators, Qt::SkipEmptyParts)) {
         const QString trimmed = PlazaCRMEdit::trimSpaces(piece);
-        if (trimmed.contains(QLatin1Char('@')) && trimmed.contains(QLatin1Char('.'))) out << trimmed;
+        const bool control = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+        if (!control && trimmed.contains(QLatin1Char('@')) && trimmed.contains(QLatin1Char('.'))) out << trimmed;
     }
     return out;
 }

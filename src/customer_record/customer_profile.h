@@ -66,8 +66,8 @@ QList<Report> reports(const QList<PlazaPortalReportSummary>& summaries);
 Reach reach(const QList<PlazaCRMContact>& contacts, const std::optional<PlazaRIR360Profile::Client>& client);
 // The fields whose value is not blank, in order.
 QList<PlazaRIR360Profile::Field> recordFields(const std::optional<QList<PlazaRIR360Profile::Field>>& fields);
-// The pieces of `text` split at commas, semicolons and spaces that hold "@" and ".", in typing
-// order (no case folding, duplicates kept).
+// The pieces of `text` split at commas, semicolons and any white space that hold "@" and "." and
+// no control character, in typing order (no case folding, duplicates kept).
 QStringList emails(const QString& text);
 
 }  // namespace PlazaCustomerProfile

@@ -10,6 +10,7 @@
 #include "mailbox/mailbox_parts.h"
 #include "platform/desktop_seams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>

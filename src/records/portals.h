@@ -279,6 +279,89 @@ struct PlazaPortalDashboard {
     PLAZA_FIELDS(PlazaPortalDashboard, range, sample, generated_at, ga4, gsc, leads, calls, ads, website)
 };
 
+// GET /api/portal-admin/accounts/<id> (and the settings update): one client portal in detail.
+struct PlazaPortalAccountDetail {
+    struct Person {
+        QString id;
+        QString email;
+        QString name;
+        QString status;
+        std::optional<QString> invited_at;
+        std::optional<QString> last_login_at;  // empty: the login was never used
+        PLAZA_FIELDS(Person, id, email, name, status, invited_at, last_login_at)
+        bool operator==(const Person&) const = default;
+        const QString& listID() const { return id; }
+    };
+    // The staff's note to the client for one month ("YYYY-MM").
+    struct Note {
+        QString month;
+        QString body;
+        std::optional<qint64> published;  // 0 or empty: staff only
+        std::optional<QString> updated_by;
+        std::optional<QString> updated_at;
+        PLAZA_FIELDS(Note, month, body, published, updated_by, updated_at)
+        bool operator==(const Note&) const = default;
+        const QString& listID() const { return month; }
+    };
+    struct Event {
+        QString id;
+        QString kind;
+        QString actor;
+        std::optional<QString> detail;
+        QString created_at;
+        PLAZA_FIELDS(Event, id, kind, actor, detail, created_at)
+        bool operator==(const Event&) const = default;
+        const QString& listID() const { return id; }
+    };
+    struct Work {
+        QString id;
+        QString day;
+        QString title;
+        QString detail;
+        QString category;
+        std::optional<QString> created_by;
+        PLAZA_FIELDS(Work, id, day, title, detail, category, created_by)
+        bool operator==(const Work&) const = default;
+        const QString& listID() const { return id; }
+    };
+    // The client record the portal belongs to.
+    struct Record {
+        QString name;
+        QString board;
+        PLAZA_FIELDS(Record, name, board)
+        bool operator==(const Record&) const = default;
+    };
+    QString id;
+    std::optional<QString> item_id;
+    QString name;
+    QString domain;
+    bool active = false;
+    std::optional<QString> ga4_property;
+    std::optional<QString> gsc_site;
+    std::optional<QString> ads_customer_id;
+    std::optional<double> ads_monthly_budget;  // dollars
+    std::optional<QString> calls_source;
+    std::optional<QString> cms_site_id;
+    std::optional<QString> cms_host;
+    std::optional<QString> form_probe_url;
+    std::optional<bool> lead_key_set;
+    std::optional<bool> quill_key_set;
+    QList<Person> people;
+    std::optional<QMap<QString, PlazaPortalSource>> sources;
+    std::optional<QString> synced_at;
+    std::optional<Record> record;
+    std::optional<PlazaPortalHealth> health;
+    std::optional<QList<Note>> notes;
+    std::optional<QList<Event>> events;
+    std::optional<QList<PlazaPortalAlert>> alerts;
+    std::optional<QList<Work>> work;
+    std::optional<QList<PlazaPortalReportSummary>> reports;
+    PLAZA_FIELDS(PlazaPortalAccountDetail, id, item_id, name, domain, active, ga4_property, gsc_site, ads_customer_id,
+                 ads_monthly_budget, calls_source, cms_site_id, cms_host, form_probe_url, lead_key_set, quill_key_set,
+                 people, sources, synced_at, record, health, notes, events, alerts, work, reports)
+    const QString& listID() const { return id; }
+};
+
 // GET /api/portal-admin/accounts
 struct PlazaPortalAccounts {
     QList<PlazaPortalAccount> accounts;

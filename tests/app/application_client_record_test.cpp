@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -58,9 +59,13 @@ TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
     QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.openSheets().size() == 1; }));
     NativeRecordSheet* sheet = c.openSheets().first();
-    auto* open = sheet->findChild<QPushButton*>("openFullRecord");
-    ASSERT_TRUE(open);
-    open->click();
+    // The profile's More menu offers the full record.
+    QAction* open = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        open = sheet->findChild<QAction*>("openFullRecord");
+        return open != nullptr;
+    }));
+    open->trigger();
 
     NativeClientDetailView* record = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {

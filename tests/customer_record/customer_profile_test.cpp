@@ -149,7 +149,11 @@ TEST(CustomerProfile, RecordFieldsAndEmails) {
     EXPECT_TRUE(recordFields(std::nullopt).isEmpty());
 
     EXPECT_EQ(emails("a@x.com,b@y.org;c@z.net  word"), (QStringList{"a@x.com", "b@y.org", "c@z.net"}));
-    EXPECT_EQ(emails("a@x.com\nb@y.org"), QStringList{"a@x.com\nb@y.org"});
+    // Line breaks and other white space separate; a piece with a control character is dropped,
+    // so no address carrying a line break reaches a recipient or attendee list.
+    EXPECT_EQ(emails("a@x.com\nb@y.org\r\nc@z.net"), (QStringList{"a@x.com", "b@y.org", "c@z.net"}));
+    EXPECT_EQ(emails(QString::fromUtf8("a@x.com\u2028b@y.org\u00a0c@z.net")), (QStringList{"a@x.com", "b@y.org", "c@z.net"}));
+    EXPECT_EQ(emails(QStringLiteral("bad@x\u0007.com good@y.org z\u200e@q.org")), QStringList{"good@y.org"});
     EXPECT_EQ(emails("\ta@x.com\t, A@x.com"), (QStringList{"a@x.com", "A@x.com"}));
     EXPECT_TRUE(emails("someone@localhost").isEmpty());
     EXPECT_TRUE(emails("no address here").isEmpty());

@@ -1,0 +1,754 @@
+#include "profile/profile_model.h"
+
+#include "api/client_records.h"
+#include "api/errors.h"
+#include "api/portals.h"
+#include "api/rir360.h"
+#include "crm/crm_edit.h"
+
+#include <QTimeZone>
+
+// Tasks are always built as named locals before they are awaited: GCC 12 mishandles a
+// temporary holding a std::function across a co_await.
+
+namespace {
+
+bool isSignedOut(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::signedOut;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A write whose outcome is unknown: the service may have stored it (an unreadable reply or a
+// failure of the connection). Repeating it could log a note, a call or a file twice.
+bool isUnclear(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::invalidResponse;
+    } catch (...) {
+        return true;
+    }
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        return errorDescription(error);
+    } catch (...) {
+        return QStringLiteral("Something went wrong. Try again.");
+    }
+}
+
+QString trimBlanks(const QString& text) { return PlazaCRMEdit::trimSpaces(text); }
+
+}  // namespace
+
+QString PlazaCustomerProfileModel::title(Tab tab) {
+    switch (tab) {
+    case Tab::overview: return QStringLiteral("Overview");
+    case Tab::updates: return QStringLiteral("Updates");
+    case Tab::files: return QStringLiteral("Files");
+    case Tab::quotes: return QStringLiteral("Quotes & Invoices");
+    }
+    return {};
+}
+
+QString PlazaCustomerProfileModel::title(Activity activity) {
+    switch (activity) {
+    case Activity::note: return QStringLiteral("Note");
+    case Activity::call: return QStringLiteral("Call");
+    case Activity::meeting: return QStringLiteral("Meeting");
+    }
+    return {};
+}
+
+PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs inputs, QObject* parent)
+    : QObject(parent), m_api(api), m_in(std::move(inputs)), m_client(m_in.client) {
+    for (auto f : PlazaCustomerRecord::allFilters()) m_filters.insert(f);
+}
+
+PlazaCustomerProfileModel::~PlazaCustomerProfileModel() { *m_alive = false; }
+
+void PlazaCustomerProfileModel::start(QCoro::Task<void> task) {
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            // Every operation reports its own failures; nothing may reach std::terminate.
+        }
+    }(std::move(task));
+}
+
+// Derived values ------------------------------------------------------------------------------
+
+PlazaCustomerProfile::Reach PlazaCustomerProfileModel::reach() const {
+    if (!m_profile) return PlazaCustomerProfile::reach({}, std::nullopt);
+    return PlazaCustomerProfile::reach(m_profile->contacts, m_profile->client);
+}
+
+std::optional<PlazaProductBoards::ClientRow> PlazaCustomerProfileModel::row() const {
+    return m_in.rowFor ? m_in.rowFor(m_client.key) : std::nullopt;
+}
+
+std::optional<PlazaPortalAccount> PlazaCustomerProfileModel::portal() const {
+    return m_in.portalFor ? m_in.portalFor(m_client) : std::nullopt;
+}
+
+QString PlazaCustomerProfileModel::displayName() const { return m_profile ? m_profile->client.name : m_client.name; }
+
+QString PlazaCustomerProfileModel::subtitle() const {
+    QStringList parts;
+    if (m_profile && m_profile->client.board && !m_profile->client.board->isEmpty()) parts << *m_profile->client.board;
+    if (const auto r = row(); r && r->services && !r->services->isEmpty()) parts << *r->services;
+    if (m_profile) {
+        QStringList place;
+        if (m_profile->client.city && !m_profile->client.city->isEmpty()) place << *m_profile->client.city;
+        if (m_profile->client.state && !m_profile->client.state->isEmpty()) place << *m_profile->client.state;
+        if (!place.isEmpty()) parts << place.join(QStringLiteral(", "));
+    }
+    if (!parts.isEmpty()) return parts.join(QStringLiteral(" · "));
+    if (const auto p = portal()) return p->domain;
+    return QStringLiteral("Client");
+}
+
+std::optional<QString> PlazaCustomerProfileModel::statusLabel() const {
+    const QString first = m_profile ? m_profile->client.status.value_or(QString()) : QString();
+    if (!first.isEmpty()) return first;
+    QString second;
+    if (m_profile) second = m_profile->deal.stage_label;
+    else if (const auto r = row()) second = r->disposition.value_or(QString());
+    if (!second.isEmpty()) return second;
+    return std::nullopt;
+}
+
+bool PlazaCustomerProfileModel::editable() const { return m_profile && m_profile->record.can_edit; }
+bool PlazaCustomerProfileModel::canRename() const { return editable() && m_profile->details.has_value(); }
+
+std::optional<QString> PlazaCustomerProfileModel::previousKey() const {
+    QList<QString> keys;
+    for (const auto& s : m_in.siblings) keys << s.key;
+    return PlazaCustomerRecord::neighbors(m_client.key, keys).previous;
+}
+
+std::optional<QString> PlazaCustomerProfileModel::nextKey() const {
+    QList<QString> keys;
+    for (const auto& s : m_in.siblings) keys << s.key;
+    return PlazaCustomerRecord::neighbors(m_client.key, keys).next;
+}
+
+std::optional<int> PlazaCustomerProfileModel::count(Tab tab) const {
+    switch (tab) {
+    case Tab::overview: return std::nullopt;
+    case Tab::updates: return int(m_notes.size());
+    case Tab::files:
+        if (!m_profile || !m_profile->files) return std::nullopt;
+        return int(m_profile->files->size());
+    case Tab::quotes: {
+        if (!m_profile) return 0;
+        const int proposals = m_profile->deal.proposals ? int(m_profile->deal.proposals->size()) : 0;
+        const int payments = m_profile->money ? int(m_profile->money->payments.size()) : 0;
+        return proposals + payments;
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<PlazaRIR360Profile::Field> PlazaCustomerProfileModel::phoneField() const {
+    if (!m_profile) return std::nullopt;
+    return PlazaCustomerRecord::editableField(m_profile->details, QStringLiteral("phone"));
+}
+
+std::optional<PlazaRIR360Profile::Field> PlazaCustomerProfileModel::emailField() const {
+    if (!m_profile) return std::nullopt;
+    return PlazaCustomerRecord::editableField(m_profile->details, QStringLiteral("email"));
+}
+
+QList<PlazaRIR360Profile::Field> PlazaCustomerProfileModel::otherFields() const {
+    QList<PlazaRIR360Profile::Field> out;
+    if (!m_profile) return out;
+    const auto phone = phoneField();
+    const auto email = emailField();
+    for (const auto& f : PlazaCustomerProfile::recordFields(m_profile->fields)) {
+        if ((phone && f.id == phone->id) || (email && f.id == email->id)) continue;
+        const QString t = f.title.toLower();
+        if (t == QLatin1String("name") || t == QLatin1String("status") || t == QLatin1String("owner")) continue;
+        out << f;
+        if (out.size() == 6) break;
+    }
+    return out;
+}
+
+QList<PlazaCustomerRecord::Month> PlazaCustomerProfileModel::months() const {
+    if (!m_timeline) return {};
+    return PlazaCustomerRecord::months(m_timeline->events, m_filters, m_search, QTimeZone::systemTimeZone());
+}
+
+std::optional<QString> PlazaCustomerProfileModel::timelineEmptyNote() const {
+    if (!m_client.item_id) return QStringLiteral("This client isn't linked to a CRM record, so there's no activity to show.");
+    if (!m_timeline && m_loading) return QStringLiteral("Loading activity…");
+    if (!months().isEmpty()) return std::nullopt;
+    if (m_search.isEmpty()) return QStringLiteral("No activity yet.");
+    return QStringLiteral("No activity matches “") + m_search + QStringLiteral("”.");
+}
+
+QString PlazaCustomerProfileModel::draftKey() const {
+    const QString user = m_api.session() ? m_api.session()->id : QString();
+    return QStringLiteral("profile.emailDraft.") + user + QLatin1Char('.') + m_client.key;
+}
+
+// View state --------------------------------------------------------------------------------
+
+void PlazaCustomerProfileModel::setTab(Tab tab) {
+    if (m_tab == tab) return;
+    m_tab = tab;
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::setSearch(const QString& text) {
+    if (m_search == text) return;
+    m_search = text;
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::setFilter(PlazaCustomerRecord::Filter filter, bool on) {
+    if (on) m_filters.insert(filter);
+    else m_filters.remove(filter);
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::showEverything() {
+    for (auto f : PlazaCustomerRecord::allFilters()) m_filters.insert(f);
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::setComposing(bool on) {
+    if (m_composing == on) return;
+    m_composing = on;
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::startActivity(Activity activity) {
+    m_activity = activity;
+    m_activityTitle = activity == Activity::note ? QString() : title(activity) + QStringLiteral(" with ") + m_client.name;
+    m_activityBody.clear();
+    emit fieldsChanged();
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::cancelActivity() {
+    m_activity.reset();
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::setActivityTitle(const QString& text) {
+    m_activityTitle = text;
+    emit fieldsChanged();
+}
+
+void PlazaCustomerProfileModel::setActivityBody(const QString& text) {
+    m_activityBody = text;
+    emit fieldsChanged();
+}
+
+void PlazaCustomerProfileModel::setFieldDraft(const QString& fieldID, const QString& text) {
+    m_fieldDrafts.insert(fieldID, text);
+    emit fieldsChanged();
+}
+
+void PlazaCustomerProfileModel::dismissNotice() {
+    if (m_notice.isEmpty()) return;
+    m_notice.clear();
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::go(const std::optional<QString>& key) {
+    if (!key) return;
+    for (const auto& s : m_in.siblings) {
+        if (s.key != *key) continue;
+        m_composing = false;
+        m_activity.reset();
+        m_notice.clear();
+        m_client = s;
+        ++m_generation;
+        emit clientChanged();
+        start(load());
+        return;
+    }
+}
+
+void PlazaCustomerProfileModel::setLoading(bool on) {
+    if (m_loading == on) return;
+    m_loading = on;
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::setBusy(bool on) {
+    if (m_busy == on) return;
+    m_busy = on;
+    emit changed();
+}
+
+// Load --------------------------------------------------------------------------------------
+
+QCoro::Task<void> PlazaCustomerProfileModel::load() {
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    const quint64 run = ++m_loadGeneration;
+    const PlazaSupportClient c = m_client;
+    // Only the newest load applies answers and ends the spinner: a run dropped for another
+    // client (or overtaken by a newer load) leaves both to the run that replaced it.
+    const auto stale = [&] { return !*alive || !current(gen) || run != m_loadGeneration; };
+    const auto lostSession = [&] {
+        if (!*alive) return;
+        setLoading(false);
+        if (m_in.signedOut) m_in.signedOut();
+    };
+
+    m_loading = true;
+    m_profile.reset();
+    m_timeline.reset();
+    m_notes.clear();
+    m_portalDetail.reset();
+    m_fieldDrafts.clear();
+    emit changed();
+    emit fieldsChanged();
+
+    if (c.item_id) {
+        const QString id = *c.item_id;
+        std::exception_ptr failed;
+        std::optional<PlazaRIR360Profile> profile;
+        try {
+            auto request = rir360Profile(m_api, id);
+            profile = co_await std::move(request);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (stale()) co_return;
+        if (failed) {
+            if (isSignedOut(failed)) { lostSession(); co_return; }
+            // The record could not be read: say so with Retry, rather than show an empty sheet
+            // that looks like a client without a record.
+            m_error = describe(failed);
+        } else {
+            m_profile = std::move(profile);
+            m_error.clear();
+        }
+        emit changed();
+
+        // Both first pages at once; the full page is awaited first.
+        auto fullRequest = rir360Timeline(m_api, id, QString(), std::nullopt, std::nullopt);
+        auto noteRequest = rir360Timeline(m_api, id, QStringLiteral("note"), std::nullopt, std::nullopt);
+        std::optional<PlazaRIR360Timeline> full, notes;
+        std::exception_ptr fullError, noteError;
+        try {
+            full = co_await std::move(fullRequest);
+        } catch (...) {
+            fullError = std::current_exception();
+        }
+        try {
+            notes = co_await std::move(noteRequest);
+        } catch (...) {
+            noteError = std::current_exception();
+        }
+        if (stale()) co_return;
+        if ((fullError && isSignedOut(fullError)) || (noteError && isSignedOut(noteError))) { lostSession(); co_return; }
+        m_timeline = std::move(full);
+        m_notes = notes ? notes->events : QList<PlazaRIR360Timeline::Event>();
+        emit changed();
+
+        if (!m_meta) {
+            std::optional<PlazaRIR360Meta> meta;
+            std::exception_ptr metaError;
+            try {
+                auto request = rir360Meta(m_api);
+                meta = co_await std::move(request);
+            } catch (...) {
+                metaError = std::current_exception();
+            }
+            if (!*alive) co_return;
+            if (metaError && isSignedOut(metaError)) { lostSession(); co_return; }
+            if (meta && !m_meta) {
+                m_meta = std::move(meta);
+                emit changed();
+            }
+            if (stale()) co_return;
+        }
+    }
+
+    const auto account = portal();
+    if (account) {
+        std::optional<PlazaPortalAccountDetail> detail;
+        std::exception_ptr detailError;
+        try {
+            auto request = portalAccountDetail(m_api, account->id);
+            detail = co_await std::move(request);
+        } catch (...) {
+            detailError = std::current_exception();
+        }
+        if (stale()) co_return;
+        if (detailError && isSignedOut(detailError)) { lostSession(); co_return; }
+        m_portalDetail = std::move(detail);
+        emit changed();
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::refreshActivity() {
+    if (!m_client.item_id) co_return;
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    const QString id = *m_client.item_id;
+    std::exception_ptr error;
+    try {
+        auto request = rir360Timeline(m_api, id, QString(), std::nullopt, std::nullopt);
+        auto page = co_await std::move(request);
+        if (!*alive) co_return;
+        if (current(gen)) {
+            m_timeline = std::move(page);
+            emit changed();
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error && isSignedOut(error)) {
+        if (m_in.signedOut) m_in.signedOut();
+        co_return;
+    }
+    try {
+        auto request = rir360Timeline(m_api, id, QStringLiteral("note"), std::nullopt, std::nullopt);
+        auto page = co_await std::move(request);
+        if (!*alive) co_return;
+        if (current(gen)) {
+            m_notes = page.events;
+            emit changed();
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (*alive && error && isSignedOut(error) && m_in.signedOut) m_in.signedOut();
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::loadEarlier() {
+    if (!m_client.item_id || !m_timeline || !m_timeline->next_before || !m_timeline->next_before_id) co_return;
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    const PlazaRIR360Timeline kept = *m_timeline;
+    std::exception_ptr error;
+    try {
+        auto request = rir360Timeline(m_api, *m_client.item_id, QString(), kept.next_before, kept.next_before_id);
+        auto page = co_await std::move(request);
+        if (!*alive || !current(gen)) co_return;
+        m_timeline = kept.appending(page);
+        emit changed();
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive || !current(gen)) co_return;
+    if (isSignedOut(error)) {
+        if (m_in.signedOut) m_in.signedOut();
+        co_return;
+    }
+    m_error = describe(error);
+    emit changed();
+}
+
+// Writes ------------------------------------------------------------------------------------
+
+QCoro::Task<void> PlazaCustomerProfileModel::writeFailed(std::exception_ptr error, quint64 generation,
+                                                         QMap<QString, QString> keepDrafts) {
+    const auto alive = m_alive;
+    if (isSignedOut(error)) {
+        setBusy(false);
+        if (m_in.signedOut) m_in.signedOut();
+        co_return;
+    }
+    if (!current(generation)) {
+        // The sheet moved on to another client: its own state is not this write's to touch.
+        setBusy(false);
+        co_return;
+    }
+    auto reload = load();
+    co_await std::move(reload);
+    if (!*alive) co_return;
+    if (current(generation)) {
+        // What the user typed for the failed save survives the reload, so it can be sent again.
+        for (auto it = keepDrafts.cbegin(); it != keepDrafts.cend(); ++it) m_fieldDrafts.insert(it.key(), it.value());
+        if (!keepDrafts.isEmpty()) emit fieldsChanged();
+        m_error = describe(error);
+    }
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::applySaved(PlazaRIR360Profile profile, quint64 generation) {
+    const auto alive = m_alive;
+    if (!current(generation)) {
+        setBusy(false);
+        co_return;
+    }
+    m_profile = std::move(profile);
+    emit changed();
+    auto refresh = refreshActivity();
+    co_await std::move(refresh);
+    if (!*alive) co_return;
+    if (current(generation)) m_error.clear();
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::changeStatus(QString label) {
+    if (!m_client.item_id) co_return;
+    if (m_profile && m_profile->client.status.value_or(QString()) == label) co_return;
+    if (m_busy) co_return;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    std::optional<PlazaRIR360Profile> saved;
+    std::exception_ptr error;
+    try {
+        auto request = rir360ChangeStage(m_api, *m_client.item_id, label);
+        saved = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error) {
+        auto failed = writeFailed(error, gen);
+        co_await std::move(failed);
+        co_return;
+    }
+    auto apply = applySaved(std::move(*saved), gen);
+    co_await std::move(apply);
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::update(QJsonObject fields) {
+    if (!m_client.item_id || m_busy) co_return;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    std::optional<PlazaRIR360Profile> saved;
+    std::exception_ptr error;
+    try {
+        auto request = rir360Update(m_api, *m_client.item_id, fields);
+        saved = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error) {
+        auto failed = writeFailed(error, gen);
+        co_await std::move(failed);
+        co_return;
+    }
+    auto apply = applySaved(std::move(*saved), gen);
+    co_await std::move(apply);
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::saveDetails(std::optional<QString> name, QMap<QString, QString> fields) {
+    if (!m_client.item_id || !m_profile || !m_profile->details) co_return;
+    std::optional<QString> trimmed;
+    if (name) {
+        const QString t = name->trimmed();
+        if (!t.isEmpty() && t != m_profile->client.name) trimmed = t;
+    }
+    if (!trimmed && fields.isEmpty()) co_return;
+    if (m_busy) co_return;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    // The id and the version are read together from the shown client's record.
+    const QString id = *m_client.item_id;
+    const qint64 version = m_profile->details->version;
+    std::optional<PlazaRIR360Profile> saved;
+    std::exception_ptr error;
+    try {
+        auto request = rir360SaveDetails(m_api, id, version, trimmed, fields);
+        saved = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error) {
+        auto failed = writeFailed(error, gen, fields);
+        co_await std::move(failed);
+        co_return;
+    }
+    if (current(gen)) {
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) m_fieldDrafts.remove(it.key());
+        emit fieldsChanged();
+    }
+    auto apply = applySaved(std::move(*saved), gen);
+    co_await std::move(apply);
+}
+
+void PlazaCustomerProfileModel::commit(const PlazaRIR360Profile::Field& field) {
+    const auto draft = m_fieldDrafts.constFind(field.id);
+    if (draft == m_fieldDrafts.cend() || *draft == field.value) return;
+    QMap<QString, QString> fields{{field.id, *draft}};
+    start(saveDetails(std::nullopt, std::move(fields)));
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
+    if (!m_client.item_id || !m_activity) co_return;
+    const Activity kind = *m_activity;
+    const QString body = m_activityBody.trimmed();
+    const QString title = trimBlanks(m_activityTitle);
+    if (kind == Activity::note ? body.isEmpty() : title.isEmpty()) co_return;
+    if (m_busy) co_return;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    const QString id = *m_client.item_id;
+    std::exception_ptr error;
+    try {
+        if (kind == Activity::note) {
+            auto request = rir360AddNote(m_api, id, body);
+            co_await std::move(request);
+        } else {
+            const QString k = kind == Activity::call ? QStringLiteral("call") : QStringLiteral("meeting");
+            auto request = addClientEvent(m_api, id, k, title, body, QString());
+            co_await std::move(request);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error && isUnclear(error) && !isSignedOut(error)) {
+        // The service may have logged it: the form closes so that Save is not simply pressed
+        // again, the activity is read again, and the user is told to look before repeating.
+        if (current(gen)) {
+            m_activity.reset();
+            emit changed();
+        }
+        auto refresh = refreshActivity();
+        co_await std::move(refresh);
+        if (!*alive) co_return;
+        if (current(gen))
+            m_error = title.isEmpty() || kind == Activity::note
+                          ? QStringLiteral("The note may have been saved. Check the activity before you add it again.")
+                          : QStringLiteral("The %1 may have been logged. Check the activity before you log it again.")
+                                .arg(PlazaCustomerProfileModel::title(kind).toLower());
+        m_busy = false;
+        emit changed();
+        co_return;
+    }
+    if (error) {
+        auto failed = writeFailed(error, gen);
+        co_await std::move(failed);
+        co_return;
+    }
+    if (current(gen)) {
+        if (m_tab == Tab::updates) m_activity = Activity::note;
+        else m_activity.reset();
+        m_activityBody.clear();
+        emit fieldsChanged();
+        emit changed();
+    }
+    auto refresh = refreshActivity();
+    co_await std::move(refresh);
+    if (!*alive) co_return;
+    if (current(gen)) m_error.clear();
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::failWrite(QString message) {
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    auto reload = load();
+    co_await std::move(reload);
+    if (!*alive) co_return;
+    if (current(gen)) m_error = message;
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray data) {
+    if (!m_client.item_id || m_busy) co_return;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    const QString id = *m_client.item_id;
+    std::exception_ptr error;
+    try {
+        auto request = uploadRecordFile(m_api, id, name, data);
+        co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error && isUnclear(error)) {
+        // The upload may have gone through; a second one would store the file twice.
+        auto reload = load();
+        co_await std::move(reload);
+        if (!*alive) co_return;
+        if (current(gen))
+            m_error = QStringLiteral("The upload may have gone through. Check the files before you add it again.");
+        m_busy = false;
+        emit changed();
+        co_return;
+    }
+    if (error) {
+        auto failed = writeFailed(error, gen);
+        co_await std::move(failed);
+        co_return;
+    }
+    // Uploaded: read the record again for the new list.
+    std::optional<PlazaRIR360Profile> fresh;
+    try {
+        auto request = rir360Profile(m_api, id);
+        fresh = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (error) {
+        if (isSignedOut(error)) {
+            setBusy(false);
+            if (m_in.signedOut) m_in.signedOut();
+            co_return;
+        }
+        // The file is stored; only the list is out of date. No failure that invites a repeat.
+        if (current(gen)) {
+            m_notice = QStringLiteral("Uploaded; the list could not refresh.");
+            m_error.clear();
+        }
+        m_busy = false;
+        emit changed();
+        co_return;
+    }
+    if (current(gen)) m_notice.clear();
+    auto apply = applySaved(std::move(*fresh), gen);
+    co_await std::move(apply);
+}
+
+QCoro::Task<std::optional<QByteArray>> PlazaCustomerProfileModel::downloadFile(QString fileID) {
+    if (m_busy) co_return std::nullopt;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    std::exception_ptr error;
+    QByteArray bytes;
+    try {
+        auto request = downloadRecordFile(m_api, fileID);
+        bytes = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return std::nullopt;
+    if (error) {
+        auto failed = writeFailed(error, gen);
+        co_await std::move(failed);
+        co_return std::nullopt;
+    }
+    if (current(gen)) m_error.clear();
+    m_busy = false;
+    emit changed();
+    co_return bytes;
+}

@@ -1,0 +1,175 @@
+// The customer profile sheet's state and operations: one client's CRM record, activity, notes
+// and portal detail, loaded in a fixed order, with the record writes, the activity log and the
+// file operations of its tabs. Testable without widgets.
+//
+// Every load and every write carries the generation of the client it started for; an answer
+// that arrives after the sheet stepped to another client (or after a newer load of the same
+// client) is dropped, so one client's data never shows under another and no write sends one
+// client's id with another's version.
+#pragma once
+
+#include "customer_record/customer_profile.h"
+#include "customer_record/customer_record.h"
+#include "records/portals.h"
+#include "records/rir360.h"
+#include "records/support.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlazaAPI;
+
+class PlazaCustomerProfileModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Tab { overview, updates, files, quotes };
+    enum class Activity { note, call, meeting };
+    static QString title(Tab tab);
+    static QString title(Activity activity);
+
+    // What the sheet is opened with (fixed for its life).
+    struct Inputs {
+        PlazaSupportClient client;
+        QList<PlazaSupportClient> siblings;
+        std::function<std::optional<PlazaProductBoards::ClientRow>(const QString& key)> rowFor;
+        std::function<std::optional<PlazaPortalAccount>(const PlazaSupportClient&)> portalFor;
+        // Opens the client's full CRM record in place of the sheet; none: not offered.
+        std::function<void(const PlazaSupportClient&)> openFullRecord;
+        std::function<void()> signedOut;
+    };
+
+    PlazaCustomerProfileModel(PlazaAPI& api, Inputs inputs, QObject* parent = nullptr);
+    ~PlazaCustomerProfileModel() override;
+
+    PlazaAPI& api() const { return m_api; }
+    const Inputs& inputs() const { return m_in; }
+
+    // State.
+    const PlazaSupportClient& client() const { return m_client; }
+    Tab tab() const { return m_tab; }
+    const std::optional<PlazaRIR360Profile>& profile() const { return m_profile; }
+    const std::optional<PlazaRIR360Meta>& meta() const { return m_meta; }
+    const std::optional<PlazaRIR360Timeline>& timeline() const { return m_timeline; }
+    const QList<PlazaRIR360Timeline::Event>& notes() const { return m_notes; }
+    const std::optional<PlazaPortalAccountDetail>& portalDetail() const { return m_portalDetail; }
+    const QSet<PlazaCustomerRecord::Filter>& filters() const { return m_filters; }
+    const QString& search() const { return m_search; }
+    const std::optional<Activity>& activity() const { return m_activity; }
+    const QString& activityTitle() const { return m_activityTitle; }
+    const QString& activityBody() const { return m_activityBody; }
+    const QMap<QString, QString>& fieldDrafts() const { return m_fieldDrafts; }
+    bool composing() const { return m_composing; }
+    bool busy() const { return m_busy; }
+    bool loading() const { return m_loading; }
+    const QString& error() const { return m_error; }
+    // A short confirmation of the last write that needs one (an upload whose list could not be
+    // read again); empty otherwise.
+    const QString& notice() const { return m_notice; }
+
+    // Derived values.
+    PlazaCustomerProfile::Reach reach() const;
+    std::optional<PlazaProductBoards::ClientRow> row() const;
+    std::optional<PlazaPortalAccount> portal() const;
+    QString displayName() const;
+    QString subtitle() const;
+    std::optional<QString> statusLabel() const;
+    bool editable() const;
+    bool canRename() const;
+    std::optional<QString> previousKey() const;
+    std::optional<QString> nextKey() const;
+    // The count beside a tab's title; none: no count shown.
+    std::optional<int> count(Tab tab) const;
+    // The editable phone and e-mail fields and the other fields worth listing (at most six).
+    std::optional<PlazaRIR360Profile::Field> phoneField() const;
+    std::optional<PlazaRIR360Profile::Field> emailField() const;
+    QList<PlazaRIR360Profile::Field> otherFields() const;
+    QList<PlazaCustomerRecord::Month> months() const;
+    // The one-line empty state of the timeline; none when it has entries.
+    std::optional<QString> timelineEmptyNote() const;
+    // The e-mail composer's draft key for the signed-in user and the shown client.
+    QString draftKey() const;
+
+    // View state changes.
+    void setTab(Tab tab);
+    void setSearch(const QString& text);
+    void setFilter(PlazaCustomerRecord::Filter filter, bool on);
+    void showEverything();
+    void setComposing(bool on);
+    void startActivity(Activity activity);
+    void cancelActivity();
+    void setActivityTitle(const QString& text);
+    void setActivityBody(const QString& text);
+    void setFieldDraft(const QString& fieldID, const QString& text);
+    void dismissNotice();
+    // Steps to the sibling with this key (nothing when there is none) and reloads.
+    void go(const std::optional<QString>& key);
+
+    // The load of the shown client: profile, both timeline pages together, the CRM meta (only
+    // while there is none) and the portal detail. Never fails.
+    QCoro::Task<void> load();
+    // The first pages of the activity and the notes again.
+    QCoro::Task<void> refreshActivity();
+    QCoro::Task<void> loadEarlier();
+
+    // Record writes. Each does nothing without a CRM link, while another write runs, or when
+    // nothing changed.
+    QCoro::Task<void> changeStatus(QString label);
+    QCoro::Task<void> update(QJsonObject fields);
+    QCoro::Task<void> saveDetails(std::optional<QString> name, QMap<QString, QString> fields);
+    // Saves the field's draft when it differs from the stored value.
+    void commit(const PlazaRIR360Profile::Field& field);
+    QCoro::Task<void> saveActivity();
+    // The chosen file's name and bytes; an unreadable file is given as its error text.
+    QCoro::Task<void> addFile(QString name, QByteArray data);
+    // The file's bytes for the caller to write; none when it failed (the error shows).
+    QCoro::Task<std::optional<QByteArray>> downloadFile(QString fileID);
+    // Shows a failure that happened before a request (a file that cannot be read or written),
+    // after reloading like every failed write.
+    QCoro::Task<void> failWrite(QString message);
+
+    // Runs a task started from a control, swallowing what it did not report itself.
+    static void start(QCoro::Task<void> task);
+
+signals:
+    void changed();
+    void clientChanged();
+    void fieldsChanged();  // the activity form and field drafts
+
+private:
+    bool current(quint64 generation) const { return generation == m_generation; }
+    void setLoading(bool on);
+    void setBusy(bool on);
+    QCoro::Task<void> writeFailed(std::exception_ptr error, quint64 generation,
+                                  QMap<QString, QString> keepDrafts = {});
+    QCoro::Task<void> applySaved(PlazaRIR360Profile profile, quint64 generation);
+
+    PlazaAPI& m_api;
+    Inputs m_in;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PlazaSupportClient m_client;
+    // Bumped when the shown client changes; a load bumps m_loadGeneration only.
+    quint64 m_generation = 1;
+    quint64 m_loadGeneration = 0;
+    Tab m_tab = Tab::overview;
+    std::optional<PlazaRIR360Profile> m_profile;
+    std::optional<PlazaRIR360Meta> m_meta;
+    std::optional<PlazaRIR360Timeline> m_timeline;
+    QList<PlazaRIR360Timeline::Event> m_notes;
+    std::optional<PlazaPortalAccountDetail> m_portalDetail;
+    QSet<PlazaCustomerRecord::Filter> m_filters;
+    QString m_search;
+    std::optional<Activity> m_activity;
+    QString m_activityTitle;
+    QString m_activityBody;
+    QMap<QString, QString> m_fieldDrafts;
+    bool m_composing = false;
+    bool m_busy = false;
+    bool m_loading = true;
+    QString m_error;
+    QString m_notice;
+};

@@ -1,0 +1,873 @@
+#include "profile/profile_view.h"
+
+#include "profile/profile_widgets.h"
+
+#include "crm/dialer.h"
+#include "design/avatars.h"
+#include "design/badges.h"
+#include "design/banners.h"
+#include "design/buttons.h"
+#include "design/cards.h"
+#include "design/shell_paint.h"
+#include "design/widgets.h"
+#include "mailbox/email_composer.h"
+#include "platform/app_opener.h"
+#include "platform/desktop_seams.h"
+#include "plan/schedule_text.h"
+#include "platform/url_opener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+using Model = PlazaCustomerProfileModel;
+using namespace plaza::profile;
+
+PlazaUrlOpener& desktopUrls() {
+    static PlazaDesktopUrlOpener opener;
+    return opener;
+}
+PlazaAppOpener& desktopApps() {
+    static PlazaDesktopAppOpener opener;
+    return opener;
+}
+
+QString fileDetail(const PlazaRIR360Profile::File& f) {
+    QStringList parts{QLocale().formattedDataSize(f.size, 1, QLocale::DataSizeTraditionalFormat)};
+    if (f.author && !f.author->isEmpty()) parts << *f.author;
+    if (f.created_at && !f.created_at->isEmpty()) parts << f.created_at->left(10);
+    return parts.join(QStringLiteral(" · "));
+}
+
+}  // namespace
+
+NativeCustomerProfileView::NativeCustomerProfileView(PlazaAPI& api, PlazaCustomerProfileModel::Inputs inputs,
+                                                     PlazaFileDialogs* files, PlazaClipboard* clipboard,
+                                                     std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_model(new PlazaCustomerProfileModel(api, std::move(inputs), this)), m_files(files),
+      m_clipboard(clipboard), m_close(std::move(close)) {
+    setObjectName(QStringLiteral("NativeCustomerProfileView"));
+    setAccessibleName(QStringLiteral("Customer profile"));
+    setMinimumSize(1040, 700);
+    PlazaShellPaint::fillBackground(this, PlazaTokens::background);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    connect(m_model, &Model::changed, this, &NativeCustomerProfileView::rebuild);
+    connect(m_model, &Model::clientChanged, this, [this] { m_editingName = false; });
+    if (m_close) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (m_close) m_close();
+        });
+    }
+    rebuild();
+}
+
+void NativeCustomerProfileView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    Model::start(m_model->load());
+}
+
+void NativeCustomerProfileView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeComposer();
+}
+
+void NativeCustomerProfileView::rebuild() {
+    // Keep the keyboard focus on the control it was on when the sheet is drawn again.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
+
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_column->addWidget(header());
+    m_column->addWidget(tabBar());
+    m_column->addWidget(divider(this));
+    if (!m_model->error().isEmpty()) {
+        auto* host = new QWidget(this);
+        auto* pad = new QVBoxLayout(host);
+        pad->setContentsMargins(12, 12, 12, 12);
+        QPointer<Model> model(m_model);
+        pad->addWidget(new PlazaErrorBanner(m_model->error(), [model] {
+            if (model) Model::start(model->load());
+        }, host));
+        m_column->addWidget(host);
+    }
+    if (!m_model->notice().isEmpty()) {
+        auto* host = new QWidget(this);
+        auto* pad = new QHBoxLayout(host);
+        pad->setContentsMargins(12, 12, 12, 0);
+        pad->addWidget(new PlazaNoticeBanner(m_model->notice(), QStringLiteral("checkmark.circle"), PlazaPillTone::good, host), 1);
+        auto* ok = button(QStringLiteral("Dismiss"), QString(), PlazaButtonStyle::Variant::ghost, host,
+                          QStringLiteral("Dismiss notice"));
+        connect(ok, &QPushButton::clicked, m_model, &Model::dismissNotice);
+        pad->addWidget(ok);
+        m_column->addWidget(host);
+    }
+    QWidget* content = nullptr;
+    switch (m_model->tab()) {
+    case Model::Tab::overview: content = overview(); break;
+    case Model::Tab::updates: content = updates(); break;
+    case Model::Tab::files: content = files(); break;
+    case Model::Tab::quotes: content = quotes(); break;
+    }
+    m_column->addWidget(content, 1);
+
+    // The composer: one per client; closed with the sheet's state.
+    if (m_model->composing()) {
+        if (!m_composer || m_composerKey != m_model->client().key) {
+            if (m_composer) m_composer->deleteLater();
+            PlazaEmailComposerModel::Context context;
+            context.draftKey = m_model->draftKey();
+            const auto reach = m_model->reach();
+            if (!reach.emails.isEmpty()) context.to = {reach.emails.first()};
+            context.association = m_model->client().name;
+            QPointer<Model> model(m_model);
+            m_composer = new NativeEmailComposer(m_model->api(), context, m_model->inputs().signedOut, [model] {
+                if (model) model->setComposing(false);
+            }, m_files, this);
+            m_composerKey = m_model->client().key;
+            m_composer->show();
+        }
+        m_composer->raise();
+        placeComposer();
+    } else if (m_composer) {
+        m_composer->deleteLater();
+        m_composer = nullptr;
+    }
+
+    if (!focusName.isEmpty()) {
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (w->accessibleName() == focusName && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus &&
+                !w->property("plazaStale").toBool()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+}
+
+void NativeCustomerProfileView::placeComposer() {
+    if (!m_composer) return;
+    const QSize size = m_composer->sizeHint().boundedTo(QSize(width() - 32, height() - 32));
+    m_composer->setGeometry(width() - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
+}
+
+// Header ------------------------------------------------------------------------------------
+
+QWidget* NativeCustomerProfileView::header() {
+    auto* bar = new QWidget(this);
+    PlazaShellPaint::fillBackground(bar, PlazaTokens::card);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 16, 24, 8);
+    row->setSpacing(12);
+    const auto& client = m_model->client();
+    row->addWidget(new MessagesAvatar(client.name, client.key, QUrl(), 40, bar));
+
+    if (m_editingName) {
+        auto* field = new QLineEdit(m_nameDraft, bar);
+        field->setPlaceholderText(QStringLiteral("Name"));
+        field->setAccessibleName(QStringLiteral("Name"));
+        field->setMaximumWidth(420);
+        field->setFont(PlazaTokens::Typeface::system(18, QFont::DemiBold));
+        styleControl(field);
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& t) { m_nameDraft = t; });
+        connect(field, &QLineEdit::returnPressed, this, &NativeCustomerProfileView::rename);
+        row->addWidget(field, 1);
+        auto* cancel = button(QStringLiteral("Cancel"), QString(), PlazaButtonStyle::Variant::ghost, bar,
+                              QStringLiteral("Cancel rename"));
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            m_editingName = false;
+            rebuild();
+        });
+        row->addWidget(cancel);
+        QMetaObject::invokeMethod(field, [field = QPointer<QLineEdit>(field)] {
+            if (field) field->setFocus();
+        }, Qt::QueuedConnection);
+    } else {
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        auto* name = text(m_model->displayName(), PlazaTokens::Typeface::system(24, QFont::Bold), PlazaTokens::foreground, bar, true);
+        name->setWordWrap(false);
+        name->setSingleLine();
+        name->setHeading(true);
+        names->addWidget(name);
+        auto* subtitle = text(m_model->subtitle(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, bar);
+        subtitle->setWordWrap(false);
+        subtitle->setSingleLine();
+        names->addWidget(subtitle);
+        row->addLayout(names, 1);
+    }
+    if (const auto status = m_model->statusLabel())
+        row->addWidget(new PlazaStatusBadge(*status, PlazaTone::brand, false, bar));
+    row->addSpacing(12);
+    auto* spinner = new PlazaSpinner(16, bar);
+    spinner->setAccessibleName(QStringLiteral("Loading"));
+    spinner->setVisible(m_model->loading() || m_model->busy());
+    row->addWidget(spinner);
+
+    if (m_model->inputs().siblings.size() >= 2) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(2);
+        auto* prev = iconButton(QStringLiteral("chevron.up"), QStringLiteral("Previous record"), bar);
+        prev->setEnabled(m_model->previousKey().has_value());
+        connect(prev, &QPushButton::clicked, m_model, [m = m_model] { m->go(m->previousKey()); });
+        auto* next = iconButton(QStringLiteral("chevron.down"), QStringLiteral("Next record"), bar);
+        next->setEnabled(m_model->nextKey().has_value());
+        connect(next, &QPushButton::clicked, m_model, [m = m_model] { m->go(m->nextKey()); });
+        pair->addWidget(prev);
+        pair->addWidget(next);
+        row->addLayout(pair);
+    }
+    auto* renameButton = iconButton(QStringLiteral("pencil"),
+                                    m_model->editable() ? QStringLiteral("Rename") : QStringLiteral("You can't edit this record"), bar);
+    renameButton->setEnabled(m_model->canRename() && !m_editingName);
+    connect(renameButton, &QPushButton::clicked, this, [this] {
+        m_nameDraft = m_model->displayName();
+        m_editingName = true;
+        rebuild();
+    });
+    row->addWidget(renameButton);
+
+    auto* more = menuButton(QStringLiteral("⋯"), QStringLiteral("More"), bar);
+    more->setToolTip(QStringLiteral("More"));
+    QMenu* menu = more->menu();
+    const auto copy = [this](const QString& value) {
+        if (m_clipboard) m_clipboard->setText(value);
+    };
+    const QString clientName = client.name;
+    menu->addAction(QStringLiteral("Copy name"), this, [copy, clientName] { copy(clientName); });
+    const auto reach = m_model->reach();
+    if (!reach.emails.isEmpty()) {
+        const QString email = reach.emails.first();
+        menu->addAction(QStringLiteral("Copy email"), this, [copy, email] { copy(email); });
+    }
+    if (!reach.phones.isEmpty()) {
+        const QString phone = reach.phones.first();
+        menu->addAction(QStringLiteral("Copy phone"), this, [copy, phone] { copy(phone); });
+    }
+    if (const auto account = m_model->portal()) {
+        if (const auto url = PlazaScheduleText::websiteURL(account->domain))
+            menu->addAction(QStringLiteral("Open website"), this, [url = *url] { desktopUrls().open(url); });
+    }
+    if (m_model->inputs().openFullRecord && client.item_id) {
+        menu->addSeparator();
+        QAction* full = menu->addAction(QStringLiteral("Open full CRM record"), this, [this] {
+            const auto c = m_model->client();
+            const auto open = m_model->inputs().openFullRecord;
+            open(c);
+        });
+        full->setObjectName(QStringLiteral("openFullRecord"));
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Refresh"), m_model, [m = m_model] { Model::start(m->load()); });
+    row->addWidget(more);
+
+    auto* close = iconButton(QStringLiteral("xmark"), QStringLiteral("Close"), bar);
+    close->setEnabled(bool(m_close));
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_close) m_close();
+    });
+    row->addWidget(close);
+    return bar;
+}
+
+void NativeCustomerProfileView::rename() {
+    m_editingName = false;
+    const QString draft = m_nameDraft;
+    Model::start(m_model->saveDetails(draft, {}));
+    rebuild();
+}
+
+QWidget* NativeCustomerProfileView::tabBar() {
+    auto* bar = new QWidget(this);
+    PlazaShellPaint::fillBackground(bar, PlazaTokens::card);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 4, 24, 0);
+    row->setSpacing(24);
+    for (auto tab : {Model::Tab::overview, Model::Tab::updates, Model::Tab::files, Model::Tab::quotes}) {
+        const bool selected = m_model->tab() == tab;
+        auto* item = new QWidget(bar);
+        auto* col = new QVBoxLayout(item);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(6);
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setSpacing(5);
+        QString caption = Model::title(tab);
+        const auto count = m_model->count(tab);
+        auto* b = new PlazaButton(caption, QString(),
+                                  PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small}, item);
+        b->setFont(PlazaTokens::Typeface::system(13, selected ? QFont::DemiBold : QFont::Normal));
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setAccessibleName(count && *count >= 1 ? caption + QStringLiteral(", ") + QString::number(*count) : caption);
+        plaza::ui::setAccessibleRole(b, QAccessible::PageTab);
+        plaza::ui::setAccessibleSelected(b, selected);
+        connect(b, &QPushButton::clicked, m_model, [m = m_model, tab] { m->setTab(tab); });
+        titleRow->addWidget(b);
+        if (count && *count >= 1) {
+            auto* n = new PlazaLabel(QString::number(*count), PlazaTokens::Typeface::system(11), PlazaTokens::faint, item);
+            plaza::ui::setAccessibleHidden(n);
+            titleRow->addWidget(n);
+        }
+        col->addLayout(titleRow);
+        auto* underline = new QWidget(item);
+        underline->setFixedHeight(2);
+        PlazaShellPaint::fillBackground(underline, selected ? PlazaTokens::primary : PlazaColor::clear());
+        col->addWidget(underline);
+        row->addWidget(item);
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+// Overview ----------------------------------------------------------------------------------
+
+QWidget* NativeCustomerProfileView::overview() {
+    auto* page = new QWidget(this);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* left = new QWidget;
+    auto* col = new QVBoxLayout(left);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(16);
+
+    // Action bar.
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto* email = button(QStringLiteral("New email"), QStringLiteral("envelope"), PlazaButtonStyle::Variant::primary, left);
+    connect(email, &QPushButton::clicked, m_model, [m = m_model] { m->setComposing(true); });
+    actions->addWidget(email);
+    const auto reach = m_model->reach();
+    if (reach.phones.size() > 1) {
+        auto* call = menuButton(QStringLiteral("Call"), QStringLiteral("Call"), left);
+        for (const QString& phone : reach.phones)
+            call->menu()->addAction(literal(phone), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
+        actions->addWidget(call);
+    } else {
+        auto* call = button(QStringLiteral("Call"), QStringLiteral("phone"), PlazaButtonStyle::Variant::secondary, left);
+        const QString phone = reach.phones.value(0);
+        call->setEnabled(!phone.isEmpty());
+        call->setToolTip((phone.isEmpty() ? QStringLiteral("No phone number on this client") : phone).toHtmlEscaped());
+        connect(call, &QPushButton::clicked, this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
+        actions->addWidget(call);
+    }
+    auto* add = menuButton(QStringLiteral("Add activity"), QStringLiteral("Add activity"), left);
+    add->setEnabled(m_model->editable());
+    if (!m_model->editable()) add->setToolTip(QStringLiteral("Activity needs a client record you can edit"));
+    add->menu()->addAction(QStringLiteral("Note"), m_model, [m = m_model] { m->startActivity(Model::Activity::note); });
+    add->menu()->addAction(QStringLiteral("Log a call"), m_model, [m = m_model] { m->startActivity(Model::Activity::call); });
+    add->menu()->addAction(QStringLiteral("Log a meeting"), m_model, [m = m_model] { m->startActivity(Model::Activity::meeting); });
+    actions->addWidget(add);
+    actions->addStretch(1);
+
+    const int on = int(m_model->filters().size());
+    const int all = int(PlazaCustomerRecord::allFilters().size());
+    auto* filters = menuButton(on == all ? QStringLiteral("Filters") : QStringLiteral("Filters · %1").arg(on),
+                               QStringLiteral("Filters"), left);
+    for (auto f : PlazaCustomerRecord::allFilters()) {
+        QAction* a = filters->menu()->addAction(literal(PlazaCustomerRecord::label(f)));
+        a->setCheckable(true);
+        a->setChecked(m_model->filters().contains(f));
+        connect(a, &QAction::toggled, m_model, [m = m_model, f](bool checked) { m->setFilter(f, checked); });
+    }
+    filters->menu()->addSeparator();
+    filters->menu()->addAction(QStringLiteral("Show everything"), m_model, &Model::showEverything);
+    actions->addWidget(filters);
+    auto* search = new QLineEdit(m_model->search(), left);
+    search->setPlaceholderText(QStringLiteral("Search activity"));
+    search->setAccessibleName(QStringLiteral("Search activity"));
+    search->setFixedWidth(190);
+    styleControl(search);
+    connect(search, &QLineEdit::textEdited, m_model, &Model::setSearch);
+    actions->addWidget(search);
+    col->addLayout(actions);
+
+    if (m_model->activity()) col->addWidget(activityForm());
+    col->addWidget(timeline());
+    if (m_model->composing()) col->addSpacing(420);
+    col->addStretch(1);
+    row->addWidget(scroller(left, page, PlazaTokens::background), 1);
+    row->addWidget(divider(page, true));
+    auto* right = scroller(detailsColumn(), page, PlazaTokens::card);
+    right->setFixedWidth(330);
+    row->addWidget(right);
+    return page;
+}
+
+QWidget* NativeCustomerProfileView::activityForm() {
+    const auto kind = *m_model->activity();
+    QVBoxLayout* col = nullptr;
+    auto* surface = card(this, &col);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(8);
+    const QString heading = kind == Model::Activity::note ? QStringLiteral("New note")
+                                                          : QStringLiteral("Log a ") + Model::title(kind).toLower();
+    auto* h = text(heading, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, surface);
+    h->setHeading(true);
+    col->addWidget(h);
+    auto* save = button(m_model->busy() ? QStringLiteral("Saving…") : QStringLiteral("Save"), QString(),
+                        PlazaButtonStyle::Variant::primary, surface, QStringLiteral("Save ") + Model::title(kind).toLower());
+    const auto enableSave = [m = m_model, save = QPointer<PlazaButton>(save), kind] {
+        if (!save) return;
+        const QString need = kind == Model::Activity::note ? m->activityBody() : m->activityTitle();
+        save->setEnabled(!m->busy() && !need.trimmed().isEmpty());
+    };
+    if (kind != Model::Activity::note) {
+        auto* title = new QLineEdit(m_model->activityTitle(), surface);
+        title->setPlaceholderText(QStringLiteral("Title"));
+        title->setAccessibleName(QStringLiteral("Title"));
+        styleControl(title);
+        connect(title, &QLineEdit::textEdited, m_model, &Model::setActivityTitle);
+        col->addWidget(title);
+    }
+    auto* body = new QPlainTextEdit(surface);
+    body->setPlainText(m_model->activityBody());
+    body->setTabChangesFocus(true);
+    body->setPlaceholderText(kind == Model::Activity::note ? QStringLiteral("Write a note about ") + m_model->client().name
+                                                           : QStringLiteral("What happened"));
+    body->setAccessibleName(kind == Model::Activity::note ? QStringLiteral("Note") : QStringLiteral("What happened"));
+    body->setMinimumHeight(72);
+    body->setMaximumHeight(160);
+    styleControl(body);
+    connect(body, &QPlainTextEdit::textChanged, m_model, [m = m_model, body] { m->setActivityBody(body->toPlainText()); });
+    col->addWidget(body);
+    connect(m_model, &Model::fieldsChanged, save, enableSave);
+    enableSave();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = button(QStringLiteral("Cancel"), QString(), PlazaButtonStyle::Variant::ghost, surface,
+                          QStringLiteral("Cancel ") + Model::title(kind).toLower());
+    connect(cancel, &QPushButton::clicked, m_model, &Model::cancelActivity);
+    buttons->addWidget(cancel);
+    connect(save, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->saveActivity()); });
+    buttons->addWidget(save);
+    col->addLayout(buttons);
+    return surface;
+}
+
+QWidget* NativeCustomerProfileView::timeline() {
+    auto* host = new QWidget(this);
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    if (const auto note = m_model->timelineEmptyNote()) {
+        col->addWidget(emptyNote(*note, host));
+    } else {
+        for (const auto& month : m_model->months()) {
+            auto* label = text(month.label, sectionTitle(), PlazaTokens::mutedForeground, host);
+            label->setHeading(true);
+            col->addWidget(label);
+            QVBoxLayout* rows = nullptr;
+            auto* surface = card(host, &rows);
+            for (qsizetype i = 0; i < month.entries.size(); ++i) {
+                const auto& e = month.entries.at(i);
+                if (i) rows->addWidget(divider(surface));
+                auto* line = new QWidget(surface);
+                auto* lr = new QHBoxLayout(line);
+                lr->setContentsMargins(0, 8, 0, 8);
+                lr->setSpacing(10);
+                auto* lines = new QVBoxLayout;
+                lines->setSpacing(3);
+                auto* top = new QHBoxLayout;
+                top->addWidget(text(e.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, line), 1);
+                if (e.upcoming) top->addWidget(new PlazaStatusBadge(QStringLiteral("Upcoming"), PlazaTone::info, false, line));
+                top->addWidget(text(e.when, PlazaTokens::Typeface::small(), PlazaTokens::faint, line));
+                lines->addLayout(top);
+                if (!e.detail.isEmpty()) {
+                    auto* d = text(e.detail, PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, line, true);
+                    d->setMaximumHeight(QFontMetrics(d->font()).lineSpacing() * 4 + 4);
+                    lines->addWidget(d);
+                }
+                if (!e.actor.isEmpty() && !e.title.endsWith(e.actor))
+                    lines->addWidget(text(e.actor, PlazaTokens::Typeface::small(), PlazaTokens::faint, line));
+                lr->addLayout(lines, 1);
+                plaza::ui::setAccessibleCombined(line);
+                rows->addWidget(line);
+            }
+            col->addWidget(surface);
+        }
+    }
+    if (m_model->timeline() && m_model->timeline()->more) {
+        auto* earlier = button(QStringLiteral("Show earlier activity"), QString(), PlazaButtonStyle::Variant::outline, host);
+        connect(earlier, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->loadEarlier()); });
+        col->addWidget(earlier, 0, Qt::AlignLeft);
+    }
+    return host;
+}
+
+QWidget* NativeCustomerProfileView::detailsColumn() {
+    auto* host = new QWidget;
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(16);
+    const auto& profile = m_model->profile();
+    const bool canEdit = m_model->editable();
+    auto* title = text(QStringLiteral("Details"), sectionTitle(), PlazaTokens::foreground, host);
+    title->setHeading(true);
+    col->addWidget(title);
+    const auto fieldRow = [&](const QString& label, QWidget* content) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(4);
+        box->addWidget(text(label, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, host));
+        box->addWidget(content);
+        col->addLayout(box);
+    };
+    const auto value = [&](const QString& t, bool faint = false) {
+        return text(t, PlazaTokens::Typeface::body(), faint ? PlazaTokens::faint : PlazaTokens::foreground, host, true);
+    };
+    fieldRow(QStringLiteral("Name"), value(profile ? profile->client.name : m_model->client().name));
+
+    // Status.
+    if (profile && canEdit && !profile->deal.stage_options.isEmpty()) {
+        auto* picker = new QComboBox(host);
+        picker->setAccessibleName(QStringLiteral("Status"));
+        styleControl(picker);
+        const QString current = profile->client.status.value_or(QString());
+        bool listed = false;
+        for (const auto& o : profile->deal.stage_options) listed = listed || o.label == current;
+        if (!listed) picker->addItem(current.isEmpty() ? QStringLiteral("None") : current, current);
+        for (const auto& o : profile->deal.stage_options) picker->addItem(o.label, o.label);
+        picker->setCurrentIndex(std::max(0, picker->findData(current)));
+        picker->setEnabled(!m_model->busy());
+        connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
+            Model::start(m->changeStatus(picker->itemData(i).toString()));
+        });
+        fieldRow(QStringLiteral("Status"), picker);
+    } else {
+        const auto s = m_model->statusLabel();
+        fieldRow(QStringLiteral("Status"), value(s.value_or(QStringLiteral("None"))));
+    }
+    // Owner.
+    if (profile && canEdit && m_model->meta() && !m_model->meta()->users.isEmpty()) {
+        auto* picker = new QComboBox(host);
+        picker->setAccessibleName(QStringLiteral("Owner"));
+        styleControl(picker);
+        picker->addItem(QStringLiteral("Unassigned"), QString());
+        for (const auto& u : m_model->meta()->users) picker->addItem(u.name, u.id);
+        picker->setCurrentIndex(std::max(0, picker->findData(profile->client.owner_id.value_or(QString()))));
+        picker->setEnabled(!m_model->busy());
+        connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
+            Model::start(m->update(QJsonObject{{QStringLiteral("owner_id"), picker->itemData(i).toString()}}));
+        });
+        fieldRow(QStringLiteral("Owner"), picker);
+    } else {
+        const QString owner = profile ? profile->client.owner.value_or(QString()) : QString();
+        fieldRow(QStringLiteral("Owner"), value(owner.isEmpty() ? QStringLiteral("Unassigned") : owner));
+    }
+    // Appointment.
+    {
+        const auto row = m_model->row();
+        const auto appointment = PlazaCustomerRecord::appointment(profile ? profile->fields : std::nullopt,
+                                                                  row ? row->appointment : std::nullopt);
+        fieldRow(QStringLiteral("Demo / appointment"),
+                 value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value()));
+    }
+    // Phone and e-mail: editors for a record the viewer may edit, else contact lines.
+    const auto reachLine = [&](const QString& label, const std::optional<QString>& shown, std::function<void(QString)> act) {
+        auto* line = new QWidget(host);
+        auto* lr = new QHBoxLayout(line);
+        lr->setContentsMargins(0, 0, 0, 0);
+        lr->addWidget(value(shown.value_or(QStringLiteral("None")), !shown.has_value()), 1);
+        if (shown) {
+            auto* open = iconButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open ") + *shown, line);
+            const QString t = *shown;
+            connect(open, &QPushButton::clicked, this, [act, t] { act(t); });
+            lr->addWidget(open);
+        }
+        fieldRow(label, line);
+    };
+    const auto editor = [&](const QString& label, const PlazaRIR360Profile::Field& field) {
+        auto* edit = new QLineEdit(m_model->fieldDrafts().value(field.id, field.value), host);
+        edit->setPlaceholderText(field.title);
+        edit->setAccessibleName(label);
+        edit->setEnabled(!m_model->busy());
+        styleControl(edit);
+        const QString id = field.id;
+        connect(edit, &QLineEdit::textEdited, m_model, [m = m_model, id](const QString& t) { m->setFieldDraft(id, t); });
+        connect(edit, &QLineEdit::returnPressed, m_model, [m = m_model, field] { m->commit(field); });
+        fieldRow(label, edit);
+    };
+    const auto reach = m_model->reach();
+    if (const auto phone = m_model->phoneField(); canEdit && phone) editor(QStringLiteral("Phone"), *phone);
+    else
+        reachLine(QStringLiteral("Phone"), reach.phones.isEmpty() ? std::nullopt : std::optional(reach.phones.first()),
+                  [](QString p) { NativeDialer::call(p, desktopUrls(), desktopApps()); });
+    if (const auto mail = m_model->emailField(); canEdit && mail) editor(QStringLiteral("Email"), *mail);
+    else
+        reachLine(QStringLiteral("Email"), reach.emails.isEmpty() ? std::nullopt : std::optional(reach.emails.first()),
+                  [m = m_model](QString) { m->setComposing(true); });
+    for (const auto& f : m_model->otherFields()) {
+        auto* v = value(f.value);
+        v->setMaximumHeight(QFontMetrics(v->font()).lineSpacing() * 3 + 4);
+        fieldRow(f.title, v);
+    }
+
+    // Client health (with a board row), portal reports (with a portal account), contacts.
+    if (const auto row = m_model->row()) {
+        col->addWidget(divider(host));
+        const auto detail = m_model->portalDetail();
+        const auto health = PlazaCustomerProfile::health(*row, detail ? detail->health : std::nullopt);
+        auto* head = new QHBoxLayout;
+        head->addWidget(text(QStringLiteral("Client health"), sectionTitle(), PlazaTokens::foreground, host), 1);
+        head->addWidget(new PlazaStatusBadge(health.label, health.tone, true, host));
+        col->addLayout(head);
+        for (const auto& item : health.items) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(text(item.label, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, host), 1);
+            line->addWidget(text(item.value, PlazaTokens::Typeface::body(), PlazaTokens::foreground, host));
+            col->addLayout(line);
+        }
+        for (const auto& reason : health.reasons)
+            col->addWidget(text(QStringLiteral("⚠ ") + reason, PlazaTokens::Typeface::small(), PlazaTokens::warning, host));
+    }
+    if (m_model->portal()) {
+        col->addWidget(divider(host));
+        col->addWidget(text(QStringLiteral("Portal reports"), sectionTitle(), PlazaTokens::foreground, host));
+        const auto detail = m_model->portalDetail();
+        const auto reports = PlazaCustomerProfile::reports(detail && detail->reports ? *detail->reports
+                                                                                     : QList<PlazaPortalReportSummary>());
+        if (reports.isEmpty())
+            col->addWidget(text(m_model->loading() ? QStringLiteral("Loading reports…") : QStringLiteral("No reports yet."),
+                                PlazaTokens::Typeface::small(), PlazaTokens::faint, host));
+        for (const auto& r : reports) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(text(r.label, PlazaTokens::Typeface::body(), PlazaTokens::foreground, host), 1);
+            line->addWidget(new PlazaStatusBadge(r.published ? QStringLiteral("Published") : QStringLiteral("Draft"),
+                                                 r.published ? PlazaTone::success : PlazaTone::neutral, false, host));
+            col->addLayout(line);
+        }
+    }
+    if (profile && profile->contacts.size() >= 2) {
+        col->addWidget(divider(host));
+        col->addWidget(text(QStringLiteral("Contacts"), sectionTitle(), PlazaTokens::foreground, host));
+        for (const auto& c : profile->contacts) {
+            QStringList parts{c.name};
+            if (c.email && !c.email->isEmpty()) parts << *c.email;
+            if (c.phone && !c.phone->isEmpty()) parts << *c.phone;
+            auto* l = text(parts.join(QStringLiteral(" · ")), PlazaTokens::Typeface::small(), PlazaTokens::foreground, host, true);
+            col->addWidget(l);
+        }
+    }
+    col->addStretch(1);
+    return host;
+}
+
+// Updates, files, quotes --------------------------------------------------------------------
+
+QWidget* NativeCustomerProfileView::updates() {
+    auto* host = new QWidget;
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    auto* t = text(QStringLiteral("Updates"), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, host);
+    t->setHeading(true);
+    head->addWidget(t, 1);
+    auto* add = button(QStringLiteral("New note"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
+    add->setEnabled(m_model->editable());
+    connect(add, &QPushButton::clicked, m_model, [m = m_model] { m->startActivity(Model::Activity::note); });
+    head->addWidget(add);
+    col->addLayout(head);
+    if (m_model->activity()) col->addWidget(activityForm());
+    if (!m_model->client().item_id) {
+        col->addWidget(emptyNote(QStringLiteral("This client isn't linked to a CRM record, so there are no updates."), host));
+    } else if (m_model->notes().isEmpty()) {
+        col->addWidget(emptyNote(m_model->loading() ? QStringLiteral("Loading updates…") : QStringLiteral("No updates yet."), host));
+    } else {
+        for (const auto& n : m_model->notes()) {
+            QVBoxLayout* c = nullptr;
+            auto* surface = card(host, &c);
+            c->setContentsMargins(16, 12, 16, 12);
+            c->setSpacing(4);
+            QStringList meta;
+            if (!n.actor.isEmpty()) meta << n.actor;
+            meta << n.at.left(10);
+            c->addWidget(text(meta.join(QStringLiteral(" · ")), PlazaTokens::Typeface::small(), PlazaTokens::faint, surface));
+            c->addWidget(text(n.body.trimmed().isEmpty() ? n.title : n.body.trimmed(), PlazaTokens::Typeface::body(),
+                              PlazaTokens::foreground, surface, true));
+            plaza::ui::setAccessibleCombined(surface);
+            col->addWidget(surface);
+        }
+    }
+    col->addStretch(1);
+    return scroller(host, this, PlazaTokens::background);
+}
+
+QWidget* NativeCustomerProfileView::files() {
+    auto* host = new QWidget;
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    auto* t = text(QStringLiteral("Files"), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, host);
+    t->setHeading(true);
+    head->addWidget(t, 1);
+    auto* add = button(QStringLiteral("Add file"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
+    add->setEnabled(m_model->editable() && !m_model->busy() && m_files);
+    connect(add, &QPushButton::clicked, this, &NativeCustomerProfileView::addFile);
+    head->addWidget(add);
+    col->addLayout(head);
+    const auto& profile = m_model->profile();
+    const QList<PlazaRIR360Profile::File> list = profile && profile->files ? *profile->files : QList<PlazaRIR360Profile::File>();
+    if (list.isEmpty()) {
+        col->addWidget(emptyNote(m_model->client().item_id ? QStringLiteral("No files yet.")
+                                                             : QStringLiteral("Files need a linked client record."), host));
+    } else {
+        QVBoxLayout* rows = nullptr;
+        auto* surface = card(host, &rows);
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const auto& f = list.at(i);
+            if (i) rows->addWidget(divider(surface));
+            auto* line = new QWidget(surface);
+            auto* lr = new QHBoxLayout(line);
+            lr->setContentsMargins(0, 8, 0, 8);
+            lr->setSpacing(12);
+            lr->addWidget(new PlazaSymbolView(QStringLiteral("doc"), 16, PlazaTokens::mutedForeground, line));
+            auto* names = new QVBoxLayout;
+            names->setSpacing(2);
+            names->addWidget(text(f.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, line));
+            names->addWidget(text(fileDetail(f), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, line));
+            lr->addLayout(names, 1);
+            auto* save = button(QStringLiteral("Save…"), QString(), PlazaButtonStyle::Variant::ghost, line,
+                                QStringLiteral("Save ") + f.name);
+            connect(save, &QPushButton::clicked, this, [this, f] { saveFile(f); });
+            lr->addWidget(save);
+            rows->addWidget(line);
+        }
+        col->addWidget(surface);
+    }
+    col->addStretch(1);
+    return scroller(host, this, PlazaTokens::background);
+}
+
+void NativeCustomerProfileView::addFile() {
+    if (!m_files || !m_model->client().item_id || m_model->busy()) return;
+    const QStringList chosen = m_files->chooseFiles(this, QStringLiteral("Add file"), QString(), false);
+    if (chosen.isEmpty() || m_model->busy()) return;
+    const QString path = chosen.first();
+    QFile file(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::ReadOnly)) {
+        Model::start(m_model->failWrite(QStringLiteral("The file could not be read.")));
+        return;
+    }
+    // Read at most one byte past the limit: the upload refuses anything larger.
+    const QByteArray data = file.read(5242880 + 1);
+    Model::start(m_model->addFile(name, data));
+}
+
+void NativeCustomerProfileView::saveFile(const PlazaRIR360Profile::File& file) {
+    if (m_model->busy()) return;
+    QPointer<NativeCustomerProfileView> self(this);
+    PlazaFileDialogs* dialogs = m_files;
+    auto task = [](QPointer<NativeCustomerProfileView> self, PlazaFileDialogs* dialogs, PlazaRIR360Profile::File file)
+        -> QCoro::Task<void> {
+        auto download = self->m_model->downloadFile(file.id);
+        const auto bytes = co_await std::move(download);
+        if (!self || !bytes || !dialogs) co_return;
+        const auto where = dialogs->chooseSaveLocation(self, QStringLiteral("Save file"), PlazaFileDialogs::safeFileName(file.name));
+        if (!self || !where) co_return;
+        const QString problem = PlazaFileDialogs::writeFile(*where, *bytes);
+        if (!problem.isEmpty() && self) {
+            auto failed = self->m_model->failWrite(problem);
+            co_await std::move(failed);
+        }
+    };
+    Model::start(task(self, dialogs, file));
+}
+
+QWidget* NativeCustomerProfileView::quotes() {
+    auto* host = new QWidget;
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(12);
+    const auto& profile = m_model->profile();
+    const auto moneyRow = [&](QVBoxLayout* rows, QWidget* parent, const QString& symbol, const QString& title,
+                              const QString& detail, std::optional<double> amount, const QString& badge) {
+        auto* line = new QWidget(parent);
+        auto* lr = new QHBoxLayout(line);
+        lr->setContentsMargins(0, 8, 0, 8);
+        lr->setSpacing(12);
+        lr->addWidget(new PlazaSymbolView(symbol, 16, PlazaTokens::mutedForeground, line));
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(text(title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, line));
+        if (!detail.isEmpty()) names->addWidget(text(detail, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, line));
+        lr->addLayout(names, 1);
+        if (amount) lr->addWidget(text(money(*amount), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, line));
+        const bool good = badge == QLatin1String("Paid") || badge == QLatin1String("Signed") || badge == QLatin1String("Accepted");
+        lr->addWidget(new PlazaStatusBadge(badge, good ? PlazaTone::success : PlazaTone::neutral, false, line));
+        plaza::ui::setAccessibleCombined(line);
+        rows->addWidget(line);
+    };
+    auto* t = text(QStringLiteral("Quotes and proposals"), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, host);
+    t->setHeading(true);
+    col->addWidget(t);
+    const auto proposals = profile && profile->deal.proposals ? *profile->deal.proposals : QList<PlazaRIR360Profile::Proposal>();
+    if (proposals.isEmpty()) {
+        col->addWidget(emptyNote(QStringLiteral("No quotes or proposals yet."), host));
+    } else {
+        QVBoxLayout* rows = nullptr;
+        auto* surface = card(host, &rows);
+        for (const auto& p : proposals)
+            moneyRow(rows, surface, QStringLiteral("doc.text"), p.title, capitalized(p.kind.value_or(QString())), p.amount, p.status);
+        col->addWidget(surface);
+    }
+    if (profile && profile->money) {
+        const auto& m = *profile->money;
+        auto* head = new QHBoxLayout;
+        auto* h = text(QStringLiteral("Invoices and payments"), PlazaTokens::Typeface::system(15, QFont::DemiBold),
+                       PlazaTokens::foreground, host);
+        h->setHeading(true);
+        head->addWidget(h, 1);
+        head->addWidget(text(QStringLiteral("Paid ") + money(m.paid_total), PlazaTokens::Typeface::small(),
+                             PlazaTokens::mutedForeground, host));
+        col->addSpacing(12);
+        col->addLayout(head);
+        if (m.payments.isEmpty() && m.schedules.isEmpty()) {
+            col->addWidget(emptyNote(QStringLiteral("No invoices or payments yet."), host));
+        } else {
+            QVBoxLayout* rows = nullptr;
+            auto* surface = card(host, &rows);
+            for (const auto& p : m.payments)
+                moneyRow(rows, surface, QStringLiteral("creditcard"), QStringLiteral("Payment"), p.paid_on.value_or(QString()),
+                         double(p.amount) / 100.0, p.status);
+            for (const auto& s : m.schedules) {
+                QStringList parts;
+                if (s.cadence && !s.cadence->isEmpty()) parts << *s.cadence;
+                if (s.next_date && !s.next_date->isEmpty()) parts << QStringLiteral("next ") + *s.next_date;
+                moneyRow(rows, surface, QStringLiteral("repeat"), s.title, parts.join(QStringLiteral(" · ")), std::nullopt,
+                         QStringLiteral("Recurring"));
+            }
+            col->addWidget(surface);
+        }
+    }
+    col->addStretch(1);
+    return scroller(host, this, PlazaTokens::background);
+}

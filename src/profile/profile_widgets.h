@@ -1,0 +1,39 @@
+// Small building blocks of the customer profile and the product boards, drawn from the tokens.
+#pragma once
+
+#include "design/buttons.h"
+#include "design/tokens.h"
+
+#include <QString>
+
+class PlazaCardSurface;
+class PlazaLabel;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace plaza::profile {
+
+// Text fields, pickers and menu buttons with a visible focus ring; follows the appearance.
+void styleControl(QWidget* field);
+PlazaLabel* text(const QString& value, const QFont& font, const PlazaColor& color, QWidget* parent, bool selectable = false);
+QFont sectionTitle();
+// Menu and button titles show "&" as itself.
+QString literal(QString text);
+QWidget* divider(QWidget* parent, bool vertical = false);
+PlazaButton* button(const QString& title, const QString& symbol, PlazaButtonStyle::Variant variant, QWidget* parent,
+                    const QString& accessible = {});
+// A square icon button whose tooltip and accessible name are the same text.
+PlazaButton* iconButton(const QString& symbol, const QString& help, QWidget* parent);
+// A button that opens its menu (keyboard: Space or Enter).
+QToolButton* menuButton(const QString& title, const QString& accessible, QWidget* parent);
+// The one-line empty state of a tab or list.
+QWidget* emptyNote(const QString& message, QWidget* parent);
+PlazaCardSurface* card(QWidget* parent, QVBoxLayout** column, int margin = 16);
+QWidget* scroller(QWidget* content, QWidget* parent, const PlazaColor& background);
+// US dollars in the user's locale: no decimals for a whole amount, two otherwise.
+QString money(double value);
+// Each word's first letter upper case, the rest lower case.
+QString capitalized(const QString& text);
+
+}  // namespace plaza::profile

@@ -1,0 +1,341 @@
+// The customer profile sheet against the loopback service: the order of the load and what it
+// asks for, a record that cannot be read, a lost session met late in the load, answers for a
+// client the sheet has stepped away from, the spinner of overlapping loads, a failed save that
+// keeps what was typed, an upload whose list could not be read again, and unclear writes.
+#include "profile/profile_model.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Model = PlazaCustomerProfileModel;
+
+template <class F> bool waitUntil(F done, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QJsonObject profileJson(const QString& id, const QString& name, qint64 version = 3) {
+    return QJsonObject{
+        {"client", QJsonObject{{"id", id}, {"name", name}, {"status", "Active"}, {"board", "Clients"}, {"city", "Austin"}}},
+        {"record", QJsonObject{{"id", id}, {"version", version}, {"can_edit", true}}},
+        {"deal", QJsonObject{{"stage", "won"}, {"stage_label", "Won"}, {"stage_options", QJsonArray{QJsonObject{{"label", "Active"}, {"stage_label", "Won"}}}},
+                             {"proposals", QJsonArray{QJsonObject{{"id", "p1"}, {"title", "SEO"}, {"status", "Signed"}, {"amount", 1200}}}}}},
+        {"contacts", QJsonArray{QJsonObject{{"id", "k1"}, {"name", "Ada"}, {"email", "ada@" + id + ".example"}, {"phone", "+1 512 555 0100"}}}},
+        {"files", QJsonArray{QJsonObject{{"id", "f1"}, {"name", "brief.pdf"}, {"size", 2048}}}},
+        {"money", QJsonObject{{"payments", QJsonArray{QJsonObject{{"id", "pay1"}, {"amount", 50000}, {"status", "Paid"}}}},
+                              {"paid_total", 500}, {"schedules", QJsonArray()}}},
+        {"details", QJsonObject{{"name", name}, {"version", version},
+                                {"fields", QJsonArray{QJsonObject{{"id", "ph"}, {"title", "Phone"}, {"type", "phone"}, {"value", "555"}}}}}},
+    };
+}
+
+QJsonObject page(const QString& id, const QString& kind) {
+    return QJsonObject{{"events", QJsonArray{QJsonObject{{"id", id + "-" + (kind.isEmpty() ? "all" : kind)},
+                                                         {"kind", kind.isEmpty() ? "call" : kind},
+                                                         {"at", "2026-12-01T10:00:00Z"}, {"title", "Event of " + id},
+                                                         {"body", ""}, {"actor", "Sam"}}}},
+                       {"more", false}};
+}
+
+// The client id is the last path piece before any "/timeline" or query.
+QString clientOf(const PlazaHttpRequest& r) { return r.params.value(0); }
+
+class ProfileModel : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    int signedOut = 0;
+    QMap<QString, int> profileDelay;  // by client id
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTimeline;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onProfile;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onDetails;
+    std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onPortal;
+
+    void SetUp() override {
+        client.signIn();
+        server.route("GET", "/api/rir360/clients/:id", [this](const PlazaHttpRequest& r) {
+            if (onProfile) return onProfile(r);
+            auto reply = PlazaHttpResponse::json(profileJson(clientOf(r), "Client " + clientOf(r)));
+            reply.delayMs = profileDelay.value(clientOf(r));
+            return reply;
+        });
+        server.route("GET", "/api/rir360/clients/:id/timeline", [this](const PlazaHttpRequest& r) {
+            if (onTimeline) return onTimeline(r);
+            return PlazaHttpResponse::json(page(clientOf(r), r.queryValue("kind")));
+        });
+        server.route("GET", "/api/rir360/meta", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"stages", QJsonArray()}, {"users", QJsonArray{QJsonObject{{"id", "u1"}, {"name", "Sam"}}}},
+                                                       {"views", QJsonArray()}, {"tags", QJsonArray()}, {"status_labels", QJsonArray()}});
+        });
+        server.route("GET", "/api/portal-admin/accounts/:id", [this](const PlazaHttpRequest& r) {
+            if (onPortal) return onPortal(r);
+            return PlazaHttpResponse::json(QJsonObject{
+                {"id", r.params.value(0)}, {"name", "Acme"}, {"domain", "acme.example"}, {"active", true}, {"people", QJsonArray()},
+                {"health", QJsonObject{{"level", "amber"}, {"reasons", QJsonArray{"Search Console is not connected."}}}},
+                {"reports", QJsonArray{QJsonObject{{"id", "r1"}, {"month", "2026-11"}, {"published", true},
+                                                   {"created_at", "2026-12-01T00:00:00Z"}, {"created_by", "Sam"}}}}});
+        });
+        server.route("PATCH", "/api/rir360/clients/:id/details", [this](const PlazaHttpRequest& r) {
+            if (onDetails) return onDetails(r);
+            return PlazaHttpResponse::json(profileJson(clientOf(r), "Renamed", 4));
+        });
+    }
+
+    std::unique_ptr<Model> make(QList<PlazaSupportClient> clients, bool withPortal = false) {
+        Model::Inputs in;
+        in.client = clients.first();
+        in.siblings = clients;
+        if (withPortal) {
+            in.portalFor = [](const PlazaSupportClient& c) {
+                PlazaPortalAccount a;
+                a.id = "pa/" + c.key;
+                a.name = c.name;
+                a.domain = "acme.example";
+                return std::optional<PlazaPortalAccount>(a);
+            };
+        }
+        in.signedOut = [this] { ++signedOut; };
+        return std::make_unique<Model>(client.api, std::move(in));
+    }
+
+    static PlazaSupportClient linked(const QString& id) { return PlazaSupportClient{id, "Client " + id, true, id}; }
+
+    QList<QByteArray> targets() const {
+        QList<QByteArray> out;
+        for (const auto& r : server.requests())
+            if (!r.target.startsWith("/api/session")) out << r.method + ' ' + r.target;
+        return out;
+    }
+};
+
+TEST_F(ProfileModel, LoadAsksInOrderAndAMetaOnlyOnce) {
+    auto model = make({linked("c/1?")}, true);
+    runTask(model->load());
+    EXPECT_FALSE(model->loading());
+    const QList<QByteArray> expected{
+        "GET /api/rir360/clients/c%2F1%3F",
+        "GET /api/rir360/clients/c%2F1%3F/timeline?limit=60",
+        "GET /api/rir360/clients/c%2F1%3F/timeline?limit=60&kind=note",
+        "GET /api/rir360/meta",
+        "GET /api/portal-admin/accounts/pa%2Fc%2F1%3F",
+    };
+    // The two timeline pages run at once, so their arrival order is free.
+    auto got = targets();
+    ASSERT_EQ(got.size(), expected.size());
+    std::sort(got.begin() + 1, got.begin() + 3);
+    EXPECT_EQ(got, expected);
+    ASSERT_TRUE(model->profile());
+    EXPECT_EQ(model->notes().size(), 1);
+    ASSERT_TRUE(model->portalDetail() && model->portalDetail()->health);
+    EXPECT_EQ(model->portalDetail()->health->level, QStringLiteral("amber"));
+    EXPECT_EQ(model->subtitle(), QStringLiteral("Clients · Austin"));
+    EXPECT_EQ(model->count(Model::Tab::overview), std::nullopt);
+    EXPECT_EQ(model->count(Model::Tab::updates), 1);
+    EXPECT_EQ(model->count(Model::Tab::files), 1);
+    EXPECT_EQ(model->count(Model::Tab::quotes), 2);
+    EXPECT_EQ(model->draftKey(), QStringLiteral("profile.emailDraft.u-1.c/1?"));
+
+    server.clearRequests();
+    runTask(model->load());
+    for (const auto& t : targets()) EXPECT_FALSE(t.contains("/meta")) << t.constData();
+}
+
+TEST_F(ProfileModel, ClientWithoutRecordAsksOnlyForItsPortal) {
+    auto model = make({PlazaSupportClient{"k1", "Walk-in", false, std::nullopt}}, true);
+    runTask(model->load());
+    EXPECT_EQ(targets(), QList<QByteArray>{"GET /api/portal-admin/accounts/pa%2Fk1"});
+    EXPECT_FALSE(model->loading());
+    EXPECT_FALSE(model->profile());
+    EXPECT_EQ(model->subtitle(), QStringLiteral("acme.example"));
+    EXPECT_EQ(model->timelineEmptyNote(),
+              QStringLiteral("This client isn't linked to a CRM record, so there's no activity to show."));
+}
+
+// A record that cannot be read says so (with Retry in the sheet) instead of looking like a
+// client without a record; the rest of the load still runs, and a later good load clears it.
+TEST_F(ProfileModel, UnreadableRecordShowsItsFailure) {
+    onProfile = [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(500, "The CRM is resting."); };
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    EXPECT_EQ(model->error(), QStringLiteral("The CRM is resting."));
+    EXPECT_FALSE(model->profile());
+    EXPECT_TRUE(model->timeline());
+    EXPECT_EQ(signedOut, 0);
+    onProfile = nullptr;
+    runTask(model->load());
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_TRUE(model->profile());
+}
+
+// A lost session ends the load and reaches the signed-out handler once, wherever it is met.
+TEST_F(ProfileModel, LostSessionAnywhereInTheLoadSignsOut) {
+    struct Case {
+        const char* where;
+        bool profile, timeline, portal;
+    };
+    for (const Case c : {Case{"profile", true, false, false}, Case{"timeline", false, true, false}, Case{"portal", false, false, true}}) {
+        SCOPED_TRACE(c.where);
+        signedOut = 0;
+        const auto gone = [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Signed out."); };
+        onProfile = c.profile ? std::function<PlazaHttpResponse(const PlazaHttpRequest&)>(gone) : nullptr;
+        onTimeline = c.timeline ? std::function<PlazaHttpResponse(const PlazaHttpRequest&)>(gone) : nullptr;
+        onPortal = c.portal ? std::function<PlazaHttpResponse(const PlazaHttpRequest&)>(gone) : nullptr;
+        client.signIn();
+        server.clearRequests();
+        auto model = make({linked("c1")}, true);
+        runTask(model->load());
+        EXPECT_EQ(signedOut, 1);
+        EXPECT_FALSE(model->loading());
+        if (c.profile) {
+            for (const auto& t : targets()) EXPECT_FALSE(t.contains("/timeline") || t.contains("/meta")) << t.constData();
+        }
+    }
+}
+
+// Stepping to the next client while the first one's record is on its way: the late answer is
+// not shown under the second client, and the first run does not end the second run's spinner.
+TEST_F(ProfileModel, StepDropsTheFormerClientsAnswers) {
+    profileDelay["a"] = 400;
+    profileDelay["b"] = 150;
+    auto model = make({linked("a"), linked("b")});
+    Model::start(model->load());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= 1; }));
+    model->go(QStringLiteral("b"));
+    EXPECT_EQ(model->client().key, QStringLiteral("b"));
+    // b's answers come first; a's answer arrives later and must change nothing.
+    ASSERT_TRUE(waitUntil([&] { return model->profile().has_value(); }));
+    EXPECT_EQ(model->profile()->client.name, QStringLiteral("Client b"));
+    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(model->profile());
+    EXPECT_EQ(model->profile()->client.name, QStringLiteral("Client b"));
+    ASSERT_TRUE(model->timeline());
+    EXPECT_EQ(model->timeline()->events.value(0).id, QStringLiteral("b-all"));
+
+    // The spinner: a's run was dropped while b's run is still waiting for its record.
+    profileDelay["a"] = 50;
+    profileDelay["b"] = 400;
+    model->go(QStringLiteral("a"));
+    model->go(QStringLiteral("b"));
+    QElapsedTimer w;
+    w.start();
+    while (w.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(model->loading());
+    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    EXPECT_EQ(model->profile()->client.name, QStringLiteral("Client b"));
+}
+
+// A save that fails keeps the typed text for another try and shows the service's message over
+// the record as read again.
+TEST_F(ProfileModel, FailedSaveKeepsTheDraft) {
+    onDetails = [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(409, "Someone else changed this record."); };
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    const auto phone = model->phoneField();
+    ASSERT_TRUE(phone);
+    model->setFieldDraft(phone->id, "512 555 0199");
+    runTask(model->saveDetails(std::nullopt, {{phone->id, "512 555 0199"}}));
+    EXPECT_EQ(model->error(), QStringLiteral("Someone else changed this record."));
+    EXPECT_EQ(model->fieldDrafts().value(phone->id), QStringLiteral("512 555 0199"));
+    EXPECT_FALSE(model->busy());
+    EXPECT_TRUE(model->profile());
+
+    const auto patch = [&] {
+        for (const auto& r : server.requests())
+            if (r.method == "PATCH") return QJsonDocument::fromJson(r.body).object();
+        return QJsonObject();
+    }();
+    EXPECT_EQ(patch, (QJsonObject{{"version", 3}, {"fields", QJsonObject{{"ph", "512 555 0199"}}}}));
+}
+
+// A save for the first client whose answer arrives after stepping to the second is not
+// applied to the second client's record.
+TEST_F(ProfileModel, SaveAnswerAfterAStepIsDropped) {
+    auto model = make({linked("a"), linked("b")});
+    runTask(model->load());
+    onDetails = [](const PlazaHttpRequest& r) {
+        auto reply = PlazaHttpResponse::json(profileJson(clientOf(r), "Renamed", 4));
+        reply.delayMs = 300;
+        return reply;
+    };
+    Model::start(model->saveDetails(QStringLiteral("Renamed"), {}));
+    model->go(QStringLiteral("b"));
+    ASSERT_TRUE(waitUntil([&] { return !model->busy() && !model->loading(); }));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(model->profile());
+    EXPECT_EQ(model->profile()->client.name, QStringLiteral("Client b"));
+    EXPECT_FALSE(model->busy());
+}
+
+TEST_F(ProfileModel, UploadWhoseListCannotRefreshSaysItWasUploaded) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    int uploads = 0;
+    server.route("POST", "/api/items/:id/files", [&](const PlazaHttpRequest&) {
+        ++uploads;
+        return PlazaHttpResponse::json(QJsonObject{{"id", "f2"}});
+    });
+    onProfile = [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(503, "Busy."); };
+    runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(model->notice(), QStringLiteral("Uploaded; the list could not refresh."));
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_FALSE(model->busy());
+
+    // Refused before sending: the message of the size check, after a reload.
+    onProfile = nullptr;
+    runTask(model->addFile(QStringLiteral("empty.txt"), QByteArray()));
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(model->error(), QStringLiteral("Choose a file up to 5 MB."));
+}
+
+// A note or call whose answer is lost may have been stored: the form closes (no second press
+// of Save repeats it) and the message asks the user to look first.
+TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    int posts = 0;
+    server.route("POST", "/api/rir360/clients/:id/events", [&](const PlazaHttpRequest&) {
+        ++posts;
+        PlazaHttpResponse reply = PlazaHttpResponse::json(QJsonObject{{"id", "e9"}});
+        reply.dropConnection = true;
+        return reply;
+    });
+    model->startActivity(Model::Activity::call);
+    EXPECT_EQ(model->activityTitle(), QStringLiteral("Call with Client c1"));
+    runTask(model->saveActivity());
+    EXPECT_EQ(posts, 1);
+    EXPECT_FALSE(model->activity());
+    EXPECT_EQ(model->error(), QStringLiteral("The call may have been logged. Check the activity before you log it again."));
+    runTask(model->saveActivity());
+    EXPECT_EQ(posts, 1);
+
+    // A clear success closes the form and refreshes the activity; the body goes out trimmed.
+    server.route("POST", "/api/rir360/clients/:id/notes", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    model->startActivity(Model::Activity::note);
+    model->setActivityBody(QStringLiteral("  Spoke about renewal\n"));
+    server.clearRequests();
+    runTask(model->saveActivity());
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_FALSE(model->activity());
+    const auto sent = server.requests();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object(), (QJsonObject{{"body", "Spoke about renewal"}}));
+}
+
+}  // namespace

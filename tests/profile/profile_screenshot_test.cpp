@@ -1,0 +1,79 @@
+// Pictures of a customer profile and of the Maintenance board over the sandbox, in light and
+// dark.
+#include "profile/product_boards_view.h"
+#include "profile/profile_view.h"
+
+#include "support/loopback.h"
+#include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class F> bool waitUntil(F done, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(ProfileScreens, ProfileInLightAndDark) {
+    qputenv("TZ", "UTC");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    PlazaCustomerProfileModel::Inputs inputs;
+    inputs.client = PlazaSupportClient{"c1", "Bright Dental", true, QString("c1")};
+    inputs.siblings = {inputs.client, PlazaSupportClient{"c2", "Oakridge Plumbing", true, QString("c2")}};
+    inputs.portalFor = [](const PlazaSupportClient&) {
+        PlazaPortalAccount a;
+        a.id = "pa1";
+        a.item_id = QString("c1");
+        a.name = "Bright Dental";
+        a.domain = "brightdental.example";
+        a.active = true;
+        return std::optional<PlazaPortalAccount>(a);
+    };
+    inputs.rowFor = [](const QString& key) {
+        PlazaProductBoards::ClientRow row;
+        row.key = key;
+        row.name = "Bright Dental";
+        row.services = QString("SEO, Website");
+        row.disposition = QString("Active");
+        row.portalDomain = QString("brightdental.example");
+        row.portalActive = true;
+        row.assetsConnected = 1;
+        row.assetsTotal = 3;
+        row.openTasks = 2;
+        row.lateTasks = 1;
+        return std::optional<PlazaProductBoards::ClientRow>(row);
+    };
+    NativeCustomerProfileView view(client.api, inputs, nullptr, nullptr, [] {});
+    view.resize(1140, 800);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !view.model().loading() && view.model().profile() && view.model().portalDetail(); }));
+    EXPECT_TRUE(view.model().error().isEmpty()) << view.model().error().toStdString();
+    const QString failures = plaza::test::compareInLightAndDark("profile", "customer-profile", [&] {
+        QCoreApplication::processEvents();
+        return plaza::test::grab(&view);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST(ProfileScreens, MaintenanceBoardInLightAndDark) {
+    qputenv("TZ", "UTC");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    NativeProductBoardsView view(client.api, [] {}, [] {});
+    view.resize(1400, 860);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+    const QString failures = plaza::test::compareInLightAndDark("profile", "maintenance-board", [&] {
+        QCoreApplication::processEvents();
+        return plaza::test::grab(&view);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+}  // namespace
