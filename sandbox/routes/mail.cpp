@@ -95,8 +95,17 @@ void addCorpus(QJsonObject& d) {
         const plaza::mailcorpus::Mail& m = mails[i];
         const QString id = QStringLiteral("c%1").arg(i + 1);
         const QString folder = QString::fromLatin1(folders[i % 7]);
-        const QJsonObject sender{{"name", QStringLiteral("Corpus %1").arg(m.kind)},
-                                 {"email", m.kind + QStringLiteral("@corpus.example")}};
+        // A sender that fits the kind of mail.
+        static const QHash<QString, QPair<QString, QString>> senders{
+            {"newsletter", {"Halvorn Weekly", "news@halvorn.example"}},
+            {"thread", {"Ana Okafor", "ana.okafor@northwind.example"}},
+            {"office", {"Gustav Berg", "gustav.berg@cedar-roofing.example"}},
+            {"broken", {"Ticket desk", "support@mail.example.org"}},
+            {"images", {"Farah Haddad", "farah@northwind.example"}},
+            {"deceptive", {"Account Security", "security@acc0unts-verify.example"}},
+            {"plain", {"Hiro Park", "hiro.park@mail.example.org"}}};
+        const auto who = senders.value(m.kind, {QStringLiteral("Plaza"), QStringLiteral("hello@mail.example.org")});
+        const QJsonObject sender{{"name", who.first}, {"email", who.second}};
         const qint64 date = now - qint64(i + 1) * 5 * 3600 * 1000;
         QJsonObject message{{"id", id + "m1"}, {"from", folder == QLatin1String("sent") ? me : sender},
                             {"to", QJsonArray{folder == QLatin1String("sent") ? sender : me}},
