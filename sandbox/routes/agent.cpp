@@ -3,7 +3,7 @@
 // A posted request goes through the agent's steps over the next reads of the list: queued,
 // then running, then completed with a reply; a request that asks for something to fail
 // (its text holds "fail") ends failed instead. The list is in order of asking, oldest first.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 

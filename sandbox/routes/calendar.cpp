@@ -1,7 +1,7 @@
 // Sandbox: the calendar procedures of the mail RPC endpoint. Data: calendar.json
 // {calendars, events}; each event sits `dayOffset` days from today at `startMinute` (UTC), so
 // the coming week always has something in it.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 // Sandbox: the company's call log, each user's calling line, and recordings as short WAV
 // tones made on the fly. Data: calls.json ({active, calls, employees}).
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include <QtEndian>
 #include <cmath>

@@ -4,7 +4,7 @@
 // huddle with rising sequence numbers, addressed to one participant's connection; the long poll
 // answers at once when that connection has signals after `after` or the huddle's version differs
 // from `version`, and otherwise waits up to `wait` seconds (at most 15) for either.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include <QPointer>
 #include <QTimer>

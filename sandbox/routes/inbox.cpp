@@ -1,7 +1,7 @@
 // Sandbox: customer conversations of the agency (texts with its clients), their actions, the
 // agent's reply drafts, alerts, creating customers and conversations, message delivery and the
 // bootstrap's boards. Data: inbox.json ({threads, notifications, boards}).
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 const QString kFile = QStringLiteral("inbox");

@@ -2,7 +2,7 @@
 // mail.json {status, accounts, sections, threads, files, labels, drafts, images}, with the
 // mail reader's generated corpus added to the mailbox on first use; calendar procedures are
 // answered by calendar.cpp. The image proxy fetches nothing: it serves the pictures it holds.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include "mailcorpus/mail_corpus.h"
 

@@ -1,6 +1,6 @@
 // Sandbox: the command search's people search. (POST /api/appearance is answered by the
 // session routes, which keep the choices on the signed-in user.)
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // status options, health levels, views, and per-client tasks, events, files and drafts).
 // With --generate N the list also serves N generated rows (for benchmarks).
 #include "core/generate.h"
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 // Sandbox: team chat rooms and messages. Data: rooms.json {rooms, messages: {room: [...]},
 // files, unread}. With --generate N the room "general-bench" holds N messages.
 #include "core/generate.h"
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 #include <QMimeDatabase>
 
@@ -206,7 +206,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
         }
         return PlazaHttpResponse::json(QJsonObject{{"configured", g.value("configured").toBool(true)}, {"results", results}});
     });
-    for (const QString kind : {QStringLiteral("preview"), QStringLiteral("file")}) {
+    for (const QString& kind : {QStringLiteral("preview"), QStringLiteral("file")}) {
         server.route("GET", QStringLiteral("/api/gifs/:id/") + kind, [&state, kind](const PlazaHttpRequest& req) {
             SANDBOX_AUTH(state, req);
             const QJsonArray gifs = object(state, QStringLiteral("gifs")).value("gifs").toArray();
@@ -355,7 +355,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
             return std::nullopt;
         });
     });
-    for (const QByteArray verb : {QByteArray("POST"), QByteArray("DELETE")}) {
+    for (const QByteArray& verb : {QByteArray("POST"), QByteArray("DELETE")}) {
         server.route(verb, "/api/rooms/:room/messages/:id/save", [&state, verb](const PlazaHttpRequest& req) {
             SANDBOX_AUTH(state, req);
             return changeMessage(state, req, [&](QJsonObject& m) {

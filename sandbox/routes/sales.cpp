@@ -1,5 +1,5 @@
 // Sandbox: the lead dialer, the client search and CRM contacts. Data: sales.json.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 

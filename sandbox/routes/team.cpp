@@ -1,5 +1,5 @@
 // Sandbox: the team list of Halvorn Digital and its account operations. Data: team.json.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 const QString kFile = QStringLiteral("team");

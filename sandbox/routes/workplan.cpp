@@ -1,5 +1,5 @@
 // Sandbox: the work plan, company tasks, call listening and the snapshots. Data: workplan.json.
-#include "routes/ops1_common.h"
+#include "routes/route_helpers.h"
 
 namespace {
 

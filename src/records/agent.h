@@ -65,3 +65,5 @@ struct PlazaAgentResumed {
     QString status;
     PLAZA_FIELDS(PlazaAgentResumed, id, status)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaAgentRequest, PlazaAgentConversation, PlazaBlockedAgentRequest, PlazaBlockedAgentRequests, PlazaAgentAccepted, PlazaAgentResumed)

@@ -309,3 +309,5 @@ struct PlazaBooksReport {
     qint64 net_income = 0;
     PLAZA_FIELDS(PlazaBooksReport, start, end, revenue, expenses, net_income)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaBooksAccount, PlazaBooksParty, PlazaBooksEntry, PlazaBooksRegisterLine, PlazaBooksRegisterEntry, PlazaBooksRegister, PlazaBooksBill, PlazaBooksInvoice, PlazaBooksDocumentLine, PlazaBooksBillPayment, PlazaBooksCustomerReceipt, PlazaBooksBankRow, PlazaBooksBankMatch, PlazaBooksMatchedRow, PlazaBooksReconciliation, PlazaBooksReconciliationClosed, PlazaBooksImportResult, PlazaBooksSourceInvoice, PlazaBooksSourcePayment, PlazaBooksSourceReview, PlazaBooksOverview, PlazaBooksReport)

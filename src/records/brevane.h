@@ -74,3 +74,5 @@ struct BrevaneCloudVideo {
     bool operator==(const BrevaneCloudVideo&) const = default;
 };
 PLAZA_HASHABLE(BrevaneCloudVideo)
+
+PLAZA_EXTERN_DECODERS(PlazaBrevaneHandoff, BrevaneCloudMember, BrevaneCloudSession, BrevaneCloudProjectSummary, BrevaneCloudVideo)

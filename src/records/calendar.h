@@ -57,3 +57,5 @@ struct PlazaCalendarCreated {
     PlazaCalendarEvent event;
     PLAZA_FIELDS(PlazaCalendarCreated, event)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaCalendar, PlazaCalendars, PlazaCalendarEvent, PlazaCalendarEvents, PlazaCalendarCreated)

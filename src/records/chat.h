@@ -91,33 +91,15 @@ struct PlazaChatPerson {
     const QString& listID() const { return id; }
 };
 
-// The JSON key "private" is a C++ keyword, so this record names the field `private_` and
-// spells out its decoder.
 struct PlazaRoomSettings {
     QString id;
     QString name;
     QString kind;
     QString created_by;
-    bool private_ = false;
+    bool private_ = false;  // JSON key "private"
     bool archived = false;
     QList<QString> members;
-
-    static PlazaRoomSettings fromJson(const QJsonValue& v) {
-        const QJsonObject o = ::plaza::decode::object(v);
-        PlazaRoomSettings r;
-        ::plaza::decode::field(o, QLatin1StringView("id"), r.id);
-        ::plaza::decode::field(o, QLatin1StringView("name"), r.name);
-        ::plaza::decode::field(o, QLatin1StringView("kind"), r.kind);
-        ::plaza::decode::field(o, QLatin1StringView("created_by"), r.created_by);
-        ::plaza::decode::field(o, QLatin1StringView("private"), r.private_);
-        ::plaza::decode::field(o, QLatin1StringView("archived"), r.archived);
-        ::plaza::decode::field(o, QLatin1StringView("members"), r.members);
-        return r;
-    }
-    template <class V> void visitFields(V&& v) const {
-        v("id", id); v("name", name); v("kind", kind); v("created_by", created_by);
-        v("private", private_); v("archived", archived); v("members", members);
-    }
+    PLAZA_FIELDS(PlazaRoomSettings, id, name, kind, created_by, PLAZA_KEY(private_, "private"), archived, members)
 };
 
 // One GIF of a search: the service's id, its title and size.
@@ -137,3 +119,5 @@ struct PlazaGifSearch {
     std::optional<QString> message;
     PLAZA_FIELDS(PlazaGifSearch, configured, results, message)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaRoomSettings, PlazaRoom, PlazaReaction, PlazaAttachment, PlazaMessage, PlazaMessagePage, PlazaMessageSearchHit, PlazaMessageSearch, PlazaChatPerson, PlazaGif, PlazaGifSearch)

@@ -1,1 +1,3 @@
 #include "records/common.h"
+
+PLAZA_DECODERS(PlazaOK, PlazaCreatedID, PlazaErrorBody, PlazaPostRead, PlazaPostDecision)

@@ -34,3 +34,5 @@ struct PlazaPostDecision {
     QString title;
     PLAZA_FIELDS(PlazaPostDecision, status, title)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaOK, PlazaCreatedID, PlazaErrorBody, PlazaPostRead, PlazaPostDecision)

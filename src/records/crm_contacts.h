@@ -26,3 +26,5 @@ struct PlazaClientSearchHit {
     PLAZA_FIELDS(PlazaClientSearchHit, id, name, board)
     const QString& listID() const { return id; }
 };
+
+PLAZA_EXTERN_DECODERS(PlazaCRMContact, PlazaClientSearchHit)

@@ -1,49 +1,48 @@
-// PlazaDecimal: an exact decimal for the few money figures the service sends in dollars
-// (proposal prices and monthly amounts) instead of integer cents.
+// PlazaDecimal: an exact decimal for the money figures the service sends in dollars (proposal
+// prices and monthly amounts, CRM deal values) instead of integer cents.
 //
-// JSON carries these as numbers. The value is taken from the shortest text that reads back
-// as the same binary number (what the service wrote, e.g. 1234.56), and kept as an integer
-// count of millionths, so no binary fraction ever reaches arithmetic or display. A number
-// with more than six decimals, or beyond about nine trillion, is no money figure and fails
-// the reply like any other malformed value.
+// JSON carries these as numbers, whole or not, of any size. The value is kept as digits and
+// a power of ten (coefficient × 10^exponent), so no binary fraction ever reaches arithmetic
+// or display. A number written as an integer is read from its text; any other number is
+// taken from the shortest text that reads back as the same double, which is the text the
+// service wrote whenever it has at most 15 significant digits. A number whose written text
+// cannot be known exactly (more digits than a double keeps) fails the reply like any other
+// malformed value: never rounded.
 #pragma once
 
 #include "records/decode.h"
 
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <compare>
+#include <limits>
 #include <optional>
 
 class PlazaDecimal {
 public:
-    static constexpr qint64 kScale = 1000000;  // millionths
-
     constexpr PlazaDecimal() = default;
-    static constexpr PlazaDecimal fromMicros(qint64 micros) { return PlazaDecimal(micros); }
-    static constexpr PlazaDecimal fromCents(qint64 cents) { return PlazaDecimal(cents * 10000); }
+    static constexpr PlazaDecimal fromCents(qint64 cents) { return normalized(cents, -2); }
+    static constexpr PlazaDecimal fromMicros(qint64 micros) { return normalized(micros, -6); }
 
     // Exact reading of a decimal text: optional sign, digits, optional fraction, optional
-    // exponent ("12", "-0.5", "1.25e3"). Empty when the text is no such number or is not
-    // exact in millionths.
+    // exponent ("12", "-0.5", "1.25e3"). Empty when the text is no such number or has more
+    // significant digits than 18.
     static std::optional<PlazaDecimal> fromText(const QString& text) {
-        QString s = text;
+        qsizetype i = 0;
+        const qsizetype n = text.size();
         bool negative = false;
-        int i = 0;
-        if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-            negative = s[i] == u'-';
-            ++i;
-        }
+        if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
         QString digits;
         int fractionDigits = 0;
         bool seenPoint = false;
         bool anyDigit = false;
-        for (; i < s.size(); ++i) {
-            const QChar c = s[i];
+        for (; i < n; ++i) {
+            const QChar c = text[i];
             if (c >= u'0' && c <= u'9') {
-                digits.append(c);
                 anyDigit = true;
                 if (seenPoint) ++fractionDigits;
+                if (!digits.isEmpty() || c != u'0') digits.append(c);
             } else if (c == u'.' && !seenPoint) {
                 seenPoint = true;
             } else {
@@ -52,70 +51,75 @@ public:
         }
         if (!anyDigit) return std::nullopt;
         int exponent = 0;
-        if (i < s.size()) {
-            if (s[i] != u'e' && s[i] != u'E') return std::nullopt;
+        if (i < n) {
+            if (text[i] != u'e' && text[i] != u'E') return std::nullopt;
             ++i;
             bool expNegative = false;
-            if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-                expNegative = s[i] == u'-';
-                ++i;
-            }
-            if (i >= s.size()) return std::nullopt;
-            for (; i < s.size(); ++i) {
-                const QChar c = s[i];
+            if (i < n && (text[i] == u'-' || text[i] == u'+')) expNegative = text[i++] == u'-';
+            if (i >= n) return std::nullopt;
+            for (; i < n; ++i) {
+                const QChar c = text[i];
                 if (c < u'0' || c > u'9') return std::nullopt;
                 exponent = exponent * 10 + (c.unicode() - u'0');
-                if (exponent > 400) return std::nullopt;
+                if (exponent > 100000) return std::nullopt;
             }
             if (expNegative) exponent = -exponent;
         }
-        // value = digits × 10^(exponent - fractionDigits); micros = digits × 10^(shift)
-        int shift = exponent - fractionDigits + 6;
-        // Drop leading zeros; trailing zeros may be absorbed by a negative shift.
-        while (digits.size() > 1 && digits.front() == u'0') digits.remove(0, 1);
-        while (shift < 0 && digits.size() > 1 && digits.back() == u'0') {
+        exponent -= fractionDigits;
+        while (!digits.isEmpty() && digits.back() == u'0') {
             digits.chop(1);
-            ++shift;
+            ++exponent;
         }
-        if (digits == QLatin1String("0")) return PlazaDecimal(0);
-        if (shift < 0) return std::nullopt;  // finer than a millionth
-        if (digits.size() + shift > 18) return std::nullopt;  // out of range
+        if (digits.isEmpty()) return PlazaDecimal();
+        if (digits.size() > 18) return std::nullopt;
         qint64 v = 0;
         for (const QChar c : digits) v = v * 10 + (c.unicode() - u'0');
-        for (int k = 0; k < shift; ++k) v *= 10;
-        return PlazaDecimal(negative ? -v : v);
+        return normalized(negative ? -v : v, exponent);
     }
 
-    // The number as JSON gave it: the shortest decimal text that reads back as `d`.
-    static std::optional<PlazaDecimal> fromDouble(double d) {
+    // The number of a JSON value: exact, or empty (see the top of this file).
+    template <class V> static std::optional<PlazaDecimal> fromJson(const V& v) {
+        if (!v.isDouble()) return std::nullopt;
+        const double d = v.toDouble();
         if (!std::isfinite(d)) return std::nullopt;
-        return fromText(QString::number(d, 'g', QLocale::FloatingPointShortest));
+        if (std::trunc(d) == d) {
+            if (const std::optional<qint64> i = plaza::decode::exactInteger(v)) return normalized(*i, 0);
+        }
+        const QString shortest = QString::number(d, 'e', QLocale::FloatingPointShortest);
+        const qsizetype e = shortest.indexOf(u'e');
+        const QString mantissa = shortest.left(e);
+        qsizetype significant = 0;
+        for (const QChar c : mantissa)
+            if (c >= u'0' && c <= u'9') ++significant;
+        if (significant > 15) return std::nullopt;  // the written text may have had more digits
+        return fromText(shortest);
     }
 
-    qint64 micros() const { return m_micros; }
+    // The amount in millionths, when it is exact in millionths and fits.
+    std::optional<qint64> micros() const { return scaled(6); }
+    // The amount in whole cents when it is exact in cents and fits; empty when it has a
+    // fraction of a cent (never rounded).
+    std::optional<qint64> cents() const { return scaled(2); }
 
-    // The amount in whole cents when it is exact in cents; empty when it has a fraction of a
-    // cent (never rounded).
-    std::optional<qint64> cents() const {
-        if (m_micros % 10000 != 0) return std::nullopt;
-        return m_micros / 10000;
-    }
-
-    // Plain decimal text without trailing zeros: "1234.5", "-0.25", "20".
+    // Plain decimal text without trailing zeros: "1234.5", "-0.25", "20", "1000000000000000000000".
     QString toString() const {
-        const bool negative = m_micros < 0;
-        const quint64 a = negative ? quint64(0) - quint64(m_micros) : quint64(m_micros);
-        QString whole = QString::number(a / kScale);
-        QString frac = QStringLiteral("%1").arg(a % kScale, 6, 10, QLatin1Char('0'));
-        while (!frac.isEmpty() && frac.back() == u'0') frac.chop(1);
-        QString out = negative ? QStringLiteral("-") : QString();
-        out += whole;
-        if (!frac.isEmpty()) out += u'.' + frac;
-        return out;
+        if (m_coefficient == 0) return QStringLiteral("0");
+        const bool negative = m_coefficient < 0;
+        const quint64 a = negative ? quint64(0) - quint64(m_coefficient) : quint64(m_coefficient);
+        QString digits = QString::number(a);
+        QString out;
+        if (m_exponent >= 0) {
+            out = digits + QString(m_exponent, u'0');
+        } else {
+            const qsizetype point = digits.size() + m_exponent;  // digits before the point
+            if (point > 0) out = digits.left(point) + u'.' + digits.mid(point);
+            else out = QStringLiteral("0.") + QString(-point, u'0') + digits;
+        }
+        return negative ? u'-' + out : out;
     }
 
-    // Text with a fixed number of decimals (0 to 6), e.g. 2 for dollars and cents. Digits
-    // beyond `decimals` are cut only when they are zeros; otherwise they are kept.
+    // Text with at least `decimals` decimals, e.g. 2 for dollars and cents. Digits beyond
+    // `decimals` are kept (never rounded).
     QString toFixed(int decimals) const {
         QString t = toString();
         const qsizetype point = t.indexOf(u'.');
@@ -126,24 +130,73 @@ public:
         return t;
     }
 
+    // The nearest double, for display sums and arithmetic that is shown rounded.
+    double toDouble() const { return toString().toDouble(); }
     // The JSON number for a request body (reads back as this value).
-    QJsonValue toJson() const { return QJsonValue(toString().toDouble()); }
+    QJsonValue toJson() const { return QJsonValue(toDouble()); }
 
-    bool operator==(const PlazaDecimal&) const = default;
-    auto operator<=>(const PlazaDecimal&) const = default;
+    bool operator==(const PlazaDecimal&) const = default;  // normalized: one form per value
+    std::strong_ordering operator<=>(const PlazaDecimal& o) const {
+        const int sa = sign(), sb = o.sign();
+        if (sa != sb) return sa <=> sb;
+        if (sa == 0) return std::strong_ordering::equal;
+        const std::strong_ordering magnitude = compareMagnitude(*this, o);
+        return sa > 0 ? magnitude : 0 <=> magnitude;
+    }
+
+    qint64 coefficient() const { return m_coefficient; }
+    int exponent() const { return m_exponent; }
 
 private:
-    constexpr explicit PlazaDecimal(qint64 micros) : m_micros(micros) {}
-    qint64 m_micros = 0;
+    constexpr PlazaDecimal(qint64 coefficient, int exponent) : m_coefficient(coefficient), m_exponent(exponent) {}
+    static constexpr PlazaDecimal normalized(qint64 coefficient, int exponent) {
+        if (coefficient == 0) return PlazaDecimal();
+        while (coefficient % 10 == 0) {
+            coefficient /= 10;
+            ++exponent;
+        }
+        return PlazaDecimal(coefficient, exponent);
+    }
+    int sign() const { return m_coefficient > 0 ? 1 : m_coefficient < 0 ? -1 : 0; }
+    static std::strong_ordering compareMagnitude(const PlazaDecimal& a, const PlazaDecimal& b) {
+        auto digits = [](const PlazaDecimal& d) {
+            const quint64 m = d.m_coefficient < 0 ? quint64(0) - quint64(d.m_coefficient) : quint64(d.m_coefficient);
+            return QString::number(m);
+        };
+        QString da = digits(a), db = digits(b);
+        const qint64 ma = da.size() + qint64(a.m_exponent), mb = db.size() + qint64(b.m_exponent);
+        if (ma != mb) return ma <=> mb;
+        const qsizetype len = std::max(da.size(), db.size());
+        da = da.leftJustified(len, u'0');
+        db = db.leftJustified(len, u'0');
+        const int c = QString::compare(da, db);
+        return c <=> 0;
+    }
+    // coefficient × 10^(exponent + places), when whole and within 64 bits.
+    std::optional<qint64> scaled(int places) const {
+        qint64 v = m_coefficient;
+        int shift = m_exponent + places;
+        if (shift < 0) return std::nullopt;  // a fraction below the unit (coefficient has no trailing zeros)
+        for (; shift > 0; --shift) {
+            if (v > std::numeric_limits<qint64>::max() / 10 || v < std::numeric_limits<qint64>::min() / 10)
+                return std::nullopt;
+            v *= 10;
+        }
+        return v;
+    }
+
+    qint64 m_coefficient = 0;  // no trailing zeros
+    int m_exponent = 0;
 };
 
-inline size_t qHash(const PlazaDecimal& d, size_t seed = 0) { return qHash(d.micros(), seed); }
+inline size_t qHash(const PlazaDecimal& d, size_t seed = 0) {
+    return qHash(d.coefficient(), seed) ^ (qHash(d.exponent(), seed) << 1);
+}
 
 namespace plaza::decode {
 template <> struct Decoder<PlazaDecimal> {
-    static PlazaDecimal read(const QJsonValue& v) {
-        if (!v.isDouble()) fail();
-        const auto d = PlazaDecimal::fromDouble(v.toDouble());
+    template <class V> static PlazaDecimal read(const V& v) {
+        const auto d = PlazaDecimal::fromJson(v);
         if (!d) fail();
         return *d;
     }

@@ -44,3 +44,5 @@ std::optional<PlazaGoogleSignatureResult> PlazaGoogleSignatureResult::decode(int
     }
     return std::nullopt;
 }
+
+PLAZA_DECODERS(PlazaDocumentSummary, PlazaDocumentTemplate, PlazaDocumentsHub, PlazaEnvelopeDetail, PlazaLegacyDocument, PlazaGoogleSignatureResult::Body)

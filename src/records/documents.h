@@ -13,7 +13,7 @@ struct PlazaDocumentSummary {
     QString id;
     QString title;
     QString kind;
-    QString template_;  // JSON key "template" (a C++ keyword); see fromJson
+    QString template_;  // JSON key "template" (a C++ keyword)
     std::optional<QString> client_id;
     QString client_name;
     QString signer_name;
@@ -26,30 +26,9 @@ struct PlazaDocumentSummary {
     std::optional<qint64> waiting_days;
     bool needs_reminder = false;
     std::optional<QString> url;
-
-    static PlazaDocumentSummary fromJson(const QJsonValue& v) {
-        using plaza::decode::field;
-        const QJsonObject o = plaza::decode::object(v);
-        PlazaDocumentSummary r;
-        field(o, QLatin1StringView("source"), r.source);
-        field(o, QLatin1StringView("id"), r.id);
-        field(o, QLatin1StringView("title"), r.title);
-        field(o, QLatin1StringView("kind"), r.kind);
-        field(o, QLatin1StringView("template"), r.template_);
-        field(o, QLatin1StringView("client_id"), r.client_id);
-        field(o, QLatin1StringView("client_name"), r.client_name);
-        field(o, QLatin1StringView("signer_name"), r.signer_name);
-        field(o, QLatin1StringView("signer_email"), r.signer_email);
-        field(o, QLatin1StringView("status"), r.status);
-        field(o, QLatin1StringView("value"), r.value);
-        field(o, QLatin1StringView("updated_at"), r.updated_at);
-        field(o, QLatin1StringView("sent_at"), r.sent_at);
-        field(o, QLatin1StringView("completed_at"), r.completed_at);
-        field(o, QLatin1StringView("waiting_days"), r.waiting_days);
-        field(o, QLatin1StringView("needs_reminder"), r.needs_reminder);
-        field(o, QLatin1StringView("url"), r.url);
-        return r;
-    }
+    PLAZA_FIELDS(PlazaDocumentSummary, source, id, title, kind, PLAZA_KEY(template_, "template"), client_id, client_name,
+                 signer_name, signer_email, status, value, updated_at, sent_at, completed_at, waiting_days,
+                 needs_reminder, url)
     bool isOlderDocument() const { return source == QLatin1String("document"); }
     const QString& listID() const { return id; }
 };
@@ -158,3 +137,5 @@ private:
     explicit PlazaGoogleSignatureResult(std::variant<Ready, NeedsGoogle> v) : m_value(std::move(v)) {}
     std::variant<Ready, NeedsGoogle> m_value;
 };
+
+PLAZA_EXTERN_DECODERS(PlazaDocumentSummary, PlazaDocumentTemplate, PlazaDocumentsHub, PlazaEnvelopeDetail, PlazaLegacyDocument, PlazaGoogleSignatureResult::Body)

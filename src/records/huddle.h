@@ -123,3 +123,5 @@ struct PlazaHuddleList {
     QList<PlazaHuddleState> huddles;
     PLAZA_FIELDS(PlazaHuddleList, huddles)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaHuddleParticipant, PlazaHuddleState, PlazaHuddleIceServer, PlazaHuddleJoined, PlazaHuddleDescription, PlazaHuddleCandidate, PlazaHuddleSignalData, PlazaHuddleSignal, PlazaHuddleList)

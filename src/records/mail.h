@@ -178,3 +178,5 @@ struct PlazaGoogleConnectionStart {
     qint64 expiresIn = 0;
     PLAZA_FIELDS(PlazaGoogleConnectionStart, url, expiresIn)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaMailPerson, PlazaMailAccount, PlazaMailStatus, PlazaMailCard, PlazaMailSection, PlazaMailInbox, PlazaMailAttachment, PlazaMailMessage, PlazaMailThread, PlazaMailThreadResponse, PlazaMailQueued, PlazaMailCancelled, PlazaMailAccounts, PlazaMailDownloadedFile, PlazaGoogleConnectionStart)

@@ -122,3 +122,5 @@ struct PlazaMarketScanStarted {
     QString status;
     PLAZA_FIELDS(PlazaMarketScanStarted, id, status)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaMarketReport::Market, PlazaMarketReport::Opportunity, PlazaMarketReport::Prospect, PlazaMarketReport::Competitor, PlazaMarketReport::Source, PlazaMarketReport, PlazaMarketScan::ReportMarker, PlazaMarketScanIndex, PlazaMarketScanStarted)

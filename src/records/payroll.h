@@ -127,3 +127,5 @@ inline QString plazaPayrollHours(qint64 seconds) {
         .arg(hundredths / 100)
         .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
+
+PLAZA_EXTERN_DECODERS(PlazaPayrollSettings, PlazaPayrollPerson, PlazaPayrollPeriodSummary, PlazaPayrollLine::Adjustment, PlazaPayrollLine, PlazaPayrollTotals, PlazaPayrollPeriod, PlazaPayrollOverview, PlazaPayrollExport)

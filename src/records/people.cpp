@@ -90,3 +90,5 @@ const PlazaPeopleSearch& PlazaPeopleSearch::empty() {
     static const PlazaPeopleSearch value;
     return value;
 }
+
+PLAZA_DECODERS(PlazaPerson, PlazaTeammate)

@@ -71,3 +71,5 @@ struct PlazaPeopleSearch {
     template <class V> void visitFields(V&& v) const { v("clients", clients); v("prospects", prospects); }
     bool operator==(const PlazaPeopleSearch&) const = default;
 };
+
+PLAZA_EXTERN_DECODERS(PlazaPerson, PlazaTeammate)

@@ -10,25 +10,12 @@ struct PlazaProposalService {
     QString name;
     std::optional<PlazaDecimal> price;
     QString billing;
-    std::optional<QString> requires_;  // JSON key "requires" (a C++ keyword); see fromJson
+    std::optional<QString> requires_;  // JSON key "requires" (a C++ keyword)
     std::optional<double> percent_of_budget;
     QString description;
     QList<QString> scope;
-
-    static PlazaProposalService fromJson(const QJsonValue& v) {
-        using plaza::decode::field;
-        const QJsonObject o = plaza::decode::object(v);
-        PlazaProposalService r;
-        field(o, QLatin1StringView("id"), r.id);
-        field(o, QLatin1StringView("name"), r.name);
-        field(o, QLatin1StringView("price"), r.price);
-        field(o, QLatin1StringView("billing"), r.billing);
-        field(o, QLatin1StringView("requires"), r.requires_);
-        field(o, QLatin1StringView("percent_of_budget"), r.percent_of_budget);
-        field(o, QLatin1StringView("description"), r.description);
-        field(o, QLatin1StringView("scope"), r.scope);
-        return r;
-    }
+    PLAZA_FIELDS(PlazaProposalService, id, name, price, billing, PLAZA_KEY(requires_, "requires"), percent_of_budget,
+                 description, scope)
     // The fee in percent of the monthly ads budget; 20 when the catalog gives none.
     double budgetPercent() const { return percent_of_budget.value_or(20.0); }
     const QString& listID() const { return id; }
@@ -64,3 +51,5 @@ struct PlazaProposalBuilt {
     QList<QString> findings;
     PLAZA_FIELDS(PlazaProposalBuilt, id, monthly, findings)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaProposalService, PlazaProposalCatalog, PlazaProposalSiteCheck::Facts, PlazaProposalSiteCheck, PlazaProposalBuilt)

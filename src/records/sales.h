@@ -93,3 +93,5 @@ struct PlazaPipelineRecord {
                  city, state, follow_up, next_follow_up, attempts, value)
     const QString& listID() const { return id; }
 };
+
+PLAZA_EXTERN_DECODERS(PlazaSalesConfig, PlazaSalesLead, PlazaSalesLeads, PlazaSalesLeadDetail, PlazaSalesCallStarted, PlazaSalesOutcome, PlazaPipelineRecord)

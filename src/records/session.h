@@ -105,3 +105,5 @@ struct PlazaGoogleConnectionStatus {
     bool mailConnected() const { return services.value(QStringLiteral("gmail"), false); }
     bool calendarConnected() const { return services.value(QStringLiteral("calendar"), false); }
 };
+
+PLAZA_EXTERN_DECODERS(PlazaSession, PlazaAppearanceSaved, PlazaAccount, PlazaTeamMember, PlazaTeamArea::Item, PlazaTeamArea, PlazaTeamOverview, PlazaGoogleConnectionStatus)

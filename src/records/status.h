@@ -68,3 +68,5 @@ struct PlazaStatusSnapshot {
     Quill quill;
     PLAZA_FIELDS(PlazaStatusSnapshot, date, sales, fulfillment, money, clients, quill)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaTeamSnapshot::Dialer, PlazaTeamSnapshot, PlazaStatusSnapshot::Sales::Period, PlazaStatusSnapshot::Sales, PlazaStatusSnapshot::Fulfillment, PlazaStatusSnapshot::Money, PlazaStatusSnapshot::Clients, PlazaStatusSnapshot::Quill, PlazaStatusSnapshot)

@@ -307,3 +307,5 @@ struct PlazaPostsFeed {
     bool approve_ready = false;
     PLAZA_FIELDS(PlazaPostsFeed, posts, can_approve, approve_ready)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaSupportMe, PlazaSupportPulse, PlazaSupportTask, PlazaSupportPost, PlazaSupportClient, PlazaSupportViewFilters, PlazaSupportViewConfig, PlazaSupportSavedView, PlazaSupportRecurring, PlazaSupportBoard, PlazaSupportTimer, PlazaSupportTime, PlazaSupportFile, PlazaSupportComment, PlazaSupportTaskDetail, PlazaSupportClientInfo, PlazaSupportClientTask, PlazaSupportRequest, PlazaSupportActivity, PlazaSupportLogin, PlazaSupportClientDetail, PlazaReviewPost, PlazaPostsFeed)

@@ -20,3 +20,5 @@ struct PlazaAccountNameChanged {
     QString name;
     PLAZA_FIELDS(PlazaAccountNameChanged, ok, name)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaSessionsEnded, PlazaTeamAccessChanged, PlazaAccountNameChanged)

@@ -105,3 +105,5 @@ struct PlazaReminderCreated {
     QString id;
     PLAZA_FIELDS(PlazaReminderCreated, id)
 };
+
+PLAZA_EXTERN_DECODERS(PlazaTeamPlanViewer, PlazaWorkEntry, PlazaWorkPlan, PlazaAdminTask, PlazaAdminTasks, PlazaCoachNote, PlazaCall, PlazaCallsPage, PlazaReminderCreated)

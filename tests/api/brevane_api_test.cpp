@@ -69,7 +69,9 @@ TEST(BrevaneHandoff, RepliesAndTheirOutcomes) {
         c.signIn();
         QString got;
         EXPECT_EQ(outcome([&] { got = runTask(brevaneHandoffCode(c.api)); }), tc.expected);
-        if (tc.expected == u"ok") EXPECT_EQ(got, tc.reply.value("code").toString());
+        if (tc.expected == u"ok") {
+            EXPECT_EQ(got, tc.reply.value("code").toString());
+        }
     }
 }
 

@@ -43,7 +43,9 @@ TEST(Download, OutcomesAtTheSizeLimitAndOnFailures) {
         QByteArray bytes;
         const CallOutcome got = outcomeOf([&] { bytes = runTask(c.api.downloadFile(QStringLiteral("/api/files/f-1"), k.maxBytes)); });
         EXPECT_EQ(got, k.expected);
-        if (got.kind == "ok") EXPECT_EQ(bytes, k.reply.body);
+        if (got.kind == "ok") {
+            EXPECT_EQ(bytes, k.reply.body);
+        }
         EXPECT_EQ(c.store.token().has_value(), k.cookieSurvives);
         EXPECT_EQ(c.api.session().has_value(), k.cookieSurvives);
     }

@@ -1,5 +1,5 @@
 // Labels, reply drafts, thread actions, image signing and the image proxy fetch.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/mail.h"
 
@@ -47,11 +47,11 @@ TEST(MailOps, RequestsAsSent) {
 
 TEST(MailOps, SigningKeepsOnlyProxyPathsForRequestedAddresses) {
     // Only http(s), at most 60, no request without any.
-    Ops1Client none;
+    CannedReplyClient none;
     EXPECT_TRUE(runTask(signMailImages(none.api(), {QUrl("cid:a"), QUrl("data:image/png;base64,AA")})).isEmpty());
     EXPECT_EQ(none.c.server.requestCount(), 0);
 
-    Ops1Client many;
+    CannedReplyClient many;
     QList<QUrl> urls;
     for (int i = 0; i < 61; ++i) urls.append(QUrl(QStringLiteral("https://a.example/%1.png").arg(i)));
     many.reply(R"({"images": {}})");
@@ -61,7 +61,7 @@ TEST(MailOps, SigningKeepsOnlyProxyPathsForRequestedAddresses) {
     EXPECT_EQ(asked.size(), 60);
     EXPECT_EQ(asked.last().toString(), QStringLiteral("https://a.example/59.png"));
 
-    Ops1Client client;
+    CannedReplyClient client;
     client.reply(R"({"path": "/x", "images": {
         "https://a.example/1.png": "/api/plaza-mail/img?u=1",
         "https://a.example/2.png": "/api/plaza-mail/img?u=https://evil.example/",

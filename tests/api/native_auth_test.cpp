@@ -336,7 +336,9 @@ TEST(Google, StartAddressChecks) {
         c.server.pushFault(PlazaHttpResponse::json(QJsonObject{{"url", url}, {"expiresIn", 300}}));
         QUrl got;
         EXPECT_EQ(outcomeOf([&] { got = runTask(startGoogleConnection(c.api, QStringLiteral("mail"))); }), expected) << url.toStdString();
-        if (expected.kind == "ok") EXPECT_EQ(got.toString(), url);
+        if (expected.kind == "ok") {
+            EXPECT_EQ(got.toString(), url);
+        }
     }
     EXPECT_EQ(c.server.requests().first().json(), (QJsonObject{{"service", "mail"}}));
 }

@@ -1,5 +1,5 @@
 // Room creation, room settings and the GIF operations against the loopback server.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/rooms.h"
 

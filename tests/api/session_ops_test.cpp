@@ -84,7 +84,9 @@ TEST(Logout, AlwaysClearsEverythingOnThisComputer) {
         k.arrange(c);
         EXPECT_NO_THROW(runTask(c.api.logout()));
         runTask(c.store.flush());
-        if (k.requestsExpected >= 0) EXPECT_EQ(c.server.requestCount(), k.requestsExpected);
+        if (k.requestsExpected >= 0) {
+            EXPECT_EQ(c.server.requestCount(), k.requestsExpected);
+        }
         if (k.requestsExpected > 0) {
             const PlazaHttpRequest r = c.server.requests().first();
             EXPECT_EQ(r.path, "/api/logout");

@@ -111,7 +111,7 @@ TEST(Transport, GetWithoutSessionSendsCookieButNoCsrf) {
 }
 
 TEST(Transport, WritesNeedTheCsrfTokenWhateverTheVerbsCase) {
-    for (const QByteArray verb : {QByteArray("POST"), QByteArray("post"), QByteArray("Get"), QByteArray("DELETE")}) {
+    for (const QByteArray& verb : {QByteArray("POST"), QByteArray("post"), QByteArray("Get"), QByteArray("DELETE")}) {
         SCOPED_TRACE(verb.toStdString());
         PlazaTestClient c;
         c.signIn(QStringLiteral("cookie"), std::nullopt);
@@ -131,7 +131,7 @@ TEST(Transport, WritesCarryCsrfAndJsonBodyThroughEveryVerb) {
     PlazaTestClient c;
     c.server.route("*", "/api/items/:id", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
     c.signIn();
-    for (const QByteArray verb : {QByteArray("POST"), QByteArray("PATCH"), QByteArray("DELETE"), QByteArray("PUT")}) {
+    for (const QByteArray& verb : {QByteArray("POST"), QByteArray("PATCH"), QByteArray("DELETE"), QByteArray("PUT")}) {
         c.server.clearRequests();
         runTask(c.api.request<PlazaOK>(QStringLiteral("/api/items/") + PlazaAPI::urlPiece(QStringLiteral("a/b")), verb,
                                        QJsonObject{}));
@@ -283,7 +283,9 @@ TEST(Transport, AWriteWhoseReplyIsLostIsSentOnce) {
         const CallOutcome got = outcomeOf([&] { runTask(c.api.request<PlazaOK>(QStringLiteral("/api/lost"), k.verb, k.body)); });
         EXPECT_EQ(got.kind, "network") << got;
         EXPECT_EQ(c.server.requestCount(), 1);
-        if (c.server.requestCount() > 0) EXPECT_EQ(c.server.requests().first().body, QJsonDocument(*k.body).toJson(QJsonDocument::Compact));
+        if (c.server.requestCount() > 0) {
+            EXPECT_EQ(c.server.requests().first().body, QJsonDocument(*k.body).toJson(QJsonDocument::Compact));
+        }
     }
     EXPECT_TRUE(c.store.token().has_value());
     // Reads still work afterwards, on the same client.
@@ -337,7 +339,7 @@ TEST(Transport, DotSegmentsAreRefusedBeforeSending) {
     PlazaTestClient c;
     c.server.route("*", "*", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
     c.signIn();
-    for (const QString id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("%2E%2E"), QStringLiteral("%2e")}) {
+    for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("%2E%2E"), QStringLiteral("%2e")}) {
         // urlPiece keeps "." as is; the last two are raw paths written by hand.
         const QString piece = id.startsWith(u'%') ? id : PlazaAPI::urlPiece(id);
         const QString path = QStringLiteral("/api/rooms/") + piece + QStringLiteral("/messages");
@@ -346,7 +348,7 @@ TEST(Transport, DotSegmentsAreRefusedBeforeSending) {
     }
     EXPECT_EQ(c.server.requestCount(), 0);
     // Dots inside an id, and dots in the query, are plain text.
-    for (const QString id : {QStringLiteral("..."), QStringLiteral(".a"), QStringLiteral("a..")}) {
+    for (const QString& id : {QStringLiteral("..."), QStringLiteral(".a"), QStringLiteral("a..")}) {
         c.server.clearRequests();
         runTask(c.api.request<PlazaOK>(QStringLiteral("/api/rooms/") + PlazaAPI::urlPiece(id) + QStringLiteral("?parent=.."), "DELETE",
                                        QJsonObject{}));

@@ -97,9 +97,11 @@ TEST(AgentApplication, CtrlJOpensThePanelBesideThePageAndItsQuestionGetsAReply) 
     EXPECT_TRUE(c.readUntil([&] { return showsReply(panel->messages(), expected); }));
     EXPECT_TRUE(panel->composer()->draft().isEmpty());
     const auto posted = c.server.requests();
-    for (const auto& r : posted)
-        if (r.method == "POST" && r.target == "/api/agent-requests")
+    for (const auto& r : posted) {
+        if (r.method == "POST" && r.target == "/api/agent-requests") {
             EXPECT_TRUE(r.body.contains("\"page\":\"CRM\"")) << r.body.toStdString();
+        }
+    }
 
     // Its close button closes it and remembers that.
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);

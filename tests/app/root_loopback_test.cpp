@@ -201,7 +201,9 @@ TEST(RootLoopback, WithdrawnHomeEndsTheWorkspaceAndTellsTheService) {
     for (int round = 2; round <= 8; ++round) {
         ASSERT_TRUE(s.waitFor([&] { return s.delay->isActive(); }));
     s.delay->fire();
-        if (round < 8) ASSERT_TRUE(s.waitFor([&] { return s.root->loop().rounds() == round; }));
+        if (round < 8) {
+            ASSERT_TRUE(s.waitFor([&] { return s.root->loop().rounds() == round; }));
+        }
     }
     ASSERT_TRUE(s.waitFor([&] { return s.root->gate().face() == Face::signIn; }));
     EXPECT_EQ(s.root->gate().error(), "Your Plaza access changed. Sign in again if you need this workspace.");

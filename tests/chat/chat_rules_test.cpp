@@ -50,7 +50,9 @@ TEST(ChatTime, ReadsEachServerFormAndHonoursOffsets) {
     for (const Case& c : cases) {
         const auto got = MessagesTime::date(QString::fromLatin1(c.text));
         EXPECT_EQ(got.has_value(), c.want.has_value()) << c.text;
-        if (got && c.want) EXPECT_EQ(got->toMSecsSinceEpoch(), c.want->toMSecsSinceEpoch()) << c.text;
+        if (got && c.want) {
+            EXPECT_EQ(got->toMSecsSinceEpoch(), c.want->toMSecsSinceEpoch()) << c.text;
+        }
     }
 }
 

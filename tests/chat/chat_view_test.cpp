@@ -115,5 +115,7 @@ TEST(ChatView, SearchFieldFiltersAtOnceAndShowsNoMatch) {
         noMatch = noMatch || (label->isVisible() && label->text() == QString::fromUtf8("No conversation or message matches “zz”."));
     EXPECT_TRUE(noMatch);
     for (auto* label : chat->findChildren<QLabel*>())
-        if (!label->text().isEmpty()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
 }

@@ -102,7 +102,9 @@ TEST(PlazaTone, ColoursFollowTokens) {
     EXPECT_EQ(plaza::tone::background(PlazaTone::outline).resolve(light).alpha(), 0);
     EXPECT_EQ(plaza::tone::foreground(PlazaTone::outline), PlazaTokens::foreground);
     for (PlazaTone t : plaza::tone::all())
-        if (t != PlazaTone::outline) EXPECT_GT(plaza::tone::background(t).resolve(light).alphaF(), 0.1);
+        if (t != PlazaTone::outline) {
+            EXPECT_GT(plaza::tone::background(t).resolve(light).alphaF(), 0.1);
+        }
     EXPECT_EQ(plaza::tone::fromPill(PlazaPillTone::warn), PlazaTone::warning);
     EXPECT_EQ(plaza::tone::fromPill(PlazaPillTone::good), PlazaTone::success);
     // Aliases are the tokens themselves.

@@ -122,9 +122,10 @@ TEST_F(ScreenCastPortal, RefusedOrUnreachablePortalGivesTheReasonAndNoShare) {
         EXPECT_FALSE(portal.active()) << c.name;
         EXPECT_EQ(portal.fd(), -1) << c.name;
         EXPECT_FALSE(fake->calls.contains("OpenPipeWireRemote")) << c.name;
-        if (c.reachable)
+        if (c.reachable) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return fake->closed.contains("org.freedesktop.portal.Session " + fake->session); }, 3000))
                 << c.name << ": the session is not left open";
+        }
         QTest::qWait(50);
         EXPECT_EQ(outcome.calls, 1) << c.name;
     }

@@ -75,8 +75,9 @@ TEST(DBusNotifier, NothingFailsWhenNoServerAnswers) {
     notifier.notify({QStringLiteral("Title"), QStringLiteral("Body"), {}});
     notifier.notify({QStringLiteral("Title 2"), QStringLiteral("Body"), {}});
     QTest::qWait(300);
-    if (!serverAround && !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")))
+    if (!serverAround && !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"))) {
         EXPECT_EQ(delivered.count(), 0);
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("plaza-test-noserver"));
 }
 
@@ -87,8 +88,9 @@ TEST(DBusNotifier, SendsNotifyAndReplacesTheNoteOfTheSameIdentifier) {
     server.capabilities = {QStringLiteral("body"), QStringLiteral("body-markup")};
     ASSERT_TRUE(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                          QDBusConnection::ExportAllSlots));
-    if (!serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+    if (!serverBus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
         GTEST_SKIP() << "a notification server runs on this bus";
+    }
 
     QDBusConnection clientBus = privateSessionConnection(QStringLiteral("plaza-test-client"));
     PlazaDBusNotifier notifier(clientBus);

@@ -180,7 +180,7 @@ TEST(LocalSingleInstance, LinesPastTheLimitAreRefused) {
         ASSERT_TRUE(peer.waitForConnected(1000));
         peer.write(k.line);
         QByteArray reply;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             reply += peer.readAll();
             return reply.contains('\n') || peer.state() == QLocalSocket::UnconnectedState;
         }, 3000);

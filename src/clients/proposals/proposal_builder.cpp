@@ -62,7 +62,7 @@ double PlazaProposalBuilderModel::monthly() const {
         if (s.id == u"ppc")
             total += parseAmount(adBudget).value_or(0) * s.budgetPercent() / 100.0;
         else
-            total += s.price ? double(s.price->micros()) / double(PlazaDecimal::kScale) : 0.0;
+            total += s.price ? s.price->toDouble() : 0.0;
     }
     return total;
 }
@@ -103,8 +103,8 @@ QString PlazaProposalBuilderModel::priceText(const PlazaProposalService& s) {
         const QString whole = std::fabs(p) < 9.2e18 ? QString::number(qint64(std::trunc(p))) : QStringLiteral("—");
         return whole + QStringLiteral("% of ad spend");
     }
-    if (s.price && s.price->micros() == 0) return QStringLiteral("Included");
-    const double price = s.price ? double(s.price->micros()) / double(PlazaDecimal::kScale) : 0.0;
+    if (s.price && *s.price == PlazaDecimal()) return QStringLiteral("Included");
+    const double price = s.price ? s.price->toDouble() : 0.0;
     return PlazaClientRecord::dollars(price) + QStringLiteral("/month");
 }
 

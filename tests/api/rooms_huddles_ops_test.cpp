@@ -1,5 +1,5 @@
 // Chat and huddle operations against the loopback server.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/huddles.h"
 #include "api/rooms.h"
@@ -13,7 +13,7 @@ const QByteArray kState = R"({"active": true})";
 
 }  // namespace
 
-TEST(Ops1Rooms, RequestsAsSent) {
+TEST(RoomOps, RequestsAsSent) {
     const QList<PlazaOutgoingFile> files{{"a.txt", "hello"}, {"b.bin", QByteArray("\x00\xff", 2)}};
     runOpTable({
         {"rooms", [](PlazaAPI& a) { runTask(rooms(a)); }, "[]", "GET", "/api/rooms", std::nullopt},
@@ -56,8 +56,8 @@ TEST(Ops1Rooms, RequestsAsSent) {
     });
 }
 
-TEST(Ops1Rooms, RepliesDecodeOrFail) {
-    Ops1Client client;
+TEST(RoomOps, RepliesDecodeOrFail) {
+    CannedReplyClient client;
     client.reply(kMessage);
     const PlazaMessage m = runTask(message(client.api(), "m1", "general"));
     EXPECT_EQ(m.version, 2);
@@ -74,8 +74,8 @@ TEST(Ops1Rooms, RepliesDecodeOrFail) {
               invalid());
 }
 
-TEST(Ops1Rooms, FileDownloadIsRawAndLimited) {
-    Ops1Client client;
+TEST(RoomOps, FileDownloadIsRawAndLimited) {
+    CannedReplyClient client;
     client.c.server.route("GET", "/api/rooms/:room/files/:file", [](const PlazaHttpRequest& req) {
         if (req.params.value(1) == "big") return PlazaHttpResponse::raw(200, "application/octet-stream", QByteArray(5 * 1024 * 1024 + 1, 'x'));
         return PlazaHttpResponse::raw(200, "image/png", QByteArray(5 * 1024 * 1024, 'p'));
@@ -86,7 +86,7 @@ TEST(Ops1Rooms, FileDownloadIsRawAndLimited) {
               server("Could not download this file."));
 }
 
-TEST(Ops1Huddles, RequestsAsSent) {
+TEST(HuddleOps, RequestsAsSent) {
     const QByteArray joined = R"({"sid": "s1", "conn": "c1", "state": {"active": true}, "ice_servers": []})";
     runOpTable({
         {"join alone", [](PlazaAPI& a) { runTask(joinHuddle(a, "design crit")); }, joined, "POST",
@@ -105,7 +105,7 @@ TEST(Ops1Huddles, RequestsAsSent) {
     });
 }
 
-TEST(Ops1Huddles, DroppedRepliesMustStillDecode) {
+TEST(HuddleOps, DroppedRepliesMustStillDecode) {
     EXPECT_EQ(outcomeWithReply("{}", [](PlazaAPI& a) { runTask(leaveHuddle(a, "g", "s")); }), invalid());
     EXPECT_EQ(outcomeWithReply(R"({"active": "yes"})", [](PlazaAPI& a) { runTask(setHuddleState(a, "g", "s", {})); }), invalid());
     EXPECT_EQ(outcomeWithReply(R"({"sid": "s1", "conn": "c1", "state": {"active": true}, "ice_servers": [{"username": "u"}]})",

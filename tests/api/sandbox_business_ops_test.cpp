@@ -17,22 +17,22 @@
 
 namespace {
 
-class Ops2Sandbox : public ::testing::Test {
+class SandboxBusinessOps : public ::testing::Test {
 protected:
     PlazaTestClient client;
     TestPlazaAPI& api = client.api;
 
     void SetUp() override {
         PlazaSandboxState& state = client.server.installSandbox();
-        state.sessions.insert("ops2-cookie", QStringLiteral("u1"));
-        state.csrf.insert("ops2-cookie", "ops2-csrf");
-        client.signIn(QStringLiteral("ops2-cookie"), testSession(QStringLiteral("u1"), QStringLiteral("ops2-csrf")));
+        state.sessions.insert("business-cookie", QStringLiteral("u1"));
+        state.csrf.insert("business-cookie", "business-csrf");
+        client.signIn(QStringLiteral("business-cookie"), testSession(QStringLiteral("u1"), QStringLiteral("business-csrf")));
     }
 };
 
 }  // namespace
 
-TEST_F(Ops2Sandbox, ReadsDecode) {
+TEST_F(SandboxBusinessOps, ReadsDecode) {
     EXPECT_FALSE(runTask(documentsHub(api)).items.isEmpty());
     EXPECT_EQ(runTask(legacyDocuments(api, "c4")).size(), 1);
     EXPECT_EQ(runTask(envelope(api, "e1")).id, "e1");
@@ -58,7 +58,7 @@ TEST_F(Ops2Sandbox, ReadsDecode) {
     EXPECT_EQ(runTask(portalReport(api, "pr1")).id, "pr1");
 }
 
-TEST_F(Ops2Sandbox, GoogleHandOffBothOutcomes) {
+TEST_F(SandboxBusinessOps, GoogleHandOffBothOutcomes) {
     const auto ready = runTask(googleSignatureDoc(api, "e1"));
     ASSERT_TRUE(ready.isReady());
     EXPECT_TRUE(ready.asReady()->url.path().startsWith("/document/d/"));
@@ -68,7 +68,7 @@ TEST_F(Ops2Sandbox, GoogleHandOffBothOutcomes) {
     EXPECT_TRUE(api.session().has_value());
 }
 
-TEST_F(Ops2Sandbox, SupportTaskLifecycle) {
+TEST_F(SandboxBusinessOps, SupportTaskLifecycle) {
     const PlazaSupportTask task = runTask(createSupportTask(api, "Swap footer logo", "c1"));
     EXPECT_EQ(task.status, "To do");
     const PlazaSupportTask sub = runTask(createSupportSubtask(api, "Export SVG", task));
@@ -102,7 +102,7 @@ TEST_F(Ops2Sandbox, SupportTaskLifecycle) {
     EXPECT_EQ(board.recurring->size(), 1);
 }
 
-TEST_F(Ops2Sandbox, ChargeWithOneRequestKeyChargesOnce) {
+TEST_F(SandboxBusinessOps, ChargeWithOneRequestKeyChargesOnce) {
     const PlazaOpenInvoices before = PlazaAPI::decodeReply<PlazaOpenInvoices>(
         runTask(api.send(QStringLiteral("/api/payments-terminal/invoices"), "GET", std::nullopt)));
     const PlazaOpenInvoice invoice = before.invoices.at(0);
@@ -120,7 +120,7 @@ TEST_F(Ops2Sandbox, ChargeWithOneRequestKeyChargesOnce) {
     EXPECT_EQ(runTask(decidePaymentRefund(api, refund.id, "decline", "")).status, "Declined");
 }
 
-TEST_F(Ops2Sandbox, PayrollApproveExportReopen) {
+TEST_F(SandboxBusinessOps, PayrollApproveExportReopen) {
     const PlazaPayrollPeriod approved = runTask(payrollAction(api, "2026-12-14", "approve"));
     EXPECT_EQ(approved.status, "Approved");
     const PlazaPayrollExport exported = runTask(exportPayroll(api, "2026-12-14"));
@@ -132,7 +132,7 @@ TEST_F(Ops2Sandbox, PayrollApproveExportReopen) {
     EXPECT_EQ(runTask(payrollOverview(api, QStringLiteral("2026-12-14"))).period.notes, "Check Leo's rate");
 }
 
-TEST_F(Ops2Sandbox, BooksAndPortalWrites) {
+TEST_F(SandboxBusinessOps, BooksAndPortalWrites) {
     runTask(voidBooksBill(api, "b1", "2026-12-16"));
     runTask(setBooksSourceLinked(api, false));
     runTask(setBooksCompany(api, "Halvorn Digital LLC"));

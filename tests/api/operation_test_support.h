@@ -7,12 +7,12 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-struct Ops1Client {
+struct CannedReplyClient {
     PlazaTestClient c;
     QByteArray replyBody = "{}";
     int replyStatus = 200;
 
-    Ops1Client() {
+    CannedReplyClient() {
         c.signIn();
         c.server.setFallback([this](const PlazaHttpRequest&) {
             PlazaHttpResponse r = PlazaHttpResponse::raw(replyStatus, "application/json", replyBody);
@@ -60,7 +60,7 @@ struct OpCase {
 inline void runOpTable(const QList<OpCase>& cases) {
     for (const OpCase& op : cases) {
         SCOPED_TRACE(op.name);
-        Ops1Client client;
+        CannedReplyClient client;
         client.reply(op.reply);
         EXPECT_EQ(outcomeOf([&] { op.call(client.api()); }), ok());
         ASSERT_EQ(client.c.server.requestCount(), 1);
@@ -82,7 +82,7 @@ inline void runOpTable(const QList<OpCase>& cases) {
 // Runs `call` against `reply` and gives how it ended.
 inline CallOutcome outcomeWithReply(const QByteArray& reply, const std::function<void(PlazaAPI&)>& call,
                                     int* requests = nullptr) {
-    Ops1Client client;
+    CannedReplyClient client;
     client.reply(reply);
     const CallOutcome o = outcomeOf([&] { call(client.api()); });
     if (requests) *requests = client.c.server.requestCount();

@@ -1,5 +1,5 @@
 // Agent, people-search and appearance operations against the loopback server.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/agent.h"
 #include "api/appearance.h"
@@ -11,7 +11,7 @@ namespace {
 const QByteArray kAppearance = R"({"background": "night", "accent": "green", "text_size": "large"})";
 }
 
-TEST(Ops1Agent, RequestsAsSent) {
+TEST(AgentOps, RequestsAsSent) {
     runOpTable({
         {"ask fast without page", [](PlazaAPI& a) { runTask(askAgent(a, "Draft a reply", std::nullopt, PlazaQuillRun::fast)); },
          R"({"id": "ar9"})", "POST", "/api/agent-requests",
@@ -46,15 +46,15 @@ TEST(Ops1Agent, RequestsAsSent) {
     });
 }
 
-TEST(Ops1Agent, AcknowledgementsMustDecode) {
+TEST(AgentOps, AcknowledgementsMustDecode) {
     EXPECT_EQ(outcomeWithReply("{}", [](PlazaAPI& a) { runTask(askAgent(a, "x", std::nullopt, PlazaQuillRun::fast)); }), invalid());
     EXPECT_EQ(outcomeWithReply(R"({"id": "r"})", [](PlazaAPI& a) { runTask(resumeAgentRequest(a, "r", "d", "r")); }), invalid());
     EXPECT_EQ(outcomeWithReply(R"({"ok": true})", [](PlazaAPI& a) { runTask(renameAgentRequest(a, "r", "t")); }), invalid());
     EXPECT_EQ(outcomeWithReply(R"({"id": 5})", [](PlazaAPI& a) { runTask(removeAgentRequest(a, "r")); }), invalid());
 }
 
-TEST(Ops1People, SearchIsLenientButNeedsAnObject) {
-    Ops1Client client;
+TEST(PeopleOps, SearchIsLenientButNeedsAnObject) {
+    CannedReplyClient client;
     client.reply(R"({"clients": [{"item_id": 42, "name": "Nordvik Bakery", "phone": "+1 (555) 201-4432"}], "prospects": 7})");
     const PlazaPeopleSearch s = runTask(peopleSearch(client.api(), "nord"));
     ASSERT_EQ(s.clients.size(), 1);
@@ -64,7 +64,7 @@ TEST(Ops1People, SearchIsLenientButNeedsAnObject) {
     EXPECT_EQ(outcomeWithReply("[]", [](PlazaAPI& a) { runTask(peopleSearch(a, "x")); }), invalid());
 }
 
-TEST(Ops1Appearance, RepliesTurnBackIntoValues) {
+TEST(AppearanceOps, RepliesTurnBackIntoValues) {
     struct Case { QByteArray reply; std::optional<PlazaAccentColor> accent; PlazaBackground background; };
     const Case cases[] = {
         {R"({"background": "night", "accent": "green"})", PlazaAccentColor::green, PlazaBackground::night},
@@ -72,7 +72,7 @@ TEST(Ops1Appearance, RepliesTurnBackIntoValues) {
         {R"({"background": "slate", "accent": "Green"})", std::nullopt, PlazaBackground::slate},
     };
     for (const Case& c : cases) {
-        Ops1Client client;
+        CannedReplyClient client;
         client.reply(c.reply);
         EXPECT_EQ(runTask(setAccent(client.api(), PlazaAccentColor::blue)), c.accent) << c.reply.constData();
         EXPECT_EQ(runTask(setAppearance(client.api(), PlazaBackground::sky)), c.background) << c.reply.constData();
@@ -81,7 +81,7 @@ TEST(Ops1Appearance, RepliesTurnBackIntoValues) {
               invalid());
 }
 
-TEST(Ops1Appearance, TextSizeIsStoredOnlyAfterSuccess) {
+TEST(AppearanceOps, TextSizeIsStoredOnlyAfterSuccess) {
     QSettings settings;
     settings.setValue("plaza.textSize", "large");
     struct Case { QByteArray reply; PlazaTextSize sent, want; } cases[] = {
@@ -90,7 +90,7 @@ TEST(Ops1Appearance, TextSizeIsStoredOnlyAfterSuccess) {
         {R"({"background": "auto", "text_size": "large"})", PlazaTextSize::standard, PlazaTextSize::large},
     };
     for (const Case& c : cases) {
-        Ops1Client client;
+        CannedReplyClient client;
         client.reply(c.reply);
         EXPECT_EQ(runTask(setTextSize(client.api(), c.sent)), c.want);
         EXPECT_EQ(QSettings().value("plaza.textSize").toString(),
@@ -105,7 +105,7 @@ TEST(Ops1Appearance, TextSizeIsStoredOnlyAfterSuccess) {
     QSettings().remove("plaza.textSize");
 }
 
-TEST(Ops1QuillRun, ModesBodiesAndStoredChoice) {
+TEST(QuillRunOps, ModesBodiesAndStoredChoice) {
     EXPECT_EQ(PlazaQuillRun::allCases(), (QList<PlazaQuillRun>{PlazaQuillRun::fast, PlazaQuillRun::process}));
     EXPECT_EQ(PlazaQuillRun(PlazaQuillRun::process).rawValue(), "Process");
     EXPECT_EQ(PlazaQuillRun().id(), "Fast");

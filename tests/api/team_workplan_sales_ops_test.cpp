@@ -1,5 +1,5 @@
 // Team, work plan and sales operations.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/sales.h"
 #include "api/team.h"
@@ -25,7 +25,7 @@ PlazaWorkEntry entry(const char* id, const char* kind) {
 
 }  // namespace
 
-TEST(Ops1Team, RequestsAsSent) {
+TEST(TeamOps, RequestsAsSent) {
     runOpTable({
         {"member gets apps", [](PlazaAPI& a) { runTask(createTeamMember(a, "Aiko", "aiko@h", "member", {})); }, R"({"id": "u13"})",
          "POST", "/api/team", json(R"({"name": "Aiko", "email": "aiko@h", "role": "member", "apps": []})")},
@@ -43,7 +43,7 @@ TEST(Ops1Team, RequestsAsSent) {
     });
 }
 
-TEST(Ops1Team, RoleIsCheckedBeforeSending) {
+TEST(TeamOps, RoleIsCheckedBeforeSending) {
     for (const char* role : {"Member", "owner", "", "admin "}) {
         int requests = -1;
         EXPECT_EQ(outcomeWithReply(R"({"id": "x"})", [&](PlazaAPI& a) { runTask(createTeamMember(a, "N", "e@h", role, {})); },
@@ -56,8 +56,8 @@ TEST(Ops1Team, RoleIsCheckedBeforeSending) {
                                [](PlazaAPI& a) { runTask(updateTeamAccess(a, "u2", std::nullopt)); }), invalid());
 }
 
-TEST(Ops1Team, RenameRefreshesTheSession) {
-    Ops1Client client;
+TEST(TeamOps, RenameRefreshesTheSession) {
+    CannedReplyClient client;
     client.c.server.route("PATCH", "/api/team/me", [](const PlazaHttpRequest& req) {
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}, {"name", req.json().value("name")}});
     });
@@ -74,7 +74,7 @@ TEST(Ops1Team, RenameRefreshesTheSession) {
     EXPECT_EQ(client.api().session()->name, "Maren H.");
 }
 
-TEST(Ops1Team, RenameStandsWhenOnlyTheSessionReadFails) {
+TEST(TeamOps, RenameStandsWhenOnlyTheSessionReadFails) {
     struct Case { const char* name; PlazaHttpResponse sessionReply; CallOutcome want; bool signedIn; };
     const QList<Case> cases{
         {"service error", PlazaHttpResponse::error(500, "Down for maintenance."), ok(), true},
@@ -82,14 +82,16 @@ TEST(Ops1Team, RenameStandsWhenOnlyTheSessionReadFails) {
         {"session gone", PlazaHttpResponse::error(401, "Sign in."), signedOut(), false},
     };
     for (const Case& c : cases) {
-        Ops1Client client;
+        CannedReplyClient client;
         client.c.server.route("PATCH", "/api/team/me", [](const PlazaHttpRequest&) {
             return PlazaHttpResponse::json(QJsonObject{{"ok", true}, {"name", "Saved Name"}});
         });
         client.c.server.route("GET", "/api/session", [&c](const PlazaHttpRequest&) { return c.sessionReply; });
         EXPECT_EQ(outcomeOf([&] { runTask(renameMyAccount(client.api(), "Saved Name")); }), c.want) << c.name;
         ASSERT_EQ(client.api().session().has_value(), c.signedIn) << c.name;
-        if (c.signedIn) EXPECT_EQ(client.api().session()->name, "Saved Name") << c.name;
+        if (c.signedIn) {
+            EXPECT_EQ(client.api().session()->name, "Saved Name") << c.name;
+        }
     }
     // A rejected rename is still a failure, and the session is not read.
     int requests = -1;
@@ -97,7 +99,7 @@ TEST(Ops1Team, RenameStandsWhenOnlyTheSessionReadFails) {
     EXPECT_EQ(requests, 1);
 }
 
-TEST(Ops1WorkPlan, RequestsAsSent) {
+TEST(WorkPlanOps, RequestsAsSent) {
     PlazaWorkEntry reminder = entry("rem-1", "reminder");
     reminder.reminder_id = "r/1";
     PlazaWorkEntry task = entry("task:42", "task");
@@ -142,7 +144,7 @@ TEST(Ops1WorkPlan, RequestsAsSent) {
     });
 }
 
-TEST(Ops1WorkPlan, EntriesThatCannotBeCompletedSendNothing) {
+TEST(WorkPlanOps, EntriesThatCannotBeCompletedSendNothing) {
     PlazaWorkEntry reminderWithoutID = entry("rem-1", "reminder");
     PlazaWorkEntry notCompletable = entry("task:42", "task");
     notCompletable.can_complete = false;
@@ -164,8 +166,8 @@ TEST(Ops1WorkPlan, EntriesThatCannotBeCompletedSendNothing) {
     }
 }
 
-TEST(Ops1WorkPlan, RepliesDecodeOrFail) {
-    Ops1Client client;
+TEST(WorkPlanOps, RepliesDecodeOrFail) {
+    CannedReplyClient client;
     client.reply(R"({"date": "2026-12-16", "sales": {}, "fulfillment": {"awaiting": 1, "drafted_week": 0, "approved_week": 0, "live_week": 0},
         "money": {"collected_week": "$1.00", "failed_count": 0}, "clients": {"concern_count": 0}, "quill": {"open": 0, "failed_week": 0}})");
     EXPECT_EQ(runTask(statusSnapshot(client.api())).money.collected_week, "$1.00");
@@ -180,7 +182,7 @@ TEST(Ops1WorkPlan, RepliesDecodeOrFail) {
               invalid());
 }
 
-TEST(Ops1Sales, RequestsAsSent) {
+TEST(SalesOps, RequestsAsSent) {
     runOpTable({
         {"lead page with empty list and query", [](PlazaAPI& a) { runTask(salesLeads(a, "", "", 0)); }, kLeads, "GET",
          "/api/sales/leads?list=&q=&offset=0", std::nullopt},
@@ -205,8 +207,8 @@ TEST(Ops1Sales, RequestsAsSent) {
     });
 }
 
-TEST(Ops1Sales, RepliesDecodeOrFail) {
-    Ops1Client client;
+TEST(SalesOps, RepliesDecodeOrFail) {
+    CannedReplyClient client;
     client.reply(R"([{"id": "c1", "name": "Nordvik Bakery", "board": "Clients"}])");
     const QList<PlazaClientSearchHit> hits = runTask(clientSearch(client.api(), "nord"));
     ASSERT_EQ(hits.size(), 1);

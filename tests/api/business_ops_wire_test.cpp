@@ -71,7 +71,7 @@ template <class F> Call call(F f) {
     return [f](PlazaAPI& api) -> QCoro::Task<void> { co_await f(api); };
 }
 
-class Ops2Operations : public ::testing::Test {
+class BusinessOpsWire : public ::testing::Test {
 protected:
     PlazaTestClient client;
     PlazaLoopbackServer& server = client.server;
@@ -91,7 +91,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Ops2Operations, EveryOperationSendsItsRequest) {
+TEST_F(BusinessOpsWire, EveryOperationSendsItsRequest) {
     const PlazaSupportTask task = sampleTask();
     const PlazaReviewPost post = samplePost();
     const PlazaOpenInvoice invoice = sampleInvoice();
@@ -297,7 +297,7 @@ TEST_F(Ops2Operations, EveryOperationSendsItsRequest) {
     }
 }
 
-TEST_F(Ops2Operations, RepliesReachTheCaller) {
+TEST_F(BusinessOpsWire, RepliesReachTheCaller) {
     server.pushFault(PlazaHttpResponse::json(QJsonObject{{"entry_id", "j77"}}));
     EXPECT_EQ(runTask(matchBooksBankRow(api, "br1", "j3")).id, "j77");
     server.pushFault(PlazaHttpResponse::json(QJsonObject{{"entry_id", "j78"}}));
@@ -324,7 +324,7 @@ TEST_F(Ops2Operations, RepliesReachTheCaller) {
     EXPECT_EQ(server.requests().last().method, "GET");
 }
 
-TEST_F(Ops2Operations, RepliesThatDoNotDecodeFailEvenWhenDropped) {
+TEST_F(BusinessOpsWire, RepliesThatDoNotDecodeFailEvenWhenDropped) {
     const struct {
         const char* name;
         Call call;
@@ -352,7 +352,7 @@ TEST_F(Ops2Operations, RepliesThatDoNotDecodeFailEvenWhenDropped) {
     }
 }
 
-TEST_F(Ops2Operations, ArgumentChecksSendNothing) {
+TEST_F(BusinessOpsWire, ArgumentChecksSendNothing) {
     const PlazaSupportTask task = sampleTask();
     const struct {
         const char* name;
@@ -397,7 +397,7 @@ TEST_F(Ops2Operations, ArgumentChecksSendNothing) {
 
 // ---- the Google Docs hand-off -------------------------------------------------------------
 
-TEST_F(Ops2Operations, GoogleHandOffReadsItsOwnReplies) {
+TEST_F(BusinessOpsWire, GoogleHandOffReadsItsOwnReplies) {
     const QString host = QStringLiteral("127.0.0.1");
     const QString startURL = QStringLiteral("https://%1/api/native/google/start").arg(host);
     const struct {
@@ -448,7 +448,7 @@ TEST_F(Ops2Operations, GoogleHandOffReadsItsOwnReplies) {
     }
 }
 
-TEST_F(Ops2Operations, GoogleHandOffSignsOutOnALostSession) {
+TEST_F(BusinessOpsWire, GoogleHandOffSignsOutOnALostSession) {
     const struct {
         const char* name;
         PlazaHttpResponse reply;

@@ -1,5 +1,5 @@
 // Mail and calendar operations through the RPC endpoint.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/calendar.h"
 #include "api/mail.h"
@@ -23,7 +23,7 @@ QList<PlazaOutgoingFile> filesOf(int count, qint64 eachBytes) {
 
 }  // namespace
 
-TEST(Ops1Mail, RequestsAsSent) {
+TEST(MailCalendarOps, RequestsAsSent) {
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const QDateTime from = QDateTime::fromMSecsSinceEpoch(1765872000123, Qt::UTC);
     const QDateTime to = from.addSecs(604800);
@@ -69,7 +69,7 @@ TEST(Ops1Mail, RequestsAsSent) {
     });
 }
 
-TEST(Ops1Mail, SendLimitsAreCheckedBeforeSending) {
+TEST(MailCalendarOps, SendLimitsAreCheckedBeforeSending) {
     const qint64 limit = 18874368;
     struct Case { const char* name; QList<PlazaOutgoingFile> files; bool sent; };
     const QList<Case> cases{
@@ -87,7 +87,7 @@ TEST(Ops1Mail, SendLimitsAreCheckedBeforeSending) {
     }
 }
 
-TEST(Ops1Mail, AttachmentChecksSizeAndData) {
+TEST(MailCalendarOps, AttachmentChecksSizeAndData) {
     const qint64 limit = 15728640;
     const QByteArray exact(limit, 'z');
     struct Case { const char* name; QByteArray reply; CallOutcome want; } cases[] = {
@@ -105,13 +105,13 @@ TEST(Ops1Mail, AttachmentChecksSizeAndData) {
     for (const Case& c : cases)
         EXPECT_EQ(outcomeWithReply(c.reply, [](PlazaAPI& a) { runTask(mailAttachment(a, "t", "m", "a")); }), c.want) << c.name;
 
-    Ops1Client client;
+    CannedReplyClient client;
     client.reply(R"({"name": "ignored", "size": 5, "dataBase64": "aGVsbG8="})");
     EXPECT_EQ(runTask(mailAttachment(client.api(), "t", "m", "a")), QByteArray("hello"));
 }
 
-TEST(Ops1Mail, RepliesReadTheirInnerValue) {
-    Ops1Client client;
+TEST(MailCalendarOps, RepliesReadTheirInnerValue) {
+    CannedReplyClient client;
     client.reply(R"({"cancelled": true})");
     EXPECT_TRUE(runTask(cancelMailSend(client.api(), "s")));
     client.reply(R"({"thread": {"id": "t9", "subject": "S", "messages": [], "readOnly": false}})");

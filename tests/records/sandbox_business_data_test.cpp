@@ -32,7 +32,7 @@ template <class T> bool decodes(const QJsonValue& v) {
 
 }  // namespace
 
-TEST(Ops2SandboxData, SampleDataDecodes) {
+TEST(SandboxBusinessData, SampleDataDecodes) {
     const QJsonObject documents = dataFile("documents");
     EXPECT_TRUE(decodes<PlazaDocumentsHub>(documents.value("hub")));
     EXPECT_TRUE(decodes<QList<PlazaLegacyDocument>>(documents.value("legacy")));

@@ -1,6 +1,6 @@
 // The sandbox's chat, agent, people, huddle, mail, calendar, team, work plan and sales routes
 // answer the client's own operations with replies that decode.
-#include "ops1_support.h"
+#include "operation_test_support.h"
 
 #include "api/agent.h"
 #include "api/appearance.h"
@@ -21,9 +21,9 @@ struct SandboxClient {
     explicit SandboxClient(const QString& user = QStringLiteral("u-1"), int generateRows = 0) {
         state = &c.server.installSandbox();
         state->generateRows = generateRows;
-        state->sessions.insert("ops1-cookie", user);
-        state->csrf.insert("ops1-cookie", "ops1-csrf");
-        c.signIn(QStringLiteral("ops1-cookie"), testSession(user, QStringLiteral("ops1-csrf")));
+        state->sessions.insert("chat-cookie", user);
+        state->csrf.insert("chat-cookie", "chat-csrf");
+        c.signIn(QStringLiteral("chat-cookie"), testSession(user, QStringLiteral("chat-csrf")));
     }
     PlazaAPI& api() { return c.api; }
     ~SandboxClient() {
@@ -37,7 +37,7 @@ struct SandboxClient {
 
 }  // namespace
 
-TEST(Ops1Sandbox, ChatRoundTrip) {
+TEST(SandboxChatMailTeamOps, ChatRoundTrip) {
     SandboxClient s;
     const QList<PlazaRoom> list = runTask(rooms(s.api()));
     ASSERT_GE(list.size(), 5);
@@ -66,7 +66,7 @@ TEST(Ops1Sandbox, ChatRoundTrip) {
     EXPECT_EQ(runTask(teammates(s.api())).size(), 12);
 }
 
-TEST(Ops1Sandbox, PrivateRoomsAndBenchRoom) {
+TEST(SandboxChatMailTeamOps, PrivateRoomsAndBenchRoom) {
     SandboxClient outsider(QStringLiteral("u-2"), 120);
     QStringList ids;
     for (const PlazaRoom& r : runTask(rooms(outsider.api()))) ids << r.id;
@@ -80,7 +80,7 @@ TEST(Ops1Sandbox, PrivateRoomsAndBenchRoom) {
     EXPECT_EQ(older.messages.last().seq, newest.messages.first().seq - 1);
 }
 
-TEST(Ops1Sandbox, HuddleAgentPeopleAndAppearance) {
+TEST(SandboxChatMailTeamOps, HuddleAgentPeopleAndAppearance) {
     SandboxClient s;
     const PlazaHuddleJoined joined = runTask(joinHuddle(s.api(), "design-crit", {"u-9"}));
     EXPECT_EQ(joined.state.remoteConnections("u-1").size(), 2);
@@ -108,7 +108,7 @@ TEST(Ops1Sandbox, HuddleAgentPeopleAndAppearance) {
     QSettings().remove("plaza.textSize");
 }
 
-TEST(Ops1Sandbox, MailAndCalendar) {
+TEST(SandboxChatMailTeamOps, MailAndCalendar) {
     SandboxClient s;
     PlazaMailInbox page = runTask(mailInbox(s.api(), "inbox"));
     int cards = 0;
@@ -140,7 +140,7 @@ TEST(Ops1Sandbox, MailAndCalendar) {
     EXPECT_GE(week.events.size(), 3);
 }
 
-TEST(Ops1Sandbox, TeamWorkPlanAndSales) {
+TEST(SandboxChatMailTeamOps, TeamWorkPlanAndSales) {
     SandboxClient s;
     const PlazaCreatedID created = runTask(createTeamMember(s.api(), "Nils Berg", "nils@halvorn.digital", "member", {"Chat"}));
     EXPECT_FALSE(created.id.isEmpty());
@@ -184,7 +184,7 @@ TEST(Ops1Sandbox, TeamWorkPlanAndSales) {
     EXPECT_EQ(outcomeOf([&] { runTask(deleteCRMContact(s.api(), "ct-1")); }), server("Not found."));
 }
 
-TEST(Ops1Sandbox, EveryRouteWantsASession) {
+TEST(SandboxChatMailTeamOps, EveryRouteWantsASession) {
     PlazaTestClient c;
     c.server.installSandbox();
     c.signIn(QStringLiteral("unknown-cookie"), testSession());

@@ -1,0 +1,1 @@
+// Empty: the target that builds the shared precompiled header (cmake/PlazaTargets.cmake).

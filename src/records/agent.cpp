@@ -1,0 +1,3 @@
+#include "records/agent.h"
+
+PLAZA_DECODERS(PlazaAgentRequest, PlazaAgentConversation, PlazaBlockedAgentRequest, PlazaBlockedAgentRequests, PlazaAgentAccepted, PlazaAgentResumed)

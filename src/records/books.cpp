@@ -1,0 +1,3 @@
+#include "records/books.h"
+
+PLAZA_DECODERS(PlazaBooksAccount, PlazaBooksParty, PlazaBooksEntry, PlazaBooksRegisterLine, PlazaBooksRegisterEntry, PlazaBooksRegister, PlazaBooksBill, PlazaBooksInvoice, PlazaBooksDocumentLine, PlazaBooksBillPayment, PlazaBooksCustomerReceipt, PlazaBooksBankRow, PlazaBooksBankMatch, PlazaBooksMatchedRow, PlazaBooksReconciliation, PlazaBooksReconciliationClosed, PlazaBooksImportResult, PlazaBooksSourceInvoice, PlazaBooksSourcePayment, PlazaBooksSourceReview, PlazaBooksOverview, PlazaBooksReport)

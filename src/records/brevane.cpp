@@ -1,0 +1,3 @@
+#include "records/brevane.h"
+
+PLAZA_DECODERS(PlazaBrevaneHandoff, BrevaneCloudMember, BrevaneCloudSession, BrevaneCloudProjectSummary, BrevaneCloudVideo)

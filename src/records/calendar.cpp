@@ -1,0 +1,3 @@
+#include "records/calendar.h"
+
+PLAZA_DECODERS(PlazaCalendar, PlazaCalendars, PlazaCalendarEvent, PlazaCalendarEvents, PlazaCalendarCreated)

@@ -1,0 +1,3 @@
+#include "records/crm_contacts.h"
+
+PLAZA_DECODERS(PlazaCRMContact, PlazaClientSearchHit)

@@ -1,0 +1,3 @@
+#include "records/huddle.h"
+
+PLAZA_DECODERS(PlazaHuddleParticipant, PlazaHuddleState, PlazaHuddleIceServer, PlazaHuddleJoined, PlazaHuddleDescription, PlazaHuddleCandidate, PlazaHuddleSignalData, PlazaHuddleSignal, PlazaHuddleList)

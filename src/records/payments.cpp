@@ -1,0 +1,3 @@
+#include "records/payments.h"
+
+PLAZA_DECODERS(PlazaPayment, PlazaOpenInvoice, PlazaOpenInvoices, PlazaPaymentCard, PlazaCardsResponse, PlazaCardSessionStart, PlazaCardSessionFinished, PlazaChargeReceipt::Card, PlazaChargeReceipt, PlazaTerminalStatus, PlazaPaymentSchedule, PlazaSchedules, PlazaPlanCreated, PlazaRefundRequest, PlazaRefundRequests, PlazaRefundAction)

@@ -1,0 +1,3 @@
+#include "records/payroll.h"
+
+PLAZA_DECODERS(PlazaPayrollSettings, PlazaPayrollPerson, PlazaPayrollPeriodSummary, PlazaPayrollLine::Adjustment, PlazaPayrollLine, PlazaPayrollTotals, PlazaPayrollPeriod, PlazaPayrollOverview, PlazaPayrollExport)

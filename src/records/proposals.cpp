@@ -1,0 +1,3 @@
+#include "records/proposals.h"
+
+PLAZA_DECODERS(PlazaProposalService, PlazaProposalCatalog, PlazaProposalSiteCheck::Facts, PlazaProposalSiteCheck, PlazaProposalBuilt)

@@ -1,0 +1,3 @@
+#include "records/sales.h"
+
+PLAZA_DECODERS(PlazaSalesConfig, PlazaSalesLead, PlazaSalesLeads, PlazaSalesLeadDetail, PlazaSalesCallStarted, PlazaSalesOutcome, PlazaPipelineRecord)

@@ -1,0 +1,3 @@
+#include "records/session.h"
+
+PLAZA_DECODERS(PlazaSession, PlazaAppearanceSaved, PlazaAccount, PlazaTeamMember, PlazaTeamArea::Item, PlazaTeamArea, PlazaTeamOverview, PlazaGoogleConnectionStatus)

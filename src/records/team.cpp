@@ -1,0 +1,3 @@
+#include "records/team.h"
+
+PLAZA_DECODERS(PlazaSessionsEnded, PlazaTeamAccessChanged, PlazaAccountNameChanged)

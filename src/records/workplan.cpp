@@ -1,0 +1,3 @@
+#include "records/workplan.h"
+
+PLAZA_DECODERS(PlazaTeamPlanViewer, PlazaWorkEntry, PlazaWorkPlan, PlazaAdminTask, PlazaAdminTasks, PlazaCoachNote, PlazaCall, PlazaCallsPage, PlazaReminderCreated)
