@@ -10,9 +10,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Quill Plaza"));
     QApplication::setApplicationVersion(QStringLiteral(QUILL_PLAZA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quill-plaza"));
-    // The embedded Brevane workspace (loaded on first use) shares OpenGL contexts with the
-    // application, which must be said before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it would load the OpenGL driver at start-up. The
+    // embedded Brevane workspace sets up context sharing when it is first opened.
     QApplication app(argc, argv);
 
     // One client per user: a second launch hands its quill-plaza:// address (the browser's

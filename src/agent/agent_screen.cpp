@@ -19,6 +19,7 @@ void registerAgentScreen(PlazaScreenRegistry& registry) {
     registry.setBuilder(PlazaScreenView::agent, [](const PlazaScreenRequest& request) -> QWidget* {
         auto* view = new NativeAgentView(request.api, request.navigation, request.signedOut, copierFor(request.clipboard));
         PlazaScreenEnvironment* environment = &request.environment;
+        if (request.clock) view->setClock(request.clock);
         view->setSection(environment->section());
         QObject::connect(environment, &PlazaScreenEnvironment::sectionChanged, view,
                          [view, environment] { view->setSection(environment->section()); });

@@ -8,6 +8,7 @@
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "api/plaza_api.h"
+#include "platform/desktop_seams.h"
 #include "design/avatars.h"
 #include "design/components.h"
 
@@ -167,10 +168,16 @@ void NativeAgentView::redraw() {
     }
 }
 
+void NativeAgentView::setClock(const PlazaClock* clock) {
+    m_clock = clock;
+    m_welcomeKey.clear();
+    if (m_model->showsWelcome()) rebuildWelcome();
+}
+
 void NativeAgentView::rebuildWelcome() {
     const auto g = m_model->group();
     if (!g) return;
-    const int hour = QTime::currentTime().hour();
+    const int hour = m_clock ? m_clock->now().toLocalTime().time().hour() : QTime::currentTime().hour();
     const QString greeting = PlazaAgentWelcome::greeting(m_model->userName(), hour);
     const QString key = g->key + QLatin1Char('|') + greeting;
     if (key == m_welcomeKey) return;

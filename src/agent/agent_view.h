@@ -7,6 +7,7 @@
 #include <functional>
 
 class PlazaAPI;
+class PlazaClock;
 class PlazaNavigation;
 class PlazaAgentPageModel;
 class PlazaBlockedWorkModel;
@@ -33,6 +34,8 @@ public:
     QToolButton* moreButton() const { return m_more; }
     // The section the router resolved for the agent screen.
     void setSection(const std::optional<QString>& section);
+    // The clock whose local hour picks the welcome's greeting (default: the system's).
+    void setClock(const PlazaClock* clock);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +60,7 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_welcome;
     QString m_welcomeKey;
+    const PlazaClock* m_clock = nullptr;
     NativeQuillMessages* m_messages;
     NativeQuillComposer* m_composer;
 };

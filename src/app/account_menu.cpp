@@ -449,7 +449,14 @@ void PlazaAccountMenuButton::buildPopup() {
         err->setContentsMargins(8, 8, 8, 8);
         col->addWidget(err);
     }
-    m_popup->adjustSize();
+    // Rows added to a popup already on screen would show only on the next turn of the event
+    // loop, and the size below would leave them out: the popup would keep its old height and
+    // squeeze a longer text (the alerts line read after opening) into the rows around it.
+    if (m_popup->isVisible())
+        for (QWidget* child : m_popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->show();
+    // The wrapped alerts line needs the height its text takes at the popup's width.
+    m_popup->setFixedHeight(col->hasHeightForWidth() ? col->totalHeightForWidth(m_popup->width())
+                                                     : m_popup->sizeHint().height());
     // The keyboard stays where it was across a rebuild (the first row on opening).
     PlazaMenuRow* target = nullptr;
     for (PlazaMenuRow* row : m_popup->findChildren<PlazaMenuRow*>()) {

@@ -15,6 +15,7 @@
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
+#include "design/wheel_guard.h"
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 
@@ -70,6 +71,7 @@ QCoro::Task<PlazaPaletteResults> searchPeopleFor(PlazaAPI& api, QString text) {
 PlazaApplication::PlazaApplication(QObject* parent) : PlazaApplication(Options{}, parent) {}
 
 PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(parent) {
+    plaza::ui::installWheelGuard(QCoreApplication::instance());
     m_seams = std::make_unique<Seams>();
     m_delegate = std::make_unique<PlazaAppDelegate>(std::move(options.services), options.instance);
     PlazaAPI& api = m_delegate->api();

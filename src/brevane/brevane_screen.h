@@ -6,8 +6,9 @@ class PlazaAPI;
 class PlazaUrlOpener;
 class QWidget;
 
-// Call in main() before the QApplication is created: the web engine shares OpenGL contexts
-// with the application.
+// For a program that links the web engine directly: call in main() before the QApplication is
+// created, so the web engine shares OpenGL contexts with the application. (The client loads
+// the web engine on first use and sets the sharing up then.)
 void prepareBrevaneWebEngine();
 
 // The embedded Brevane workspace (NativeBrevaneWebView): asks the service for a handoff code

@@ -6,6 +6,7 @@
 #include "agent/quill_panel_model.h"
 #include "records/appearance_values.h"
 #include "design/theme.h"
+#include "platform/fake_seams.h"
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QStyleFactory>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,8 @@ TEST(QuillScreenshots, PanelAndPageInLightAndDark) {
         {
             navigation.open(PlazaDestination(PlazaScreen::agent, QStringLiteral("New chat")));
             NativeAgentView page(c.api, navigation, [] {}, [](QString) {});
+            const FakeClock morning;  // 09:00 UTC, whatever the time the test runs
+            page.setClock(&morning);
             page.setSection(QStringLiteral("New chat"));
             grab(&page, QSize(900, 640));
             ASSERT_TRUE(QTest::qWaitFor([&] { return page.model().conversation().conversation().has_value(); }, 5000));

@@ -12,10 +12,13 @@
 #include "design/buttons.h"
 #include "platform/fake_seams.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
@@ -66,6 +69,19 @@ TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
     }));
     EXPECT_EQ(record->model().clientID(), id);
     EXPECT_TRUE(record->findChild<QWidget*>("clientHeader"));
+
+    // Scrolling the record over its deal's choice fields changes none of them.
+    QList<QComboBox*> choices = record->findChildren<QComboBox*>();
+    ASSERT_FALSE(choices.isEmpty());
+    for (QComboBox* choice : choices) {
+        if (!choice->isVisible() || choice->count() < 2 || choice->hasFocus()) continue;
+        const int before = choice->currentIndex();
+        const QPointF at(choice->width() / 2.0, choice->height() / 2.0);
+        QWheelEvent wheel(at, choice->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(choice, &wheel);
+        EXPECT_EQ(choice->currentIndex(), before) << choice->accessibleName().toStdString();
+    }
 
     // Log a note through the compose sheet.
     auto* note = record->findChild<PlazaButton*>("compose-note");

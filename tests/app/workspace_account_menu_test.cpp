@@ -9,7 +9,10 @@
 #include "design/widgets.h"
 #include "support/screenshot/screenshot.h"
 
+#include <algorithm>
+
 #include <QAccessible>
+#include <QLabel>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -182,7 +185,15 @@ TEST(AccountMenu, PopupFollowsARuntimeAppearanceChange) {
         f.menu->setOpen(true);
         EXPECT_TRUE(button.popup() && button.popup()->isVisible());
         PlazaAppearance::apply(dark ? PlazaBackground::night : PlazaBackground::sky);
-        return plaza::test::grab(button.popup());
+        // No line overlaps another: each label of the popup lies below the one before it.
+        const QImage picture = plaza::test::grab(button.popup());
+        QList<QRect> lines;
+        for (QLabel* l : button.popup()->findChildren<QLabel*>())
+            lines.append(QRect(l->mapTo(button.popup(), QPoint(0, 0)), l->size()));
+        std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            EXPECT_GE(lines[i].top(), lines[i - 1].bottom()) << "line " << i << " overlaps the one above";
+        return picture;
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
