@@ -67,7 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 14: check<PlazaPortalReport>(bytes); break;
     case 15: check<PlazaPortalAccess>(bytes); break;
     case 16: check<PlazaDocumentsHub>(bytes); break;
-    case 17: check<PlazaGoogleSignatureResult>(bytes); break;
+    case 17:
+        check<PlazaGoogleSignatureResult::Body>(bytes);
+        for (int status : {200, 409}) {
+            const auto once = PlazaGoogleSignatureResult::decode(status, bytes, QStringLiteral("plaza.example"),
+                                                                 QStringLiteral("docs.google.com"));
+            const auto again = PlazaGoogleSignatureResult::decode(status, bytes, QStringLiteral("plaza.example"),
+                                                                  QStringLiteral("docs.google.com"));
+            if (once != again) std::abort();
+        }
+        break;
     case 18: check<PlazaMarketScan>(bytes); break;
     case 19: check<PlazaProposalCatalog>(bytes); break;
     case 20: check<PlazaProposalBuilt>(bytes); break;
