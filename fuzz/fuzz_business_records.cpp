@@ -17,6 +17,8 @@
 #include "records/team.h"
 #include "records/values.h"
 
+#include "decode_twice.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,18 +33,6 @@ struct Values {
     bool operator==(const Values&) const = default;
 };
 
-template <class T> void check(const QByteArray& bytes) {
-    std::optional<T> first;
-    try {
-        first = plaza::decode::fromBytes<T>(bytes);
-    } catch (const PlazaDecodeError&) {
-        return;
-    }
-    const T second = plaza::decode::fromBytes<T>(bytes);
-    if constexpr (requires { *first == second; }) {
-        if (!(*first == second)) std::abort();
-    }
-}
 
 }  // namespace
 
@@ -50,25 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     switch (data[0] % 24) {
-    case 0: check<PlazaBooksOverview>(bytes); break;
-    case 1: check<PlazaBooksReport>(bytes); break;
-    case 2: check<PlazaBooksRegister>(bytes); break;
-    case 3: check<PlazaPayrollOverview>(bytes); break;
-    case 4: check<PlazaPayrollPeriod>(bytes); break;
-    case 5: check<PlazaOpenInvoices>(bytes); break;
-    case 6: check<PlazaCardsResponse>(bytes); break;
-    case 7: check<PlazaSchedules>(bytes); break;
-    case 8: check<PlazaRefundRequests>(bytes); break;
-    case 9: check<PlazaSupportBoard>(bytes); break;
-    case 10: check<PlazaSupportTaskDetail>(bytes); break;
-    case 11: check<PlazaSupportClientDetail>(bytes); break;
-    case 12: check<PlazaPostsFeed>(bytes); break;
-    case 13: check<PlazaPortalDashboard>(bytes); break;
-    case 14: check<PlazaPortalReport>(bytes); break;
-    case 15: check<PlazaPortalAccess>(bytes); break;
-    case 16: check<PlazaDocumentsHub>(bytes); break;
+    case 0: decodeTwice<PlazaBooksOverview>(bytes); break;
+    case 1: decodeTwice<PlazaBooksReport>(bytes); break;
+    case 2: decodeTwice<PlazaBooksRegister>(bytes); break;
+    case 3: decodeTwice<PlazaPayrollOverview>(bytes); break;
+    case 4: decodeTwice<PlazaPayrollPeriod>(bytes); break;
+    case 5: decodeTwice<PlazaOpenInvoices>(bytes); break;
+    case 6: decodeTwice<PlazaCardsResponse>(bytes); break;
+    case 7: decodeTwice<PlazaSchedules>(bytes); break;
+    case 8: decodeTwice<PlazaRefundRequests>(bytes); break;
+    case 9: decodeTwice<PlazaSupportBoard>(bytes); break;
+    case 10: decodeTwice<PlazaSupportTaskDetail>(bytes); break;
+    case 11: decodeTwice<PlazaSupportClientDetail>(bytes); break;
+    case 12: decodeTwice<PlazaPostsFeed>(bytes); break;
+    case 13: decodeTwice<PlazaPortalDashboard>(bytes); break;
+    case 14: decodeTwice<PlazaPortalReport>(bytes); break;
+    case 15: decodeTwice<PlazaPortalAccess>(bytes); break;
+    case 16: decodeTwice<PlazaDocumentsHub>(bytes); break;
     case 17:
-        check<PlazaGoogleSignatureResult::Body>(bytes);
+        decodeTwice<PlazaGoogleSignatureResult::Body>(bytes);
         for (int status : {200, 409}) {
             const auto once = PlazaGoogleSignatureResult::decode(status, bytes, QStringLiteral("plaza.example"),
                                                                  QStringLiteral("docs.google.com"));
@@ -77,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (once != again) std::abort();
         }
         break;
-    case 18: check<PlazaMarketScan>(bytes); break;
-    case 19: check<PlazaProposalCatalog>(bytes); break;
-    case 20: check<PlazaProposalBuilt>(bytes); break;
-    case 21: check<BrevaneCloudSession>(bytes); break;
-    case 22: check<PlazaTeamAccessChanged>(bytes); break;
-    default: check<Values>(bytes); break;
+    case 18: decodeTwice<PlazaMarketScan>(bytes); break;
+    case 19: decodeTwice<PlazaProposalCatalog>(bytes); break;
+    case 20: decodeTwice<PlazaProposalBuilt>(bytes); break;
+    case 21: decodeTwice<BrevaneCloudSession>(bytes); break;
+    case 22: decodeTwice<PlazaTeamAccessChanged>(bytes); break;
+    default: decodeTwice<Values>(bytes); break;
     }
     return 0;
 }
