@@ -286,7 +286,7 @@ QCoro::Task<QString> NativeAuth::signIn() {
     options.maxBytes = PlazaAPI::maxReplyBytes;
     std::unique_ptr<QNetworkAccessManager> manager(plaza::transport::makeManager(nullptr));
     const plaza::transport::Reply reply = co_await plaza::transport::perform(
-        *manager, plaza::transport::tlsConfiguration(endpoint.extraCAs), request, options);
+        *manager, plaza::transport::tlsConfiguration(endpoint.extraCAs()), request, options);
     manager.reset();
     if (!*alive) throw PlazaCancelled();
 

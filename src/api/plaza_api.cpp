@@ -19,10 +19,15 @@ const PlazaEndpoint& PlazaEndpoint::configured() {
         PlazaEndpoint e;
         e.homeURL = QUrl(QString::fromUtf8(PlazaConfig::homeURL), QUrl::StrictMode);
         // Compiled in when the client was built; never read from a file at run time.
-        e.extraCAs = QSslCertificate::fromData(QByteArray(PlazaConfig::extraCAs), QSsl::Pem);
+        e.extraCAsPem = QByteArray(PlazaConfig::extraCAs);
         return e;
     }();
     return endpoint;
+}
+
+QList<QSslCertificate> PlazaEndpoint::extraCAs() const {
+    if (extraCAsPem.isEmpty()) return {};
+    return QSslCertificate::fromData(extraCAsPem, QSsl::Pem);
 }
 
 QString PlazaEndpoint::configuredChargeConfirmation() { return QString::fromUtf8(PlazaConfig::chargeConfirmation); }
@@ -41,7 +46,7 @@ PlazaAPI::PlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge
 // Loading the system's certificate authorities is slow; it happens at the first request, not
 // while the window opens.
 const QSslConfiguration& PlazaAPI::tls() {
-    if (!m_tls) m_tls = plaza::transport::tlsConfiguration(m_endpoint.extraCAs);
+    if (!m_tls) m_tls = plaza::transport::tlsConfiguration(m_endpoint.extraCAs());
     return *m_tls;
 }
 

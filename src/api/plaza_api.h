@@ -31,7 +31,11 @@ class PlazaBadge;
 // loopback server through the protected PlazaAPI constructor.
 struct PlazaEndpoint {
     QUrl homeURL;                          // absolute https, path "/"
-    QList<QSslCertificate> extraCAs;       // trusted for the service host besides the system store
+    // Trusted for the service host besides the system store, as PEM. Kept as text and read when
+    // the first connection needs it: parsing a certificate loads the TLS library, which the
+    // sign-in card does not need.
+    QByteArray extraCAsPem;
+    QList<QSslCertificate> extraCAs() const;
     // Deployment settings the operations send or check (defaults: the build's configuration).
     QString chargeConfirmation = configuredChargeConfirmation();  // typed to confirm a card charge
     QString googleDocsHost = configuredGoogleDocsHost();          // where prepared documents live

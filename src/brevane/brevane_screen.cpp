@@ -10,7 +10,7 @@ QWidget* createBrevaneScreen(PlazaAPI& api, PlazaUrlOpener& urls, QWidget* paren
     // The extra authorities are trusted for the service host; they count for Brevane only when
     // Brevane lives on that host (the local sandbox).
     QList<QSslCertificate> trusted;
-    if (addresses.host == api.endpoint().homeURL.host(QUrl::FullyEncoded)) trusted = api.endpoint().extraCAs;
+    if (addresses.host == api.endpoint().homeURL.host(QUrl::FullyEncoded)) trusted = api.endpoint().extraCAs();
     auto* model = new BrevaneWorkspaceModel([&api]() { return brevaneHandoffCode(api); }, addresses);
     return new NativeBrevaneWebView(model, urls, trusted, parent);
 }

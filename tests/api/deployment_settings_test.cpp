@@ -4,15 +4,38 @@
 #include "api_test_util.h"
 #include "plaza_config.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
+
+bool tlsLibraryMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    return maps.readAll().contains("/libssl.so");
+}
 
 TEST(DeploymentSettings, DefaultsAreTheBuildsConfiguration) {
     const PlazaEndpoint e;
     EXPECT_EQ(e.chargeConfirmation, QString::fromUtf8(PlazaConfig::chargeConfirmation));
     EXPECT_EQ(e.googleDocsHost, QString::fromUtf8(PlazaConfig::googleDocsHost));
     EXPECT_EQ(PlazaEndpoint::configured().chargeConfirmation, QString::fromUtf8(PlazaConfig::chargeConfirmation));
+}
+
+// The sign-in card needs no TLS: the compiled-in authorities are read at the first connection.
+TEST(DeploymentSettings, TheConfiguredEndpointLoadsNoTLSLibraryUntilItConnects) {
+    if (tlsLibraryMapped()) GTEST_SKIP() << "another test in this process already connected";
+    FakeKeyring keyring;
+    NativeSessionStore store{keyring};
+    FakeBadge badge;
+    {
+        PlazaAPI api(store, badge);
+        EXPECT_EQ(api.endpoint().host(), PlazaEndpoint::configured().host());
+    }
+    EXPECT_FALSE(tlsLibraryMapped());
+    if (!PlazaEndpoint::configured().extraCAsPem.isEmpty()) {
+        EXPECT_FALSE(PlazaEndpoint::configured().extraCAs().isEmpty()) << "the compiled-in authorities parse";
+    }
 }
 
 TEST(DeploymentSettings, ChargeAndDocumentHandOffUseTheConfiguredValues) {

@@ -25,7 +25,7 @@ public:
     static PlazaEndpoint endpointFor(const PlazaLoopbackServer& server) {
         PlazaEndpoint e;
         e.homeURL = QUrl(server.baseUrl());
-        e.extraCAs = {server.ca()};
+        e.extraCAsPem = server.ca().toPem();
         return e;
     }
 };
