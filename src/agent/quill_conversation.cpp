@@ -124,12 +124,4 @@ QCoro::Task<bool> PlazaQuillConversation::send(QString content, std::optional<QS
     co_return true;
 }
 
-bool PlazaQuillConversation::isSignedOut(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-    }
-    return false;
-}
+bool PlazaQuillConversation::isSignedOut(const std::exception_ptr& failure) { return PlazaAPIError::isSignedOut(failure); }

@@ -2,6 +2,17 @@
 
 #include "records/common.h"
 
+std::optional<PlazaAPIError::Kind> PlazaAPIError::kindOf(const std::exception_ptr& error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 QString plazaNetworkErrorText(QNetworkReply::NetworkError code) {
     switch (code) {
     case QNetworkReply::OperationCanceledError: return QStringLiteral("The request was cancelled.");

@@ -17,6 +17,10 @@ public:
     static PlazaAPIError invalidResponse() { return PlazaAPIError(Kind::invalidResponse, {}); }
 
     Kind kind() const { return m_kind; }
+    // The kind of `error` when it is this error; empty for any other failure, or none.
+    static std::optional<Kind> kindOf(const std::exception_ptr& error);
+    // True when `error` is a lost session, which the page's signed-out handler takes.
+    static bool isSignedOut(const std::exception_ptr& error) { return kindOf(error) == Kind::signedOut; }
     // The server case's text, unchanged.
     const QString& message() const { return m_message; }
     QString description() const {

@@ -4,18 +4,6 @@
 
 #include <QPointer>
 
-namespace {
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-}  // namespace
-
 PlazaSignInGate::PlazaSignInGate(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {}
 
@@ -64,7 +52,7 @@ QCoro::Task<void> PlazaSignInGate::restoreSession() {
         failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure) update(m_checking, m_signingIn, false, isSignedOut(failure) ? signInAgainText() : unreachableText());
+    if (failure) update(m_checking, m_signingIn, false, PlazaAPIError::isSignedOut(failure) ? signInAgainText() : unreachableText());
     m_restoring = false;
     update(false, m_signingIn, m_signedIn, m_error);
 }
@@ -83,7 +71,7 @@ QCoro::Task<void> PlazaSignInGate::signIn() {
                 try {
                     restored = co_await m_services.refreshSession();
                 } catch (...) {
-                    if (!isSignedOut(std::current_exception())) throw;
+                    if (!PlazaAPIError::isSignedOut(std::current_exception())) throw;
                 }
                 if (!self) co_return;
             }
@@ -113,7 +101,7 @@ QCoro::Task<std::optional<QString>> PlazaSignInGate::signOut() {
     }
     if (!self) co_return std::nullopt;
     // A service that no longer knows the session has signed us out all the same.
-    if (failure && !isSignedOut(failure)) co_return errorDescription(failure);
+    if (failure && !PlazaAPIError::isSignedOut(failure)) co_return errorDescription(failure);
     if (m_services.closeSettings) m_services.closeSettings();
     setSignedIn(false);
     if (m_services.resetNavigation) m_services.resetNavigation();

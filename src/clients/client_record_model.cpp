@@ -23,16 +23,6 @@ QString describe(const std::exception_ptr& error) {
     }
 }
 
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace PlazaClientRecord
 
 namespace {
@@ -154,7 +144,7 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
         co_return;
     }
     if (isCancellation(error)) co_return;
-    if (isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
         co_return;
     }
@@ -181,7 +171,7 @@ QCoro::Task<void> PlazaClientRecordModel::reload() {
         if (self->adopt(*reply)) co_await self->callOnChanged();
         co_return;
     }
-    if (isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
         co_return;
     }
@@ -211,7 +201,7 @@ QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
         emit self->timelineChanged();
         co_return;
     }
-    if (isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
         co_return;
     }
@@ -242,7 +232,7 @@ QCoro::Task<void> PlazaClientRecordModel::loadEarlierTimeline() {
         emit self->timelineChanged();
         co_return;
     }
-    if (isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
         co_return;
     }
@@ -271,7 +261,7 @@ QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()>
     if (!self) co_return;
     if (!error) {
         self->setActionError({});
-    } else if (isSignedOut(error)) {
+    } else if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
     } else {
         self->setActionError(describe(error));
@@ -476,7 +466,7 @@ QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
     }
     if (!self) co_return;
     if (error) {
-        if (isSignedOut(error)) {
+        if (PlazaAPIError::isSignedOut(error)) {
             if (self->m_in.signedOut) self->m_in.signedOut();
         } else if (!isCancellation(error)) {
             self->setActionError(describe(error));

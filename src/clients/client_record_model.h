@@ -140,5 +140,4 @@ private:
 namespace PlazaClientRecord {
 // The text a failure shows (never throws).
 QString describe(const std::exception_ptr& error);
-bool isSignedOut(const std::exception_ptr& error);
 }  // namespace PlazaClientRecord

@@ -14,12 +14,7 @@ namespace {
 QString css(const PlazaColor& token) { return token.current().name(QColor::HexArgb); }
 
 void applyStyle(QWidget* field) {
-    const QString sheet = QStringLiteral(
-        "QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-        " padding: 4px 6px; selection-background-color: %4; }"
-        "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %4; padding: 3px 5px; }"
-        "QLineEdit:disabled, QComboBox:disabled { color: %5; }"
-        "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+    const QString sheet = plaza::ui::fieldStyleSheet() + QStringLiteral(
         "QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 18px 4px 10px; }"
         "QToolButton:hover { background: %6; } QToolButton:focus { border: 2px solid %4; padding: 3px 17px 3px 9px; }"
         "QToolButton:disabled { color: %5; } QToolButton::menu-indicator { subcontrol-position: right center;"
@@ -34,7 +29,6 @@ void applyStyle(QWidget* field) {
 }  // namespace
 
 void styleField(QWidget* field) {
-    applyStyle(field);
     plaza::ui::onThemeChange(field, [field] { applyStyle(field); });
 }
 

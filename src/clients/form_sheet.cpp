@@ -177,7 +177,7 @@ QCoro::Task<void> PlazaFormSheet::run() {
         accept();
         co_return;
     }
-    if (PlazaClientRecord::isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         const auto signedOut = m_signedOut;
         reject();
         if (signedOut) signedOut();

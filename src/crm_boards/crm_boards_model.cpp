@@ -29,23 +29,11 @@ QString mayHaveSaved(const QString& name) {
                           "before trying again.");
 }
 
-// The kind of an API client error; none for any other failure (network, cancellation).
-std::optional<PlazaAPIError::Kind> apiErrorKind(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-bool isSignedOut(const std::exception_ptr& error) { return apiErrorKind(error) == PlazaAPIError::Kind::signedOut; }
 bool isInvalidResponse(const std::exception_ptr& error) {
-    return apiErrorKind(error) == PlazaAPIError::Kind::invalidResponse;
+    return PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::invalidResponse;
 }
 // The service answered with a refusal and its message: the board may be stale.
-bool isRefusal(const std::exception_ptr& error) { return apiErrorKind(error) == PlazaAPIError::Kind::server; }
+bool isRefusal(const std::exception_ptr& error) { return PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::server; }
 
 }  // namespace
 
@@ -216,7 +204,7 @@ QCoro::Task<void> PlazaCRMBoardsModel::loadList(bool keepError) {
         co_return;
     }
     if (isCancellation(error)) co_return;
-    if (isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_signedOut) self->m_signedOut();
         if (!self) co_return;
     } else {
@@ -364,7 +352,7 @@ QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, Pl
         setMoving(row.id, false);
         co_return;
     }
-    if (isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         setMoving(row.id, false);
         if (m_signedOut) m_signedOut();
         co_return;

@@ -38,6 +38,12 @@ void paintFocusRing(QPainter* painter, const QRectF& rect, qreal radius);
 inline constexpr int kScrollBarWidth = 8;
 void styleScrollBars(QAbstractScrollArea* area);
 
+// The style sheet of text and choice fields (line and text edits, combo boxes and their lists)
+// in the current appearance's tokens: a rounded outline, a 2-point accent outline with focus,
+// and a drop-down arrow that reads in light and dark. Screens append rules for other controls
+// and set it again on every appearance change.
+QString fieldStyleSheet();
+
 // Accessibility of custom-painted widgets. Installs (once) a factory that serves widgets
 // marked by these calls with the given role, their accessible name (or, for combined
 // elements, the texts of their labels), the selected state and a press action for

@@ -20,16 +20,6 @@ QString huddlePath(const QString& room, const char* action) {
     return QStringLiteral("/api/rooms/") + PlazaAPI::urlPiece(room) + QStringLiteral("/huddle/") + QLatin1String(action);
 }
 
-bool isSignedOut(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const PlazaAPIError& error) {
-        return error.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 // Leaving fires it: the in-flight poll and any backoff or retry wait end at once.
@@ -268,7 +258,7 @@ QCoro::Task<void> NativeHuddle::refreshVisible() {
         if (!self) co_return;
         setVisible(std::move(list.huddles));
     } catch (...) {
-        signedOut = isSignedOut(std::current_exception());
+        signedOut = PlazaAPIError::isSignedOut(std::current_exception());
     }
     if (self && signedOut) co_await leave();
 }

@@ -4,15 +4,7 @@
 
 #include <QUuid>
 
-bool plaza::mailbox::lostSession(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-    }
-    return false;
-}
+bool plaza::mailbox::lostSession(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
 std::optional<QString> plaza::mailbox::failureText(const std::exception_ptr& error, const std::function<void()>& signedOut) {
     if (!error) return std::nullopt;

@@ -59,6 +59,15 @@ TEST(Errors, DescriptionsAndCancellation) {
     EXPECT_FALSE(isCancellation(ptr(PlazaNetworkError(QNetworkReply::TimeoutError, "x"))));
     EXPECT_FALSE(isCancellation(ptr(PlazaAPIError::signedOut())));
     EXPECT_FALSE(isCancellation({}));
+
+    // Only the request routine's lost session goes to a page's signed-out handler.
+    EXPECT_TRUE(PlazaAPIError::isSignedOut(ptr(PlazaAPIError::signedOut())));
+    EXPECT_FALSE(PlazaAPIError::isSignedOut(ptr(PlazaAPIError::server("Sign in again."))));
+    EXPECT_FALSE(PlazaAPIError::isSignedOut(ptr(NativeAuthError::failed("x"))));
+    EXPECT_FALSE(PlazaAPIError::isSignedOut(ptr(PlazaNetworkError(QNetworkReply::TimeoutError, "x"))));
+    EXPECT_FALSE(PlazaAPIError::isSignedOut({}));
+    EXPECT_EQ(PlazaAPIError::kindOf(ptr(PlazaAPIError::invalidResponse())), PlazaAPIError::Kind::invalidResponse);
+    EXPECT_EQ(PlazaAPIError::kindOf(ptr(PlazaDecodeError())), std::nullopt);
 }
 
 }  // namespace
