@@ -121,14 +121,16 @@ void ensureFactory() {
 QString fieldStyleSheet() {
     const auto css = [](const PlazaColor& token) { return token.current().name(QColor::HexArgb); };
     return QStringLiteral(
-               "QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3;"
+               "QLineEdit, QPlainTextEdit, QComboBox, QDateTimeEdit { background: %1; color: %2; border: 1px solid %3;"
                " border-radius: 6px; padding: 4px 6px; selection-background-color: %4; }"
-               "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %4; padding: 3px 5px; }"
-               "QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %5; }"
-               "QComboBox { padding-right: 24px; } QComboBox:focus { padding-right: 23px; }"
-               "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 22px;"
-               " border: none; }"
-               "QComboBox::down-arrow { image: url(:/plaza/icons/field-chevron.svg); width: 14px; height: 14px; }"
+               "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateTimeEdit:focus { border: 2px solid %4;"
+               " padding: 3px 5px; }"
+               "QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QDateTimeEdit:disabled { color: %5; }"
+               "QComboBox, QDateTimeEdit { padding-right: 24px; } QComboBox:focus, QDateTimeEdit:focus { padding-right: 23px; }"
+               "QComboBox::drop-down, QDateTimeEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+               " width: 22px; border: none; }"
+               "QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(:/plaza/icons/field-chevron.svg); width: 14px;"
+               " height: 14px; }"
                "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }")
         .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input), css(PlazaTokens::primary),
              css(PlazaTokens::mutedForeground));

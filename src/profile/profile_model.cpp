@@ -514,6 +514,7 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     setBusy(true);
     const auto alive = m_alive;
     const quint64 gen = m_generation;
+    const QString key = m_client.key;
     std::exception_ptr error;
     try {
         auto request = send();
@@ -522,8 +523,12 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
         error = std::current_exception();
     }
     if (!*alive) co_return false;
-    if (!error) co_return true;
+    if (!error) {
+        emit recordSaved(key);
+        co_return true;
+    }
     if (!rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error)) {
+        emit recordSaved(key);
         // The service may have stored it: read again what it would have changed and tell the
         // user to look before repeating, instead of inviting a second press.
         if (current(gen) && rule.unclearCloses) {

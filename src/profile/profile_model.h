@@ -167,6 +167,9 @@ signals:
     void changed();
     void clientChanged();
     void fieldsChanged();  // the activity form and field drafts
+    // A write went through, or may have (an unclear outcome): lists that show the client read
+    // it again.
+    void recordSaved(const QString& clientKey);
 
 private:
     bool current(quint64 generation) const { return generation == m_generation; }

@@ -32,9 +32,14 @@ void registerCustomerProfileScreen(PlazaScreenRegistry& registry) {
             if (sheet) sheet->openFullRecord(PlazaRecordClient{c.key, c.name, c.writable, c.item_id});
         };
         inputs.signedOut = request.signedOut;
-        return new NativeCustomerProfileView(request.api, std::move(inputs), request.files, request.clipboard, [sheet] {
+        auto* view = new NativeCustomerProfileView(request.api, std::move(inputs), request.files, request.clipboard, [sheet] {
             if (sheet) sheet->close();
         });
+        // What the sheet saves shows on the boards behind it.
+        QObject::connect(&view->model(), &PlazaCustomerProfileModel::recordSaved, view, [sheet](const QString& key) {
+            if (sheet) sheet->clientChanged(key);
+        });
+        return view;
     });
 }
 

@@ -6,10 +6,6 @@
 #include "design/widgets.h"
 
 #include <QBoxLayout>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QFrame>
 #include <QLocale>
 #include <QMenu>
@@ -21,27 +17,6 @@ namespace plaza::profile {
 
 namespace {
 QString css(const PlazaColor& token) { return token.current().name(QColor::HexArgb); }
-
-// The picker's chevron in a colour: a small picture the style sheet can name, written once per
-// colour into the user's own cache folder (style sheets cannot tint a picture themselves).
-QString chevron(const QColor& colour) {
-    const QString name = colour.name(QColor::HexRgb).mid(1);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("chevron-%1.svg").arg(name));
-    if (!QFileInfo::exists(path)) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
-                                      "fill=\"none\" stroke=\"#%1\" stroke-width=\"2\" stroke-linecap=\"round\" "
-                                      "stroke-linejoin=\"round\"><path d=\"m6 9 6 6 6-6\"/></svg>")
-                           .arg(name)
-                           .toUtf8());
-            file.commit();
-        }
-    }
-    return path;
-}
 
 class SegmentStrip : public QWidget {
 public:
@@ -61,25 +36,17 @@ protected:
 void styleControl(QWidget* field) {
     const auto apply = [field] {
         field->setStyleSheet(
+            plaza::ui::fieldStyleSheet() +
             QStringLiteral(
-                "QLineEdit, QPlainTextEdit, QComboBox, QDateTimeEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                " padding: 4px 6px; selection-background-color: %4; }"
-                "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateTimeEdit:focus { border: 2px solid %4; padding: 3px 5px; }"
-                "QLineEdit:disabled, QComboBox:disabled, QDateTimeEdit:disabled { color: %5; }"
-                "QCheckBox { color: %2; padding: 2px; border: 2px solid transparent; border-radius: 6px; }"
-                "QCheckBox:focus { border: 2px solid %4; }"
-                "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
-                "QComboBox::drop-down, QDateTimeEdit::drop-down { border: none; width: 22px; }"
-                "QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(%7); width: 12px; height: 12px; }"
-                "QToolButton { background: transparent; color: %2; border: 1px solid transparent; border-radius: 6px;"
+                "QCheckBox { color: %1; padding: 2px; border: 2px solid transparent; border-radius: 6px; }"
+                "QCheckBox:focus { border: 2px solid %2; }"
+                "QToolButton { background: transparent; color: %1; border: 1px solid transparent; border-radius: 6px;"
                 " padding: 4px 8px; }"
-                "QToolButton:hover { background: %6; } QToolButton:focus { border: 2px solid %4; padding: 3px 7px; }"
-                "QToolButton:disabled { color: %5; } QToolButton::menu-indicator { image: none; width: 0; }")
-                .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input),
-                     css(PlazaTokens::primary), css(PlazaTokens::faint), css(PlazaTokens::secondary),
-                     chevron(PlazaTokens::mutedForeground.current())));
+                "QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %2; padding: 3px 7px; }"
+                "QToolButton:disabled { color: %3; } QToolButton::menu-indicator { image: none; width: 0; }")
+                .arg(css(PlazaTokens::foreground), css(PlazaTokens::primary), css(PlazaTokens::faint),
+                     css(PlazaTokens::secondary)));
     };
-    apply();
     plaza::ui::onThemeChange(field, apply);
 }
 

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QFile>
@@ -352,4 +353,35 @@ TEST(ApplicationProfile, ScheduleAMeetingFromTheProfile) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !c.shown<ProfileScheduleSheet>() && !profile->model().schedule(); }));
     EXPECT_EQ(calendarCreates(c).size(), 1);
+}
+
+// A status changed in the profile's record fields shows on the CRM board behind the sheet
+// without a manual refresh: the board reads its list again.
+TEST(ApplicationProfile, AStatusChangedInTheProfileReloadsTheBoardBehindIt) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    QString id;
+    NativeCustomerProfileView* profile = openFromCRMBoard(c, &id);
+    ASSERT_TRUE(profile);
+    if (!profile->model().editable()) GTEST_SKIP() << "the first card's record is read-only for this user";
+    QComboBox* status = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (auto* box : profile->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled() && box->accessibleName() == QLatin1String("Status")) status = box;
+        return status != nullptr;
+    }));
+    const auto listReads = [&] {
+        int n = 0;
+        for (const auto& r : c.server.requests())
+            if (r.method == "GET" && r.target.startsWith("/api/rir360/clients?")) ++n;
+        return n;
+    };
+    const int before = listReads();
+    const QString was = status->currentText();
+    status->setFocus();
+    QTest::keyClick(status, status->currentIndex() + 1 < status->count() ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return profile->model().profile() && !profile->model().busy() &&
+                                                         profile->model().profile()->client.status != was; }));
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return listReads() > before; })) << "the board did not read its list again";
 }
