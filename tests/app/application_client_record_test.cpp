@@ -33,32 +33,9 @@ TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
     options.screenServices.files = &dialogs;
     options.screenServices.clipboard = &clipboard;
     c.start(options);
-    ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
-    c.action("Plaza", "CRM")->trigger();
-
-    NativeCRMBoardsView* boards = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        boards = c.window()->findChild<NativeCRMBoardsView*>();
-        return boards && boards->isVisible() && boards->model().loaded();
-    }));
-    // The first card on the board.
-    NativeCRMCard* card = nullptr;
     QString id;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (const auto& column : boards->model().columns()) {
-            if (column.rows.isEmpty()) continue;
-            NativeCRMColumn* view = boards->column(column.name);
-            if (!view) continue;
-            card = view->list()->cardFor(column.rows.first()->id);
-            id = column.rows.first()->id;
-            if (card) return true;
-        }
-        return false;
-    }));
-    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.openSheets().size() == 1; }));
-    NativeRecordSheet* sheet = c.openSheets().first();
+    NativeRecordSheet* sheet = c.openFirstCRMCard(&id);
+    ASSERT_TRUE(sheet);
     // The profile's More menu offers the full record.
     QAction* open = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {

@@ -41,31 +41,8 @@ QAbstractButton* buttonNamed(QWidget* root, const QString& name) {
 // Plaza ▸ CRM, then a double click on the first card: the record sheet with the card's customer
 // profile, loaded. None when any step does not come.
 NativeCustomerProfileView* openFromCRMBoard(PlazaShippedClient& c, QString* id) {
-    if (!c.signedIn()) return nullptr;
-    if (!PlazaShippedClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; })) return nullptr;
-    c.action("Plaza", "CRM")->trigger();
-    NativeCRMBoardsView* boards = nullptr;
-    if (!PlazaShippedClient::waitFor([&] {
-            boards = c.window()->findChild<NativeCRMBoardsView*>();
-            return boards && boards->isVisible() && boards->model().loaded();
-        }))
-        return nullptr;
-    NativeCRMCard* card = nullptr;
-    if (!PlazaShippedClient::waitFor([&] {
-            for (const auto& column : boards->model().columns()) {
-                if (column.rows.isEmpty()) continue;
-                NativeCRMColumn* view = boards->column(column.name);
-                if (!view) continue;
-                card = view->list()->cardFor(column.rows.first()->id);
-                *id = column.rows.first()->id;
-                if (card) return true;
-            }
-            return false;
-        }))
-        return nullptr;
-    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
-    if (!PlazaShippedClient::waitFor([&] { return c.openSheets().size() == 1; })) return nullptr;
-    NativeRecordSheet* sheet = c.openSheets().first();
+    NativeRecordSheet* sheet = c.openFirstCRMCard(id);
+    if (!sheet) return nullptr;
     NativeCustomerProfileView* profile = nullptr;
     if (!PlazaShippedClient::waitFor([&] {
             profile = sheet->findChild<NativeCustomerProfileView*>();

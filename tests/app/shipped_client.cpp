@@ -2,6 +2,8 @@
 
 #include "app/main_menu.h"
 #include "app/record_sheet.h"
+#include "crm_boards/crm_boards_view.h"
+#include "crm_boards/crm_card.h"
 #include "huddle/fake_media.h"
 #include "huddle/native_huddle.h"
 #include "support/test_api.h"
@@ -72,6 +74,33 @@ QAction* PlazaShippedClient::action(const QString& menu, const QString& text) {
             if (a->text() == text) return a;
     }
     return nullptr;
+}
+
+NativeRecordSheet* PlazaShippedClient::openFirstCRMCard(QString* id) {
+    if (!signedIn() || !waitFor([&] { return action("Plaza", "CRM") != nullptr; })) return nullptr;
+    action("Plaza", "CRM")->trigger();
+    NativeCRMBoardsView* boards = nullptr;
+    if (!waitFor([&] {
+            boards = window()->findChild<NativeCRMBoardsView*>();
+            return boards && boards->isVisible() && boards->model().loaded();
+        }))
+        return nullptr;
+    NativeCRMCard* card = nullptr;
+    if (!waitFor([&] {
+            for (const auto& column : boards->model().columns()) {
+                if (column.rows.isEmpty()) continue;
+                NativeCRMColumn* view = boards->column(column.name);
+                if (!view) continue;
+                card = view->list()->cardFor(column.rows.first()->id);
+                *id = column.rows.first()->id;
+                if (card) return true;
+            }
+            return false;
+        }))
+        return nullptr;
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+    if (!waitFor([&] { return openSheets().size() == 1; })) return nullptr;
+    return openSheets().first();
 }
 
 QList<NativeRecordSheet*> PlazaShippedClient::openSheets() {

@@ -52,6 +52,9 @@ struct PlazaShippedClient {
     QAction* action(const QString& menu, const QString& text);
     // The visible record sheets.
     QList<NativeRecordSheet*> openSheets();
+    // Plaza ▸ CRM, then a double click on the first card of its board: the record sheet that
+    // opens, and the card's record id in `id`. None when a step does not come.
+    NativeRecordSheet* openFirstCRMCard(QString* id);
     // The first visible widget of this type in the window.
     template <class T> T* shown() {
         for (T* w : window()->template findChildren<T*>())
