@@ -130,7 +130,7 @@ QJsonObject PlazaProposalBuilderModel::body() const {
 }
 
 void PlazaProposalBuilderModel::fail(const std::exception_ptr& error, bool createFailure) {
-    if (PlazaClientRecord::isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (m_callbacks.signedOut) m_callbacks.signedOut();
         return;
     }
@@ -156,7 +156,7 @@ QCoro::Task<void> PlazaProposalBuilderModel::loadCatalog() {
     if (reply) {
         m_catalog = std::move(*reply);
         if (startDate.isEmpty()) startDate = m_catalog->today;
-    } else if (PlazaClientRecord::isSignedOut(error)) {
+    } else if (PlazaAPIError::isSignedOut(error)) {
         if (m_callbacks.signedOut) m_callbacks.signedOut();
     } else if (!isCancellation(error)) {
         m_catalogError = PlazaClientRecord::describe(error);

@@ -73,7 +73,7 @@ QJsonObject PlazaMarketScanModel::startBody() const {
 }
 
 void PlazaMarketScanModel::handle(const std::exception_ptr& error) {
-    if (PlazaClientRecord::isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         if (m_signedOut) m_signedOut();
         return;
     }
@@ -169,7 +169,7 @@ QCoro::Task<bool> PlazaMarketScanModel::startScan() {
     }
     m_error = PlazaClientRecord::describe(error) + QStringLiteral(" Check recent scans before running it again.");
     emit changed();
-    if (PlazaClientRecord::isSignedOut(error)) {
+    if (PlazaAPIError::isSignedOut(error)) {
         m_starting = false;
         emit changed();
         if (m_signedOut) m_signedOut();
