@@ -326,6 +326,12 @@ void PlazaChatModel::handle(const std::exception_ptr& error) {
     setError(errorDescription(error));
 }
 
+bool PlazaChatModel::routeSignedOut(const std::exception_ptr& error) {
+    if (!error || !isSignedOut(error)) return false;
+    if (m_hooks.signedOut) m_hooks.signedOut();
+    return true;
+}
+
 // ---- refresh, messages, previews
 
 QCoro::Task<void> PlazaChatModel::refresh() {

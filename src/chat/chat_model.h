@@ -212,6 +212,9 @@ public:
 
     // The page-wide error rule.
     void handle(const std::exception_ptr& error);
+    // A lost session goes to the page's signed-out handler (true then); other errors are left
+    // to the caller (sheets that show their own note).
+    bool routeSignedOut(const std::exception_ptr& error);
     void setError(const QString& text);
 
     // Tests: the time used for quick-meeting fallback names.

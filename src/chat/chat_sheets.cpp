@@ -748,6 +748,7 @@ private:
                                           : reply.message.value_or(QStringLiteral("GIFs are not set up yet."));
         } catch (...) {
             if (!self) co_return;
+            if (m_model.routeSignedOut(std::current_exception())) co_return;
             if (generation == m_generation) {
                 m_results.clear();
                 m_noteText = PlazaLoadDescribe(std::current_exception());
@@ -767,6 +768,8 @@ private:
             try {
                 bytes = co_await ::gifData(m_model.api(), results[i].id, true);
             } catch (...) {
+                if (!self) co_return;
+                if (m_model.routeSignedOut(std::current_exception())) co_return;
                 continue;
             }
             if (!self || generation != m_generation) co_return;

@@ -8,6 +8,11 @@
 #include "design/widgets.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QImageReader>
+#include <QMovie>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -130,8 +135,18 @@ void ChatTimelineModel::setThreadRoot(const std::optional<QString>& id) {
 
 ChatMediaCache::ChatMediaCache(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) {}
 
+namespace {
+constexpr int kMaxMovies = 8;
+constexpr qint64 kUnseenPauseMs = 1500;
+}  // namespace
+
 const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& file) {
     const QString key = room + QLatin1Char('/') + file.id;
+    if (auto it = m_movies.find(key); it != m_movies.end()) {
+        // Painted now: it plays again when it was paused off screen.
+        it->seen = QDateTime::currentMSecsSinceEpoch();
+        if (it->movie->state() == QMovie::Paused) it->movie->setPaused(false);
+    }
     if (const QImage* img = m_images.object(key)) return img;
     if (m_loading.contains(key) || m_failed.contains(key) || !m_fetch) return nullptr;
     m_loading.insert(key);
@@ -146,10 +161,57 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
         } else {
             const qsizetype cost = 1;
             self->m_images.insert(key, new QImage(std::move(img)), cost);
+            if (bytes) self->startMovie(key, *bytes);
         }
         emit self->loaded();
     });
     return nullptr;
+}
+
+void ChatMediaCache::startMovie(const QString& key, const QByteArray& bytes) {
+    {
+        QBuffer probe;
+        probe.setData(bytes);
+        probe.open(QIODevice::ReadOnly);
+        QImageReader reader(&probe);
+        if (reader.format() != "gif" || !reader.supportsAnimation() || reader.imageCount() == 1) return;
+    }
+    if (m_movies.contains(key)) return;
+    while (m_movieOrder.size() >= kMaxMovies) {
+        const QString oldest = m_movieOrder.takeFirst();
+        Movie gone = m_movies.take(oldest);
+        delete gone.movie;
+    }
+    auto* buffer = new QBuffer(this);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    auto* movie = new QMovie(buffer, QByteArray("gif"), this);
+    buffer->setParent(movie);
+    movie->setCacheMode(QMovie::CacheNone);
+    if (!movie->isValid()) {
+        delete movie;
+        return;
+    }
+    m_movies.insert(key, Movie{movie, QDateTime::currentMSecsSinceEpoch()});
+    m_movieOrder.append(key);
+    connect(movie, &QMovie::frameChanged, this, [this, key, movie] {
+        const QImage frame = movie->currentImage();
+        if (!frame.isNull()) m_images.insert(key, new QImage(frame), 1);
+        pauseUnseen();
+        emit frameChanged();
+    });
+    movie->start();
+}
+
+void ChatMediaCache::pauseUnseen() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = m_movies.begin(); it != m_movies.end(); ++it)
+        if (it->movie->state() == QMovie::Running && now - it->seen > kUnseenPauseMs) it->movie->setPaused(true);
+}
+
+bool ChatMediaCache::animated(const QString& room, const PlazaAttachment& file) const {
+    const auto it = m_movies.constFind(room + QLatin1Char('/') + file.id);
+    return it != m_movies.constEnd() && it->movie->state() == QMovie::Running;
 }
 
 const QImage* ChatMediaCache::cached(const QString& room, const PlazaAttachment& file) const {
@@ -194,6 +256,10 @@ bool isImageType(const PlazaAttachment& a) {
 
 bool ChatMessageDelegate::showsInlineImage(const PlazaAttachment& a) {
     return isImageType(a) && (!a.size || *a.size <= kInlineLimit);
+}
+
+bool ChatMessageDelegate::playsInline(const PlazaAttachment& a) {
+    return a.media_type && a.media_type->toLower() == QLatin1String("video/mp4") && (!a.size || *a.size <= 5242880);
 }
 
 struct ChatMessageDelegate::Geometry {
@@ -278,6 +344,9 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
                     if (const QImage* img = m_context.media->cached(*room, a)) size = ChatRules::displaySize(img->size());
                 ga.media = QRect(textLeft, cy, size.width(), size.height());
                 cy += size.height() + 6;
+            } else if (room && playsInline(a)) {
+                ga.media = QRect(textLeft, cy, 280, 158);
+                cy += 158 + 6;
             }
             const int cardH = a.size ? 46 : 34;
             ga.card = QRect(textLeft, cy, std::min(kCardMaxW, textWidth), cardH);
@@ -460,7 +529,24 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     for (int i = 0; i < g.attachments.size() && i < m.attachments.size(); ++i) {
         const PlazaAttachment& a = m.attachments.at(i);
         const auto& ga = g.attachments.at(i);
-        if (!ga.media.isEmpty()) {
+        if (!ga.media.isEmpty() && playsInline(a)) {
+            // The video's poster: a dark frame with a play button; the player opens on a click.
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(ga.media), 10, 10);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(20, 22, 28));
+            p->drawPath(clip);
+            const QPointF c = QRectF(ga.media).center();
+            p->setBrush(QColor(255, 255, 255, 230));
+            p->drawEllipse(c, 22, 22);
+            QPainterPath triangle;
+            triangle.moveTo(c + QPointF(-7, -11));
+            triangle.lineTo(c + QPointF(12, 0));
+            triangle.lineTo(c + QPointF(-7, 11));
+            triangle.closeSubpath();
+            p->setBrush(QColor(20, 22, 28));
+            p->drawPath(triangle);
+        } else if (!ga.media.isEmpty()) {
             const QImage* img = (room && m_context.media) ? m_context.media->image(*room, a) : nullptr;
             QPainterPath clip;
             clip.addRoundedRect(QRectF(ga.media), 10, 10);
@@ -657,7 +743,9 @@ bool ChatTimelineView::viewportEvent(QEvent* event) {
                 if (h.index < m.attachments.size()) tip = QStringLiteral("Save ") + m.attachments[h.index].name;
                 break;
             case ChatRowHit::Kind::image:
-                if (h.index < m.attachments.size()) tip = QStringLiteral("Open ") + m.attachments[h.index].name;
+                if (h.index < m.attachments.size())
+                    tip = (ChatMessageDelegate::playsInline(m.attachments[h.index]) ? QStringLiteral("Play ") : QStringLiteral("Open ")) +
+                          m.attachments[h.index].name;
                 break;
             case ChatRowHit::Kind::none: break;
             }

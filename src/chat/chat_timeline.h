@@ -53,8 +53,11 @@ private:
     std::optional<QString> m_threadRoot;
 };
 
+class QMovie;
+
 // Downloaded inline pictures of the open page: at most 120 decoded images, keyed by room and
 // attachment id; failures remembered so they are not fetched again while the page lives.
+// Animated GIFs play: a few movies at a time, each paused while its row is not painted.
 class ChatMediaCache : public QObject {
     Q_OBJECT
 public:
@@ -67,10 +70,25 @@ public:
     // The picture when it is loaded already; never starts a download.
     const QImage* cached(const QString& room, const PlazaAttachment& file) const;
 
+    // Animations playing or paused (tests).
+    int movieCount() const { return int(m_movies.size()); }
+    bool animated(const QString& room, const PlazaAttachment& file) const;
+
 signals:
     void loaded();
+    // An animated picture moved on to its next frame (repaint, no relayout).
+    void frameChanged();
 
 private:
+    void startMovie(const QString& key, const QByteArray& bytes);
+    void pauseUnseen();
+
+    struct Movie {
+        QMovie* movie = nullptr;
+        qint64 seen = 0;  // when its row was last painted (ms since the epoch)
+    };
+    QHash<QString, Movie> m_movies;
+    QList<QString> m_movieOrder;  // oldest first
     Fetch m_fetch;
     mutable QCache<QString, QImage> m_images{120};
     QSet<QString> m_loading;
@@ -109,6 +127,8 @@ public:
     QString textSize() const { return m_textSize; }
 
     static bool showsInlineImage(const PlazaAttachment& a);
+    // An MP4 of at most 5 MiB: a poster in the timeline that plays when clicked.
+    static bool playsInline(const PlazaAttachment& a);
 
 private:
     struct Geometry;

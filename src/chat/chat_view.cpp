@@ -13,12 +13,15 @@
 #include "design/tokens.h"
 #include "design/widgets.h"
 #include "platform/desktop_seams.h"
+#include "platform/plugin_library.h"
 #include "platform/url_opener.h"
 #include "screenkit/huddle_engine.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -64,6 +67,8 @@ private:
     PlazaColor m_token;
     bool m_border;
 };
+
+QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file);
 
 }  // namespace
 
@@ -212,6 +217,7 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
         m_timeline->relayout();
         m_timeline->viewport()->update();
     });
+    connect(m_media, &ChatMediaCache::frameChanged, m_timeline->viewport(), qOverload<>(&QWidget::update));
     connect(m_timeline, &ChatTimelineView::hitClicked, this,
             [this](int row, ChatRowHit hit, QPoint at) { onHit(row, hit, at, m_timelineModel); });
     connect(m_timeline, &ChatTimelineView::menuRequested, this, [this](int row, QPoint at) {
@@ -485,8 +491,12 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at) {
     });
     if (m.reply_count > 0 && m_model->threadable(m))
         menu->addAction(QStringLiteral("Open thread"), this, [this, m] { m_model->openThread(m); });
-    for (const PlazaAttachment& a : m.attachments)
+    for (const PlazaAttachment& a : m.attachments) {
+        if (ChatMessageDelegate::playsInline(a))
+            menu->addAction(QStringLiteral("Play ") + a.name, this,
+                            [this, a] { playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, a); });
         menu->addAction(QStringLiteral("Save ") + a.name, this, [this, a] { saveAttachment(a); });
+    }
     if (m_model->isMine(m) && m.version) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Edit"), this, [this, m] { m_model->beginEdit(m); });
@@ -517,6 +527,51 @@ QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model,
     else QDesktopServices::openUrl(url);
 }
 
+using CreateChatVideo = QWidget* (*)(const QByteArray*, QWidget*);
+
+// The video back end, loaded the first time a video plays; null when it is not installed.
+CreateChatVideo chatVideoFactory() {
+#ifdef PLAZA_CHAT_MEDIA_LIBRARY
+    static const auto create = reinterpret_cast<CreateChatVideo>(plazaResolvePluginSymbol(PLAZA_CHAT_MEDIA_LIBRARY, "plaza_create_chat_video"));
+    return create;
+#else
+    return nullptr;
+#endif
+}
+
+QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file) {
+    const std::optional<QByteArray> bytes = co_await model->downloadAttachment(file);
+    if (!view || !bytes) co_return;
+    const CreateChatVideo create = chatVideoFactory();
+    QWidget* player = nullptr;
+    if (create) player = create(&*bytes, nullptr);
+    if (!player) {
+        // No media framework here: the desktop's own player opens a private copy instead.
+        const std::optional<QString> path = chatMediaCopy(*bytes, file);
+        if (!path) co_return;
+        const QUrl url = QUrl::fromLocalFile(*path);
+        if (urls) urls->open(url);
+        else QDesktopServices::openUrl(url);
+        co_return;
+    }
+    auto* dialog = new QDialog(view);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("chatVideo"));
+    dialog->setWindowTitle(file.name);
+    dialog->setAccessibleName(QStringLiteral("Video ") + file.name);
+    auto* col = new QVBoxLayout(dialog);
+    auto* title = new QLabel(file.name, dialog);
+    title->setTextFormat(Qt::PlainText);
+    col->addWidget(title);
+    player->setParent(dialog);
+    col->addWidget(player, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    col->addWidget(buttons);
+    dialog->resize(640, 420);
+    dialog->show();
+}
+
 }  // namespace
 
 void NativeChatView::saveAttachment(const PlazaAttachment& file) {
@@ -527,7 +582,10 @@ void NativeChatView::saveAttachment(const PlazaAttachment& file) {
 void NativeChatView::openAttachment(int row, int index, ChatTimelineModel* timeline) {
     const PlazaMessage& m = timeline->message(row);
     if (index < 0 || index >= m.attachments.size()) return;
-    openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
+    if (ChatMessageDelegate::playsInline(m.attachments[index]))
+        playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
+    else
+        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
 }
 
 void NativeChatView::pickFiles() {

@@ -10,6 +10,7 @@
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,9 @@ TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("design-crit"); }));
-    EXPECT_EQ(list->rows()->index(target).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Channel design-crit"));
+    // (Rows may move as previews arrive: look the room up again.)
+    EXPECT_EQ(list->rows()->index(list->rows()->rowOfRoom(QStringLiteral("design-crit"))).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Channel design-crit"));
 
     // The composer: Shift+Return is a new line, Return sends.
     ChatMessageField* field = chat->composer()->field();
@@ -118,4 +121,56 @@ TEST(ChatView, SearchFieldFiltersAtOnceAndShowsNoMatch) {
         if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         }
+}
+
+TEST(ChatView, GifPickerSendsAndALostSessionGoesToTheSignedOutHandler) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.openGifPicker(QStringLiteral("party"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->accessibleName(), QStringLiteral("Search GIFs"));
+    QTest::qWait(900);  // the first search and its previews
+
+    h.client.server.pushFault(PlazaHttpResponse::error(401, QStringLiteral("Signed out.")));
+    QTest::keyClicks(search, QStringLiteral("x"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return h.signedOut == 1; }));
+    for (auto* label : chat->sheet()->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), QStringLiteral("Sign in to Quill Plaza again.")) << "the lost session is not shown as a note";
+}
+
+TEST(ChatMedia, AnimatedGifsPlayWhilePaintedAndStillPicturesNever) {
+    const QByteArray gif = QByteArray::fromBase64(
+        "R0lGODlhPAAtAPABAOdvUfSiYSH5BAQZAAAAIf8LTkVUU0NBUEUyLjADAQAAACwAAAAAPAAtAAACNYyPqcvtD6OctNqLs968+w+G4kiW5omm6sq27gvH8kzX"
+        "9o3n+s73/g8MCofEovGITCqXTGYBACH5BAQZAAAALAAAAAA8AC0AAAI1hI+py+0Po5y02ouz3rz7D4biSJbmiabqyrbuC8fyTNf2jef6zvf+DwwKh8Si8YhM"
+        "KpdMZgEAOw==");
+    QImage still(40, 30, QImage::Format_RGB32);
+    still.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    still.save(&out, "PNG");
+
+    ChatMediaCache cache([&](const QString&, const PlazaAttachment& file, std::function<void(std::optional<QByteArray>)> done) {
+        done(file.id == QStringLiteral("anim") ? gif : png);
+    });
+    int frames = 0;
+    QObject::connect(&cache, &ChatMediaCache::frameChanged, [&] { ++frames; });
+    const PlazaAttachment anim{QStringLiteral("anim"), QStringLiteral("a.gif"), 187, QStringLiteral("image/gif")};
+    const PlazaAttachment pic{QStringLiteral("pic"), QStringLiteral("p.png"), 100, QStringLiteral("image/png")};
+    cache.image(QStringLiteral("general"), anim);
+    cache.image(QStringLiteral("general"), pic);
+    ASSERT_NE(cache.cached(QStringLiteral("general"), anim), nullptr);
+    ASSERT_NE(cache.cached(QStringLiteral("general"), pic), nullptr);
+    EXPECT_EQ(cache.movieCount(), 1) << "only the animated picture gets a movie";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 2; }, 3000));
+    EXPECT_EQ(cache.cached(QStringLiteral("general"), anim)->size(), QSize(60, 45));
+
+    // Not painted for a while: it pauses; painted again: it plays again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.animated(QStringLiteral("general"), anim); }, 4000));
+    cache.image(QStringLiteral("general"), anim);
+    EXPECT_TRUE(cache.animated(QStringLiteral("general"), anim));
 }
