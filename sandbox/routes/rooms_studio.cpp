@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
-#include <QPainter>
 #include <QTimeZone>
 #include <QtEndian>
 
@@ -49,18 +48,34 @@ QByteArray encodeImage(const QImage& img, const char* format, int quality = -1) 
     return out;
 }
 
+// The pixels are written directly (no QPainter): the sandbox runs under a plain
+// QCoreApplication, where a painter has no fonts or GUI state to start from.
+QRgb blend(QRgb under, QRgb over, int alpha) {
+    auto mix = [alpha](int u, int o) { return (u * (255 - alpha) + o * alpha) / 255; };
+    return qRgb(mix(qRed(under), qRed(over)), mix(qGreen(under), qGreen(over)), mix(qBlue(under), qBlue(over)));
+}
+
+bool inCircle(int x, int y, int cx, int cy, int r) {
+    const qint64 dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy <= qint64(r) * r;
+}
+
+// A diagonal gradient from `a` to `b` with a row of light discs (their number from `label`).
 QImage picture(int w, int h, QColor a, QColor b, const QString& label) {
     QImage img(w, h, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, a);
-    g.setColorAt(1, b);
-    p.fillRect(img.rect(), g);
-    // Shapes only: the sandbox may run without a GUI application (no fonts).
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 70));
     const int n = 3 + int(qHash(label) % 3);
-    for (int i = 0; i < n; ++i) p.drawEllipse(QPoint(w * (i + 1) / (n + 1), h / 2), h / 6, h / 6);
+    const int r = h / 6;
+    const int span = std::max(1, w + h - 2);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int t = (x + y) * 255 / span;
+            QRgb px = blend(a.rgb(), b.rgb(), t);
+            for (int i = 0; i < n; ++i)
+                if (inCircle(x, y, w * (i + 1) / (n + 1), h / 2, r)) px = blend(px, qRgb(255, 255, 255), 70);
+            line[x] = px;
+        }
+    }
     return img;
 }
 
@@ -121,15 +136,14 @@ QByteArray PlazaSandboxStudio::mp4(int frames, int width, int height) {
     constexpr quint32 frameTime = 100;  // 10 frames a second
     QList<QByteArray> samples;
     for (int i = 0; i < frames; ++i) {
+        // A disc moving left to right over a dark ground.
         QImage img(width, height, QImage::Format_RGB32);
-        img.fill(QColor(30, 34, 44));
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(240, 120, 80));
-        p.setPen(Qt::NoPen);
         const int r = height / 6;
-        p.drawEllipse(QPoint(r + (width - 2 * r) * i / std::max(1, frames - 1), height / 2), r, r);
-        p.end();
+        const int cx = r + (width - 2 * r) * i / std::max(1, frames - 1);
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < width; ++x) line[x] = inCircle(x, y, cx, height / 2, r) ? qRgb(240, 120, 80) : qRgb(30, 34, 44);
+        }
         samples.append(encodeImage(img, "JPEG", 80));
     }
     const quint32 duration = quint32(frames) * frameTime;
