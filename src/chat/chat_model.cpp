@@ -225,6 +225,11 @@ void PlazaChatModel::removeFile(const QUuid& id) {
 
 void PlazaChatModel::clearError() { setError(QString()); }
 
+void PlazaChatModel::enableNotifications() {
+    const bool allowed = !m_hooks.allowAlerts || m_hooks.allowAlerts();
+    setError(allowed ? QString() : alertsRefusedMessage());
+}
+
 void PlazaChatModel::setError(const QString& text) {
     if (text == m_error) return;
     m_error = text;

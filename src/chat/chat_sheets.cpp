@@ -193,8 +193,7 @@ QWidget* notificationsRow(PlazaChatModel& model, QWidget* parent) {
                                 PlazaTokens::foreground, row),
                  1);
     auto* enable = button(QStringLiteral("Enable…"), PlazaButtonStyle::Variant::outline, row);
-    // Desktop notifications need no permission here: the request always succeeds.
-    QObject::connect(enable, &QPushButton::clicked, row, [&model] { model.clearError(); });
+    QObject::connect(enable, &QPushButton::clicked, row, [&model] { model.enableNotifications(); });
     h->addWidget(enable);
     return row;
 }
@@ -227,8 +226,8 @@ ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelega
         view->setItemDelegate(d);
         QObject::connect(view, &ChatTimelineView::hitClicked, sheet,
                          [onHit, m](int row, ChatRowHit hit, QPoint at) { onHit(row, hit, at, m); });
-        QObject::connect(view, &ChatTimelineView::menuRequested, sheet, [onMenu, m](int row, QPoint at) {
-            if (row >= 0 && row < m->rowCount()) onMenu(m->message(row), at);
+        QObject::connect(view, &ChatTimelineView::menuRequested, sheet, [onMenu, m, view](int row, QPoint at) {
+            if (row >= 0 && row < m->rowCount()) onMenu(m->message(row), at, view);
         });
         return view;
     };

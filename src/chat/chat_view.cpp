@@ -76,7 +76,7 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     : QWidget(parent), m_services(std::move(services)) {
     setAcceptDrops(true);
     PlazaChatModel::Hooks hooks{m_services.signedOut, m_services.canMarkRead, m_services.takeDraft, m_services.takeSearch,
-                                m_services.openAgent};
+                                m_services.openAgent, m_services.allowAlerts};
     m_model = new PlazaChatModel(api, std::move(hooks), m_services.huddle, this);
     QPointer<PlazaChatModel> model(m_model);
     m_media = new ChatMediaCache(
@@ -204,7 +204,10 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_delegate = new ChatMessageDelegate(
         m_timelineModel,
         ChatMessageDelegate::Context{[model] { return model ? model->me() : QString(); },
-                                     [model] { return model ? model->selectedRoom() : std::nullopt; }, m_media},
+                                     [model] { return model ? model->selectedRoom() : std::nullopt; }, m_media,
+                                     [this](const QString& text) {
+                                         if (m_services.clipboard) m_services.clipboard->setText(text);
+                                     }},
         m_timeline);
     m_timeline->setItemDelegate(m_delegate);
     roomCol->addWidget(m_timeline, 1);
@@ -221,7 +224,7 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     connect(m_timeline, &ChatTimelineView::hitClicked, this,
             [this](int row, ChatRowHit hit, QPoint at) { onHit(row, hit, at, m_timelineModel); });
     connect(m_timeline, &ChatTimelineView::menuRequested, this, [this](int row, QPoint at) {
-        if (row >= 0 && row < m_timelineModel->rowCount()) showMessageMenu(m_timelineModel->message(row), at);
+        if (row >= 0 && row < m_timelineModel->rowCount()) showMessageMenu(m_timelineModel->message(row), at, m_timeline);
     });
     connect(m_timeline->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         // Reaching the top loads the next older page.
@@ -470,7 +473,7 @@ void NativeChatView::showReactMenu(const PlazaMessage& m, QPoint at) {
     menu->popup(at);
 }
 
-void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at) {
+void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimelineView* view) {
     if (m.deleted_at) return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -489,6 +492,14 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at) {
     menu->addAction(QStringLiteral("Copy"), this, [this, m] {
         if (m_services.clipboard) m_services.clipboard->setText(m.body);
     });
+    if (view && !m.body.isEmpty()) {
+        // Part of the text: the keyboard selects in the selectable copy.
+        QPointer<ChatTimelineView> target(view);
+        menu->addAction(QStringLiteral("Select text"), this, [target, m] {
+            if (!target) return;
+            if (auto* rows = qobject_cast<ChatTimelineModel*>(target->model())) target->selectText(rows->rowOf(m.id));
+        });
+    }
     if (m.reply_count > 0 && m_model->threadable(m))
         menu->addAction(QStringLiteral("Open thread"), this, [this, m] { m_model->openThread(m); });
     for (const PlazaAttachment& a : m.attachments) {
@@ -635,7 +646,7 @@ void NativeChatView::syncSheets() {
     if (want.isEmpty()) return;
     m_sheet = chatBuildSheet(want, *m_model, this, m_delegate, m_media,
                              [this](int row, ChatRowHit hit, QPoint at, ChatTimelineModel* t) { onHit(row, hit, at, t); },
-                             [this](const PlazaMessage& msg, QPoint at) { showMessageMenu(msg, at); });
+                             [this](const PlazaMessage& msg, QPoint at, ChatTimelineView* view) { showMessageMenu(msg, at, view); });
     if (!m_sheet) return;
     QPointer<QDialog> sheet = m_sheet;
     const QString kind = want;

@@ -102,6 +102,30 @@ TEST(ChatModel, FirstLoadPlacesTheNewDividerOnceAndMarksReadOnlyWhenAllowed) {
         const auto divider = p.model->newFromSeq();
         p.refresh();
         EXPECT_EQ(p.model->newFromSeq(), divider);
+        // The window comes to the front: the next load marks the room.
+        QTest::qWait(50);
+        const qsizetype before = p.sent("POST", "/api/rooms/general/read").size();
+        EXPECT_EQ(before, allowed ? before : 0) << "an inactive window marks nothing";
+        p.markRead = true;
+        p.refresh();
+        EXPECT_TRUE(waitFor([&] { return p.sent("POST", "/api/rooms/general/read").size() == before + 1; }));
+    }
+}
+
+TEST(ChatModel, EnablingNotificationsClearsTheErrorOrSaysTheyWereRefused) {
+    for (const bool allowed : {true, false}) {
+        Page p;
+        int asked = 0;
+        PlazaChatModel::Hooks hooks;
+        hooks.allowAlerts = [&] {
+            ++asked;
+            return allowed;
+        };
+        PlazaChatModel model(p.client.api, hooks);
+        model.setError(QStringLiteral("Earlier failure"));
+        model.enableNotifications();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(model.error(), allowed ? QString() : PlazaChatModel::alertsRefusedMessage());
     }
 }
 
