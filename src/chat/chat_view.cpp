@@ -20,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -571,14 +570,24 @@ QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model
     dialog->setWindowTitle(file.name);
     dialog->setAccessibleName(QStringLiteral("Video ") + file.name);
     auto* col = new QVBoxLayout(dialog);
-    auto* title = new QLabel(file.name, dialog);
-    title->setTextFormat(Qt::PlainText);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->setSpacing(12);
+    auto* title = new PlazaLabel(file.name, sysFont(15, QFont::DemiBold), PlazaTokens::foreground, dialog);
     col->addWidget(title);
     player->setParent(dialog);
     col->addWidget(player, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    col->addWidget(buttons);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* close = new PlazaButton(QStringLiteral("Done"), PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, dialog);
+    close->setAccessibleName(QStringLiteral("Done"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(close);
+    col->addLayout(buttons);
+    plaza::ui::onThemeChange(dialog, [dialog] {
+        QPalette pal = dialog->palette();
+        pal.setColor(QPalette::Window, PlazaTokens::card.current());
+        dialog->setPalette(pal);
+    });
     dialog->resize(640, 420);
     dialog->show();
 }

@@ -21,6 +21,11 @@ public:
         auto* video = new QVideoWidget(this);
         video->setAccessibleName(QStringLiteral("Video"));
         video->setMinimumSize(320, 180);
+        // Letterboxed on black, as players are.
+        QPalette dark = video->palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        video->setPalette(dark);
+        video->setAutoFillBackground(true);
         col->addWidget(video, 1);
         auto* row = new QHBoxLayout;
         m_toggle = new QToolButton(this);

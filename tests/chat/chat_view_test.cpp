@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -198,19 +199,26 @@ int textRowBelowTheTop(ChatTimelineView* view, ChatTimelineModel* rows) {
     return -1;
 }
 
+// Opens the rich room (many messages a day: rows without dividers) with its newest page shown.
+bool openStudio(NativeChatView* chat) {
+    PlazaChatModel& m = chat->model();
+    if (!PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); })) return false;
+    m.setSelectedRoom(QStringLiteral("studio"));
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    if (!PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio") && rows->rowCount() == 50; }))
+        return false;
+    QTest::qWait(200);
+    return true;
+}
+
 }  // namespace
 
 TEST(ChatView, ActionBarSitsOverTheHoveredMessagesTopRightInsideTheViewAndActsOnItsRow) {
     PlazaScreenHarness h;
     NativeChatView* chat = buildChat(h);
-    PlazaChatModel& m = chat->model();
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
-    m.setSelectedRoom(QStringLiteral("studio"));  // many messages a day: rows without dividers
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ASSERT_TRUE(openStudio(chat));
     ChatTimelineView* view = chat->timeline();
     auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() == 50; }));
-    QTest::qWait(200);
     QWidget* vp = view->viewport();
 
     // A row in the middle: the bar reaches 12 up over the row above, 18 in from the right.
@@ -264,14 +272,9 @@ TEST(ChatView, MessageTextSelectsByDragAndDoubleClickAndCopies) {
     FakeClipboard clipboard;
     h.services.clipboard = &clipboard;
     NativeChatView* chat = buildChat(h);
-    PlazaChatModel& m = chat->model();
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
-    m.setSelectedRoom(QStringLiteral("studio"));  // many messages a day: rows without dividers
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ASSERT_TRUE(openStudio(chat));
     ChatTimelineView* view = chat->timeline();
     auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() == 50; }));
-    QTest::qWait(200);
     QWidget* vp = view->viewport();
     const int row = textRowBelowTheTop(view, rows);
     ASSERT_GE(row, 0);
@@ -426,4 +429,33 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
     shoot(player, QStringLiteral("studio-video"));
     player->close();
     EXPECT_EQ(h.signedOut, 0);
+}
+
+// Tab walks every control of the page, each named for assistive technology, and comes back.
+TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    QApplication::setActiveWindow(chat->window());
+    chat->searchField()->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    QList<QWidget*> seen;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        if (seen.contains(w)) break;
+        seen << w;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        names << w->accessibleName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    EXPECT_EQ(seen.first(), chat->searchField()) << "the walk comes round";
+    for (QWidget* expected : std::initializer_list<QWidget*>{chat->roomList(), chat->timeline(), chat->composer()->field(),
+                                                             chat->composer()->sendButton()})
+        EXPECT_TRUE(seen.contains(expected)) << expected->accessibleName().toStdString();
+    for (const char* name : {"New conversation", "Find a conversation", "Messages"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(", ").toStdString();
+    std::cout << names.join(" | ").toStdString() << std::endl;
 }
