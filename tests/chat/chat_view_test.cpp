@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace {
 
@@ -439,6 +438,7 @@ TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
     QApplication::setActiveWindow(chat->window());
+    chat->composer()->field()->setPlainText(QStringLiteral("Hello"));  // (an empty draft disables Send)
     chat->searchField()->setFocus(Qt::TabFocusReason);
     QStringList names;
     QList<QWidget*> seen;
@@ -457,5 +457,4 @@ TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
         EXPECT_TRUE(seen.contains(expected)) << expected->accessibleName().toStdString();
     for (const char* name : {"New conversation", "Find a conversation", "Messages"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(", ").toStdString();
-    std::cout << names.join(" | ").toStdString() << std::endl;
 }
