@@ -69,6 +69,7 @@ QString PlazaCustomerProfileModel::title(Activity activity) {
 PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs inputs, QObject* parent)
     : QObject(parent), m_api(api), m_in(std::move(inputs)), m_client(m_in.client) {
     for (auto f : PlazaCustomerRecord::allFilters()) m_filters.insert(f);
+    m_boardSeen = seenBoard();
 }
 
 PlazaCustomerProfileModel::~PlazaCustomerProfileModel() { *m_alive = false; }
@@ -252,7 +253,27 @@ void PlazaCustomerProfileModel::moveFocusTask(const QString& status) {
     m_in.move(task->id, status);
 }
 
-void PlazaCustomerProfileModel::boardChanged() { emit changed(); }
+PlazaCustomerProfileModel::BoardSeen PlazaCustomerProfileModel::seenBoard() const {
+    const auto b = board();
+    BoardSeen seen;
+    seen.card = focusCard();
+    seen.saving = seen.card && b.saving.contains(seen.card->id);
+    if (seen.card) {
+        seen.columns = b.columns;
+        seen.today = b.today;
+        seen.users = b.users;
+    }
+    seen.row = row();
+    if (const auto p = portal()) seen.portal = p->id + QLatin1Char('\n') + p->domain;
+    return seen;
+}
+
+void PlazaCustomerProfileModel::boardChanged() {
+    BoardSeen seen = seenBoard();
+    if (seen == m_boardSeen) return;
+    m_boardSeen = std::move(seen);
+    emit changed();
+}
 
 void PlazaCustomerProfileModel::startActivity(Activity activity) {
     m_activity = activity;
