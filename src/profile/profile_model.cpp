@@ -1,5 +1,6 @@
 #include "profile/profile_model.h"
 
+#include "profile/failures.h"
 #include "api/client_records.h"
 #include "api/errors.h"
 #include "api/portals.h"
@@ -11,37 +12,11 @@
 // Tasks are always built as named locals before they are awaited: GCC 12 mishandles a
 // temporary holding a std::function across a co_await.
 
+using plaza::profile::describe;
+using plaza::profile::isSignedOut;
+using plaza::profile::isUnclear;
+
 namespace {
-
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
-// A write whose outcome is unknown: the service may have stored it (an unreadable reply or a
-// failure of the connection). Repeating it could log a note, a call or a file twice.
-bool isUnclear(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (...) {
-        return true;
-    }
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        return errorDescription(error);
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Try again.");
-    }
-}
 
 QString trimBlanks(const QString& text) { return PlazaCRMEdit::trimSpaces(text); }
 
