@@ -231,7 +231,9 @@ TEST(ApplicationProfile, ProductBoardsMoveATaskAndOpenItsProfile) {
         auto* status = profile->findChild<QWidget*>("taskStatus");
         if (!status || !status->isVisible() || !status->isEnabled() || status->accessibleName() != QLatin1String("Status")) return false;
         for (auto* s : status->findChildren<PlazaSegment*>()) {
-            if (s->text() == QLatin1String("Working")) EXPECT_TRUE(s->isSelected());
+            if (s->text() == QLatin1String("Working")) {
+                EXPECT_TRUE(s->isSelected());
+            }
             if (s->text() == QLatin1String("Review")) review = s;
         }
         return review != nullptr;
