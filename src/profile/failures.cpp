@@ -4,15 +4,7 @@
 
 namespace plaza::profile {
 
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
+bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
 bool isUnclear(const std::exception_ptr& error) {
     try {
