@@ -1,5 +1,6 @@
 #include "calls/call_book.h"
 
+#include "crm/crm_edit.h"
 #include "crm/dialer.h"
 
 #include <QRegularExpression>
@@ -7,13 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && (s[from] == u' ' || s[from] == u'\t')) ++from;
-    while (to > from && (s[to - 1] == u' ' || s[to - 1] == u'\t')) --to;
-    return s.mid(from, to - from);
-}
 
 QString numberCharacters(const QString& text) {
     QString out;
@@ -269,7 +263,7 @@ QString primaryPhone(const QList<PlazaCRMContact>& contacts) {
 }
 
 QList<PlazaCallBookEntry> search(const QList<PlazaCallBookEntry>& entries, const QString& query) {
-    const QString q = trimBlanks(query).toLower();
+    const QString q = PlazaCRMEdit::trimSpaces(query).toLower();
     if (q.isEmpty()) return entries;
     const QString digits = numberCharacters(q);
     const bool byPhone = digits.toUcs4().size() > 2;

@@ -1,9 +1,11 @@
 #include "calls/calls_view.h"
 
 #include "agent/quill_time.h"
+#include "crm/crm_edit.h"
 #include "crm/dialer.h"
 #include "design/avatars.h"
 #include "design/components.h"
+#include "design/pane_parts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,18 +26,6 @@ namespace {
 QColor alpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
     return c;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
 }
 
 PlazaLabel* label(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent) {
@@ -101,49 +91,6 @@ protected:
 private:
     qreal m_radius;
     double m_opacity;
-};
-
-// A row that takes a click or Return/Space as its one action, with a hover and selection
-// ground and a focus ring.
-class ActionRow : public QWidget {
-public:
-    ActionRow(std::function<void()> action, QWidget* parent) : QWidget(parent), m_action(std::move(action)) {
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-    }
-    void setSelected(bool on) {
-        m_selected = on;
-        plaza::ui::setAccessibleSelected(this, on);
-        update();
-    }
-    bool hoverGround = true;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_action) m_action();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_action) {
-            m_action();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void focusInEvent(QFocusEvent*) override { update(); }
-    void focusOutEvent(QFocusEvent*) override { update(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_selected) p.fillRect(rect(), PlazaTokens::selectedRow.current());
-        else if (hoverGround && underMouse()) p.fillRect(rect(), alpha(PlazaTokens::muted.current(), 0.5));
-        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
-    }
-
-private:
-    std::function<void()> m_action;
-    bool m_selected = false;
 };
 
 // A borderless symbol button (header actions).
@@ -237,22 +184,7 @@ protected:
 };
 
 // A scroll area on a clear ground with the client's scroll bars.
-QScrollArea* scrollArea(QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    plaza::ui::styleScrollBars(area);
-    // The pane's own ground shows through (it follows the appearance).
-    QPalette clear = area->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    area->setPalette(clear);
-    area->setAutoFillBackground(false);
-    area->viewport()->setPalette(clear);
-    area->viewport()->setAutoFillBackground(false);
-    return area;
-}
+QScrollArea* scrollArea(QWidget* parent) { return plaza::ui::clearScrollArea(parent); }
 
 QWidget* transparentContent(QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -724,21 +656,17 @@ void NativeCallingLine::redraw() {
         m_disclosure->setAccessibleName(t);
     }
     if (m_cell->text() != m_model.cell()) m_cell->setText(m_model.cell());
-    QString trimmed = m_model.cell();
-    while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t')) trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t')) trimmed.chop(1);
-    m_save->setEnabled(!m_model.busy() && !trimmed.isEmpty());
+    m_save->setEnabled(!m_model.busy() && !PlazaCRMEdit::trimSpaces(m_model.cell()).isEmpty());
 }
 
 // ---- phone pane --------------------------------------------------------------------------
 
 namespace {
 
-class RecentRow : public ActionRow {
+class RecentRow : public PlazaActionRow {
 public:
     RecentRow(const PlazaRecentGroup& group, bool selected, std::function<void()> select, NativeCallsLinks links, QWidget* parent)
-        : ActionRow(std::move(select), parent) {
-        hoverGround = false;
+        : PlazaActionRow(std::move(select), 0, false, parent) {
         const PlazaCustomerCall& first = group.calls.first();
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(16, 7, 16, 7);
@@ -938,7 +866,7 @@ NativeCallsStart* NativePhonePane::start() const { return qobject_cast<NativeCal
 
 void NativePhonePane::redraw() {
     m_gear->setVisible(m_model->mine().has_value());
-    clearLayout(m_bannerLayout);
+    plaza::ui::clearLayout(m_bannerLayout);
     if (!m_model->error().isEmpty()) {
 
         QPointer<PlazaPhonePaneModel> model = m_model;
@@ -959,7 +887,7 @@ void NativePhonePane::rebuildList() {
     const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
-    clearLayout(m_listLayout);
+    plaza::ui::clearLayout(m_listLayout);
     if (!m_model->loaded()) {
         m_listLayout->addWidget(new PlazaLoadingState(QStringLiteral("Loading calls\u2026"), m_listHolder));
         return;
@@ -1225,7 +1153,7 @@ void NativeCallBookView::redraw() {
     m_search->setPlaceholderText(m_model->searchPlaceholder());
     m_search->setAccessibleName(m_model->searchPlaceholder());
     if (m_search->text() != m_model->query()) m_search->setText(m_model->query());
-    clearLayout(m_bannerLayout);
+    plaza::ui::clearLayout(m_bannerLayout);
     QPointer<PlazaCallBookModel> model = m_model;
     if (!m_model->error().isEmpty())
         m_bannerLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), [model] {
@@ -1239,7 +1167,7 @@ void NativeCallBookView::redraw() {
     const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
-    clearLayout(m_listLayout);
+    plaza::ui::clearLayout(m_listLayout);
     if (!m_model->hasLoaded(mode)) {
         m_listLayout->addWidget(new PlazaLoadingState(m_model->loadingTitle(), m_listHolder));
         return;

@@ -1,0 +1,43 @@
+// Small parts of the panes that rebuild their lists from a model: emptying a layout, and a
+// scroll area that lets the pane's own ground show through and follows the appearance.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLayout;
+class QScrollArea;
+class QWidget;
+
+namespace plaza::ui {
+// Removes every item of the layout; its widgets are hidden and deleted later.
+void clearLayout(QLayout* layout);
+// A frameless vertical scroll area with the client's scroll bars and a clear background.
+QScrollArea* clearScrollArea(QWidget* parent);
+}  // namespace plaza::ui
+
+// A list row whose one action runs on a click, Return or Space: the selection ground when
+// selected, the muted ground under the pointer (when `hoverGround`), and the focus ring, in
+// a rectangle of `radius` (0: square).
+class PlazaActionRow : public QWidget {
+    Q_OBJECT
+public:
+    PlazaActionRow(std::function<void()> action, qreal radius, bool hoverGround, QWidget* parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void()> m_action;
+    qreal m_radius;
+    bool m_hoverGround;
+    bool m_selected = false;
+};
