@@ -46,6 +46,10 @@ QStringList filters(PlazaCallMode mode) {
 }
 PlazaCallMode stored() { return fromRaw(QSettings().value(QLatin1String(settingsKey)).toString()); }
 void store(PlazaCallMode mode) { QSettings().setValue(QLatin1String(settingsKey), raw(mode)); }
+void installDefault() {
+    QSettings settings;
+    if (!settings.contains(QLatin1String(settingsKey))) settings.setValue(QLatin1String(settingsKey), raw(PlazaCallMode::work));
+}
 
 }  // namespace PlazaCallModes
 

@@ -1020,10 +1020,7 @@ public:
         h->addWidget(avatarBox);
         auto* v = new QVBoxLayout;
         v->setSpacing(1);
-        PlazaLabel* name = label(entry.name, systemFont(13, QFont::DemiBold), PlazaTokens::foreground, this);
-        name->setWordWrap(true);
-        name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
-        v->addWidget(name);
+        v->addWidget(new PlazaClampedLabel(entry.name, systemFont(13, QFont::DemiBold), PlazaTokens::foreground, 2, this));
         const bool dialable = NativeDialer::hasNumber(entry.phone);
         const QString detail = !entry.detail.isEmpty() ? entry.detail : dialable ? entry.phone : QStringLiteral("No number on file");
         PlazaLabel* d = label(detail, systemFont(12), PlazaTokens::mutedForeground, this);

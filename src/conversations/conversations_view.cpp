@@ -931,11 +931,8 @@ void NativeTextsPane::rebuildList() {
                                     PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
         address->setSingleLine();
         v->addWidget(address);
-        PlazaLabel* preview = label((t.preview_draft ? QStringLiteral("Draft, not sent \u00B7 ") : QString()) + t.preview,
-                                    PlazaTokens::Typeface::small(), PlazaTokens::secondaryForeground, row);
-        preview->setWordWrap(true);
-        preview->setMaximumHeight(QFontMetrics(preview->font()).lineSpacing() * 2 + 2);
-        v->addWidget(preview);
+        v->addWidget(new PlazaClampedLabel((t.preview_draft ? QStringLiteral("Draft, not sent \u00B7 ") : QString()) + t.preview,
+                                           PlazaTokens::Typeface::small(), PlazaTokens::secondaryForeground, 2, row));
         h->addLayout(v, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(6);

@@ -2,6 +2,7 @@
 
 #include "agent/quill_time.h"
 #include "crm/crm_edit.h"
+#include "design/time_text.h"
 
 #include <QLocale>
 
@@ -32,9 +33,8 @@ QList<PlazaSnoozeChoice> choices(const QDateTime& now, const QTimeZone& zone) {
 }
 
 QString timeLabel(const QDateTime& moment) {
-    const QLocale locale;
-    const QString time = locale.toString(moment.toLocalTime().time(), QLocale::ShortFormat);
-    return locale.toString(moment.toLocalTime().date(), QStringLiteral("ddd")) + u' ' + time;
+    const QDateTime local = moment.toLocalTime();
+    return QLocale().toString(local.date(), QStringLiteral("ddd")) + u' ' + plaza::ui::shortTime(local.time());
 }
 
 }  // namespace PlazaSnooze

@@ -2,6 +2,9 @@
 // scroll area that lets the pane's own ground show through and follows the appearance.
 #pragma once
 
+#include "design/widgets.h"
+
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -10,6 +13,9 @@ class QScrollArea;
 class QWidget;
 
 namespace plaza::ui {
+// The lines `text` takes when wrapped at `width` in `font`, at most `maxLines` of them; when the
+// text needs more, the last line shown ends in an ellipsis. Line breaks in the text count.
+QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
 // Removes every item of the layout; its widgets are hidden and deleted later.
 void clearLayout(QLayout* layout);
 // A frameless vertical scroll area with the client's scroll bars and a clear background.
@@ -40,4 +46,21 @@ private:
     qreal m_radius;
     bool m_hoverGround;
     bool m_selected = false;
+};
+
+// A wrapped label of at most `maxLines` lines whose last line ends in an ellipsis when the text
+// is longer (a preview under a row's title); its accessible text stays whole.
+class PlazaClampedLabel : public PlazaLabel {
+    Q_OBJECT
+public:
+    PlazaClampedLabel(const QString& text, const QFont& font, const PlazaColor& color, int maxLines, QWidget* parent = nullptr);
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_maxLines;
 };

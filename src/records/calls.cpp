@@ -1,27 +1,11 @@
 #include "records/calls.h"
 
 #include "records/people.h"
+#include "records/tolerant.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-QString text(const QJsonObject& o, QLatin1StringView key, const QString& fallback = {}) {
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-std::optional<QString> optionalText(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    return std::nullopt;
-}
-
-QString requiredID(const QJsonObject& o) {
-    const QJsonValue v = o.value(QLatin1StringView("id"));
-    if (!v.isString()) plaza::decode::fail();
-    return v.toString();
-}
 
 std::optional<qint64> wholeNumber(const QJsonValue& v) {
     try {
@@ -39,6 +23,8 @@ QString trimBlanks(const QString& s) {
 }
 
 }  // namespace
+
+using namespace plaza::tolerant;
 
 PlazaCallRecording PlazaCallRecording::fromJson(const QJsonValue& v) {
     const QJsonObject o = plaza::decode::object(v);
