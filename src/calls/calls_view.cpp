@@ -279,6 +279,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea* area = scrollArea(this);
+    area->setAccessibleName(QStringLiteral("Contact card"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(area);
     QWidget* content = transparentContent(area);
@@ -901,6 +902,7 @@ void NativePhonePane::rebuildList() {
         return;
     }
     QScrollArea* area = scrollArea(m_listHolder);
+    area->setAccessibleName(QStringLiteral("Recent calls"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = transparentContent(area);
     auto* col = new QVBoxLayout(content);
@@ -1179,6 +1181,7 @@ void NativeCallBookView::redraw() {
         return;
     }
     QScrollArea* area = scrollArea(m_listHolder);
+    area->setAccessibleName(QStringLiteral("Contact book"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = transparentContent(area);
     auto* col = new QVBoxLayout(content);
@@ -1253,6 +1256,13 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
     showRight();
 }
 
+// Tab reads the page from left to right and top to bottom: the call book with its rows, then the
+// phone pane (or the conversations) with theirs, though the rows are rebuilt after the headers.
+bool NativeCallsView::focusNextPrevChild(bool next) {
+    if (plaza::ui::moveFocusInReadingOrder(this, {m_book, m_right}, next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 QToolButton* NativeCallsView::filterButton() const {
     return m_right ? m_right->findChild<QToolButton*>(QStringLiteral("calls-show-menu")) : nullptr;
 }
@@ -1266,9 +1276,11 @@ QWidget* NativeCallsView::makeFilterMenu(QWidget* parent) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setFont(PlazaTokens::Typeface::bodyStrong());
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     plaza::ui::onThemeChange(button, [button] {
         button->setIcon(PlazaIcons::icon(QStringLiteral("line.3.horizontal.decrease"), PlazaTokens::mutedForeground));
+        // The title in the appearance's text colour (the style sheet's own default is dark on dark).
+        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; } QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(PlazaTokens::foreground.current().name(QColor::HexArgb)));
     });
     auto* menu = new QMenu(button);
     menu->setTitle(QStringLiteral("Show"));

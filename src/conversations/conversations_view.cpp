@@ -513,6 +513,15 @@ void NativeInboxThreadView::redraw() {
     m_notice->setVisible(!m_model->notice().isEmpty());
 }
 
+// Tab follows the page from top to bottom: the header and its toolbar, the customer link, the
+// history with the buttons of its entries, then the composer (the header and the history are
+// rebuilt after the composer was made, so the window's own order would put them last).
+bool NativeInboxThreadView::focusNextPrevChild(bool next) {
+    QWidget* history = m_timelineHolder->parentWidget() ? m_timelineHolder->parentWidget()->parentWidget() : nullptr;
+    if (plaza::ui::moveFocusInReadingOrder(nullptr, {m_header, m_linkPanel, history, m_editor->parentWidget()}, next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void NativeInboxThreadView::rebuildHeader() {
     const PlazaInboxThread& t = *m_model->thread();
     const bool busy = m_model->busy();
@@ -546,6 +555,7 @@ void NativeInboxThreadView::rebuildHeader() {
     assignee->setAccessibleName(QStringLiteral("Assigned employee"));
     assignee->setToolTip(QStringLiteral("Assigned employee"));
     assignee->setMaximumWidth(280);
+    assignee->setFixedHeight(kOutlineSmall.height());  // one height along the toolbar
     assignee->addItem(QStringLiteral("Unassigned"), QString());
     for (const PlazaInboxPerson& p : t.assignees) assignee->addItem(p.name, p.id);
     assignee->setCurrentIndex(assignee->findData(t.owner_id.value_or(QString())));
@@ -556,11 +566,11 @@ void NativeInboxThreadView::rebuildHeader() {
     clearButton->setEnabled(t.can_edit && !busy);
     connect(clearButton, &QPushButton::clicked, m_model, &PlazaInboxThreadModel::clear);
     tools->addWidget(clearButton);
-    auto* snooze = new QToolButton(m_header);
-    snooze->setText(QStringLiteral("Snooze"));
+    // A button of the toolbar's own style that opens the menu (a tool button's arrow would
+    // crowd its title).
+    auto* snooze = new PlazaButton(QStringLiteral("Snooze"), QStringLiteral("clock"), kOutlineSmall, m_header);
+    snooze->setObjectName(QStringLiteral("snooze-menu"));
     snooze->setAccessibleName(QStringLiteral("Snooze"));
-    snooze->setPopupMode(QToolButton::InstantPopup);
-    snooze->setFocusPolicy(Qt::StrongFocus);
     snooze->setEnabled(t.can_edit && !busy);
     auto* menu = new QMenu(snooze);
     connect(menu, &QMenu::aboutToShow, menu, [this, menu] {

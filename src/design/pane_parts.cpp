@@ -2,6 +2,7 @@
 
 #include "design/widgets.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
@@ -9,6 +10,43 @@
 #include <QTextLayout>
 
 namespace plaza::ui {
+
+namespace {
+
+bool takesTab(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->isWindow();
+}
+
+}  // namespace
+
+bool moveFocusInReadingOrder(QWidget* page, const QList<QWidget*>& roots, bool next) {
+    QList<QWidget*> order;
+    for (QWidget* root : roots) {
+        if (!root || !root->isVisible()) continue;
+        if (takesTab(root)) order << root;
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if (takesTab(w) && !order.contains(w)) order << w;
+    }
+    QWidget* current = QApplication::focusWidget();
+    const qsizetype at = order.indexOf(current);
+    if (at < 0) return false;
+    const qsizetype to = next ? at + 1 : at - 1;
+    if (to >= 0 && to < order.size()) {
+        order.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // Past either end: a part of a page lets the page decide; a page hands the focus to the
+    // window's next (or previous) control outside it.
+    if (!page) return false;
+    for (QWidget* w = next ? current->nextInFocusChain() : current->previousInFocusChain(); w && w != current;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (takesTab(w) && !page->isAncestorOf(w) && w != page) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
     QStringList out;
@@ -124,7 +162,9 @@ void PlazaActionRow::paintEvent(QPaintEvent*) {
 PlazaClampedLabel::PlazaClampedLabel(const QString& text, const QFont& font, const PlazaColor& color, int maxLines, QWidget* parent)
     : PlazaLabel(text, font, color, parent), m_maxLines(qMax(1, maxLines)) {
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 int PlazaClampedLabel::heightForWidth(int width) const {
@@ -150,9 +190,10 @@ void PlazaClampedLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QFontMetrics fm(font());
+    // As many lines as the height holds (at least one), the last cut with an ellipsis.
+    const int fits = qMax(1, (area.height() - fm.height()) / fm.lineSpacing() + 1);
     int y = area.top();
-    for (const QString& line : plaza::ui::clampedLines(text(), font(), area.width(), m_maxLines)) {
-        if (y + fm.height() > area.bottom() + 1 && y > area.top()) break;
+    for (const QString& line : plaza::ui::clampedLines(text(), font(), area.width(), qMin(m_maxLines, fits))) {
         p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
         y += fm.lineSpacing();
     }

@@ -16,6 +16,13 @@ namespace plaza::ui {
 // The lines `text` takes when wrapped at `width` in `font`, at most `maxLines` of them; when the
 // text needs more, the last line shown ends in an ellipsis. Line breaks in the text count.
 QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
+// Tab and Shift+Tab inside `page` in reading order: the focusable, shown and enabled
+// descendants of `roots`, each root's in the order its widgets were made (its rebuilt lists
+// included); past either end the focus leaves the page for the window's next control, or, with
+// no page (a part of a page), false is returned so the enclosing page goes on. A page whose
+// panes rebuild their rows calls this from its focusNextPrevChild. False when the focus is not
+// on one of them.
+bool moveFocusInReadingOrder(QWidget* page, const QList<QWidget*>& roots, bool next);
 // Removes every item of the layout; its widgets are hidden and deleted later.
 void clearLayout(QLayout* layout);
 // A frameless vertical scroll area with the client's scroll bars and a clear background.
