@@ -367,8 +367,24 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
     mentions->setContentsMargins(0, 0, 0, 0);
     mentions->setSpacing(4);
     mentions->addWidget(label(QStringLiteral("Let teammates know (optional)"), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_mentionBox));
-    m_mentionRow = new QHBoxLayout;
-    mentions->addLayout(m_mentionRow);
+    // One row that scrolls sideways (no scroll bars), so a long team keeps whole names.
+    // (The composer's ground shows through; the palette stays, so the check boxes keep theirs.)
+    auto* strip = new QScrollArea(m_mentionBox);
+    strip->setObjectName(QStringLiteral("mention-strip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setAutoFillBackground(false);
+    strip->viewport()->setAutoFillBackground(false);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFocusPolicy(Qt::NoFocus);
+    QWidget* row = clearContent(strip);
+    m_mentionRow = new QHBoxLayout(row);
+    m_mentionRow->setContentsMargins(0, 0, 0, 0);
+    m_mentionRow->setSpacing(12);
+    strip->setWidget(row);
+    strip->setFixedHeight(QCheckBox(QStringLiteral("@")).sizeHint().height() + 2);
+    mentions->addWidget(strip);
     c->addWidget(m_mentionBox);
     m_sendingNote = label(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, composer);
     m_sendingNote->setWordWrap(true);

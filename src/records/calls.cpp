@@ -96,7 +96,9 @@ std::optional<QString> PlazaCustomerCall::genuineName() const {
 
 QString PlazaCustomerCall::displayName() const {
     if (std::optional<QString> name = genuineName()) return *name;
-    return PlazaPersonMatch::formatPhone(customer_number);
+    const QString number = PlazaPersonMatch::formatPhone(customer_number);
+    // A call that came with neither a name nor a number still gets a title, never a blank.
+    return trimBlanks(number).isEmpty() ? QStringLiteral("Unknown caller") : number;
 }
 
 QList<PlazaCustomerCall> PlazaCustomerCall::filter(const QList<PlazaCustomerCall>& calls, const QString& view,
