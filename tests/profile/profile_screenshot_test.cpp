@@ -24,24 +24,24 @@ TEST(ProfileScreens, ProfileInLightAndDark) {
     PlazaTestClient client;
     client.signInSandbox("u-1");
     PlazaCustomerProfileModel::Inputs inputs;
-    inputs.client = PlazaSupportClient{"c1", "Bright Dental", true, QString("c1")};
-    inputs.siblings = {inputs.client, PlazaSupportClient{"c2", "Oakridge Plumbing", true, QString("c2")}};
+    inputs.client = PlazaSupportClient{"c-1001", "Northwind Dental", true, QString("c-1001")};
+    inputs.siblings = {inputs.client, PlazaSupportClient{"c-1002", "Cedar Roofing Co.", true, QString("c-1002")}};
     inputs.portalFor = [](const PlazaSupportClient&) {
         PlazaPortalAccount a;
         a.id = "pa1";
-        a.item_id = QString("c1");
-        a.name = "Bright Dental";
-        a.domain = "brightdental.example";
+        a.item_id = QString("c-1001");
+        a.name = "Northwind Dental";
+        a.domain = "northwind-dental.example";
         a.active = true;
         return std::optional<PlazaPortalAccount>(a);
     };
     inputs.rowFor = [](const QString& key) {
         PlazaProductBoards::ClientRow row;
         row.key = key;
-        row.name = "Bright Dental";
+        row.name = "Northwind Dental";
         row.services = QString("SEO, Website");
         row.disposition = QString("Active");
-        row.portalDomain = QString("brightdental.example");
+        row.portalDomain = QString("northwind-dental.example");
         row.portalActive = true;
         row.assetsConnected = 1;
         row.assetsTotal = 3;
