@@ -21,6 +21,36 @@ std::optional<QString> linkHost(const QString& text) {
     return host;
 }
 
+namespace {
+
+struct Service {
+    QLatin1String fragment;
+    QLatin1String label;
+};
+
+// Tested in this order: the first fragment found inside a link's host names the service.
+constexpr Service kServices[] = {
+    {QLatin1String("meet.google"), QLatin1String("Google Meet")},
+    {QLatin1String("zoom.us"), QLatin1String("Zoom")},
+    {QLatin1String("calendly"), QLatin1String("Calendly")},
+    {QLatin1String("teams.microsoft"), QLatin1String("Microsoft Teams")},
+    {QLatin1String("webex"), QLatin1String("Webex")},
+    {QLatin1String("whereby"), QLatin1String("Whereby")},
+};
+
+}  // namespace
+
+std::optional<Place> placeLabel(const QString& location, const std::optional<QString>& conference) {
+    const QString place = location.trimmed();
+    const QString text = place.isEmpty() ? conference.value_or(QString()).trimmed() : place;
+    if (text.isEmpty()) return std::nullopt;
+    const auto host = linkHost(text);
+    if (!host) return Place{text, QStringLiteral("mappin.and.ellipse")};
+    for (const auto& service : kServices)
+        if (host->contains(service.fragment)) return Place{service.label, QStringLiteral("video")};
+    return Place{*host, QStringLiteral("link")};
+}
+
 std::optional<QUrl> websiteURL(const QString& domain) {
     const QString d = domain.trimmed().toLower();
     if (d.isEmpty()) return std::nullopt;

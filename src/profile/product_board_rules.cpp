@@ -264,4 +264,15 @@ PlazaTone dispositionTone(const QString& disposition) {
     return PlazaTone::neutral;
 }
 
+int columnWidth(int width, int count) {
+    if (count <= 0) return 220;
+    const int shared = (width - 48 - 12 * (count - 1)) / count;
+    return std::clamp(shared, 220, 360);
+}
+
+int gridColumns(int width, int minimum, int gap) {
+    if (minimum <= 0) return 1;
+    return std::max(1, (width + gap) / (minimum + gap));
+}
+
 }  // namespace PlazaProductBoards

@@ -50,6 +50,12 @@ QList<ClientRow> clientRows(const QList<PlazaSupportClient>& clients, const QLis
                             const QList<PlazaPortalAccount>& portals, const QString& today);
 QList<ClientRow> filterClients(const QList<ClientRow>& rows, const QString& query);
 QList<PlazaSupportTask> replacing(const PlazaSupportTask& saved, const QList<PlazaSupportTask>& tasks);
+// The columns of an adaptive grid: as many of at least `minimum` wide, `gap` apart, as fit the
+// width; never fewer than one.
+int gridColumns(int width, int minimum, int gap);
+// The width of each of `count` board columns in a board `width` wide: the width less the 24-point
+// margins and the 12-point gaps, shared, kept between 220 and 360 (220 without columns).
+int columnWidth(int width, int count);
 // The badge tone of a disposition, from its words: onboarding info; cancelled, churned or stuck
 // destructive; paused or on hold warning; active, live or done success; else neutral. Words
 // match whole, so "Inactive" or "Undone" is no success.

@@ -27,12 +27,48 @@ namespace {
 
 using Model = PlazaProductBoardsModel;
 
+// A filled circle 6 points across in a token colour (the portal's state).
+class Dot : public QWidget {
+public:
+    Dot(PlazaColor colour, QWidget* parent) : QWidget(parent), m_colour(colour) {
+        setFixedSize(6, 6);
+        plaza::ui::setAccessibleHidden(this);
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour.current());
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    PlazaColor m_colour;
+};
+
+// A card that opens something: the card chrome with the focus ring while it has the keyboard.
+class FocusCard : public PlazaCardChrome {
+public:
+    explicit FocusCard(QWidget* parent) : PlazaCardChrome(false, parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        PlazaCardChrome::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        plaza::ui::paintFocusRing(&p, cardRect(QRectF(rect())), 12);
+    }
+};
+
 // A task card: a click opens the profile, a drag carries the task id as plain text, and the
 // context key (or its "Move to" menu) moves it by keyboard.
-class TaskCard : public PlazaCardChrome {
+class TaskCard : public FocusCard {
 public:
-    TaskCard(Model& model, PlazaSupportTask task, QWidget* parent) : PlazaCardChrome(false, parent), m_model(model), m_task(std::move(task)) {
-        setFocusPolicy(Qt::StrongFocus);
+    TaskCard(Model& model, PlazaSupportTask task, QWidget* parent) : FocusCard(parent), m_model(model), m_task(std::move(task)) {
         setAccessibleName(m_task.title);
         setAccessibleDescription(QStringLiteral("Opens the client's profile"));
         connect(this, &PlazaCardChrome::clicked, this, [this] { m_model.openProfile(m_task); });
@@ -54,9 +90,10 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         QMenu menu(this);
-        menu.setAccessibleName(QStringLiteral("Move to"));
+        QMenu* moveTo = menu.addMenu(QStringLiteral("Move to"));
+        moveTo->setAccessibleName(QStringLiteral("Move to"));
         for (const auto& c : m_model.columns()) {
-            QAction* a = menu.addAction(literal(c.label));
+            QAction* a = moveTo->addAction(literal(c.label));
             a->setEnabled(c.status != m_task.status && !m_model.saving().contains(m_task.id));
             const QString status = c.status;
             const QString id = m_task.id;
@@ -70,6 +107,57 @@ private:
     Model& m_model;
     PlazaSupportTask m_task;
     QPoint m_pressAt;
+};
+
+// The clients grid: as many columns of at least 280 points as fit the width, 16 apart across
+// and down; the cards flow again whenever the width changes.
+class AdaptiveGrid : public QLayout {
+public:
+    explicit AdaptiveGrid(QWidget* parent = nullptr) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~AdaptiveGrid() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items << item; }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= m_items.size()) return nullptr;
+        return m_items.takeAt(index);
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override { return {kMinimum, heightForWidth(kMinimum)}; }
+    QSize sizeHint() const override { return {kMinimum, heightForWidth(kMinimum)}; }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    int columns() const { return PlazaProductBoards::gridColumns(geometry().width(), kMinimum, kGap); }
+
+private:
+    static constexpr int kMinimum = 280;
+    static constexpr int kGap = 16;
+
+    int arrange(const QRect& rect, bool place) const {
+        const int across = PlazaProductBoards::gridColumns(rect.width(), kMinimum, kGap);
+        const int width = std::max(kMinimum, (rect.width() - kGap * (across - 1)) / across);
+        int y = rect.y();
+        for (qsizetype first = 0; first < m_items.size(); first += across) {
+            int height = 0;
+            for (qsizetype i = first; i < std::min(first + across, m_items.size()); ++i) {
+                const QLayoutItem* item = m_items.at(i);
+                height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
+            }
+            if (place)
+                for (qsizetype i = first; i < std::min(first + across, m_items.size()); ++i)
+                    m_items.at(i)->setGeometry(QRect(rect.x() + int(i - first) * (width + kGap), y, width, height));
+            y += height + kGap;
+        }
+        return m_items.isEmpty() ? 0 : y - kGap - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
 };
 
 }  // namespace
@@ -140,6 +228,16 @@ void NativeProductBoardsView::showEvent(QShowEvent* event) {
     if (m_started) return;
     m_started = true;
     Model::start(m_model->load());
+}
+
+void NativeProductBoardsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const auto columns = findChildren<NativeProductBoardColumn*>();
+    int live = 0;
+    for (auto* c : columns) live += !c->property("plazaStale").toBool();
+    const int w = PlazaProductBoards::columnWidth(width(), live);
+    for (auto* c : columns)
+        if (!c->property("plazaStale").toBool()) c->setFixedWidth(w);
 }
 
 NativeProductBoardColumn* NativeProductBoardsView::column(const QString& status) const {
@@ -232,10 +330,11 @@ QWidget* NativeProductBoardsView::board() {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(24, 0, 24, 24);
-    row->setSpacing(16);
-    for (const auto& c : m_model->columns()) {
+    row->setSpacing(12);
+    const auto columns = m_model->columns();
+    for (const auto& c : columns) {
         auto* column = new NativeProductBoardColumn(*m_model, c, strip);
-        column->setFixedWidth(300);
+        column->setFixedWidth(PlazaProductBoards::columnWidth(width(), int(columns.size())));
         auto* col = new QVBoxLayout(column);
         col->setContentsMargins(10, 12, 10, 12);
         col->setSpacing(10);
@@ -249,15 +348,23 @@ QWidget* NativeProductBoardsView::board() {
         auto* label = text(c.label, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, column);
         label->setHeading(true);
         head->addWidget(label, 1);
-        const QString count = cards.size() < all ? QStringLiteral("latest %1 of %2").arg(cards.size()).arg(all) : QString::number(all);
-        head->addWidget(text(count, PlazaTokens::Typeface::small(), PlazaTokens::faint, column));
+        head->addWidget(text(QString::number(all), PlazaTokens::Typeface::small(), PlazaTokens::faint, column));
         col->addLayout(head);
+        column->setAccessibleName(c.label + QStringLiteral(", %1 tasks").arg(all));
         auto* inner = new QWidget;
         auto* list = new QVBoxLayout(inner);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(8);
         for (const auto& t : cards) list->addWidget(taskCard(t, inner));
-        if (cards.isEmpty()) list->addWidget(text(QStringLiteral("Drop a card here"), PlazaTokens::Typeface::small(), PlazaTokens::faint, inner));
+        if (cards.isEmpty()) {
+            auto* hint = text(QStringLiteral("Drag a card here"), PlazaTokens::Typeface::small(), PlazaTokens::faint, inner);
+            hint->setAlignment(Qt::AlignCenter);
+            hint->setContentsMargins(0, 24, 0, 24);
+            list->addWidget(hint);
+        }
+        if (c.status == QLatin1String("Done") && cards.size() < all)
+            list->addWidget(text(QStringLiteral("Showing the latest %1 of %2").arg(cards.size()).arg(all), PlazaTokens::Typeface::small(),
+                                 PlazaTokens::faint, inner));
         list->addStretch(1);
         auto* scroll = scroller(inner, column, PlazaColor::clear());
         inner->setAutoFillBackground(false);
@@ -302,7 +409,7 @@ QWidget* NativeProductBoardsView::taskCard(const PlazaSupportTask& task, QWidget
         bottom->addWidget(avatar);
     }
     col->addLayout(bottom);
-    QStringList spoken{task.title, task.client, task.status};
+    QStringList spoken{task.title, task.client.isEmpty() ? QStringLiteral("Internal") : task.client};
     if (const auto d = PlazaProductBoards::due(task, m_model->today())) spoken << QStringLiteral("due ") + d->label;
     card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;
@@ -334,11 +441,9 @@ QWidget* NativeProductBoardsView::clients() {
         empty->setMinimumHeight(120);
         col->addWidget(empty);
     } else {
-        auto* grid = new QGridLayout;
-        grid->setSpacing(16);
-        const int across = 3;
-        for (qsizetype i = 0; i < shown.size(); ++i) grid->addWidget(clientCard(shown.at(i), host), int(i / across), int(i % across));
-        for (int c = 0; c < across; ++c) grid->setColumnStretch(c, 1);
+        auto* grid = new AdaptiveGrid;
+        grid->setObjectName(QStringLiteral("clientsGrid"));
+        for (const auto& row : shown) grid->addWidget(clientCard(row, host));
         col->addLayout(grid);
     }
     col->addStretch(1);
@@ -346,9 +451,8 @@ QWidget* NativeProductBoardsView::clients() {
 }
 
 QWidget* NativeProductBoardsView::clientCard(const PlazaProductBoards::ClientRow& row, QWidget* parent) {
-    auto* card = new PlazaCardChrome(false, parent);
+    auto* card = new FocusCard(parent);
     card->setMinimumWidth(280);
-    card->setFocusPolicy(Qt::StrongFocus);
     card->setAccessibleDescription(QStringLiteral("Opens the client's profile"));
     connect(card, &PlazaCardChrome::clicked, m_model, [m = m_model, row] { m->openProfile(row); });
     auto* col = new QVBoxLayout(card);
@@ -381,10 +485,7 @@ QWidget* NativeProductBoardsView::clientCard(const PlazaProductBoards::ClientRow
         auto* l = text(label, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, card);
         l->setFixedWidth(84);
         r->addWidget(l);
-        if (dot) {
-            auto* d = new PlazaSymbolView(QStringLiteral("circle.fill"), 8, *dot, card);
-            r->addWidget(d);
-        }
+        if (dot) r->addWidget(new Dot(*dot, card));
         r->addWidget(text(value.value_or(QStringLiteral("—")), PlazaTokens::Typeface::small(),
                           warn ? PlazaTokens::warning : (value ? PlazaTokens::foreground : PlazaTokens::faint), card), 1);
         col->addLayout(r);
@@ -441,8 +542,24 @@ void NativeProductBoardsView::presentProfile() {
     QPointer<Model> model(m_model);
     inputs.rowFor = [model](const QString& key) { return model ? model->rowFor(key) : std::nullopt; };
     inputs.portalFor = [model](const PlazaSupportClient& c) { return model ? model->portalFor(c) : std::nullopt; };
+    inputs.board = [model] {
+        PlazaCustomerProfileModel::Board board;
+        if (!model) return board;
+        board.tasks = model->tasks();
+        board.columns = model->columns();
+        board.today = model->today();
+        board.users = model->users();
+        board.saving = model->saving();
+        return board;
+    };
+    inputs.focusTask = target->task;
+    inputs.move = [model](const QString& id, const QString& status) {
+        if (model) Model::start(model->move(id, status));
+    };
     inputs.signedOut = m_signedOut;
     auto* view = new NativeCustomerProfileView(m_api, std::move(inputs), m_files, m_clipboard, [sheet] { sheet->close(); }, sheet);
+    // A move made in the sheet (or behind it) shows in its task card at once.
+    connect(m_model, &Model::changed, &view->model(), &PlazaCustomerProfileModel::boardChanged);
     layout->addWidget(view);
     connect(sheet, &QDialog::finished, this, [this, model] {
         m_sheet = nullptr;

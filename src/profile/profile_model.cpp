@@ -195,6 +195,15 @@ std::optional<QString> PlazaCustomerProfileModel::timelineEmptyNote() const {
     return QStringLiteral("No activity matches “") + m_search + QStringLiteral("”.");
 }
 
+PlazaCustomerProfileModel::Board PlazaCustomerProfileModel::board() const { return m_in.board ? m_in.board() : Board(); }
+
+std::optional<PlazaSupportTask> PlazaCustomerProfileModel::focusCard() const {
+    if (!m_in.focusTask || m_in.focusTask->client_key != m_client.key) return std::nullopt;
+    for (const auto& t : board().tasks)
+        if (t.id == m_in.focusTask->id) return t;
+    return m_in.focusTask;
+}
+
 QString PlazaCustomerProfileModel::draftKey() const {
     const QString user = m_api.session() ? m_api.session()->id : QString();
     return QStringLiteral("profile.emailDraft.") + user + QLatin1Char('.') + m_client.key;
@@ -230,6 +239,20 @@ void PlazaCustomerProfileModel::setComposing(bool on) {
     m_composing = on;
     emit changed();
 }
+
+void PlazaCustomerProfileModel::setSchedule(bool on) {
+    if (m_schedule == on) return;
+    m_schedule = on;
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::moveFocusTask(const QString& status) {
+    const auto task = focusCard();
+    if (!task || task->status == status || board().saving.contains(task->id) || !m_in.move) return;
+    m_in.move(task->id, status);
+}
+
+void PlazaCustomerProfileModel::boardChanged() { emit changed(); }
 
 void PlazaCustomerProfileModel::startActivity(Activity activity) {
     m_activity = activity;
@@ -486,68 +509,95 @@ QCoro::Task<void> PlazaCustomerProfileModel::writeFailed(std::exception_ptr erro
     emit changed();
 }
 
-QCoro::Task<void> PlazaCustomerProfileModel::applySaved(PlazaRIR360Profile profile, quint64 generation) {
+QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<void>()> send, WriteRule rule) {
+    if (m_busy) co_return false;
+    setBusy(true);
+    const auto alive = m_alive;
+    const quint64 gen = m_generation;
+    std::exception_ptr error;
+    try {
+        auto request = send();
+        co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!*alive) co_return false;
+    if (!error) co_return true;
+    if (!rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error)) {
+        // The service may have stored it: read again what it would have changed and tell the
+        // user to look before repeating, instead of inviting a second press.
+        if (current(gen) && rule.unclearCloses) {
+            m_activity.reset();
+            emit changed();
+        }
+        auto reread = rule.unclearReloads ? load() : refreshActivity();
+        co_await std::move(reread);
+        if (!*alive) co_return false;
+        if (current(gen)) m_error = rule.unclear;
+        m_busy = false;
+        emit changed();
+        co_return false;
+    }
+    auto failed = writeFailed(error, gen, rule.keepDrafts);
+    co_await std::move(failed);
+    co_return false;
+}
+
+QCoro::Task<void> PlazaCustomerProfileModel::finishWrite(std::optional<PlazaRIR360Profile> profile, quint64 generation,
+                                                         bool refresh) {
     const auto alive = m_alive;
     if (!current(generation)) {
         setBusy(false);
         co_return;
     }
-    m_profile = std::move(profile);
-    emit changed();
-    auto refresh = refreshActivity();
-    co_await std::move(refresh);
-    if (!*alive) co_return;
+    if (profile) {
+        m_profile = std::move(profile);
+        emit changed();
+    }
+    if (refresh) {
+        auto reread = refreshActivity();
+        co_await std::move(reread);
+        if (!*alive) co_return;
+    }
     if (current(generation)) m_error.clear();
     m_busy = false;
     emit changed();
 }
 
+QCoro::Task<void> PlazaCustomerProfileModel::saveRecord(std::function<QCoro::Task<PlazaRIR360Profile>()> request,
+                                                        QMap<QString, QString> fields) {
+    const quint64 gen = m_generation;
+    std::optional<PlazaRIR360Profile> saved;
+    std::function<QCoro::Task<void>()> send = [&]() -> QCoro::Task<void> {
+        auto task = request();
+        saved = co_await std::move(task);
+    };
+    auto written = write(std::move(send), WriteRule{fields});
+    const bool sent = co_await std::move(written);
+    if (!sent) co_return;
+    if (current(gen) && !fields.isEmpty()) {
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) m_fieldDrafts.remove(it.key());
+        emit fieldsChanged();
+    }
+    auto finish = finishWrite(std::move(saved), gen);
+    co_await std::move(finish);
+}
+
 QCoro::Task<void> PlazaCustomerProfileModel::changeStatus(QString label) {
     if (!m_client.item_id) co_return;
     if (m_profile && m_profile->client.status.value_or(QString()) == label) co_return;
-    if (m_busy) co_return;
-    setBusy(true);
-    const auto alive = m_alive;
-    const quint64 gen = m_generation;
-    std::optional<PlazaRIR360Profile> saved;
-    std::exception_ptr error;
-    try {
-        auto request = rir360ChangeStage(m_api, *m_client.item_id, label);
-        saved = co_await std::move(request);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!*alive) co_return;
-    if (error) {
-        auto failed = writeFailed(error, gen);
-        co_await std::move(failed);
-        co_return;
-    }
-    auto apply = applySaved(std::move(*saved), gen);
-    co_await std::move(apply);
+    const QString id = *m_client.item_id;
+    PlazaAPI* api = &m_api;
+    auto save = saveRecord([api, id, label] { return rir360ChangeStage(*api, id, label); });
+    co_await std::move(save);
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::update(QJsonObject fields) {
-    if (!m_client.item_id || m_busy) co_return;
-    setBusy(true);
-    const auto alive = m_alive;
-    const quint64 gen = m_generation;
-    std::optional<PlazaRIR360Profile> saved;
-    std::exception_ptr error;
-    try {
-        auto request = rir360Update(m_api, *m_client.item_id, fields);
-        saved = co_await std::move(request);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!*alive) co_return;
-    if (error) {
-        auto failed = writeFailed(error, gen);
-        co_await std::move(failed);
-        co_return;
-    }
-    auto apply = applySaved(std::move(*saved), gen);
-    co_await std::move(apply);
+    if (!m_client.item_id) co_return;
+    const QString id = *m_client.item_id;
+    PlazaAPI* api = &m_api;
+    auto save = saveRecord([api, id, fields] { return rir360Update(*api, id, fields); });
+    co_await std::move(save);
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::saveDetails(std::optional<QString> name, QMap<QString, QString> fields) {
@@ -558,33 +608,13 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveDetails(std::optional<QString> 
         if (!t.isEmpty() && t != m_profile->client.name) trimmed = t;
     }
     if (!trimmed && fields.isEmpty()) co_return;
-    if (m_busy) co_return;
-    setBusy(true);
-    const auto alive = m_alive;
-    const quint64 gen = m_generation;
     // The id and the version are read together from the shown client's record.
     const QString id = *m_client.item_id;
     const qint64 version = m_profile->details->version;
-    std::optional<PlazaRIR360Profile> saved;
-    std::exception_ptr error;
-    try {
-        auto request = rir360SaveDetails(m_api, id, version, trimmed, fields);
-        saved = co_await std::move(request);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!*alive) co_return;
-    if (error) {
-        auto failed = writeFailed(error, gen, fields);
-        co_await std::move(failed);
-        co_return;
-    }
-    if (current(gen)) {
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) m_fieldDrafts.remove(it.key());
-        emit fieldsChanged();
-    }
-    auto apply = applySaved(std::move(*saved), gen);
-    co_await std::move(apply);
+    PlazaAPI* api = &m_api;
+    auto save = saveRecord([api, id, version, trimmed, fields] { return rir360SaveDetails(*api, id, version, trimmed, fields); },
+                           fields);
+    co_await std::move(save);
 }
 
 void PlazaCustomerProfileModel::commit(const PlazaRIR360Profile::Field& field) {
@@ -600,49 +630,28 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
     const QString body = m_activityBody.trimmed();
     const QString title = trimBlanks(m_activityTitle);
     if (kind == Activity::note ? body.isEmpty() : title.isEmpty()) co_return;
-    if (m_busy) co_return;
-    setBusy(true);
-    const auto alive = m_alive;
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
-    std::exception_ptr error;
-    try {
+    PlazaAPI* api = &m_api;
+    std::function<QCoro::Task<void>()> send = [api, id, kind, title, body]() -> QCoro::Task<void> {
         if (kind == Activity::note) {
-            auto request = rir360AddNote(m_api, id, body);
+            auto request = rir360AddNote(*api, id, body);
             co_await std::move(request);
         } else {
             const QString k = kind == Activity::call ? QStringLiteral("call") : QStringLiteral("meeting");
-            auto request = addClientEvent(m_api, id, k, title, body, QString());
+            auto request = addClientEvent(*api, id, k, title, body, QString());
             co_await std::move(request);
         }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!*alive) co_return;
-    if (error && isUnclear(error) && !isSignedOut(error)) {
-        // The service may have logged it: the form closes so that Save is not simply pressed
-        // again, the activity is read again, and the user is told to look before repeating.
-        if (current(gen)) {
-            m_activity.reset();
-            emit changed();
-        }
-        auto refresh = refreshActivity();
-        co_await std::move(refresh);
-        if (!*alive) co_return;
-        if (current(gen))
-            m_error = title.isEmpty() || kind == Activity::note
-                          ? QStringLiteral("The note may have been saved. Check the activity before you add it again.")
-                          : QStringLiteral("The %1 may have been logged. Check the activity before you log it again.")
-                                .arg(PlazaCustomerProfileModel::title(kind).toLower());
-        m_busy = false;
-        emit changed();
-        co_return;
-    }
-    if (error) {
-        auto failed = writeFailed(error, gen);
-        co_await std::move(failed);
-        co_return;
-    }
+    };
+    WriteRule rule;
+    rule.unclear = kind == Activity::note
+                       ? QStringLiteral("The note may have been saved. Check the activity before you add it again.")
+                       : QStringLiteral("The %1 may have been logged. Check the activity before you log it again.")
+                             .arg(PlazaCustomerProfileModel::title(kind).toLower());
+    rule.unclearCloses = true;
+    auto written = write(std::move(send), rule);
+    const bool sent = co_await std::move(written);
+    if (!sent) co_return;
     if (current(gen)) {
         if (m_tab == Tab::updates) m_activity = Activity::note;
         else m_activity.reset();
@@ -650,12 +659,8 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
         emit fieldsChanged();
         emit changed();
     }
-    auto refresh = refreshActivity();
-    co_await std::move(refresh);
-    if (!*alive) co_return;
-    if (current(gen)) m_error.clear();
-    m_busy = false;
-    emit changed();
+    auto finish = finishWrite(std::nullopt, gen);
+    co_await std::move(finish);
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::failWrite(QString message) {
@@ -670,37 +675,25 @@ QCoro::Task<void> PlazaCustomerProfileModel::failWrite(QString message) {
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray data) {
-    if (!m_client.item_id || m_busy) co_return;
-    setBusy(true);
+    if (!m_client.item_id) co_return;
     const auto alive = m_alive;
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
-    std::exception_ptr error;
-    try {
-        auto request = uploadRecordFile(m_api, id, name, data);
+    PlazaAPI* api = &m_api;
+    std::function<QCoro::Task<void>()> send = [api, id, name, data]() -> QCoro::Task<void> {
+        auto request = uploadRecordFile(*api, id, name, data);
         co_await std::move(request);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!*alive) co_return;
-    if (error && isUnclear(error)) {
-        // The upload may have gone through; a second one would store the file twice.
-        auto reload = load();
-        co_await std::move(reload);
-        if (!*alive) co_return;
-        if (current(gen))
-            m_error = QStringLiteral("The upload may have gone through. Check the files before you add it again.");
-        m_busy = false;
-        emit changed();
-        co_return;
-    }
-    if (error) {
-        auto failed = writeFailed(error, gen);
-        co_await std::move(failed);
-        co_return;
-    }
+    };
+    WriteRule rule;
+    // The upload may have gone through; a second one would store the file twice.
+    rule.unclear = QStringLiteral("The upload may have gone through. Check the files before you add it again.");
+    rule.unclearReloads = true;
+    auto written = write(std::move(send), rule);
+    const bool sent = co_await std::move(written);
+    if (!sent) co_return;
     // Uploaded: read the record again for the new list.
     std::optional<PlazaRIR360Profile> fresh;
+    std::exception_ptr error;
     try {
         auto request = rir360Profile(m_api, id);
         fresh = co_await std::move(request);
@@ -724,31 +717,22 @@ QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray da
         co_return;
     }
     if (current(gen)) m_notice.clear();
-    auto apply = applySaved(std::move(*fresh), gen);
-    co_await std::move(apply);
+    auto finish = finishWrite(std::move(fresh), gen);
+    co_await std::move(finish);
 }
 
 QCoro::Task<std::optional<QByteArray>> PlazaCustomerProfileModel::downloadFile(QString fileID) {
-    if (m_busy) co_return std::nullopt;
-    setBusy(true);
-    const auto alive = m_alive;
     const quint64 gen = m_generation;
-    std::exception_ptr error;
     QByteArray bytes;
-    try {
-        auto request = downloadRecordFile(m_api, fileID);
+    PlazaAPI* api = &m_api;
+    std::function<QCoro::Task<void>()> send = [&bytes, api, fileID]() -> QCoro::Task<void> {
+        auto request = downloadRecordFile(*api, fileID);
         bytes = co_await std::move(request);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!*alive) co_return std::nullopt;
-    if (error) {
-        auto failed = writeFailed(error, gen);
-        co_await std::move(failed);
-        co_return std::nullopt;
-    }
-    if (current(gen)) m_error.clear();
-    m_busy = false;
-    emit changed();
+    };
+    auto written = write(std::move(send), WriteRule{});
+    const bool sent = co_await std::move(written);
+    if (!sent) co_return std::nullopt;
+    auto finish = finishWrite(std::nullopt, gen, false);
+    co_await std::move(finish);
     co_return bytes;
 }

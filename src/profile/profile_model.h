@@ -8,6 +8,8 @@
 // client's id with another's version.
 #pragma once
 
+#include "profile/product_board_rules.h"
+
 #include "customer_record/customer_profile.h"
 #include "customer_record/customer_record.h"
 #include "records/portals.h"
@@ -32,12 +34,27 @@ public:
     static QString title(Tab tab);
     static QString title(Activity activity);
 
+    // What the product boards show behind the sheet, read each time the sheet draws: their
+    // tasks, the status columns, the board's day, its people and the tasks whose move is saving.
+    struct Board {
+        QList<PlazaSupportTask> tasks;
+        QList<PlazaProductBoards::Column> columns;
+        QString today;
+        QList<PlazaPerson> users;
+        QSet<QString> saving;
+    };
+
     // What the sheet is opened with (fixed for its life).
     struct Inputs {
         PlazaSupportClient client;
         QList<PlazaSupportClient> siblings;
         std::function<std::optional<PlazaProductBoards::ClientRow>(const QString& key)> rowFor;
         std::function<std::optional<PlazaPortalAccount>(const PlazaSupportClient&)> portalFor;
+        // The boards' state (none: an empty board, as from the record sheet), the task whose card
+        // opened the sheet, and the boards' move of a task to another status.
+        std::function<Board()> board;
+        std::optional<PlazaSupportTask> focusTask;
+        std::function<void(const QString& taskID, const QString& status)> move;
         // Opens the client's full CRM record in place of the sheet; none: not offered.
         std::function<void(const PlazaSupportClient&)> openFullRecord;
         std::function<void()> signedOut;
@@ -64,6 +81,7 @@ public:
     const QString& activityBody() const { return m_activityBody; }
     const QMap<QString, QString>& fieldDrafts() const { return m_fieldDrafts; }
     bool composing() const { return m_composing; }
+    bool schedule() const { return m_schedule; }
     bool busy() const { return m_busy; }
     bool loading() const { return m_loading; }
     const QString& error() const { return m_error; }
@@ -91,6 +109,10 @@ public:
     QList<PlazaCustomerRecord::Month> months() const;
     // The one-line empty state of the timeline; none when it has entries.
     std::optional<QString> timelineEmptyNote() const;
+    Board board() const;
+    // The card of the task the sheet was opened from, in the board's current copy; none when
+    // there is no such task or it belongs to another client than the one shown.
+    std::optional<PlazaSupportTask> focusCard() const;
     // The e-mail composer's draft key for the signed-in user and the shown client.
     QString draftKey() const;
 
@@ -100,6 +122,12 @@ public:
     void setFilter(PlazaCustomerRecord::Filter filter, bool on);
     void showEverything();
     void setComposing(bool on);
+    void setSchedule(bool on);
+    // Hands a new status of the focus task to the boards; nothing for its current status, while
+    // its move is saving, or without a card.
+    void moveFocusTask(const QString& status);
+    // The boards behind the sheet changed: draw again.
+    void boardChanged();
     void startActivity(Activity activity);
     void cancelActivity();
     void setActivityTitle(const QString& text);
@@ -144,9 +172,27 @@ private:
     bool current(quint64 generation) const { return generation == m_generation; }
     void setLoading(bool on);
     void setBusy(bool on);
-    QCoro::Task<void> writeFailed(std::exception_ptr error, quint64 generation,
-                                  QMap<QString, QString> keepDrafts = {});
-    QCoro::Task<void> applySaved(PlazaRIR360Profile profile, quint64 generation);
+    // How a write's failure ends: the field drafts a failed save keeps, and for a write whose
+    // outcome can be unclear (the service may have stored it) the message that says so, whether
+    // it closes the activity form, and whether it reads the whole sheet again or only the
+    // activity.
+    struct WriteRule {
+        QMap<QString, QString> keepDrafts;
+        QString unclear;
+        bool unclearCloses = false;
+        bool unclearReloads = false;
+    };
+    // One write of the sheet: nothing while another runs; busy from the start; a lost session
+    // calls signedOut; an unclear outcome follows the rule; any other failure reloads the sheet
+    // and then shows its message. True when the request succeeded: the caller applies it and
+    // ends with finishWrite, still busy.
+    QCoro::Task<bool> write(std::function<QCoro::Task<void>()> send, WriteRule rule);
+    QCoro::Task<void> writeFailed(std::exception_ptr error, quint64 generation, QMap<QString, QString> keepDrafts);
+    // Applies a saved record (if any), reads the activity again (if asked), clears the error and
+    // ends the busy state; nothing but the busy state when the sheet stepped to another client.
+    QCoro::Task<void> finishWrite(std::optional<PlazaRIR360Profile> profile, quint64 generation, bool refresh = true);
+    // A record write whose reply is the saved record; `fields` are the drafts it sends.
+    QCoro::Task<void> saveRecord(std::function<QCoro::Task<PlazaRIR360Profile>()> request, QMap<QString, QString> fields = {});
 
     PlazaAPI& m_api;
     Inputs m_in;
@@ -168,6 +214,7 @@ private:
     QString m_activityBody;
     QMap<QString, QString> m_fieldDrafts;
     bool m_composing = false;
+    bool m_schedule = false;
     bool m_busy = false;
     bool m_loading = true;
     QString m_error;

@@ -1,6 +1,7 @@
 #include "profile/profile_view.h"
 
 #include "profile/profile_widgets.h"
+#include "profile/schedule_sheet.h"
 
 #include "crm/dialer.h"
 #include "design/avatars.h"
@@ -160,6 +161,8 @@ void NativeCustomerProfileView::rebuild() {
         m_composer = nullptr;
     }
 
+    presentSchedule();
+
     if (!focusName.isEmpty()) {
         for (QWidget* w : findChildren<QWidget*>()) {
             if (w->accessibleName() == focusName && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus &&
@@ -169,6 +172,23 @@ void NativeCustomerProfileView::rebuild() {
             }
         }
     }
+}
+
+void NativeCustomerProfileView::presentSchedule() {
+    if (!m_model->schedule()) {
+        if (m_schedule) m_schedule->close();
+        return;
+    }
+    if (m_schedule) return;
+    PlazaProfileScheduleModel::Inputs inputs;
+    inputs.clientName = m_model->client().name;
+    inputs.guests = m_model->reach().emails;
+    inputs.signedOut = m_model->inputs().signedOut;
+    auto* sheet = new ProfileScheduleSheet(m_model->api(), std::move(inputs), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, m_model, [m = m_model] { m->setSchedule(false); });
+    m_schedule = sheet;
+    sheet->open();
 }
 
 void NativeCustomerProfileView::placeComposer() {
@@ -379,10 +399,14 @@ QWidget* NativeCustomerProfileView::overview() {
     }
     auto* add = menuButton(QStringLiteral("Add activity"), QStringLiteral("Add activity"), left);
     add->setEnabled(m_model->editable());
-    if (!m_model->editable()) add->setToolTip(QStringLiteral("Activity needs a client record you can edit"));
+    add->setToolTip(m_model->editable() ? QStringLiteral("Add a note, call or meeting")
+                                        : QStringLiteral("Activity needs a client record you can edit"));
     add->menu()->addAction(QStringLiteral("Note"), m_model, [m = m_model] { m->startActivity(Model::Activity::note); });
     add->menu()->addAction(QStringLiteral("Log a call"), m_model, [m = m_model] { m->startActivity(Model::Activity::call); });
     add->menu()->addAction(QStringLiteral("Log a meeting"), m_model, [m = m_model] { m->startActivity(Model::Activity::meeting); });
+    add->menu()->addSeparator();
+    QAction* meeting = add->menu()->addAction(QStringLiteral("Schedule a meeting…"), m_model, [m = m_model] { m->setSchedule(true); });
+    meeting->setObjectName(QStringLiteral("scheduleMeeting"));
     actions->addWidget(add);
     actions->addStretch(1);
 
@@ -409,6 +433,7 @@ QWidget* NativeCustomerProfileView::overview() {
     col->addLayout(actions);
 
     if (m_model->activity()) col->addWidget(activityForm());
+    if (const auto task = m_model->focusCard()) col->addWidget(taskCard(*task));
     col->addWidget(timeline());
     if (m_model->composing()) col->addSpacing(420);
     col->addStretch(1);
@@ -418,6 +443,59 @@ QWidget* NativeCustomerProfileView::overview() {
     right->setFixedWidth(330);
     row->addWidget(right);
     return page;
+}
+
+// The card of the board task the sheet was opened from: its title, a status picker that hands
+// a new status to the boards, its due day, priority and assignees.
+QWidget* NativeCustomerProfileView::taskCard(const PlazaSupportTask& task) {
+    const auto board = m_model->board();
+    const bool saving = board.saving.contains(task.id);
+    const auto due = PlazaProductBoards::due(task, board.today);
+    QVBoxLayout* col = nullptr;
+    auto* surface = card(this, &col);
+    surface->setObjectName(QStringLiteral("focusTaskCard"));
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    col->addWidget(new PlazaSectionHeader(QStringLiteral("Task"), due ? QStringLiteral("Due ") + due->label : QString(), surface));
+    auto* title = text(task.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, surface, true);
+    col->addWidget(title);
+
+    QStringList labels;
+    QString selected;
+    for (const auto& c : board.columns) {
+        labels << c.label;
+        if (c.status == task.status) selected = c.label;
+    }
+    const auto columns = board.columns;
+    auto* picker = segmentedPicker(labels, selected, QStringLiteral("Status"), surface, [m = m_model, columns](int index) {
+        m->moveFocusTask(columns.value(index).status);
+    });
+    picker->setObjectName(QStringLiteral("taskStatus"));
+    picker->setEnabled(!saving);
+    col->addWidget(picker);
+
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(12);
+    const auto fact = [&](const QString& symbol, const QString& value, const PlazaColor& colour) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(4);
+        pair->addWidget(new PlazaSymbolView(symbol, 12, colour, surface));
+        pair->addWidget(text(value, PlazaTokens::Typeface::small(), colour, surface));
+        facts->addLayout(pair);
+    };
+    if (due) fact(QStringLiteral("calendar"), due->label, due->late ? PlazaTokens::destructive : PlazaTokens::mutedForeground);
+    fact(QStringLiteral("flag"), task.priority.isEmpty() ? QStringLiteral("No priority") : task.priority, PlazaTokens::mutedForeground);
+    const auto names = PlazaProductBoards::assigneeNames(task, board.users);
+    fact(QStringLiteral("person"), names.isEmpty() ? QStringLiteral("No one") : names.join(QStringLiteral(", ")),
+         PlazaTokens::mutedForeground);
+    facts->addStretch(1);
+    if (saving) {
+        auto* spinner = new PlazaSpinner(12, surface);
+        spinner->setAccessibleName(QStringLiteral("Saving status"));
+        facts->addWidget(spinner);
+    }
+    col->addLayout(facts);
+    return surface;
 }
 
 QWidget* NativeCustomerProfileView::activityForm() {
@@ -640,11 +718,17 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         for (const auto& item : health.items) {
             auto* line = new QHBoxLayout;
             line->addWidget(text(item.label, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, host), 1);
-            line->addWidget(text(item.value, PlazaTokens::Typeface::body(), PlazaTokens::foreground, host));
+            line->addWidget(text(item.value, PlazaTokens::Typeface::small(),
+                                 item.tone == PlazaTone::neutral ? PlazaTokens::foreground : plaza::tone::foreground(item.tone), host));
             col->addLayout(line);
         }
-        for (const auto& reason : health.reasons)
-            col->addWidget(text(QStringLiteral("⚠ ") + reason, PlazaTokens::Typeface::small(), PlazaTokens::warning, host));
+        for (const auto& reason : health.reasons) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.circle"), 12, PlazaTokens::warning, host), 0, Qt::AlignTop);
+            line->addWidget(text(reason, PlazaTokens::Typeface::small(), PlazaTokens::warning, host), 1);
+            col->addLayout(line);
+        }
     }
     if (m_model->portal()) {
         col->addWidget(divider(host));
@@ -653,9 +737,10 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         const auto reports = PlazaCustomerProfile::reports(detail && detail->reports ? *detail->reports
                                                                                      : QList<PlazaPortalReportSummary>());
         if (reports.isEmpty())
-            col->addWidget(text(m_model->loading() ? QStringLiteral("Loading reports…") : QStringLiteral("No reports yet."),
-                                PlazaTokens::Typeface::small(), PlazaTokens::faint, host));
-        for (const auto& r : reports) {
+            col->addWidget(text(!detail && m_model->loading() ? QStringLiteral("Loading reports…") : QStringLiteral("No monthly reports yet."),
+                                PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, host));
+        // The four newest; older reports are not listed.
+        for (const auto& r : reports.mid(0, 4)) {
             auto* line = new QHBoxLayout;
             line->addWidget(text(r.label, PlazaTokens::Typeface::body(), PlazaTokens::foreground, host), 1);
             line->addWidget(new PlazaStatusBadge(r.published ? QStringLiteral("Published") : QStringLiteral("Draft"),
@@ -667,11 +752,29 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         col->addWidget(divider(host));
         col->addWidget(text(QStringLiteral("Contacts"), sectionTitle(), PlazaTokens::foreground, host));
         for (const auto& c : profile->contacts) {
-            QStringList parts{c.name};
-            if (c.email && !c.email->isEmpty()) parts << *c.email;
-            if (c.phone && !c.phone->isEmpty()) parts << *c.phone;
-            auto* l = text(parts.join(QStringLiteral(" · ")), PlazaTokens::Typeface::small(), PlazaTokens::foreground, host, true);
-            col->addWidget(l);
+            auto* line = new QHBoxLayout;
+            line->setSpacing(8);
+            line->addWidget(new PlazaInitials(c.name, PlazaTone::neutral, 22, host));
+            auto* lines = new QVBoxLayout;
+            lines->setSpacing(1);
+            auto* name = text(c.name, PlazaTokens::Typeface::system(12, QFont::Medium),
+                              PlazaTokens::foreground, host, true);
+            lines->addWidget(name);
+            QStringList reach;
+            if (c.email && !c.email->isEmpty()) reach << *c.email;
+            if (c.phone && !c.phone->isEmpty()) reach << *c.phone;
+            auto* detail = text(reach.join(QStringLiteral(" · ")), PlazaTokens::Typeface::system(11), PlazaTokens::mutedForeground, host, true);
+            detail->setWordWrap(false);
+            detail->setSingleLine();
+            lines->addWidget(detail);
+            line->addLayout(lines, 1);
+            if (c.phone && !c.phone->isEmpty()) {
+                auto* call = iconButton(QStringLiteral("phone"), QStringLiteral("Call ") + c.name, host);
+                const QString phone = *c.phone;
+                connect(call, &QPushButton::clicked, this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
+                line->addWidget(call);
+            }
+            col->addLayout(line);
         }
     }
     col->addStretch(1);

@@ -12,6 +12,7 @@ class PlazaClipboard;
 class PlazaFileDialogs;
 class PlazaUrlOpener;
 class NativeEmailComposer;
+class ProfileScheduleSheet;
 class QBoxLayout;
 class QVBoxLayout;
 
@@ -31,6 +32,8 @@ protected:
 private:
     void rebuild();
     void placeComposer();
+    void presentSchedule();
+    QWidget* taskCard(const PlazaSupportTask& task);
     QWidget* header();
     QWidget* tabBar();
     QWidget* overview();
@@ -54,4 +57,5 @@ private:
     QVBoxLayout* m_column;
     QPointer<NativeEmailComposer> m_composer;
     QString m_composerKey;
+    QPointer<ProfileScheduleSheet> m_schedule;
 };

@@ -2,12 +2,18 @@
 
 #include "design/cards.h"
 #include "design/shell_paint.h"
+#include "design/headers.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QFrame>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -15,23 +21,63 @@ namespace plaza::profile {
 
 namespace {
 QString css(const PlazaColor& token) { return token.current().name(QColor::HexArgb); }
+
+// The picker's chevron in a colour: a small picture the style sheet can name, written once per
+// colour into the user's own cache folder (style sheets cannot tint a picture themselves).
+QString chevron(const QColor& colour) {
+    const QString name = colour.name(QColor::HexRgb).mid(1);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("chevron-%1.svg").arg(name));
+    if (!QFileInfo::exists(path)) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
+                                      "fill=\"none\" stroke=\"#%1\" stroke-width=\"2\" stroke-linecap=\"round\" "
+                                      "stroke-linejoin=\"round\"><path d=\"m6 9 6 6 6-6\"/></svg>")
+                           .arg(name)
+                           .toUtf8());
+            file.commit();
+        }
+    }
+    return path;
+}
+
+class SegmentStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The page colour under the chips, so the selected (card-coloured) chip stands out on a
+        // card in either appearance.
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), 10, PlazaTokens::background.current(), PlazaTokens::border.current(), 1);
+    }
+};
 }  // namespace
 
 void styleControl(QWidget* field) {
     const auto apply = [field] {
         field->setStyleSheet(
             QStringLiteral(
-                "QLineEdit, QPlainTextEdit, QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                "QLineEdit, QPlainTextEdit, QComboBox, QDateTimeEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
                 " padding: 4px 6px; selection-background-color: %4; }"
-                "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %4; padding: 3px 5px; }"
-                "QLineEdit:disabled, QComboBox:disabled { color: %5; }"
+                "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateTimeEdit:focus { border: 2px solid %4; padding: 3px 5px; }"
+                "QLineEdit:disabled, QComboBox:disabled, QDateTimeEdit:disabled { color: %5; }"
+                "QCheckBox { color: %2; padding: 2px; border: 2px solid transparent; border-radius: 6px; }"
+                "QCheckBox:focus { border: 2px solid %4; }"
                 "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+                "QComboBox::drop-down, QDateTimeEdit::drop-down { border: none; width: 22px; }"
+                "QComboBox::down-arrow, QDateTimeEdit::down-arrow { image: url(%7); width: 12px; height: 12px; }"
                 "QToolButton { background: transparent; color: %2; border: 1px solid transparent; border-radius: 6px;"
                 " padding: 4px 8px; }"
                 "QToolButton:hover { background: %6; } QToolButton:focus { border: 2px solid %4; padding: 3px 7px; }"
                 "QToolButton:disabled { color: %5; } QToolButton::menu-indicator { image: none; width: 0; }")
                 .arg(css(PlazaTokens::card), css(PlazaTokens::foreground), css(PlazaTokens::input),
-                     css(PlazaTokens::primary), css(PlazaTokens::faint), css(PlazaTokens::secondary)));
+                     css(PlazaTokens::primary), css(PlazaTokens::faint), css(PlazaTokens::secondary),
+                     chevron(PlazaTokens::mutedForeground.current())));
     };
     apply();
     plaza::ui::onThemeChange(field, apply);
@@ -88,6 +134,30 @@ QToolButton* menuButton(const QString& title, const QString& accessible, QWidget
     menu->setAccessibleName(accessible);
     b->setMenu(menu);
     return b;
+}
+
+QWidget* segmentedPicker(const QStringList& labels, const QString& selected, const QString& accessible, QWidget* parent,
+                         std::function<void(int)> chose) {
+    auto* strip = new SegmentStrip(parent);
+    strip->setAccessibleName(accessible);
+    plaza::ui::setAccessibleRole(strip, QAccessible::PageTabList);
+    plaza::ui::onThemeChange(strip, [strip] { strip->update(); });
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(2);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* segment = new PlazaSegment(labels.at(i), {}, labels.at(i) == selected, std::nullopt, strip);
+        segment->setFocusPolicy(Qt::StrongFocus);
+        segment->setFont(PlazaTokens::Typeface::small());
+        segment->setFixedHeight(26);
+        segment->setAccessibleName(labels.at(i));
+        QObject::connect(segment, &QAbstractButton::clicked, strip, [chose, i] {
+            if (chose) chose(i);
+        });
+        row->addWidget(segment);
+    }
+    strip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return strip;
 }
 
 QWidget* emptyNote(const QString& message, QWidget* parent) {

@@ -5,6 +5,8 @@
 #include "design/tokens.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class PlazaCardSurface;
 class PlazaLabel;
@@ -27,6 +29,11 @@ PlazaButton* button(const QString& title, const QString& symbol, PlazaButtonStyl
 PlazaButton* iconButton(const QString& symbol, const QString& help, QWidget* parent);
 // A button that opens its menu (keyboard: Space or Enter).
 QToolButton* menuButton(const QString& title, const QString& accessible, QWidget* parent);
+// A segmented picker titled `accessible` (title hidden): one segment per label, the selected
+// one (none when it matches no label) on a card chip; `chose` gets the index of a pressed
+// segment. Each segment is reached by Tab and pressed with Space.
+QWidget* segmentedPicker(const QStringList& labels, const QString& selected, const QString& accessible, QWidget* parent,
+                         std::function<void(int)> chose);
 // The one-line empty state of a tab or list.
 QWidget* emptyNote(const QString& message, QWidget* parent);
 PlazaCardSurface* card(QWidget* parent, QVBoxLayout** column, int margin = 16);

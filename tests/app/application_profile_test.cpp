@@ -11,10 +11,15 @@
 #include "crm_boards/crm_card.h"
 #include "platform/fake_seams.h"
 #include "design/cards.h"
+#include "design/headers.h"
 #include "profile/product_boards_view.h"
 #include "profile/profile_view.h"
+#include "profile/schedule_sheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -30,6 +35,59 @@ QAbstractButton* buttonNamed(QWidget* root, const QString& name) {
     for (auto* b : root->findChildren<QAbstractButton*>())
         if (b->isVisible() && b->accessibleName() == name) return b;
     return nullptr;
+}
+
+// Plaza ▸ CRM, then a double click on the first card: the record sheet with the card's customer
+// profile, loaded. None when any step does not come.
+NativeCustomerProfileView* openFromCRMBoard(PlazaShippedClient& c, QString* id) {
+    if (!c.signedIn()) return nullptr;
+    if (!PlazaShippedClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; })) return nullptr;
+    c.action("Plaza", "CRM")->trigger();
+    NativeCRMBoardsView* boards = nullptr;
+    if (!PlazaShippedClient::waitFor([&] {
+            boards = c.window()->findChild<NativeCRMBoardsView*>();
+            return boards && boards->isVisible() && boards->model().loaded();
+        }))
+        return nullptr;
+    NativeCRMCard* card = nullptr;
+    if (!PlazaShippedClient::waitFor([&] {
+            for (const auto& column : boards->model().columns()) {
+                if (column.rows.isEmpty()) continue;
+                NativeCRMColumn* view = boards->column(column.name);
+                if (!view) continue;
+                card = view->list()->cardFor(column.rows.first()->id);
+                *id = column.rows.first()->id;
+                if (card) return true;
+            }
+            return false;
+        }))
+        return nullptr;
+    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
+    if (!PlazaShippedClient::waitFor([&] { return c.openSheets().size() == 1; })) return nullptr;
+    NativeRecordSheet* sheet = c.openSheets().first();
+    NativeCustomerProfileView* profile = nullptr;
+    if (!PlazaShippedClient::waitFor([&] {
+            profile = sheet->findChild<NativeCustomerProfileView*>();
+            return profile && profile->isVisible() && profile->model().profile() && !profile->model().loading();
+        }))
+        return nullptr;
+    return profile;
+}
+
+QAction* menuItem(QToolButton* button, const QString& text) {
+    for (QAction* a : button->menu()->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+QList<QJsonObject> calendarCreates(const PlazaShippedClient& c) {
+    QList<QJsonObject> out;
+    for (const auto& r : c.server.requests()) {
+        const QJsonObject call = QJsonDocument::fromJson(r.body).object();
+        if (r.target == "/api/plaza-mail/rpc" && call.value("method") == QLatin1String("calendar.create"))
+            out << call.value("params").toObject();
+    }
+    return out;
 }
 
 }  // namespace
@@ -50,37 +108,9 @@ TEST(ApplicationProfile, OpenAProfileFromABoardCardAndUseIt) {
     options.screenServices.files = &dialogs;
     options.screenServices.clipboard = &clipboard;
     c.start(options);
-    ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
-    c.action("Plaza", "CRM")->trigger();
-
-    NativeCRMBoardsView* boards = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        boards = c.window()->findChild<NativeCRMBoardsView*>();
-        return boards && boards->isVisible() && boards->model().loaded();
-    }));
-    NativeCRMCard* card = nullptr;
     QString id;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (const auto& column : boards->model().columns()) {
-            if (column.rows.isEmpty()) continue;
-            NativeCRMColumn* view = boards->column(column.name);
-            if (!view) continue;
-            card = view->list()->cardFor(column.rows.first()->id);
-            id = column.rows.first()->id;
-            if (card) return true;
-        }
-        return false;
-    }));
-    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.openSheets().size() == 1; }));
-    NativeRecordSheet* sheet = c.openSheets().first();
-
-    NativeCustomerProfileView* profile = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        profile = sheet->findChild<NativeCustomerProfileView*>();
-        return profile && profile->isVisible() && profile->model().profile() && !profile->model().loading();
-    }));
+    NativeCustomerProfileView* profile = openFromCRMBoard(c, &id);
+    ASSERT_TRUE(profile);
     EXPECT_EQ(profile->model().client().item_id, id);
     EXPECT_TRUE(profile->model().error().isEmpty()) << profile->model().error().toStdString();
 
@@ -201,7 +231,7 @@ TEST(ApplicationProfile, ProductBoardsMoveATaskAndOpenItsProfile) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         card = nullptr;
         for (auto* w : boards->findChildren<PlazaCardChrome*>())
-            if (w->isVisible() && !w->property("plazaStale").toBool() && w->accessibleName().startsWith(todo.first().title + ", " + todo.first().client + ","))
+            if (w->isVisible() && !w->property("plazaStale").toBool() && w->accessibleName().startsWith(todo.first().title + ", " + todo.first().client))
                 card = w;
         return card != nullptr;
     }));
@@ -214,6 +244,32 @@ TEST(ApplicationProfile, ProductBoardsMoveATaskAndOpenItsProfile) {
     EXPECT_EQ(profile->model().client().key, todo.first().client_key);
     // The boards' row feeds the health section; the portal detail arrives for a client with a portal.
     EXPECT_TRUE(profile->model().row().has_value());
+    // The card's task, with its status picker: "Review" moves it on the board behind the sheet.
+    ASSERT_TRUE(profile->model().focusCard());
+    EXPECT_EQ(profile->model().focusCard()->status, QStringLiteral("In progress"));
+    PlazaSegment* review = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        review = nullptr;
+        auto* status = profile->findChild<QWidget*>("taskStatus");
+        if (!status || !status->isVisible() || !status->isEnabled() || status->accessibleName() != QLatin1String("Status")) return false;
+        for (auto* s : status->findChildren<PlazaSegment*>()) {
+            if (s->text() == QLatin1String("Working")) {
+                EXPECT_TRUE(s->isSelected());
+            }
+            if (s->text() == QLatin1String("Review")) review = s;
+        }
+        return review != nullptr;
+    }));
+    review->setFocus();
+    QTest::keyClick(review, Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (const auto& t : boards->model().tasks())
+            if (t.id == id) return t.status == QLatin1String("Needs review") && boards->model().saving().isEmpty();
+        return false;
+    }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        return profile->model().focusCard()->status == QLatin1String("Needs review");
+    }));
     QTest::keyClick(profile, Qt::Key_Escape);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !boards->profileSheet() && !boards->model().profile(); }));
 
@@ -225,4 +281,77 @@ TEST(ApplicationProfile, ProductBoardsMoveATaskAndOpenItsProfile) {
     }));
     EXPECT_EQ(boards->model().clientRows().size(), boards->model().payload()->board.clients.size());
     EXPECT_TRUE(boards->model().fulfillment().has_value());
+}
+
+// Add activity ▸ "Schedule a meeting…" in a profile opened from a CRM card: the meeting sheet
+// comes up for the client with a calendar chosen, creates the event with a video meeting link
+// through the keyboard, confirms it, and Done closes it; the next presentation is a new event.
+TEST(ApplicationProfile, ScheduleAMeetingFromTheProfile) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    QString id;
+    NativeCustomerProfileView* profile = openFromCRMBoard(c, &id);
+    ASSERT_TRUE(profile);
+    if (!profile->model().editable()) GTEST_SKIP() << "the first card's record is read-only for this user";
+    QToolButton* add = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        add = qobject_cast<QToolButton*>(buttonNamed(profile, "Add activity"));
+        return add && add->isEnabled();
+    }));
+    EXPECT_EQ(add->toolTip(), QStringLiteral("Add a note, call or meeting"));
+    QAction* schedule = menuItem(add, QStringLiteral("Schedule a meeting…"));
+    ASSERT_TRUE(schedule);
+    schedule->trigger();
+
+    ProfileScheduleSheet* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        sheet = c.shown<ProfileScheduleSheet>();
+        return sheet && !sheet->model().calendars().isEmpty();
+    }));
+    EXPECT_EQ(sheet->accessibleName(), QStringLiteral("Schedule with ") + profile->model().client().name);
+    EXPECT_EQ(sheet->model().title(), QStringLiteral("Meeting with ") + profile->model().client().name);
+    const auto guests = profile->model().reach().emails;
+    EXPECT_EQ(sheet->model().invitees(), guests.isEmpty() ? QString() : guests.first());
+    EXPECT_TRUE(sheet->model().meet());
+
+    // Typed into the focused title field; Create event pressed from the keyboard.
+    auto* title = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->accessibleName(), QStringLiteral("Title"));
+    title->selectAll();
+    QTest::keyClicks(title, "Quarterly review");
+    auto* create = buttonNamed(sheet, "Create event");
+    ASSERT_TRUE(create && create->isEnabled());
+    create->setFocus();
+    QTest::keyClick(create, Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return sheet->model().created(); }));
+    EXPECT_TRUE(sheet->model().error().isEmpty()) << sheet->model().error().toStdString();
+    const auto sent = calendarCreates(c);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().value("title"), QStringLiteral("Quarterly review"));
+    EXPECT_EQ(sent.first().value("addMeet"), true);
+    EXPECT_EQ(sent.first().value("idempotencyKey").toString(), sheet->model().key());
+    auto* done = buttonNamed(sheet, "Done");
+    ASSERT_TRUE(done);
+    done->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !c.shown<ProfileScheduleSheet>() && !profile->model().schedule(); }));
+
+    // Again: a fresh sheet with its own key; Escape cancels it without sending anything.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        add = qobject_cast<QToolButton*>(buttonNamed(profile, "Add activity"));
+        return add && add->isEnabled();
+    }));
+    schedule = menuItem(add, QStringLiteral("Schedule a meeting…"));
+    ASSERT_TRUE(schedule);
+    schedule->trigger();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        sheet = c.shown<ProfileScheduleSheet>();
+        return sheet && !sheet->model().calendars().isEmpty();
+    }));
+    EXPECT_NE(sheet->model().key(), sent.first().value("idempotencyKey").toString());
+    EXPECT_EQ(sheet->model().title(), QStringLiteral("Meeting with ") + profile->model().client().name);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !c.shown<ProfileScheduleSheet>() && !profile->model().schedule(); }));
+    EXPECT_EQ(calendarCreates(c).size(), 1);
 }

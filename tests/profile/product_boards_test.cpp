@@ -140,6 +140,21 @@ QJsonObject taskJson(const QString& id, const QString& status, qint64 version = 
                        {"status", status}, {"priority", "Normal"}, {"due_date", ""}, {"version", version}, {"review_required", false}};
 }
 
+TEST(ProductBoardRules, ClientGridColumnsFitTheWidth) {
+    struct Case {
+        int width;
+        int columns;
+    };
+    // Columns of at least 280 with 16 between them; never fewer than one.
+    for (const Case c : {Case{0, 1}, Case{200, 1}, Case{575, 1}, Case{576, 2}, Case{871, 2}, Case{872, 3}, Case{1200, 4}})
+        EXPECT_EQ(gridColumns(c.width, 280, 16), c.columns) << c.width;
+    // Board columns share the width between 220 and 360.
+    EXPECT_EQ(columnWidth(2000, 4), 360);
+    EXPECT_EQ(columnWidth(1000, 4), 229);  // (1000 - 48 - 36) / 4
+    EXPECT_EQ(columnWidth(600, 4), 220);
+    EXPECT_EQ(columnWidth(600, 0), 220);
+}
+
 TEST(ProductBoardPayload, TaskMetaIsLenientTheBoardIsNot) {
     auto t1 = taskJson("t1", "To do");
     t1.insert("source", "fulfillment");

@@ -24,6 +24,38 @@ TEST(ScheduleText, SafeLinkAndHost) {
     EXPECT_EQ(linkHost(" https://zoom.us"), std::nullopt);
 }
 
+TEST(ScheduleText, PlaceLabel) {
+    using PlazaScheduleText::Place;
+    struct Case {
+        const char* location;
+        std::optional<QString> conference;
+        std::optional<Place> expected;
+    };
+    const auto place = [](const char* label, const char* symbol) { return Place{label, symbol}; };
+    const std::optional<Place> none;
+    for (const Case& c : {
+             Case{"", std::nullopt, none},
+             Case{" \n\t", QString("  "), none},
+             // A location wins over any conference link.
+             Case{" Room 4 ", QString("https://meet.google.com/abc-defg-hij"), place("Room 4", "mappin.and.ellipse")},
+             Case{"", QString("https://us02web.zoom.us/j/123"), place("Zoom", "video")},
+             Case{"https://us02web.zoom.us/j/123", std::nullopt, place("Zoom", "video")},
+             Case{"", QString(" https://meet.google.com/abc "), place("Google Meet", "video")},
+             Case{"https://calendly.com/x", std::nullopt, place("Calendly", "video")},
+             Case{"https://teams.microsoft.com/l/1", std::nullopt, place("Microsoft Teams", "video")},
+             Case{"https://acme.webex.com/m", std::nullopt, place("Webex", "video")},
+             Case{"https://whereby.com/room", std::nullopt, place("Whereby", "video")},
+             // Two services in one host: the earlier in the table wins.
+             Case{"https://whereby.zoom.us.example", std::nullopt, place("Zoom", "video")},
+             Case{"http://www.Acme.example/join", std::nullopt, place("acme.example", "link")},
+             Case{"", QString(" dial 555-0100 "), place("dial 555-0100", "mappin.and.ellipse")},
+             // Only an exact http(s) prefix is a link.
+             Case{"HTTPS://zoom.us/j/1", std::nullopt, place("HTTPS://zoom.us/j/1", "mappin.and.ellipse")},
+         })
+        EXPECT_EQ(PlazaScheduleText::placeLabel(QString::fromUtf8(c.location), c.conference), c.expected)
+            << c.location << " / " << c.conference.value_or("-").toStdString();
+}
+
 TEST(SupportTaskQuery, AddDays) {
     using PlazaSupportTaskQuery::addDays;
     struct Case {

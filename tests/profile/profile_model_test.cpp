@@ -338,4 +338,46 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object(), (QJsonObject{{"body", "Spoke about renewal"}}));
 }
 
+// The overview's task card follows the boards: their current copy of the task, only while the
+// sheet shows that task's client; a status goes to the boards' move unless it is the task's own
+// or the task is still saving.
+TEST_F(ProfileModel, FocusTaskCardFollowsTheBoard) {
+    PlazaSupportTask focus;
+    focus.id = "t1";
+    focus.title = "Fix the form";
+    focus.status = "To do";
+    focus.client_key = "a";
+    Model::Board board;
+    board.columns = PlazaProductBoards::columns({});
+    board.tasks = {focus};
+    board.tasks.first().status = "In progress";
+    QList<QPair<QString, QString>> moves;
+
+    Model::Inputs in;
+    in.client = linked("a");
+    in.siblings = {linked("a"), linked("b")};
+    in.board = [&] { return board; };
+    in.focusTask = focus;
+    in.move = [&](const QString& id, const QString& status) { moves.append({id, status}); };
+    Model model(client.api, std::move(in));
+
+    ASSERT_TRUE(model.focusCard());
+    EXPECT_EQ(model.focusCard()->status, QStringLiteral("In progress"));
+    model.moveFocusTask("In progress");
+    model.moveFocusTask("Done");
+    board.saving = {"t1"};
+    model.moveFocusTask("To do");
+    EXPECT_EQ(moves, (QList<QPair<QString, QString>>{{"t1", "Done"}}));
+
+    // Gone from the board: the task the sheet was opened with.
+    board.tasks.clear();
+    EXPECT_EQ(model.focusCard()->status, QStringLiteral("To do"));
+    // Another client shown: no card; back again: the card returns.
+    model.go(QStringLiteral("b"));
+    EXPECT_FALSE(model.focusCard());
+    model.go(QStringLiteral("a"));
+    EXPECT_TRUE(model.focusCard());
+    ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
+}
+
 }  // namespace

@@ -49,6 +49,24 @@ TEST(ProfileScreens, ProfileInLightAndDark) {
         row.lateTasks = 1;
         return std::optional<PlazaProductBoards::ClientRow>(row);
     };
+    // Opened from a board card: the task's card with its status picker.
+    PlazaSupportTask task;
+    task.id = "t1";
+    task.title = "Fix the contact form on the booking page";
+    task.status = "In progress";
+    task.priority = "High";
+    task.due_date = "2026-12-16";
+    task.client_key = "c-1001";
+    task.assignees = QList<QString>{"u-1"};
+    inputs.focusTask = task;
+    inputs.board = [task] {
+        PlazaCustomerProfileModel::Board board;
+        board.tasks = {task};
+        board.columns = PlazaProductBoards::columns({});
+        board.today = "2026-12-17";
+        board.users = {PlazaPerson{"u-1", "Maren Halvorn"}};
+        return board;
+    };
     NativeCustomerProfileView view(client.api, inputs, nullptr, nullptr, [] {});
     view.resize(1140, 800);
     view.show();

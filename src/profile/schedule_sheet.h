@@ -1,0 +1,130 @@
+// The meeting sheet of the customer profile: books an event with the client in one of the
+// user's writable calendars, optionally with a video meeting link, through the calendar RPC.
+// The model holds one presentation's state (made afresh each time the sheet is shown); the
+// dialog draws it.
+//
+// One idempotency key per presentation: every create attempt of the sheet sends the same key,
+// so a retry after a failure (or after an answer that never came) cannot book the meeting
+// twice; only a new presentation makes a new key.
+#pragma once
+
+#include "records/calendar.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QDialog>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class PlazaAPI;
+class PlazaButton;
+class PlazaErrorBanner;
+class PlazaLabel;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QWidget;
+
+class PlazaProfileScheduleModel : public QObject {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString clientName;
+        // The client's e-mail addresses; the guest field starts with the first.
+        QList<QString> guests;
+        std::function<void()> signedOut;
+        // The current moment (local time); none: the clock.
+        std::function<QDateTime()> now;
+    };
+
+    PlazaProfileScheduleModel(PlazaAPI& api, Inputs inputs, QObject* parent = nullptr);
+    ~PlazaProfileScheduleModel() override;
+
+    // The start of the hour after the one `now` is in, in now's zone (14:23 → 15:00, 14:00 →
+    // 15:00, 23:40 → 00:00 of the next day).
+    static QDateTime nextHour(const QDateTime& now);
+
+    const QString& title() const { return m_title; }
+    const QDateTime& start() const { return m_start; }
+    const QDateTime& end() const { return m_end; }
+    const QList<PlazaCalendar>& calendars() const { return m_calendars; }
+    const QString& calendarID() const { return m_calendarID; }
+    const QString& invitees() const { return m_invitees; }
+    bool meet() const { return m_meet; }
+    const QString& key() const { return m_key; }
+    bool created() const { return m_created; }
+    bool busy() const { return m_busy; }
+    const QString& error() const { return m_error; }
+    const QString& clientName() const { return m_in.clientName; }
+
+    // Create is offered with a calendar chosen, an end after the start and a title that is
+    // not blank, while no create runs.
+    bool canCreate() const;
+    // The "calendar.create" params of the current state.
+    QJsonObject createParams() const;
+
+    void setTitle(const QString& text);
+    // Moving the start moves the end by as much, so the meeting keeps its length.
+    void setStart(const QDateTime& start);
+    void setEnd(const QDateTime& end);
+    void setCalendarID(const QString& id);
+    void setInvitees(const QString& text);
+    void setMeet(bool on);
+
+    // Fills the title and the guest field and loads the calendars offered.
+    QCoro::Task<void> open();
+    QCoro::Task<void> create();
+
+signals:
+    void changed();
+
+private:
+    PlazaAPI& m_api;
+    Inputs m_in;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QString m_title;
+    QDateTime m_start;
+    QDateTime m_end;
+    QList<PlazaCalendar> m_calendars;
+    QString m_calendarID;
+    QString m_invitees;
+    bool m_meet = true;
+    QString m_key;
+    bool m_created = false;
+    bool m_busy = false;
+    QString m_error;
+};
+
+// The dialog: the form, then "Added to your calendar" once the event exists. Escape and
+// Cancel close it; each dialog is one presentation.
+class ProfileScheduleSheet : public QDialog {
+    Q_OBJECT
+public:
+    ProfileScheduleSheet(PlazaAPI& api, PlazaProfileScheduleModel::Inputs inputs, QWidget* parent = nullptr);
+    PlazaProfileScheduleModel& model() { return *m_model; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+
+    PlazaProfileScheduleModel* m_model;
+    bool m_opened = false;
+    PlazaErrorBanner* m_banner;
+    QWidget* m_form;
+    QWidget* m_done;
+    QLineEdit* m_title;
+    QDateTimeEdit* m_start;
+    QDateTimeEdit* m_end;
+    QComboBox* m_calendar;
+    QStringList m_calendarIDs;
+    QLineEdit* m_invitees;
+    QCheckBox* m_meet;
+    PlazaButton* m_create;
+};

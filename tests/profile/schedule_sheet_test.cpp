@@ -1,0 +1,177 @@
+// The profile's meeting sheet against the loopback service: the proposed times, the calendars
+// it offers and picks, the end following the start, when Create is offered, the params it sends,
+// and one idempotency key per presentation across failed, lost and successful creates.
+#include "profile/schedule_sheet.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Model = PlazaProfileScheduleModel;
+
+QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
+
+QJsonObject calendar(const char* id, const char* role, bool primary = false) {
+    return QJsonObject{{"id", id}, {"summary", QStringLiteral("Calendar %1").arg(id)}, {"primary", primary},
+                       {"accessRole", role}, {"selected", true}};
+}
+
+TEST(ScheduleSheet, NextHour) {
+    struct Case {
+        const char* now;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"2026-12-17T09:05:00", "2026-12-17T10:00:00"}, Case{"2026-12-17T10:00:00", "2026-12-17T11:00:00"},
+                          Case{"2026-12-17T14:23:59", "2026-12-17T15:00:00"}, Case{"2026-12-31T23:40:00", "2027-01-01T00:00:00"}})
+        EXPECT_EQ(Model::nextHour(at(c.now)), at(c.expected)) << c.now;
+}
+
+class ScheduleSheetModel : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    int signedOut = 0;
+    QJsonArray calendars{calendar("r", "reader", true), calendar("w", "writer"), calendar("o", "owner")};
+    QList<QJsonObject> creates;
+    std::function<PlazaHttpResponse(const QJsonObject&)> onCreate;
+
+    void SetUp() override {
+        client.signIn();
+        server.route("POST", "/api/plaza-mail/rpc", [this](const PlazaHttpRequest& r) {
+            const QJsonObject call = QJsonDocument::fromJson(r.body).object();
+            const QJsonObject params = call.value("params").toObject();
+            if (call.value("method") == "calendar.calendars")
+                return PlazaHttpResponse::json(QJsonObject{{"calendars", calendars}, {"google", true}});
+            creates << params;
+            if (onCreate) return onCreate(params);
+            return PlazaHttpResponse::json(QJsonObject{
+                {"event", QJsonObject{{"id", "e1"}, {"calendarId", params.value("calendarId")}, {"source", "google"},
+                                      {"title", params.value("title")}, {"startMs", params.value("startMs")},
+                                      {"endMs", params.value("endMs")}, {"allDay", false}, {"location", ""},
+                                      {"description", ""}, {"readOnly", false}}}});
+        });
+    }
+
+    std::unique_ptr<Model> open(QList<QString> guests = {"ada@acme.example", "bo@acme.example"}) {
+        Model::Inputs in;
+        in.clientName = QStringLiteral("Acme");
+        in.guests = std::move(guests);
+        in.signedOut = [this] { ++signedOut; };
+        in.now = [] { return at("2026-12-17T09:05:00"); };
+        auto model = std::make_unique<Model>(client.api, std::move(in));
+        runTask(model->open());
+        return model;
+    }
+};
+
+TEST_F(ScheduleSheetModel, OpensWithTheClientAndAWritableCalendar) {
+    auto model = open();
+    EXPECT_EQ(model->title(), QStringLiteral("Meeting with Acme"));
+    EXPECT_EQ(model->invitees(), QStringLiteral("ada@acme.example"));
+    EXPECT_EQ(model->start(), at("2026-12-17T10:00:00"));
+    EXPECT_EQ(model->end(), at("2026-12-17T10:30:00"));
+    // The primary calendar is only readable: the first writable one is chosen.
+    ASSERT_EQ(model->calendars().size(), 2);
+    EXPECT_EQ(model->calendarID(), QStringLiteral("w"));
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_TRUE(model->canCreate());
+    EXPECT_EQ(model->key().size(), 36);
+    EXPECT_EQ(model->key(), model->key().toUpper());
+
+    calendars = {calendar("w", "writer"), calendar("p", "owner", true)};
+    EXPECT_EQ(open()->calendarID(), QStringLiteral("p"));
+
+    calendars = {calendar("r", "reader", true)};
+    auto none = open({});
+    EXPECT_TRUE(none->invitees().isEmpty());
+    EXPECT_TRUE(none->calendars().isEmpty());
+    EXPECT_EQ(none->error(), QStringLiteral("Connect Google Calendar in Calendar to schedule from Plaza."));
+    EXPECT_FALSE(none->canCreate());
+}
+
+TEST_F(ScheduleSheetModel, TheEndFollowsTheStartAndCreateNeedsAWholeEvent) {
+    auto model = open();
+    model->setStart(at("2026-12-17T11:15:00"));
+    EXPECT_EQ(model->end(), at("2026-12-17T11:45:00"));
+    model->setEnd(at("2026-12-17T12:00:00"));
+    model->setStart(at("2026-12-17T11:30:00"));
+    EXPECT_EQ(model->end(), at("2026-12-17T12:15:00"));
+
+    model->setEnd(model->start());
+    EXPECT_FALSE(model->canCreate());
+    model->setEnd(model->start().addSecs(60));
+    EXPECT_TRUE(model->canCreate());
+    model->setTitle(QStringLiteral(" \t "));
+    EXPECT_FALSE(model->canCreate());
+    runTask(model->create());
+    EXPECT_TRUE(creates.isEmpty());
+}
+
+TEST_F(ScheduleSheetModel, SendsTheEventAndOneKeyPerPresentation) {
+    auto model = open();
+    model->setTitle(QStringLiteral("  Kick-off\t"));
+    model->setInvitees(QStringLiteral("ada@acme.example, not an address"));
+    model->setMeet(false);
+
+    // A refusal, then an answer that never comes, then a success: one key throughout.
+    onCreate = [](const QJsonObject&) { return PlazaHttpResponse::error(502, "Google Calendar is not answering."); };
+    runTask(model->create());
+    EXPECT_EQ(model->error(), QStringLiteral("Google Calendar is not answering."));
+    EXPECT_FALSE(model->busy());
+    onCreate = [](const QJsonObject&) {
+        PlazaHttpResponse reply = PlazaHttpResponse::json(QJsonObject());
+        reply.dropConnection = true;
+        return reply;
+    };
+    runTask(model->create());
+    EXPECT_TRUE(model->error().endsWith(" The event may have been created. Check your calendar before you try again."))
+        << model->error().toStdString();
+    EXPECT_FALSE(model->created());
+    EXPECT_TRUE(model->canCreate());
+    onCreate = nullptr;
+    runTask(model->create());
+    EXPECT_TRUE(model->created());
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_FALSE(model->canCreate());
+
+    ASSERT_EQ(creates.size(), 3);
+    const QJsonObject expected{{"title", "Kick-off"},
+                               {"startMs", at("2026-12-17T10:00:00").toSecsSinceEpoch() * 1000},
+                               {"endMs", at("2026-12-17T10:30:00").toSecsSinceEpoch() * 1000},
+                               {"calendarId", "w"},
+                               {"timeZone", QString::fromUtf8(QTimeZone::systemTimeZoneId())},
+                               {"location", ""},
+                               {"description", ""},
+                               {"attendees", QJsonArray{QJsonObject{{"email", "ada@acme.example"}}}},
+                               {"addMeet", false},
+                               {"sendUpdates", "all"},
+                               {"idempotencyKey", model->key()}};
+    for (const auto& sent : creates) EXPECT_EQ(sent, expected);
+
+    // A new presentation is a new event: a new key, and no guests means no invitations.
+    creates.clear();
+    auto again = open({});
+    runTask(again->create());
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_NE(creates.first().value("idempotencyKey").toString(), model->key());
+    EXPECT_EQ(creates.first().value("attendees"), QJsonArray());
+    EXPECT_EQ(creates.first().value("sendUpdates"), QStringLiteral("none"));
+    EXPECT_EQ(creates.first().value("addMeet"), true);
+}
+
+TEST_F(ScheduleSheetModel, LostSessionSignsOutWithoutAMessage) {
+    onCreate = [](const QJsonObject&) { return PlazaHttpResponse::error(401, "Signed out."); };
+    auto model = open();
+    runTask(model->create());
+    EXPECT_EQ(signedOut, 1);
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_FALSE(model->busy());
+}
+
+}  // namespace
