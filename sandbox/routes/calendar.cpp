@@ -36,8 +36,10 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
         const qint64 from = params.value("fromMs").toInteger(), to = params.value("toMs").toInteger();
         const QJsonArray ids = params.value("calendarIds").toArray();
         QJsonArray events;
-        for (const QJsonValue& ev : d.value("events").toArray()) {
-            const QJsonObject e = eventAt(ev.toObject());
+        QList<QJsonObject> all;
+        for (const QJsonValue& ev : d.value("events").toArray()) all << eventAt(ev.toObject());
+        for (const QJsonValue& ev : d.value("created").toArray()) all << ev.toObject();
+        for (const QJsonObject& e : all) {
             if (!ids.contains(e.value("calendarId"))) continue;
             if (e.value("endMs").toInteger() <= from || e.value("startMs").toInteger() >= to) continue;
             events.append(e);
@@ -50,6 +52,10 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
     if (method == QLatin1String("calendar.create")) {
         const QString title = params.value("title").toString().trimmed();
         if (title.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the event a title."));
+        // A repeated request (same idempotency key) answers with the event it made the first time.
+        const QString key = params.value("idempotencyKey").toString();
+        QJsonObject made = d.value("createdByKey").toObject();
+        if (!key.isEmpty() && made.contains(key)) return PlazaHttpResponse::json(QJsonObject{{"event", made.value(key)}});
         const qint64 startMs = params.value("startMs").toInteger(QDateTime::currentMSecsSinceEpoch());
         const qint64 endMs = params.value("endMs").toInteger(startMs + 30 * 60 * 1000);
         const QString id = newId(QStringLiteral("e-"));
@@ -63,6 +69,15 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
             const QString code = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()).replace(QRegularExpression("[0-9]"), "a");
             e.insert("conferenceUrl", QStringLiteral("https://meet.google.com/") + code.mid(0, 3) + u'-' + code.mid(3, 4) + u'-' + code.mid(7, 3));
         }
+        // The new event joins the calendar, so the week view shows it.
+        QJsonArray created = d.value("created").toArray();
+        created.append(e);
+        d.insert("created", created);
+        if (!key.isEmpty()) {
+            made.insert(key, e);
+            d.insert("createdByKey", made);
+        }
+        store(state, kFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"event", e}});
     }
     return PlazaHttpResponse::error(400, QStringLiteral("Unknown calendar method."));

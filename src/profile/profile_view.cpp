@@ -351,7 +351,9 @@ QWidget* NativeCustomerProfileView::tabBar() {
         if (count && *count >= 1) {
             auto* n = new PlazaLabel(QString::number(*count), PlazaTokens::Typeface::system(11), PlazaTokens::faint, item);
             plaza::ui::setAccessibleHidden(n);
-            titleRow->addWidget(n);
+            // Beside the title, on its line (not raised above it).
+            n->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+            titleRow->addWidget(n, 0, Qt::AlignVCenter);
         }
         col->addLayout(titleRow);
         auto* underline = new QWidget(item);
@@ -791,7 +793,8 @@ QWidget* NativeCustomerProfileView::updates() {
     auto* head = new QHBoxLayout;
     auto* t = text(QStringLiteral("Updates"), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, host);
     t->setHeading(true);
-    head->addWidget(t, 1);
+    t->setWordWrap(false);
+    head->addWidget(t, 1, Qt::AlignVCenter);
     auto* add = button(QStringLiteral("New note"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
     add->setEnabled(m_model->editable());
     connect(add, &QPushButton::clicked, m_model, [m = m_model] { m->startActivity(Model::Activity::note); });
@@ -830,7 +833,8 @@ QWidget* NativeCustomerProfileView::files() {
     auto* head = new QHBoxLayout;
     auto* t = text(QStringLiteral("Files"), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, host);
     t->setHeading(true);
-    head->addWidget(t, 1);
+    t->setWordWrap(false);
+    head->addWidget(t, 1, Qt::AlignVCenter);
     auto* add = button(QStringLiteral("Add file"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
     add->setEnabled(m_model->editable() && !m_model->busy() && m_files);
     connect(add, &QPushButton::clicked, this, &NativeCustomerProfileView::addFile);

@@ -23,13 +23,21 @@ TEST(ProfileScreens, ProfileInLightAndDark) {
     qputenv("TZ", "UTC");
     PlazaTestClient client;
     client.signInSandbox("u-1");
+    // The sandbox's clients by name: their ids are the data's business.
+    const auto board = runTask(client.api.request<PlazaProductBoardPayload>(QStringLiteral("/api/support/board")));
+    const auto named = [&](const QString& name) {
+        for (const auto& c : board.board.clients)
+            if (c.name == name) return c;
+        ADD_FAILURE() << "no client " << name.toStdString();
+        return PlazaSupportClient{};
+    };
     PlazaCustomerProfileModel::Inputs inputs;
-    inputs.client = PlazaSupportClient{"c-1001", "Northwind Dental", true, QString("c-1001")};
-    inputs.siblings = {inputs.client, PlazaSupportClient{"c-1002", "Cedar Roofing Co.", true, QString("c-1002")}};
-    inputs.portalFor = [](const PlazaSupportClient&) {
+    inputs.client = named("Northwind Dental");
+    inputs.siblings = {inputs.client, named("Cedar Roofing Co.")};
+    inputs.portalFor = [](const PlazaSupportClient& c) {
         PlazaPortalAccount a;
         a.id = "pa1";
-        a.item_id = QString("c-1001");
+        a.item_id = c.item_id;
         a.name = "Northwind Dental";
         a.domain = "northwind-dental.example";
         a.active = true;
@@ -56,7 +64,7 @@ TEST(ProfileScreens, ProfileInLightAndDark) {
     task.status = "In progress";
     task.priority = "High";
     task.due_date = "2026-12-16";
-    task.client_key = "c-1001";
+    task.client_key = inputs.client.key;
     task.assignees = QList<QString>{"u-1"};
     inputs.focusTask = task;
     inputs.board = [task] {
