@@ -1,32 +1,14 @@
 #include "profile/product_boards_model.h"
 
+#include "profile/failures.h"
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/portals.h"
 #include "api/support.h"
 #include "customer_record/customer_profile.h"
 
-namespace {
-
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        return errorDescription(error);
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Try again.");
-    }
-}
-
-}  // namespace
+using plaza::profile::describe;
+using plaza::profile::isSignedOut;
 
 PlazaProductBoardsModel::PlazaProductBoardsModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent)
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {}

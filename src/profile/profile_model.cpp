@@ -1,5 +1,6 @@
 #include "profile/profile_model.h"
 
+#include "profile/failures.h"
 #include "api/client_records.h"
 #include "api/errors.h"
 #include "api/portals.h"
@@ -11,37 +12,11 @@
 // Tasks are always built as named locals before they are awaited: GCC 12 mishandles a
 // temporary holding a std::function across a co_await.
 
+using plaza::profile::describe;
+using plaza::profile::isSignedOut;
+using plaza::profile::isUnclear;
+
 namespace {
-
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
-// A write whose outcome is unknown: the service may have stored it (an unreadable reply or a
-// failure of the connection). Repeating it could log a note, a call or a file twice.
-bool isUnclear(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (...) {
-        return true;
-    }
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        return errorDescription(error);
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Try again.");
-    }
-}
 
 QString trimBlanks(const QString& text) { return PlazaCRMEdit::trimSpaces(text); }
 
@@ -69,6 +44,7 @@ QString PlazaCustomerProfileModel::title(Activity activity) {
 PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs inputs, QObject* parent)
     : QObject(parent), m_api(api), m_in(std::move(inputs)), m_client(m_in.client) {
     for (auto f : PlazaCustomerRecord::allFilters()) m_filters.insert(f);
+    m_boardSeen = seenBoard();
 }
 
 PlazaCustomerProfileModel::~PlazaCustomerProfileModel() { *m_alive = false; }
@@ -252,7 +228,27 @@ void PlazaCustomerProfileModel::moveFocusTask(const QString& status) {
     m_in.move(task->id, status);
 }
 
-void PlazaCustomerProfileModel::boardChanged() { emit changed(); }
+PlazaCustomerProfileModel::BoardSeen PlazaCustomerProfileModel::seenBoard() const {
+    const auto b = board();
+    BoardSeen seen;
+    seen.card = focusCard();
+    seen.saving = seen.card && b.saving.contains(seen.card->id);
+    if (seen.card) {
+        seen.columns = b.columns;
+        seen.today = b.today;
+        seen.users = b.users;
+    }
+    seen.row = row();
+    if (const auto p = portal()) seen.portal = p->id + QLatin1Char('\n') + p->domain;
+    return seen;
+}
+
+void PlazaCustomerProfileModel::boardChanged() {
+    BoardSeen seen = seenBoard();
+    if (seen == m_boardSeen) return;
+    m_boardSeen = std::move(seen);
+    emit changed();
+}
 
 void PlazaCustomerProfileModel::startActivity(Activity activity) {
     m_activity = activity;

@@ -126,7 +126,9 @@ public:
     // Hands a new status of the focus task to the boards; nothing for its current status, while
     // its move is saving, or without a card.
     void moveFocusTask(const QString& status);
-    // The boards behind the sheet changed: draw again.
+    // The boards behind the sheet changed: draw again when what the sheet shows of them (the task
+    // card, the client's row and portal) changed; a change elsewhere on the boards leaves the
+    // sheet, and what is being typed in it, alone.
     void boardChanged();
     void startActivity(Activity activity);
     void cancelActivity();
@@ -215,6 +217,19 @@ private:
     QMap<QString, QString> m_fieldDrafts;
     bool m_composing = false;
     bool m_schedule = false;
+    // What the sheet last drew of the boards: a board change redraws it only when this differs.
+    struct BoardSeen {
+        std::optional<PlazaSupportTask> card;
+        bool saving = false;
+        QList<PlazaProductBoards::Column> columns;
+        QString today;
+        QList<PlazaPerson> users;
+        std::optional<PlazaProductBoards::ClientRow> row;
+        QString portal;
+        bool operator==(const BoardSeen&) const = default;
+    };
+    BoardSeen seenBoard() const;
+    BoardSeen m_boardSeen;
     bool m_busy = false;
     bool m_loading = true;
     QString m_error;

@@ -1,9 +1,11 @@
 #include "profile/schedule_sheet.h"
 
+#include "profile/failures.h"
 #include "profile/profile_widgets.h"
 
 #include "api/calendar.h"
 #include "api/errors.h"
+#include "crm/crm_edit.h"
 #include "customer_record/customer_profile.h"
 #include "design/banners.h"
 #include "design/buttons.h"
@@ -21,51 +23,6 @@
 #include <QUuid>
 
 using namespace plaza::profile;
-
-namespace {
-
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
-
-// A failure after which the service may still have made the event: the answer was lost (the
-// connection dropped, the wait timed out) or could not be read.
-bool isUnclear(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (const PlazaNetworkError& e) {
-        return !e.isCancellation();
-    } catch (...) {
-        return true;
-    }
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        return errorDescription(error);
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Try again.");
-    }
-}
-
-// Spaces and tabs only; other white space stays part of the title.
-QString trimSpacesAndTabs(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(text.at(from))) ++from;
-    while (to > from && blank(text.at(to - 1))) --to;
-    return text.mid(from, to - from);
-}
-
-}  // namespace
 
 // Model ---------------------------------------------------------------------------------------
 
@@ -87,14 +44,14 @@ QDateTime PlazaProfileScheduleModel::nextHour(const QDateTime& now) {
 }
 
 bool PlazaProfileScheduleModel::canCreate() const {
-    return !m_busy && !m_created && !m_calendarID.isEmpty() && m_end > m_start && !trimSpacesAndTabs(m_title).isEmpty();
+    return !m_busy && !m_created && !m_calendarID.isEmpty() && m_end > m_start && !PlazaCRMEdit::trimSpaces(m_title).isEmpty();
 }
 
 QJsonObject PlazaProfileScheduleModel::createParams() const {
     QJsonArray attendees;
     for (const QString& address : PlazaCustomerProfile::emails(m_invitees)) attendees.append(QJsonObject{{QStringLiteral("email"), address}});
     const auto ms = [](const QDateTime& t) { return t.toSecsSinceEpoch() * 1000; };
-    return QJsonObject{{QStringLiteral("title"), trimSpacesAndTabs(m_title)},
+    return QJsonObject{{QStringLiteral("title"), PlazaCRMEdit::trimSpaces(m_title)},
                        {QStringLiteral("startMs"), ms(m_start)},
                        {QStringLiteral("endMs"), ms(m_end)},
                        {QStringLiteral("calendarId"), m_calendarID},

@@ -369,6 +369,19 @@ TEST_F(ProfileModel, FocusTaskCardFollowsTheBoard) {
     model.moveFocusTask("To do");
     EXPECT_EQ(moves, (QList<QPair<QString, QString>>{{"t1", "Done"}}));
 
+    // The sheet draws again for a change of its task, not for one elsewhere on the boards.
+    model.boardChanged();
+    int redraws = 0;
+    QObject::connect(&model, &Model::changed, [&] { ++redraws; });
+    PlazaSupportTask other = focus;
+    other.id = "t2";
+    board.tasks << other;
+    model.boardChanged();
+    EXPECT_EQ(redraws, 0);
+    board.saving.clear();
+    model.boardChanged();
+    EXPECT_EQ(redraws, 1);
+
     // Gone from the board: the task the sheet was opened with.
     board.tasks.clear();
     EXPECT_EQ(model.focusCard()->status, QStringLiteral("To do"));

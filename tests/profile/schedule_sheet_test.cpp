@@ -3,6 +3,7 @@
 // and one idempotency key per presentation across failed, lost and successful creates.
 #include "profile/schedule_sheet.h"
 
+#include "api/calendar.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
@@ -172,6 +173,27 @@ TEST_F(ScheduleSheetModel, LostSessionSignsOutWithoutAMessage) {
     EXPECT_EQ(signedOut, 1);
     EXPECT_TRUE(model->error().isEmpty());
     EXPECT_FALSE(model->busy());
+}
+
+// Against the sandbox: the meeting gets a video link, and the same key sent again is the same
+// event, not a second one in the calendar.
+TEST(ScheduleSheetSandbox, ARepeatedCreateIsTheSameEvent) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    Model::Inputs in;
+    in.clientName = QStringLiteral("Bright Dental");
+    Model model(client.api, std::move(in));
+    runTask(model.open());
+    ASSERT_TRUE(model.canCreate()) << model.error().toStdString();
+    const auto first = runTask(mailRPC<PlazaCalendarCreated>(client.api, "calendar.create", model.createParams()));
+    const auto again = runTask(mailRPC<PlazaCalendarCreated>(client.api, "calendar.create", model.createParams()));
+    EXPECT_EQ(again.event.id, first.event.id);
+    ASSERT_TRUE(first.event.conferenceUrl);
+    EXPECT_TRUE(first.event.conferenceUrl->startsWith("https://meet.google.com/"));
+    const auto events = runTask(calendarEvents(client.api, model.start().addSecs(-60), model.end().addSecs(60), {model.calendarID()}));
+    int made = 0;
+    for (const auto& e : events.events) made += e.title == QLatin1String("Meeting with Bright Dental");
+    EXPECT_EQ(made, 1);
 }
 
 }  // namespace
