@@ -1,7 +1,9 @@
 // Sandbox: team chat rooms and messages. Data: rooms.json {rooms, messages: {room: [...]},
-// files, unread}. With --generate N the room "general-bench" holds N messages.
+// files, unread}, with the generated room "studio" (rooms_studio.h) added on first read. With
+// --generate N the room "general-bench" holds N messages.
 #include "core/generate.h"
 #include "routes/route_helpers.h"
+#include "routes/rooms_studio.h"
 
 #include <QMimeDatabase>
 
@@ -13,6 +15,20 @@ constexpr int kPageSize = 50;
 
 QJsonObject roomsData(PlazaSandboxState& state) {
     QJsonObject d = sandbox::object(state, kFile);
+    if (sandbox::indexOf(d.value("rooms").toArray(), PlazaSandboxStudio::kRoom) < 0 && d.contains("messages")) {
+        // The rich room is made in code (its media are generated) the first time rooms are read.
+        QJsonArray rooms = d.value("rooms").toArray();
+        rooms.append(PlazaSandboxStudio::room());
+        QJsonObject messages = d.value("messages").toObject();
+        messages.insert(PlazaSandboxStudio::kRoom, PlazaSandboxStudio::messages());
+        QJsonObject files = d.value("files").toObject();
+        const QJsonObject made = PlazaSandboxStudio::files();
+        for (auto it = made.begin(); it != made.end(); ++it) files.insert(it.key(), it.value());
+        d.insert("rooms", rooms);
+        d.insert("messages", messages);
+        d.insert("files", files);
+        sandbox::store(state, kFile, d);
+    }
     if (state.generateRows > 0 && sandbox::indexOf(d.value("rooms").toArray(), kBench) < 0) {
         QJsonArray rooms = d.value("rooms").toArray();
         rooms.append(QJsonObject{{"id", kBench}, {"name", kBench}, {"kind", "channel"}, {"created_by", "u-1"},

@@ -225,6 +225,11 @@ void PlazaChatModel::removeFile(const QUuid& id) {
 
 void PlazaChatModel::clearError() { setError(QString()); }
 
+void PlazaChatModel::enableNotifications() {
+    const bool allowed = !m_hooks.allowAlerts || m_hooks.allowAlerts();
+    setError(allowed ? QString() : alertsRefusedMessage());
+}
+
 void PlazaChatModel::setError(const QString& text) {
     if (text == m_error) return;
     m_error = text;
@@ -324,6 +329,12 @@ void PlazaChatModel::handle(const std::exception_ptr& error) {
         return;
     }
     setError(errorDescription(error));
+}
+
+bool PlazaChatModel::routeSignedOut(const std::exception_ptr& error) {
+    if (!error || !isSignedOut(error)) return false;
+    if (m_hooks.signedOut) m_hooks.signedOut();
+    return true;
 }
 
 // ---- refresh, messages, previews

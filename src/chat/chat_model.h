@@ -38,6 +38,8 @@ public:
         std::function<QString()> takeSearch;
         // Opens the agent conversation (the agent row of the list).
         std::function<void()> openAgent;
+        // Asks the desktop to show alerts; true when they may be shown.
+        std::function<bool()> allowAlerts;
     };
 
     static constexpr int refreshSeconds = 8;
@@ -156,6 +158,11 @@ public:
     void appendMention(const QString& name);
     void removeFile(const QUuid& id);
     void clearError();
+    // The settings sheets' "Enable…": alerts allowed clear the page's error, refused ones say so.
+    void enableNotifications();
+    static QString alertsRefusedMessage() {
+        return QStringLiteral("Notifications on this computer were not enabled. You can change this in system settings.");
+    }
     // The agent row: opens the agent conversation.
     void openAgent() {
         if (m_hooks.openAgent) m_hooks.openAgent();
@@ -212,6 +219,9 @@ public:
 
     // The page-wide error rule.
     void handle(const std::exception_ptr& error);
+    // A lost session goes to the page's signed-out handler (true then); other errors are left
+    // to the caller (sheets that show their own note).
+    bool routeSignedOut(const std::exception_ptr& error);
     void setError(const QString& text);
 
     // Tests: the time used for quick-meeting fallback names.

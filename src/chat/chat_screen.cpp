@@ -2,6 +2,7 @@
 
 #include "chat/chat_new_conversation.h"
 #include "chat/chat_view.h"
+#include "design/settings_services.h"
 #include "screenkit/screen_registry.h"
 
 // The page reads the router's hand-offs (pending draft and search) when it appears, marks
@@ -19,6 +20,11 @@ void registerChatScreen(PlazaScreenRegistry& registry) {
         services.takeDraft = [actions] { return actions->takeDraft(); };
         services.takeSearch = [actions] { return actions->takeSearch(); };
         services.openAgent = [actions] { actions->openAgent(); };
+        services.allowAlerts = [] {
+            const PlazaAlertPermission alerts = PlazaAlertPermission::desktop();
+            alerts.request();
+            return alerts.status() == PlazaAlertStatus::authorized;
+        };
         return new NativeChatView(request.api, std::move(services));
     });
     registry.setNewConversationSheet(

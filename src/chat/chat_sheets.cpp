@@ -193,8 +193,7 @@ QWidget* notificationsRow(PlazaChatModel& model, QWidget* parent) {
                                 PlazaTokens::foreground, row),
                  1);
     auto* enable = button(QStringLiteral("Enable…"), PlazaButtonStyle::Variant::outline, row);
-    // Desktop notifications need no permission here: the request always succeeds.
-    QObject::connect(enable, &QPushButton::clicked, row, [&model] { model.clearError(); });
+    QObject::connect(enable, &QPushButton::clicked, row, [&model] { model.enableNotifications(); });
     h->addWidget(enable);
     return row;
 }
@@ -227,8 +226,8 @@ ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelega
         view->setItemDelegate(d);
         QObject::connect(view, &ChatTimelineView::hitClicked, sheet,
                          [onHit, m](int row, ChatRowHit hit, QPoint at) { onHit(row, hit, at, m); });
-        QObject::connect(view, &ChatTimelineView::menuRequested, sheet, [onMenu, m](int row, QPoint at) {
-            if (row >= 0 && row < m->rowCount()) onMenu(m->message(row), at);
+        QObject::connect(view, &ChatTimelineView::menuRequested, sheet, [onMenu, m, view](int row, QPoint at) {
+            if (row >= 0 && row < m->rowCount()) onMenu(m->message(row), at, view);
         });
         return view;
     };
@@ -748,6 +747,7 @@ private:
                                           : reply.message.value_or(QStringLiteral("GIFs are not set up yet."));
         } catch (...) {
             if (!self) co_return;
+            if (m_model.routeSignedOut(std::current_exception())) co_return;
             if (generation == m_generation) {
                 m_results.clear();
                 m_noteText = PlazaLoadDescribe(std::current_exception());
@@ -767,6 +767,8 @@ private:
             try {
                 bytes = co_await ::gifData(m_model.api(), results[i].id, true);
             } catch (...) {
+                if (!self) co_return;
+                if (m_model.routeSignedOut(std::current_exception())) co_return;
                 continue;
             }
             if (!self || generation != m_generation) co_return;

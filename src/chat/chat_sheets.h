@@ -12,6 +12,7 @@ class PlazaChatModel;
 class ChatMessageDelegate;
 class ChatMediaCache;
 class ChatTimelineModel;
+class ChatTimelineView;
 struct ChatRowHit;
 struct PlazaMessage;
 
@@ -24,7 +25,8 @@ public:
 };
 
 using ChatHitHandler = std::function<void(int row, ChatRowHit hit, QPoint at, ChatTimelineModel* timeline)>;
-using ChatMenuHandler = std::function<void(const PlazaMessage& m, QPoint at)>;
+// The row menu; `view` is the timeline the row is in (its text can be selected there).
+using ChatMenuHandler = std::function<void(const PlazaMessage& m, QPoint at, ChatTimelineView* view)>;
 
 // Builds the sheet of a kind: "thread", "edit", "delete", "newRoom", "team", "meeting",
 // "settings", "archive", "direct", "gif".

@@ -8,6 +8,11 @@
 #include "design/widgets.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QImageReader>
+#include <QMovie>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -16,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QToolTip>
 
 // ---- model
@@ -130,8 +136,18 @@ void ChatTimelineModel::setThreadRoot(const std::optional<QString>& id) {
 
 ChatMediaCache::ChatMediaCache(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) {}
 
+namespace {
+constexpr int kMaxMovies = 8;
+constexpr qint64 kUnseenPauseMs = 1500;
+}  // namespace
+
 const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& file) {
     const QString key = room + QLatin1Char('/') + file.id;
+    if (auto it = m_movies.find(key); it != m_movies.end()) {
+        // Painted now: it plays again when it was paused off screen.
+        it->seen = QDateTime::currentMSecsSinceEpoch();
+        if (it->movie->state() == QMovie::Paused) it->movie->setPaused(false);
+    }
     if (const QImage* img = m_images.object(key)) return img;
     if (m_loading.contains(key) || m_failed.contains(key) || !m_fetch) return nullptr;
     m_loading.insert(key);
@@ -146,10 +162,57 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
         } else {
             const qsizetype cost = 1;
             self->m_images.insert(key, new QImage(std::move(img)), cost);
+            if (bytes) self->startMovie(key, *bytes);
         }
         emit self->loaded();
     });
     return nullptr;
+}
+
+void ChatMediaCache::startMovie(const QString& key, const QByteArray& bytes) {
+    {
+        QBuffer probe;
+        probe.setData(bytes);
+        probe.open(QIODevice::ReadOnly);
+        QImageReader reader(&probe);
+        if (reader.format() != "gif" || !reader.supportsAnimation() || reader.imageCount() == 1) return;
+    }
+    if (m_movies.contains(key)) return;
+    while (m_movieOrder.size() >= kMaxMovies) {
+        const QString oldest = m_movieOrder.takeFirst();
+        Movie gone = m_movies.take(oldest);
+        delete gone.movie;
+    }
+    auto* buffer = new QBuffer(this);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    auto* movie = new QMovie(buffer, QByteArray("gif"), this);
+    buffer->setParent(movie);
+    movie->setCacheMode(QMovie::CacheNone);
+    if (!movie->isValid()) {
+        delete movie;
+        return;
+    }
+    m_movies.insert(key, Movie{movie, QDateTime::currentMSecsSinceEpoch()});
+    m_movieOrder.append(key);
+    connect(movie, &QMovie::frameChanged, this, [this, key, movie] {
+        const QImage frame = movie->currentImage();
+        if (!frame.isNull()) m_images.insert(key, new QImage(frame), 1);
+        pauseUnseen();
+        emit frameChanged();
+    });
+    movie->start();
+}
+
+void ChatMediaCache::pauseUnseen() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = m_movies.begin(); it != m_movies.end(); ++it)
+        if (it->movie->state() == QMovie::Running && now - it->seen > kUnseenPauseMs) it->movie->setPaused(true);
+}
+
+bool ChatMediaCache::animated(const QString& room, const PlazaAttachment& file) const {
+    const auto it = m_movies.constFind(room + QLatin1Char('/') + file.id);
+    return it != m_movies.constEnd() && it->movie->state() == QMovie::Running;
 }
 
 const QImage* ChatMediaCache::cached(const QString& room, const PlazaAttachment& file) const {
@@ -196,6 +259,10 @@ bool ChatMessageDelegate::showsInlineImage(const PlazaAttachment& a) {
     return isImageType(a) && (!a.size || *a.size <= kInlineLimit);
 }
 
+bool ChatMessageDelegate::playsInline(const PlazaAttachment& a) {
+    return a.media_type && a.media_type->toLower() == QLatin1String("video/mp4") && (!a.size || *a.size <= 5242880);
+}
+
 struct ChatMessageDelegate::Geometry {
     int height = 0;
     int dayTop = -1;   // y of the day pill, -1: none
@@ -210,7 +277,7 @@ struct ChatMessageDelegate::Geometry {
     QList<Attachment> attachments;
     QList<QRect> chips;
     QRect threadLink;
-    QList<QPair<ChatRowHit::Kind, QRect>> bar;
+    int bandTop = 0;  // top of the message below its dividers
 };
 
 ChatMessageDelegate::ChatMessageDelegate(ChatTimelineModel* model, Context context, QObject* parent)
@@ -278,6 +345,9 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
                     if (const QImage* img = m_context.media->cached(*room, a)) size = ChatRules::displaySize(img->size());
                 ga.media = QRect(textLeft, cy, size.width(), size.height());
                 cy += size.height() + 6;
+            } else if (room && playsInline(a)) {
+                ga.media = QRect(textLeft, cy, 280, 158);
+                cy += 158 + 6;
             }
             const int cardH = a.size ? 46 : 34;
             ga.card = QRect(textLeft, cy, std::min(kCardMaxW, textWidth), cardH);
@@ -310,23 +380,42 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
     }
     const int contentBottom = std::max(cy, l.showsHeader ? g.avatar.bottom() + 1 : cy);
     g.height = contentBottom + 2 - rect.top();
-    // The action bar (hovered rows that are not deleted).
-    if (!deleted) {
-        QList<ChatRowHit::Kind> kinds{ChatRowHit::Kind::save, ChatRowHit::Kind::react};
-        const bool threadable = !m.parent_id && m_model->threadRoot() != m.id;
-        if (threadable) kinds.append(ChatRowHit::Kind::reply);
-        const bool mine = m_context.me && !m_context.me().isEmpty() && m_context.me() == m.user_id;
-        if (mine && m.version) kinds << ChatRowHit::Kind::edit << ChatRowHit::Kind::remove;
-        const int barW = int(kinds.size()) * kBarButtonW + 6;
-        int x = rect.right() - kSide - barW + 3;
-        const int top = rect.top() + 2;
-        for (ChatRowHit::Kind k : kinds) {
-            g.bar.append({k, QRect(x, top, kBarButtonW, kBarButtonH)});
-            x += kBarButtonW;
-        }
-    }
+    g.bandTop = g.avatar.top() - (l.showsHeader ? 6 : 1);
     return g;
 }
+
+ChatMessageDelegate::ActionBar ChatMessageDelegate::actionBar(const QRect& rect, int row, const QRect& viewport) const {
+    const PlazaMessage& m = m_model->message(row);
+    if (m.deleted_at) return {};
+    QList<ChatRowHit::Kind> kinds{ChatRowHit::Kind::save, ChatRowHit::Kind::react};
+    const bool threadable = !m.parent_id && m_model->threadRoot() != m.id;
+    if (threadable) kinds.append(ChatRowHit::Kind::reply);
+    const bool mine = m_context.me && !m_context.me().isEmpty() && m_context.me() == m.user_id;
+    if (mine && m.version) kinds << ChatRowHit::Kind::edit << ChatRowHit::Kind::remove;
+    // Over the message's top right corner, 18 in from the right and 12 up over the row above;
+    // kept whole inside the visible area, so a row cut by the top or bottom edge still shows it.
+    const int barW = int(kinds.size()) * kBarButtonW + 6;
+    const int bandTop = layoutRow(rect, row).bandTop;
+    int left = std::max(viewport.left() + 4, rect.right() - kSide - barW + 1);
+    int top = bandTop - 12;
+    top = std::min(top, viewport.bottom() - kBarButtonH - 4);
+    top = std::max(top, viewport.top() + 4);
+    ActionBar bar;
+    int x = left + 3;
+    for (ChatRowHit::Kind k : kinds) {
+        bar.append({k, QRect(x, top, kBarButtonW, kBarButtonH)});
+        x += kBarButtonW;
+    }
+    return bar;
+}
+
+QRect ChatMessageDelegate::selectableText(const QRect& rect, int row) const {
+    const PlazaMessage& m = m_model->message(row);
+    if (m.deleted_at || m.body.isEmpty()) return {};
+    return layoutRow(rect, row).body;
+}
+
+QFont ChatMessageDelegate::bodyFont() const { return font(m_bodySize); }
 
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
@@ -340,10 +429,6 @@ QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& pos) const {
     const Geometry g = layoutRow(rect, row);
-    const PlazaMessage& m = m_model->message(row);
-    if (m_hovered == m.id)
-        for (const auto& [kind, r] : g.bar)
-            if (r.contains(pos)) return {kind, -1, r};
     for (int i = 0; i < g.chips.size(); ++i)
         if (g.chips[i].contains(pos)) return {ChatRowHit::Kind::chip, i, g.chips[i]};
     if (g.threadLink.contains(pos)) return {ChatRowHit::Kind::threadLink, -1, g.threadLink};
@@ -449,7 +534,8 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setFont(font(m_bodySize, QFont::Normal, true));
         p->setPen(PlazaTokens::mutedForeground.current());
         p->drawText(g.body, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("This message was deleted."));
-    } else if (!m.body.isEmpty()) {
+    } else if (!m.body.isEmpty() && m_selecting != m.id) {
+        // (Skipped while the selectable copy of the text lies over it.)
         p->setFont(font(m_bodySize));
         p->setPen(PlazaTokens::foreground.current());
         p->drawText(g.body, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m.body);
@@ -460,7 +546,24 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     for (int i = 0; i < g.attachments.size() && i < m.attachments.size(); ++i) {
         const PlazaAttachment& a = m.attachments.at(i);
         const auto& ga = g.attachments.at(i);
-        if (!ga.media.isEmpty()) {
+        if (!ga.media.isEmpty() && playsInline(a)) {
+            // The video's poster: a dark frame with a play button; the player opens on a click.
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(ga.media), 10, 10);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(20, 22, 28));
+            p->drawPath(clip);
+            const QPointF c = QRectF(ga.media).center();
+            p->setBrush(QColor(255, 255, 255, 230));
+            p->drawEllipse(c, 22, 22);
+            QPainterPath triangle;
+            triangle.moveTo(c + QPointF(-7, -11));
+            triangle.lineTo(c + QPointF(12, 0));
+            triangle.lineTo(c + QPointF(-7, 11));
+            triangle.closeSubpath();
+            p->setBrush(QColor(20, 22, 28));
+            p->drawPath(triangle);
+        } else if (!ga.media.isEmpty()) {
             const QImage* img = (room && m_context.media) ? m_context.media->image(*room, a) : nullptr;
             QPainterPath clip;
             clip.addRoundedRect(QRectF(ga.media), 10, 10);
@@ -525,27 +628,31 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                         (m.reply_count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies")));
     }
 
-    // Action bar.
-    if (hovered && !g.bar.isEmpty()) {
-        QRect bar = g.bar.first().second.united(g.bar.last().second).adjusted(-3, 0, 3, 0);
-        plaza::ui::paintShadow(p, QRectF(bar), 8, PlazaTokens::shadowCard.current(), 4, 1);
-        p->setPen(QPen(PlazaTokens::border.current(), 1));
-        p->setBrush(PlazaTokens::card.current());
-        p->drawRoundedRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        const bool saved = m.saved.value_or(false);
-        for (const auto& [kind, r] : g.bar) {
-            QString symbol;
-            switch (kind) {
-            case ChatRowHit::Kind::save: symbol = saved ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"); break;
-            case ChatRowHit::Kind::react: symbol = QStringLiteral("face.smiling"); break;
-            case ChatRowHit::Kind::reply: symbol = QStringLiteral("bubble.left"); break;
-            case ChatRowHit::Kind::edit: symbol = QStringLiteral("pencil"); break;
-            case ChatRowHit::Kind::remove: symbol = QStringLiteral("trash"); break;
-            default: break;
-            }
-            PlazaIcons::paint(p, QRectF(r.center().x() - 7, r.center().y() - 7, 14, 14), symbol,
-                              PlazaTokens::mutedForeground.current());
+    p->restore();
+}
+
+void ChatMessageDelegate::paintActionBar(QPainter* p, int row, const ActionBar& bar) const {
+    if (bar.isEmpty()) return;
+    const PlazaMessage& m = m_model->message(row);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect frame = bar.first().second.united(bar.last().second).adjusted(-3, 0, 3, 0);
+    plaza::ui::paintShadow(p, QRectF(frame), 8, PlazaTokens::shadowCard.current(), 4, 1);
+    p->setPen(QPen(PlazaTokens::border.current(), 1));
+    p->setBrush(PlazaTokens::card.current());
+    p->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const bool saved = m.saved.value_or(false);
+    for (const auto& [kind, r] : bar) {
+        QString symbol;
+        switch (kind) {
+        case ChatRowHit::Kind::save: symbol = saved ? QStringLiteral("bookmark.fill") : QStringLiteral("bookmark"); break;
+        case ChatRowHit::Kind::react: symbol = QStringLiteral("face.smiling"); break;
+        case ChatRowHit::Kind::reply: symbol = QStringLiteral("bubble.left"); break;
+        case ChatRowHit::Kind::edit: symbol = QStringLiteral("pencil"); break;
+        case ChatRowHit::Kind::remove: symbol = QStringLiteral("trash"); break;
+        default: break;
         }
+        PlazaIcons::paint(p, QRectF(r.center().x() - 7, r.center().y() - 7, 14, 14), symbol, PlazaTokens::mutedForeground.current());
     }
     p->restore();
 }
@@ -572,38 +679,256 @@ bool ChatTimelineView::atBottom() const {
     return verticalScrollBar()->value() >= verticalScrollBar()->maximum() - 4;
 }
 
-void ChatTimelineView::mouseMoveEvent(QMouseEvent* event) {
-    auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate());
-    const QModelIndex index = indexAt(event->position().toPoint());
+ChatMessageDelegate* ChatTimelineView::rowDelegate() const { return qobject_cast<ChatMessageDelegate*>(itemDelegate()); }
+
+ChatTimelineModel* ChatTimelineView::timelineModel() const { return qobject_cast<ChatTimelineModel*>(model()); }
+
+void ChatTimelineView::setModel(QAbstractItemModel* model) {
+    QListView::setModel(model);
+    if (!model) return;
+    // Rows change under the open text selection: it follows its message or closes.
+    auto follow = [this] { QTimer::singleShot(0, this, [this] { placeSelection(); }); };
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(model, &QAbstractItemModel::dataChanged, this, follow);
+}
+
+int ChatTimelineView::hoveredRow() const {
+    ChatMessageDelegate* delegate = rowDelegate();
+    ChatTimelineModel* m = timelineModel();
+    if (!delegate || !m || !delegate->hovered()) return -1;
+    return m->rowOf(*delegate->hovered());
+}
+
+ChatMessageDelegate::ActionBar ChatTimelineView::actionBar() const {
+    const int row = hoveredRow();
+    if (row < 0) return {};
+    const QRect rect = visualRect(model()->index(row, 0));
+    if (!rect.intersects(viewport()->rect())) return {};
+    return rowDelegate()->actionBar(rect, row, viewport()->rect());
+}
+
+ChatRowHit ChatTimelineView::barHit(const QPoint& pos) const {
+    for (const auto& [kind, r] : actionBar())
+        if (r.contains(pos)) return {kind, -1, r};
+    return {};
+}
+
+ChatRowHit ChatTimelineView::hitAt(const QPoint& pos, int* row) const {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (const ChatRowHit bar = barHit(pos); bar.kind != ChatRowHit::Kind::none) {
+        if (row) *row = hoveredRow();
+        return bar;
+    }
+    const QModelIndex index = indexAt(pos);
+    if (row) *row = index.isValid() ? index.row() : -1;
+    if (!delegate || !index.isValid()) return {};
+    return delegate->hit(visualRect(index), index.row(), pos);
+}
+
+void ChatTimelineView::updateHover(const QPoint& pos) {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (!delegate) return;
     std::optional<QString> id;
-    if (index.isValid()) id = index.data(ChatTimelineModel::MessageIDRole).toString();
-    if (delegate && delegate->hovered() != id) {
+    // The bar reaches over the row above: while the pointer is on it, its row keeps the hover.
+    if (barHit(pos).kind != ChatRowHit::Kind::none) id = delegate->hovered();
+    else if (const QModelIndex index = indexAt(pos); index.isValid() && viewport()->rect().contains(pos))
+        id = index.data(ChatTimelineModel::MessageIDRole).toString();
+    if (delegate->hovered() != id) {
         delegate->setHovered(id);
         viewport()->update();
     }
-    if (delegate && index.isValid()) {
-        const ChatRowHit h = delegate->hit(visualRect(index), index.row(), event->position().toPoint());
-        viewport()->setCursor(h.kind == ChatRowHit::Kind::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    int row = -1;
+    const ChatRowHit h = hitAt(pos, &row);
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (h.kind != ChatRowHit::Kind::none) shape = Qt::PointingHandCursor;
+    else if (row >= 0 && delegate->selectableText(visualRect(model()->index(row, 0)), row).contains(pos)) shape = Qt::IBeamCursor;
+    viewport()->setCursor(shape);
+}
+
+void ChatTimelineView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging && m_selection && m_selection->isVisible()) {
+        forward(event);
+        return;
     }
+    updateHover(event->position().toPoint());
     QListView::mouseMoveEvent(event);
 }
 
-void ChatTimelineView::mouseReleaseEvent(QMouseEvent* event) {
-    auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate());
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (delegate && index.isValid() && event->button() == Qt::LeftButton) {
-        const ChatRowHit h = delegate->hit(visualRect(index), index.row(), event->position().toPoint());
-        if (h.kind != ChatRowHit::Kind::none) {
-            emit hitClicked(index.row(), h, viewport()->mapToGlobal(h.rect.bottomLeft()));
-            event->accept();
+void ChatTimelineView::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    int row = -1;
+    if (event->button() == Qt::LeftButton && hitAt(pos, &row).kind == ChatRowHit::Kind::none && row >= 0) {
+        ChatMessageDelegate* delegate = rowDelegate();
+        if (delegate && delegate->selectableText(visualRect(model()->index(row, 0)), row).contains(pos)) {
+            // Pressing on the text starts a selection in its selectable copy; the drag that
+            // follows goes on in it.
+            setCurrentIndex(model()->index(row, 0));
+            openSelection(row);
+            m_dragging = true;
+            forward(event);
             return;
         }
+    }
+    closeSelection();
+    QListView::mousePressEvent(event);
+}
+
+void ChatTimelineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragging) {
+        m_dragging = false;
+        if (m_selection && m_selection->isVisible()) forward(event);
+        return;
+    }
+    int row = -1;
+    const ChatRowHit h = hitAt(event->position().toPoint(), &row);
+    if (row >= 0 && event->button() == Qt::LeftButton && h.kind != ChatRowHit::Kind::none) {
+        emit hitClicked(row, h, viewport()->mapToGlobal(h.rect.bottomLeft()));
+        event->accept();
+        return;
     }
     QListView::mouseReleaseEvent(event);
 }
 
+void ChatTimelineView::forward(QMouseEvent* event) {
+    QWidget* target = m_selection->viewport();
+    const QPointF local = target->mapFrom(viewport(), event->position().toPoint());
+    QMouseEvent copy(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(), event->buttons(),
+                     event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(target, &copy);
+}
+
+void ChatTimelineView::openSelection(int row) {
+    ChatMessageDelegate* delegate = rowDelegate();
+    ChatTimelineModel* m = timelineModel();
+    if (!delegate || !m || row < 0 || row >= m->rowCount()) return;
+    if (!m_selection) {
+        m_selection = new QTextEdit(viewport());
+        m_selection->setObjectName(QStringLiteral("messageText"));
+        m_selection->setAccessibleName(QStringLiteral("Message text"));
+        m_selection->setReadOnly(true);
+        m_selection->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_selection->setFrameShape(QFrame::NoFrame);
+        m_selection->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_selection->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_selection->setLineWrapMode(QTextEdit::WidgetWidth);
+        m_selection->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_selection->setAcceptRichText(false);
+        m_selection->setContextMenuPolicy(Qt::DefaultContextMenu);
+        m_selection->document()->setDocumentMargin(0);
+        m_selection->setContentsMargins(0, 0, 0, 0);
+        m_selection->viewport()->setAutoFillBackground(false);
+        m_selection->setAutoFillBackground(false);
+        m_selection->setAttribute(Qt::WA_TranslucentBackground);
+        m_selection->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+        m_selection->installEventFilter(this);
+        m_selection->hide();
+    }
+    const PlazaMessage& message = m->message(row);
+    m_selectionID = message.id;
+    m_selectionBody = message.body;
+    QPalette pal = m_selection->palette();
+    pal.setColor(QPalette::Text, PlazaTokens::foreground.current());
+    pal.setColor(QPalette::Base, Qt::transparent);
+    QColor highlight = PlazaTokens::primary.current();
+    highlight.setAlphaF(0.3);
+    pal.setColor(QPalette::Highlight, highlight);
+    pal.setColor(QPalette::HighlightedText, PlazaTokens::foreground.current());
+    m_selection->setPalette(pal);
+    m_selection->setFont(delegate->bodyFont());
+    m_selection->setPlainText(message.body);
+    delegate->setSelecting(message.id);
+    placeSelection();
+    if (!m_selection) return;
+    m_selection->show();
+    m_selection->raise();
+    m_selection->setFocus(Qt::MouseFocusReason);
+    viewport()->update();
+}
+
+bool ChatTimelineView::selectText(int row) {
+    openSelection(row);
+    if (!m_selection || !m_selection->isVisible()) return false;
+    m_selection->selectAll();
+    m_selection->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void ChatTimelineView::placeSelection() {
+    if (!m_selection || m_selectionID.isEmpty()) return;
+    ChatMessageDelegate* delegate = rowDelegate();
+    ChatTimelineModel* m = timelineModel();
+    const int row = m ? m->rowOf(m_selectionID) : -1;
+    if (!delegate || row < 0 || m->message(row).body != m_selectionBody || m->message(row).deleted_at) {
+        closeSelection();
+        return;
+    }
+    const QRect body = delegate->selectableText(visualRect(model()->index(row, 0)), row);
+    if (body.isEmpty()) {
+        closeSelection();
+        return;
+    }
+    m_selection->setGeometry(body.adjusted(0, 0, 0, 2));
+}
+
+void ChatTimelineView::closeSelection() {
+    if (m_selectionID.isEmpty()) return;
+    m_selectionID.clear();
+    m_selectionBody.clear();
+    if (ChatMessageDelegate* delegate = rowDelegate()) delegate->setSelecting(std::nullopt);
+    m_dragging = false;
+    if (m_selection) {
+        const bool hadFocus = m_selection->hasFocus();
+        m_selection->hide();
+        if (hadFocus) setFocus(Qt::OtherFocusReason);
+    }
+    viewport()->update();
+}
+
+bool ChatTimelineView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_selection) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            closeSelection();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // Its own context menu and a switch to another window keep it open.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_selection && !m_selection->hasFocus()) closeSelection();
+                });
+        }
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+void ChatTimelineView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    placeSelection();
+    // The rows moved under a resting pointer: the hover (and its bar, kept inside the visible
+    // area) follow.
+    if (underMouse()) updateHover(viewport()->mapFromGlobal(QCursor::pos()));
+    if (hoveredRow() >= 0) viewport()->update();
+}
+
+void ChatTimelineView::updateGeometries() {
+    QListView::updateGeometries();
+    placeSelection();
+}
+
+void ChatTimelineView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    // The hovered row's action bar, drawn over every row.
+    const ChatMessageDelegate::ActionBar bar = actionBar();
+    if (bar.isEmpty()) return;
+    QPainter p(viewport());
+    rowDelegate()->paintActionBar(&p, hoveredRow(), bar);
+}
+
 void ChatTimelineView::leaveEvent(QEvent* event) {
-    if (auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate()); delegate && delegate->hovered()) {
+    if (ChatMessageDelegate* delegate = rowDelegate(); delegate && delegate->hovered()) {
         delegate->setHovered(std::nullopt);
         viewport()->update();
     }
@@ -624,18 +949,25 @@ void ChatTimelineView::keyPressEvent(QKeyEvent* event) {
         emit menuRequested(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).topLeft() + QPoint(60, 20)));
         return;
     }
+    if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
+        // The current message's text, as its menu's "Copy" does.
+        ChatTimelineModel* m = timelineModel();
+        ChatMessageDelegate* delegate = rowDelegate();
+        if (m && delegate && delegate->context().copy && !m->message(currentIndex().row()).deleted_at)
+            delegate->context().copy(m->message(currentIndex().row()).body);
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 
 bool ChatTimelineView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        auto* delegate = qobject_cast<ChatMessageDelegate*>(itemDelegate());
-        auto* model = qobject_cast<ChatTimelineModel*>(this->model());
-        const QModelIndex index = indexAt(help->pos());
-        if (delegate && model && index.isValid()) {
-            const ChatRowHit h = delegate->hit(visualRect(index), index.row(), help->pos());
-            const PlazaMessage& m = model->message(index.row());
+        ChatTimelineModel* model = timelineModel();
+        int row = -1;
+        const ChatRowHit h = hitAt(help->pos(), &row);
+        if (model && row >= 0) {
+            const PlazaMessage& m = model->message(row);
             QString tip;
             switch (h.kind) {
             case ChatRowHit::Kind::save:
@@ -657,7 +989,9 @@ bool ChatTimelineView::viewportEvent(QEvent* event) {
                 if (h.index < m.attachments.size()) tip = QStringLiteral("Save ") + m.attachments[h.index].name;
                 break;
             case ChatRowHit::Kind::image:
-                if (h.index < m.attachments.size()) tip = QStringLiteral("Open ") + m.attachments[h.index].name;
+                if (h.index < m.attachments.size())
+                    tip = (ChatMessageDelegate::playsInline(m.attachments[h.index]) ? QStringLiteral("Play ") : QStringLiteral("Open ")) +
+                          m.attachments[h.index].name;
                 break;
             case ChatRowHit::Kind::none: break;
             }

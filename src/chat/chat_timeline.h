@@ -53,8 +53,11 @@ private:
     std::optional<QString> m_threadRoot;
 };
 
+class QMovie;
+
 // Downloaded inline pictures of the open page: at most 120 decoded images, keyed by room and
 // attachment id; failures remembered so they are not fetched again while the page lives.
+// Animated GIFs play: a few movies at a time, each paused while its row is not painted.
 class ChatMediaCache : public QObject {
     Q_OBJECT
 public:
@@ -67,10 +70,25 @@ public:
     // The picture when it is loaded already; never starts a download.
     const QImage* cached(const QString& room, const PlazaAttachment& file) const;
 
+    // Animations playing or paused (tests).
+    int movieCount() const { return int(m_movies.size()); }
+    bool animated(const QString& room, const PlazaAttachment& file) const;
+
 signals:
     void loaded();
+    // An animated picture moved on to its next frame (repaint, no relayout).
+    void frameChanged();
 
 private:
+    void startMovie(const QString& key, const QByteArray& bytes);
+    void pauseUnseen();
+
+    struct Movie {
+        QMovie* movie = nullptr;
+        qint64 seen = 0;  // when its row was last painted (ms since the epoch)
+    };
+    QHash<QString, Movie> m_movies;
+    QList<QString> m_movieOrder;  // oldest first
     Fetch m_fetch;
     mutable QCache<QString, QImage> m_images{120};
     QSet<QString> m_loading;
@@ -92,16 +110,28 @@ public:
         std::function<QString()> me;
         std::function<std::optional<QString>()> room;  // the open room (inline media)
         ChatMediaCache* media = nullptr;
+        std::function<void(const QString&)> copy;  // plain text to the clipboard
     };
     ChatMessageDelegate(ChatTimelineModel* model, Context context, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    using ActionBar = QList<QPair<ChatRowHit::Kind, QRect>>;
+
     void setHovered(const std::optional<QString>& id) { m_hovered = id; }
     const std::optional<QString>& hovered() const { return m_hovered; }
     // What the point `pos` (in the row's coordinates, row rect `rect`) hits.
     ChatRowHit hit(const QRect& rect, int row, const QPoint& pos) const;
+    // The hover action bar of a row (row rect `rect`): its buttons over the message's top right
+    // corner, kept whole inside `viewport`. Empty for a deleted message.
+    ActionBar actionBar(const QRect& rect, int row, const QRect& viewport) const;
+    void paintActionBar(QPainter* painter, int row, const ActionBar& bar) const;
+    // Where the row's text is drawn (empty: nothing to select) and in which font.
+    QRect selectableText(const QRect& rect, int row) const;
+    QFont bodyFont() const;
+    // The row whose text lies under its selectable copy (its painted text is left out).
+    void setSelecting(const std::optional<QString>& id) { m_selecting = id; }
     // Text size scale: "standard", "large", "larger".
     void setTextSize(const QString& size);
     void clearSizes() { m_heights.clear(); }
@@ -109,6 +139,8 @@ public:
     QString textSize() const { return m_textSize; }
 
     static bool showsInlineImage(const PlazaAttachment& a);
+    // An MP4 of at most 5 MiB: a poster in the timeline that plays when clicked.
+    static bool playsInline(const PlazaAttachment& a);
 
 private:
     struct Geometry;
@@ -117,20 +149,35 @@ private:
     ChatTimelineModel* m_model;
     Context m_context;
     std::optional<QString> m_hovered;
+    std::optional<QString> m_selecting;
     QString m_textSize = QStringLiteral("standard");
     qreal m_bodySize = 16;
     qreal m_timeSize = 12;
     mutable QHash<QString, QPair<int, int>> m_heights;  // id → (width, height)
 };
 
-// The list view of the timeline: hover tracking, clicks on the painted parts, and a relayout
-// when a picture arrives.
+class QTextEdit;
+
+// The list view of the timeline: hover tracking, the hovered row's action bar (drawn over the
+// rows, inside the visible area), clicks on the painted parts, and text selection: pressing on
+// a message's text opens a read-only selectable copy of it right over the painted text (one
+// editor for the whole view, never one per row), so it can be selected and copied.
 class ChatTimelineView : public QListView {
     Q_OBJECT
 public:
     explicit ChatTimelineView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
     void relayout() { scheduleDelayedItemsLayout(); }
     bool atBottom() const;
+
+    // The hovered row's action bar in viewport coordinates (empty: none shown).
+    ChatMessageDelegate::ActionBar actionBar() const;
+    // Opens the selectable copy of the row's text with all of it selected and the keyboard
+    // focus in it (false: the row has no text).
+    bool selectText(int row);
+    // The selectable copy while it is open, else null.
+    QTextEdit* textSelection() const { return m_selectionID.isEmpty() ? nullptr : m_selection; }
+    void closeSelection();
 
 signals:
     void hitClicked(int row, ChatRowHit hit, QPoint globalPos);
@@ -138,9 +185,31 @@ signals:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ChatMessageDelegate* rowDelegate() const;
+    ChatTimelineModel* timelineModel() const;
+    int hoveredRow() const;
+    ChatRowHit barHit(const QPoint& pos) const;
+    // What the point hits: the action bar first, then the row under it (`row` set, -1: none).
+    ChatRowHit hitAt(const QPoint& pos, int* row) const;
+    void updateHover(const QPoint& pos);
+    void openSelection(int row);
+    void placeSelection();
+    void forward(QMouseEvent* event);
+
+    QTextEdit* m_selection = nullptr;
+    QString m_selectionID;
+    QString m_selectionBody;
+    bool m_dragging = false;
 };

@@ -13,12 +13,14 @@
 #include "design/tokens.h"
 #include "design/widgets.h"
 #include "platform/desktop_seams.h"
+#include "platform/plugin_library.h"
 #include "platform/url_opener.h"
 #include "screenkit/huddle_engine.h"
 
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -65,13 +67,15 @@ private:
     bool m_border;
 };
 
+QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file);
+
 }  // namespace
 
 NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)) {
     setAcceptDrops(true);
     PlazaChatModel::Hooks hooks{m_services.signedOut, m_services.canMarkRead, m_services.takeDraft, m_services.takeSearch,
-                                m_services.openAgent};
+                                m_services.openAgent, m_services.allowAlerts};
     m_model = new PlazaChatModel(api, std::move(hooks), m_services.huddle, this);
     QPointer<PlazaChatModel> model(m_model);
     m_media = new ChatMediaCache(
@@ -199,7 +203,10 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_delegate = new ChatMessageDelegate(
         m_timelineModel,
         ChatMessageDelegate::Context{[model] { return model ? model->me() : QString(); },
-                                     [model] { return model ? model->selectedRoom() : std::nullopt; }, m_media},
+                                     [model] { return model ? model->selectedRoom() : std::nullopt; }, m_media,
+                                     [this](const QString& text) {
+                                         if (m_services.clipboard) m_services.clipboard->setText(text);
+                                     }},
         m_timeline);
     m_timeline->setItemDelegate(m_delegate);
     roomCol->addWidget(m_timeline, 1);
@@ -212,10 +219,11 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
         m_timeline->relayout();
         m_timeline->viewport()->update();
     });
+    connect(m_media, &ChatMediaCache::frameChanged, m_timeline->viewport(), qOverload<>(&QWidget::update));
     connect(m_timeline, &ChatTimelineView::hitClicked, this,
             [this](int row, ChatRowHit hit, QPoint at) { onHit(row, hit, at, m_timelineModel); });
     connect(m_timeline, &ChatTimelineView::menuRequested, this, [this](int row, QPoint at) {
-        if (row >= 0 && row < m_timelineModel->rowCount()) showMessageMenu(m_timelineModel->message(row), at);
+        if (row >= 0 && row < m_timelineModel->rowCount()) showMessageMenu(m_timelineModel->message(row), at, m_timeline);
     });
     connect(m_timeline->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         // Reaching the top loads the next older page.
@@ -464,7 +472,7 @@ void NativeChatView::showReactMenu(const PlazaMessage& m, QPoint at) {
     menu->popup(at);
 }
 
-void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at) {
+void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimelineView* view) {
     if (m.deleted_at) return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -483,10 +491,22 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at) {
     menu->addAction(QStringLiteral("Copy"), this, [this, m] {
         if (m_services.clipboard) m_services.clipboard->setText(m.body);
     });
+    if (view && !m.body.isEmpty()) {
+        // Part of the text: the keyboard selects in the selectable copy.
+        QPointer<ChatTimelineView> target(view);
+        menu->addAction(QStringLiteral("Select text"), this, [target, m] {
+            if (!target) return;
+            if (auto* rows = qobject_cast<ChatTimelineModel*>(target->model())) target->selectText(rows->rowOf(m.id));
+        });
+    }
     if (m.reply_count > 0 && m_model->threadable(m))
         menu->addAction(QStringLiteral("Open thread"), this, [this, m] { m_model->openThread(m); });
-    for (const PlazaAttachment& a : m.attachments)
+    for (const PlazaAttachment& a : m.attachments) {
+        if (ChatMessageDelegate::playsInline(a))
+            menu->addAction(QStringLiteral("Play ") + a.name, this,
+                            [this, a] { playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, a); });
         menu->addAction(QStringLiteral("Save ") + a.name, this, [this, a] { saveAttachment(a); });
+    }
     if (m_model->isMine(m) && m.version) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Edit"), this, [this, m] { m_model->beginEdit(m); });
@@ -517,6 +537,61 @@ QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model,
     else QDesktopServices::openUrl(url);
 }
 
+using CreateChatVideo = QWidget* (*)(const QByteArray*, QWidget*);
+
+// The video back end, loaded the first time a video plays; null when it is not installed.
+CreateChatVideo chatVideoFactory() {
+#ifdef PLAZA_CHAT_MEDIA_LIBRARY
+    static const auto create = reinterpret_cast<CreateChatVideo>(plazaResolvePluginSymbol(PLAZA_CHAT_MEDIA_LIBRARY, "plaza_create_chat_video"));
+    return create;
+#else
+    return nullptr;
+#endif
+}
+
+QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file) {
+    const std::optional<QByteArray> bytes = co_await model->downloadAttachment(file);
+    if (!view || !bytes) co_return;
+    const CreateChatVideo create = chatVideoFactory();
+    QWidget* player = nullptr;
+    if (create) player = create(&*bytes, nullptr);
+    if (!player) {
+        // No media framework here: the desktop's own player opens a private copy instead.
+        const std::optional<QString> path = chatMediaCopy(*bytes, file);
+        if (!path) co_return;
+        const QUrl url = QUrl::fromLocalFile(*path);
+        if (urls) urls->open(url);
+        else QDesktopServices::openUrl(url);
+        co_return;
+    }
+    auto* dialog = new QDialog(view);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("chatVideo"));
+    dialog->setWindowTitle(file.name);
+    dialog->setAccessibleName(QStringLiteral("Video ") + file.name);
+    auto* col = new QVBoxLayout(dialog);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->setSpacing(12);
+    auto* title = new PlazaLabel(file.name, sysFont(15, QFont::DemiBold), PlazaTokens::foreground, dialog);
+    col->addWidget(title);
+    player->setParent(dialog);
+    col->addWidget(player, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* close = new PlazaButton(QStringLiteral("Done"), PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, dialog);
+    close->setAccessibleName(QStringLiteral("Done"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(close);
+    col->addLayout(buttons);
+    plaza::ui::onThemeChange(dialog, [dialog] {
+        QPalette pal = dialog->palette();
+        pal.setColor(QPalette::Window, PlazaTokens::card.current());
+        dialog->setPalette(pal);
+    });
+    dialog->resize(640, 420);
+    dialog->show();
+}
+
 }  // namespace
 
 void NativeChatView::saveAttachment(const PlazaAttachment& file) {
@@ -527,7 +602,10 @@ void NativeChatView::saveAttachment(const PlazaAttachment& file) {
 void NativeChatView::openAttachment(int row, int index, ChatTimelineModel* timeline) {
     const PlazaMessage& m = timeline->message(row);
     if (index < 0 || index >= m.attachments.size()) return;
-    openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
+    if (ChatMessageDelegate::playsInline(m.attachments[index]))
+        playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
+    else
+        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
 }
 
 void NativeChatView::pickFiles() {
@@ -577,7 +655,7 @@ void NativeChatView::syncSheets() {
     if (want.isEmpty()) return;
     m_sheet = chatBuildSheet(want, *m_model, this, m_delegate, m_media,
                              [this](int row, ChatRowHit hit, QPoint at, ChatTimelineModel* t) { onHit(row, hit, at, t); },
-                             [this](const PlazaMessage& msg, QPoint at) { showMessageMenu(msg, at); });
+                             [this](const PlazaMessage& msg, QPoint at, ChatTimelineView* view) { showMessageMenu(msg, at, view); });
     if (!m_sheet) return;
     QPointer<QDialog> sheet = m_sheet;
     const QString kind = want;

@@ -46,6 +46,7 @@ public:
         std::function<QString()> takeDraft;
         std::function<QString()> takeSearch;
         std::function<void()> openAgent;
+        std::function<bool()> allowAlerts;  // asks for desktop alerts; true: they may show
     };
     NativeChatView(PlazaAPI& api, Services services, QWidget* parent = nullptr);
     ~NativeChatView() override;
@@ -69,7 +70,7 @@ private:
     void syncMessages();
     void syncSheets();
     void onHit(int row, const ChatRowHit& hit, QPoint at, ChatTimelineModel* timeline);
-    void showMessageMenu(const PlazaMessage& m, QPoint at);
+    void showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimelineView* view);
     void showReactMenu(const PlazaMessage& m, QPoint at);
     void saveAttachment(const PlazaAttachment& file);
     void openAttachment(int row, int index, ChatTimelineModel* timeline);

@@ -27,11 +27,11 @@ namespace {
 
 using Model = PlazaProductBoardsModel;
 
-// A filled circle 6 points across in a token colour (the portal's state).
+// A filled circle in a token colour (a portal's state, a column's tone).
 class Dot : public QWidget {
 public:
-    Dot(PlazaColor colour, QWidget* parent) : QWidget(parent), m_colour(colour) {
-        setFixedSize(6, 6);
+    Dot(PlazaColor colour, QWidget* parent, int size = 6) : QWidget(parent), m_colour(colour) {
+        setFixedSize(size, size);
         plaza::ui::setAccessibleHidden(this);
         plaza::ui::onThemeChange(this, [this] { update(); });
     }
@@ -189,8 +189,13 @@ void NativeProductBoardColumn::dropEvent(QDropEvent* event) {
     update();
     // One plain-text item: the task id (only the first line counts).
     const QString id = event->mimeData()->text().section(QLatin1Char('\n'), 0, 0).trimmed();
+    // Only a task of the board, and only onto another column than its own.
     bool known = false;
-    for (const auto& t : m_model.tasks()) known = known || t.id == id;
+    for (const auto& t : m_model.tasks())
+        if (t.id == id) {
+            known = t.status != m_column.status;
+            break;
+        }
     if (!known) return;
     event->acceptProposedAction();
     Model::start(m_model.move(id, m_column.status));
@@ -345,10 +350,20 @@ QWidget* NativeProductBoardsView::board() {
         }();
         const auto cards = PlazaProductBoards::cards(tasks, c.status);
         auto* head = new QHBoxLayout;
-        auto* label = text(c.label, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, column);
+        head->setSpacing(6);
+        const PlazaTone tone = c.status == QLatin1String("In progress")    ? PlazaTone::info
+                               : c.status == QLatin1String("Needs review") ? PlazaTone::warning
+                               : c.status == QLatin1String("Done")         ? PlazaTone::success
+                                                                           : PlazaTone::neutral;
+        head->addWidget(new Dot(plaza::tone::foreground(tone), column, 7));
+        auto* label = text(c.label, PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, column);
         label->setHeading(true);
-        head->addWidget(label, 1);
-        head->addWidget(text(QString::number(all), PlazaTokens::Typeface::small(), PlazaTokens::faint, column));
+        label->setWordWrap(false);
+        head->addWidget(label);
+        auto* total = new PlazaStatusBadge(QString::number(all), PlazaTone::neutral, false, column);
+        plaza::ui::setAccessibleHidden(total);
+        head->addWidget(total);
+        head->addStretch(1);
         col->addLayout(head);
         column->setAccessibleName(c.label + QStringLiteral(", %1 tasks").arg(all));
         auto* inner = new QWidget;

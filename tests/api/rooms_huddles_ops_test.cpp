@@ -82,6 +82,9 @@ TEST(RoomOps, FileDownloadIsRawAndLimited) {
     });
     EXPECT_EQ(runTask(downloadMessageFile(client.api(), "f 1", "general")).size(), 5 * 1024 * 1024);
     EXPECT_EQ(lastRequest(client.c.server).target, "/api/rooms/general/files/f%201");
+    // An id with "/" and ".." stays one path segment.
+    runTask(downloadMessageFile(client.api(), "../x/y?z", "a/b"));
+    EXPECT_EQ(lastRequest(client.c.server).target, "/api/rooms/a%2Fb/files/..%2Fx%2Fy%3Fz");
     EXPECT_EQ(outcomeOf([&] { runTask(downloadMessageFile(client.api(), "big", "general")); }),
               server("Could not download this file."));
 }

@@ -20,7 +20,11 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -68,4 +72,124 @@ TEST(ChatApplication, OpenMessagesPickARoomSendAMessageAndSeeIt) {
     EXPECT_TRUE(chat->composer()->field()->toPlainText().isEmpty());
     EXPECT_FALSE(chat->composer()->sendButton()->isEnabled());
     EXPECT_TRUE(chat->model().error().isEmpty());
+}
+
+namespace {
+
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+// Clicks the hovered row's action bar button of this kind (false: not shown).
+bool clickBar(ChatTimelineView* view, int row, ChatRowHit::Kind kind) {
+    view->scrollTo(view->model()->index(row, 0));
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    mouse(view->viewport(), QEvent::MouseMove, QPoint(rect.center().x(), rect.bottom() - 3), Qt::NoButton);
+    for (const auto& [k, r] : view->actionBar()) {
+        if (k != kind) continue;
+        mouse(view->viewport(), QEvent::MouseMove, r.center(), Qt::NoButton);
+        mouse(view->viewport(), QEvent::MouseButtonPress, r.center(), Qt::LeftButton);
+        mouse(view->viewport(), QEvent::MouseButtonRelease, r.center(), Qt::NoButton);
+        return true;
+    }
+    return false;
+}
+
+template <class T> T* named(QWidget* in, const QString& text) {
+    for (T* w : in->findChildren<T*>())
+        if (w->isVisible() && (w->text() == text || w->accessibleName() == text)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+// The rich room by pointer: earlier pages, a reaction from the hover bar, a message sent,
+// edited and deleted from its bar, and a thread opened from its link.
+TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBar) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) != nullptr; }));
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(ChatClient::waitFor([&] { return !m.loading() && m.loadedRoom().has_value(); }));
+    ChatRoomList* list = chat->roomList();
+    const int studio = list->rows()->rowOfRoom(QStringLiteral("studio"));
+    ASSERT_GE(studio, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->rows()->index(studio)).center());
+    ASSERT_TRUE(ChatClient::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    ASSERT_TRUE(ChatClient::waitFor([&] { return rows->rowCount() == 50; }));
+
+    // Earlier messages, from the button above the timeline.
+    QPushButton* earlier = named<QPushButton>(chat, QStringLiteral("Load earlier messages"));
+    ASSERT_NE(earlier, nullptr);
+    earlier->click();
+    ASSERT_TRUE(ChatClient::waitFor([&] { return rows->rowCount() == 100; }));
+
+    // A reaction from the bar's menu on the newest message.
+    const QString newest = rows->message(rows->rowCount() - 1).id;
+    QTimer::singleShot(300, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu->actions().first()->trigger();
+            menu->close();
+        }
+    });
+    ASSERT_TRUE(clickBar(view, rows->rowCount() - 1, ChatRowHit::Kind::react));
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        const int r = rows->rowOf(newest);
+        for (const PlazaReaction& x : rows->message(r).reactions.value_or(QList<PlazaReaction>{}))
+            if (x.mine && x.emoji == QString::fromUtf8("👍")) return true;
+        return false;
+    }));
+
+    // Send, edit from the bar, then delete from the bar.
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Draft for the <i>client</i>"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return rows->message(rows->rowCount() - 1).body == QStringLiteral("Draft for the <i>client</i>"); }));
+    const QString mine = rows->message(rows->rowCount() - 1).id;
+    QTest::qWait(100);
+    ASSERT_TRUE(clickBar(view, rows->rowOf(mine), ChatRowHit::Kind::edit));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr; }));
+    auto* editor = chat->sheet()->findChild<ChatMessageField*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Final for the client"));
+    named<QPushButton>(chat->sheet(), QStringLiteral("Save"))->click();
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        const int r = rows->rowOf(mine);
+        return r >= 0 && rows->message(r).body == QStringLiteral("Final for the client") && chat->sheet() == nullptr;
+    }));
+    ASSERT_TRUE(clickBar(view, rows->rowOf(mine), ChatRowHit::Kind::remove));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr; }));
+    named<QPushButton>(chat->sheet(), QStringLiteral("Delete message"))->click();
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        const int r = rows->rowOf(mine);
+        return r < 0 || rows->message(r).deleted_at.has_value();
+    }));
+
+    // A thread from its "replies" link.
+    int threadRow = -1;
+    for (int r = rows->rowCount() - 1; r >= 0 && threadRow < 0; --r)
+        if (rows->message(r).reply_count > 0 && !rows->message(r).deleted_at) threadRow = r;
+    ASSERT_GE(threadRow, 0);
+    view->scrollTo(rows->index(threadRow), QAbstractItemView::PositionAtCenter);
+    QTest::qWait(50);
+    const QRect rect = view->visualRect(rows->index(threadRow));
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+    QPoint link;
+    for (int y = rect.bottom(); y > rect.top() && link.isNull(); y -= 3)
+        for (int x = rect.left() + 60; x < rect.left() + 400 && link.isNull(); x += 6)
+            if (delegate->hit(rect, threadRow, QPoint(x, y)).kind == ChatRowHit::Kind::threadLink) link = QPoint(x, y);
+    ASSERT_FALSE(link.isNull());
+    mouse(view->viewport(), QEvent::MouseMove, link, Qt::NoButton);
+    mouse(view->viewport(), QEvent::MouseButtonPress, link, Qt::LeftButton);
+    mouse(view->viewport(), QEvent::MouseButtonRelease, link, Qt::NoButton);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr && m.selectedThread().has_value(); }));
+    EXPECT_EQ(m.selectedThread()->id, rows->message(threadRow).id);
+    EXPECT_TRUE(m.error().isEmpty());
 }

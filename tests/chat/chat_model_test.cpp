@@ -2,6 +2,7 @@
 // paging and read marks, send retries, search, threads, permissions and room creation.
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
+#include "chat/chat_time.h"
 #include "api/rooms.h"
 #include "screenkit/navigation.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +102,30 @@ TEST(ChatModel, FirstLoadPlacesTheNewDividerOnceAndMarksReadOnlyWhenAllowed) {
         const auto divider = p.model->newFromSeq();
         p.refresh();
         EXPECT_EQ(p.model->newFromSeq(), divider);
+        // The window comes to the front: the next load marks the room.
+        QTest::qWait(50);
+        const qsizetype before = p.sent("POST", "/api/rooms/general/read").size();
+        EXPECT_EQ(before, allowed ? before : 0) << "an inactive window marks nothing";
+        p.markRead = true;
+        p.refresh();
+        EXPECT_TRUE(waitFor([&] { return p.sent("POST", "/api/rooms/general/read").size() == before + 1; }));
+    }
+}
+
+TEST(ChatModel, EnablingNotificationsClearsTheErrorOrSaysTheyWereRefused) {
+    for (const bool allowed : {true, false}) {
+        Page p;
+        int asked = 0;
+        PlazaChatModel::Hooks hooks;
+        hooks.allowAlerts = [&] {
+            ++asked;
+            return allowed;
+        };
+        PlazaChatModel model(p.client.api, hooks);
+        model.setError(QStringLiteral("Earlier failure"));
+        model.enableNotifications();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(model.error(), allowed ? QString() : PlazaChatModel::alertsRefusedMessage());
     }
 }
 
@@ -521,4 +547,55 @@ TEST(NewConversationSheet, NameRuleFilterAndCreateRestartsChatOnTheNewRoom) {
     bool found = false;
     for (const PlazaRoom& r : runTask(rooms(client.api))) found = found || (r.id == stored && r.name == QStringLiteral("new-clients"));
     EXPECT_TRUE(found) << "the new room is the one the chat page opens: " << stored.toStdString();
+}
+
+// The sandbox's rich room through the model: every attachment kind on the first page, every
+// time form read, downloads whose bytes match their declared kinds, and older pages to the start.
+TEST(ChatModel, RichRoomReadsEveryTimeFormAndAttachmentKind) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(p.open(QStringLiteral("studio")));
+    ASSERT_EQ(p.model->messages().size(), 50);
+    QSet<QString> kinds;
+    QList<PlazaAttachment> files;
+    for (const PlazaMessage& m : p.model->messages()) {
+        EXPECT_TRUE(MessagesTime::date(m.created_at).has_value()) << m.created_at.toStdString();
+        EXPECT_FALSE(m.parent_id.has_value()) << "thread replies stay out of the timeline";
+        for (const PlazaAttachment& a : m.attachments) {
+            kinds.insert(a.media_type.value_or(QString()));
+            files << a;
+        }
+    }
+    EXPECT_EQ(kinds, (QSet<QString>{"image/png", "image/jpeg", "image/gif", "video/mp4", "application/pdf"}));
+    const QMimeDatabase types;
+    for (const PlazaAttachment& a : files) {
+        std::optional<QByteArray> bytes;
+        runTask([&]() -> QCoro::Task<void> { bytes = co_await p.model->downloadAttachment(a); }());
+        ASSERT_TRUE(bytes.has_value()) << a.name.toStdString();
+        EXPECT_EQ(bytes->size(), a.size.value_or(-1));
+        EXPECT_EQ(types.mimeTypeForData(*bytes).name(), *a.media_type) << a.name.toStdString();
+    }
+    // The same instant written with an offset and with "Z" reads the same.
+    EXPECT_EQ(MessagesTime::date(QStringLiteral("2026-12-01T10:30:00+01:00")), MessagesTime::date(QStringLiteral("2026-12-01T09:30:00Z")));
+
+    while (p.model->hasOlder()) {
+        const qsizetype before = p.model->messages().size();
+        runTask(p.model->loadOlderMessages());
+        ASSERT_GT(p.model->messages().size(), before);
+    }
+    int quill = 0, deleted = 0, saved = 0, threads = 0;
+    QSet<QDate> days;
+    for (const PlazaMessage& m : p.model->messages()) {
+        quill += m.author == QStringLiteral("Quill");
+        deleted += m.deleted_at.has_value();
+        saved += m.saved.value_or(false);
+        threads += m.reply_count > 0;
+        days.insert(MessagesTime::date(m.created_at)->toUTC().date());
+    }
+    EXPECT_EQ(p.model->messages().size(), 320);
+    EXPECT_GT(quill, 0);
+    EXPECT_GT(deleted, 0);
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(threads, 3);
+    EXPECT_GT(days.size(), 5);
 }

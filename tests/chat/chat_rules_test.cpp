@@ -5,6 +5,10 @@
 #include "chat/chat_time.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -201,4 +205,32 @@ TEST(ChatMedia, CopiesGetSafeNamesMatchingTheirBytes) {
     EXPECT_EQ(chatMediaName(pdf, QStringLiteral("..")), QStringLiteral("file.pdf"));
     // A name that claims another kind gets the kind of the bytes.
     EXPECT_EQ(chatMediaName(pdf, QStringLiteral("invoice.desktop")), QStringLiteral("invoice.pdf"));
+}
+
+TEST(ChatMedia, CopiesLandInAPrivateFolderWhateverTheIdAndName) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    const QByteArray pdf("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n");
+    // The folder exists already with loose rights: they are narrowed to the owner.
+    const std::optional<QString> first = chatMediaFolder();
+    ASSERT_TRUE(first);
+    QFile::setPermissions(*first, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const std::optional<QString> folder = chatMediaFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(QFileInfo(*folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    for (const QString& id : {QStringLiteral("../../escape"), QStringLiteral("/etc/passwd"), QStringLiteral("a/b")}) {
+        PlazaAttachment file;
+        file.id = id;
+        file.name = QStringLiteral("../../report.desktop");
+        const std::optional<QString> path = chatMediaCopy(pdf, file);
+        ASSERT_TRUE(path) << id.toStdString();
+        const QString canonical = QFileInfo(*path).canonicalFilePath();
+        EXPECT_TRUE(canonical.startsWith(QFileInfo(*folder).canonicalFilePath() + QLatin1Char('/'))) << canonical.toStdString();
+        EXPECT_EQ(QFileInfo(*path).fileName(), QStringLiteral("report.pdf"));
+    }
+    if (cache.isNull()) qunsetenv("XDG_CACHE_HOME");
+    else qputenv("XDG_CACHE_HOME", cache);
 }

@@ -7,9 +7,15 @@
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
 #include "design/theme.h"
+#include "platform/fake_seams.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialog>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +62,9 @@ TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("design-crit"); }));
-    EXPECT_EQ(list->rows()->index(target).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Channel design-crit"));
+    // (Rows may move as previews arrive: look the room up again.)
+    EXPECT_EQ(list->rows()->index(list->rows()->rowOfRoom(QStringLiteral("design-crit"))).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Channel design-crit"));
 
     // The composer: Shift+Return is a new line, Return sends.
     ChatMessageField* field = chat->composer()->field();
@@ -118,4 +126,335 @@ TEST(ChatView, SearchFieldFiltersAtOnceAndShowsNoMatch) {
         if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         }
+}
+
+TEST(ChatView, GifPickerSendsAndALostSessionGoesToTheSignedOutHandler) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.openGifPicker(QStringLiteral("party"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->accessibleName(), QStringLiteral("Search GIFs"));
+    QTest::qWait(900);  // the first search and its previews
+
+    h.client.server.pushFault(PlazaHttpResponse::error(401, QStringLiteral("Signed out.")));
+    QTest::keyClicks(search, QStringLiteral("x"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return h.signedOut == 1; }));
+    for (auto* label : chat->sheet()->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), QStringLiteral("Sign in to Quill Plaza again.")) << "the lost session is not shown as a note";
+}
+
+TEST(ChatMedia, AnimatedGifsPlayWhilePaintedAndStillPicturesNever) {
+    const QByteArray gif = QByteArray::fromBase64(
+        "R0lGODlhPAAtAPABAOdvUfSiYSH5BAQZAAAAIf8LTkVUU0NBUEUyLjADAQAAACwAAAAAPAAtAAACNYyPqcvtD6OctNqLs968+w+G4kiW5omm6sq27gvH8kzX"
+        "9o3n+s73/g8MCofEovGITCqXTGYBACH5BAQZAAAALAAAAAA8AC0AAAI1hI+py+0Po5y02ouz3rz7D4biSJbmiabqyrbuC8fyTNf2jef6zvf+DwwKh8Si8YhM"
+        "KpdMZgEAOw==");
+    QImage still(40, 30, QImage::Format_RGB32);
+    still.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    still.save(&out, "PNG");
+
+    ChatMediaCache cache([&](const QString&, const PlazaAttachment& file, std::function<void(std::optional<QByteArray>)> done) {
+        done(file.id == QStringLiteral("anim") ? gif : png);
+    });
+    int frames = 0;
+    QObject::connect(&cache, &ChatMediaCache::frameChanged, [&] { ++frames; });
+    const PlazaAttachment anim{QStringLiteral("anim"), QStringLiteral("a.gif"), 187, QStringLiteral("image/gif")};
+    const PlazaAttachment pic{QStringLiteral("pic"), QStringLiteral("p.png"), 100, QStringLiteral("image/png")};
+    cache.image(QStringLiteral("general"), anim);
+    cache.image(QStringLiteral("general"), pic);
+    ASSERT_NE(cache.cached(QStringLiteral("general"), anim), nullptr);
+    ASSERT_NE(cache.cached(QStringLiteral("general"), pic), nullptr);
+    EXPECT_EQ(cache.movieCount(), 1) << "only the animated picture gets a movie";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 2; }, 3000));
+    EXPECT_EQ(cache.cached(QStringLiteral("general"), anim)->size(), QSize(60, 45));
+
+    // Not painted for a while: it pauses; painted again: it plays again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.animated(QStringLiteral("general"), anim); }, 4000));
+    cache.image(QStringLiteral("general"), anim);
+    EXPECT_TRUE(cache.animated(QStringLiteral("general"), anim));
+}
+
+namespace {
+
+void send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+// The rows of the open room whose text can be selected (shown, not deleted, with a body).
+int textRowBelowTheTop(ChatTimelineView* view, ChatTimelineModel* rows) {
+    for (int r = rows->rowCount() - 1; r > 0; --r) {
+        const QRect rect = view->visualRect(rows->index(r));
+        if (rect.top() > 60 && rect.bottom() < view->viewport()->height() && !rows->message(r).deleted_at &&
+            !rows->message(r).body.isEmpty() && !rows->layout(r).showsDay && !rows->layout(r).showsNew)
+            return r;
+    }
+    return -1;
+}
+
+// Opens the rich room (many messages a day: rows without dividers) with its newest page shown.
+bool openStudio(NativeChatView* chat) {
+    PlazaChatModel& m = chat->model();
+    if (!PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); })) return false;
+    m.setSelectedRoom(QStringLiteral("studio"));
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    if (!PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio") && rows->rowCount() == 50; }))
+        return false;
+    QTest::qWait(200);
+    return true;
+}
+
+}  // namespace
+
+TEST(ChatView, ActionBarSitsOverTheHoveredMessagesTopRightInsideTheViewAndActsOnItsRow) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    ASSERT_TRUE(openStudio(chat));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    QWidget* vp = view->viewport();
+
+    // A row in the middle: the bar reaches 12 up over the row above, 18 in from the right.
+    const int row = textRowBelowTheTop(view, rows);
+    ASSERT_GE(row, 0);
+    const QRect rect = view->visualRect(rows->index(row));
+    send(vp, QEvent::MouseMove, rect.center(), Qt::NoButton);
+    ChatMessageDelegate::ActionBar bar = view->actionBar();
+    ASSERT_FALSE(bar.isEmpty());
+    const QRect frame = bar.first().second.united(bar.last().second).adjusted(-3, 0, 3, 0);
+    EXPECT_LT(frame.top(), rect.top()) << "it overlaps the row above";
+    EXPECT_GE(frame.top(), rect.top() - 12);
+    EXPECT_EQ(vp->width() - 1 - frame.right(), 18);
+
+    // The pointer moves up onto the part over the row above: the hover stays, and the save
+    // button saves this row's message.
+    const QString id = rows->message(row).id;
+    const QRect save = bar.first().second;
+    ASSERT_EQ(bar.first().first, ChatRowHit::Kind::save);
+    const QPoint onSave(save.center().x(), std::min(save.center().y(), rect.top() - 2));
+    send(vp, QEvent::MouseMove, onSave, Qt::NoButton);
+    ASSERT_FALSE(view->actionBar().isEmpty());
+    EXPECT_EQ(view->actionBar().first().second, save);
+    send(vp, QEvent::MouseButtonPress, onSave, Qt::LeftButton);
+    send(vp, QEvent::MouseButtonRelease, onSave, Qt::NoButton);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const int r = rows->rowOf(id);
+        return r >= 0 && rows->message(r).saved.value_or(false);
+    }));
+
+    // Rows cut by the top edge (by 0, 20 and most of their height): the bar stays whole in view.
+    for (int cut : {0, 20, 40}) {
+        view->scrollTo(rows->index(row), QAbstractItemView::PositionAtTop);
+        QScrollBar* scroll = view->verticalScrollBar();
+        scroll->setValue(scroll->value() + std::min(cut, view->visualRect(rows->index(row)).height() - 4));
+        const QRect cutRect = view->visualRect(rows->index(row));
+        send(vp, QEvent::MouseMove, QPoint(cutRect.center().x(), std::max(2, cutRect.bottom() - 2)), Qt::NoButton);
+        bar = view->actionBar();
+        ASSERT_FALSE(bar.isEmpty()) << cut;
+        for (const auto& [kind, r] : bar) EXPECT_TRUE(vp->rect().contains(r)) << cut;
+    }
+    // And a row cut by the bottom edge.
+    view->scrollTo(rows->index(row), QAbstractItemView::PositionAtBottom);
+    const QRect low = view->visualRect(rows->index(row));
+    send(vp, QEvent::MouseMove, QPoint(low.center().x(), low.bottom() - 2), Qt::NoButton);
+    for (const auto& [kind, r] : view->actionBar()) EXPECT_TRUE(vp->rect().contains(r));
+}
+
+TEST(ChatView, MessageTextSelectsByDragAndDoubleClickAndCopies) {
+    PlazaScreenHarness h;
+    FakeClipboard clipboard;
+    h.services.clipboard = &clipboard;
+    NativeChatView* chat = buildChat(h);
+    ASSERT_TRUE(openStudio(chat));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    QWidget* vp = view->viewport();
+    const int row = textRowBelowTheTop(view, rows);
+    ASSERT_GE(row, 0);
+    const QString body = rows->message(row).body;
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+    const QRect text = delegate->selectableText(view->visualRect(rows->index(row)), row);
+    ASSERT_FALSE(text.isEmpty());
+
+    // Press on the first letter and drag to the end of the first line.
+    const QPoint from(text.left() + 1, text.top() + 6);
+    const QPoint to(text.right() - 1, text.top() + 6);
+    send(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(vp, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(vp, QEvent::MouseMove, to, Qt::LeftButton);
+    send(vp, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QTextEdit* selection = view->textSelection();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->isVisible());
+    EXPECT_EQ(selection->accessibleName(), QStringLiteral("Message text"));
+    EXPECT_EQ(selection->toPlainText(), body) << "the text as sent, no markup";
+    const QString picked = selection->textCursor().selectedText();
+    EXPECT_FALSE(picked.isEmpty());
+    EXPECT_TRUE(body.startsWith(picked.left(std::min<qsizetype>(picked.size(), body.size())))) << picked.toStdString();
+    EXPECT_EQ(vp->findChildren<QTextEdit*>().size(), 1) << "one editor for the view, never one per row";
+    shoot(chat, QStringLiteral("selection-light"));
+
+    // Ctrl+C copies exactly the selection.
+    QTest::keyClick(selection, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), picked);
+
+    // A double click selects a word.
+    const QPoint word(text.left() + 4, text.top() + 6);
+    QTest::mouseDClick(selection->viewport(), Qt::LeftButton, {}, selection->viewport()->mapFrom(vp, word));
+    EXPECT_FALSE(selection->textCursor().selectedText().isEmpty());
+    EXPECT_FALSE(selection->textCursor().selectedText().contains(QLatin1Char(' ')));
+
+    // The copy follows its row when the view scrolls.
+    const QPoint before = selection->pos();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 10);
+    EXPECT_EQ(selection->pos(), before + QPoint(0, 10));
+
+    // Escape closes it and gives the keyboard back to the timeline; Ctrl+C there copies the
+    // current message whole.
+    QTest::keyClick(selection, Qt::Key_Escape);
+    EXPECT_EQ(view->textSelection(), nullptr);
+    view->setFocus();
+    view->setCurrentIndex(rows->index(row));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text(), body);
+
+    // From the keyboard: all of the text selected at once.
+    ASSERT_TRUE(view->selectText(row));
+    EXPECT_EQ(view->textSelection()->textCursor().selectedText(), QString(body).replace(QLatin1Char(0x0a), QChar(0x2029)));
+}
+
+TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(picture);
+
+    chat->searchField()->setFocus();
+    QTest::keyClick(chat->searchField(), Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_TRUE(m.files().isEmpty()) << "a paste in the search field attaches nothing";
+
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.files().size() == 1; }));
+    EXPECT_TRUE(m.files().first().name.startsWith(QStringLiteral("Pasted image ")));
+    EXPECT_TRUE(m.files().first().name.endsWith(QStringLiteral(".png")));
+}
+
+// The sandbox's rich room as a user sees it: inline pictures arrive, the GIF plays, the video
+// shows a poster that opens a player, and the hover bar of the newest row stays in view.
+TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() == 50; }));
+    ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
+    ASSERT_NE(media, nullptr);
+
+    // Every picture row brought into view loads; the GIF gets a movie.
+    int gifRow = -1, videoRow = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (const PlazaAttachment& a : rows->message(r).attachments) {
+            if (a.media_type == QStringLiteral("image/gif")) gifRow = r;
+            if (a.media_type == QStringLiteral("video/mp4")) videoRow = r;
+        }
+    ASSERT_GE(gifRow, 0);
+    ASSERT_GE(videoRow, 0);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        for (const PlazaAttachment& a : rows->message(r).attachments) {
+            if (!ChatMessageDelegate::showsInlineImage(a)) continue;
+            view->scrollTo(rows->index(r));
+            view->viewport()->repaint();
+            ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+                view->viewport()->repaint();
+                return media->cached(QStringLiteral("studio"), a) != nullptr;
+            })) << a.name.toStdString();
+        }
+    }
+    view->scrollTo(rows->index(gifRow), QAbstractItemView::PositionAtCenter);
+    view->viewport()->repaint();
+    EXPECT_EQ(media->movieCount(), 1);
+    const PlazaAttachment gif = rows->message(gifRow).attachments.first();
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] {
+        view->viewport()->repaint();
+        return media->animated(QStringLiteral("studio"), gif);
+    }));
+    view->scrollToBottom();
+    QTest::qWait(300);
+    const QRect last = view->visualRect(rows->index(rows->rowCount() - 1));
+    send(view->viewport(), QEvent::MouseMove, last.center(), Qt::NoButton);
+    shoot(chat, QStringLiteral("studio-light"));
+    PlazaTheme::instance().setAppearanceOverride(true);
+    QTest::qWait(100);
+    shoot(chat, QStringLiteral("studio-dark"));
+    PlazaTheme::instance().setAppearanceOverride(false);
+
+    // The video's poster opens the player (or, without a media back end, the desktop's player).
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    QTest::qWait(50);
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+    const QRect videoRect = view->visualRect(rows->index(videoRow));
+    QPoint poster;
+    for (int y = videoRect.top(); y < videoRect.bottom() && poster.isNull(); y += 4) {
+        const ChatRowHit hit = delegate->hit(videoRect, videoRow, QPoint(videoRect.left() + 120, y));
+        if (hit.kind == ChatRowHit::Kind::image) poster = hit.rect.center();
+    }
+    ASSERT_FALSE(poster.isNull());
+    send(view->viewport(), QEvent::MouseMove, poster, Qt::NoButton);
+    send(view->viewport(), QEvent::MouseButtonPress, poster, Qt::LeftButton);
+    send(view->viewport(), QEvent::MouseButtonRelease, poster, Qt::NoButton);
+    QDialog* player = nullptr;
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        player = chat->findChild<QDialog*>(QStringLiteral("chatVideo"));
+        return player != nullptr;
+    }));
+    EXPECT_EQ(player->windowTitle(), QStringLiteral("teaser.mp4"));
+    QTest::qWait(500);
+    shoot(player, QStringLiteral("studio-video"));
+    player->close();
+    EXPECT_EQ(h.signedOut, 0);
+}
+
+// Tab walks every control of the page, each named for assistive technology, and comes back.
+TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    QApplication::setActiveWindow(chat->window());
+    chat->composer()->field()->setPlainText(QStringLiteral("Hello"));  // (an empty draft disables Send)
+    chat->searchField()->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    QList<QWidget*> seen;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        if (seen.contains(w)) break;
+        seen << w;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        names << w->accessibleName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    EXPECT_EQ(seen.first(), chat->searchField()) << "the walk comes round";
+    for (QWidget* expected : std::initializer_list<QWidget*>{chat->roomList(), chat->timeline(), chat->composer()->field(),
+                                                             chat->composer()->sendButton()})
+        EXPECT_TRUE(seen.contains(expected)) << expected->accessibleName().toStdString();
+    for (const char* name : {"New conversation", "Find a conversation", "Messages"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(", ").toStdString();
 }
