@@ -215,9 +215,17 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_pane->addWidget(m_roomPage);
 
     connect(m_media, &ChatMediaCache::loaded, this, [this] {
+        // A picture that arrives makes its row taller: a timeline showing the newest message
+        // keeps showing it whole.
+        const bool stick = m_timeline->atBottom();
         m_delegate->clearSizes();
         m_timeline->relayout();
         m_timeline->viewport()->update();
+        if (stick)
+            QTimer::singleShot(0, m_timeline, [this] {
+                m_timeline->doItemsLayout();
+                m_timeline->scrollToBottom();
+            });
     });
     connect(m_media, &ChatMediaCache::frameChanged, m_timeline->viewport(), qOverload<>(&QWidget::update));
     connect(m_timeline, &ChatTimelineView::hitClicked, this,

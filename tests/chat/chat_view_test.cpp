@@ -77,6 +77,11 @@ TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
         return timeline->rowCount() > 0 && timeline->message(timeline->rowCount() - 1).body == QStringLiteral("Two lines\n<i>plain</i>");
     }));
+    // The sent message shows whole at the bottom.
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const QRect last = chat->timeline()->visualRect(timeline->index(timeline->rowCount() - 1));
+        return last.isValid() && last.top() >= 0 && last.bottom() < chat->timeline()->viewport()->height();
+    }));
     shoot(chat, QStringLiteral("chat-light"));
 
     // The timeline: Return on the current row opens its menu, whose first item opens the thread.
@@ -365,6 +370,18 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() == 50; }));
     ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
     ASSERT_NE(media, nullptr);
+    // The pictures near the bottom arrive after the room opened at its newest message, which
+    // stays whole in view as their rows grow.
+    PlazaAttachment nearBottom;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (const PlazaAttachment& a : rows->message(r).attachments)
+            if (ChatMessageDelegate::showsInlineImage(a)) nearBottom = a;
+    ASSERT_FALSE(nearBottom.id.isEmpty());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return media->cached(QStringLiteral("studio"), nearBottom) != nullptr; }));
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const QRect last = view->visualRect(rows->index(rows->rowCount() - 1));
+        return last.top() >= 0 && last.bottom() < view->viewport()->height();
+    }));
 
     // Every picture row brought into view loads; the GIF gets a movie.
     int gifRow = -1, videoRow = -1;
@@ -424,7 +441,15 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
         return player != nullptr;
     }));
     EXPECT_EQ(player->windowTitle(), QStringLiteral("teaser.mp4"));
-    QTest::qWait(500);
+    // It plays: the position moves on with no error (the player lives in the media library,
+    // so it is read through its properties).
+    QObject* playback = nullptr;
+    for (QObject* o : player->findChildren<QObject*>())
+        if (QByteArray(o->metaObject()->className()) == "QMediaPlayer") playback = o;
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return playback->property("position").toLongLong() > 200; }, 5000));
+    EXPECT_TRUE(playback->property("errorString").toString().isEmpty())
+        << playback->property("errorString").toString().toStdString();
     shoot(player, QStringLiteral("studio-video"));
     player->close();
     EXPECT_EQ(h.signedOut, 0);
