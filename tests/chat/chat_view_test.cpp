@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -482,4 +484,60 @@ TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
         EXPECT_TRUE(seen.contains(expected)) << expected->accessibleName().toStdString();
     for (const char* name : {"New conversation", "Find a conversation", "Messages"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(", ").toStdString();
+}
+
+// A file from the attach button goes out with the message and comes back as its file card;
+// saving the card writes the same bytes where the save dialog says.
+TEST(ChatView, AttachButtonSendsAFileAndItsCardSavesIt) {
+    PlazaScreenHarness h;
+    FakeFileDialogs dialogs;
+    h.services.files = &dialogs;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray pdf("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n");
+    QFile out(dir.filePath(QStringLiteral("brief.pdf")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    dialogs.filesAnswer = {out.fileName()};
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("saved.pdf"));
+
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    QToolButton* attach = nullptr;
+    for (QToolButton* b : chat->composer()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Attach files")) attach = b;
+    ASSERT_NE(attach, nullptr);
+    attach->click();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.files().size() == 1; }));
+    EXPECT_EQ(m.files().first().name, QStringLiteral("brief.pdf"));
+    ASSERT_TRUE(chat->composer()->sendButton()->isEnabled()) << "a file alone can be sent";
+    chat->composer()->sendButton()->click();
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const PlazaMessage& last = rows->message(rows->rowCount() - 1);
+        return !last.attachments.isEmpty() && last.attachments.first().name == QStringLiteral("brief.pdf");
+    }));
+    EXPECT_TRUE(m.files().isEmpty());
+
+    // The card saves it.
+    const int row = rows->rowCount() - 1;
+    ChatTimelineView* view = chat->timeline();
+    QTest::qWait(100);
+    view->scrollTo(rows->index(row));
+    const QRect rect = view->visualRect(rows->index(row));
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+    QPoint card;
+    for (int y = rect.top(); y < rect.bottom() && card.isNull(); y += 3)
+        if (delegate->hit(rect, row, QPoint(rect.left() + 120, y)).kind == ChatRowHit::Kind::fileCard) card = QPoint(rect.left() + 120, y);
+    ASSERT_FALSE(card.isNull());
+    send(view->viewport(), QEvent::MouseMove, card, Qt::NoButton);
+    send(view->viewport(), QEvent::MouseButtonPress, card, Qt::LeftButton);
+    send(view->viewport(), QEvent::MouseButtonRelease, card, Qt::NoButton);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return QFile::exists(*dialogs.saveAnswer); }));
+    QFile saved(*dialogs.saveAnswer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), pdf);
+    EXPECT_EQ(dialogs.proposed, QStringList{QStringLiteral("brief.pdf")});
 }
