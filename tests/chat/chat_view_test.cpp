@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -334,6 +336,18 @@ TEST(ChatView, MessageTextSelectsByDragAndDoubleClickAndCopies) {
     // From the keyboard: all of the text selected at once.
     ASSERT_TRUE(view->selectText(row));
     EXPECT_EQ(view->textSelection()->textCursor().selectedText(), QString(body).replace(QLatin1Char(0x0a), QChar(0x2029)));
+
+    // A secondary click on the text without a selection opens the message's menu.
+    QTextCursor cursor = view->textSelection()->textCursor();
+    cursor.clearSelection();
+    view->textSelection()->setTextCursor(cursor);
+    QSignalSpy menus(view, &ChatTimelineView::menuRequested);
+    QWidget* textArea = view->textSelection()->viewport();
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, QPoint(2, 2), textArea->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(textArea, &secondary);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.first().first().toInt(), row);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
