@@ -595,6 +595,18 @@ QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model
         QPalette pal = dialog->palette();
         pal.setColor(QPalette::Window, PlazaTokens::card.current());
         dialog->setPalette(pal);
+        // The player's own controls (plain widgets of the media library) in the page's look.
+        for (QToolButton* b : dialog->findChildren<QToolButton*>()) {
+            b->setCursor(Qt::PointingHandCursor);
+            b->setMinimumHeight(28);
+            b->setStyleSheet(
+                QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px; padding: 3px 12px; }"
+                               " QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %5; }"
+                               " QToolButton:disabled { color: %6; }")
+                    .arg(PlazaTokens::card.current().name(), PlazaTokens::foreground.current().name(),
+                         PlazaTokens::border.current().name(), PlazaTokens::muted.current().name(),
+                         PlazaTokens::primary.current().name(), PlazaTokens::mutedForeground.current().name()));
+        }
     });
     dialog->resize(640, 420);
     dialog->show();
