@@ -44,7 +44,8 @@ struct Owner {
     const char* id;
     const char* name;
 };
-const Owner kOwners[] = {{"u-ada", "Ada Park"}, {"u-jonah", "Jonah Reyes"}, {"u-mina", "Mina Osei"}, {"u-theo", "Theo Brandt"}};
+// Staff of users.json.
+const Owner kOwners[] = {{"u-2", "Tobias Lindqvist"}, {"u-4", "Daniel Okafor"}, {"u-11", "Nadia Petrova"}, {"u-10", "Elliot Brandt"}};
 const QStringList kPhrases{
     "Can someone check the Northwind report before it goes out?",
     "Call with Cedar Roofing moved to 3pm.",

@@ -160,7 +160,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         const QString id = newId("rr");
         list.prepend(QJsonObject{{"id", id}, {"payment_id", pay.value("id")}, {"client_id", pay.value("client_id")},
                                  {"amount", amount}, {"reason", in.value("reason").toString()}, {"status", "Requested"},
-                                 {"requested_by_name", "Mara Halvorn"}, {"requested_at", nowText()},
+                                 {"requested_by_name", "Maren Halvorn"}, {"requested_at", nowText()},
                                  {"client_name", pay.value("client_name").toString()}, {"reference", pay.value("reference")},
                                  {"paid_amount", pay.value("amount")}, {"mine", true}});
         refunds.insert("requests", list);
@@ -185,7 +185,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         else if (action == QLatin1String("withdraw")) status = QStringLiteral("Withdrawn");
         else return notFound(QStringLiteral("This action"));
         r.insert("status", status);
-        r.insert("decided_by_name", "Mara Halvorn");
+        r.insert("decided_by_name", "Maren Halvorn");
         r.insert("decided_at", nowText());
         r.insert("note", req.json().value("note").toString());
         list.replace(i, r);

@@ -15,31 +15,7 @@ using namespace sandbox;
 const QString kClients = QStringLiteral("clients");
 const QString kCRM = QStringLiteral("crm");
 
-// The agency's own clients (the support board's, by their item_id) have CRM records too, made
-// here from the board; they are marked "agency" and the CRM list leaves them out.
-QJsonObject agencyRow(const QJsonObject& client, qsizetype i) {
-    static const char* const cities[] = {"Austin", "Round Rock", "San Marcos", "Georgetown"};
-    const QString name = client.value("name").toString();
-    QString slug = name.toLower();
-    slug.replace(QLatin1Char(' '), QLatin1Char('-'));
-    return QJsonObject{{"id", client.value("item_id")}, {"name", name}, {"board", "Clients"}, {"group", "Agency"},
-                       {"status", "Active"}, {"stage", "won"}, {"stage_label", "Won"}, {"contact", "Owner of " + name},
-                       {"email", "owner@" + slug + ".example"}, {"phone", QStringLiteral("(512) 555-01%1").arg(10 + i)},
-                       {"city", cities[i % 4]}, {"owner_id", "u-ada"}, {"owner", "Ada Park"}, {"health", "good"},
-                       {"open_tasks", 0}, {"overdue", 0}, {"needs_reply", 0}, {"agency", true}};
-}
-
-QJsonArray clientRows(const PlazaSandboxState& state) {
-    QJsonArray rows = state.file(kClients).toArray();
-    const QJsonArray agency = state.file(QStringLiteral("support")).toObject().value("board").toObject().value("clients").toArray();
-    for (qsizetype i = 0; i < agency.size(); ++i) {
-        const QJsonObject c = agency.at(i).toObject();
-        const QString id = c.value("item_id").toString();
-        if (id.isEmpty() || indexOf(rows, id) >= 0) continue;
-        rows.append(agencyRow(c, i));
-    }
-    return rows;
-}
+QJsonArray clientRows(const PlazaSandboxState& state) { return state.file(kClients).toArray(); }
 void storeClients(PlazaSandboxState& state, const QJsonArray& rows) { state.data.insert(kClients, rows); }
 QJsonObject crm(const PlazaSandboxState& state) { return object(state, kCRM); }
 
@@ -294,7 +270,6 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         auto take = [&](const QJsonArray& rows) {
             for (const QJsonValue& v : rows) {
                 const QJsonObject row = v.toObject();
-                if (row.value("agency").toBool()) continue;
                 const QString stage = row.value("stage").toString();
                 stageCounts.insert(stage, stageCounts.value(stage).toInt() + 1);
                 if (!matchesList(row, req)) continue;
@@ -308,9 +283,7 @@ PLAZA_SANDBOX_ROUTES(rir360) {
         };
         take(clientRows(state));
         take(generated(state));
-        qsizetype listed = 0;
-        for (const QJsonValue& v : clientRows(state)) listed += !v.toObject().value("agency").toBool();
-        viewCounts.insert("all", listed + generated(state).size());
+        viewCounts.insert("all", clientRows(state).size() + generated(state).size());
         if (req.queryValue("sort") == QLatin1String("recent")) {
             // Most recently changed first; ties keep the data's order.
             QList<QJsonObject> rows;

@@ -137,7 +137,7 @@ PLAZA_SANDBOX_ROUTES(support) {
                 const QJsonObject timer = d.value("timer").toObject();
                 const QDateTime started = QDateTime::fromString(timer.value("started_at").toString(), Qt::ISODate);
                 const qint64 minutes = started.isValid() ? std::max<qint64>(1, started.secsTo(QDateTime::currentDateTimeUtc()) / 60) : 1;
-                time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Mara Halvorn"},
+                time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Maren Halvorn"},
                                         {"started_at", timer.value("started_at")}, {"ended_at", nowText()},
                                         {"minutes", minutes}, {"note", ""}});
                 d.remove("timer");
@@ -145,7 +145,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         } else {
             const qint64 minutes = in.value("minutes").toInteger();
             if (minutes <= 0) return PlazaHttpResponse::error(400, QStringLiteral("Enter the minutes worked."));
-            time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Mara Halvorn"}, {"started_at", nowText()},
+            time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Maren Halvorn"}, {"started_at", nowText()},
                                     {"minutes", minutes}, {"note", in.value("note").toString()}});
         }
         d.insert("time", time);
@@ -159,7 +159,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         if (body.trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a comment first."));
         QJsonObject d = support(state).value("details").toObject().value(id).toObject();
         QJsonArray comments = d.value("comments").toArray();
-        const QJsonObject c{{"id", newId("cm")}, {"author", "Mara Halvorn"}, {"body", body}, {"created_at", nowText()}};
+        const QJsonObject c{{"id", newId("cm")}, {"author", "Maren Halvorn"}, {"body", body}, {"created_at", nowText()}};
         comments.append(c);
         d.insert("comments", comments);
         putDetail(state, id, d);
@@ -181,7 +181,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         QJsonObject d = support(state).value("details").toObject().value(id).toObject();
         QJsonArray list = d.value("files").toArray();
         const QJsonObject f{{"id", fileID}, {"name", in.value("name").toString()}, {"size", data.size()},
-                            {"author", "Mara Halvorn"}, {"created_at", nowText()}};
+                            {"author", "Maren Halvorn"}, {"created_at", nowText()}};
         list.append(f);
         d.insert("files", list);
         putDetail(state, id, d);
@@ -276,7 +276,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         const QString name = client.value("name").toString();
         const QString domain = name.toLower().remove(u' ') + QStringLiteral(".example");
         QJsonArray activity = support(state).value("notes").toObject().value(key).toArray();
-        activity.append(QJsonObject{{"title", "Task finished"}, {"text", "Holiday hours updated."}, {"actor", "Jonas Pike"},
+        activity.append(QJsonObject{{"title", "Task finished"}, {"text", "Holiday hours updated."}, {"actor", "Tobias Lindqvist"},
                                     {"at", "2026-12-10T16:00:00Z"}});
         return PlazaHttpResponse::json(QJsonObject{
             {"client", QJsonObject{{"key", key}, {"name", name}, {"status", extra.value("status")},
@@ -298,7 +298,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         QJsonObject s = support(state);
         QJsonObject notes = s.value("notes").toObject();
         QJsonArray list = notes.value(req.params.at(0)).toArray();
-        list.prepend(QJsonObject{{"title", "Note"}, {"text", body}, {"actor", "Mara Halvorn"}, {"at", nowText()}});
+        list.prepend(QJsonObject{{"title", "Note"}, {"text", body}, {"actor", "Maren Halvorn"}, {"at", nowText()}});
         notes.insert(req.params.at(0), list);
         s.insert("notes", notes);
         putFile(state, "support", s);

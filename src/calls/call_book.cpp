@@ -1,5 +1,6 @@
 #include "calls/call_book.h"
 
+#include "crm/crm_edit.h"
 #include "crm/dialer.h"
 
 #include <QRegularExpression>
@@ -7,13 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && (s[from] == u' ' || s[from] == u'\t')) ++from;
-    while (to > from && (s[to - 1] == u' ' || s[to - 1] == u'\t')) --to;
-    return s.mid(from, to - from);
-}
 
 QString numberCharacters(const QString& text) {
     QString out;
@@ -52,6 +46,10 @@ QStringList filters(PlazaCallMode mode) {
 }
 PlazaCallMode stored() { return fromRaw(QSettings().value(QLatin1String(settingsKey)).toString()); }
 void store(PlazaCallMode mode) { QSettings().setValue(QLatin1String(settingsKey), raw(mode)); }
+void installDefault() {
+    QSettings settings;
+    if (!settings.contains(QLatin1String(settingsKey))) settings.setValue(QLatin1String(settingsKey), raw(PlazaCallMode::work));
+}
 
 }  // namespace PlazaCallModes
 
@@ -269,7 +267,7 @@ QString primaryPhone(const QList<PlazaCRMContact>& contacts) {
 }
 
 QList<PlazaCallBookEntry> search(const QList<PlazaCallBookEntry>& entries, const QString& query) {
-    const QString q = trimBlanks(query).toLower();
+    const QString q = PlazaCRMEdit::trimSpaces(query).toLower();
     if (q.isEmpty()) return entries;
     const QString digits = numberCharacters(q);
     const bool byPhone = digits.toUcs4().size() > 2;

@@ -31,6 +31,9 @@ QStringList filters(PlazaCallMode mode);
 // The stored mode (work when none is stored); reading never writes.
 PlazaCallMode stored();
 void store(PlazaCallMode mode);
+// What the router does when it builds the Calls page: a mode never stored is stored as "work";
+// a stored text, even one that is not a mode, stays as it is.
+void installDefault();
 }  // namespace PlazaCallModes
 
 struct PlazaCallBookEntry {

@@ -6,6 +6,7 @@
 #include "api/rir360.h"
 #include "api/rooms.h"
 #include "api/team.h"
+#include "crm/crm_edit.h"
 #include "platform/plugin_library.h"
 
 #include <QTimeZone>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && (s[from] == u' ' || s[from] == u'\t')) ++from;
-    while (to > from && (s[to - 1] == u' ' || s[to - 1] == u'\t')) --to;
-    return s.mid(from, to - from);
-}
 
 bool isSignedOut(const std::exception_ptr& error) {
     if (!error) return false;
@@ -302,7 +296,7 @@ void PlazaPhonePaneModel::saveCell() {
     if (!me) return;
     m_busy = true;
     emit changed();
-    runSave(this, *me, trimBlanks(m_cell));
+    runSave(this, *me, PlazaCRMEdit::trimSpaces(m_cell));
 }
 
 QCoro::Task<void> PlazaPhonePaneModel::runSave(QPointer<PlazaPhonePaneModel> self, PlazaCallEmployee mine, QString cell) {

@@ -4,9 +4,10 @@
 #include "screenkit/screen_registry.h"
 
 // The route's start tab picks the tab; the page's tab follows into the destination's section;
-// "add number" opens the client's record sheet.
+// "add number" opens the client's record sheet. The router installs the stored mode's default.
 void registerCallsScreen(PlazaScreenRegistry& registry, NativeCallsTextsPane textsPane) {
     registry.setBuilder(PlazaScreenView::calls, [textsPane](const PlazaScreenRequest& request) -> QWidget* {
+        PlazaCallModes::installDefault();
         const PlazaRouterActions* actions = &request.actions;
         PlazaScreenEnvironment* environment = &request.environment;
         NativeTextsPaneBuilder texts;

@@ -1,9 +1,11 @@
 #include "calls/calls_view.h"
 
 #include "agent/quill_time.h"
+#include "crm/crm_edit.h"
 #include "crm/dialer.h"
 #include "design/avatars.h"
 #include "design/components.h"
+#include "design/pane_parts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,18 +26,6 @@ namespace {
 QColor alpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
     return c;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
 }
 
 PlazaLabel* label(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent) {
@@ -101,49 +91,6 @@ protected:
 private:
     qreal m_radius;
     double m_opacity;
-};
-
-// A row that takes a click or Return/Space as its one action, with a hover and selection
-// ground and a focus ring.
-class ActionRow : public QWidget {
-public:
-    ActionRow(std::function<void()> action, QWidget* parent) : QWidget(parent), m_action(std::move(action)) {
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-    }
-    void setSelected(bool on) {
-        m_selected = on;
-        plaza::ui::setAccessibleSelected(this, on);
-        update();
-    }
-    bool hoverGround = true;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_action) m_action();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_action) {
-            m_action();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void focusInEvent(QFocusEvent*) override { update(); }
-    void focusOutEvent(QFocusEvent*) override { update(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_selected) p.fillRect(rect(), PlazaTokens::selectedRow.current());
-        else if (hoverGround && underMouse()) p.fillRect(rect(), alpha(PlazaTokens::muted.current(), 0.5));
-        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
-    }
-
-private:
-    std::function<void()> m_action;
-    bool m_selected = false;
 };
 
 // A borderless symbol button (header actions).
@@ -237,22 +184,7 @@ protected:
 };
 
 // A scroll area on a clear ground with the client's scroll bars.
-QScrollArea* scrollArea(QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    plaza::ui::styleScrollBars(area);
-    // The pane's own ground shows through (it follows the appearance).
-    QPalette clear = area->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    area->setPalette(clear);
-    area->setAutoFillBackground(false);
-    area->viewport()->setPalette(clear);
-    area->viewport()->setAutoFillBackground(false);
-    return area;
-}
+QScrollArea* scrollArea(QWidget* parent) { return plaza::ui::clearScrollArea(parent); }
 
 QWidget* transparentContent(QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -347,6 +279,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea* area = scrollArea(this);
+    area->setAccessibleName(QStringLiteral("Contact card"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(area);
     QWidget* content = transparentContent(area);
@@ -724,21 +657,17 @@ void NativeCallingLine::redraw() {
         m_disclosure->setAccessibleName(t);
     }
     if (m_cell->text() != m_model.cell()) m_cell->setText(m_model.cell());
-    QString trimmed = m_model.cell();
-    while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t')) trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t')) trimmed.chop(1);
-    m_save->setEnabled(!m_model.busy() && !trimmed.isEmpty());
+    m_save->setEnabled(!m_model.busy() && !PlazaCRMEdit::trimSpaces(m_model.cell()).isEmpty());
 }
 
 // ---- phone pane --------------------------------------------------------------------------
 
 namespace {
 
-class RecentRow : public ActionRow {
+class RecentRow : public PlazaActionRow {
 public:
     RecentRow(const PlazaRecentGroup& group, bool selected, std::function<void()> select, NativeCallsLinks links, QWidget* parent)
-        : ActionRow(std::move(select), parent) {
-        hoverGround = false;
+        : PlazaActionRow(std::move(select), 0, false, parent) {
         const PlazaCustomerCall& first = group.calls.first();
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(16, 7, 16, 7);
@@ -938,7 +867,7 @@ NativeCallsStart* NativePhonePane::start() const { return qobject_cast<NativeCal
 
 void NativePhonePane::redraw() {
     m_gear->setVisible(m_model->mine().has_value());
-    clearLayout(m_bannerLayout);
+    plaza::ui::clearLayout(m_bannerLayout);
     if (!m_model->error().isEmpty()) {
 
         QPointer<PlazaPhonePaneModel> model = m_model;
@@ -959,7 +888,7 @@ void NativePhonePane::rebuildList() {
     const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
-    clearLayout(m_listLayout);
+    plaza::ui::clearLayout(m_listLayout);
     if (!m_model->loaded()) {
         m_listLayout->addWidget(new PlazaLoadingState(QStringLiteral("Loading calls\u2026"), m_listHolder));
         return;
@@ -973,6 +902,7 @@ void NativePhonePane::rebuildList() {
         return;
     }
     QScrollArea* area = scrollArea(m_listHolder);
+    area->setAccessibleName(QStringLiteral("Recent calls"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = transparentContent(area);
     auto* col = new QVBoxLayout(content);
@@ -1092,10 +1022,7 @@ public:
         h->addWidget(avatarBox);
         auto* v = new QVBoxLayout;
         v->setSpacing(1);
-        PlazaLabel* name = label(entry.name, systemFont(13, QFont::DemiBold), PlazaTokens::foreground, this);
-        name->setWordWrap(true);
-        name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
-        v->addWidget(name);
+        v->addWidget(new PlazaClampedLabel(entry.name, systemFont(13, QFont::DemiBold), PlazaTokens::foreground, 2, this));
         const bool dialable = NativeDialer::hasNumber(entry.phone);
         const QString detail = !entry.detail.isEmpty() ? entry.detail : dialable ? entry.phone : QStringLiteral("No number on file");
         PlazaLabel* d = label(detail, systemFont(12), PlazaTokens::mutedForeground, this);
@@ -1225,7 +1152,7 @@ void NativeCallBookView::redraw() {
     m_search->setPlaceholderText(m_model->searchPlaceholder());
     m_search->setAccessibleName(m_model->searchPlaceholder());
     if (m_search->text() != m_model->query()) m_search->setText(m_model->query());
-    clearLayout(m_bannerLayout);
+    plaza::ui::clearLayout(m_bannerLayout);
     QPointer<PlazaCallBookModel> model = m_model;
     if (!m_model->error().isEmpty())
         m_bannerLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), [model] {
@@ -1239,7 +1166,7 @@ void NativeCallBookView::redraw() {
     const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
-    clearLayout(m_listLayout);
+    plaza::ui::clearLayout(m_listLayout);
     if (!m_model->hasLoaded(mode)) {
         m_listLayout->addWidget(new PlazaLoadingState(m_model->loadingTitle(), m_listHolder));
         return;
@@ -1254,6 +1181,7 @@ void NativeCallBookView::redraw() {
         return;
     }
     QScrollArea* area = scrollArea(m_listHolder);
+    area->setAccessibleName(QStringLiteral("Contact book"));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = transparentContent(area);
     auto* col = new QVBoxLayout(content);
@@ -1328,6 +1256,13 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
     showRight();
 }
 
+// Tab reads the page from left to right and top to bottom: the call book with its rows, then the
+// phone pane (or the conversations) with theirs, though the rows are rebuilt after the headers.
+bool NativeCallsView::focusNextPrevChild(bool next) {
+    if (plaza::ui::moveFocusInReadingOrder(this, {m_book, m_right}, next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 QToolButton* NativeCallsView::filterButton() const {
     return m_right ? m_right->findChild<QToolButton*>(QStringLiteral("calls-show-menu")) : nullptr;
 }
@@ -1341,9 +1276,11 @@ QWidget* NativeCallsView::makeFilterMenu(QWidget* parent) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setFont(PlazaTokens::Typeface::bodyStrong());
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     plaza::ui::onThemeChange(button, [button] {
         button->setIcon(PlazaIcons::icon(QStringLiteral("line.3.horizontal.decrease"), PlazaTokens::mutedForeground));
+        // The title in the appearance's text colour (the style sheet's own default is dark on dark).
+        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; } QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(PlazaTokens::foreground.current().name(QColor::HexArgb)));
     });
     auto* menu = new QMenu(button);
     menu->setTitle(QStringLiteral("Show"));

@@ -212,6 +212,9 @@ public:
 signals:
     void tabChanged(const QString& tab);
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void showRight();
     QWidget* makeFilterMenu(QWidget* parent);

@@ -4,6 +4,8 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 
 namespace {
@@ -43,5 +45,7 @@ private:
 
 extern "C" Q_DECL_EXPORT NativeAudioOutput* plaza_create_audio_output(const QByteArray* bytes, QObject* parent) {
     if (!bytes || bytes->isEmpty()) return nullptr;
+    // Without a sound device nothing could be heard: say so rather than seem to play.
+    if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
     return new MultimediaAudioOutput(*bytes, parent);
 }

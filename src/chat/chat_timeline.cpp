@@ -823,6 +823,7 @@ void ChatTimelineView::openSelection(int row) {
         m_selection->setAttribute(Qt::WA_TranslucentBackground);
         m_selection->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
         m_selection->installEventFilter(this);
+        m_selection->viewport()->installEventFilter(this);
         m_selection->hide();
     }
     const PlazaMessage& message = m->message(row);
@@ -887,6 +888,15 @@ void ChatTimelineView::closeSelection() {
 }
 
 bool ChatTimelineView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_selection && watched == m_selection->viewport() && event->type() == QEvent::ContextMenu) {
+        // A secondary click on the text: with a selection, the text's own menu (Copy, Select
+        // All); without one, the message's menu, as anywhere else on the row.
+        if (m_selection->textCursor().hasSelection()) return false;
+        ChatTimelineModel* m = timelineModel();
+        const int row = m ? m->rowOf(m_selectionID) : -1;
+        if (row >= 0) emit menuRequested(row, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (watched == m_selection) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             closeSelection();

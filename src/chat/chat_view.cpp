@@ -215,9 +215,17 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_pane->addWidget(m_roomPage);
 
     connect(m_media, &ChatMediaCache::loaded, this, [this] {
+        // A picture that arrives makes its row taller: a timeline showing the newest message
+        // keeps showing it whole.
+        const bool stick = m_timeline->atBottom();
         m_delegate->clearSizes();
         m_timeline->relayout();
         m_timeline->viewport()->update();
+        if (stick)
+            QTimer::singleShot(0, m_timeline, [this] {
+                m_timeline->doItemsLayout();
+                m_timeline->scrollToBottom();
+            });
     });
     connect(m_media, &ChatMediaCache::frameChanged, m_timeline->viewport(), qOverload<>(&QWidget::update));
     connect(m_timeline, &ChatTimelineView::hitClicked, this,
@@ -587,6 +595,18 @@ QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model
         QPalette pal = dialog->palette();
         pal.setColor(QPalette::Window, PlazaTokens::card.current());
         dialog->setPalette(pal);
+        // The player's own controls (plain widgets of the media library) in the page's look.
+        for (QToolButton* b : dialog->findChildren<QToolButton*>()) {
+            b->setCursor(Qt::PointingHandCursor);
+            b->setMinimumHeight(28);
+            b->setStyleSheet(
+                QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px; padding: 3px 12px; }"
+                               " QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %5; }"
+                               " QToolButton:disabled { color: %6; }")
+                    .arg(PlazaTokens::card.current().name(), PlazaTokens::foreground.current().name(),
+                         PlazaTokens::border.current().name(), PlazaTokens::muted.current().name(),
+                         PlazaTokens::primary.current().name(), PlazaTokens::mutedForeground.current().name()));
+        }
     });
     dialog->resize(640, 420);
     dialog->show();

@@ -4,6 +4,7 @@
 #include "api/inbox.h"
 #include "api/sales.h"
 #include "conversations/inbox_rules.h"
+#include "crm/crm_edit.h"
 
 #include <QJsonArray>
 
@@ -31,13 +32,6 @@ bool isUnclear(const std::exception_ptr& error) {
     } catch (...) {
     }
     return false;
-}
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && (s[from] == u' ' || s[from] == u'\t')) ++from;
-    while (to > from && (s[to - 1] == u' ' || s[to - 1] == u'\t')) --to;
-    return s.mid(from, to - from);
 }
 
 }  // namespace
@@ -561,7 +555,7 @@ void PlazaClientPickerModel::setQuery(const QString& query) {
     if (m_query == query) return;
     m_query = query;
     m_load.cancel();  // the search in progress belongs to the old text
-    if (trimBlanks(query).isEmpty()) {
+    if (PlazaCRMEdit::trimSpaces(query).isEmpty()) {
         m_delay.stop();
         m_hits.clear();
     } else {
@@ -571,7 +565,7 @@ void PlazaClientPickerModel::setQuery(const QString& query) {
 }
 
 void PlazaClientPickerModel::search() {
-    const QString text = trimBlanks(m_query);
+    const QString text = PlazaCRMEdit::trimSpaces(m_query);
     if (text.isEmpty()) return;
     m_load.run(clientSearch(m_api, text), [this](QList<PlazaClientSearchHit> hits) {
         if (hits.size() > 8) hits.resize(8);
@@ -610,14 +604,14 @@ void PlazaNewTextModel::setNumber(const QString& number) {
 }
 
 bool PlazaNewTextModel::canCreate() const {
-    return !m_busy && m_picker.selection() && !trimBlanks(m_number).isEmpty();
+    return !m_busy && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty();
 }
 
 void PlazaNewTextModel::create() {
     if (!m_picker.selection() || m_busy) return;
     m_busy = true;
     emit changed();
-    runCreate(this, m_picker.selection()->id, trimBlanks(m_number));
+    runCreate(this, m_picker.selection()->id, PlazaCRMEdit::trimSpaces(m_number));
 }
 
 QCoro::Task<void> PlazaNewTextModel::runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number) {

@@ -5,6 +5,7 @@
 #include "crm/dialer.h"
 #include "design/avatars.h"
 #include "design/components.h"
+#include "design/pane_parts.h"
 #include "design/dialogs.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
@@ -32,18 +33,6 @@ const PlazaButtonStyle kGhostXS{PlazaButtonStyle::Variant::ghost, PlazaButtonSty
 const PlazaButtonStyle kOutlineSmall{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small};
 const PlazaButtonStyle kPrimarySmall{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::small};
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 PlazaLabel* label(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent) {
     return new PlazaLabel(text, font, color, parent);
 }
@@ -67,69 +56,13 @@ private:
     std::optional<PlazaColor> m_stroke;
 };
 
-QScrollArea* scrollArea(QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    plaza::ui::styleScrollBars(area);
-    QPalette clear = area->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    area->setPalette(clear);
-    area->viewport()->setPalette(clear);
-    area->viewport()->setAutoFillBackground(false);
-    return area;
-}
+QScrollArea* scrollArea(QWidget* parent) { return plaza::ui::clearScrollArea(parent); }
 
 QWidget* clearContent(QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setAutoFillBackground(false);
     return w;
 }
-
-// A whole-row button of the list: hover and selection ground, focus ring, Return/Space.
-class RowButton : public QWidget {
-public:
-    RowButton(std::function<void()> action, QWidget* parent) : QWidget(parent), m_action(std::move(action)) {
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-    }
-    void setSelected(bool on) {
-        m_selected = on;
-        plaza::ui::setAccessibleSelected(this, on);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) m_action();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) m_action();
-        else QWidget::keyPressEvent(e);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void focusInEvent(QFocusEvent*) override { update(); }
-    void focusOutEvent(QFocusEvent*) override { update(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor ground = m_selected ? PlazaTokens::selectedRow.current() : QColor(Qt::transparent);
-        if (!m_selected && underMouse()) {
-            ground = PlazaTokens::muted.current();
-            ground.setAlphaF(0.5);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(ground);
-        p.drawPath(plaza::ui::roundedRect(QRectF(rect()), 8));
-        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), 8);
-    }
-
-private:
-    std::function<void()> m_action;
-    bool m_selected = false;
-};
 
 class Dot : public QWidget {
 public:
@@ -189,11 +122,11 @@ void NativeClientPicker::redraw() {
     m_field->setVisible(!chosen);
     if (chosen) m_chosenText->setText(m_model.selection()->name + QStringLiteral(" \u00B7 ") + m_model.selection()->board);
     if (m_field->text() != m_model.query()) m_field->setText(m_model.query());
-    clearLayout(m_hits);
+    plaza::ui::clearLayout(m_hits);
     if (chosen) return;
     for (const PlazaClientSearchHit& hit : m_model.hits()) {
         PlazaClientPickerModel* model = &m_model;
-        auto* row = new RowButton([model, hit] { model->choose(hit); }, this);
+        auto* row = new PlazaActionRow([model, hit] { model->choose(hit); }, 8, true, this);
         row->setAccessibleName(hit.name + QStringLiteral(", ") + hit.board);
         plaza::ui::setAccessibleRole(row, QAccessible::Button);
         auto* h = new QHBoxLayout(row);
@@ -434,8 +367,24 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
     mentions->setContentsMargins(0, 0, 0, 0);
     mentions->setSpacing(4);
     mentions->addWidget(label(QStringLiteral("Let teammates know (optional)"), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_mentionBox));
-    m_mentionRow = new QHBoxLayout;
-    mentions->addLayout(m_mentionRow);
+    // One row that scrolls sideways (no scroll bars), so a long team keeps whole names.
+    // (The composer's ground shows through; the palette stays, so the check boxes keep theirs.)
+    auto* strip = new QScrollArea(m_mentionBox);
+    strip->setObjectName(QStringLiteral("mention-strip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setAutoFillBackground(false);
+    strip->viewport()->setAutoFillBackground(false);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFocusPolicy(Qt::NoFocus);
+    QWidget* row = clearContent(strip);
+    m_mentionRow = new QHBoxLayout(row);
+    m_mentionRow->setContentsMargins(0, 0, 0, 0);
+    m_mentionRow->setSpacing(12);
+    strip->setWidget(row);
+    strip->setFixedHeight(QCheckBox(QStringLiteral("@")).sizeHint().height() + 2);
+    mentions->addWidget(strip);
     c->addWidget(m_mentionBox);
     m_sendingNote = label(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, composer);
     m_sendingNote->setWordWrap(true);
@@ -545,7 +494,7 @@ void NativeInboxThreadView::redraw() {
     for (const PlazaInboxPerson& p : thread->mention_targets) targets << p.id + u'\x1f' + p.name;
     if (targets != m_shownTargets) {
         m_shownTargets = targets;
-        clearLayout(m_mentionRow);
+        plaza::ui::clearLayout(m_mentionRow);
         for (const PlazaInboxPerson& p : thread->mention_targets) {
             auto* box = new QCheckBox(QStringLiteral("@") + literal(p.name), m_mentionBox);
             box->setAccessibleName(QStringLiteral("@") + p.name);
@@ -572,12 +521,21 @@ void NativeInboxThreadView::redraw() {
     m_assist->setEnabled(editable && !busy && thread->ai_configured);
     m_save->setText(busy ? QStringLiteral("Saving\u2026") : noteMode ? QStringLiteral("Save internal note") : QStringLiteral("Save reply draft"));
     m_save->setEnabled(editable && !busy && !m_model->currentText().trimmed().isEmpty());
-    clearLayout(m_errorLayout);
+    plaza::ui::clearLayout(m_errorLayout);
     if (!m_model->error().isEmpty())
         m_errorLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), {}, QStringLiteral("Try again"), m_errorHolder));
     m_errorHolder->setVisible(!m_model->error().isEmpty());
     m_notice->setText(m_model->notice());
     m_notice->setVisible(!m_model->notice().isEmpty());
+}
+
+// Tab follows the page from top to bottom: the header and its toolbar, the customer link, the
+// history with the buttons of its entries, then the composer (the header and the history are
+// rebuilt after the composer was made, so the window's own order would put them last).
+bool NativeInboxThreadView::focusNextPrevChild(bool next) {
+    QWidget* history = m_timelineHolder->parentWidget() ? m_timelineHolder->parentWidget()->parentWidget() : nullptr;
+    if (plaza::ui::moveFocusInReadingOrder(nullptr, {m_header, m_linkPanel, history, m_editor->parentWidget()}, next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void NativeInboxThreadView::rebuildHeader() {
@@ -587,7 +545,7 @@ void NativeInboxThreadView::rebuildHeader() {
                         t.snoozed_until.value_or("\x01") + QString::number(t.assignees.size()) + (busy ? "b" : "") + (t.can_edit ? "e" : "");
     if (key == m_shownHeaderKey) return;
     m_shownHeaderKey = key;
-    clearLayout(m_headerLayout);
+    plaza::ui::clearLayout(m_headerLayout);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     auto* back = new PlazaButton(QStringLiteral("Back to conversations"), QStringLiteral("chevron.left"),
@@ -613,6 +571,7 @@ void NativeInboxThreadView::rebuildHeader() {
     assignee->setAccessibleName(QStringLiteral("Assigned employee"));
     assignee->setToolTip(QStringLiteral("Assigned employee"));
     assignee->setMaximumWidth(280);
+    assignee->setFixedHeight(kOutlineSmall.height());  // one height along the toolbar
     assignee->addItem(QStringLiteral("Unassigned"), QString());
     for (const PlazaInboxPerson& p : t.assignees) assignee->addItem(p.name, p.id);
     assignee->setCurrentIndex(assignee->findData(t.owner_id.value_or(QString())));
@@ -623,11 +582,11 @@ void NativeInboxThreadView::rebuildHeader() {
     clearButton->setEnabled(t.can_edit && !busy);
     connect(clearButton, &QPushButton::clicked, m_model, &PlazaInboxThreadModel::clear);
     tools->addWidget(clearButton);
-    auto* snooze = new QToolButton(m_header);
-    snooze->setText(QStringLiteral("Snooze"));
+    // A button of the toolbar's own style that opens the menu (a tool button's arrow would
+    // crowd its title).
+    auto* snooze = new PlazaButton(QStringLiteral("Snooze"), QStringLiteral("clock"), kOutlineSmall, m_header);
+    snooze->setObjectName(QStringLiteral("snooze-menu"));
     snooze->setAccessibleName(QStringLiteral("Snooze"));
-    snooze->setPopupMode(QToolButton::InstantPopup);
-    snooze->setFocusPolicy(Qt::StrongFocus);
     snooze->setEnabled(t.can_edit && !busy);
     auto* menu = new QMenu(snooze);
     connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
@@ -662,7 +621,7 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_shownBusy = m_model->busy();
     m_shownCanSend = t.can_send;
     m_shownMaySend = maySend;
-    clearLayout(m_timelineLayout);
+    plaza::ui::clearLayout(m_timelineLayout);
     for (const PlazaInboxEntry& e : t.entries) {
         QPointer<NativeInboxThreadView> self = this;
         m_timelineLayout->addWidget(entryCard(
@@ -892,7 +851,7 @@ void NativeTextsPane::redraw() {
 }
 
 void NativeTextsPane::rebuildAlerts() {
-    clearLayout(m_alertsLayout);
+    plaza::ui::clearLayout(m_alertsLayout);
     if (m_model->notificationError())
         m_alertsLayout->addWidget(label(QStringLiteral("Alerts couldn't load just now. Your conversations below are still up to date."),
                                         PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_alerts));
@@ -944,7 +903,7 @@ void NativeTextsPane::rebuildList() {
     const bool hadFocus = focused && m_listHolder->isAncestorOf(focused);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
-    clearLayout(m_listLayout);
+    plaza::ui::clearLayout(m_listLayout);
     const QList<PlazaInboxThreadSummary>& threads = m_model->threads();
     QPointer<PlazaTextsPaneModel> model = m_model;
     if (threads.isEmpty()) {
@@ -977,7 +936,7 @@ void NativeTextsPane::rebuildList() {
     QWidget* selected = nullptr;
     for (const PlazaInboxThreadSummary& t : threads) {
         const QString id = t.id;
-        auto* row = new RowButton([model, id] { if (model) model->setActive(id); }, content);
+        auto* row = new PlazaActionRow([model, id] { if (model) model->setActive(id); }, 8, true, content);
         row->setObjectName(QStringLiteral("thread-") + id);
         const bool isActive = m_model->active() == id;
         row->setSelected(isActive);
@@ -998,11 +957,8 @@ void NativeTextsPane::rebuildList() {
                                     PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
         address->setSingleLine();
         v->addWidget(address);
-        PlazaLabel* preview = label((t.preview_draft ? QStringLiteral("Draft, not sent \u00B7 ") : QString()) + t.preview,
-                                    PlazaTokens::Typeface::small(), PlazaTokens::secondaryForeground, row);
-        preview->setWordWrap(true);
-        preview->setMaximumHeight(QFontMetrics(preview->font()).lineSpacing() * 2 + 2);
-        v->addWidget(preview);
+        v->addWidget(new PlazaClampedLabel((t.preview_draft ? QStringLiteral("Draft, not sent \u00B7 ") : QString()) + t.preview,
+                                           PlazaTokens::Typeface::small(), PlazaTokens::secondaryForeground, 2, row));
         h->addLayout(v, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(6);
@@ -1044,7 +1000,7 @@ void NativeTextsPane::showDetail() {
         m_detailEmpty->setVisible(!(m_model->threads().isEmpty() && !m_model->loading()));
         return;
     }
-    clearLayout(m_detailLayout);
+    plaza::ui::clearLayout(m_detailLayout);
     m_thread = nullptr;
     m_detailEmpty = nullptr;
     if (active) {

@@ -1,9 +1,10 @@
 #include "conversations/inbox_rules.h"
 
 #include "agent/quill_time.h"
+#include "crm/crm_edit.h"
+#include "design/time_text.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -12,20 +13,6 @@ QDateTime nineOn(const QDate& day, const QTimeZone& zone) {
     QDateTime at(day, QTime(9, 0), zone);
     for (int minutes = 0; !at.isValid() && minutes < 24 * 60; minutes += 15) at = QDateTime(day, QTime(9, 0).addSecs(minutes * 60), zone);
     return at;
-}
-
-QString firstGraphemes(const QString& text, int count, bool* cut) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    qsizetype end = 0;
-    while (n < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) break;
-        end = next;
-        ++n;
-    }
-    *cut = end < text.size();
-    return text.left(end);
 }
 
 }  // namespace
@@ -46,9 +33,8 @@ QList<PlazaSnoozeChoice> choices(const QDateTime& now, const QTimeZone& zone) {
 }
 
 QString timeLabel(const QDateTime& moment) {
-    const QLocale locale;
-    const QString time = locale.toString(moment.toLocalTime().time(), QLocale::ShortFormat);
-    return locale.toString(moment.toLocalTime().date(), QStringLiteral("ddd")) + u' ' + time;
+    const QDateTime local = moment.toLocalTime();
+    return QLocale().toString(local.date(), QStringLiteral("ddd")) + u' ' + plaza::ui::shortTime(local.time());
 }
 
 }  // namespace PlazaSnooze
@@ -64,15 +50,10 @@ QString plazaElapsed(const QString& timestamp, const QDateTime& now) {
 }
 
 QString plazaSendPreview(const QString& body) {
-    bool cut = false;
-    const QString head = firstGraphemes(body, 600, &cut);
-    return cut ? head + QStringLiteral("\u2026") : body;
+    if (PlazaCRMEdit::graphemeCount(body) <= 600) return body;
+    return PlazaCRMEdit::firstGraphemes(body, 600) + QStringLiteral("\u2026");
 }
 
 QString plazaServiceTime(const QDateTime& instant) { return NativeQuillTime::format(instant); }
 
-QString plazaComposerLimit(const QString& text) {
-    bool cut = false;
-    const QString head = firstGraphemes(text, 16000, &cut);
-    return cut ? head : text;
-}
+QString plazaComposerLimit(const QString& text) { return PlazaCRMEdit::firstGraphemes(text, 16000); }

@@ -1,27 +1,11 @@
 #include "records/calls.h"
 
 #include "records/people.h"
+#include "records/tolerant.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-QString text(const QJsonObject& o, QLatin1StringView key, const QString& fallback = {}) {
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-std::optional<QString> optionalText(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    return std::nullopt;
-}
-
-QString requiredID(const QJsonObject& o) {
-    const QJsonValue v = o.value(QLatin1StringView("id"));
-    if (!v.isString()) plaza::decode::fail();
-    return v.toString();
-}
 
 std::optional<qint64> wholeNumber(const QJsonValue& v) {
     try {
@@ -39,6 +23,8 @@ QString trimBlanks(const QString& s) {
 }
 
 }  // namespace
+
+using namespace plaza::tolerant;
 
 PlazaCallRecording PlazaCallRecording::fromJson(const QJsonValue& v) {
     const QJsonObject o = plaza::decode::object(v);
@@ -110,7 +96,9 @@ std::optional<QString> PlazaCustomerCall::genuineName() const {
 
 QString PlazaCustomerCall::displayName() const {
     if (std::optional<QString> name = genuineName()) return *name;
-    return PlazaPersonMatch::formatPhone(customer_number);
+    const QString number = PlazaPersonMatch::formatPhone(customer_number);
+    // A call that came with neither a name nor a number still gets a title, never a blank.
+    return trimBlanks(number).isEmpty() ? QStringLiteral("Unknown caller") : number;
 }
 
 QList<PlazaCustomerCall> PlazaCustomerCall::filter(const QList<PlazaCustomerCall>& calls, const QString& view,

@@ -1,51 +1,8 @@
 #include "records/inbox.h"
 
-namespace {
+#include "records/tolerant.h"
 
-QString text(const QJsonObject& o, QLatin1StringView key, const QString& fallback = {}) {
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-std::optional<QString> optionalText(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    return std::nullopt;
-}
-
-// A boolean as it is; else an integer, true when not 0; else false.
-bool flag(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (v.isBool()) return v.toBool();
-    try {
-        return plaza::decode::Decoder<qint64>::read(v) != 0;
-    } catch (const PlazaDecodeError&) {
-        return false;
-    }
-}
-
-QString requiredID(const QJsonObject& o) {
-    const QJsonValue v = o.value(QLatin1StringView("id"));
-    if (!v.isString()) plaza::decode::fail();
-    return v.toString();
-}
-
-// The readable elements of a list, each on its own: one that cannot be read is left out and
-// the others stay.
-template <class T> QList<T> tolerantList(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (!v.isArray()) return {};
-    QList<T> out;
-    for (const QJsonValue& element : v.toArray()) {
-        try {
-            out.append(plaza::decode::Decoder<T>::read(element));
-        } catch (const PlazaDecodeError&) {
-        }
-    }
-    return out;
-}
-
-}  // namespace
+using namespace plaza::tolerant;
 
 PlazaInboxThreadSummary PlazaInboxThreadSummary::fromJson(const QJsonValue& v) {
     const QJsonObject o = plaza::decode::object(v);
@@ -74,8 +31,8 @@ PlazaInboxEntry PlazaInboxEntry::fromJson(const QJsonValue& v) {
     e.provider_key = optionalText(o, QLatin1StringView("provider_key"));
     e.status = optionalText(o, QLatin1StringView("status"));
     e.created_at = text(o, QLatin1StringView("created_at"));
-    e.mentions = tolerantList<QString>(o, QLatin1StringView("mentions"));
-    e.attachments = tolerantList<PlazaInboxAttachment>(o, QLatin1StringView("attachments"));
+    e.mentions = list<QString>(o, QLatin1StringView("mentions"));
+    e.attachments = list<PlazaInboxAttachment>(o, QLatin1StringView("attachments"));
     e.can_discard = flag(o, QLatin1StringView("can_discard"));
     return e;
 }
@@ -102,13 +59,13 @@ PlazaInboxThread PlazaInboxThread::fromJson(const QJsonValue& v) {
     t.owner_id = optionalText(o, QLatin1StringView("owner_id"));
     t.snoozed_until = optionalText(o, QLatin1StringView("snoozed_until"));
     t.client_name = text(o, QLatin1StringView("client_name"), QStringLiteral("Unmatched customer"));
-    t.entries = tolerantList<PlazaInboxEntry>(o, QLatin1StringView("entries"));
+    t.entries = list<PlazaInboxEntry>(o, QLatin1StringView("entries"));
     t.can_edit = flag(o, QLatin1StringView("can_edit"));
     t.can_send = flag(o, QLatin1StringView("can_send"));
     t.ai_configured = flag(o, QLatin1StringView("ai_configured"));
     t.sending_address = optionalText(o, QLatin1StringView("sending_address"));
-    t.assignees = tolerantList<PlazaInboxPerson>(o, QLatin1StringView("assignees"));
-    t.mention_targets = tolerantList<PlazaInboxPerson>(o, QLatin1StringView("mention_targets"));
+    t.assignees = list<PlazaInboxPerson>(o, QLatin1StringView("assignees"));
+    t.mention_targets = list<PlazaInboxPerson>(o, QLatin1StringView("mention_targets"));
     return t;
 }
 

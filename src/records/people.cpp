@@ -1,5 +1,7 @@
 #include "records/people.h"
 
+#include "records/tolerant.h"
+
 namespace {
 
 // An identifier: a non-empty string, else a whole number as decimal text, else nothing.
@@ -13,11 +15,6 @@ std::optional<QString> lenientIdentifier(const QJsonObject& o, QLatin1StringView
         }
     }
     return std::nullopt;
-}
-
-QString lenientText(const QJsonObject& o, QLatin1StringView key, const QString& fallback = {}) {
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
 }
 
 QList<PlazaPersonMatch> lenientList(const QJsonObject& o, QLatin1StringView key) {
@@ -37,14 +34,14 @@ PlazaPersonMatch PlazaPersonMatch::fromJson(const QJsonValue& v) {
     PlazaPersonMatch m;
     m.item_id = lenientIdentifier(o, QLatin1StringView("item_id"));
     m.board_id = lenientIdentifier(o, QLatin1StringView("board_id"));
-    m.name = lenientText(o, QLatin1StringView("name"));
-    m.kind = lenientText(o, QLatin1StringView("kind"), QStringLiteral("prospect"));
-    m.board = lenientText(o, QLatin1StringView("board"));
-    m.email = lenientText(o, QLatin1StringView("email"));
-    m.phone = lenientText(o, QLatin1StringView("phone"));
-    m.company = lenientText(o, QLatin1StringView("company"));
-    m.contact = lenientText(o, QLatin1StringView("contact"));
-    m.status = lenientText(o, QLatin1StringView("status"));
+    m.name = plaza::tolerant::text(o, QLatin1StringView("name"));
+    m.kind = plaza::tolerant::text(o, QLatin1StringView("kind"), QStringLiteral("prospect"));
+    m.board = plaza::tolerant::text(o, QLatin1StringView("board"));
+    m.email = plaza::tolerant::text(o, QLatin1StringView("email"));
+    m.phone = plaza::tolerant::text(o, QLatin1StringView("phone"));
+    m.company = plaza::tolerant::text(o, QLatin1StringView("company"));
+    m.contact = plaza::tolerant::text(o, QLatin1StringView("contact"));
+    m.status = plaza::tolerant::text(o, QLatin1StringView("status"));
     if (const QJsonValue d = o.value(QLatin1StringView("domain")); d.isString()) m.domain = d.toString();
     if (const QJsonValue p = o.value(QLatin1StringView("portal")); p.isBool()) m.portal = p.toBool();
     return m;

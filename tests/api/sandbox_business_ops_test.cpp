@@ -24,9 +24,9 @@ protected:
 
     void SetUp() override {
         PlazaSandboxState& state = client.server.installSandbox();
-        state.sessions.insert("business-cookie", QStringLiteral("u1"));
+        state.sessions.insert("business-cookie", QStringLiteral("u-1"));
         state.csrf.insert("business-cookie", "business-csrf");
-        client.signIn(QStringLiteral("business-cookie"), testSession(QStringLiteral("u1"), QStringLiteral("business-csrf")));
+        client.signIn(QStringLiteral("business-cookie"), testSession(QStringLiteral("u-1"), QStringLiteral("business-csrf")));
     }
 };
 
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(SandboxBusinessOps, ReadsDecode) {
     EXPECT_FALSE(runTask(documentsHub(api)).items.isEmpty());
-    EXPECT_EQ(runTask(legacyDocuments(api, "c4")).size(), 1);
+    EXPECT_EQ(runTask(legacyDocuments(api, "c-1004")).size(), 1);
     EXPECT_EQ(runTask(envelope(api, "e1")).id, "e1");
     EXPECT_FALSE(runTask(proposalCatalog(api)).services.isEmpty());
     const PlazaMarketScanIndex scans = runTask(marketScans(api));
@@ -48,9 +48,9 @@ TEST_F(SandboxBusinessOps, ReadsDecode) {
     EXPECT_EQ(runTask(booksReconciliation(api, "a1000", "2026-12-31")).bank_account_id, "a1000");
     EXPECT_EQ(runTask(payrollOverview(api)).settings.frequencyLabel(), "Every two weeks");
     EXPECT_EQ(runTask(payrollOverview(api, QStringLiteral("2026-11-16"))).period.status, "Exported");
-    EXPECT_EQ(runTask(paymentCards(api, "c1")).cards.size(), 1);
+    EXPECT_EQ(runTask(paymentCards(api, "c-1001")).cards.size(), 1);
     EXPECT_FALSE(runTask(supportBoard(api)).tasks.isEmpty());
-    EXPECT_EQ(runTask(supportClient(api, "c1")).client.key, "c1");
+    EXPECT_EQ(runTask(supportClient(api, "c-1001")).client.key, "c-1001");
     EXPECT_FALSE(runTask(postsFeed(api)).posts.isEmpty());
     EXPECT_FALSE(runTask(portalAccounts(api)).accounts.isEmpty());
     EXPECT_FALSE(runTask(portalAccess(api)).clients.isEmpty());
@@ -69,7 +69,7 @@ TEST_F(SandboxBusinessOps, GoogleHandOffBothOutcomes) {
 }
 
 TEST_F(SandboxBusinessOps, SupportTaskLifecycle) {
-    const PlazaSupportTask task = runTask(createSupportTask(api, "Swap footer logo", "c1"));
+    const PlazaSupportTask task = runTask(createSupportTask(api, "Swap footer logo", "c-1001"));
     EXPECT_EQ(task.status, "To do");
     const PlazaSupportTask sub = runTask(createSupportSubtask(api, "Export SVG", task));
     EXPECT_EQ(sub.parent_id, task.id);

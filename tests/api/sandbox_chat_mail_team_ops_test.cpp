@@ -99,9 +99,9 @@ TEST(SandboxChatMailTeamOps, HuddleAgentPeopleAndAppearance) {
     runTask(resumeAgentRequest(s.api(), blocked.requests.first().id, "approve", ""));
     EXPECT_TRUE(runTask(blockedAgentRequests(s.api())).requests.isEmpty());
 
-    const PlazaPeopleSearch found = runTask(peopleSearch(s.api(), "nord"));
+    const PlazaPeopleSearch found = runTask(peopleSearch(s.api(), "north"));
     ASSERT_FALSE(found.clients.isEmpty());
-    EXPECT_EQ(found.clients.first().item_id, QString("1001"));
+    EXPECT_EQ(found.clients.first().item_id, QString("c-1001"));
     EXPECT_EQ(runTask(setAccent(s.api(), PlazaAccentColor::purple, true)), PlazaAccentColor::blue);
     EXPECT_EQ(runTask(setAccent(s.api(), PlazaAccentColor::red, false)), PlazaAccentColor::red);
     EXPECT_EQ(runTask(setAppearance(s.api(), PlazaBackground::slate)), PlazaBackground::slate);

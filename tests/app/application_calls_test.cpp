@@ -8,6 +8,7 @@
 #include "conversations/conversations_view.h"
 #include "design/buttons.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -52,6 +53,7 @@ TEST(ApplicationCalls, OpenTheCallsPagePickACallPlayItsRecordingAndSwitchTheShow
         page = c.shown<NativeCallsView>();
         return page && page->phonePane() && page->phonePane()->model().loaded();
     }));
+    EXPECT_EQ(QSettings().value("plaza.calls.mode").toString(), "work") << "the router stores the mode's default";
     NativePhonePane* pane = page->phonePane();
     EXPECT_TRUE(pane->model().error().isEmpty()) << pane->model().error().toStdString();
     ASSERT_FALSE(pane->model().recents().isEmpty());
@@ -103,8 +105,9 @@ TEST(ApplicationCalls, OpenTheCallsPagePickACallPlayItsRecordingAndSwitchTheShow
 }
 
 TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved) {
-    QSettings().remove(QStringLiteral("plaza.calls.mode"));
     PlazaShippedClient c;
+    // A stored text that is no mode reads as work and stays as it is.
+    QSettings().setValue(QStringLiteral("plaza.calls.mode"), QStringLiteral("Team"));
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
@@ -116,6 +119,7 @@ TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved
     for (QAction* a : page->filterButton()->menu()->actions())
         if (a->text() == "Texts") texts = a;
     ASSERT_TRUE(texts);
+    EXPECT_EQ(QSettings().value("plaza.calls.mode").toString(), "Team");
     texts->trigger();
 
     NativeTextsPane* pane = nullptr;
@@ -136,4 +140,38 @@ TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved
     EXPECT_EQ(thread->model().thread()->entries.last().body, "On it <b>today</b>");
     EXPECT_EQ(thread->model().notice(), "Reply draft saved. Nothing sent; Unreplied is unchanged.");
     EXPECT_TRUE(thread->editor()->toPlainText().isEmpty());
+
+    // The keyboard reads the conversation from the top: back, assignee, No reply needed,
+    // Snooze, then the history, though the header is rebuilt after the composer was made.
+    PlazaButton* back = nullptr;
+    for (PlazaButton* b : thread->findChildren<PlazaButton*>())
+        if (b->isVisible() && b->text() == "Back to conversations") back = b;
+    ASSERT_TRUE(back);
+    back->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        auto* button = qobject_cast<QAbstractButton*>(f);
+        order << (f->accessibleName().isEmpty() && button ? button->text() : f->accessibleName());
+    }
+    EXPECT_EQ(order, (QStringList{"Assigned employee", "No reply needed", "Snooze", "Customer message history"}));
+
+    // An internal note, then a snooze from the toolbar's menu.
+    QAbstractButton* noteMode = nullptr;
+    for (QAbstractButton* b : thread->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == "Internal note") noteMode = b;
+    ASSERT_TRUE(noteMode);
+    QTest::mouseClick(noteMode, Qt::LeftButton);
+    thread->editor()->setFocus();
+    QTest::keyClicks(thread->editor(), "Checked the logs");
+    QTest::mouseClick(thread->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->entries.size() == before + 2; }));
+    EXPECT_EQ(thread->model().thread()->entries.last().direction, "note");
+    auto* snooze = thread->findChild<PlazaButton*>("snooze-menu");
+    ASSERT_TRUE(snooze && snooze->menu());
+    emit snooze->menu()->aboutToShow();  // the presets are worked out when the menu opens
+    ASSERT_GE(snooze->menu()->actions().size(), 3);
+    snooze->menu()->actions().first()->trigger();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->snoozed_until.has_value(); }));
 }

@@ -158,7 +158,7 @@ TEST(CallBookRules, RecentsMergeOnlyAdjacentRunsOfOneNumberAndState) {
     const QList<PlazaRecentGroup> groups = PlazaCallBook::recents(log);
     QStringList shape;
     for (const PlazaRecentGroup& g : groups) shape << g.id() + ":" + QString::number(g.calls.size()) + ":" + g.title();
-    EXPECT_EQ(shape, (QStringList{"1:2:Northwind (2)", "3:1:(512) 555-0126", "4:1:(512) 555-0126", "5:1:", "6:1:",
+    EXPECT_EQ(shape, (QStringList{"1:2:Northwind (2)", "3:1:(512) 555-0126", "4:1:(512) 555-0126", "5:1:Unknown caller", "6:1:Unknown caller",
                                   "7:1:(512) 555-0199"}));
 }
 

@@ -13,14 +13,18 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -76,6 +80,11 @@ TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     auto* timeline = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
         return timeline->rowCount() > 0 && timeline->message(timeline->rowCount() - 1).body == QStringLiteral("Two lines\n<i>plain</i>");
+    }));
+    // The sent message shows whole at the bottom.
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const QRect last = chat->timeline()->visualRect(timeline->index(timeline->rowCount() - 1));
+        return last.isValid() && last.top() >= 0 && last.bottom() < chat->timeline()->viewport()->height();
     }));
     shoot(chat, QStringLiteral("chat-light"));
 
@@ -327,6 +336,18 @@ TEST(ChatView, MessageTextSelectsByDragAndDoubleClickAndCopies) {
     // From the keyboard: all of the text selected at once.
     ASSERT_TRUE(view->selectText(row));
     EXPECT_EQ(view->textSelection()->textCursor().selectedText(), QString(body).replace(QLatin1Char(0x0a), QChar(0x2029)));
+
+    // A secondary click on the text without a selection opens the message's menu.
+    QTextCursor cursor = view->textSelection()->textCursor();
+    cursor.clearSelection();
+    view->textSelection()->setTextCursor(cursor);
+    QSignalSpy menus(view, &ChatTimelineView::menuRequested);
+    QWidget* textArea = view->textSelection()->viewport();
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, QPoint(2, 2), textArea->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(textArea, &secondary);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.first().first().toInt(), row);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
@@ -365,6 +386,18 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() == 50; }));
     ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
     ASSERT_NE(media, nullptr);
+    // The pictures near the bottom arrive after the room opened at its newest message, which
+    // stays whole in view as their rows grow.
+    PlazaAttachment nearBottom;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (const PlazaAttachment& a : rows->message(r).attachments)
+            if (ChatMessageDelegate::showsInlineImage(a)) nearBottom = a;
+    ASSERT_FALSE(nearBottom.id.isEmpty());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return media->cached(QStringLiteral("studio"), nearBottom) != nullptr; }));
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const QRect last = view->visualRect(rows->index(rows->rowCount() - 1));
+        return last.top() >= 0 && last.bottom() < view->viewport()->height();
+    }));
 
     // Every picture row brought into view loads; the GIF gets a movie.
     int gifRow = -1, videoRow = -1;
@@ -424,7 +457,15 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
         return player != nullptr;
     }));
     EXPECT_EQ(player->windowTitle(), QStringLiteral("teaser.mp4"));
-    QTest::qWait(500);
+    // It plays: the position moves on with no error (the player lives in the media library,
+    // so it is read through its properties).
+    QObject* playback = nullptr;
+    for (QObject* o : player->findChildren<QObject*>())
+        if (QByteArray(o->metaObject()->className()) == "QMediaPlayer") playback = o;
+    ASSERT_NE(playback, nullptr);
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return playback->property("position").toLongLong() > 200; }, 5000));
+    EXPECT_TRUE(playback->property("errorString").toString().isEmpty())
+        << playback->property("errorString").toString().toStdString();
     shoot(player, QStringLiteral("studio-video"));
     player->close();
     EXPECT_EQ(h.signedOut, 0);
@@ -457,4 +498,60 @@ TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
         EXPECT_TRUE(seen.contains(expected)) << expected->accessibleName().toStdString();
     for (const char* name : {"New conversation", "Find a conversation", "Messages"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " in " << names.join(", ").toStdString();
+}
+
+// A file from the attach button goes out with the message and comes back as its file card;
+// saving the card writes the same bytes where the save dialog says.
+TEST(ChatView, AttachButtonSendsAFileAndItsCardSavesIt) {
+    PlazaScreenHarness h;
+    FakeFileDialogs dialogs;
+    h.services.files = &dialogs;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray pdf("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n");
+    QFile out(dir.filePath(QStringLiteral("brief.pdf")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    dialogs.filesAnswer = {out.fileName()};
+    dialogs.saveAnswer = dir.filePath(QStringLiteral("saved.pdf"));
+
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    QToolButton* attach = nullptr;
+    for (QToolButton* b : chat->composer()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Attach files")) attach = b;
+    ASSERT_NE(attach, nullptr);
+    attach->click();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.files().size() == 1; }));
+    EXPECT_EQ(m.files().first().name, QStringLiteral("brief.pdf"));
+    ASSERT_TRUE(chat->composer()->sendButton()->isEnabled()) << "a file alone can be sent";
+    chat->composer()->sendButton()->click();
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const PlazaMessage& last = rows->message(rows->rowCount() - 1);
+        return !last.attachments.isEmpty() && last.attachments.first().name == QStringLiteral("brief.pdf");
+    }));
+    EXPECT_TRUE(m.files().isEmpty());
+
+    // The card saves it.
+    const int row = rows->rowCount() - 1;
+    ChatTimelineView* view = chat->timeline();
+    QTest::qWait(100);
+    view->scrollTo(rows->index(row));
+    const QRect rect = view->visualRect(rows->index(row));
+    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+    QPoint card;
+    for (int y = rect.top(); y < rect.bottom() && card.isNull(); y += 3)
+        if (delegate->hit(rect, row, QPoint(rect.left() + 120, y)).kind == ChatRowHit::Kind::fileCard) card = QPoint(rect.left() + 120, y);
+    ASSERT_FALSE(card.isNull());
+    send(view->viewport(), QEvent::MouseMove, card, Qt::NoButton);
+    send(view->viewport(), QEvent::MouseButtonPress, card, Qt::LeftButton);
+    send(view->viewport(), QEvent::MouseButtonRelease, card, Qt::NoButton);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return QFile::exists(*dialogs.saveAnswer); }));
+    QFile saved(*dialogs.saveAnswer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), pdf);
+    EXPECT_EQ(dialogs.proposed, QStringList{QStringLiteral("brief.pdf")});
 }

@@ -117,6 +117,12 @@ TEST(InboxRules, AgesHeadingsPreviewsAndSnoozePresets) {
               (QStringList{"Later today@2026-03-08T13:00:00Z", "Tomorrow morning@2026-03-09T09:00:00Z", "Next week@2026-03-09T09:00:00Z"}))
         << "on a Sunday both mornings are Monday";
     EXPECT_EQ(labels(QDateTime(QDate(2026, 3, 9), QTime(19, 0), utc)).last(), "Next week@2026-03-16T09:00:00Z");
+
+    // The menu's time: the C locale's short form carries seconds, a label never does.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(PlazaSnooze::timeLabel(QDateTime(QDate(2026, 3, 5), QTime(9, 0, 30))), "Thu 09:00");
+    QLocale::setDefault(before);
 }
 
 TEST(InboxOperations, WireFormAndRefusedActions) {

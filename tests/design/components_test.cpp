@@ -399,3 +399,40 @@ TEST(PlazaDialogs, AboutAndWaitingAreDesignDialogs) {
     EXPECT_EQ(cancelled, 1);
     prompt.close();
 }
+
+#include "design/pane_parts.h"
+
+namespace {
+
+// A preview keeps to its lines and says with an ellipsis that it goes on.
+TEST(PlazaClampedLines, CutToTheirLinesWithAnEllipsis) {
+    const QFont font = PlazaTokens::Typeface::small();
+    const QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(QStringLiteral("alpha beta gamma")) + 4;
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        QString text;
+        int lines;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("alpha"), 2, {QStringLiteral("alpha")}},
+        {QStringLiteral("alpha beta gamma delta"), 2, {QStringLiteral("alpha beta gamma"), QStringLiteral("delta")}},
+        {QStringLiteral("one\ntwo\nthree"), 2, {QStringLiteral("one"), QStringLiteral("two") + ellipsis}},
+        {QStringLiteral("alpha beta gamma delta"), 1, {fm.elidedText(QStringLiteral("alpha beta gamma delta"), Qt::ElideRight, width)}},
+        {QString(), 2, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plaza::ui::clampedLines(c.text, font, width, c.lines), c.shown) << c.text.toStdString();
+
+    // A long text: two lines, each within the width, the last one cut.
+    const QStringList long_ = plaza::ui::clampedLines(QString(40, u'w') + QStringLiteral(" and more words after it"), font, width, 2);
+    ASSERT_EQ(long_.size(), 2);
+    EXPECT_TRUE(long_.last().endsWith(ellipsis));
+    for (const QString& line : long_) EXPECT_LE(fm.horizontalAdvance(line), width);
+
+    PlazaClampedLabel label(QString(400, u'w'), font, PlazaTokens::foreground, 2);
+    EXPECT_EQ(label.heightForWidth(width), fm.lineSpacing() * 2) << "the label's height stops at two lines";
+    EXPECT_EQ(label.text(), QString(400, u'w')) << "the accessible text stays whole";
+}
+
+}  // namespace

@@ -32,24 +32,24 @@ TEST(ProfileScreens, ProfileInLightAndDark) {
         return PlazaSupportClient{};
     };
     PlazaCustomerProfileModel::Inputs inputs;
-    inputs.client = named("Bright Dental");
-    inputs.siblings = {inputs.client, named("Oakridge Plumbing")};
+    inputs.client = named("Northwind Dental");
+    inputs.siblings = {inputs.client, named("Cedar Roofing Co.")};
     inputs.portalFor = [](const PlazaSupportClient& c) {
         PlazaPortalAccount a;
         a.id = "pa1";
         a.item_id = c.item_id;
-        a.name = "Bright Dental";
-        a.domain = "brightdental.example";
+        a.name = "Northwind Dental";
+        a.domain = "northwind-dental.example";
         a.active = true;
         return std::optional<PlazaPortalAccount>(a);
     };
     inputs.rowFor = [](const QString& key) {
         PlazaProductBoards::ClientRow row;
         row.key = key;
-        row.name = "Bright Dental";
+        row.name = "Northwind Dental";
         row.services = QString("SEO, Website");
         row.disposition = QString("Active");
-        row.portalDomain = QString("brightdental.example");
+        row.portalDomain = QString("northwind-dental.example");
         row.portalActive = true;
         row.assetsConnected = 1;
         row.assetsTotal = 3;
@@ -72,7 +72,7 @@ TEST(ProfileScreens, ProfileInLightAndDark) {
         board.tasks = {task};
         board.columns = PlazaProductBoards::columns({});
         board.today = "2026-12-17";
-        board.users = {PlazaPerson{"u-1", "Ada Quill"}};
+        board.users = {PlazaPerson{"u-1", "Maren Halvorn"}};
         return board;
     };
     NativeCustomerProfileView view(client.api, inputs, nullptr, nullptr, [] {});
