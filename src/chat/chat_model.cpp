@@ -29,15 +29,7 @@ bool isServerRefusal(const std::exception_ptr& error) {
     }
 }
 
-bool isSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-        return false;
-    }
-}
+bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
 }  // namespace
 
