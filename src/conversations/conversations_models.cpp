@@ -10,16 +10,7 @@
 
 namespace {
 
-bool isSignedOut(const std::exception_ptr& error) {
-    if (!error) return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::signedOut;
-    } catch (...) {
-    }
-    return false;
-}
+bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
 // A request that ended without an answer (a timeout, a lost connection): whether the service
 // acted on it is unknown.
