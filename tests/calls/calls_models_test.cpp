@@ -16,13 +16,6 @@
 
 namespace {
 
-template <class F> bool waitUntil(F done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void settle(int ms = 150) {
     QElapsedTimer t;
     t.start();

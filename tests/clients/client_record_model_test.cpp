@@ -17,13 +17,6 @@ namespace {
 
 using namespace PlazaClientRecord;
 
-template <class F> bool waitUntil(F done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 const QString kID = QStringLiteral("c/1?x%");
 const QByteArray kPath = "/api/rir360/clients/c%2F1%3Fx%25";
 

@@ -14,13 +14,6 @@
 
 namespace {
 
-template <class F> bool waitUntil(F done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 TEST(ClientRecordView, AReadOnlyRecordHasNoWriteControlsAndShowsServiceTextAsIs) {
     PlazaTestClient client;
     client.signIn();

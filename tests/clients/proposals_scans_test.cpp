@@ -17,13 +17,6 @@ namespace {
 
 using namespace PlazaClientRecord;
 
-template <class F> bool waitUntil(F done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 QJsonObject catalog() {
     return QJsonObject{
         {"today", "2025-03-03"},

@@ -37,13 +37,6 @@ QJsonObject option(const QString& label, const QString& stage = {}) {
 const QByteArray kProfile = R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
   "deal":{"stage":"leads","stage_label":"Lead","stage_options":[]},"contacts":[]})";
 
-template <class F> bool waitUntil(F done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class CRMBoardsModel : public ::testing::Test {
 protected:
     PlazaTestClient client;

@@ -23,13 +23,6 @@
 
 namespace {
 
-template <class F> bool waitUntil(F done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class CRMBoardsView : public ::testing::Test {
 protected:
     PlazaTestClient client;

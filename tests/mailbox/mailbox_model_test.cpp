@@ -24,13 +24,6 @@
 
 namespace {
 
-template <class F> bool waitUntil(F done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QString rpcMethod(const PlazaHttpRequest& r) {
     return QJsonDocument::fromJson(r.body).object().value("method").toString();
 }

@@ -12,13 +12,6 @@
 
 namespace {
 
-template <class F> bool waitUntil(F done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // The distinct left edges of the client cards shown, and the narrowest card.
 std::pair<int, int> columnsAndWidth(QWidget* view) {
     QSet<int> lefts;

@@ -16,13 +16,6 @@ namespace {
 
 using Model = PlazaCustomerProfileModel;
 
-template <class F> bool waitUntil(F done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 QJsonObject profileJson(const QString& id, const QString& name, qint64 version = 3) {
     return QJsonObject{
         {"client", QJsonObject{{"id", id}, {"name", name}, {"status", "Active"}, {"board", "Clients"}, {"city", "Austin"}}},

@@ -5,7 +5,9 @@
 #include "core/httpd.h"
 #include "core/registry.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -25,6 +27,14 @@ private:
     PlazaTestCertificate m_cert;
     std::unique_ptr<PlazaSandboxState> m_state;
 };
+
+// Runs the event loop until `done()` holds or `ms` milliseconds have passed; whether it holds.
+template <class F> bool waitUntil(F done, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // Runs a coroutine to completion inside a nested event loop and returns its value
 // (rethrowing what it threw).
