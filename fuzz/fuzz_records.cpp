@@ -6,6 +6,8 @@
 #include "records/decode.h"
 #include "records/session.h"
 
+#include "decode_twice.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,31 +29,20 @@ struct Deep {
     bool operator==(const Deep&) const = default;
 };
 
-template <class T> void check(const QByteArray& bytes) {
-    std::optional<T> first;
-    try {
-        first = plaza::decode::fromBytes<T>(bytes);
-    } catch (const PlazaDecodeError&) {
-        return;
-    }
-    const T second = plaza::decode::fromBytes<T>(bytes);
-    if (!(*first == second)) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     switch (data[0] % 9) {
-    case 0: check<PlazaSession>(bytes); break;
-    case 1: check<PlazaTeamOverview>(bytes); break;
-    case 2: check<PlazaGoogleConnectionStatus>(bytes); break;
-    case 3: check<QList<PlazaTeamMember>>(bytes); break;
-    case 4: check<QMap<QString, bool>>(bytes); break;
-    case 5: check<PlazaOK>(bytes); break;
-    case 6: check<Deep>(bytes); break;
-    case 7: check<QList<QList<qint64>>>(bytes); break;
+    case 0: decodeTwice<PlazaSession>(bytes); break;
+    case 1: decodeTwice<PlazaTeamOverview>(bytes); break;
+    case 2: decodeTwice<PlazaGoogleConnectionStatus>(bytes); break;
+    case 3: decodeTwice<QList<PlazaTeamMember>>(bytes); break;
+    case 4: decodeTwice<QMap<QString, bool>>(bytes); break;
+    case 5: decodeTwice<PlazaOK>(bytes); break;
+    case 6: decodeTwice<Deep>(bytes); break;
+    case 7: decodeTwice<QList<QList<qint64>>>(bytes); break;
     default: {
         // The error-body reader: a text when `error` is a string, else nothing.
         const std::optional<QString> text = plazaErrorBodyText(bytes);
