@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 
@@ -149,12 +148,6 @@ QSize displaySize(QSizeF content) {
     return {int(std::lround(w * s)), int(std::lround(h * s))};
 }
 
-qsizetype graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
-}
 
 bool looksLikeImage(const QString& name) {
     static const QStringList kinds{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),

@@ -1,3 +1,4 @@
+#include "records/text_rules.h"
 #include "conversations/inbox_rules.h"
 
 #include "agent/quill_time.h"
@@ -50,10 +51,10 @@ QString plazaElapsed(const QString& timestamp, const QDateTime& now) {
 }
 
 QString plazaSendPreview(const QString& body) {
-    if (PlazaCRMEdit::graphemeCount(body) <= 600) return body;
-    return PlazaCRMEdit::firstGraphemes(body, 600) + QStringLiteral("\u2026");
+    if (plazaGraphemeCount(body) <= 600) return body;
+    return plazaFirstGraphemes(body, 600) + QStringLiteral("\u2026");
 }
 
 QString plazaServiceTime(const QDateTime& instant) { return NativeQuillTime::format(instant); }
 
-QString plazaComposerLimit(const QString& text) { return PlazaCRMEdit::firstGraphemes(text, 16000); }
+QString plazaComposerLimit(const QString& text) { return plazaFirstGraphemes(text, 16000); }

@@ -1,4 +1,5 @@
 // The chat page's pure rules: timestamps, row grouping, list order, names and signatures.
+#include "records/text_rules.h"
 #include "chat/chat_media.h"
 #include "chat/chat_outgoing.h"
 #include "chat/chat_rules.h"
@@ -172,7 +173,7 @@ TEST(ChatRules, SendSignatureAndSizes) {
     EXPECT_EQ(ChatRules::displaySize({560, 280}), QSize(280, 140));
     EXPECT_EQ(ChatRules::displaySize({100, 50}), QSize(100, 50));
     EXPECT_EQ(ChatRules::displaySize({0, 50}), QSize(280, 210));
-    EXPECT_EQ(ChatRules::graphemeCount(QString::fromUtf8("e\xCC\x81")), 1);
+    EXPECT_EQ(plazaGraphemeCount(QString::fromUtf8("e\xCC\x81")), 1);
 }
 
 TEST(ChatOutgoing, PreparesSmallFilesAndShrinksLargePictures) {
