@@ -5,6 +5,8 @@
 #include "api/team.h"
 #include "api/verbs.h"
 #include "company/company_text.h"
+#include "company/sop_catalog.h"
+#include "records/text_rules.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -109,7 +111,8 @@ void PlazaCompanySettingsModel::load() {
     m_notice.clear();
     const QString content = contentTab();
     if (content == sopsTab) {
-        // The catalog is local: the tab's load only picks the first procedure (the view does).
+        // The catalog is local: the tab's load only picks the first procedure.
+        if (!m_selectedSOPID && !PlazaSOPCatalog::catalog().isEmpty()) m_selectedSOPID = PlazaSOPCatalog::catalog().first().id;
         emit changed();
         return;
     }
@@ -119,6 +122,12 @@ void PlazaCompanySettingsModel::load() {
         else if (content == connectionsTab) co_await self->read(Record::google, readGoogleStatus(self->m_api), false);
         else co_await self->read(Record::account, myAccount(self->m_api), false);
     }(this, content);
+}
+
+void PlazaCompanySettingsModel::selectSOP(const QString& id) {
+    if (m_selectedSOPID == id) return;
+    m_selectedSOPID = id;
+    emit changed();
 }
 
 void PlazaCompanySettingsModel::setSearch(const QString& search) {
@@ -368,11 +377,11 @@ bool PlazaCompanySettingsModel::validEmail(const QString& email) {
     // \s with Unicode properties: any white space of any script counts.
     static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")),
                                        QRegularExpression::UseUnicodePropertiesOption);
-    return re.match(email).hasMatch() && PlazaCompanyText::graphemes(email) <= 254;
+    return re.match(email).hasMatch() && plazaGraphemeCount(email, 255) <= 254;
 }
 
 bool PlazaCompanySettingsModel::validName(const QString& name) {
-    return !name.trimmed().isEmpty() && PlazaCompanyText::graphemes(name) <= 100;
+    return !name.trimmed().isEmpty() && plazaGraphemeCount(name, 101) <= 100;
 }
 
 bool PlazaCompanySettingsModel::validNewMember(const NewMember& m) {

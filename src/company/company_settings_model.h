@@ -55,6 +55,10 @@ public:
     const QString& search() const { return m_search; }
     void setSearch(const QString& search);
 
+    // ---- SOPs ----------------------------------------------------------------------------
+    const std::optional<QString>& selectedSOPID() const { return m_selectedSOPID; }
+    void selectSOP(const QString& id);
+
     // ---- My account ----------------------------------------------------------------------
     const QString& accountName() const { return m_accountName; }
     void setAccountName(const QString& name);
@@ -159,6 +163,7 @@ private:
     QString m_reloadFailure;
 
     std::optional<QString> m_selectedMemberID;
+    std::optional<QString> m_selectedSOPID;
     QSet<QString> m_memberApps;
     QString m_accountName;
     QString m_search;
