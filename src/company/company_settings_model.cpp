@@ -1,9 +1,9 @@
 #include "company/company_settings_model.h"
 
 #include "api/errors.h"
+#include "api/google.h"
 #include "api/native_auth.h"
 #include "api/team.h"
-#include "api/verbs.h"
 #include "company/company_text.h"
 #include "company/sop_catalog.h"
 #include "records/text_rules.h"
@@ -12,14 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QCoro::Task<PlazaGoogleConnectionStatus> readGoogleStatus(PlazaAPI& api) {
-    co_return co_await api.request<PlazaGoogleConnectionStatus>(QStringLiteral("/api/google/status"), plaza::verb::get);
-}
-
-QCoro::Task<void> postGoogleDisconnect(PlazaAPI& api) {
-    co_await api.request<PlazaOK>(QStringLiteral("/api/google/disconnect"), plaza::verb::post, QJsonObject());
-}
 
 QStringList sortedKeys(const QSet<QString>& set) {
     QStringList keys(set.begin(), set.end());
@@ -119,7 +111,7 @@ void PlazaCompanySettingsModel::load() {
     emit changed();
     [](PlazaCompanySettingsModel* self, QString content) -> QCoro::Task<void> {
         if (content == teamTab) co_await self->read(Record::team, teamOverview(self->m_api), false);
-        else if (content == connectionsTab) co_await self->read(Record::google, readGoogleStatus(self->m_api), false);
+        else if (content == connectionsTab) co_await self->read(Record::google, googleStatus(self->m_api), false);
         else co_await self->read(Record::account, myAccount(self->m_api), false);
     }(this, content);
 }
@@ -247,7 +239,7 @@ void PlazaCompanySettingsModel::connectGoogle(const QString& service) {
         co_await m_auth->connectGoogle(start, service);
         if (!*alive) co_return;
         bool reloaded = false;
-        PLAZA_RELOAD(this, Record::google, readGoogleStatus(m_api), reloaded);
+        PLAZA_RELOAD(this, Record::google, googleStatus(m_api), reloaded);
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Google %1 connected.").arg(service), reloaded);
     });
@@ -255,10 +247,10 @@ void PlazaCompanySettingsModel::connectGoogle(const QString& service) {
 
 void PlazaCompanySettingsModel::disconnectGoogle() {
     runWrite([this, alive = m_alive]() -> QCoro::Task<void> {
-        co_await postGoogleDisconnect(m_api);
+        co_await ::disconnectGoogle(m_api);
         if (!*alive) co_return;
         bool reloaded = false;
-        PLAZA_RELOAD(this, Record::google, readGoogleStatus(m_api), reloaded);
+        PLAZA_RELOAD(this, Record::google, googleStatus(m_api), reloaded);
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Google disconnected."), reloaded);
     });
