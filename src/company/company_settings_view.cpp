@@ -30,6 +30,12 @@ PlazaLabel* text(const QString& t, const QFont& font = PlazaTokens::Typeface::bo
     return l;
 }
 
+PlazaLabel* formLabel(const QString& t) {
+    auto* l = text(t, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, false);
+    l->setFixedWidth(64);
+    return l;
+}
+
 PlazaLabel* caption(const QString& t) { return text(t, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground); }
 
 QWidget* vbox(QVBoxLayout*& layout, int spacing, QMargins margins = {}) {
@@ -272,7 +278,7 @@ QWidget* NativeCompanySettingsView::buildAccount() {
 
     QVBoxLayout* details = section(QStringLiteral("Your details"), 12);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(text(QStringLiteral("Name"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, false));
+    nameRow->addWidget(formLabel(QStringLiteral("Name")));
     a->name = new QLineEdit;
     a->name->setAccessibleName(QStringLiteral("Name"));
     a->name->setMaximumWidth(400);
@@ -284,12 +290,12 @@ QWidget* NativeCompanySettingsView::buildAccount() {
     details->addLayout(nameRow);
     a->email = new PlazaLabel;
     auto* emailRow = new QHBoxLayout;
-    emailRow->addWidget(text(QStringLiteral("Email"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, false));
+    emailRow->addWidget(formLabel(QStringLiteral("Email")));
     emailRow->addWidget(a->email, 1);
     a->email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details->addLayout(emailRow);
     auto* roleRow = new QHBoxLayout;
-    roleRow->addWidget(text(QStringLiteral("Role"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, false));
+    roleRow->addWidget(formLabel(QStringLiteral("Role")));
     a->role = new PlazaStatusPill(QString(), PlazaPillTone::neutral);
     roleRow->addWidget(a->role);
     roleRow->addStretch();
@@ -368,9 +374,10 @@ QWidget* NativeCompanySettingsView::buildTeam() {
     head->setContentsMargins(12, 12, 12, 0);
     auto* people = text(QStringLiteral("People"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, false);
     people->setHeading(true);
-    head->addWidget(people);
+    head->setSpacing(6);
+    head->addWidget(people, 0, Qt::AlignVCenter);
     t->count = text(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, false);
-    head->addWidget(t->count);
+    head->addWidget(t->count, 0, Qt::AlignVCenter);
     head->addStretch();
     t->add = new PlazaButton(QStringLiteral("Add person"), QStringLiteral("plus"),
                              PlazaButtonStyle{PlazaButtonStyle::Variant::secondary, PlazaButtonStyle::Size::small});
@@ -396,6 +403,7 @@ QWidget* NativeCompanySettingsView::buildTeam() {
     t->list->setAccessibleName(QStringLiteral("Team members"));
     t->list->setFrameShape(QFrame::NoFrame);
     t->list->setUniformItemSizes(true);
+    t->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->list->viewport()->setAutoFillBackground(false);
     t->list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     plaza::ui::styleScrollBars(t->list);

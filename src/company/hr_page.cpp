@@ -80,7 +80,8 @@ void PlazaTimeClockCard::refresh() {
     const bool in = PlazaDailyPlan::isClockedIn(list);
     if (in) {
         m_status->setText(QStringLiteral("● Clocked in since ") +
-                          QLocale().toString(list.last().start.toTimeZone(m_zone).time(), QLocale::ShortFormat));
+                          QLocale().toString(list.last().start.toTimeZone(m_zone).time(),
+                                            QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss"))));
         m_status->setColor(PlazaTokens::success);
     } else {
         m_status->setText(QStringLiteral("Worked today"));

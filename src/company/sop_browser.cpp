@@ -108,6 +108,7 @@ PlazaSOPBrowser::PlazaSOPBrowser(Variant variant, QList<PlazaSOP> sops, QWidget*
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plaza::ui::styleScrollBars(m_list);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
