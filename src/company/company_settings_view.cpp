@@ -464,8 +464,15 @@ void NativeCompanySettingsView::syncTeam() {
     } else {
         t.listStack->setCurrentIndex(0);
     }
-    const std::optional<PlazaTeamMember> member = m_model->selectedMember();
-    if (!t.shownOnce || member != t.shownMember || team != t.shownTeam) rebuildDetail();
+    // The detail is rebuilt only when what it lays out changes (another member, their heading,
+    // the areas offered); a changed set of areas updates the toggles in place, so focus stays.
+    std::optional<PlazaTeamMember> member = m_model->selectedMember();
+    auto shape = [](std::optional<PlazaTeamMember> m) {
+        if (m) m->apps.clear();
+        return m;
+    };
+    const bool areasChanged = !t.shownTeam || t.shownTeam->areas != team->areas;
+    if (!t.shownOnce || shape(member) != shape(t.shownMember) || areasChanged) rebuildDetail();
     syncDetail();
 }
 

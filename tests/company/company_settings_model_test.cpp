@@ -351,3 +351,24 @@ TEST(CompanyMemberSheet, Checks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompanySettingsConnections, DisconnectReadsTheNewStatus) {
+    Fixture f("u-1");
+    f.model->setTab(Model::connectionsTab);
+    ASSERT_TRUE(waitUntil([&] { return f.model->google().has_value(); }));
+    EXPECT_TRUE(f.model->google()->mailConnected());
+    f.model->disconnectGoogle();
+    f.settle();
+    EXPECT_EQ(f.model->notice(), "Google disconnected.");
+    EXPECT_FALSE(f.model->google()->email.has_value());
+    EXPECT_FALSE(f.model->google()->mailConnected());
+    EXPECT_EQ(f.writes("POST", "/api/google/disconnect"), 1);
+    // A connection without the browser sign-in fails with its message, nothing connected.
+    f.model->connectGoogle("mail");
+    f.settle();
+    EXPECT_EQ(f.model->error(), "Could not open Google connection.");
+}
+
+}  // namespace
