@@ -188,6 +188,21 @@ TEST(CompanySettingsWrites, AcceptedWriteWithFailedReload) {
              m.saveMemberUpdate();
          },
          "Account updated for Daniel Okafor."},
+        {"access", Model::teamTab, "/api/team/overview",
+         [](Model& m) {
+             m.selectMember("u-4");
+             m.setMemberApp("Docs", true);
+             m.saveAccess();
+         },
+         "Access saved for Daniel Okafor."},
+        {"create", Model::teamTab, "/api/team/overview",
+         [](Model& m) {
+             m.startNewMember();
+             m.newMember().name = "Ines Duarte";
+             m.newMember().email = "ines@halvorn.example";
+             m.createMember();
+         },
+         "Account created for Ines Duarte. They can sign in with their work Google account."},
     };
     for (PlazaLostReply how : {PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
         for (const Case& k : cases) {
