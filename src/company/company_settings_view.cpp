@@ -426,8 +426,9 @@ QWidget* NativeCompanySettingsView::buildTeam() {
 
     connect(t->search, &QLineEdit::textEdited, m_model, &Model::setSearch);
     connect(t->add, &QPushButton::clicked, this, &NativeCompanySettingsView::openNewMemberSheet);
-    connect(t->list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        if (index.isValid()) m_model->selectMember(index.data(PlazaKeyedListModel::KeyRole).toString());
+    connect(t->list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
+        if (selected.indexes().isEmpty()) return;
+        m_model->selectMember(selected.indexes().first().data(PlazaKeyedListModel::KeyRole).toString());
     });
     return t->stack;
 }
@@ -449,7 +450,7 @@ void NativeCompanySettingsView::syncTeam() {
         t.members.setRows(m_model->visibleMembers());
         const int row = m_model->selectedMemberID() ? t.members.indexOf(*m_model->selectedMemberID()) : -1;
         if (row >= 0) t.list->selectionModel()->setCurrentIndex(t.members.index(row), QItemSelectionModel::ClearAndSelect);
-        else t.list->selectionModel()->clearSelection();
+        else t.list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
         t.list->viewport()->update();
     }
     PlazaCompanyUi::clear(t.listEmpty);

@@ -138,9 +138,9 @@ PlazaSOPBrowser::PlazaSOPBrowser(Variant variant, QList<PlazaSOP> sops, QWidget*
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         emit searchEdited(text);
     });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        if (!index.isValid()) return;
-        const QString id = index.data(PlazaKeyedListModel::KeyRole).toString();
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
+        if (selected.indexes().isEmpty()) return;
+        const QString id = selected.indexes().first().data(PlazaKeyedListModel::KeyRole).toString();
         if (m_selected != id) emit selectionEdited(id);
     });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -197,7 +197,7 @@ void PlazaSOPBrowser::syncSelection() {
     QItemSelectionModel* sel = m_list->selectionModel();
     const QSignalBlocker block(sel);
     if (row < 0) {
-        sel->clearSelection();
+        sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
         return;
     }
     const QModelIndex index = m_model.index(row);

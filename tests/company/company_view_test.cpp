@@ -1,0 +1,128 @@
+// The company settings screen and the thought board used by keyboard alone over the sandbox:
+// tabs, the shared search, the member list, the new member sheet with its confirmation, and
+// ideas added with Return and removed with Delete.
+#include "company/company_settings_view.h"
+#include "company/thought_board.h"
+
+#include "design/dialogs.h"
+#include "design/headers.h"
+#include "support/loopback.h"
+#include "support/private_preferences.h"
+#include "support/test_api.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
+
+QAbstractButton* visibleButton(QWidget* root, const QString& text) {
+    for (auto* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && (b->text() == text || b->accessibleName() == text)) return b;
+    return nullptr;
+}
+
+template <class T> T* named(QWidget* root, const QString& name) {
+    for (auto* w : root->findChildren<T*>())
+        if (w->accessibleName() == name) return w;
+    return nullptr;
+}
+
+TEST(CompanySettingsKeyboard, TabsSearchListAndNewMemberSheet) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    NativeCompanySettingsView view(c.api, nullptr, [] {});
+    view.resize(1100, 720);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(waitUntil([&] { return view.model().account().has_value(); }));
+
+    // Tab from "My account" to "Team & access", Space opens it.
+    view.tabButtons().first()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view.tabButtons().at(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
+    EXPECT_EQ(view.model().tab(), "Team & access");
+
+    // "Find a person", then into the list.
+    auto* find = named<QLineEdit>(&view, "Find a person");
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return find->isVisible(); }));
+    find->setFocus();
+    QTest::keyClicks(find, "okafor");
+    auto* list = named<QListView>(&view, "Team members");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 1);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(view.model().selectedMemberID(), std::optional<QString>("u-4"));
+    // The same search is the procedures' search.
+    view.model().setTab("SOPs");
+    EXPECT_EQ(named<QLineEdit>(&view, "Search procedures")->text(), "okafor");
+    view.model().setTab("Team & access");
+    QTest::qWait(20);
+
+    // "Add person": fill the sheet by keyboard; review, then create.
+    QAbstractButton* add = visibleButton(&view, "Add person");
+    ASSERT_NE(add, nullptr);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view.openDialog()) && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    auto* name = named<QLineEdit>(sheet, "Full name");
+    auto* email = named<QLineEdit>(sheet, "Work email");
+    ASSERT_TRUE(name && email);
+    EXPECT_TRUE(email->inputMethodHints() & Qt::ImhEmailCharactersOnly);
+    QAbstractButton* review = visibleButton(sheet, "Review account");
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(review->isEnabled());
+    name->setFocus();
+    QTest::keyClicks(name, "Ines Duarte");
+    QTest::keyClicks(email, "Ines@Halvorn.example ");
+    EXPECT_FALSE(review->isEnabled());  // the trailing space
+    QTest::keyClick(email, Qt::Key_Backspace);
+    EXPECT_TRUE(review->isEnabled());
+    auto* role = named<QComboBox>(sheet, "Role");
+    ASSERT_NE(role, nullptr);
+    role->setCurrentIndex(1);  // Administrator: the areas hide
+    EXPECT_TRUE(review->isEnabled());
+    role->setCurrentIndex(0);
+    QTest::mouseClick(review, Qt::LeftButton);
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = qobject_cast<PlazaDialog*>(view.openDialog())) && confirm->isVisible(); }));
+    EXPECT_EQ(confirm->titleLabel()->text(), "Create this Plaza account?");
+    QTest::mouseClick(visibleButton(confirm, "Create account"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view.model().notice().startsWith("Account created for Ines Duarte."); }));
+    ASSERT_TRUE(view.model().selectedMember());
+    EXPECT_EQ(view.model().selectedMember()->email, "ines@halvorn.example");
+}
+
+TEST(ThoughtBoardKeyboard, ReturnAddsDeleteRemoves) {
+    PlazaThoughtBoard board("u-keys");
+    board.resize(900, 600);
+    board.show();
+    board.draftField()->setFocus();
+    QTest::keyClicks(board.draftField(), "Quarterly client survey");
+    QTest::keyClick(board.draftField(), Qt::Key_Return);
+    QTest::keyClicks(board.draftField(), "Shared snippets for proposals");
+    QTest::keyClick(board.draftField(), Qt::Key_Return);
+    ASSERT_EQ(board.model().thoughts().size(), 2);
+    EXPECT_EQ(board.grid()->model()->index(0, 0).data().toString(), "Shared snippets for proposals");
+    EXPECT_EQ(board.grid()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    board.grid()->setFocus();
+    board.grid()->setCurrentIndex(board.grid()->model()->index(0, 0));
+    QTest::keyClick(board.grid(), Qt::Key_Delete);
+    ASSERT_EQ(board.model().thoughts().size(), 1);
+    EXPECT_EQ(board.model().thoughts().first().text, "Quarterly client survey");
+}
+
+}  // namespace
