@@ -613,9 +613,9 @@ QWidget* NativeCompanySettingsView::buildConnections() {
     auto serviceRow = [&](PlazaSymbolView*& symbol, PlazaLabel*& label, PlazaButton*& button, const QString& key) {
         auto* row = new QHBoxLayout;
         symbol = new PlazaSymbolView(QStringLiteral("circle.dotted"), 14, PlazaTokens::mutedForeground);
-        row->addWidget(symbol);
+        row->addWidget(symbol, 0, Qt::AlignVCenter);
         label = text(QString(), PlazaTokens::Typeface::system(13), PlazaTokens::mutedForeground, false);
-        row->addWidget(label);
+        row->addWidget(label, 0, Qt::AlignVCenter);
         row->addStretch();
         button = new PlazaButton(QString(), PlazaButtonStyle{PlazaButtonStyle::Variant::secondary, PlazaButtonStyle::Size::small});
         connect(button, &QPushButton::clicked, m_model, [this, key] { m_model->connectGoogle(key); });

@@ -38,6 +38,11 @@ TEST(CompanyScreens, SettingsInLightAndDark) {
     ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
     view.model().selectMember("u-6");
     EXPECT_EQ(plaza::test::compareInLightAndDark("company", "team-access", [&] { return shot(&view); }), "");
+    view.model().setTab(PlazaCompanySettingsModel::connectionsTab);
+    ASSERT_TRUE(waitUntil([&] { return view.model().google().has_value(); }));
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "connections", [&] { return shot(&view); }), "");
+    view.model().setTab(PlazaCompanySettingsModel::sopsTab);
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "settings-sops", [&] { return shot(&view); }), "");
 }
 
 TEST(CompanyScreens, HomePagesInLightAndDark) {
