@@ -1,4 +1,5 @@
 #include "agent/quill_chat.h"
+#include "records/service_time.h"
 
 #include "agent/quill_time.h"
 
@@ -45,7 +46,7 @@ Thread startThread(const std::optional<QString>& since, const std::optional<Plaz
 }
 
 bool createdSince(const QString& createdAt, const QString& since) {
-    const auto a = NativeQuillTime::parse(createdAt), b = NativeQuillTime::parse(since);
+    const auto a = plazaReadServiceTime(createdAt), b = plazaReadServiceTime(since);
     if (a && b) return *a >= *b;
     return !(createdAt < since);
 }

@@ -1,4 +1,5 @@
 #include "chat/chat_rules.h"
+#include "records/service_time.h"
 
 #include "chat/chat_time.h"
 
@@ -52,7 +53,7 @@ QList<PlazaRoom> filteredRooms(const QList<PlazaRoom>& rooms, const QString& sea
     times.reserve(kept.size());
     for (const PlazaRoom& r : kept) {
         const auto p = previews.constFind(r.id);
-        times.append(p == previews.constEnd() ? std::nullopt : MessagesTime::date(p->created_at));
+        times.append(p == previews.constEnd() ? std::nullopt : plazaReadServiceTime(p->created_at, MessagesTime::forms));
     }
     QList<qsizetype> order(kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i) order[i] = i;

@@ -1,4 +1,5 @@
 #include "records/text_rules.h"
+#include "records/service_time.h"
 #include "conversations/inbox_rules.h"
 
 #include "agent/quill_time.h"
@@ -41,7 +42,7 @@ QString timeLabel(const QDateTime& moment) {
 }  // namespace PlazaSnooze
 
 QString plazaElapsed(const QString& timestamp, const QDateTime& now) {
-    const std::optional<QDateTime> at = NativeQuillTime::parse(timestamp);
+    const std::optional<QDateTime> at = plazaReadServiceTime(timestamp);
     if (!at) return {};
     const qint64 minutes = at->secsTo(now) / 60;
     if (minutes < 1) return QStringLiteral("now");
