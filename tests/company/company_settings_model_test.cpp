@@ -4,12 +4,20 @@
 // and the access set with areas that have no toggle.
 #include "company/company_settings_model.h"
 
+#include "api/google.h"
 #include "company/sop_catalog.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include "api/native_auth.h"
+#include "platform/fakes.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -384,6 +392,62 @@ TEST(CompanySettingsConnections, DisconnectReadsTheNewStatus) {
     f.model->connectGoogle("mail");
     f.settle();
     EXPECT_EQ(f.model->error(), "Could not open Google connection.");
+}
+
+}  // namespace
+
+namespace {
+
+// Presses "Allow" on the sandbox's connection page and gives the address it sends back.
+QString allow(PlazaTestClient& c, const QUrl& start) {
+    QUrl confirm = start;
+    QUrlQuery q(start);
+    q.addQueryItem(QStringLiteral("confirm"), QStringLiteral("1"));
+    confirm.setQuery(q);
+    QNetworkAccessManager nam;
+    QNetworkRequest req(confirm);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificate(c.server.ca());
+    req.setSslConfiguration(conf);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(nam.get(req));
+    waitUntil([&] { return reply->isFinished(); });
+    return QString::fromUtf8(reply->rawHeader("Location"));
+}
+
+TEST(CompanySettingsConnections, ConnectThroughTheBrowserAndCancel) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    FakeUrlOpener urls;
+    NativeAuth auth(c.api, urls);
+    Model model(c.api, &auth, [] {});
+    runTask(googleStatus(c.api));
+    model.setTab(Model::connectionsTab);
+    ASSERT_TRUE(waitUntil([&] { return model.google().has_value(); }));
+    model.disconnectGoogle();
+    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+
+    model.connectGoogle("mail");
+    ASSERT_TRUE(waitUntil([&] { return !urls.opened.isEmpty(); }));
+    EXPECT_TRUE(model.busy());
+    const QString back = allow(c, urls.opened.last());
+    EXPECT_EQ(back, "quill-plaza://google-connected?service=mail");
+    EXPECT_TRUE(auth.handleCallback(back));
+    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+    EXPECT_EQ(model.notice(), "Google mail connected.");
+    EXPECT_TRUE(model.google()->mailConnected());
+    EXPECT_FALSE(model.google()->calendarConnected());
+
+    // A cancelled browser sheet leaves the tab as it was, without a banner.
+    model.load();
+    ASSERT_TRUE(waitUntil([&] { return model.notice().isEmpty(); }));
+    model.connectGoogle("calendar");
+    ASSERT_TRUE(waitUntil([&] { return urls.opened.size() == 2; }));
+    auth.cancel();
+    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+    EXPECT_TRUE(model.error().isEmpty());
+    EXPECT_TRUE(model.notice().isEmpty());
+    EXPECT_FALSE(model.google()->calendarConnected());
 }
 
 }  // namespace
