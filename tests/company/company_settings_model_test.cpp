@@ -5,6 +5,7 @@
 #include "company/company_settings_model.h"
 
 #include "api/google.h"
+#include "api/team.h"
 #include "company/sop_catalog.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
@@ -448,6 +449,59 @@ TEST(CompanySettingsConnections, ConnectThroughTheBrowserAndCancel) {
     EXPECT_TRUE(model.error().isEmpty());
     EXPECT_TRUE(model.notice().isEmpty());
     EXPECT_FALSE(model.google()->calendarConnected());
+}
+
+}  // namespace
+
+namespace {
+
+// The sandbox's team writes: only the owner changes accounts, never the owner's or their own,
+// and an e-mail already on the team is refused.
+TEST(SandboxTeam, OwnerOnlyWrites) {
+    struct Case {
+        const char* name;
+        const char* user;
+        std::function<void(PlazaAPI&)> call;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"admin creates", "u-2",
+         [](PlazaAPI& a) { runTask(createTeamMember(a, QStringLiteral("N"), QStringLiteral("n@halvorn.example"), QStringLiteral("member"), QList<QString>{QStringLiteral("Home")})); },
+         "Only the business owner can add people."},
+        {"admin changes access", "u-2",
+         [](PlazaAPI& a) { runTask(updateTeamAccess(a, QStringLiteral("u-4"), QList<QString>{QStringLiteral("Home")})); },
+         "Only the business owner can change team accounts."},
+        {"admin reads the overview", "u-2", [](PlazaAPI& a) { runTask(teamOverview(a)); },
+         "Only the business owner can see the team list."},
+        {"owner's own account", "u-1",
+         [](PlazaAPI& a) { runTask(updateTeamMember(a, QStringLiteral("u-1"), QStringLiteral("M"), QStringLiteral("member"), true)); },
+         "The owner account cannot be changed here."},
+        {"duplicate e-mail", "u-1",
+         [](PlazaAPI& a) { runTask(createTeamMember(a, QStringLiteral("D"), QStringLiteral("DANIEL@halvorn.example"), QStringLiteral("member"), QList<QString>{QStringLiteral("Home")})); },
+         "Someone with that email is already on the team."},
+        {"owner-only area", "u-1",
+         [](PlazaAPI& a) { runTask(updateTeamAccess(a, QStringLiteral("u-4"), QList<QString>{QStringLiteral("Home"), QStringLiteral("Books")})); },
+         "Books and Payroll remain owner only."},
+    };
+    for (const Case& k : cases) {
+        PlazaTestClient c;
+        c.signInSandbox(k.user);
+        try {
+            k.call(c.api);
+            ADD_FAILURE() << k.name << " was accepted";
+        } catch (const PlazaAPIError& e) {
+            EXPECT_EQ(e.description(), k.error) << k.name;
+        }
+    }
+    // A switched-off person cannot use an old session.
+    PlazaTestClient off;
+    off.signInSandbox("u-1");
+    off.sandbox->sessions.insert("hanna-cookie", "u-13");
+    off.sandbox->csrf.insert("hanna-cookie", "x");
+    PlazaHttpRequest req;
+    req.method = "GET";
+    req.headers.append(qMakePair(QByteArray("cookie"), QByteArray("plaza_session=hanna-cookie")));
+    EXPECT_TRUE(off.sandbox->checkAuth(req).has_value());
 }
 
 }  // namespace

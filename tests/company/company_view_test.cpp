@@ -1,11 +1,14 @@
 // The company settings screen and the thought board used by keyboard alone over the sandbox:
 // tabs, the shared search, the member list, the new member sheet with its confirmation, and
 // ideas added with Return and removed with Delete.
+#include "company/company_home.h"
 #include "company/company_settings_view.h"
+#include "company/hr_page.h"
 #include "company/thought_board.h"
 
 #include "design/dialogs.h"
 #include "design/headers.h"
+#include "screenkit/screen_request.h"
 #include "support/loopback.h"
 #include "support/private_preferences.h"
 #include "support/test_api.h"
@@ -123,6 +126,86 @@ TEST(ThoughtBoardKeyboard, ReturnAddsDeleteRemoves) {
     QTest::keyClick(board.grid(), Qt::Key_Delete);
     ASSERT_EQ(board.model().thoughts().size(), 1);
     EXPECT_EQ(board.model().thoughts().first().text, "Quarterly client survey");
+}
+
+}  // namespace
+
+namespace {
+
+// The HR list: the owner reads the team; anyone the service refuses reads the one sentence; a
+// lost session signs out and leaves the loading row.
+TEST(CompanyHR, TeamListRefusalAndLostSession) {
+    struct Case {
+        const char* user;
+        bool loaded;
+    } cases[] = {{"u-1", true}, {"u-3", false}};
+    for (const Case& k : cases) {
+        PlazaTestClient c;
+        c.signInSandbox(k.user);
+        int signedOut = 0;
+        PlazaHRPage page(c.api, k.user, [&] { ++signedOut; });
+        page.show();
+        ASSERT_TRUE(waitUntil([&] { return page.loaded() || !page.teamError().isEmpty(); })) << k.user;
+        EXPECT_EQ(page.loaded(), k.loaded) << k.user;
+        if (k.loaded) {
+            int active = 0;
+            for (const PlazaTeamMember& m : page.members().members()) active += m.active;
+            EXPECT_EQ(page.headerDetail(), QString::number(active) + " active");
+            EXPECT_LT(active, page.members().members().size());  // the switched-off member
+        } else {
+            EXPECT_EQ(page.teamError(), "Only the business owner can see the team list.");
+            EXPECT_EQ(page.headerDetail(), "");
+        }
+        EXPECT_EQ(signedOut, 0);
+    }
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    c.sandbox->sessions.clear();
+    int signedOut = 0;
+    PlazaHRPage page(c.api, "u-1", [&] { ++signedOut; });
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return signedOut == 1; }));
+    EXPECT_FALSE(page.loaded());
+    EXPECT_TRUE(page.teamError().isEmpty());
+
+    PlazaTeamMember m;
+    m.role = "ADMIN";
+    EXPECT_EQ(PlazaHRMembersModel::roleText(m), "Admin");
+    EXPECT_FALSE(PlazaHRMembersModel::roleIsInfo(m));
+    m.owner = true;
+    EXPECT_EQ(PlazaHRMembersModel::roleText(m), "Owner");
+}
+
+// The company home: the page follows the section; the settings sheet closes with Escape and
+// when the session is lost.
+TEST(CompanyHomeSheet, EscapeAndLostSessionClose) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    PlazaNavigation navigation;
+    PlazaScreenEnvironment environment(&navigation);
+    environment.setSection(QStringLiteral("Thought board"));
+    int signedOut = 0;
+    QWidget window;
+    auto* home = new NativeCompanyHome(c.api, nullptr, [&] { ++signedOut; }, &environment, nullptr, &window);
+    window.resize(1100, 720);
+    window.show();
+    EXPECT_EQ(home->page(), "Thought board");
+    EXPECT_TRUE(qobject_cast<PlazaThoughtBoard*>(home->pageWidget()));
+    environment.setSection(QStringLiteral("hr"));
+    EXPECT_EQ(home->page(), "SOPs");
+
+    home->openSettings();
+    ASSERT_TRUE(home->settingsSheet());
+    EXPECT_EQ(home->settingsSheet()->windowModality(), Qt::WindowModal);
+    EXPECT_GE(home->settingsSheet()->minimumWidth(), 900);
+    QTest::keyClick(home->settingsSheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !home->settingsSheet(); }));
+
+    home->openSettings();
+    ASSERT_TRUE(home->settingsSheet());
+    c.api.setSession(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !home->settingsSheet(); }));
+    EXPECT_EQ(home->userID(), "signed-out");
 }
 
 }  // namespace
