@@ -229,7 +229,7 @@ void NativeCompanySettingsView::sync() {
     m_title->setText(m.tab());
     m_working->setVisible(m.busy());
     m_refresh->setEnabled(!m.busy());
-    m_refresh->setToolTip((QStringLiteral("Refresh ") + m.tab()).toHtmlEscaped());
+    m_refresh->setToolTip(QStringLiteral("Refresh ") + m.tab());
     m_refresh->setAccessibleName(QStringLiteral("Refresh ") + m.tab());
     m_error->setVisible(!m.error().isEmpty());
     m_error->setMessage(m.error());

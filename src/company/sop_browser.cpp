@@ -43,6 +43,53 @@ private:
     QString m_text;
 };
 
+// The home browser's three pills: a row while one fits the width, else a column.
+class PillStack : public QWidget {
+public:
+    explicit PillStack(const QStringList& texts, QWidget* parent = nullptr) : QWidget(parent) {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        for (const QString& t : texts) {
+            auto* pill = new PlazaStatusPill(t, PlazaPillTone::neutral);
+            pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            m_layout->addWidget(pill, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            m_pills << pill;
+        }
+        m_layout->addStretch();
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        arrange(width());
+    }
+    // Narrow enough for the column form, so the row never widens the page.
+    QSize minimumSizeHint() const override {
+        int w = 0;
+        int h = 0;
+        for (QWidget* p : m_pills) {
+            w = std::max(w, p->sizeHint().width());
+            h += p->sizeHint().height() + 4;
+        }
+        return {w, isRow() ? m_pills.first()->sizeHint().height() : h};
+    }
+    bool isRow() const { return m_layout->direction() == QBoxLayout::LeftToRight; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange(width());
+    }
+
+private:
+    void arrange(int width) {
+        int row = 0;
+        for (QWidget* p : m_pills) row += p->sizeHint().width();
+        row += 8 * (int(m_pills.size()) - 1);
+        const bool fits = width <= 0 || row <= width;
+        m_layout->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_layout->setSpacing(fits ? 8 : 4);
+    }
+    QBoxLayout* m_layout;
+    QList<QWidget*> m_pills;
+};
+
 PlazaLabel* label(const QString& text, const QFont& font, const PlazaColor& color, bool wrap = true) {
     auto* l = new PlazaLabel(text, font, color);
     l->setWordWrap(wrap);
@@ -256,7 +303,7 @@ QWidget* PlazaSOPBrowser::buildDetail(const PlazaSOP& sop) {
     };
 
     if (!settings) {
-        layout->addLayout(pills({QStringLiteral("Owner: ") + sop.owner, sop.cadence, sop.time}));
+        layout->addWidget(new PillStack({QStringLiteral("Owner: ") + sop.owner, sop.cadence, sop.time}));
     } else {
         auto* control = new PlazaCardSurface(14);
         control->setPadding(16);

@@ -4,8 +4,10 @@
 #include "company/company_home.h"
 #include "company/company_settings_view.h"
 #include "company/hr_page.h"
+#include "company/sop_browser.h"
 #include "company/thought_board.h"
 
+#include "design/badges.h"
 #include "design/dialogs.h"
 #include "design/headers.h"
 #include "screenkit/screen_request.h"
@@ -206,6 +208,36 @@ TEST(CompanyHomeSheet, EscapeAndLostSessionClose) {
     c.api.setSession(std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !home->settingsSheet(); }));
     EXPECT_EQ(home->userID(), "signed-out");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SOPBrowserView, PillsStackWhenNarrowAndSearchKeepsTheChoice) {
+    PlazaSOPBrowser browser(PlazaSOPBrowser::Variant::home, PlazaSOPCatalog::catalog());
+    browser.setSelectedID(PlazaSOPCatalog::catalog().first().id);
+    auto pillsInOneRow = [&](int width) {
+        browser.resize(width, 600);
+        browser.show();
+        QTest::qWait(30);
+        QList<PlazaStatusPill*> pills;
+        for (auto* p : browser.detail()->findChildren<PlazaStatusPill*>())
+            if (p->isVisible()) pills << p;
+        EXPECT_EQ(pills.size(), 3);
+        return pills.size() == 3 && pills[0]->mapTo(&browser, QPoint()).y() == pills[2]->mapTo(&browser, QPoint()).y();
+    };
+    EXPECT_TRUE(pillsInOneRow(1400));
+    EXPECT_FALSE(pillsInOneRow(640));
+
+    // A search that hides the chosen procedure keeps its detail; no match shows the empty state.
+    browser.setSearch("zzz");
+    EXPECT_TRUE(browser.listedIDs().isEmpty());
+    ASSERT_TRUE(browser.listEmptyState());
+    EXPECT_EQ(browser.listEmptyState()->second, QString::fromUtf8("No procedure matches “zzz”."));
+    EXPECT_EQ(browser.selectedID(), PlazaSOPCatalog::catalog().first().id);
+    PlazaSOPBrowser empty(PlazaSOPBrowser::Variant::settings, {});
+    EXPECT_EQ(empty.listEmptyState()->first, "No procedures yet");
 }
 
 }  // namespace
