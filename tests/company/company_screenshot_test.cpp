@@ -11,6 +11,8 @@
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,16 @@ TEST(CompanyScreens, SettingsInLightAndDark) {
     ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
     view.model().selectMember("u-6");
     EXPECT_EQ(plaza::test::compareInLightAndDark("company", "team-access", [&] { return shot(&view); }), "");
+    // The new member sheet over the team tab.
+    for (auto* b : view.findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == "Add person") b->click();
+    ASSERT_TRUE(waitUntil([&] { return view.openDialog() && view.openDialog()->isVisible(); }));
+    QDialog* sheet = view.openDialog();
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "new-member", [&] {
+        QTest::qWait(30);
+        return plaza::test::grab(sheet);
+    }), "");
+    sheet->reject();
     view.model().setTab(PlazaCompanySettingsModel::connectionsTab);
     ASSERT_TRUE(waitUntil([&] { return view.model().google().has_value(); }));
     EXPECT_EQ(plaza::test::compareInLightAndDark("company", "connections", [&] { return shot(&view); }), "");
