@@ -191,7 +191,11 @@ NativeCompanySettingsView::NativeCompanySettingsView(PlazaAPI& api, NativeAuth* 
 }
 
 NativeCompanySettingsView::~NativeCompanySettingsView() {
-    if (m_dialog) m_dialog->deleteLater();
+    // A confirmation or sheet left open acts on this screen: it goes with it.
+    if (m_dialog) {
+        m_dialog->hide();
+        m_dialog->deleteLater();
+    }
 }
 
 void NativeCompanySettingsView::showEvent(QShowEvent* event) {

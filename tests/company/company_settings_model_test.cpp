@@ -244,6 +244,10 @@ TEST(CompanySettingsWrites, CreateMemberAndALostReply) {
     EXPECT_EQ(f.model->memberApps(), (QSet<QString>{"CRM", "Home", "Sales"}));
     const QJsonObject sent = QJsonDocument::fromJson(f.c.server.requests()[f.c.server.requestCount() - 2].body).object();
     EXPECT_EQ(sent.value("apps").toArray(), (QJsonArray{"CRM", "Home", "Sales"}));
+    // The new person is in the one staff record that the sign-in page and the session read.
+    const QJsonObject ines = f.user(f.model->selectedMember()->id);
+    EXPECT_EQ(ines.value("email"), "ines@halvorn.example");
+    EXPECT_TRUE(ines.value("active").toBool());
 
     // The answer to a create is lost after the service made the account: a second try is
     // refused as a duplicate, so nobody is created twice.
@@ -262,6 +266,16 @@ TEST(CompanySettingsWrites, CreateMemberAndALostReply) {
     int kais = 0;
     for (const QJsonValue& u : f.c.sandbox->data.value("users").toArray()) kais += u.toObject().value("email") == "kai@halvorn.example";
     EXPECT_EQ(kais, 1);
+
+    // The new person signs in: the session reads their record.
+    QString found;
+    for (const PlazaTeamMember& m : f.model->team()->members)
+        if (m.email == "ines@halvorn.example") found = m.id;
+    ASSERT_FALSE(found.isEmpty());
+    f.c.signInSandbox(found);
+    ASSERT_TRUE(f.c.api.session());
+    EXPECT_EQ(f.c.api.session()->name, "Ines Duarte");
+    EXPECT_EQ(f.c.api.session()->apps, (QList<QString>{"CRM", "Home", "Sales"}));
 }
 
 TEST(CompanySettingsWrites, SwitchOffEndsThatPersonsSignIns) {
