@@ -161,23 +161,24 @@ void PlazaCompanySettingsModel::wroteWithReload(const QString& notice, bool relo
     if (!reloaded) m_error = m_reloadFailure;
 }
 
-// Runs a reload after an accepted write: false (and the banner's text kept) when it failed;
-// a lost session or a cancellation still ends the write.
-#define PLAZA_RELOAD(self, record, task, reloaded)                                                            \
-    do {                                                                                                      \
-        std::exception_ptr reloadError_;                                                                      \
-        try {                                                                                                 \
-            reloaded = co_await (self)->read(record, task, true);                                             \
-        } catch (...) {                                                                                       \
-            reloadError_ = std::current_exception();                                                          \
-        }                                                                                                     \
-        if (reloadError_) {                                                                                   \
-            if (PlazaAPIError::isSignedOut(reloadError_) || isCancellation(reloadError_))                     \
-                std::rethrow_exception(reloadError_);                                                         \
-            (self)->m_reloadFailure = PlazaCompanyText::refreshFailed(record == Record::account, errorDescription(reloadError_)); \
-            reloaded = false;                                                                                 \
-        }                                                                                                     \
-    } while (false)
+// A reload after an accepted write: false (and the banner's text kept) when it failed; a lost
+// session or a cancellation still ends the write.
+template <class T> QCoro::Task<bool> PlazaCompanySettingsModel::reload(Record record, QCoro::Task<T> task) {
+    std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr error;
+    bool applied = false;
+    try {
+        applied = co_await read(record, std::move(task), true);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error || !*alive) co_return applied;
+    if (PlazaAPIError::isSignedOut(error) || isCancellation(error)) std::rethrow_exception(error);
+    using PlazaCompanyText::Reloaded;
+    const Reloaded what = record == Record::account ? Reloaded::account : record == Record::team ? Reloaded::team : Reloaded::connection;
+    m_reloadFailure = PlazaCompanyText::refreshFailed(what, errorDescription(error));
+    co_return false;
+}
 
 // ---- My account ----------------------------------------------------------------------------
 
@@ -211,8 +212,7 @@ void PlazaCompanySettingsModel::rename() {
     runWrite([this, alive = m_alive, name]() -> QCoro::Task<void> {
         co_await renameMyAccount(m_api, name);
         if (!*alive) co_return;
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::account, myAccount(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::account, myAccount(m_api));
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Name saved."), reloaded);
     });
@@ -222,8 +222,7 @@ void PlazaCompanySettingsModel::endSessions() {
     runWrite([this, alive = m_alive]() -> QCoro::Task<void> {
         const PlazaSessionsEnded ended = co_await endOtherSessions(m_api);
         if (!*alive) co_return;
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::account, myAccount(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::account, myAccount(m_api));
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Signed out %1 other devices.").arg(ended.signed_out), reloaded);
     });
@@ -238,8 +237,7 @@ void PlazaCompanySettingsModel::connectGoogle(const QString& service) {
         if (!m_auth) throw NativeAuthError::failed(QStringLiteral("Could not open Google connection."));
         co_await m_auth->connectGoogle(start, service);
         if (!*alive) co_return;
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::google, googleStatus(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::google, googleStatus(m_api));
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Google %1 connected.").arg(service), reloaded);
     });
@@ -249,8 +247,7 @@ void PlazaCompanySettingsModel::disconnectGoogle() {
     runWrite([this, alive = m_alive]() -> QCoro::Task<void> {
         co_await ::disconnectGoogle(m_api);
         if (!*alive) co_return;
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::google, googleStatus(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::google, googleStatus(m_api));
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Google disconnected."), reloaded);
     });
@@ -325,8 +322,7 @@ void PlazaCompanySettingsModel::saveAccess() {
     runWrite([this, alive = m_alive, id, name, apps]() -> QCoro::Task<void> {
         co_await updateTeamAccess(m_api, id, apps);
         if (!*alive) co_return;
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::team, teamOverview(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::team, teamOverview(m_api));
         if (!*alive) co_return;
         // The reload resets the edited set to what the service stored.
         wroteWithReload(QStringLiteral("Access saved for ") + name + QLatin1Char('.'), reloaded);
@@ -394,8 +390,7 @@ void PlazaCompanySettingsModel::createMember() {
     runWrite([this, alive = m_alive, name, email, role, apps]() -> QCoro::Task<void> {
         const PlazaCreatedID created = co_await createTeamMember(m_api, name, email, role, apps);
         if (!*alive) co_return;
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::team, teamOverview(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::team, teamOverview(m_api));
         if (!*alive) co_return;
         if (reloaded) selectMember(created.id);
         wroteWithReload(QStringLiteral("Account created for ") + m_newMember.name +
@@ -440,8 +435,7 @@ void PlazaCompanySettingsModel::saveMemberUpdate() {
         co_await updateTeamMember(m_api, id, name, role, active);
         if (!*alive) co_return;
         m_pendingUpdateID.reset();
-        bool reloaded = false;
-        PLAZA_RELOAD(this, Record::team, teamOverview(m_api), reloaded);
+        const bool reloaded = co_await reload(Record::team, teamOverview(m_api));
         if (!*alive) co_return;
         wroteWithReload(QStringLiteral("Account updated for ") + m_edit.name + QLatin1Char('.'), reloaded);
     });

@@ -139,6 +139,7 @@ signals:
 private:
     enum class Record { account, team, google };
     template <class T> QCoro::Task<bool> read(Record record, QCoro::Task<T> task, bool inWrite);
+    template <class T> QCoro::Task<bool> reload(Record record, QCoro::Task<T> task);
     QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> body);
     void finishFailure(const std::exception_ptr& error);
     void applyTeam(PlazaTeamOverview team);

@@ -2,9 +2,13 @@
 
 namespace PlazaCompanyText {
 
-QString refreshFailed(bool account, const QString& description) {
-    return (account ? QStringLiteral("Your account could not refresh: ") : QStringLiteral("The list could not refresh: ")) +
-           description;
+QString refreshFailed(Reloaded what, const QString& description) {
+    switch (what) {
+    case Reloaded::account: return QStringLiteral("Done, but your account could not refresh: ") + description;
+    case Reloaded::team: return QStringLiteral("Done, but the team list could not refresh: ") + description;
+    case Reloaded::connection: return QStringLiteral("Done, but the connection status could not refresh: ") + description;
+    }
+    return description;
 }
 
 }  // namespace PlazaCompanyText
