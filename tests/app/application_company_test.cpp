@@ -4,6 +4,7 @@
 #include "shipped_client.h"
 
 #include "app/account_menu.h"
+#include "company/company_home.h"
 #include "company/company_settings_view.h"
 #include "design/dialogs.h"
 #include "design/headers.h"
@@ -102,4 +103,34 @@ TEST(ApplicationCompany, MyAccountThenChangeAMembersAccess) {
     QAbstractButton* saveAgain = nullptr;
     ASSERT_TRUE(c.waitFor([&] { return (saveAgain = button(settings, "Save access")) != nullptr; }));
     EXPECT_FALSE(saveAgain->isEnabled());
+}
+
+// The company home's pages in the shipped client: HR from Bookkeeping (the people screen), the
+// thought board and HR from their company rows, and the procedures from the Documents group.
+TEST(ApplicationCompany, HomePagesFromTheirEntries) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    struct Case {
+        PlazaDestination destination;
+        const char* page;
+    } cases[] = {
+        {PlazaDestination(PlazaScreen::people, QStringLiteral("HR")), "HR"},
+        {PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board")), "Thought board"},
+        {PlazaDestination(PlazaScreen::company, QStringLiteral("HR")), "HR"},
+        {PlazaDestination(PlazaScreen::company, QStringLiteral("SOPs")), "SOPs"},
+    };
+    for (const Case& k : cases) {
+        c.app->navigation().open(k.destination);
+        NativeCompanyHome* home = nullptr;
+        ASSERT_TRUE(c.waitFor([&] {
+            home = c.shown<NativeCompanyHome>();
+            return home && home->page() == QLatin1String(k.page);
+        })) << k.page;
+    }
+    // Switching the section keeps the one home and changes its page.
+    NativeCompanyHome* home = c.shown<NativeCompanyHome>();
+    c.app->navigation().open(PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board")));
+    ASSERT_TRUE(c.waitFor([&] { return home->page() == "Thought board"; }));
 }
