@@ -8,6 +8,7 @@
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "api/plaza_api.h"
+#include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 #include "design/avatars.h"
 #include "design/components.h"
@@ -28,7 +29,7 @@ QToolButton* barButton(const QString& symbol, const QString& label, QWidget* par
     b->setAutoRaise(true);
     b->setIconSize(QSize(16, 16));
     b->setFixedSize(30, 28);
-    b->setToolTip(label);
+    b->setToolTip(plaza::ui::plainToolTip(label));
     b->setAccessibleName(label);
     b->setCursor(Qt::PointingHandCursor);
     plaza::ui::onThemeChange(b, [b, symbol] { b->setIcon(PlazaIcons::icon(symbol, PlazaTokens::mutedForeground)); });

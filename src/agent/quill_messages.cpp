@@ -2,6 +2,7 @@
 
 #include "agent/quill_conversation.h"
 #include "agent/quill_time.h"
+#include "design/plain_text.h"
 #include "screenkit/active_page.h"
 #include "design/avatars.h"
 #include "design/components.h"
@@ -121,7 +122,7 @@ QToolButton* iconButton(const QString& symbol, const QString& label, QWidget* pa
     b->setAutoRaise(true);
     b->setIcon(PlazaIcons::icon(symbol, PlazaTokens::mutedForeground));
     b->setIconSize(QSize(14, 14));
-    b->setToolTip(label);
+    b->setToolTip(plaza::ui::plainToolTip(label));
     b->setAccessibleName(label);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(24, 22);

@@ -8,6 +8,7 @@
 #include "api/plaza_api.h"
 #include "design/avatars.h"
 #include "design/components.h"
+#include "design/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -150,7 +151,7 @@ void NativeQuillPanel::redraw() {
     const QString here = m_model->here();
     m_here->setText(here);
     m_here->setAccessibleName(here);
-    m_here->setToolTip(QStringLiteral("Your conversation with Quill about ") + here);
+    m_here->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Your conversation with Quill about ") + here));
     m_here->setSelected(!m_model->allPages());
     m_all->setSelected(m_model->allPages());
     m_messages->setRequests(m_model->shown(), m_model->allPages(), m_model->page(), here);

@@ -2,6 +2,7 @@
 
 #include "design/badges.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/theme.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
@@ -281,14 +282,14 @@ void PlazaAccountMenuButton::setSession(const std::optional<PlazaSession>& sessi
     m_session = session;
     m_initials->setName(session ? session->name : QString());
     setAccessibleName(PlazaAccountMenu::accessibleName(session));
-    setToolTip(m_collapsed && session ? session->name : QString());
+    setToolTip(plaza::ui::plainToolTip(m_collapsed && session ? session->name : QString()));
     if (m_popup) buildPopup();
     update();
 }
 
 void PlazaAccountMenuButton::setCollapsed(bool collapsed) {
     m_collapsed = collapsed;
-    setToolTip(m_collapsed && m_session ? m_session->name : QString());
+    setToolTip(plaza::ui::plainToolTip(m_collapsed && m_session ? m_session->name : QString()));
     m_initials->move(m_collapsed ? 0 : 8, (height() - 32) / 2);
     updateGeometry();
     update();

@@ -6,6 +6,7 @@
 #include "design/avatars.h"
 #include "design/components.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -97,7 +98,7 @@ private:
 QToolButton* toolButton(const QString& symbol, const QString& help, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
-    b->setToolTip(help);
+    b->setToolTip(plaza::ui::plainToolTip(help));
     b->setAccessibleName(help);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setIconSize(QSize(15, 15));
@@ -205,7 +206,7 @@ QString firstWord(const QString& name) {
 NativeRoundButton::NativeRoundButton(const QString& symbol, const PlazaColor& tint, const QString& help, int diameter,
                                      int symbolSize, bool solid, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol), m_tint(tint), m_diameter(diameter), m_symbolSize(symbolSize), m_solid(solid) {
-    setToolTip(help);
+    setToolTip(plaza::ui::plainToolTip(help));
     setAccessibleName(help);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(diameter, diameter);
@@ -707,7 +708,7 @@ public:
 class FavouriteTile : public QAbstractButton {
 public:
     FavouriteTile(const PlazaPhoneContact& contact, QWidget* parent) : QAbstractButton(parent), m_name(contact.name) {
-        setToolTip(QStringLiteral("Call ") + contact.name);
+        setToolTip(plaza::ui::plainToolTip(QStringLiteral("Call ") + contact.name));
         setAccessibleName(QStringLiteral("Call ") + contact.name);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

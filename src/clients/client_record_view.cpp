@@ -7,6 +7,7 @@
 #include "clients/proposals/proposal_builder_view.h"
 #include "design/components.h"
 #include "design/dialogs.h"
+#include "design/plain_text.h"
 #include "design/shell_paint.h"
 #include "platform/desktop_seams.h"
 
@@ -53,7 +54,7 @@ QToolButton* menuButton(const QString& title, const QString& accessibleName, QWi
     auto* b = new QToolButton(parent);
     b->setText(title);
     b->setAccessibleName(accessibleName);
-    b->setToolTip(accessibleName);
+    b->setToolTip(plaza::ui::plainToolTip(accessibleName));
     b->setPopupMode(QToolButton::InstantPopup);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setMenu(new QMenu(b));

@@ -3,6 +3,7 @@
 #include "crm/dialer.h"
 #include "design/avatars.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ QToolButton* quickButton(const QString& symbol, const QString& name, QWidget* pa
     b->setAutoRaise(true);
     b->setIconSize(QSize(12, 12));
     b->setFixedSize(22, 22);
-    b->setToolTip(name);
+    b->setToolTip(plaza::ui::plainToolTip(name));
     b->setAccessibleName(name);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setCursor(Qt::PointingHandCursor);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -208,4 +209,15 @@ TEST_F(CallsView, PicturesInLightAndDark) {
         return plaza::test::grab(page);
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST(CallsButtons, NamesInTooltipsAreNotMarkup) {
+    const QString help = QStringLiteral("Call <img src=\"/etc/hostname\"> & Co");
+    NativeRoundButton button(QStringLiteral("phone.fill"), PlazaTokens::success, help, 28, 11, false, nullptr);
+    EXPECT_EQ(button.accessibleName(), help);
+    ASSERT_TRUE(Qt::mightBeRichText(button.toolTip()));
+    QTextDocument shown;
+    shown.setHtml(button.toolTip());
+    EXPECT_EQ(shown.toPlainText(), help);
+    EXPECT_FALSE(button.toolTip().contains(u"<img"));
 }

@@ -141,3 +141,21 @@ TEST(MailView, DocumentViewDrawsLinksTogglesHistoryAndCopies) {
 }
 
 }  // namespace
+
+TEST(MailView, PictureTooltipsShowTheAltTextAsWritten) {
+    PlazaMailDocumentView view;
+    view.setDocument(parse("<p>x</p><img alt=\"&lt;img src=/dev/zero&gt; &amp; co\" src=\"https://cdn.example/x.png\">"));
+    QImage img(20, 10, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    view.setImages({{QStringLiteral("https://cdn.example/x.png"), {img, img.size()}}});
+    QStringList tips;
+    QTextDocument* body = view.bodyView()->document();
+    for (QTextBlock b = body->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) tips << it.fragment().charFormat().toolTip();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_FALSE(tips[0].contains(u"<img"));
+    QTextDocument shown;
+    shown.setHtml(tips[0]);
+    EXPECT_EQ(Qt::mightBeRichText(tips[0]) ? shown.toPlainText() : tips[0], QStringLiteral("<img src=/dev/zero> & co"));
+}

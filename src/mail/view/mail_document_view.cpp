@@ -1,5 +1,6 @@
 #include "mail/view/mail_document_view.h"
 
+#include "design/plain_text.h"
 #include "design/theme.h"
 #include "design/tones.h"
 #include "mail/reader/mail_html.h"
@@ -106,7 +107,7 @@ struct Writer {
                 c.setAnchorHref(targets[i]->toString(QUrl::FullyEncoded));
                 c.setForeground(blue);
             }
-            if (summary) c.setToolTip(*summary);
+            if (summary) c.setToolTip(plaza::ui::plainToolTip(*summary));
             QString text = r.text;
             text.replace(u'\n', QChar::LineSeparator);
             cursor.insertText(text, c);
@@ -256,8 +257,8 @@ struct Writer {
             const QSize s = loaded->size.isValid() && loaded->size.width() > 0 ? loaded->size : loaded->image.size();
             fmt.setWidth(w);
             if (s.width() > 0) fmt.setHeight(qreal(w) * s.height() / s.width());
-            fmt.setToolTip(image.link ? QStringLiteral("Opens ") + image.link->toString(QUrl::FullyEncoded)
-                                      : (image.alt.isEmpty() ? QStringLiteral("Image") : image.alt));
+            fmt.setToolTip(plaza::ui::plainToolTip(image.link ? QStringLiteral("Opens ") + image.link->toString(QUrl::FullyEncoded)
+                                                             : (image.alt.isEmpty() ? QStringLiteral("Image") : image.alt)));
             if (target) {
                 fmt.setAnchor(true);
                 fmt.setAnchorHref(target->toString(QUrl::FullyEncoded));
@@ -269,7 +270,7 @@ struct Writer {
         QTextCharFormat c = baseChar(f, captionFont());
         c.setForeground(muted);
         c.setBackground(subtle);
-        c.setToolTip(plaza::mailview::imageDetail(image));
+        c.setToolTip(plaza::ui::plainToolTip(plaza::mailview::imageDetail(image)));
         if (target) {
             c.setAnchor(true);
             c.setAnchorHref(target->toString(QUrl::FullyEncoded));
