@@ -243,13 +243,13 @@ void NativeAgentView::rebuildMenus() {
     const auto list = m_model->recent();
     if (list.isEmpty()) recent->addAction(QStringLiteral("No recent chats"))->setEnabled(false);
     for (const auto& r : list) {
-        QAction* a = recent->addAction(PlazaQuillChat::recentLabel(r));
+        QAction* a = recent->addAction(plaza::ui::literalText(PlazaQuillChat::recentLabel(r)));
         connect(a, &QAction::triggered, this, [this, r] { m_model->openRecent(r); });
     }
     QMenu* more = m_more->menu();
     more->clear();
     if (const auto title = m_model->openTitle())
-        connect(more->addAction(*title), &QAction::triggered, this, [this] { m_model->openGroup(); });
+        connect(more->addAction(plaza::ui::literalText(*title)), &QAction::triggered, this, [this] { m_model->openGroup(); });
     connect(more->addAction(QStringLiteral("Refresh")), &QAction::triggered, this, [this] { m_model->refresh(); });
 }
 

@@ -7,6 +7,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/tones.h"
 #include "design/widgets.h"
 #include "screenkit/navigation.h"
@@ -356,7 +357,7 @@ void NativeNewConversationSheet::sync() {
             delete item;
         }
         for (const PlazaTeammate& t : m.teammates()) {
-            auto* box = new QCheckBox(t.name, m_memberList->parentWidget());
+            auto* box = new QCheckBox(plaza::ui::literalText(t.name), m_memberList->parentWidget());
             box->setChecked(m.members().contains(t.id));
             const QString id = t.id;
             connect(box, &QCheckBox::toggled, this, [this, id](bool on) { m_model->setMember(id, on); });

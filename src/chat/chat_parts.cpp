@@ -4,6 +4,7 @@
 #include "design/avatars.h"
 #include "design/badges.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
 #include "screenkit/huddle_engine.h"
@@ -630,7 +631,7 @@ ChatComposer::ChatComposer(PlazaChatModel& model, std::function<void()> pickFile
         m_mentionMenu->clear();
         for (const PlazaChatPerson& p : m_model.offeredPeople()) {
             const QString name = p.name;
-            m_mentionMenu->addAction(name, this, [this, name] { m_model.appendMention(name); });
+            m_mentionMenu->addAction(plaza::ui::literalText(name), this, [this, name] { m_model.appendMention(name); });
         }
         if (m_mentionMenu->isEmpty()) m_mentionMenu->addAction(QStringLiteral("No teammates yet"))->setEnabled(false);
         m_mentionMenu->popup(mention->mapToGlobal(QPoint(0, -m_mentionMenu->sizeHint().height())));

@@ -10,6 +10,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
 
@@ -415,7 +416,7 @@ ChatSheet* newRoomSheet(PlazaChatModel& model, QWidget* parent) {
     QVBoxLayout* memberLayout = nullptr;
     auto* members = scrollList(channel, 170, &memberLayout);
     for (const PlazaChatPerson& p : model.offeredPeople()) {
-        auto* box = new QCheckBox(p.name, members->widget());
+        auto* box = new QCheckBox(plaza::ui::literalText(p.name), members->widget());
         box->setChecked(model.newRoomMembers().contains(p.id));
         const QString id = p.id;
         QObject::connect(box, &QCheckBox::toggled, sheet, [&model, id](bool on) { model.setNewRoomMember(id, on); });
@@ -590,7 +591,7 @@ ChatSheet* settingsSheet(PlazaChatModel& model, QWidget* parent) {
     QVBoxLayout* memberLayout = nullptr;
     auto* members = scrollList(sheet, 180, &memberLayout);
     for (const PlazaChatPerson& p : model.offeredPeople()) {
-        auto* box = new QCheckBox(p.name, members->widget());
+        auto* box = new QCheckBox(plaza::ui::literalText(p.name), members->widget());
         box->setChecked(model.settingsMembers().contains(p.id));
         box->setEnabled(manage);
         const QString id = p.id;

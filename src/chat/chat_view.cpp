@@ -9,6 +9,7 @@
 #include "design/banners.h"
 #include "design/icons.h"
 #include "design/buttons.h"
+#include "design/plain_text.h"
 #include "design/shell_paint.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
@@ -511,9 +512,9 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimel
         menu->addAction(QStringLiteral("Open thread"), this, [this, m] { m_model->openThread(m); });
     for (const PlazaAttachment& a : m.attachments) {
         if (ChatMessageDelegate::playsInline(a))
-            menu->addAction(QStringLiteral("Play ") + a.name, this,
+            menu->addAction(plaza::ui::literalText(QStringLiteral("Play ") + a.name), this,
                             [this, a] { playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, a); });
-        menu->addAction(QStringLiteral("Save ") + a.name, this, [this, a] { saveAttachment(a); });
+        menu->addAction(plaza::ui::literalText(QStringLiteral("Save ") + a.name), this, [this, a] { saveAttachment(a); });
     }
     if (m_model->isMine(m) && m.version) {
         menu->addSeparator();

@@ -160,7 +160,7 @@ void NativeCRMCard::refresh() {
     m_menu->clear();
     for (const auto& target : PlazaCRMBoards::moveTargets(m_board)) {
         const QString label = target.label;
-        m_menu->addAction(target.title, this, [this, label] { emit moveRequested(label); });
+        m_menu->addAction(plaza::ui::literalText(target.title), this, [this, label] { emit moveRequested(label); });
     }
     setToolTip(QStringLiteral("Double-click to open ") + m_row.name.toHtmlEscaped());
     setAccessibleName(m_row.name);

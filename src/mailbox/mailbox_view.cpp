@@ -2,6 +2,7 @@
 
 #include "api/mail.h"
 #include "design/components.h"
+#include "design/plain_text.h"
 #include "mail/mail_text.h"
 #include "mail/reader/mail_preview.h"
 #include "mailbox/mailbox_parts.h"
@@ -635,7 +636,7 @@ QWidget* NativeMailView::buildToolbar(const PlazaMailThread& thread) {
             QMenu* labels = menu->addMenu(QStringLiteral("Label"));
             for (const PlazaMailLabel& l : m_model->labels()) {
                 const QString name = l.name;
-                connect(labels->addAction(name), &QAction::triggered, this,
+                connect(labels->addAction(plaza::ui::literalText(name)), &QAction::triggered, this,
                         [this, id, name] { Model::spawn(m_model->perform(PlazaMailAction::makeLabel(name), id)); });
             }
         }

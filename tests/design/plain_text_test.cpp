@@ -1,6 +1,9 @@
 // Service text placed in tooltips and in menu, button and check-box texts shows as written.
 #include "design/plain_text.h"
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QKeySequence>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -35,3 +38,13 @@ TEST(PlainText, ToolTipsShowTheirTextAsWritten) {
     EXPECT_TRUE(plaza::ui::plainToolTip(QString()).isEmpty());
 }
 
+TEST(PlainText, ServiceNamesInButtonsKeepTheirAmpersandAndMakeNoShortcut) {
+    for (const QString& name : {QStringLiteral("Smith & Sons"), QStringLiteral("&Ana"), QStringLiteral("A&&B"),
+                                QStringLiteral("Ana")}) {
+        QCheckBox box(plaza::ui::literalText(name));
+        EXPECT_TRUE(QKeySequence::mnemonic(box.text()).isEmpty()) << name.toStdString();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&box);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->text(QAccessible::Name), name);
+    }
+}
