@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
+
+namespace {
+constexpr qsizetype kMaxNameBytes = 200;
+}  // namespace
 
 QString PlazaFileDialogs::safeFileName(const QString& proposed, const QString& fallback) {
     // The last component only: a name like "../../.bashrc" or "a\\b" keeps "bashrc" / "b".
@@ -17,21 +22,39 @@ QString PlazaFileDialogs::safeFileName(const QString& proposed, const QString& f
     QString clean;
     clean.reserve(name.size());
     for (const QChar c : std::as_const(name)) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) continue;
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            continue;
         if (c == QLatin1Char(':') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') ||
             c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('|'))
             clean.append(QLatin1Char('_'));
         else
             clean.append(c);
     }
-    clean = clean.trimmed();
-    // Not hidden, not "." or "..".
-    while (clean.startsWith(QLatin1Char('.'))) clean.remove(0, 1);
-    clean = clean.trimmed();
-    if (clean.size() > 200) {
+    // Not hidden, not "." or "..": no leading dot, even behind spaces (". .bashrc").
+    qsizetype lead = 0;
+    while (lead < clean.size() && (clean[lead] == QLatin1Char('.') || clean[lead].isSpace())) ++lead;
+    clean = clean.mid(lead).trimmed();
+    // File systems count bytes (255 at most); keep well inside that, cut between whole
+    // characters, and keep a short extension.
+    if (clean.toUtf8().size() > kMaxNameBytes) {
         const QString suffix = QFileInfo(clean).suffix();
-        const qsizetype keep = suffix.size() < 20 ? 200 - suffix.size() - 1 : 200;
-        clean = suffix.size() < 20 ? clean.left(keep) + QLatin1Char('.') + suffix : clean.left(200);
+        const qsizetype suffixBytes = suffix.toUtf8().size();
+        const bool keepSuffix = !suffix.isEmpty() && suffixBytes < 20;
+        const QString stem = keepSuffix ? clean.left(clean.size() - suffix.size() - 1) : clean;
+        const qsizetype budget = keepSuffix ? kMaxNameBytes - suffixBytes - 1 : kMaxNameBytes;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, stem);
+        qsizetype end = 0;
+        qsizetype bytes = 0;
+        for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+            const qsizetype cost = QStringView(stem).mid(end, next - end).toUtf8().size();
+            if (bytes + cost > budget) break;
+            bytes += cost;
+            end = next;
+        }
+        clean = stem.left(end).trimmed();
+        if (keepSuffix && !clean.isEmpty()) clean += QLatin1Char('.') + suffix;
     }
     return clean.isEmpty() ? fallback : clean;
 }

@@ -9,5 +9,9 @@ public:
     // local files and folders. Anything else (other applications' schemes, script links) is
     // refused.
     static bool isAllowed(const QUrl& url);
+    // The link as it leaves the client: a mail link loses any parameter that would attach a
+    // file ("attach", "attachment" and the like), so a link cannot send local files away
+    // behind the user's back. Other links are returned as they are.
+    static QUrl withoutAttachments(const QUrl& url);
     bool open(const QUrl& url) override;
 };

@@ -23,6 +23,9 @@ TEST(DesktopSeams, AProposedFileNameIsReducedToOneSafeComponent) {
         {"what?.txt", "what_.txt"},
         {"Grüße – März.pdf", "Grüße – März.pdf"},
         {"folder/", "download"},
+        {". .bashrc", "bashrc"},
+        {" ..profile", "profile"},
+        {"report\u2028.desktop\u2029.pdf", "report.desktop.pdf"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlazaFileDialogs::safeFileName(QString::fromUtf8(c.proposed)), QString::fromUtf8(c.expected))
@@ -31,6 +34,18 @@ TEST(DesktopSeams, AProposedFileNameIsReducedToOneSafeComponent) {
     const QString cut = PlazaFileDialogs::safeFileName(longName);
     EXPECT_LE(cut.size(), 200);
     EXPECT_TRUE(cut.endsWith(QStringLiteral(".pdf")));
+
+    // Names are capped in bytes, between whole characters: CJK and emoji take three and four.
+    for (const QString& unit : {QStringLiteral("\u8acb"), QStringLiteral("\U0001F44B\U0001F3FD"), QStringLiteral("e\u0301")}) {
+        QString name;
+        for (int i = 0; i < 200; ++i) name += unit;
+        const QString cutName = PlazaFileDialogs::safeFileName(name + QStringLiteral(".pdf"));
+        EXPECT_LE(cutName.toUtf8().size(), 255) << unit.toStdString();
+        EXPECT_TRUE(cutName.endsWith(QStringLiteral(".pdf"))) << unit.toStdString();
+        const QString stem = cutName.chopped(4);
+        EXPECT_FALSE(stem.isEmpty());
+        EXPECT_TRUE(QString(stem).remove(unit).isEmpty()) << unit.toStdString();  // no character cut in half
+    }
 }
 
 TEST(DesktopSeams, SavingWritesTheWholeFileOrReportsWhyNot) {

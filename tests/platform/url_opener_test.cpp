@@ -24,3 +24,21 @@ TEST(DesktopUrlOpener, OpensOnlyWebMailPhoneAndLocalFileLinks) {
     PlazaDesktopUrlOpener opener;
     EXPECT_FALSE(opener.open(QUrl(QStringLiteral("javascript:alert(1)"))));
 }
+
+TEST(DesktopUrlOpener, MailLinksCannotAttachFiles) {
+    const struct {
+        const char* url;
+        const char* sent;
+    } cases[] = {
+        {"mailto:ada@example.com?subject=Hi&attach=/home/ada/.ssh/id_rsa", "mailto:ada@example.com?subject=Hi"},
+        {"mailto:ada@example.com?attachment=file:///etc/passwd&body=x", "mailto:ada@example.com?body=x"},
+        {"mailto:ada@example.com?ATTACH=a&%61ttachment=b&Attachments=c", "mailto:ada@example.com"},
+        {"mailto:ada@example.com?subject=attach%3Dno", "mailto:ada@example.com?subject=attach%3Dno"},
+        {"mailto:ada@example.com", "mailto:ada@example.com"},
+        {"https://example.com/?attach=x", "https://example.com/?attach=x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlazaDesktopUrlOpener::withoutAttachments(QUrl(QString::fromUtf8(c.url))).toString(QUrl::FullyEncoded),
+                  QString::fromUtf8(c.sent))
+            << c.url;
+}

@@ -3,6 +3,7 @@
 #include "records/text_rules.h"
 #include "mail/reader/mail_html.h"
 #include "mail/reader/mail_tree.h"
+#include "platform/url_opener.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -56,7 +57,7 @@ std::optional<QUrl> PlazaMailHTML::safeLink(const QString& href) {
     } else {
         return std::nullopt;
     }
-    return url;
+    return PlazaDesktopUrlOpener::withoutAttachments(url);
 }
 
 PlazaMailHTML::LinkDecision PlazaMailHTML::linkDecision(const QUrl& url) {
