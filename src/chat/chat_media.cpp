@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
@@ -46,4 +47,31 @@ std::optional<QString> chatMediaCopy(const QByteArray& bytes, const PlazaAttachm
     const QString path = QDir(dir).filePath(chatMediaName(bytes, file.name));
     if (!PlazaFileDialogs::writeFile(path, bytes).isEmpty()) return std::nullopt;
     return path;
+}
+
+namespace {
+
+// The kinds a copy may open as, by media type.
+QString safeKind(const QString& mediaType) {
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("image/png"), QStringLiteral("picture")},   {QStringLiteral("image/jpeg"), QStringLiteral("picture")},
+        {QStringLiteral("image/gif"), QStringLiteral("picture")},   {QStringLiteral("image/webp"), QStringLiteral("picture")},
+        {QStringLiteral("image/bmp"), QStringLiteral("picture")},   {QStringLiteral("video/mp4"), QStringLiteral("video")},
+        {QStringLiteral("video/quicktime"), QStringLiteral("video")}, {QStringLiteral("video/webm"), QStringLiteral("video")},
+        {QStringLiteral("application/pdf"), QStringLiteral("pdf")}, {QStringLiteral("text/plain"), QStringLiteral("text")},
+    };
+    return kinds.value(mediaType);
+}
+
+}  // namespace
+
+bool chatMediaOpens(const QByteArray& bytes, const PlazaAttachment& file) {
+    if (!file.media_type) return false;
+    const QString declared = file.media_type->section(u';', 0, 0).trimmed().toLower();
+    const QString claimed = safeKind(declared);
+    if (claimed.isEmpty()) return false;
+    const QMimeType decoded = QMimeDatabase().mimeTypeForData(bytes);
+    // The exact type the bytes are, not one it inherits from: a desktop entry or a script is
+    // also "text/plain" by inheritance.
+    return safeKind(decoded.name()) == claimed;
 }

@@ -18,3 +18,7 @@ std::optional<QString> chatMediaCopy(const QByteArray& bytes, const PlazaAttachm
 // The name a copy gets: the last component of the service's name ("file" when nothing
 // usable is left), with the extension of the decoded kind when that differs.
 QString chatMediaName(const QByteArray& bytes, const QString& serviceName);
+// Whether a copy may be handed to the desktop to open: the attachment's type and its bytes
+// must agree on one safe kind (a picture, a video, a PDF or plain text). Anything else (a
+// desktop entry, a script, a program, a web page, an SVG, a package) is only ever saved.
+bool chatMediaOpens(const QByteArray& bytes, const PlazaAttachment& file);

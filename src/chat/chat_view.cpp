@@ -536,11 +536,25 @@ QCoro::Task<void> saveTo(QPointer<NativeChatView> view, PlazaChatModel* model, P
     if (!failure.isEmpty()) model->setError(failure);
 }
 
-QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file) {
+QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaFileDialogs* dialogs,
+                           PlazaAttachment file) {
     const std::optional<QByteArray> bytes = co_await model->downloadAttachment(file);
     if (!view || !bytes) co_return;
+    if (!chatMediaOpens(*bytes, file)) {
+        // Not a kind that is safe to open: offered for saving instead, never run.
+        if (!dialogs) co_return;
+        const std::optional<QString> path = dialogs->chooseSaveLocation(
+            view, QStringLiteral("Save attachment"), PlazaFileDialogs::safeFileName(file.name, QStringLiteral("file")));
+        if (!view || !path) co_return;
+        const QString failure = PlazaFileDialogs::writeFile(*path, *bytes);
+        if (!failure.isEmpty()) model->setError(failure);
+        co_return;
+    }
     const std::optional<QString> path = chatMediaCopy(*bytes, file);
-    if (!path) co_return;
+    if (!path) {
+        model->setError(QStringLiteral("Could not save a copy of ") + file.name + QStringLiteral(" to open it."));
+        co_return;
+    }
     const QUrl url = QUrl::fromLocalFile(*path);
     if (urls) urls->open(url);
     else QDesktopServices::openUrl(url);
@@ -561,13 +575,21 @@ CreateChatVideo chatVideoFactory() {
 QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file) {
     const std::optional<QByteArray> bytes = co_await model->downloadAttachment(file);
     if (!view || !bytes) co_return;
+    // Only a video whose bytes are the container its type names reaches a player.
+    if (!chatMediaOpens(*bytes, file) || !file.media_type || !file.media_type->trimmed().toLower().startsWith(u"video/")) {
+        model->setError(QStringLiteral("This video can't be played. Save it to open it with another app."));
+        co_return;
+    }
     const CreateChatVideo create = chatVideoFactory();
     QWidget* player = nullptr;
     if (create) player = create(&*bytes, nullptr);
     if (!player) {
         // No media framework here: the desktop's own player opens a private copy instead.
         const std::optional<QString> path = chatMediaCopy(*bytes, file);
-        if (!path) co_return;
+        if (!path) {
+            model->setError(QStringLiteral("Could not save a copy of ") + file.name + QStringLiteral(" to open it."));
+            co_return;
+        }
         const QUrl url = QUrl::fromLocalFile(*path);
         if (urls) urls->open(url);
         else QDesktopServices::openUrl(url);
@@ -626,7 +648,7 @@ void NativeChatView::openAttachment(int row, int index, ChatTimelineModel* timel
     if (ChatMessageDelegate::playsInline(m.attachments[index]))
         playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
     else
-        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
+        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m_services.files, m.attachments[index]);
 }
 
 void NativeChatView::pickFiles() {
