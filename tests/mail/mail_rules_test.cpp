@@ -87,6 +87,20 @@ TEST(MailLinks, Deceptive) {
         {"paypal.com", "mailto:x@evil.example", false},
         {"10.0.0.1", "https://evil.example/", false},
         {"a.example.", "https://evil.example/", false},
+        // Look-alikes are judged on what the reader sees.
+        {"pay\u200bpal.com", "https://evil.example/", true},          // an invisible character
+        {"paypal\uff0ecom", "https://evil.example/", true},           // a fullwidth dot
+        {"\uff50\uff41\uff59\uff50\uff41\uff4c.com", "https://evil.example/", true},  // fullwidth letters
+        {"paypal\u3002com", "https://evil.example/", true},           // an ideographic full stop
+        {"\u202emoc.lapyap", "https://evil.example/", true},          // drawn backwards
+        {"\u202emoc.lapyap", "https://moc.lapyap/", true},
+        {"p\u0430ypal.com", "https://xn--pypal-4ve.com/", true},      // Cyrillic а among Latin letters
+        {"p\u0430ypal.com", "https://evil.example/", true},
+        {"\u0440\u0430\u0440\u0430.com", "https://papa.com/", true},   // all Cyrillic, not the Latin name
+        {"\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", "https://xn--e1afmkfd.xn--p1ai/", false},
+        {"b\u00fccher.example", "https://xn--bcher-kva.example/", false},
+        {"pay\u00adpal.com", "https://paypal.com/", false},           // a soft hyphen over the real name
+        {"\u6771\u4eac\u3072\u3089\u304c\u306a.jp", "https://evil.example/", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlazaMailHTML::isDeceptive(QString::fromUtf8(c.text), QUrl(QString::fromUtf8(c.url))), c.deceptive)

@@ -12,13 +12,57 @@ namespace {
 
 bool isBlankOrNewline(char32_t c) { return QChar::isSpace(c) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
-const QRegularExpression& domainPattern() {
+QString withoutOneWWW(const QString& s) { return s.startsWith(u"www.") ? s.mid(4) : s; }
+
+// A host name as a reader sees it, in any script.
+const QRegularExpression& unicodeDomainPattern() {
     static const QRegularExpression re(
-        QStringLiteral("^(?:https?://)?((?:[a-z0-9-]+\\.)+[a-z]{2,})(?::[0-9]+)?(?:[/?#][^\\s]*)?$"));
+        QStringLiteral("^(?:https?://)?((?:[\\p{L}\\p{M}\\p{N}-]+\\.)+[\\p{L}\\p{M}]{2,})(?::[0-9]+)?(?:[/?#]\\S*)?$"),
+        QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 
-QString withoutOneWWW(const QString& s) { return s.startsWith(u"www.") ? s.mid(4) : s; }
+// What a link's text shows: compatibility forms folded (fullwidth letters and dots), the
+// invisible characters and direction controls taken out, the other full stops read as dots.
+// `reversed` tells whether the text asked to be drawn right to left over its letters.
+QString shownText(const QString& text, bool* reversed) {
+    const QString folded = text.normalized(QString::NormalizationForm_KC);
+    QString out;
+    out.reserve(folded.size());
+    for (const QChar c : folded) {
+        const char16_t u = c.unicode();
+        if (u == 0x202E || u == 0x202D || u == 0x2067 || u == 0x202B) *reversed = true;
+        if (c.category() == QChar::Other_Format) continue;
+        if (u == 0x3002 || u == 0xFF61) out.append(u'.');
+        else out.append(c);
+    }
+    return out.trimmed().toLower();
+}
+
+// Scripts that are written together in one word count as one.
+QChar::Script scriptFamily(QChar::Script s) {
+    switch (s) {
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo: return QChar::Script_Han;
+    default: return s;
+    }
+}
+
+// Whether one label of the host mixes letters of two scripts ("pаypal" with a Cyrillic а).
+bool mixesScripts(const QString& host) {
+    for (const QString& label : host.split(u'.')) {
+        std::optional<QChar::Script> seen;
+        for (const char32_t c : label.toUcs4()) {
+            const QChar::Script s = QChar::script(c);
+            if (s == QChar::Script_Common || s == QChar::Script_Inherited || s == QChar::Script_Unknown) continue;
+            if (seen && *seen != scriptFamily(s)) return true;
+            seen = scriptFamily(s);
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -93,10 +137,18 @@ bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
     QString host = url.host().toLower();
     if (host.isEmpty()) return false;
     if (plazaGraphemeCount(visible) > 300) return false;
-    const QRegularExpressionMatch m = domainPattern().match(visible);
+    bool reversed = false;
+    const QString shown = shownText(text, &reversed);
+    // Text drawn backwards over a host name cannot be judged by its letters.
+    if (reversed && unicodeDomainPattern().match(shown).hasMatch()) return true;
+    const QRegularExpressionMatch m = unicodeDomainPattern().match(shown);
     if (!m.hasMatch()) return false;
-    const QString named = withoutOneWWW(m.captured(1));
-    host = withoutOneWWW(host);
+    const QString namedText = withoutOneWWW(m.captured(1));
+    if (mixesScripts(namedText)) return true;
+    // Both sides in the form the name system uses, so a look-alike never equals the real name.
+    const QString named = QString::fromLatin1(QUrl::toAce(namedText)).toLower();
+    if (named.isEmpty()) return true;
+    host = withoutOneWWW(QString::fromLatin1(QUrl::toAce(host)).toLower());
     if (named == host) return false;
     return !host.endsWith(u'.' + named);
 }
