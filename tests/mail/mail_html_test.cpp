@@ -2,6 +2,7 @@
 #include "mail/reader/mail_html.h"
 #include "mail_test_support.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using plaza::mailtest::blocks;
@@ -146,3 +147,47 @@ TEST(MailHTML, PlainTextOfBlocks) {
 }
 
 }  // namespace
+
+// Hostile shapes that once took seconds to minutes: a tag with a huge style, a tag with very
+// many attributes. Each must parse in a small fraction of that.
+TEST(MailHTML, HugeStylesAndAttributeListsParseInLinearTime) {
+    QString style;
+    while (style.size() < 640000) style += QStringLiteral("text-decoration:x ");
+    QString attributes;
+    for (int i = 0; i < 100000; ++i) attributes += QStringLiteral(" a%1=\"v\"").arg(i);
+    const struct {
+        const char* name;
+        QString html;
+    } cases[] = {
+        {"style", QStringLiteral("<p><span style=\"") + style + QStringLiteral("underline\">text</span></p>")},
+        {"attributes", QStringLiteral("<p><span") + attributes + QStringLiteral(">text</span></p>")},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const PlazaMailDocument doc =
+            PlazaMailHTML::parse(c.html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit);
+        EXPECT_LT(clock.elapsed(), 3000) << c.name;
+        ASSERT_FALSE(doc.blocks.empty()) << c.name;
+    }
+    // The linear reading keeps the meaning: the last declaration's underline still counts, a
+    // value ends at its ";", and the "-line" form is read too.
+    const struct {
+        const char* style;
+        bool underline;
+        bool strike;
+    } styles[] = {
+        {"text-decoration:x text-decoration:underline", true, false},
+        {"text-decoration: none; color: underline", false, false},
+        {"text-decoration-line: underline line-through", true, true},
+        {"color:red;text-decoration:line-through", false, true},
+    };
+    for (const auto& st : styles) {
+        const PlazaMailDocument doc = PlazaMailHTML::parse(
+            QStringLiteral("<p><span style=\"%1\">t</span></p>").arg(QString::fromUtf8(st.style)), 150000, 4000);
+        ASSERT_FALSE(doc.blocks.empty());
+        ASSERT_FALSE(doc.blocks[0].runs.isEmpty());
+        EXPECT_EQ(doc.blocks[0].runs[0].style.has(PlazaMailStyle::underline), st.underline) << st.style;
+        EXPECT_EQ(doc.blocks[0].runs[0].style.has(PlazaMailStyle::strikethrough), st.strike) << st.style;
+    }
+}

@@ -21,12 +21,10 @@ struct Patterns {
     QRegularExpression originalMessage{QStringLiteral("^\\s*-{2,}\\s*Original Message\\s*-{2,}"),
                                        QRegularExpression::CaseInsensitiveOption};
     QRegularExpression bold{QStringLiteral("font-weight:(bold|bolder|[6-9]00)")};
-    QRegularExpression underline{QStringLiteral("text-decoration(-line)?:[^;]*underline")};
-    QRegularExpression strike{QStringLiteral("text-decoration(-line)?:[^;]*line-through")};
     QRegularExpression spacer{QStringLiteral("(spacer|blank|transparent|clear)\\.(gif|png)"),
                               QRegularExpression::CaseInsensitiveOption};
     Patterns() {
-        for (auto* re : {&originalMessage, &bold, &underline, &strike, &spacer}) re->optimize();
+        for (auto* re : {&originalMessage, &bold, &spacer}) re->optimize();
     }
 };
 const Patterns& patterns() {
@@ -195,11 +193,34 @@ public:
         const Patterns& p = patterns();
         if (v.contains(u"font-weight") && p.bold.match(v).hasMatch()) s |= PlazaMailStyle::bold;
         if (v.contains(u"font-style:italic")) s |= PlazaMailStyle::italic;
-        if (v.contains(u"text-decoration")) {
-            if (p.underline.match(v).hasMatch()) s |= PlazaMailStyle::underline;
-            if (p.strike.match(v).hasMatch()) s |= PlazaMailStyle::strikethrough;
-        }
+        if (v.contains(u"text-decoration")) s |= decoration(v);
         return PlazaMailStyle(s);
+    }
+
+    // Underline and strike-through from every "text-decoration" or "text-decoration-line"
+    // declaration (its value runs to the next ";"), in one pass over the style: each value is
+    // read once, however many declarations the style holds.
+    static quint8 decoration(const QString& v) {
+        static const QString property = QStringLiteral("text-decoration");
+        quint8 s = 0;
+        qsizetype from = 0;
+        while (from < v.size()) {
+            const qsizetype at = v.indexOf(property, from);
+            if (at < 0) break;
+            qsizetype colon = at + property.size();
+            if (QStringView(v).mid(colon).startsWith(u"-line")) colon += 5;
+            if (colon >= v.size() || v[colon] != u':') {
+                from = at + 1;
+                continue;
+            }
+            qsizetype end = v.indexOf(u';', colon + 1);
+            if (end < 0) end = v.size();
+            const QStringView value = QStringView(v).mid(colon + 1, end - colon - 1);
+            if (value.contains(u"underline")) s |= PlazaMailStyle::underline;
+            if (value.contains(u"line-through")) s |= PlazaMailStyle::strikethrough;
+            from = end;
+        }
+        return s;
     }
 
     static void rawText(const MailNode* node, QString& out) {

@@ -1,6 +1,7 @@
 #include "mail/reader/mail_tree.h"
 
 #include <QHash>
+#include <QSet>
 #include <array>
 #include <cstring>
 
@@ -235,6 +236,7 @@ private:
 
     QList<QPair<QString, QString>> parseAttributes(qsizetype from, qsizetype to) const {
         QList<QPair<QString, QString>> out;
+        QSet<QString> seen;
         qsizetype i = from;
         while (i < to) {
             while (i < to && (isBlankByte(s[i]) || s[i] == '/')) ++i;
@@ -261,10 +263,10 @@ private:
             }
             if (nameBytes.isEmpty()) continue;
             const QString key = QString::fromUtf8(nameBytes);
-            bool seen = false;
-            for (const auto& a : out)
-                if (a.first == key) { seen = true; break; }
-            if (!seen) out.append({key, plaza::mailtree::decodeEntities(value)});
+            // The first of repeated names holds; a set keeps a tag with very many attributes linear.
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+            out.append({key, plaza::mailtree::decodeEntities(value)});
         }
         return out;
     }
