@@ -5,6 +5,7 @@
 #include "api/plaza_api.h"
 #include "api/verbs.h"
 #include "huddle/huddle_completion.h"
+#include "huddle/huddle_guard.h"
 #include "huddle/huddle_media_loader.h"
 #include "records/common.h"
 
@@ -190,6 +191,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     m_iceServers.clear();
     for (const PlazaHuddleIceServer& s : joined.ice_servers)
         m_iceServers.append(HuddleIceServer{s.urls, s.username.value_or(QString()), s.credential.value_or(QString())});
+    m_iceServers = plaza::huddle::allowedServers(m_iceServers);
     setRoomID(room);
     setStatus(QStringLiteral("Live"));
     if (m_muted) {
@@ -388,6 +390,8 @@ void NativeHuddle::apply(const PlazaHuddleState& state) {
     for (auto it = m_peers.cbegin(); it != m_peers.cend(); ++it)
         if (!remote.contains(it.key()) || remote.value(it.key()) != it.value()->conn) stale.append(it.key());
     for (const QString& id : stale) dropPeer(id);
+    for (auto it = m_unanswered.begin(); it != m_unanswered.end();)
+        it = remote.contains(it.key()) ? std::next(it) : m_unanswered.erase(it);
     if (!roomID()) return;
     for (auto it = remote.cbegin(); it != remote.cend(); ++it)
         if (!m_peers.contains(it.key())) openPeer(it.key(), it.value(), own < it.key() || (own.isEmpty() && m_ownConn < it.value()));
@@ -479,13 +483,16 @@ void NativeHuddle::armOfferTimer(const PeerPtr& peer) {
         QObject::connect(peer->offerTimer, &QTimer::timeout, this, [this, weak] {
             const PeerPtr p = weak.lock();
             if (!p || !isCurrent(p) || !p->pc || !p->pc->hasLocalOffer()) return;
-            // Nobody answered: start over with a fresh connection and a new offer.
+            // Nobody answered: start over with a fresh connection and a new offer, waiting
+            // longer each time, so a participant who never answers costs little.
             const QString id = p->id, conn = p->conn;
+            ++m_unanswered[id];
             dropPeer(id);
             openPeer(id, conn, true);
         });
     }
-    peer->offerTimer->start(m_timings.offerTimeoutMs);
+    const int doublings = std::min(m_unanswered.value(peer->id), 4);
+    peer->offerTimer->start(m_timings.offerTimeoutMs << doublings);
 }
 
 QCoro::Task<void> NativeHuddle::negotiate(std::weak_ptr<Peer> weak) {
@@ -524,6 +531,10 @@ QCoro::Task<void> NativeHuddle::negotiate(std::weak_ptr<Peer> weak) {
 QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
     QPointer<NativeHuddle> self(this);
     if (signal.type == QLatin1String("offer") && signal.data.description) {
+        // An offer no huddle makes (too large, too many or foreign sections) never reaches the
+        // media framework, nor replaces a working connection.
+        const std::optional<QString> offered = plaza::huddle::acceptedDescription(signal.data.description->sdp);
+        if (!offered) co_return;
         PeerPtr peer = m_peers.value(signal.from);
         if (peer && peer->conn == signal.from_conn && peer->initiator) co_return;
         // A renewed offer on a connection that already took one comes with new transport keys
@@ -533,7 +544,7 @@ QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
             peer = openPeer(signal.from, signal.from_conn, false);
             if (!peer) co_return;
         }
-        co_await huddleSetRemote(peer->pc, true, signal.data.description->sdp);
+        co_await huddleSetRemote(peer->pc, true, *offered);
         if (!self) co_return;
         attachLocal(peer);
         const QString answer = co_await huddleCreateDescription(peer->pc, false);
@@ -557,9 +568,12 @@ QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
     if (signal.type == QLatin1String("answer") && signal.data.description) {
         const PeerPtr peer = m_peers.value(signal.from);
         if (!peer || peer->conn != signal.from_conn || !peer->pc || !peer->pc->hasLocalOffer()) co_return;
-        co_await huddleSetRemote(peer->pc, false, signal.data.description->sdp);
+        const std::optional<QString> answered = plaza::huddle::acceptedDescription(signal.data.description->sdp);
+        if (!answered) co_return;
+        co_await huddleSetRemote(peer->pc, false, *answered);
         if (!self) co_return;
         if (peer->offerTimer) peer->offerTimer->stop();
+        m_unanswered.remove(peer->id);
         flushCandidates(peer);
         co_return;
     }
@@ -569,6 +583,7 @@ QCoro::Task<void> NativeHuddle::handle(PlazaHuddleSignal signal) {
         for (const PlazaHuddleCandidate& c : signal.data.candidates.value_or(QList<PlazaHuddleCandidate>())) {
             // An index outside the 32-bit range names no media section: that candidate is dropped.
             if (c.sdpMLineIndex < 0 || c.sdpMLineIndex > std::numeric_limits<qint32>::max()) continue;
+            if (!plaza::huddle::candidateAllowed(c.candidate)) continue;
             Peer::Remote r{int(c.sdpMLineIndex), c.sdpMid, c.candidate};
             if (peer->pc->hasRemoteDescription()) peer->pc->addIceCandidate(r.mline, r.mid, r.candidate);
             else peer->pending.append(r);

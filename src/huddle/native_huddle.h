@@ -9,6 +9,7 @@
 #include "screenkit/huddle_engine.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -125,6 +126,8 @@ private:
     std::optional<QString> m_sid;
     QString m_ownConn;
     QList<HuddleIceServer> m_iceServers;
+    // Offers in a row nobody answered, by participant: the next wait doubles with each.
+    QHash<QString, int> m_unanswered;
     qint64 m_after = 0;
     qint64 m_version = -1;
     // Signals handled above `after` (handled out of order), and failures per signal.

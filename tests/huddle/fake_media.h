@@ -58,8 +58,10 @@ public:
     bool camera = true;
     QString cameraError;
     QList<QPointer<FakePeer>> peers;  // every connection made, in order
+    QList<HuddleIceServer> servers;   // the relay servers the last connection was given
 
-    HuddlePeerConnection* createPeer(const QList<HuddleIceServer>&, QObject* parent) override {
+    HuddlePeerConnection* createPeer(const QList<HuddleIceServer>& given, QObject* parent) override {
+        servers = given;
         auto* p = new FakePeer(parent);
         peers.append(p);
         return p;

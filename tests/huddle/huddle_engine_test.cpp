@@ -1,6 +1,7 @@
 // The huddle engine's long poll, reconciliation and signalling against scripted service replies
 // on the loopback server, with a fake media back end.
 #include "fake_media.h"
+#include "huddle/huddle_guard.h"
 #include "huddle/native_huddle.h"
 #include "support/test_api.h"
 
@@ -35,6 +36,7 @@ struct ScriptedHuddle {
     FakeMedia* media = nullptr;
     std::unique_ptr<NativeHuddle> engine;
     QJsonObject joinState;
+    QJsonArray iceServers;
     QList<QJsonObject> polls;
     QList<PlazaHttpServer::Reply> held;
     int pollFailures = 0;      // the next polls answered 500
@@ -46,7 +48,7 @@ struct ScriptedHuddle {
         client.signIn(QStringLiteral("test-cookie"), std::move(session));
         joinState = stateWith(participants);
         client.server.route("POST", "/api/rooms/:room/huddle/join", [this](const PlazaHttpRequest&) {
-            return PlazaHttpResponse::json(QJsonObject{{"sid", "s-me"}, {"conn", "c-me"}, {"state", joinState}, {"ice_servers", QJsonArray()}});
+            return PlazaHttpResponse::json(QJsonObject{{"sid", "s-me"}, {"conn", "c-me"}, {"state", joinState}, {"ice_servers", iceServers}});
         });
         client.server.routeAsync("POST", "/api/rooms/:room/huddle/poll", [this](const PlazaHttpRequest& req, PlazaHttpServer::Reply reply) {
             pollBodies.append(req.json());
@@ -375,4 +377,103 @@ TEST(HuddleScaling, FitsWithinTheBoxKeepingTheAspectRatio) {
         {{640, 480}, {640, 360}, {480, 360}},     {{0, 0}, {1280, 720}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(huddleFitWithin(c.source, c.box), c.expected) << c.source.width() << "x" << c.source.height();
+}
+
+TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
+    const struct {
+        const char* host;
+        bool allowed;
+    } hosts[] = {
+        {"203.0.113.7", true},  {"192.168.1.20", true}, {"10.0.0.5", true},       {"fe80::1", true},
+        {"2001:db8::1", true},  {"a1b2c3.local", true}, {"turn.example.com", true}, {"127.0.0.1", false},
+        {"127.8.9.10", false},  {"::1", false},         {"[::1]", false},         {"::ffff:127.0.0.1", false},
+        {"localhost", false},   {"LocalHost.", false},  {"db.localhost", false},  {"0.0.0.0", false},
+        {"::", false},          {"", false},
+    };
+    for (const auto& c : hosts) EXPECT_EQ(plaza::huddle::addressAllowed(QString::fromUtf8(c.host)), c.allowed) << c.host;
+
+    const struct {
+        const char* line;
+        bool allowed;
+    } candidates[] = {
+        {"candidate:1 1 udp 2122260223 192.168.1.20 54321 typ host", true},
+        {"a=candidate:1 1 UDP 2122260223 127.0.0.1 54321 typ host", false},
+        {"candidate:2 1 tcp 1518280447 ::1 9 typ host tcptype active", false},
+        {"candidate:3 1 udp 1686052607 203.0.113.7 40000 typ srflx raddr 192.168.1.20 rport 54321", true},
+        {"candidate:3 1 udp 1686052607 203.0.113.7 40000 typ srflx raddr 127.0.0.1 rport 54321", false},
+        {"candidate:4 1 udp 41885439 198.51.100.2 3478 typ relay raddr 0.0.0.0 rport 0", true},
+    };
+    for (const auto& c : candidates)
+        EXPECT_EQ(plaza::huddle::candidateAllowed(QString::fromUtf8(c.line)), c.allowed) << c.line;
+
+    const QList<HuddleIceServer> servers = plaza::huddle::allowedServers({
+        {{"stun:stun.example.com:3478", "stun:127.0.0.1:3478"}, {}, {}},
+        {{"turn:[::1]:3478?transport=udp", "turns:localhost:5349"}, QStringLiteral("u"), QStringLiteral("p")},
+        {{"turn:198.51.100.2:3478?transport=tcp"}, QStringLiteral("u"), QStringLiteral("p")},
+    });
+    ASSERT_EQ(servers.size(), 2);
+    EXPECT_EQ(servers[0].urls, QStringList{"stun:stun.example.com:3478"});
+    EXPECT_EQ(servers[1].urls, QStringList{"turn:198.51.100.2:3478?transport=tcp"});
+}
+
+TEST(HuddleGuard, OnlyDescriptionsAHuddleMakesAreTaken) {
+    const QString head = QStringLiteral("v=0\r\no=- 1 2 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n");
+    auto section = [](const char* kind) { return QStringLiteral("m=%1 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\n").arg(QLatin1String(kind)); };
+    const QString three = head + section("audio") + section("video") + section("video");
+    EXPECT_EQ(plaza::huddle::acceptedDescription(three), three);
+    QString many = head;
+    for (int i = 0; i < 5000; ++i) many += section("audio");
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(many));
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("audio") + section("video") + section("video") +
+                                                    section("audio") + section("video")));
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("application")));
+    EXPECT_FALSE(plaza::huddle::acceptedDescription(head + section("audio") + QString(70 * 1024, u'x')));
+    // Candidates inside the description are judged like trickled ones.
+    const QString withCandidates = head + section("audio") + QStringLiteral("a=candidate:1 1 udp 1 127.0.0.1 9 typ host\r\n") +
+                                   QStringLiteral("a=candidate:2 1 udp 1 192.168.1.4 9 typ host\r\n");
+    const auto kept = plaza::huddle::acceptedDescription(withCandidates);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->contains(u"127.0.0.1"));
+    EXPECT_TRUE(kept->contains(u"192.168.1.4"));
+}
+
+TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    h.iceServers = QJsonArray{QJsonObject{{"urls", QJsonArray{"stun:127.0.0.1:3478", "stun:stun.example.com:3478"}}},
+                              QJsonObject{{"urls", QJsonArray{"turn:localhost:3478"}}, {"username", "u"}, {"credential", "p"}}};
+    h.join();
+    ASSERT_TRUE(h.waitPolls(1));
+    EXPECT_EQ(h.media->servers.size(), 1);
+    EXPECT_EQ(h.media->servers.value(0).urls, QStringList{"stun:stun.example.com:3478"});
+    QPointer<FakePeer> first = h.peer("u-2");
+    ASSERT_TRUE(first);
+    QString huge = QStringLiteral("v=0\r\n");
+    for (int i = 0; i < 5000; ++i) huge += QStringLiteral("m=audio 9 UDP/TLS/RTP/SAVPF 96\r\n");
+    h.reply({sig(1, "u-2", "c2", "offer", offer(huge))}, h.joinState);
+    ASSERT_TRUE(h.waitPolls(2));
+    EXPECT_EQ(h.peer("u-2"), first.data()) << "the connection is kept";
+    EXPECT_TRUE(first->remoteSdps.isEmpty());
+    h.reply({sig(2, "u-2", "c2", "offer", offer("good")), sig(3, "u-2", "c2", "ice", ice("candidate:1 1 udp 1 127.0.0.1 9 typ host")),
+             sig(4, "u-2", "c2", "ice", ice("candidate:2 1 udp 1 192.168.1.4 9 typ host"))},
+            h.joinState);
+    ASSERT_TRUE(h.waitPolls(3));
+    EXPECT_EQ(first->remoteSdps, QStringList{"good"});
+    EXPECT_EQ(first->addedCandidates, QList<QString>{"candidate:2 1 udp 1 192.168.1.4 9 typ host"});
+}
+
+TEST(HuddleSignalling, UnansweredOffersWaitLongerEachTime) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    QList<qint64> at;
+    QElapsedTimer clock;
+    clock.start();
+    h.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() >= 1; }, 3000));
+    at << clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() >= 2; }, 3000));
+    at << clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() >= 3; }, 5000));
+    at << clock.elapsed();
+    // 400 ms, then 800 ms (the test's timeout doubled).
+    EXPECT_GE(at[2] - at[1], 750);
+    EXPECT_GE(at[2] - at[1], (at[1] - at[0]) * 3 / 2);
 }
