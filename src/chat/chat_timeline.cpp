@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QMovie>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolTip>
+#include <QtConcurrent/QtConcurrentRun>
 
 // ---- model
 
@@ -140,6 +142,54 @@ ChatMediaCache::ChatMediaCache(Fetch fetch, QObject* parent) : QObject(parent), 
 namespace {
 constexpr int kMaxMovies = 8;
 constexpr qint64 kUnseenPauseMs = 1500;
+// The most a picture may claim before it is decoded, the largest side it is decoded to, the
+// most a GIF's logical screen may hold, and the largest frame that animates: every frame of an
+// animation is composed at full size on the UI thread, so a larger one stands still on its
+// first frame. (Frame delays under 20 ms are already read as 100 ms by the GIF reader.)
+constexpr qint64 kMaxPicturePixels = 40'000'000;
+constexpr int kMaxSide = 1600;
+constexpr qint64 kMaxGifPixels = 4'000'000;
+constexpr qint64 kMaxMoviePixels = 1'000'000;
+
+// A picture's cost in the cache: its decoded size in KiB.
+qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.sizeInBytes() / 1024); }
+
+struct DecodedPicture {
+    QImage image;
+    bool animates = false;
+};
+
+// Decodes the first frame within the bounds (run on a worker thread).
+DecodedPicture decodePicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    if (reader.format() == "svg" || reader.format() == "svgz") return {};  // never a picture that names files
+    reader.setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) return {};
+    // A GIF's logical screen (bytes 6 to 9) costs its full size for every frame, whatever its
+    // few bytes and its reader's size say.
+    if (reader.format() == "gif") {
+        const auto u16 = [&](int at) { return qint64(quint8(bytes[at])) | qint64(quint8(bytes[at + 1])) << 8; };
+        if (bytes.size() < 10 || u16(6) * u16(8) > kMaxGifPixels) return {};
+        reader.setAllocationLimit(int(kMaxGifPixels * 4 / (1024 * 1024)));
+    }
+    const bool scales = declared.isValid() && (declared.width() > kMaxSide || declared.height() > kMaxSide) &&
+                        reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (scales) reader.setScaledSize(declared.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+    DecodedPicture out;
+    out.image = reader.read();
+    if (out.image.isNull()) return {};
+    if (out.image.width() > kMaxSide || out.image.height() > kMaxSide)
+        out.image = out.image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize frame = scales ? declared : out.image.size();
+    out.animates = reader.format() == "gif" && reader.supportsAnimation() && reader.imageCount() != 1 &&
+                   qint64(frame.width()) * frame.height() <= kMaxMoviePixels;
+    return out;
+}
+
 }  // namespace
 
 const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& file) {
@@ -155,29 +205,34 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
     QPointer<ChatMediaCache> self(this);
     m_fetch(room, file, [self, key](std::optional<QByteArray> bytes) {
         if (!self) return;
-        self->m_loading.remove(key);
-        QImage img;
-        if (bytes) img.loadFromData(*bytes);
-        if (img.isNull()) {
+        if (!bytes) {
+            self->m_loading.remove(key);
             self->m_failed.insert(key);
-        } else {
-            const qsizetype cost = 1;
-            self->m_images.insert(key, new QImage(std::move(img)), cost);
-            if (bytes) self->startMovie(key, *bytes);
+            emit self->loaded();
+            return;
         }
-        emit self->loaded();
+        // Decoded on a worker thread; the result lands here on the UI thread.
+        auto* watcher = new QFutureWatcher<DecodedPicture>(self);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, key, data = *bytes] {
+            watcher->deleteLater();
+            if (!self) return;
+            self->m_loading.remove(key);
+            DecodedPicture decoded = watcher->result();
+            if (decoded.image.isNull()) {
+                self->m_failed.insert(key);
+            } else {
+                const qsizetype cost = costOf(decoded.image);
+                self->m_images.insert(key, new QImage(std::move(decoded.image)), cost);
+                if (decoded.animates) self->startMovie(key, data);
+            }
+            emit self->loaded();
+        });
+        watcher->setFuture(QtConcurrent::run(decodePicture, *bytes));
     });
     return nullptr;
 }
 
 void ChatMediaCache::startMovie(const QString& key, const QByteArray& bytes) {
-    {
-        QBuffer probe;
-        probe.setData(bytes);
-        probe.open(QIODevice::ReadOnly);
-        QImageReader reader(&probe);
-        if (reader.format() != "gif" || !reader.supportsAnimation() || reader.imageCount() == 1) return;
-    }
     if (m_movies.contains(key)) return;
     while (m_movieOrder.size() >= kMaxMovies) {
         const QString oldest = m_movieOrder.takeFirst();
@@ -198,7 +253,7 @@ void ChatMediaCache::startMovie(const QString& key, const QByteArray& bytes) {
     m_movieOrder.append(key);
     connect(movie, &QMovie::frameChanged, this, [this, key, movie] {
         const QImage frame = movie->currentImage();
-        if (!frame.isNull()) m_images.insert(key, new QImage(frame), 1);
+        if (!frame.isNull()) m_images.insert(key, new QImage(frame), costOf(frame));
         pauseUnseen();
         emit frameChanged();
     });

@@ -90,7 +90,8 @@ private:
     QHash<QString, Movie> m_movies;
     QList<QString> m_movieOrder;  // oldest first
     Fetch m_fetch;
-    mutable QCache<QString, QImage> m_images{120};
+    // Decoded pictures and current frames, by cost in KiB (96 MB at most).
+    mutable QCache<QString, QImage> m_images{96 * 1024};
     QSet<QString> m_loading;
     QSet<QString> m_failed;
 };

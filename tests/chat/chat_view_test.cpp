@@ -177,8 +177,10 @@ TEST(ChatMedia, AnimatedGifsPlayWhilePaintedAndStillPicturesNever) {
     const PlazaAttachment pic{QStringLiteral("pic"), QStringLiteral("p.png"), 100, QStringLiteral("image/png")};
     cache.image(QStringLiteral("general"), anim);
     cache.image(QStringLiteral("general"), pic);
-    ASSERT_NE(cache.cached(QStringLiteral("general"), anim), nullptr);
-    ASSERT_NE(cache.cached(QStringLiteral("general"), pic), nullptr);
+    // Decoded off the UI thread: the pictures arrive a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return cache.cached(QStringLiteral("general"), anim) && cache.cached(QStringLiteral("general"), pic);
+    }, 3000));
     EXPECT_EQ(cache.movieCount(), 1) << "only the animated picture gets a movie";
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= 2; }, 3000));
     EXPECT_EQ(cache.cached(QStringLiteral("general"), anim)->size(), QSize(60, 45));
@@ -187,6 +189,49 @@ TEST(ChatMedia, AnimatedGifsPlayWhilePaintedAndStillPicturesNever) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cache.animated(QStringLiteral("general"), anim); }, 4000));
     cache.image(QStringLiteral("general"), anim);
     EXPECT_TRUE(cache.animated(QStringLiteral("general"), anim));
+}
+
+namespace {
+
+// A GIF of `frames` 1 × 1 frames, each shown `delay` hundredths of a second, on a logical
+// screen of `side` × `side`.
+QByteArray craftedGif(int side, int frames, int delay) {
+    QByteArray g("GIF89a");
+    g.append(char(side & 0xff)).append(char(side >> 8)).append(char(side & 0xff)).append(char(side >> 8));
+    g.append(char(0x80)).append(char(0)).append(char(0));
+    g.append("\x00\x00\x00\xff\xff\xff", 6);
+    g.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
+    for (int i = 0; i < frames; ++i) {
+        g.append("\x21\xf9\x04\x00", 4).append(char(delay & 0xff)).append(char(delay >> 8)).append("\x00\x00", 2);
+        g.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        g.append("\x02\x02\x44\x01\x00", 5);
+    }
+    g.append(char(0x3b));
+    return g;
+}
+
+}  // namespace
+
+TEST(ChatMedia, PictureBombsAndLargeAnimationsAreBounded) {
+    const QHash<QString, QByteArray> bytes{
+        {QStringLiteral("bomb"), craftedGif(5700, 2, 10)},  // 41 bytes that would hold 130 MB a frame
+        {QStringLiteral("large"), craftedGif(1500, 3, 10)},  // 2.25 million pixels a frame
+        {QStringLiteral("calm"), craftedGif(40, 3, 10)},
+    };
+    ChatMediaCache cache([&](const QString&, const PlazaAttachment& file, std::function<void(std::optional<QByteArray>)> done) {
+        done(bytes.value(file.id));
+    });
+    const auto file = [](const char* id) {
+        return PlazaAttachment{QString::fromLatin1(id), QStringLiteral("a.gif"), 41, QStringLiteral("image/gif")};
+    };
+    for (const char* id : {"bomb", "large", "calm"}) cache.image(QStringLiteral("general"), file(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.failed(QStringLiteral("general"), file("bomb")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return cache.cached(QStringLiteral("general"), file("large")) && cache.cached(QStringLiteral("general"), file("calm"));
+    }, 3000));
+    EXPECT_FALSE(cache.animated(QStringLiteral("general"), file("large"))) << "stands still on its first frame";
+    EXPECT_TRUE(cache.animated(QStringLiteral("general"), file("calm")));
+    EXPECT_EQ(cache.movieCount(), 1);
 }
 
 namespace {
