@@ -9,6 +9,7 @@
 #include "mail/mail_reader_task.h"
 #include "mail/mail_text.h"
 #include "mail/reader/mail_html.h"
+#include "mail/view/mail_picture.h"
 #include "mailbox/mail_failure.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
@@ -29,19 +30,22 @@ using plaza::mailbox::failureText;
 using plaza::mailbox::lostSession;
 using plaza::mailbox::newSendKey;
 
-// Pictures the document carries as bytes, decoded, by image key.
-PlazaMailLoadedImages embeddedImages(const PlazaMailDocument* document) {
-    PlazaMailLoadedImages out;
-    if (!document) return out;
-    QList<PlazaMailImage> images = PlazaMailHTML::images(document->blocks);
-    images += PlazaMailHTML::images(document->quoted);
-    for (const PlazaMailImage& image : images) {
-        if (image.source.kind != PlazaMailImageSource::embedded) continue;
-        const QImage decoded = QImage::fromData(image.source.data);
-        if (decoded.isNull()) continue;
-        out.insert(image.key(), PlazaMailLoadedImage{decoded, decoded.size()});
-    }
+// The pictures a message's document carries as bytes, to decode.
+QList<plaza::mailpicture::Job> embeddedJobs(const QString& messageID, const PlazaMailDocument& document) {
+    QList<plaza::mailpicture::Job> out;
+    QList<PlazaMailImage> images = PlazaMailHTML::images(document.blocks);
+    images += PlazaMailHTML::images(document.quoted);
+    for (const PlazaMailImage& image : images)
+        if (image.source.kind == PlazaMailImageSource::embedded) out.append({messageID, image.key(), image.source.data});
     return out;
+}
+
+// The pixels held by the pictures of every message but `except`.
+qint64 pixelsHeld(const QHash<QString, PlazaMailLoadedImages>& loaded, const QString& except = {}) {
+    qint64 n = 0;
+    for (auto it = loaded.constBegin(); it != loaded.constEnd(); ++it)
+        if (it.key() != except) n += plaza::mailpicture::pixels(it.value());
+    return n;
 }
 
 // The service's name for the attachment as one safe file name, with an extension that matches
@@ -511,19 +515,28 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
     const QHash<QString, PlazaMailDocument> parsed = co_await plaza::mailreader::parseThread(fetched.messages);
     if (!self || m_selectedID != id) co_return;
 
+    // Embedded pictures are decoded on a worker thread, within the pixel budgets.
+    const bool keep = refresh && m_thread && m_thread->id == *id;
+    QList<plaza::mailpicture::Job> jobs;
+    for (const PlazaMailMessage& m : fetched.messages)
+        if (!keep || !m_loadedImages.contains(m.id)) jobs += embeddedJobs(m.id, parsed.value(m.id));
+    const qint64 held = keep ? pixelsHeld(m_loadedImages) : 0;
+    const plaza::mailpicture::Decoded decoded =
+        jobs.isEmpty() ? plaza::mailpicture::Decoded()
+                       : co_await plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels,
+                                                                  plaza::mailpicture::kTotalPixels - held);
+    if (!self || m_selectedID != id) co_return;
+
     if (refresh && m_thread && m_thread->id == *id) {
         for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
             if (!m_documents.contains(it.key())) m_documents.insert(it.key(), it.value());
         for (const PlazaMailMessage& m : fetched.messages)
-            if (!m_loadedImages.contains(m.id)) {
-                const PlazaMailDocument fresh = parsed.value(m.id);
-                m_loadedImages.insert(m.id, embeddedImages(&fresh));
-            }
+            if (!m_loadedImages.contains(m.id)) m_loadedImages.insert(m.id, decoded.value(m.id));
     } else {
         m_documents = parsed;
         m_loadedImages.clear();
         for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
-            m_loadedImages.insert(it.key(), embeddedImages(&it.value()));
+            m_loadedImages.insert(it.key(), decoded.value(it.key()));
         m_imageLoads.clear();
         m_quotedOpen.clear();
         m_fullLength.clear();
@@ -708,6 +721,8 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
     emit readerChanged();
 
     PlazaMailLoadedImages images = m_loadedImages.value(message.id);
+    // The fetched pictures, decoded together on a worker thread at the end.
+    QList<plaza::mailpicture::Job> jobs;
     // Pictures past the first batch are neither requested nor shown: they count as not loaded,
     // so the bar never claims every picture is shown.
     qsizetype missed = allRemote.size() - remote.size();
@@ -739,9 +754,7 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
             ++missed;
             continue;
         }
-        const QImage decoded = QImage::fromData(bytes);
-        if (decoded.isNull()) ++missed;
-        else images.insert(QStringLiteral("cid:") + cid, PlazaMailLoadedImage{decoded, decoded.size()});
+        jobs.append({message.id, QStringLiteral("cid:") + cid, bytes});
     }
 
     if (!remote.isEmpty()) {
@@ -761,7 +774,7 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
             missed += remote.size();
         } else {
             missed += remote.size() - signedPaths.size();
-            // All proxied downloads at once; results are decoded here, on the main thread.
+            // All proxied downloads at once.
             struct Fetch {
                 QString key;
                 std::optional<QByteArray> bytes;
@@ -785,11 +798,21 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
             }
             if (!self) co_return;
             for (const Fetch& f : results) {
-                const QImage decoded = f.bytes ? QImage::fromData(*f.bytes) : QImage();
-                if (decoded.isNull()) ++missed;
-                else images.insert(f.key, PlazaMailLoadedImage{decoded, decoded.size()});
+                if (f.bytes) jobs.append({message.id, f.key, *f.bytes});
+                else ++missed;
             }
         }
+    }
+
+    if (!jobs.isEmpty()) {
+        const qint64 others = pixelsHeld(m_loadedImages, message.id);
+        const plaza::mailpicture::Decoded decoded = co_await plaza::mailpicture::decodeLater(
+            jobs, plaza::mailpicture::kMessagePixels - plaza::mailpicture::pixels(images),
+            plaza::mailpicture::kTotalPixels - others);
+        if (!self) co_return;
+        const PlazaMailLoadedImages fresh = decoded.value(message.id);
+        missed += jobs.size() - fresh.size();
+        for (auto it = fresh.constBegin(); it != fresh.constEnd(); ++it) images.insert(it.key(), it.value());
     }
 
     m_loadedImages.insert(message.id, images);

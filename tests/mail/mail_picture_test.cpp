@@ -1,0 +1,105 @@
+// Pictures that come with a mail: only raster formats known by their bytes, no picture whose
+// real size is beyond the limit, and wide pictures scaled down to the tile.
+#include "mail/view/mail_picture.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
+}
+
+QImage filled(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    return image;
+}
+
+// A 41-byte GIF: one 1 × 1 frame on a logical screen of `side` × `side`.
+QByteArray screenGif(int side) {
+    QByteArray g("GIF89a");
+    g.append(char(side & 0xff)).append(char(side >> 8)).append(char(side & 0xff)).append(char(side >> 8));
+    g.append(char(0x80)).append(char(0)).append(char(0));        // a global table of two colours
+    g.append("\x00\x00\x00\xff\xff\xff", 6);
+    g.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // the frame: 1 × 1 at 0, 0
+    g.append("\x02\x02\x44\x01\x00\x3b", 6);
+    return g;
+}
+
+}  // namespace
+
+TEST(MailPicture, OnlyRasterFormatsByTheirBytes) {
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                         "<image href=\"file:///etc/hostname\" width=\"10\" height=\"10\"/></svg>");
+    const struct {
+        QByteArray bytes;
+        QByteArray format;
+    } cases[] = {
+        {encoded(filled(4, 4), "PNG"), "png"},
+        {encoded(filled(4, 4), "JPEG"), "jpeg"},
+        {encoded(filled(4, 4), "BMP"), "bmp"},
+        {screenGif(2), "gif"},
+        {svg, ""},
+        {QByteArray("<?xml version=\"1.0\"?>") + svg, ""},
+        {QByteArray("#!/bin/sh\necho hi\n"), ""},
+        {QByteArray(), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plaza::mailpicture::rasterFormat(c.bytes), c.format) << c.bytes.left(12).toStdString();
+        EXPECT_EQ(plaza::mailpicture::decode(c.bytes).has_value(), !c.format.isEmpty()) << c.format.toStdString();
+    }
+}
+
+TEST(MailPicture, SizesAreCheckedAndWidePicturesScaledToTheTile) {
+    const auto small = plaza::mailpicture::decode(encoded(filled(80, 40), "PNG"));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->image.size(), QSize(80, 40));
+    EXPECT_EQ(small->size, QSize(80, 40));
+
+    const auto wide = plaza::mailpicture::decode(encoded(filled(3000, 60), "PNG"));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->size, QSize(3000, 60));  // the layout keeps the real proportions
+    EXPECT_EQ(wide->image.width(), plaza::mailpicture::kTileWidth);
+
+    // Over the pixel budget: refused, whatever its bytes cost.
+    EXPECT_FALSE(plaza::mailpicture::decode(encoded(filled(300, 300), "PNG"), 200 * 200));
+
+    // A tiny GIF on a huge logical screen is refused quickly, without holding the screen.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) EXPECT_FALSE(plaza::mailpicture::decode(screenGif(5700)));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(plaza::mailpicture::decode(screenGif(100)));
+}
+
+TEST(MailPicture, PixelBudgetsHoldPerMessageAndInTotal) {
+    const QByteArray tile = encoded(filled(100, 100), "PNG");  // 10,000 pixels each
+    QList<plaza::mailpicture::Job> jobs;
+    for (int i = 0; i < 5; ++i) jobs.append({QStringLiteral("m1"), QStringLiteral("a%1").arg(i), tile});
+    for (int i = 0; i < 5; ++i) jobs.append({QStringLiteral("m2"), QStringLiteral("b%1").arg(i), tile});
+    jobs.append({QStringLiteral("m2"), QStringLiteral("svg"), QByteArray("<svg/>")});
+
+    // Three per message fit; the total stops the second message after two.
+    const auto decoded = plaza::mailpicture::decodeWithin(jobs, 30000, 50000);
+    EXPECT_EQ(decoded.value(QStringLiteral("m1")).size(), 3);
+    EXPECT_EQ(decoded.value(QStringLiteral("m2")).size(), 2);
+    EXPECT_EQ(plaza::mailpicture::pixels(decoded.value(QStringLiteral("m1"))), 30000);
+    EXPECT_TRUE(decoded.value(QStringLiteral("m1")).contains(QStringLiteral("a0")));
+    EXPECT_FALSE(decoded.value(QStringLiteral("m1")).contains(QStringLiteral("a3")));
+
+    // Forty picture bombs and a good picture: the good one is shown, the bombs never held.
+    QList<plaza::mailpicture::Job> bombs;
+    for (int i = 0; i < 40; ++i) bombs.append({QStringLiteral("m"), QStringLiteral("g%1").arg(i), screenGif(5700)});
+    bombs.append({QStringLiteral("m"), QStringLiteral("ok"), tile});
+    QFuture<plaza::mailpicture::Decoded> later = plaza::mailpicture::decodeLater(bombs);
+    later.waitForFinished();
+    const auto result = later.result();
+    EXPECT_EQ(result.value(QStringLiteral("m")).keys(), QStringList{QStringLiteral("ok")});
+}
