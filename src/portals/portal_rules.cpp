@@ -176,7 +176,10 @@ bool PlazaPortalText::isDay(const QString& text) {
 QString PlazaPortalText::when(const std::optional<QString>& text, const QString& empty, const QLocale& locale) {
     if (!text || text->isEmpty()) return empty;
     if (const auto instant = plazaReadServiceTime(*text)) {
+        // Hour and minute in the locale's own form, without seconds.
+        static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
         QString time = locale.timeFormat(QLocale::ShortFormat);
+        time.remove(seconds);
         return locale.toString(instant->toLocalTime(), QStringLiteral("MMM d, ") + time);
     }
     QString shown = *text;

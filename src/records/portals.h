@@ -15,6 +15,7 @@ struct PlazaPortalPerson {
     QString name;
     QString status;
     PLAZA_FIELDS(PlazaPortalPerson, id, email, name, status)
+    bool operator==(const PlazaPortalPerson&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -24,6 +25,7 @@ struct PlazaPortalSource {
     QString message;
     std::optional<QString> checked_at;
     PLAZA_FIELDS(PlazaPortalSource, status, message, checked_at)
+    bool operator==(const PlazaPortalSource&) const = default;
 };
 
 struct PlazaPortalAccount {
@@ -44,6 +46,7 @@ struct PlazaPortalAccount {
     std::optional<QMap<QString, PlazaPortalSource>> sources;
     PLAZA_FIELDS(PlazaPortalAccount, id, item_id, name, domain, active, people, synced_at, ga4_property, gsc_site,
                  ads_customer_id, calls_source, cms_site_id, cms_host, form_probe_url, sources)
+    bool operator==(const PlazaPortalAccount&) const = default;
     const QString& listID() const { return id; }
 };
 

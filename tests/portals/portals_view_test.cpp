@@ -1,0 +1,149 @@
+// The portal pane as the support board gets it from its builder, against the sandbox: the
+// split layout, the list and the cards of a selected portal, the writable controls, a work
+// entry added through the sheet and its confirmation by keyboard, link schemes, and the
+// detail's pictures in light and dark.
+#include "portals/portals_model.h"
+#include "portals/portals_pane.h"
+#include "portals/portals_view.h"
+
+#include "design/dialogs.h"
+#include "design/widgets.h"
+#include "platform/fake_seams.h"
+#include "platform/platform.h"
+#include "support/screen_harness.h"
+#include "support/screenshot/screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingOpener : public PlazaUrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened.append(url);
+        return handles;
+    }
+    QList<QUrl> opened;
+    bool handles = true;
+};
+
+template <class W = QAbstractButton> W* named(QWidget* root, const QString& name) {
+    for (W* w : root->findChildren<W*>(name))
+        if (w->isVisibleTo(root)) return w;
+    return nullptr;
+}
+
+QAbstractButton* withText(QWidget* root, const QString& text) {
+    for (auto* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(root) && (b->text() == text || b->accessibleName() == text)) return b;
+    return nullptr;
+}
+
+PlazaDialog* openDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<PlazaDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+class PortalsView : public ::testing::Test {
+protected:
+    PlazaScreenHarness h;
+    RecordingOpener opener;
+    FakeClipboard clipboard;
+    std::unique_ptr<QWidget> host;
+    NativeSupportPortalsPane* pane = nullptr;
+
+    void SetUp() override {
+        h.client.signInSandbox(QStringLiteral("u-1"));
+        h.services.urlOpener = &opener;
+        h.services.clipboard = &clipboard;
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 900);
+        PlazaPortalsPane* built = plazaPortalsPaneBuilder()(h.request(PlazaRoute{}), host.get());
+        pane = dynamic_cast<NativeSupportPortalsPane*>(built);
+        ASSERT_TRUE(pane);
+        pane->setBoardAccess({QStringLiteral("c-1001"), QStringLiteral("c-1002")}, false);
+        pane->resize(1280, 900);
+        host->show();
+        pane->show();
+        ASSERT_TRUE(waitUntil([&] { return pane->model().state().profile.has_value(); }));
+    }
+    const PlazaPortalsState& s() const { return pane->model().state(); }
+};
+
+}  // namespace
+
+TEST_F(PortalsView, SplitListAndCardsOfTheFirstPortal) {
+    QSplitter* split = pane->view().splitter();
+    EXPECT_EQ(split->widget(0)->minimumWidth(), 290);
+    EXPECT_EQ(split->widget(0)->maximumWidth(), 420);
+    EXPECT_GE(split->widget(1)->minimumWidth(), 460);
+    EXPECT_EQ(pane->view().accountList()->model()->rowCount(), s().portals->accounts.size());
+    for (const char* name : {"check-sources", "lead-key", "quill-key", "revoke-quill", "log-work", "save-note", "build-report", "invite",
+                             "save-settings"})
+        EXPECT_TRUE(named(pane, QString::fromUtf8(name))) << name;
+    // Search by domain, then clear: the selection stays.
+    QLineEdit* search = pane->view().searchField();
+    QTest::keyClicks(search, QStringLiteral("CEDAR-ROOF"));
+    EXPECT_EQ(pane->model().accounts().size(), 1);
+    EXPECT_EQ(s().selectedID, QStringLiteral("pa1"));
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(pane->model().accounts().size(), s().portals->accounts.size());
+}
+
+TEST_F(PortalsView, ReadOnlyPortalShowsNoWriteControls) {
+    pane->model().setSelectedID(QStringLiteral("pa5"));
+    ASSERT_TRUE(waitUntil([&] { return s().profile && s().profile->id == "pa5"; }));
+    for (const char* name : {"check-sources", "lead-key", "log-work", "save-note", "build-report", "invite", "save-settings"})
+        EXPECT_FALSE(named(pane, QString::fromUtf8(name))) << name;
+    // Becoming an administrator does not open a portal whose record is not writable.
+    pane->setBoardAccess({QStringLiteral("c-1001")}, true);
+    EXPECT_FALSE(named(pane, QStringLiteral("save-settings")));
+}
+
+TEST_F(PortalsView, LogWorkByKeyboardThroughTheSheetAndConfirmation) {
+    const qsizetype before = s().detail->work->size();
+    named(pane, QStringLiteral("log-work"))->click();
+    QDialog* sheet = pane->view().openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    QWidget* title = sheet->focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(title));
+    QTest::keyClicks(title, QStringLiteral("Published the spring offers page"));
+    QTest::keyClick(title, Qt::Key_Return);
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("Add this work to the client portal?"));
+    EXPECT_TRUE(confirm->messageLabel()->text().startsWith("Published the spring offers page on 20"));
+    withText(confirm, QStringLiteral("Add work log"))->click();
+    ASSERT_TRUE(waitUntil([&] { return s().detail->work->size() == before + 1 && !s().busy; }));
+    EXPECT_EQ(s().notice, QStringLiteral("Work logged."));
+    EXPECT_EQ(s().detail->work->first().title, QStringLiteral("Published the spring offers page"));
+}
+
+TEST_F(PortalsView, AccountLinksOpenOnlyAcceptedSchemes) {
+    ASSERT_TRUE(withText(pane, QStringLiteral("Open Google Business Profile")));
+    EXPECT_FALSE(withText(pane, QStringLiteral("Open facebook_page")));  // http only
+    withText(pane, QStringLiteral("1Password entry of Google Business Profile"))->click();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.first().scheme(), QStringLiteral("onepassword"));
+    opener.handles = false;
+    withText(pane, QStringLiteral("Open Google Business Profile"))->click();
+    EXPECT_TRUE(pane->view().linkProblem().contains("https"));
+}
+
+TEST_F(PortalsView, DetailPictures) {
+    const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("portals"), QStringLiteral("portal-detail"), [&] {
+        QApplication::processEvents();
+        return plaza::test::grab(pane);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
