@@ -66,6 +66,14 @@ PlazaLabel* text(const QString& value, const QFont& font = callout(), const Plaz
     return label;
 }
 
+// One line that keeps its natural width (secondary texts at a row's end).
+PlazaLabel* line(const QString& value, const QFont& font = caption(), const PlazaColor& color = PlazaVisualStyle::muted,
+                 bool selectable = false) {
+    PlazaLabel* label = text(value, font, color, selectable);
+    label->setWordWrap(false);
+    return label;
+}
+
 QHBoxLayout* hbox(int spacing) {
     auto* l = new QHBoxLayout;
     l->setContentsMargins(0, 0, 0, 0);
@@ -815,13 +823,13 @@ QWidget* PlazaPortalsView::buildPerformance() {
         QStringList parts;
         if (it->checked_at) parts << QStringLiteral("Checked ") + whenText(it->checked_at);
         if (it->range) parts << it->range->start + QStringLiteral(" – ") + it->range->end;
-        col->addWidget(text(joined(parts), caption2(), PlazaVisualStyle::muted));
+        if (!parts.isEmpty()) col->addWidget(text(joined(parts), caption2(), PlazaVisualStyle::muted));
         l->addLayout(col);
     }
     if (p.service_account && !p.service_account->isEmpty()) {
         auto* row = hbox(8);
         row->addWidget(text(QStringLiteral("Grant access to"), caption(), PlazaVisualStyle::muted));
-        row->addWidget(text(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true));
+        row->addWidget(line(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true));
         auto* copyButton = button(QStringLiteral("Copy"), Style::Variant::outline, Style::Size::xsmall);
         copyButton->setAccessibleName(QStringLiteral("Copy the service account"));
         const QString account = *p.service_account;
@@ -1005,7 +1013,7 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
         spec.fallbackText = spec.accessibleName;
         auto* chart = new PlazaChart;
         chart->setSpec(spec);
-        chart->setFixedHeight(80);
+        chart->setFixedHeight(140);  // room for the shared chart's legend and day labels
         l->addWidget(chart);
         if (source.through) l->addWidget(text(QStringLiteral("Through ") + *source.through, caption2(), PlazaVisualStyle::muted));
     } else {
@@ -1047,7 +1055,7 @@ QWidget* listBlock(const QString& title, const QList<std::pair<QString, QString>
         auto* primary = new PlazaLabel(rows.at(i).first, callout(), PlazaVisualStyle::ink);
         primary->setSingleLine();
         row->addWidget(primary, 1);
-        row->addWidget(text(rows.at(i).second, caption(), PlazaVisualStyle::muted));
+        row->addWidget(line(rows.at(i).second));
         l->addLayout(row);
     }
     return w;
@@ -1255,7 +1263,7 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     styleField(show);
     top->addWidget(show);
     top->addStretch(1);
-    auto* saved = text(QString(), caption(), PlazaVisualStyle::muted);
+    auto* saved = line(QString());
     saved->setObjectName(QStringLiteral("note-saved-by"));
     top->addWidget(saved);
     l->addLayout(top);
@@ -1357,7 +1365,7 @@ QWidget* PlazaPortalsView::buildReports() {
         row->addWidget(r.published ? new PlazaStatusPill(QStringLiteral("Shared"), PlazaPillTone::good)
                                    : new PlazaStatusPill(QStringLiteral("Draft"), PlazaPillTone::neutral));
         row->addStretch(1);
-        row->addWidget(text(r.created_by + QStringLiteral(" · ") + r.created_at.left(10), caption(), PlazaVisualStyle::muted));
+        row->addWidget(line(r.created_by + QStringLiteral(" · ") + r.created_at.left(10)));
         if (writable) {
             auto* del = iconButton(QStringLiteral("Delete the ") + r.month + QStringLiteral(" report"), QStringLiteral("trash"),
                                    QStringLiteral("Delete this report"));
@@ -1616,7 +1624,7 @@ QWidget* PlazaPortalsView::buildSettings() {
         auto* line = hbox(12);
         auto* label = text(QString::fromUtf8(f.label), caption(), PlazaVisualStyle::muted);
         label->setFixedWidth(140);
-        line->addWidget(label);
+        line->addWidget(label, 0, Qt::AlignVCenter);
         auto* edit = lineEdit(s.form.*(f.member), f.placeholder, QString::fromUtf8(f.label));
         edit->setObjectName(QStringLiteral("setting:") + QString::fromUtf8(f.label));
         label->setBuddy(edit);
