@@ -1,5 +1,7 @@
 #include "records/portals.h"
 
+#include "records/text_rules.h"
+
 PLAZA_DECODERS(PlazaPortalPerson, PlazaPortalSource, PlazaPortalAccount, PlazaPortalAlert, PlazaPortalReportSummary, PlazaPortalAccess::Client::Item, PlazaPortalAccess::Client, PlazaPortalAccess, PlazaPortalReport::KPI, PlazaPortalReport::Source, PlazaPortalReport::Website, PlazaPortalReport::Work, PlazaPortalReport::Sections, PlazaPortalReport, PlazaPortalDashboard::Point, PlazaPortalDashboard::Source::Page, PlazaPortalDashboard::Source::Query, PlazaPortalDashboard::Source::Lead, PlazaPortalDashboard::Source::Call, PlazaPortalDashboard::Website::Form, PlazaPortalDashboard::Website, PlazaPortalDashboard, PlazaPortalAccounts, PlazaPortalInvite)
 PLAZA_DECODERS(PlazaPortalLeadKey, PlazaPortalQuillKey, PlazaPortalLink, PlazaClientPerformance::Account, PlazaClientPerformance::Window, PlazaClientPerformance::Row, PlazaClientPerformance::Channel, PlazaClientPerformance::Conversion, PlazaClientPerformance::Split, PlazaClientPerformance::Review, PlazaClientPerformance::Reviews, PlazaClientPerformance::Payload, PlazaClientPerformance::Source, PlazaClientPerformance::Post, PlazaClientPerformance::Draft, PlazaClientPerformance::Blog, PlazaClientPerformance::Settings, PlazaClientPerformance, PlazaClientProfile::Link, PlazaClientProfile::Kind, PlazaClientProfile)
 
@@ -33,3 +35,5 @@ QString plazaCapitalizedWords(const QString& text) {
     }
     return out;
 }
+
+QString PlazaClientPerformance::Review::listID() const { return date + name + plazaFirstGraphemes(comment, 20); }

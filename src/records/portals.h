@@ -472,6 +472,8 @@ struct PlazaClientPerformance {
         QString date;
         PLAZA_FIELDS(Review, stars, name, comment, date)
         bool operator==(const Review&) const = default;
+        // The date, the name and the comment's first 20 characters as the reader sees them.
+        QString listID() const;
     };
     struct Reviews {
         QString status;

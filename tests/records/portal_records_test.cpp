@@ -127,6 +127,13 @@ TEST(ClientPerformanceRecords, RowIdentityAndStatusLabels) {
     row.path = QStringLiteral("/");
     EXPECT_EQ(row.listID(), "|/|");
 
+    // Two reviews by one person on one day whose comments share their first 20 characters (an
+    // accented letter written as two code points counts once) are one row.
+    PlazaClientPerformance::Review a{5, "Ada", QStringLiteral("Cafe\u0301 staff were lovely, thanks"), "2026-12-01"};
+    PlazaClientPerformance::Review b{4, "Ada", QStringLiteral("Cafe\u0301 staff were lovely and quick"), "2026-12-01"};
+    EXPECT_EQ(a.listID(), b.listID());
+    EXPECT_EQ(a.listID(), QStringLiteral("2026-12-01AdaCafe\u0301 staff were love"));
+
     const struct {
         const char* status;
         const char* label;
