@@ -246,6 +246,7 @@ PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* ope
 
     // The account list column.
     auto* listColumn = new QWidget;
+    m_listColumn = listColumn;
     listColumn->setMinimumWidth(290);
     listColumn->setMaximumWidth(420);
     listColumn->setAutoFillBackground(true);
@@ -385,6 +386,15 @@ PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* ope
 
 PlazaPortalsView::~PlazaPortalsView() {
     if (m_sheet) m_sheet->disconnect(this);
+}
+
+// Tab reads the pane from left to right and top to bottom: the list column, then each card in
+// its place, though cards are rebuilt after the ones below them were made.
+bool PlazaPortalsView::focusNextPrevChild(bool next) {
+    QList<QWidget*> roots = {m_listColumn};
+    for (const auto& slot : m_slots) roots.append(slot->holder);
+    if (plaza::ui::moveFocusInReadingOrder(this, roots, next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void PlazaPortalsView::replace(Slot& slot, QWidget* content) {
@@ -1015,6 +1025,10 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
         chart->setSpec(spec);
         chart->setFixedHeight(140);  // room for the shared chart's legend and day labels
         l->addWidget(chart);
+        // A chart is a picture here: it takes no keyboard focus (the tile's figure says it).
+        QTimer::singleShot(0, chart, [chart] {
+            for (QWidget* w : chart->findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
+        });
         if (source.through) l->addWidget(text(QStringLiteral("Through ") + *source.through, caption2(), PlazaVisualStyle::muted));
     } else {
         l->addWidget(text(source.needs && !source.needs->isEmpty() ? *source.needs : QStringLiteral("No connected data yet"), caption(),

@@ -37,6 +37,9 @@ public:
     // A short line shown when a link has no handler; empty otherwise.
     QString linkProblem() const { return m_linkProblem; }
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     struct Slot;
     void onChanged(unsigned parts);
@@ -79,6 +82,7 @@ private:
     PlazaUrlOpener* m_opener;
     PlazaClipboard* m_clipboard;
     QSplitter* m_splitter;
+    QWidget* m_listColumn;
     QLineEdit* m_search;
     PlazaErrorBanner* m_listBanner;
     QStackedWidget* m_listStack;

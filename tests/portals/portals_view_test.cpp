@@ -140,6 +140,29 @@ TEST_F(PortalsView, AccountLinksOpenOnlyAcceptedSchemes) {
     EXPECT_TRUE(pane->view().linkProblem().contains("https"));
 }
 
+TEST_F(PortalsView, TabReadsTheCardsInOrderAfterARebuild) {
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    // Acknowledging rebuilds the alerts card after the cards below it were made.
+    runTask(pane->model().acknowledge(QStringLiteral("pa1-al1")));
+    QApplication::processEvents();
+    pane->view().searchField()->setFocus();
+    QStringList order;
+    for (int i = 0; i < 200 && order.size() < 200; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f);
+        if (!f->objectName().isEmpty()) order.append(f->objectName());
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    const auto at = [&](const QString& name) { return order.indexOf(name); };
+    ASSERT_GE(at("log-work"), 0) << order.join(' ').toStdString();
+    EXPECT_LT(at("check-sources"), at("lead-key"));
+    EXPECT_LT(at("lead-key"), at("ack:pa1-al2"));
+    EXPECT_LT(at("ack:pa1-al2"), at("log-work"));
+    EXPECT_LT(at("log-work"), at("note-month"));
+    EXPECT_LT(at("note-month"), at("report-month"));
+}
+
 TEST_F(PortalsView, DetailPictures) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("portals"), QStringLiteral("portal-detail"), [&] {
         QApplication::processEvents();
