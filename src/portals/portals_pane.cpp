@@ -5,29 +5,24 @@
 #include "screenkit/screen_request.h"
 
 #include <QSet>
-#include <QVBoxLayout>
 
 NativeSupportPortalsPane::NativeSupportPortalsPane(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* opener,
                                                    PlazaClipboard* clipboard, QWidget* parent)
-    : QWidget(parent), m_model(new PlazaPortalsModel(api, std::move(signedOut), this)) {
-    setAccessibleName(QStringLiteral("Client portals"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new PlazaPortalsView(*m_model, opener, clipboard, this);
-    layout->addWidget(m_view);
+    : m_model(std::make_unique<PlazaPortalsModel>(api, std::move(signedOut))),
+      m_view(new PlazaPortalsView(*m_model, opener, clipboard, parent)) {
+    m_view->setAccessibleName(QStringLiteral("Client portals"));
 }
 
-NativeSupportPortalsPane::~NativeSupportPortalsPane() = default;
+NativeSupportPortalsPane::~NativeSupportPortalsPane() {
+    // The widget reads the model: it goes first.
+    delete m_view.data();
+}
+
+QWidget* NativeSupportPortalsPane::widget() { return m_view.data(); }
+PlazaPortalsView* NativeSupportPortalsPane::view() const { return m_view.data(); }
 
 void NativeSupportPortalsPane::setBoardAccess(const QStringList& writableClientIDs, bool isAdmin) {
     m_model->setBoardAccess(QSet<QString>(writableClientIDs.begin(), writableClientIDs.end()), isAdmin);
-}
-
-void NativeSupportPortalsPane::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_loaded) return;
-    m_loaded = true;
-    PlazaPortalsModel::start(m_model->loadPortals());
 }
 
 PlazaPortalsPaneBuilder plazaPortalsPaneBuilder() {

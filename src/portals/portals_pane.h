@@ -1,10 +1,11 @@
-// The client portal pane the support board shows on its Portals tab: the model and its widget
-// in one, built through the builder the composition root hands to the board.
+// The client portal pane the support board shows on its Portals tab: the model and its widget,
+// built through the builder the composition root hands to the board.
 #pragma once
 
 #include "screenkit/portals_pane.h"
 
-#include <QWidget>
+#include <QPointer>
+#include <memory>
 
 class PlazaAPI;
 class PlazaPortalsModel;
@@ -12,28 +13,24 @@ class PlazaPortalsView;
 class PlazaUrlOpener;
 class PlazaClipboard;
 
-// The pane is its own widget: deleting either deletes both. It loads the portal list when it
-// is first shown.
-class NativeSupportPortalsPane : public QWidget, public PlazaPortalsPane {
-    Q_OBJECT
+// The board deletes the widget, then the pane; a pane deleted first takes its widget with it.
+// The widget loads the portal list when it is first shown.
+class NativeSupportPortalsPane : public PlazaPortalsPane {
 public:
     NativeSupportPortalsPane(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* opener, PlazaClipboard* clipboard,
                              QWidget* parent = nullptr);
     ~NativeSupportPortalsPane() override;
 
-    QWidget* widget() override { return this; }
+    QWidget* widget() override;
     void setBoardAccess(const QStringList& writableClientIDs, bool isAdmin) override;
 
     PlazaPortalsModel& model() const { return *m_model; }
-    PlazaPortalsView& view() const { return *m_view; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The widget while it lives.
+    PlazaPortalsView* view() const;
 
 private:
-    PlazaPortalsModel* m_model;
-    PlazaPortalsView* m_view;
-    bool m_loaded = false;
+    std::unique_ptr<PlazaPortalsModel> m_model;
+    QPointer<PlazaPortalsView> m_view;
 };
 
 // The builder of the support board's Portals tab.

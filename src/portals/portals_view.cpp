@@ -388,6 +388,13 @@ PlazaPortalsView::~PlazaPortalsView() {
     if (m_sheet) m_sheet->disconnect(this);
 }
 
+void PlazaPortalsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    PlazaPortalsModel::start(m_model.loadPortals());
+}
+
 // Tab reads the pane from left to right and top to bottom: the list column, then each card in
 // its place, though cards are rebuilt after the ones below them were made.
 bool PlazaPortalsView::focusNextPrevChild(bool next) {

@@ -39,6 +39,8 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    // The first time the pane is shown it loads the portal list.
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Slot;
@@ -122,4 +124,5 @@ private:
     QString m_linkProblem;
     bool m_settingsBuiltFor = false;
     bool m_syncingList = false;
+    bool m_started = false;
 };

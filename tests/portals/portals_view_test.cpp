@@ -58,7 +58,8 @@ protected:
     RecordingOpener opener;
     FakeClipboard clipboard;
     std::unique_ptr<QWidget> host;
-    NativeSupportPortalsPane* pane = nullptr;
+    std::unique_ptr<NativeSupportPortalsPane> owner;
+    PlazaPortalsView* pane = nullptr;
 
     void SetUp() override {
         h.client.signInSandbox(QStringLiteral("u-1"));
@@ -67,52 +68,60 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(1280, 900);
         PlazaPortalsPane* built = plazaPortalsPaneBuilder()(h.request(PlazaRoute{}), host.get());
-        pane = dynamic_cast<NativeSupportPortalsPane*>(built);
-        ASSERT_TRUE(pane);
-        pane->setBoardAccess({QStringLiteral("c-1001"), QStringLiteral("c-1002")}, false);
+        owner.reset(dynamic_cast<NativeSupportPortalsPane*>(built));
+        ASSERT_TRUE(owner);
+        pane = owner->view();
+        ASSERT_EQ(built->widget(), pane);
+        built->setBoardAccess({QStringLiteral("c-1001"), QStringLiteral("c-1002")}, false);
         pane->resize(1280, 900);
         host->show();
         pane->show();
-        ASSERT_TRUE(waitUntil([&] { return pane->model().state().profile.has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return s().profile.has_value(); }));
     }
-    const PlazaPortalsState& s() const { return pane->model().state(); }
+    void TearDown() override {
+        // As the board does: the widget, then the pane.
+        delete pane;
+        owner.reset();
+    }
+    PlazaPortalsModel& model() const { return owner->model(); }
+    const PlazaPortalsState& s() const { return owner->model().state(); }
 };
 
 }  // namespace
 
 TEST_F(PortalsView, SplitListAndCardsOfTheFirstPortal) {
-    QSplitter* split = pane->view().splitter();
+    QSplitter* split = pane->splitter();
     EXPECT_EQ(split->widget(0)->minimumWidth(), 290);
     EXPECT_EQ(split->widget(0)->maximumWidth(), 420);
     EXPECT_GE(split->widget(1)->minimumWidth(), 460);
-    EXPECT_EQ(pane->view().accountList()->model()->rowCount(), s().portals->accounts.size());
+    EXPECT_EQ(pane->accountList()->model()->rowCount(), s().portals->accounts.size());
     for (const char* name : {"check-sources", "lead-key", "quill-key", "revoke-quill", "log-work", "save-note", "build-report", "invite",
                              "save-settings"})
         EXPECT_TRUE(named(pane, QString::fromUtf8(name))) << name;
     // Search by domain, then clear: the selection stays.
-    QLineEdit* search = pane->view().searchField();
+    QLineEdit* search = pane->searchField();
     QTest::keyClicks(search, QStringLiteral("CEDAR-ROOF"));
-    EXPECT_EQ(pane->model().accounts().size(), 1);
+    EXPECT_EQ(model().accounts().size(), 1);
     EXPECT_EQ(s().selectedID, QStringLiteral("pa1"));
     search->selectAll();
     QTest::keyClick(search, Qt::Key_Backspace);
-    EXPECT_EQ(pane->model().accounts().size(), s().portals->accounts.size());
+    EXPECT_EQ(model().accounts().size(), s().portals->accounts.size());
 }
 
 TEST_F(PortalsView, ReadOnlyPortalShowsNoWriteControls) {
-    pane->model().setSelectedID(QStringLiteral("pa5"));
+    model().setSelectedID(QStringLiteral("pa5"));
     ASSERT_TRUE(waitUntil([&] { return s().profile && s().profile->id == "pa5"; }));
     for (const char* name : {"check-sources", "lead-key", "log-work", "save-note", "build-report", "invite", "save-settings"})
         EXPECT_FALSE(named(pane, QString::fromUtf8(name))) << name;
     // Becoming an administrator does not open a portal whose record is not writable.
-    pane->setBoardAccess({QStringLiteral("c-1001")}, true);
+    owner->setBoardAccess({QStringLiteral("c-1001")}, true);
     EXPECT_FALSE(named(pane, QStringLiteral("save-settings")));
 }
 
 TEST_F(PortalsView, LogWorkByKeyboardThroughTheSheetAndConfirmation) {
     const qsizetype before = s().detail->work->size();
     named(pane, QStringLiteral("log-work"))->click();
-    QDialog* sheet = pane->view().openSheet();
+    QDialog* sheet = pane->openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     QWidget* title = sheet->focusWidget();
@@ -137,16 +146,16 @@ TEST_F(PortalsView, AccountLinksOpenOnlyAcceptedSchemes) {
     EXPECT_EQ(opener.opened.first().scheme(), QStringLiteral("onepassword"));
     opener.handles = false;
     withText(pane, QStringLiteral("Open Google Business Profile"))->click();
-    EXPECT_TRUE(pane->view().linkProblem().contains("https"));
+    EXPECT_TRUE(pane->linkProblem().contains("https"));
 }
 
 TEST_F(PortalsView, TabReadsTheCardsInOrderAfterARebuild) {
     host->activateWindow();
     QApplication::setActiveWindow(host.get());
     // Acknowledging rebuilds the alerts card after the cards below it were made.
-    runTask(pane->model().acknowledge(QStringLiteral("pa1-al1")));
+    runTask(model().acknowledge(QStringLiteral("pa1-al1")));
     QApplication::processEvents();
-    pane->view().searchField()->setFocus();
+    pane->searchField()->setFocus();
     QStringList order;
     for (int i = 0; i < 200 && order.size() < 200; ++i) {
         QWidget* f = QApplication::focusWidget();
