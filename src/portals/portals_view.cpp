@@ -1772,7 +1772,8 @@ void PlazaPortalsView::showSheets() {
     else if (s.openReport) want = QStringLiteral("report");
     else if (s.showingWork) want = QStringLiteral("work");
     else if (s.showingInvite) want = QStringLiteral("invite");
-    if (want == m_sheetKind && (want != QLatin1String("report") && want != QLatin1String("invite"))) return;
+    // An open report or invite sheet redraws itself; a new key opens a new sheet.
+    if (want == m_sheetKind) return;
     if (m_sheet) {
         m_sheet->disconnect(this);
         m_sheet->close();

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -170,6 +171,52 @@ TEST_F(PortalsView, TabReadsTheCardsInOrderAfterARebuild) {
     EXPECT_LT(at("ack:pa1-al2"), at("log-work"));
     EXPECT_LT(at("log-work"), at("note-month"));
     EXPECT_LT(at("note-month"), at("report-month"));
+}
+
+TEST_F(PortalsView, ReportSheetSharesAndShowsAFailedShareInside) {
+    withText(pane, QStringLiteral("Open the 2026-10 report"))->click();
+    ASSERT_TRUE(waitUntil([&] { return pane->openSheet() && s().openReport; }));
+    QDialog* sheet = pane->openSheet();
+    ASSERT_TRUE(withText(sheet, QStringLiteral("Private draft")) == nullptr);  // a pill, not a button
+    // A refused share: its message shows in the sheet, which keeps the draft.
+    h.client.server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("This report is being rebuilt.")));
+    named(sheet, QStringLiteral("share-report"))->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("Share this report with the client?"));
+    withText(confirm, QStringLiteral("Share report"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !s().busy && !s().actionError.isEmpty(); }));
+    EXPECT_EQ(pane->openSheet(), sheet);
+    bool shown = false;
+    for (auto* label : sheet->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == QStringLiteral("This report is being rebuilt.")) shown = true;
+    EXPECT_TRUE(shown);
+    // Shared: the same sheet shows the new state and offers to hide it.
+    named(sheet, QStringLiteral("share-report"))->click();
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    withText(confirm, QStringLiteral("Share report"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !s().busy && s().openReport && s().openReport->published; }));
+    EXPECT_EQ(pane->openSheet(), sheet);
+    EXPECT_EQ(s().notice, QStringLiteral("Report shared with the client."));
+    ASSERT_TRUE(waitUntil([&] { return withText(sheet, QStringLiteral("Hide from client")) != nullptr; }));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !s().openReport; }));
+}
+
+TEST_F(PortalsView, KeyShownOnceAndDroppedWithItsSheet) {
+    named(pane, QStringLiteral("lead-key"))->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("Replace the lead key?"));
+    withText(confirm, QStringLiteral("Replace key"))->click();
+    ASSERT_TRUE(waitUntil([&] { return s().revealedKey && !s().busy; }));
+    QDialog* sheet = pane->openSheet();
+    ASSERT_TRUE(sheet);
+    const QString key = s().revealedKey->key;
+    withText(sheet, QStringLiteral("Copy key"))->click();
+    EXPECT_EQ(clipboard.text(), key);
+    withText(sheet, QStringLiteral("Done"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !s().revealedKey && !pane->openSheet(); }));
 }
 
 TEST_F(PortalsView, DetailPictures) {
