@@ -52,7 +52,7 @@ QJsonObject portalDetail(const QJsonObject& p, qsizetype i) {
                                             {"traffic", QJsonObject{{"value", 1234.9 + 37 * i}, {"change", 12.5}}},
                                             {"leads", QJsonObject{{"value", 31}, {"change", -3.4}}},
                                             {"clicks", QJsonObject{{"value", 820}}},
-                                            {"uptime", QJsonObject{{"ok", active}, {"checked_at", nowText()}, {"latency_ms", 182.7}}}});
+                                            {"uptime", QJsonObject{{"ok", active}, {"checked_at", QStringLiteral("2026-12-16T06:00:00Z")}, {"latency_ms", 182.7}}}});
     }
     QJsonArray alerts = extras.value("alerts").toArray();
     for (const QJsonValue& a : p.value("accounts").toObject().value("alerts").toArray())

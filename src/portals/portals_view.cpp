@@ -586,7 +586,11 @@ QWidget* PlazaPortalsView::buildHeader() {
     block->addLayout(line2);
     const std::optional<QString> synced = mine && s.detail->synced_at ? s.detail->synced_at : account.synced_at;
     block->addWidget(text(QStringLiteral("Last synced ") + whenText(synced, QStringLiteral("not yet")), caption(), PlazaVisualStyle::muted));
-    if (!m_linkProblem.isEmpty()) block->addWidget(text(m_linkProblem, caption(), PlazaVisualStyle::warn));
+    if (!m_linkProblem.isEmpty()) {
+        auto* banner = new PlazaNoticeBanner(m_linkProblem, QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn);
+        banner->setContentsMargins(-24, 0, -24, 0);
+        block->addWidget(banner);
+    }
     row->addLayout(block, 1);
     if (m_model.isWritable()) {
         auto* check = button(s.busy ? QStringLiteral("Checking…") : QStringLiteral("Check sources now"), Style::Variant::outline,
