@@ -270,3 +270,32 @@ TEST_F(PortalsModel, SettingsSaveKeepsEditsOutWhileBusyAndReloadsTheList) {
     EXPECT_EQ(s().form, s().savedForm);
     EXPECT_EQ(model->selectedAccount()->name, QStringLiteral("Northwind Dental Care"));
 }
+
+TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
+    PlazaTestClient client;
+    // Ahead of the sandbox's own route: the profile of pa2 answers late.
+    client.server.route("GET", "/api/portal-admin/profiles/:id", [](const PlazaHttpRequest& r) {
+        const QString id = r.params.value(0);
+        auto reply = PlazaHttpResponse::json(QJsonObject{
+            {"id", id}, {"name", id}, {"domain", ""}, {"active", true}, {"kinds", QJsonArray()},
+            {"accounts", QJsonArray{QJsonObject{{"kind", "k"}, {"label", "Account of " + id}, {"url", ""}, {"handle", ""},
+                                                {"onepassword_url", ""}, {"status", "connected"}, {"managed", true}}}}});
+        if (id == QLatin1String("pa2")) reply.delayMs = 600;
+        return reply;
+    });
+    client.signInSandbox(QStringLiteral("u-1"));
+    PlazaPortalsModel model(client.api, [] {});
+    runTask(model.loadPortals());
+    ASSERT_TRUE(waitUntil([&] { return model.state().profile.has_value(); }));
+    model.setSelectedID(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : client.server.requests())
+            if (r.target == "/api/portal-admin/profiles/pa2") return true;
+        return false;
+    }));
+    model.setSelectedID(QStringLiteral("pa3"));
+    ASSERT_TRUE(waitUntil([&] { return model.state().profile && model.state().profile->id == "pa3"; }));
+    waitUntil([] { return false; }, 800);
+    ASSERT_TRUE(model.state().profile);
+    EXPECT_EQ(model.state().profile->id, QStringLiteral("pa3"));
+}
