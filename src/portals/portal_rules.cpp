@@ -221,9 +221,12 @@ std::optional<QString> PlazaPortalText::sourceIdentifier(const QString& key, con
     if (key == QLatin1String("ads")) {
         const QString customer = d.ads_customer_id.value_or(QString());
         QString budget;
+        // Whole US dollars in the user's locale (the C locale reads as US English, as the
+        // client's money texts do).
+        const QLocale money = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
         if (d.ads_monthly_budget)
-            budget = QStringLiteral(" · ") +
-                     locale.toCurrencyString(*d.ads_monthly_budget, QStringLiteral("$"), 0) + QStringLiteral("/month");
+            budget = QStringLiteral(" · ") + money.toCurrencyString(*d.ads_monthly_budget, QStringLiteral("$"), 0) +
+                     QStringLiteral("/month");
         if (!customer.isEmpty()) return QStringLiteral("Customer ") + customer + budget;
         if (!budget.isEmpty()) return budget.mid(3);
         return std::nullopt;

@@ -186,6 +186,8 @@ TEST(PortalTexts, LevelsIdentifiersAndPills) {
     EXPECT_EQ(sourceIdentifier("ads", d, kUS), "$1,500/month");
     d.ads_customer_id = QStringLiteral("123-456-7890");
     EXPECT_EQ(sourceIdentifier("ads", d, kUS), QStringLiteral("Customer 123-456-7890 · $1,500/month"));
+    EXPECT_EQ(sourceIdentifier("ads", d, QLocale::c()), QStringLiteral("Customer 123-456-7890 · $1,500/month"));
+    EXPECT_TRUE(sourceIdentifier("ads", d, kDE)->contains(QStringLiteral("1.500")));
     d.ads_monthly_budget.reset();
     EXPECT_EQ(sourceIdentifier("ads", d, kUS), "Customer 123-456-7890");
     d.cms_site_id = QString();
