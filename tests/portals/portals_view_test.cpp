@@ -219,6 +219,39 @@ TEST_F(PortalsView, KeyShownOnceAndDroppedWithItsSheet) {
     ASSERT_TRUE(waitUntil([&] { return !s().revealedKey && !pane->openSheet(); }));
 }
 
+TEST_F(PortalsView, InviteSheetShowsTheLinkAndPeopleGetFreshLinks) {
+    const qsizetype before = s().detail->people.size();
+    named(pane, QStringLiteral("invite"))->click();
+    QDialog* sheet = pane->openSheet();
+    ASSERT_TRUE(sheet);
+    QAbstractButton* create = withText(sheet, QStringLiteral("Create invite"));
+    ASSERT_TRUE(create);
+    EXPECT_FALSE(create->isEnabled());
+    auto fields = sheet->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    QTest::keyClicks(fields[0], QStringLiteral(" Ada Lovelace "));
+    QTest::keyClicks(fields[1], QStringLiteral("ada@northwind-dental.example"));
+    ASSERT_TRUE(create->isEnabled());
+    create->click();
+    ASSERT_TRUE(waitUntil([&] { return s().inviteResult && !s().busy; }));
+    EXPECT_EQ(pane->openSheet(), sheet);
+    ASSERT_TRUE(waitUntil([&] { return withText(sheet, QStringLiteral("Copy link")) != nullptr; }));
+    withText(sheet, QStringLiteral("Copy link"))->click();
+    EXPECT_EQ(clipboard.text(), s().inviteResult->link);
+    EXPECT_EQ(s().detail->people.size(), before + 1);
+    EXPECT_EQ(s().detail->people.last().name, QStringLiteral("Ada Lovelace"));
+    withText(sheet, QStringLiteral("Done"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane->openSheet(); }));
+
+    // A fresh sign-in link for a person without a name reads with the e-mail.
+    withText(pane, QStringLiteral("New sign-in link for frontdesk@northwind-dental.example"))->click();
+    ASSERT_TRUE(waitUntil([&] { return s().personLink.has_value() && !s().busy; }));
+    EXPECT_EQ(s().personLink->name, QStringLiteral("frontdesk@northwind-dental.example"));
+    ASSERT_TRUE(waitUntil([&] { return withText(pane, QStringLiteral("Copy link")) != nullptr; }));
+    withText(pane, QStringLiteral("Done"))->click();
+    EXPECT_FALSE(s().personLink);
+}
+
 TEST_F(PortalsView, DetailPictures) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("portals"), QStringLiteral("portal-detail"), [&] {
         QApplication::processEvents();
