@@ -12,6 +12,7 @@
 #include "records/text_rules.h"
 #include "screenkit/keyed_list_model.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1857,7 +1858,13 @@ void PlazaPortalsView::openWorkSheet() {
     detail->setPlaceholderText(QStringLiteral("Optional detail the client will see"));
     detail->setAccessibleName(QStringLiteral("Work detail"));
     detail->setTabChangesFocus(true);
-    detail->setFixedHeight(QFontMetrics(callout()).lineSpacing() * 4 + 16);
+    // Grows with its text from 3 to 6 lines.
+    const auto fit = [detail] {
+        const int lines = qBound(3, int(detail->document()->size().height()), 6);
+        detail->setFixedHeight(detail->fontMetrics().lineSpacing() * lines + 16);
+    };
+    fit();
+    connect(detail->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, detail, fit);
     styleField(detail);
     l->addWidget(detail);
     auto* categoryRow = hbox(12);
