@@ -14,6 +14,27 @@ QCoro::Task<PlazaEnvelopeDetail> envelope(PlazaAPI& api, QString id) {
     co_return co_await api.request<PlazaEnvelopeDetail>(QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id));
 }
 
+QCoro::Task<PlazaEnvelopeDetail> createEnvelope(PlazaAPI& api, QString templateID, QString title, QString signerName,
+                                                QString signerEmail, QString clientID) {
+    QJsonObject body{{QStringLiteral("template"), templateID},
+                     {QStringLiteral("title"), title},
+                     {QStringLiteral("signer_name"), signerName},
+                     {QStringLiteral("signer_email"), signerEmail},
+                     {QStringLiteral("fields"), QJsonObject{}}};
+    if (!clientID.isEmpty()) body.insert(QStringLiteral("client_id"), clientID);
+    co_return co_await api.request<PlazaEnvelopeDetail>(QStringLiteral("/api/esign"), QByteArrayLiteral("POST"), body);
+}
+
+QCoro::Task<PlazaEnvelopeDetail> updateEnvelope(PlazaAPI& api, QString id, QString title, QString body,
+                                                QString signerName, QString signerEmail) {
+    const QJsonObject payload{{QStringLiteral("title"), title},
+                              {QStringLiteral("body"), body},
+                              {QStringLiteral("signer_name"), signerName},
+                              {QStringLiteral("signer_email"), signerEmail}};
+    const QString path = QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id);
+    co_return co_await api.request<PlazaEnvelopeDetail>(path, QByteArrayLiteral("PATCH"), payload);
+}
+
 QCoro::Task<PlazaEnvelopeDetail> sendEnvelope(PlazaAPI& api, QString id) {
     co_return co_await api.request<PlazaEnvelopeDetail>(
         QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id) + QStringLiteral("/send"), QByteArrayLiteral("POST"), QJsonObject{});
