@@ -1,8 +1,9 @@
 #include "api/documents.h"
 
 
-QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api) {
-    co_return co_await api.request<PlazaDocumentsHub>(QStringLiteral("/api/esign/hub"));
+QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api, PlazaCancellation* cancel) {
+    co_return co_await api.request<PlazaDocumentsHub>(QStringLiteral("/api/esign/hub"), QByteArrayLiteral("GET"), std::nullopt,
+                                                      false, cancel);
 }
 
 QCoro::Task<QList<PlazaLegacyDocument>> legacyDocuments(PlazaAPI& api, QString client) {

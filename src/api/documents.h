@@ -5,7 +5,7 @@
 #include "records/documents.h"
 
 // GET /api/esign/hub
-QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api);
+QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api, PlazaCancellation* cancel = nullptr);
 // GET /api/documents?client=<client>: a client's older documents.
 QCoro::Task<QList<PlazaLegacyDocument>> legacyDocuments(PlazaAPI& api, QString client);
 // GET /api/esign/<id>
