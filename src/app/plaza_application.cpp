@@ -8,7 +8,9 @@
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
 #include "clients/client_record_screen.h"
+#include "clients/proposals/proposal_builder_view.h"
 #include "crm_boards/crm_boards_screen.h"
+#include "documents/documents_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
 #include "design/icons.h"
@@ -31,6 +33,18 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerDocumentsScreen(registry, plazaDocumentsSheets());
+}
+
+PlazaDocumentsSheets plazaDocumentsSheets() {
+    PlazaDocumentsSheets sheets;
+    // The proposal builder makes the worksheets; the documents screens need only its id.
+    sheets.worksheet = [](QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                          std::function<void(const QString&)> created, std::function<void()> cancelled) -> QDialog* {
+        return new NativeProposalBuilderView(api, std::nullopt, std::move(created), std::move(cancelled),
+                                             std::move(signedOut), parent);
+    };
+    return sheets;
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

@@ -5,6 +5,7 @@
 #include "design/icons.h"
 #include "design/theme.h"
 #include "design/tones.h"
+#include "design/metrics.h"
 #include "design/widgets.h"
 
 #include <QAccessible>
@@ -33,7 +34,6 @@ QFont titleFont() { return PlazaTokens::Typeface::system(12); }
 QFont metaFont() { return PlazaTokens::Typeface::system(11); }
 QFont valueFont() {
     QFont f = PlazaTokens::Typeface::system(11, QFont::DemiBold);
-    f.setFeature("tnum", 1);
     return f;
 }
 
@@ -87,8 +87,21 @@ QVariant PlazaDocumentCardModel::data(const QModelIndex& index, int role) const 
     }
 }
 
+static bool sameCards(const QList<PlazaDocumentSummary>& a, const QList<PlazaDocumentSummary>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const PlazaDocumentSummary& x = a.at(i);
+        const PlazaDocumentSummary& y = b.at(i);
+        if (x.id != y.id || x.title != y.title || x.status != y.status || x.client_name != y.client_name ||
+            x.signer_name != y.signer_name || x.kind != y.kind || x.template_ != y.template_ || x.value != y.value ||
+            x.updated_at != y.updated_at)
+            return false;
+    }
+    return true;
+}
+
 void PlazaDocumentCardModel::setCards(QList<PlazaDocumentSummary> cards) {
-    if (cards == m_cards) return;
+    if (sameCards(cards, m_cards)) return;
     beginResetModel();
     m_cards = std::move(cards);
     endResetModel();
@@ -137,9 +150,9 @@ void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         const QRectF pill(right - w, inner.top() + (kAvatar - 20) / 2.0, w, 20);
         QPainterPath shape;
         shape.addRoundedRect(pill, 10, 10);
-        p->fillPath(shape, background(PlazaTone::destructive).current());
+        p->fillPath(shape, plaza::tone::background(PlazaTone::destructive).current());
         p->setFont(badge);
-        p->setPen(foreground(PlazaTone::destructive).current());
+        p->setPen(plaza::tone::foreground(PlazaTone::destructive).current());
         p->drawText(pill, Qt::AlignCenter, s.status);
         right = pill.left() - 8;
     }
@@ -212,7 +225,6 @@ NativeDocumentsBoardColumn::NativeDocumentsBoardColumn(PlazaDocumentStage stage,
                                 PlazaTokens::foreground, header);
     name->setHeading(true);
     QFont countFont = PlazaTokens::Typeface::system(11, QFont::Medium);
-    countFont.setFeature("tnum", 1);
     m_count = new PlazaLabel(QStringLiteral("0"), countFont, PlazaTokens::mutedForeground, header);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFixedHeight(18);
@@ -290,7 +302,7 @@ void NativeDocumentsBoardColumn::paintEvent(QPaintEvent*) {
     if (auto* dot = findChild<QWidget*>(QStringLiteral("dot"))) {
         const QRectF r(dot->mapTo(this, QPoint(0, 0)), dot->size());
         p.setPen(Qt::NoPen);
-        p.setBrush(foreground(PlazaDocumentRules::stageTone(m_stage)).current());
+        p.setBrush(plaza::tone::foreground(PlazaDocumentRules::stageTone(m_stage)).current());
         p.drawEllipse(r);
     }
     const QRectF capsule(m_count->mapTo(this, QPoint(0, 0)), m_count->size());

@@ -194,7 +194,7 @@ QCoro::Task<void> PlazaDocumentsDeskModel::loadDetail(std::optional<QString> id)
     emit detailChanged();
     try {
         if (!item->isOlderDocument()) {
-            PlazaEnvelopeDetail e = co_await envelope(m_api, *id);
+            PlazaEnvelopeDetail e = co_await ::envelope(m_api, *id);
             if (!self || generation != m_detailGeneration) co_return;
             m_detailLoading = false;
             applyEnvelope(e, true);

@@ -7,6 +7,8 @@
 #include "design/dialogs.h"
 #include "design/headers.h"
 #include "design/icons.h"
+#include "design/metrics.h"
+#include "design/pane_parts.h"
 #include "design/widgets.h"
 #include "documents/documents_board.h"
 #include "documents/documents_parts.h"
@@ -55,7 +57,7 @@ QStringList wrapLines(const QString& text, const QFont& font, qreal width, int m
     return lines;
 }
 
-PlazaButtonStyle style(PlazaButtonStyle::Variant v, PlazaButtonStyle::Size s = PlazaButtonStyle::Size::standard) {
+PlazaButtonStyle buttonStyle(PlazaButtonStyle::Variant v, PlazaButtonStyle::Size s = PlazaButtonStyle::Size::standard) {
     return PlazaButtonStyle{v, s};
 }
 
@@ -126,14 +128,10 @@ void PlazaDocumentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     QPainterPath shape;
     shape.addRoundedRect(pill, 10, 10);
     const PlazaPillTone tone = PlazaDocumentRules::statusTone(s.status);
-    const PlazaTone mapped = tone == PlazaPillTone::info   ? PlazaTone::info
-                             : tone == PlazaPillTone::good ? PlazaTone::success
-                             : tone == PlazaPillTone::warn ? PlazaTone::warning
-                             : tone == PlazaPillTone::bad  ? PlazaTone::destructive
-                                                           : PlazaTone::neutral;
-    p->fillPath(shape, background(mapped).current());
+    const PlazaTone mapped = plaza::tone::fromPill(tone);
+    p->fillPath(shape, plaza::tone::background(mapped).current());
     p->setFont(badge);
-    p->setPen(foreground(mapped).current());
+    p->setPen(plaza::tone::foreground(mapped).current());
     p->drawText(pill, Qt::AlignCenter, s.status);
     const qreal x = pill.right() + 6;
     p->setFont(captionFont());
@@ -224,7 +222,7 @@ NativeDocumentsView::NativeDocumentsView(PlazaAPI& api, std::function<void()> si
     m_refresh->setAccessibleName(QStringLiteral("Refresh documents"));
     m_refresh->setFocusPolicy(Qt::StrongFocus);
     header->addAction(m_refresh);
-    m_new = new PlazaButton(QStringLiteral("New"), QStringLiteral("plus"), style(PlazaButtonStyle::Variant::primary), header);
+    m_new = new PlazaButton(QStringLiteral("New"), QStringLiteral("plus"), buttonStyle(PlazaButtonStyle::Variant::primary), header);
     m_newMenu = new QMenu(m_new);
     m_newMenu->addAction(PlazaIcons::icon(QStringLiteral("doc.badge.plus")), QStringLiteral("Document"), this,
                          &NativeDocumentsView::openNewDocument);
@@ -454,7 +452,7 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* button = new PlazaButton(QStringLiteral("Send with Google eSignature"), QStringLiteral("signature"),
-                                   style(PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::large), box);
+                                   buttonStyle(PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::large), box);
     button->setToolTip(
         QStringLiteral("Create this client's proposal as a Google Doc and request signatures from Google Docs").toHtmlEscaped());
     connect(button, &QPushButton::clicked, m_model, [this, id] { m_model->sendWithGoogle(id); });
@@ -487,7 +485,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
     headingRow->addWidget(buildHeading(e.title, e.kind, e.status, e.client_name, columnBox), 1, Qt::AlignTop);
     if (draft) {
         auto* edit = new PlazaButton(m_model->isEditing() ? QStringLiteral("Cancel edit") : QStringLiteral("Edit draft"),
-                                     style(PlazaButtonStyle::Variant::ghost), columnBox);
+                                     buttonStyle(PlazaButtonStyle::Variant::ghost), columnBox);
         connect(edit, &QPushButton::clicked, m_model, [this] { m_model->setEditing(!m_model->isEditing()); });
         headingRow->addWidget(edit, 0, Qt::AlignTop);
     }
@@ -528,7 +526,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         m_shownWhileBusy.push_back(saving);
         actions->addWidget(saving);
         actions->addStretch(1);
-        auto* save = new PlazaButton(QStringLiteral("Save draft"), style(PlazaButtonStyle::Variant::primary), form);
+        auto* save = new PlazaButton(QStringLiteral("Save draft"), buttonStyle(PlazaButtonStyle::Variant::primary), form);
         connect(save, &QPushButton::clicked, m_model, [this] { m_model->save(); });
         m_saveButton = save;
         actions->addWidget(save);
@@ -558,18 +556,18 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         actions->setSpacing(10);
         if (draft) {
             auto* create = new PlazaButton(QStringLiteral("Create signing link"), QStringLiteral("signature"),
-                                           style(PlazaButtonStyle::Variant::primary), columnBox);
+                                           buttonStyle(PlazaButtonStyle::Variant::primary), columnBox);
             connect(create, &QPushButton::clicked, this, &NativeDocumentsView::confirmSend);
             m_disabledWhileBusy.push_back(create);
             actions->addWidget(create);
         }
         if (link) {
             auto* review = new PlazaButton(QStringLiteral("Review signing page"), QStringLiteral("arrow.up.right.square"),
-                                           style(PlazaButtonStyle::Variant::outline), columnBox);
+                                           buttonStyle(PlazaButtonStyle::Variant::outline), columnBox);
             review->setToolTip(link->toString().toHtmlEscaped());
             connect(review, &QPushButton::clicked, m_model, &PlazaDocumentsDeskModel::openSigningLink);
             auto* copy = new PlazaButton(QStringLiteral("Copy link"), QStringLiteral("link"),
-                                         style(PlazaButtonStyle::Variant::outline), columnBox);
+                                         buttonStyle(PlazaButtonStyle::Variant::outline), columnBox);
             connect(copy, &QPushButton::clicked, m_model, &PlazaDocumentsDeskModel::copySigningLink);
             actions->addWidget(review);
             actions->addWidget(copy);
@@ -621,7 +619,7 @@ void NativeDocumentsView::openProposal() {
     if (!m_sheets.proposal || m_proposalSheet) return;
     QPointer<NativeDocumentsView> self(this);
     QDialog* sheet = m_sheets.proposal(
-        this,
+        this, m_api, m_signedOut,
         [self](const QString& id) {
             if (!self) return;
             if (self->m_proposalSheet) self->m_proposalSheet->close();
@@ -712,8 +710,8 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
     buttons->addWidget(m_progress);
     buttons->addStretch(1);
-    auto* cancel = new PlazaButton(QStringLiteral("Cancel"), style(PlazaButtonStyle::Variant::outline), this);
-    m_create = new PlazaButton(QStringLiteral("Create draft"), style(PlazaButtonStyle::Variant::primary), this);
+    auto* cancel = new PlazaButton(QStringLiteral("Cancel"), buttonStyle(PlazaButtonStyle::Variant::outline), this);
+    m_create = new PlazaButton(QStringLiteral("Create draft"), buttonStyle(PlazaButtonStyle::Variant::primary), this);
     cancel->setAutoDefault(false);
     m_create->setAutoDefault(false);
     buttons->addWidget(cancel);

@@ -30,7 +30,8 @@ class QVBoxLayout;
 
 struct PlazaDocumentsDeskSheets {
     // The proposal builder: a sheet that calls `created(id)` or `cancelled()`.
-    std::function<QDialog*(QWidget* parent, std::function<void(const QString&)> created, std::function<void()> cancelled)>
+    std::function<QDialog*(QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                           std::function<void(const QString&)> created, std::function<void()> cancelled)>
         proposal;
 };
 

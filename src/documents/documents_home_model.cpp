@@ -43,7 +43,7 @@ bool PlazaDocumentsHomeModel::boardIsEmpty() const {
 }
 
 QString PlazaDocumentsHomeModel::today() const {
-    return PlazaMoneyHome::todayString(m_clock ? m_clock->now() : QDateTime::currentDateTime());
+    return PlazaMoneyHome::todayString(m_clock);
 }
 
 PlazaDocumentsHomeModel::BoardState PlazaDocumentsHomeModel::boardState() const {

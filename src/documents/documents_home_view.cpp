@@ -7,7 +7,7 @@
 #include "documents/documents_board.h"
 #include "documents/documents_desk_view.h"
 #include "documents/documents_parts.h"
-#include "money/money_home_views.h"
+#include "money/money_views.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -180,12 +180,12 @@ void NativeDocumentsHome::openDesk(const QString& id) {
     deskSheets.proposal = m_sheets.worksheet;
     auto* desk = new NativeDocumentsView(m_api, m_signedOut, id, true, m_urlOpener, m_clipboard, deskSheets);
     QPointer<NativeDocumentsHome> self(this);
-    auto* sheet = new MoneyHomeSheet(QString(), {}, desk, this);
-    sheet->setCloseAction([sheet] { sheet->accept(); });
-    sheet->setWindowModality(Qt::WindowModal);
+    auto* sheet = new MoneyHomeSheet(QString(), desk, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_deskSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this] { m_model->deskClosed(); });
+    connect(sheet, &MoneyHomeSheet::closed, this, [self] {
+        if (self) self->m_model->deskClosed();
+    });
     sheet->open();
 }
 
@@ -193,7 +193,7 @@ void NativeDocumentsHome::openWorksheet() {
     if (!m_sheets.worksheet || m_worksheetSheet) return;
     QPointer<NativeDocumentsHome> self(this);
     QDialog* sheet = m_sheets.worksheet(
-        this,
+        this, m_api, m_signedOut,
         [self](const QString& id) {
             if (!self) return;
             if (self->m_worksheetSheet) self->m_worksheetSheet->close();
@@ -213,7 +213,7 @@ void NativeDocumentsHome::openInvoice() {
     if (!m_sheets.invoice || m_invoiceSheet) return;
     QPointer<NativeDocumentsHome> self(this);
     QDialog* sheet = m_sheets.invoice(
-        this,
+        this, m_api, m_signedOut,
         [self](const QString&) {
             if (!self) return;
             if (self->m_invoiceSheet) self->m_invoiceSheet->close();

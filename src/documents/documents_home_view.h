@@ -26,9 +26,9 @@ class QToolButton;
 // The sheets the home opens besides its own draft sheet. The defaults build the proposal
 // builder; the invoice sheet has no default (the "Invoice" entry is then left out).
 struct PlazaDocumentsSheets {
-    // A sheet that calls `created(id)` or `cancelled()`; the home closes it either way.
-    using Builder = std::function<QDialog*(QWidget* parent, std::function<void(const QString&)> created,
-                                           std::function<void()> cancelled)>;
+    // A sheet that calls `created(id)` or `cancelled()`; the opener closes it either way.
+    using Builder = std::function<QDialog*(QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                                           std::function<void(const QString&)> created, std::function<void()> cancelled)>;
     Builder worksheet;
     Builder invoice;
 };
