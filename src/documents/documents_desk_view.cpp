@@ -231,6 +231,11 @@ NativeDocumentsView::NativeDocumentsView(PlazaAPI& api, std::function<void()> si
                              &NativeDocumentsView::openProposal);
     m_new->setMenu(m_newMenu);
     header->addAction(m_new);
+    // The title block keeps to the leading edge however wide the pane is.
+    if (auto* headerRow = qobject_cast<QBoxLayout*>(header->layout()))
+        if (auto* text = headerRow->count() ? qobject_cast<QBoxLayout*>(headerRow->itemAt(0)->layout()) : nullptr)
+            for (int i = 0; i < text->count(); ++i)
+                if (QWidget* w = text->itemAt(i)->widget()) w->setMaximumWidth(QWIDGETSIZE_MAX);
     m_detailLayout->addWidget(header);
     m_error = new PlazaErrorBanner({}, [this] { m_model->load(); }, detail);
     m_detailLayout->addWidget(m_error);
@@ -371,6 +376,7 @@ void NativeDocumentsView::refreshDetail() {
     m_saveButton = nullptr;
     if (m_content) {
         m_detailLayout->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
     }
     QWidget* content = nullptr;
@@ -474,7 +480,8 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
     outer->setContentsMargins(24, 24, 24, 24);
     auto* columnBox = new QWidget(page);
     columnBox->setMaximumWidth(900);
-    outer->addWidget(columnBox, 1, Qt::AlignTop | Qt::AlignLeft);
+    outer->addWidget(columnBox, 1, Qt::AlignTop);
+    outer->addStretch(0);
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
@@ -590,7 +597,8 @@ QWidget* NativeDocumentsView::buildLegacy(const PlazaLegacyDocument& doc) {
     outer->setContentsMargins(24, 24, 24, 24);
     auto* columnBox = new QWidget(page);
     columnBox->setMaximumWidth(900);
-    outer->addWidget(columnBox, 1, Qt::AlignTop | Qt::AlignLeft);
+    outer->addWidget(columnBox, 1, Qt::AlignTop);
+    outer->addStretch(0);
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
