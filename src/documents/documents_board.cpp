@@ -71,12 +71,12 @@ QString accessibleText(const PlazaDocumentSummary& s) {
 // ---- model
 
 int PlazaDocumentCardModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_cards.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant PlazaDocumentCardModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_cards.size()) return {};
-    const PlazaDocumentSummary& s = m_cards.at(index.row());
+    if (!index.isValid() || index.row() >= m_rows.size()) return {};
+    const PlazaDocumentSummary s = card(index.row());
     switch (role) {
     case Qt::DisplayRole: return s.title;
     case Qt::AccessibleTextRole: return accessibleText(s);
@@ -87,11 +87,26 @@ QVariant PlazaDocumentCardModel::data(const QModelIndex& index, int role) const 
     }
 }
 
-static bool sameCards(const QList<PlazaDocumentSummary>& a, const QList<PlazaDocumentSummary>& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const PlazaDocumentSummary& x = a.at(i);
-        const PlazaDocumentSummary& y = b.at(i);
+PlazaDocumentSummary PlazaDocumentCardModel::card(int row) const {
+    return m_compact ? m_cards.at(m_rows.at(row)).summary() : m_summaries.at(m_rows.at(row));
+}
+
+const QString& PlazaDocumentCardModel::title(int row) const {
+    return m_compact ? m_cards.at(m_rows.at(row)).title : m_summaries.at(m_rows.at(row)).title;
+}
+
+QList<PlazaDocumentSummary> PlazaDocumentCardModel::cards() const {
+    QList<PlazaDocumentSummary> out;
+    for (int i = 0; i < m_rows.size(); ++i) out.push_back(card(i));
+    return out;
+}
+
+template <class T>
+static bool sameCards(const QList<T>& a, const QList<qsizetype>& ar, const QList<T>& b, const QList<qsizetype>& br) {
+    if (ar.size() != br.size()) return false;
+    for (qsizetype i = 0; i < ar.size(); ++i) {
+        const T& x = a.at(ar.at(i));
+        const T& y = b.at(br.at(i));
         if (x.id != y.id || x.title != y.title || x.status != y.status || x.client_name != y.client_name ||
             x.signer_name != y.signer_name || x.kind != y.kind || x.template_ != y.template_ || x.value != y.value ||
             x.updated_at != y.updated_at)
@@ -100,10 +115,38 @@ static bool sameCards(const QList<PlazaDocumentSummary>& a, const QList<PlazaDoc
     return true;
 }
 
-void PlazaDocumentCardModel::setCards(QList<PlazaDocumentSummary> cards) {
-    if (sameCards(cards, m_cards)) return;
+void PlazaDocumentCardModel::setCards(QList<PlazaDocumentSummary> items, QList<qsizetype> rows) {
+    if (m_compact) {
+        beginResetModel();
+        m_cards.clear();
+        m_rows.clear();
+        m_compact = false;
+        endResetModel();
+    }
+    show(m_summaries, std::move(items), std::move(rows));
+}
+
+void PlazaDocumentCardModel::setCards(QList<PlazaDocumentCard> items, QList<qsizetype> rows) {
+    if (!m_compact) {
+        beginResetModel();
+        m_summaries.clear();
+        m_rows.clear();
+        m_compact = true;
+        endResetModel();
+    }
+    show(m_cards, std::move(items), std::move(rows));
+}
+
+template <class List> void PlazaDocumentCardModel::show(List& mine, List items, QList<qsizetype> rows) {
+    if (sameCards(items, rows, mine, m_rows)) {
+        // The same cards: keep the rows (and the view's scroll and focus), share the new list.
+        mine = std::move(items);
+        m_rows = std::move(rows);
+        return;
+    }
     beginResetModel();
-    m_cards = std::move(cards);
+    mine = std::move(items);
+    m_rows = std::move(rows);
     endResetModel();
 }
 
@@ -119,9 +162,9 @@ QSize PlazaDocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
     const int width = option.rect.width() > 0 ? option.rect.width() : 200;
     int lines = 1;
-    if (model && index.row() < model->cards().size()) {
+    if (model && index.row() < model->rowCount()) {
         const QRectF card = PlazaCardChrome::cardRect(QRectF(0, 0, width, 100));
-        lines = std::max<int>(1, int(titleLines(model->cards().at(index.row()).title, card.width() - 2 * kPad).size()));
+        lines = std::max<int>(1, int(titleLines(model->title(index.row()), card.width() - 2 * kPad).size()));
     }
     const int titleHeight = int(std::ceil(QFontMetricsF(titleFont()).lineSpacing() * lines));
     const int inner = kPad + kAvatar + kGap + titleHeight + kGap + kMetaHeight + kPad;
@@ -130,8 +173,8 @@ QSize PlazaDocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, co
 
 void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
-    if (!model || index.row() >= model->cards().size()) return;
-    const PlazaDocumentSummary& s = model->cards().at(index.row());
+    if (!model || index.row() >= model->rowCount()) return;
+    const PlazaDocumentSummary s = model->card(index.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = PlazaCardChrome::cardRect(QRectF(option.rect));
@@ -274,12 +317,12 @@ NativeDocumentsBoardColumn::NativeDocumentsBoardColumn(PlazaDocumentStage stage,
     connect(m_list, &QListView::clicked, this, open);
     connect(m_list, &QListView::activated, this, open);
     onThemeChange(this, [this] { update(); });
-    setCards({});
+    setCards(QList<PlazaDocumentCard>(), {});
 }
 
-void NativeDocumentsBoardColumn::setCards(QList<PlazaDocumentSummary> cards) {
-    const qsizetype n = cards.size();
-    m_model->setCards(std::move(cards));
+void NativeDocumentsBoardColumn::setCards(QList<PlazaDocumentCard> items, QList<qsizetype> rows) {
+    const qsizetype n = rows.size();
+    m_model->setCards(std::move(items), std::move(rows));
     m_count->setText(QString::number(n));
     m_list->setVisible(n > 0);
     m_empty->setVisible(n == 0);
@@ -349,14 +392,15 @@ NativeDocumentsBoard::NativeDocumentsBoard(QWidget* parent)
     layoutColumns();
 }
 
-void NativeDocumentsBoard::setColumns(const QList<QPair<PlazaDocumentStage, QList<PlazaDocumentSummary>>>& columns,
+void NativeDocumentsBoard::setColumns(const QList<PlazaDocumentCard>& items,
+                                      const QList<QPair<PlazaDocumentStage, QList<qsizetype>>>& columns,
                                       const QString& emptyText, const QString& today) {
     m_delegate->setToday(today);
     for (NativeDocumentsBoardColumn* column : m_columns) {
-        QList<PlazaDocumentSummary> cards;
+        QList<qsizetype> rows;
         for (const auto& [stage, list] : columns)
-            if (stage == column->stage()) cards = list;
-        column->setCards(std::move(cards));
+            if (stage == column->stage()) rows = list;
+        column->setCards(items, std::move(rows));
     }
     m_emptyText->setText(emptyText);
     m_emptyText->setVisible(!emptyText.isEmpty());

@@ -24,12 +24,22 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Replaces the cards; a list equal to the shown one changes nothing (scroll and focus stay).
-    void setCards(QList<PlazaDocumentSummary> cards);
-    const QList<PlazaDocumentSummary>& cards() const { return m_cards; }
+    // Shows the rows of `items` at these positions. The list is shared with its owner, not
+    // copied; cards equal to the shown ones change nothing (scroll and focus stay).
+    void setCards(QList<PlazaDocumentSummary> items, QList<qsizetype> rows);
+    void setCards(QList<PlazaDocumentCard> items, QList<qsizetype> rows);
+    // The card of a row (its texts shared with the list).
+    PlazaDocumentSummary card(int row) const;
+    const QString& title(int row) const;
+    // Copies of the shown cards, in order.
+    QList<PlazaDocumentSummary> cards() const;
 
 private:
-    QList<PlazaDocumentSummary> m_cards;
+    template <class List> void show(List& mine, List items, QList<qsizetype> rows);
+    QList<PlazaDocumentSummary> m_summaries;
+    QList<PlazaDocumentCard> m_cards;
+    bool m_compact = false;
+    QList<qsizetype> m_rows;
 };
 
 // Paints a card: avatar, client and status badge; the title (up to three lines); the type
@@ -54,7 +64,7 @@ class NativeDocumentsBoardColumn : public QWidget {
     Q_OBJECT
 public:
     NativeDocumentsBoardColumn(PlazaDocumentStage stage, PlazaDocumentCardDelegate* delegate, QWidget* parent = nullptr);
-    void setCards(QList<PlazaDocumentSummary> cards);
+    void setCards(QList<PlazaDocumentCard> items, QList<qsizetype> rows);
     PlazaDocumentStage stage() const { return m_stage; }
     QListView* list() const { return m_list; }
     PlazaDocumentCardModel* cardModel() const { return m_model; }
@@ -78,8 +88,9 @@ class NativeDocumentsBoard : public QWidget {
 public:
     explicit NativeDocumentsBoard(QWidget* parent = nullptr);
 
-    // The columns in stage order and the text over an all-empty board (empty: none).
-    void setColumns(const QList<QPair<PlazaDocumentStage, QList<PlazaDocumentSummary>>>& columns,
+    // The columns in stage order (positions in `items`) and the text over an all-empty board
+    // (empty: none).
+    void setColumns(const QList<PlazaDocumentCard>& items, const QList<QPair<PlazaDocumentStage, QList<qsizetype>>>& columns,
                     const QString& emptyText, const QString& today);
     const QList<NativeDocumentsBoardColumn*>& columns() const { return m_columns; }
     PlazaLabel* emptyLabel() const { return m_emptyText; }

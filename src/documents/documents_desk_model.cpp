@@ -47,6 +47,11 @@ QList<PlazaDocumentSummary> PlazaDocumentsDeskModel::visible() const {
     return PlazaDocumentRules::deskVisible(m_hub->items, m_tab, m_search);
 }
 
+QList<qsizetype> PlazaDocumentsDeskModel::visibleRows() const {
+    if (!m_hub) return {};
+    return PlazaDocumentRules::deskVisibleRows(m_hub->items, m_tab, m_search);
+}
+
 std::optional<PlazaDocumentSummary> PlazaDocumentsDeskModel::selectedSummary() const {
     if (!m_selectedID || m_selectedID->isEmpty() || !m_hub) return std::nullopt;
     for (const PlazaDocumentSummary& item : m_hub->items)
@@ -90,7 +95,7 @@ std::optional<QUrl> PlazaDocumentsDeskModel::signingLink() const {
 PlazaDocumentsDeskModel::ListState PlazaDocumentsDeskModel::listState() const {
     if (!m_hub) return m_error.isEmpty() ? ListState::loading : ListState::failed;
     if (m_hub->items.isEmpty()) return ListState::noDocuments;
-    return visible().isEmpty() ? ListState::noMatches : ListState::rows;
+    return visibleRows().isEmpty() ? ListState::noMatches : ListState::rows;
 }
 
 PlazaDocumentsDeskModel::Detail PlazaDocumentsDeskModel::detail() const {
@@ -138,6 +143,14 @@ void PlazaDocumentsDeskModel::load() {
 void PlazaDocumentsDeskModel::showHub(PlazaDocumentsHub hub) { applyHub(std::move(hub)); emit listChanged(); }
 
 void PlazaDocumentsDeskModel::applyHub(PlazaDocumentsHub hub) {
+    // The desk does not show these; a large hub holds less without them.
+    for (PlazaDocumentSummary& item : hub.items) {
+        item.signer_email = QString();
+        item.sent_at.reset();
+        item.completed_at.reset();
+        item.url.reset();
+    }
+    PlazaDocumentRules::shareRepeatedTexts(hub.items);
     m_hub = std::move(hub);
     // A chosen template that has left the hub is no longer offered: the form forgets it.
     if (!m_template.isEmpty() && !chosenTemplate()) {
@@ -148,7 +161,7 @@ void PlazaDocumentsDeskModel::applyHub(PlazaDocumentsHub hub) {
         // The document asked for stays the selection, listed or not; otherwise the first row.
         std::optional<QString> first;
         if (m_initialSelection) first = m_initialSelection;
-        else if (const QList<PlazaDocumentSummary> rows = visible(); !rows.isEmpty()) first = rows.first().id;
+        else if (const QList<qsizetype> rows = visibleRows(); !rows.isEmpty()) first = m_hub->items.at(rows.first()).id;
         if (first) {
             m_selectedID = first;
             loadDetail(first);

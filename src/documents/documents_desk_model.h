@@ -69,6 +69,9 @@ public:
 
     // ---- derived
     QList<PlazaDocumentSummary> visible() const;
+    // The hub's documents (empty before the first load) and the visible ones as positions.
+    QList<PlazaDocumentSummary> items() const { return m_hub ? m_hub->items : QList<PlazaDocumentSummary>(); }
+    QList<qsizetype> visibleRows() const;
     std::optional<PlazaDocumentSummary> selectedSummary() const;
     std::optional<PlazaLegacyDocument> selectedLegacy() const;
     // The templates the new-document form offers (builder templates left out), hub order.

@@ -94,15 +94,17 @@ PlazaLabel* selectableText(const QString& text, QWidget* parent) {
 
 QSize PlazaDocumentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 260;
-    const int lines = std::max<int>(1, int(wrapLines(index.data().toString(), rowTitleFont(), width - 4 - 20, 2).size()));
-    const int title = int(std::ceil(QFontMetricsF(rowTitleFont()).lineSpacing() * lines));
-    return {width, 3 + 10 + title + 4 + 20 + 10 + 3 + 6};
+    const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
+    const QString text = model && index.row() < model->rowCount() ? model->title(index.row()) : QString();
+    const int lines = std::max<int>(1, int(wrapLines(text, rowTitleFont(), width - 4 - 20, 2).size()));
+    const int titleHeight = int(std::ceil(QFontMetricsF(rowTitleFont()).lineSpacing() * lines));
+    return {width, 3 + 10 + titleHeight + 4 + 20 + 10 + 3 + 6};
 }
 
 void PlazaDocumentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
-    if (!model || index.row() >= model->cards().size()) return;
-    const PlazaDocumentSummary& s = model->cards().at(index.row());
+    if (!model || index.row() >= model->rowCount()) return;
+    const PlazaDocumentSummary s = model->card(index.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(option.rect).adjusted(2, 3, -2, -3 - 6);
@@ -298,7 +300,7 @@ void NativeDocumentsView::refreshList() {
     if (!m_listPane) return;
     for (PlazaSegment* s : m_tabs) s->setSelected(s->text() == m_model->tab());
     m_rowDelegate->setSelectedID(m_model->selectedID());
-    static_cast<PlazaDocumentCardModel*>(m_rows)->setCards(m_model->visible());
+    static_cast<PlazaDocumentCardModel*>(m_rows)->setCards(m_model->items(), m_model->visibleRows());
     m_list->viewport()->update();
     const auto state = m_model->listState();
     QLayout* holder = m_listStateHolder->layout();

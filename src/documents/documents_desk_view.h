@@ -7,6 +7,7 @@
 
 #include "documents/documents_desk_model.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -18,7 +19,7 @@ class PlazaLabel;
 class PlazaSegment;
 class QAbstractListModel;
 class QComboBox;
-class QDialog;
+
 class QLineEdit;
 class QListView;
 class QMenu;

@@ -12,10 +12,7 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
                                                  QObject* parent)
     : QObject(parent), m_api(api), m_kind(kind), m_signedOut(std::move(signedOut)), m_clock(clock), m_load(m_signedOut) {
     m_load.setReloader([this] {
-        m_load.run(documentsHub(m_api, m_load.cancellation()), [this](PlazaDocumentsHub hub) {
-            m_hub = std::move(hub);
-            regroup();
-        });
+        m_load.run(documentsHub(m_api, m_load.cancellation()), [this](PlazaDocumentsHub hub) { showHub(std::move(hub)); });
     });
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) m_error = m_load.errorText();
@@ -32,14 +29,51 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
 
 void PlazaDocumentsHomeModel::regroup() {
     m_columns.clear();
-    const QList<PlazaDocumentSummary> none;
-    const auto board = PlazaMoneyHome::board(m_hub ? m_hub->items : none, m_kind, m_search);
-    for (const auto& [stage, cards] : board) m_columns.push_back(Column{stage, cards});
+    QList<PlazaDocumentSummary> items;
+    items.reserve(m_items.size());
+    for (const PlazaDocumentCard& card : m_items) items.push_back(card.summary());
+    const auto board = PlazaMoneyHome::board(items, m_kind, m_search);
+    // The columns keep positions in the hub, not copies. The grouping's cards share their texts
+    // with the hub's, so a card is found again by the address of its id's text; only when two
+    // documents share that address (empty ids) are they told apart by id and order.
+    QHash<const QChar*, qsizetype> byAddress;
+    byAddress.reserve(items.size());
+    bool shared = false;
+    for (qsizetype i = 0; i < items.size() && !shared; ++i) {
+        byAddress.insert(items.at(i).id.constData(), i);
+        shared = byAddress.size() != i + 1;
+    }
+    QHash<QString, QList<qsizetype>> byID;
+    QHash<QString, qsizetype> used;
+    if (shared)
+        for (qsizetype i = 0; i < items.size(); ++i) byID[items.at(i).id].push_back(i);
+    for (const auto& [stage, cards] : board) {
+        Column column{stage, {}};
+        column.rows.reserve(cards.size());
+        for (const PlazaDocumentSummary& card : cards) {
+            if (!shared) {
+                const auto it = byAddress.constFind(card.id.constData());
+                if (it != byAddress.constEnd()) column.rows.push_back(*it);
+                continue;
+            }
+            const QList<qsizetype>& at = byID[card.id];
+            qsizetype& n = used[card.id];
+            if (n < at.size()) column.rows.push_back(at.at(n++));
+        }
+        m_columns.push_back(std::move(column));
+    }
     emit columnsChanged();
 }
 
+QList<PlazaDocumentSummary> PlazaDocumentsHomeModel::cards(qsizetype column) const {
+    QList<PlazaDocumentSummary> out;
+    if (!m_hub || column < 0 || column >= m_columns.size()) return out;
+    for (qsizetype i : m_columns.at(column).rows) out.push_back(m_items.at(i).summary());
+    return out;
+}
+
 bool PlazaDocumentsHomeModel::boardIsEmpty() const {
-    return std::all_of(m_columns.begin(), m_columns.end(), [](const Column& c) { return c.cards.isEmpty(); });
+    return std::all_of(m_columns.begin(), m_columns.end(), [](const Column& c) { return c.rows.isEmpty(); });
 }
 
 QString PlazaDocumentsHomeModel::today() const {
@@ -53,6 +87,13 @@ PlazaDocumentsHomeModel::BoardState PlazaDocumentsHomeModel::boardState() const 
 }
 
 void PlazaDocumentsHomeModel::showHub(PlazaDocumentsHub hub) {
+    // The board keeps only what it groups and shows.
+    PlazaDocumentRules::shareRepeatedTexts(hub.items);
+    m_items.clear();
+    m_items.reserve(hub.items.size());
+    for (const PlazaDocumentSummary& item : hub.items) m_items.push_back(PlazaDocumentCard::of(item));
+    hub.items.clear();
+    hub.items.squeeze();
     m_hub = std::move(hub);
     regroup();
     emit changed();

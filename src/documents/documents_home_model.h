@@ -22,9 +22,10 @@ class PlazaClock;
 class PlazaDocumentsHomeModel : public QObject {
     Q_OBJECT
 public:
+    // A column's cards as positions in the hub's items.
     struct Column {
         PlazaDocumentStage stage;
-        QList<PlazaDocumentSummary> cards;
+        QList<qsizetype> rows;
     };
     struct Draft {
         PlazaDocumentKind kind;
@@ -46,6 +47,11 @@ public:
 
     // ---- the board
     const QList<Column>& columns() const { return m_columns; }
+    // The hub's documents as the board keeps them (empty before the first load). The hub
+    // itself keeps its templates and followups; its documents live here.
+    const QList<PlazaDocumentCard>& items() const { return m_items; }
+    // Copies of a column's cards, in order.
+    QList<PlazaDocumentSummary> cards(qsizetype column) const;
     bool boardIsEmpty() const;
     QString emptyText() const { return PlazaDocumentRules::emptyBoardText(m_kind, m_search); }
     // Today for the cards' dates ("YYYY-MM-DD" from the clock).
@@ -120,6 +126,7 @@ private:
     QList<std::function<void()>> m_afterLoad;
 
     std::optional<PlazaDocumentsHub> m_hub;
+    QList<PlazaDocumentCard> m_items;
     QString m_error;
     QString m_notice;
     QString m_search;

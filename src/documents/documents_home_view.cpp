@@ -162,9 +162,10 @@ void NativeDocumentsHome::refreshNewControl() {
 }
 
 void NativeDocumentsHome::refreshBoard() {
-    QList<QPair<PlazaDocumentStage, QList<PlazaDocumentSummary>>> columns;
-    for (const PlazaDocumentsHomeModel::Column& c : m_model->columns()) columns.push_back({c.stage, c.cards});
-    m_board->setColumns(columns, m_model->boardIsEmpty() ? m_model->emptyText() : QString(), m_model->today());
+    QList<QPair<PlazaDocumentStage, QList<qsizetype>>> columns;
+    for (const PlazaDocumentsHomeModel::Column& c : m_model->columns()) columns.push_back({c.stage, c.rows});
+    m_board->setColumns(m_model->items(), columns, m_model->boardIsEmpty() ? m_model->emptyText() : QString(),
+                        m_model->today());
 }
 
 void NativeDocumentsHome::openDraftSheet() {

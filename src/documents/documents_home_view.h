@@ -6,6 +6,7 @@
 
 #include "documents/documents_home_model.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -17,7 +18,7 @@ class PlazaLabel;
 class PlazaUrlOpener;
 class PlazaClipboard;
 class QComboBox;
-class QDialog;
+
 class QLineEdit;
 class QMenu;
 class QStackedWidget;

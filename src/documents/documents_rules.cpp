@@ -3,7 +3,26 @@
 #include "money/money_text.h"
 
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
+
+PlazaDocumentCard PlazaDocumentCard::of(const PlazaDocumentSummary& s) {
+    return PlazaDocumentCard{s.id, s.title, s.kind, s.template_, s.client_name, s.signer_name, s.status, s.updated_at, s.value};
+}
+
+PlazaDocumentSummary PlazaDocumentCard::summary() const {
+    PlazaDocumentSummary s;
+    s.id = id;
+    s.title = title;
+    s.kind = kind;
+    s.template_ = template_;
+    s.client_name = client_name;
+    s.signer_name = signer_name;
+    s.status = status;
+    s.updated_at = updated_at;
+    s.value = value;
+    return s;
+}
 
 namespace PlazaDocumentRules {
 
@@ -34,16 +53,41 @@ QString typeSymbol(const PlazaDocumentSummary& summary) {
     return kindTexts(PlazaMoneyHome::documentKind(summary.kind, summary.template_)).symbol;
 }
 
+void shareRepeatedTexts(QList<PlazaDocumentSummary>& items) {
+    QSet<QString> pool;
+    auto share = [&pool](QString& text) {
+        if (text.isEmpty()) return;
+        const auto it = pool.constFind(text);
+        if (it != pool.constEnd()) text = *it;
+        else pool.insert(text);
+    };
+    for (PlazaDocumentSummary& item : items) {
+        share(item.kind);
+        share(item.template_);
+        share(item.status);
+        share(item.client_name);
+        share(item.signer_name);
+        share(item.source);
+    }
+}
+
 QList<PlazaDocumentSummary> deskVisible(const QList<PlazaDocumentSummary>& items, const QString& tab,
                                         const QString& search) {
+    QList<PlazaDocumentSummary> out;
+    for (qsizetype i : deskVisibleRows(items, tab, search)) out.push_back(items.at(i));
+    return out;
+}
+
+QList<qsizetype> deskVisibleRows(const QList<PlazaDocumentSummary>& items, const QString& tab, const QString& search) {
     const QLocale locale;
     const QString needle = locale.toLower(search);
     auto contains = [&](const QString& field) { return locale.toLower(field).contains(needle); };
     auto among = [](const QString& status, std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(), [&](const char* n) { return status == QLatin1String(n); });
     };
-    QList<PlazaDocumentSummary> out;
-    for (const PlazaDocumentSummary& item : items) {
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const PlazaDocumentSummary& item = items.at(i);
         if (!search.isEmpty() && !contains(item.title) && !contains(item.client_name) && !contains(item.signer_name))
             continue;
         if (PlazaMoneyHome::isTest(item.title)) continue;
@@ -54,7 +98,7 @@ QList<PlazaDocumentSummary> deskVisible(const QList<PlazaDocumentSummary>& items
         } else if (tab == QLatin1String("Completed")) {
             if (!among(item.status, {"Signed", "Paid"})) continue;
         }
-        out.push_back(item);
+        out.push_back(i);
     }
     return out;
 }

@@ -15,6 +15,24 @@
 using PlazaDocumentKind = PlazaMoneyHome::DocumentKind;
 using PlazaDocumentStage = PlazaMoneyHome::DocumentStage;
 
+// What the board keeps of a document: the texts its grouping and its card use, without the
+// summary's other fields (a large hub holds half as much).
+struct PlazaDocumentCard {
+    QString id;
+    QString title;
+    QString kind;
+    QString template_;
+    QString client_name;
+    QString signer_name;
+    QString status;
+    QString updated_at;
+    std::optional<qint64> value;
+
+    static PlazaDocumentCard of(const PlazaDocumentSummary& summary);
+    // A summary with these fields (its texts shared, not copied).
+    PlazaDocumentSummary summary() const;
+};
+
 struct PlazaDocumentKindTexts {
     QString pageName;     // "Worksheets"
     QString subtitle;     // "Price out the work for a client."
@@ -36,10 +54,16 @@ inline const QStringList& deskTabs() {
                                   QStringLiteral("Completed")};
     return tabs;
 }
+// Makes texts that repeat across the documents (kind, template, status, client and signer
+// names) share one copy each, so a large hub holds each only once.
+void shareRepeatedTexts(QList<PlazaDocumentSummary>& items);
+
 // The desk list's rows: the service's order; the search (as typed, any letter case in the
 // user's locale) on title, client and signer; no test documents; then the tab's statuses.
 QList<PlazaDocumentSummary> deskVisible(const QList<PlazaDocumentSummary>& items, const QString& tab,
                                         const QString& search);
+// The same rows as positions in `items`.
+QList<qsizetype> deskVisibleRows(const QList<PlazaDocumentSummary>& items, const QString& tab, const QString& search);
 // The status pill's tone (exact texts).
 PlazaPillTone statusTone(const QString& status);
 // The desk's list pane width for a desk `width` wide: width − 340 within 240 … 320.

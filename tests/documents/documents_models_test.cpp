@@ -64,12 +64,12 @@ TEST_F(DocumentsSandbox, BoardPlacesEachKindByStatusAndSearch) {
     auto m = home(PlazaDocumentKind::cancellation);
     ASSERT_EQ(m->columns().size(), 4);
     // Drafts and declined in draft (newest first), completed in signed; the test document is out.
-    EXPECT_EQ(ids(m->columns()[0].cards), QStringList({"cx&1", "cx3"}));
-    EXPECT_TRUE(m->columns()[1].cards.isEmpty());
-    EXPECT_EQ(ids(m->columns()[3].cards), QStringList({"cx2"}));
+    EXPECT_EQ(ids(m->cards(0)), QStringList({"cx&1", "cx3"}));
+    EXPECT_TRUE(m->cards(1).isEmpty());
+    EXPECT_EQ(ids(m->cards(3)), QStringList({"cx2"}));
     m->setSearch("  KEYSTONE ");
-    EXPECT_EQ(ids(m->columns()[0].cards), QStringList({"cx&1"}));
-    EXPECT_TRUE(m->columns()[3].cards.isEmpty());
+    EXPECT_EQ(ids(m->cards(0)), QStringList({"cx&1"}));
+    EXPECT_TRUE(m->cards(3).isEmpty());
     m->setSearch("nothing like it");
     EXPECT_TRUE(m->boardIsEmpty());
     EXPECT_EQ(m->emptyText(), "No documents match “nothing like it”.");
@@ -77,7 +77,7 @@ TEST_F(DocumentsSandbox, BoardPlacesEachKindByStatusAndSearch) {
     // All kinds: "Void" and "signed" are on no column; a work order with "Service change" shows.
     auto all = home(std::nullopt);
     QStringList everything;
-    for (const auto& c : all->columns()) everything << ids(c.cards);
+    for (qsizetype i = 0; i < all->columns().size(); ++i) everything << ids(all->cards(i));
     EXPECT_FALSE(everything.contains("e13"));
     EXPECT_FALSE(everything.contains("e14"));
     EXPECT_TRUE(everything.contains("wo 2"));
@@ -145,7 +145,7 @@ TEST_F(DocumentsSandbox, DraftSheetCreatesAndOpensTheDesk) {
     EXPECT_FALSE(m->isBusy());
     // The board reloaded before the desk opened, and lists the new draft.
     EXPECT_EQ(m->deskSelection(), desks.first());
-    EXPECT_TRUE(ids(m->columns()[0].cards).contains(desks.first()));
+    EXPECT_TRUE(ids(m->cards(0)).contains(desks.first()));
 
     // Reopening starts from a clean form; a refused create keeps the sheet with its message.
     m->startNew(PlazaDocumentKind::cancellation);
@@ -165,7 +165,7 @@ TEST_F(DocumentsSandbox, LostCreateReplyIsReportedAndMayBeRetried) {
     m->startNew(PlazaDocumentKind::workOrderChange);
     m->setSigner("Ann");
     m->setEmail("a@b.example");
-    const qsizetype before = m->hub()->items.size();
+    const qsizetype before = m->items().size();
     server.loseReplies("POST", "/api/esign", PlazaLostReply::badGateway, 1);
     runTask(m->create());
     EXPECT_FALSE(m->formError().isEmpty());
@@ -174,7 +174,7 @@ TEST_F(DocumentsSandbox, LostCreateReplyIsReportedAndMayBeRetried) {
     // The service did write it: a reload shows it (no lock: a retry would write a second).
     m->load();
     ASSERT_TRUE(waitUntil([&] { return !m->isLoading(); }));
-    EXPECT_EQ(m->hub()->items.size(), before + 1);
+    EXPECT_EQ(m->items().size(), before + 1);
     EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
 }
 
@@ -386,7 +386,7 @@ TEST_F(DocumentsTiming, TheNewestHubLoadWins) {
     m.load();  // quick, newer
     ASSERT_TRUE(waitUntil([&] { return hubCalls == 2 && !m.isLoading(); }));
     QTest::qWait(600);  // the slow reply has had time to arrive
-    EXPECT_EQ(m.hub()->items.size(), 3);
+    EXPECT_EQ(m.items().size(), 3);
     EXPECT_FALSE(m.isLoading());
 
     PlazaDocumentsDeskModel d(client.api, [] {}, QString("C"), true);
