@@ -4,6 +4,8 @@
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
+#include "app/owner_desk_wiring.h"
+#include "books/invoice_sheet.h"
 #include "calls/calls_screen.h"
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
@@ -33,6 +35,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }
 
@@ -43,6 +46,24 @@ PlazaDocumentsSheets plazaDocumentsSheets() {
                           std::function<void(const QString&)> created, std::function<void()> cancelled) -> QDialog* {
         return new NativeProposalBuilderView(api, std::nullopt, std::move(created), std::move(cancelled),
                                              std::move(signedOut), parent);
+    };
+    // The Books invoice sheet; it never closes itself, so each callback dismisses it first.
+    sheets.invoice = [](QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                        std::function<void(const QString&)> created, std::function<void()> cancelled) -> QDialog* {
+        auto sheet = std::make_shared<QPointer<NativeInvoiceSheet>>();
+        auto* made = new NativeInvoiceSheet(
+            api,
+            [sheet, created = std::move(created)](QString id) {
+                if (*sheet) (*sheet)->dismiss();
+                created(id);
+            },
+            [sheet, cancelled = std::move(cancelled)] {
+                if (*sheet) (*sheet)->dismiss();
+                cancelled();
+            },
+            std::move(signedOut), nullptr, parent);
+        *sheet = made;
+        return made;
     };
     return sheets;
 }
