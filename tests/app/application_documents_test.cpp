@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,4 +107,39 @@ TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         return !home->model().isLoading() && home->board()->columns()[0]->accessibleName() == "Draft, 3 documents";
     }));
+}
+
+TEST(ApplicationDocuments, TheOwnersInvoiceEntryOpensTheInvoiceSheet) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    NativeSidebarRow* documents = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (NativeSidebarRow* row : c.window()->findChildren<NativeSidebarRow*>())
+            if (row->isVisible() && row->content().title == QLatin1String("Documents")) documents = row;
+        return documents != nullptr;
+    }));
+    documents->click();
+    QAbstractButton* agreements = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (agreements = visibleButton(c.window(), "Agreements")); }));
+    agreements->click();
+    NativeDocumentsHome* home = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        home = c.shown<NativeDocumentsHome>();
+        return home && !home->model().kind() && home->model().hub();
+    }));
+    ASSERT_TRUE(home->newMenu());
+    QAction* invoice = nullptr;
+    for (QAction* a : home->newMenu()->actions())
+        if (a->text() == "Invoice") invoice = a;
+    ASSERT_TRUE(invoice);
+    invoice->trigger();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = home->invoiceSheet()) && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    // Escape cancels: the sheet goes, nothing was created.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !home->invoiceSheet() || !home->invoiceSheet()->isVisible(); }));
+    EXPECT_TRUE(home->model().notice().isEmpty());
 }
