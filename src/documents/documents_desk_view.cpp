@@ -340,13 +340,8 @@ void NativeDocumentsView::refreshList() {
 }
 
 QWidget* NativeDocumentsView::wrapScroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = clearScrollArea(nullptr);
     content->setAutoFillBackground(false);
-    styleScrollBars(scroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -472,7 +467,7 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
     row->addStretch(1);
     l->addLayout(row);
     if (const auto& notice = m_model->googleNotice())
-        l->addWidget(new PlazaBanner(m_model->googleNoticeTone(), {}, *notice, {}, {}, QStringLiteral("Try again"), box));
+        l->addWidget(plazaFittedBanner(new PlazaBanner(m_model->googleNoticeTone(), {}, *notice, {}, {}, QStringLiteral("Try again"), box)));
     return box;
 }
 
@@ -482,7 +477,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
     outer->setContentsMargins(24, 24, 24, 24);
     auto* columnBox = new QWidget(page);
     columnBox->setMaximumWidth(900);
-    outer->addWidget(columnBox, 1, Qt::AlignTop);
+    outer->addWidget(columnBox, 1);
     outer->addStretch(0);
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
@@ -546,9 +541,9 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
     }
 
     if (e.declined_reason && !e.declined_reason->isEmpty())
-        column->addWidget(new PlazaBanner(PlazaTone::destructive, {}, QStringLiteral("Declined: ") + *e.declined_reason,
-                                          QStringLiteral("exclamationmark.triangle.fill"), {}, QStringLiteral("Try again"),
-                                          columnBox));
+        column->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::destructive, {}, QStringLiteral("Declined: ") + *e.declined_reason,
+                                                            QStringLiteral("exclamationmark.triangle.fill"), {},
+                                                            QStringLiteral("Try again"), columnBox)));
     auto* details = new QWidget(columnBox);
     auto* d = new QVBoxLayout(details);
     d->setContentsMargins(0, 0, 0, 0);
@@ -599,7 +594,7 @@ QWidget* NativeDocumentsView::buildLegacy(const PlazaLegacyDocument& doc) {
     outer->setContentsMargins(24, 24, 24, 24);
     auto* columnBox = new QWidget(page);
     columnBox->setMaximumWidth(900);
-    outer->addWidget(columnBox, 1, Qt::AlignTop);
+    outer->addWidget(columnBox, 1);
     outer->addStretch(0);
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
@@ -682,7 +677,7 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     m_template = new QComboBox(this);
     m_template->setAccessibleName(QStringLiteral("Template"));
     templateLabel->setBuddy(m_template);
-    templateRow->addWidget(templateLabel);
+    templateRow->addWidget(templateLabel, 0, Qt::AlignVCenter);
     templateRow->addWidget(m_template, 1);
     column->addLayout(templateRow);
     m_description = new PlazaLabel({}, PlazaTokens::Typeface::system(12), PlazaTokens::mutedForeground, this);
@@ -703,7 +698,7 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     m_client = new QComboBox(m_clientRow);
     m_client->setAccessibleName(QStringLiteral("Client"));
     clientLabel->setBuddy(m_client);
-    clientRow->addWidget(clientLabel);
+    clientRow->addWidget(clientLabel, 0, Qt::AlignVCenter);
     clientRow->addWidget(m_client, 1);
     column->addWidget(m_clientRow);
     m_errorRow = new QWidget(this);

@@ -77,10 +77,10 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     page->addWidget(header);
 
     // Banners.
-    m_error = new PlazaBanner(PlazaTone::destructive, {}, {}, {}, [this] { m_model->load(); });
+    m_error = plazaFittedBanner(new PlazaBanner(PlazaTone::destructive, {}, {}, {}, [this] { m_model->load(); }));
     m_errorWrap = inset(m_error, this);
     page->addWidget(m_errorWrap);
-    m_notice = new PlazaBanner(PlazaTone::success, {}, {});
+    m_notice = plazaFittedBanner(new PlazaBanner(PlazaTone::success, {}, {}));
     m_noticeWrap = inset(m_notice, this);
     page->addWidget(m_noticeWrap);
 
@@ -283,7 +283,7 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     m_client = new QComboBox(m_clientRow);
     m_client->setAccessibleName(QStringLiteral("Client"));
     clientLabel->setBuddy(m_client);
-    clientRow->addWidget(clientLabel);
+    clientRow->addWidget(clientLabel, 0, Qt::AlignVCenter);
     clientRow->addWidget(m_client, 1);
     column->addWidget(m_clientRow);
 

@@ -1,5 +1,6 @@
 #include "documents/documents_parts.h"
 
+#include "design/banners.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
@@ -54,4 +55,15 @@ PlazaDocumentsSheet::PlazaDocumentsSheet(const QString& title, int width, QWidge
 void PlazaDocumentsSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), PlazaTokens::popover.current());
+}
+
+PlazaBanner* plazaFittedBanner(PlazaBanner* banner) {
+    for (PlazaLabel* label : banner->findChildren<PlazaLabel*>()) {
+        if (!label->wordWrap()) continue;
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
+        label->setMinimumHeight(label->fontMetrics().height());
+    }
+    return banner;
 }

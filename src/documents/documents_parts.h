@@ -8,6 +8,11 @@
 #include <QWidget>
 
 class QLineEdit;
+class PlazaBanner;
+
+// A banner whose wrapped message takes the height of its lines at the width it gets (the
+// banner's message gives up its height-for-width otherwise, and asks for three lines).
+PlazaBanner* plazaFittedBanner(PlazaBanner* banner);
 
 // A magnifying glass and a plain text field on a rounded ground; the focus ring follows the
 // field's focus.
