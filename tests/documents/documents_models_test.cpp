@@ -4,6 +4,7 @@
 #include "documents/documents_desk_model.h"
 #include "documents/documents_home_model.h"
 
+#include "api/client_records.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
@@ -194,6 +195,20 @@ TEST_F(DocumentsSandbox, WorksheetAndInvoiceCallbacks) {
 }
 
 // ---- the desk
+
+TEST_F(DocumentsSandbox, ABuiltWorksheetIsListedAndOpens) {
+    const PlazaProposalBuilt built = runTask(buildProposal(
+        client.api, QJsonObject{{"client_id", "c-1002"},
+                                {"recipient", QJsonObject{{"name", "Ann"}, {"company", "Cedar"}, {"email", "a@b.example"}}},
+                                {"services", QJsonArray{"seo"}}}));
+    auto m = desk(std::nullopt, false);
+    m->proposalCreated(built.id);
+    ASSERT_TRUE(waitUntil([&] { return m->selectedID() == built.id && m->envelope().has_value(); }));
+    EXPECT_EQ(m->envelope()->title, "Worksheet — Cedar Roofing Co.");
+    EXPECT_EQ(m->selectedSummary()->status, "Draft");
+    auto worksheets = home(PlazaDocumentKind::worksheet);
+    EXPECT_TRUE(ids(worksheets->cards(0)).contains(built.id));
+}
 
 TEST_F(DocumentsSandbox, FirstSelection) {
     // Nothing asked for: the first listed document that is not a test.
