@@ -230,19 +230,22 @@ void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
         valueLeft -= 8;
     }
     qreal x = meta.left();
-    auto item = [&](const QString& symbol, const QString& text) {
-        if (x >= valueLeft) return;
+    const QFontMetricsF fm(metaFont());
+    auto item = [&](const QString& symbol, const QString& text, qreal right) {
+        if (x + 15 >= right) return;
         PlazaIcons::paint(p, QRectF(x, meta.center().y() - 6, 12, 12), symbol, muted);
         x += 15;
         p->setFont(metaFont());
         p->setPen(muted);
-        const QString shown = QFontMetricsF(metaFont()).elidedText(text, Qt::ElideRight, std::max<qreal>(0, valueLeft - x));
-        p->drawText(QRectF(x, meta.top(), std::max<qreal>(0, valueLeft - x), meta.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-        x += QFontMetricsF(metaFont()).horizontalAdvance(shown) + 8;
+        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max<qreal>(0, right - x));
+        p->drawText(QRectF(x, meta.top(), std::max<qreal>(0, right - x), meta.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        x += fm.horizontalAdvance(shown) + 8;
     };
-    item(PlazaDocumentRules::typeSymbol(s), PlazaMoneyHome::typeLabel(s));
+    // The date keeps its room; the type label gives way first.
     const QString date = dateText(s);
-    if (!date.isEmpty()) item(QStringLiteral("calendar"), date);
+    const qreal dateWidth = date.isEmpty() ? 0 : 15 + fm.horizontalAdvance(date) + 8;
+    item(PlazaDocumentRules::typeSymbol(s), PlazaMoneyHome::typeLabel(s), std::max(meta.left() + 40, valueLeft - dateWidth));
+    if (!date.isEmpty()) item(QStringLiteral("calendar"), date, valueLeft);
     p->restore();
 }
 

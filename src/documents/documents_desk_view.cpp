@@ -67,7 +67,6 @@ QLineEdit* textField(const QString& placeholder, QWidget* parent) {
     field->setAccessibleName(placeholder);
     field->setFont(PlazaTokens::Typeface::body());
     field->setMinimumHeight(30);
-    field->setStyleSheet(fieldStyleSheet());
     return field;
 }
 
@@ -508,7 +507,8 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         body->setFont(PlazaTokens::Typeface::body());
         body->setMinimumHeight(330);
         body->setTabChangesFocus(true);
-        body->setStyleSheet(fieldStyleSheet());
+        // The form is built again when the appearance changes, so its colours follow.
+        form->setStyleSheet(fieldStyleSheet());
         title->setText(m_model->draftTitle());
         signer->setText(m_model->draftSigner());
         email->setText(m_model->draftEmail());
@@ -741,7 +741,10 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     connect(&m_model, &PlazaDocumentsDeskModel::detailChanged, this, &NativeNewDocumentSheet::refresh);
     connect(&m_model, &PlazaDocumentsDeskModel::listChanged, this, &NativeNewDocumentSheet::refreshTemplates);
     connect(&m_model, &PlazaDocumentsDeskModel::clientsChanged, this, &NativeNewDocumentSheet::refreshClients);
-    onThemeChange(this, [this] { update(); });
+    onThemeChange(this, [this] {
+        setStyleSheet(fieldStyleSheet());
+        update();
+    });
     refreshTemplates();
     refreshClients();
     refresh();

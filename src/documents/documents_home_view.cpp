@@ -239,7 +239,6 @@ QLineEdit* textField(const QString& placeholder, QWidget* parent) {
     field->setAccessibleName(placeholder);
     field->setFont(PlazaTokens::Typeface::body());
     field->setMinimumHeight(30);
-    field->setStyleSheet(fieldStyleSheet());
     return field;
 }
 }  // namespace
@@ -336,7 +335,11 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
     connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
     connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);
-    onThemeChange(this, [this] { update(); });
+    // The fields' look follows the appearance (the sheet's style sheet holds the current colours).
+    onThemeChange(this, [this] {
+        setStyleSheet(fieldStyleSheet());
+        update();
+    });
     refreshClients();
     refresh();
 }
