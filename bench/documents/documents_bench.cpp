@@ -43,17 +43,24 @@ QByteArray hubReply() {
     return QJsonDocument(hub).toJson(QJsonDocument::Compact);
 }
 
-double medianMs(const std::function<void()>& run) {
-    run();  // warm-up (fonts, icon cache, allocator)
-    QList<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.append(t.nsecsElapsed() / 1e6);
+// Runs each in turn, round after round (so a busy machine slows all of them alike), and
+// returns each one's median.
+QList<double> interleavedMs(const QList<std::function<void()>>& runs) {
+    for (const auto& run : runs) run();  // warm-up
+    QList<QList<double>> times(runs.size());
+    for (int i = 0; i < kRuns; ++i)
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            QElapsedTimer t;
+            t.start();
+            runs[r]();
+            times[r].append(t.nsecsElapsed() / 1e6);
+        }
+    QList<double> medians;
+    for (QList<double>& list : times) {
+        std::sort(list.begin(), list.end());
+        medians.append(list[kRuns / 2]);
     }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
+    return medians;
 }
 
 // Heap memory in use now, in KB (what the allocator has handed out and not taken back).
@@ -94,22 +101,25 @@ int main(int argc, char** argv) {
     };
 
     // First paint after the reply.
-    const double floorFirst = medianMs([&] {
-        Floor f(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
-        paint(f.view);
+    const QList<double> first = interleavedMs({
+        [&] {
+            Floor f(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
+            paint(f.view);
+        },
+        [&] {
+            NativeDocumentsHome home(api, std::nullopt, {});
+            home.resize(1280, 820);
+            home.model().showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
+            paint(home);
+        },
+        [&] {
+            NativeDocumentsView desk(api, {}, QStringLiteral("none"), false);
+            desk.resize(1280, 820);
+            desk.model().showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
+            paint(desk);
+        },
     });
-    const double boardFirst = medianMs([&] {
-        NativeDocumentsHome home(api, std::nullopt, {});
-        home.resize(1280, 820);
-        home.model().showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
-        paint(home);
-    });
-    const double deskFirst = medianMs([&] {
-        NativeDocumentsView desk(api, {}, QStringLiteral("none"), false);
-        desk.resize(1280, 820);
-        desk.model().showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
-        paint(desk);
-    });
+    const double floorFirst = first[0], boardFirst = first[1], deskFirst = first[2];
 
     // A keystroke in the search field: filter and repaint (alternating texts so each run filters).
     const QStringList keys{QStringLiteral("c"), QStringLiteral("ce"), QStringLiteral("ced"), QStringLiteral("ce")};
@@ -118,10 +128,6 @@ int main(int argc, char** argv) {
     Floor floor(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
     paint(floor.view);
     const long floorKB = residentKB() - base;
-    const double floorKey = medianMs([&] {
-        floor.proxy.setFilterFixedString(keys[k++ % keys.size()]);
-        paint(floor.view);
-    });
 
     base = residentKB();
     auto* home = new NativeDocumentsHome(api, std::nullopt, {});
@@ -129,22 +135,6 @@ int main(int argc, char** argv) {
     home->model().showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
     paint(*home);
     const long boardKB = residentKB() - base;
-    const double boardKey = medianMs([&] {
-        home->searchField()->setText(keys[k++ % keys.size()]);
-        paint(*home);
-    });
-
-    // Where a board keystroke goes: the shared grouping alone, and the home's regrouping.
-    QList<PlazaDocumentSummary> items;
-    for (const PlazaDocumentCard& card : home->model().items()) items.push_back(card.summary());
-    const double grouping = medianMs([&] {
-        sink += PlazaMoneyHome::board(items, std::nullopt, keys[k++ % keys.size()]).size();
-    });
-    const long beforeBare = residentKB();
-    PlazaDocumentsHomeModel bare(api, std::nullopt, {});
-    bare.showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
-    const long bareKB = residentKB() - beforeBare;
-    const double regroup = medianMs([&] { bare.setSearch(keys[k++ % keys.size()]); });
 
     base = residentKB();
     auto* desk = new NativeDocumentsView(api, {}, QStringLiteral("none"), false);
@@ -152,10 +142,37 @@ int main(int argc, char** argv) {
     desk->model().showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
     paint(*desk);
     const long deskKB = residentKB() - base;
-    const double deskKey = medianMs([&] {
-        desk->searchField()->setText(keys[k++ % keys.size()]);
-        paint(*desk);
+
+    int kf = 0, kb = 0, kd = 0;
+    const QList<double> keyTimes = interleavedMs({
+        [&] {
+            floor.proxy.setFilterFixedString(keys[kf++ % keys.size()]);
+            paint(floor.view);
+        },
+        [&] {
+            home->searchField()->setText(keys[kb++ % keys.size()]);
+            paint(*home);
+        },
+        [&] {
+            desk->searchField()->setText(keys[kd++ % keys.size()]);
+            paint(*desk);
+        },
     });
+    const double floorKey = keyTimes[0], boardKey = keyTimes[1], deskKey = keyTimes[2];
+
+    // Where a board keystroke goes: the shared grouping alone, and the home's regrouping.
+    QList<PlazaDocumentSummary> items;
+    for (const PlazaDocumentCard& card : home->model().items()) items.push_back(card.summary());
+    PlazaDocumentsHomeModel bare(api, std::nullopt, {});
+    const long beforeBare = residentKB();
+    bare.showHub(PlazaAPI::decodeReply<PlazaDocumentsHub>(reply));
+    const long bareKB = residentKB() - beforeBare;
+    int kr = 0;
+    const QList<double> parts = interleavedMs({
+        [&] { sink += PlazaMoneyHome::board(items, std::nullopt, keys[k++ % keys.size()]).size(); },
+        [&] { bare.setSearch(keys[kr++ % keys.size()]); },
+    });
+    const double grouping = parts[0], regroup = parts[1];
 
     auto ratio = [](double a, double b) { return QString::number(b > 0 ? a / b : 0, 'f', 2); };
     QTextStream out(stdout);

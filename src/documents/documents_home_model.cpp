@@ -27,11 +27,15 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
 
 // ---- the board
 
-void PlazaDocumentsHomeModel::regroup() {
+void PlazaDocumentsHomeModel::regroup(const QList<PlazaDocumentSummary>* summaries) {
     m_columns.clear();
-    QList<PlazaDocumentSummary> items;
-    items.reserve(m_items.size());
-    for (const PlazaDocumentCard& card : m_items) items.push_back(card.summary());
+    QList<PlazaDocumentSummary> made;
+    if (!summaries) {
+        made.reserve(m_items.size());
+        for (const PlazaDocumentCard& card : m_items) made.push_back(card.summary());
+        summaries = &made;
+    }
+    const QList<PlazaDocumentSummary>& items = *summaries;
     const auto board = PlazaMoneyHome::board(items, m_kind, m_search);
     // The columns keep positions in the hub, not copies. The grouping's cards share their texts
     // with the hub's, so a card is found again by the address of its id's text; only when two
@@ -92,10 +96,10 @@ void PlazaDocumentsHomeModel::showHub(PlazaDocumentsHub hub) {
     m_items.clear();
     m_items.reserve(hub.items.size());
     for (const PlazaDocumentSummary& item : hub.items) m_items.push_back(PlazaDocumentCard::of(item));
+    regroup(&hub.items);
     hub.items.clear();
     hub.items.squeeze();
     m_hub = std::move(hub);
-    regroup();
     emit changed();
 }
 

@@ -113,7 +113,9 @@ signals:
     void deskRequested(const QString& id);
 
 private:
-    void regroup();
+    // Groups the documents again; `summaries` are the documents as summaries when the caller
+    // has them (the new hub), else they are made from the kept cards.
+    void regroup(const QList<PlazaDocumentSummary>* summaries = nullptr);
     void setError(const QString& text);
     void fail(const std::exception_ptr& error);
     std::optional<PlazaDocumentTemplate> templateFor(PlazaDocumentKind kind) const;
