@@ -26,4 +26,7 @@ QJsonArray crmRows(int n, quint64 seed = 1);
 // `n` chat messages of one room, oldest first, seq 1 ... n, one minute apart from a fixed
 // start, ids "<roomId>-m<seq>".
 QJsonArray messages(int n, const QString& roomId, quint64 seed = 1);
+// A documents hub of `n` documents of every kind and status (ids "g-1" ... "g-<n>", two years of
+// update times), with `base`'s followups and templates.
+QJsonObject documentsHub(const QJsonObject& base, int n, quint64 seed = 7);
 }  // namespace PlazaSandboxGenerate
