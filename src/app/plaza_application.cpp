@@ -19,6 +19,8 @@
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 #include "profile/profile_screen.h"
+#include "screenkit/deployment.h"
+#include "support_board/support_board_screen.h"
 
 #include <cstdio>
 
@@ -31,6 +33,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), {});
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <exception>
@@ -29,7 +30,7 @@ class PlazaAPI;
 class PlazaSupportBoardModel : public QObject {
     Q_OBJECT
 public:
-    PlazaSupportBoardModel(PlazaAPI& api, std::function<void()> signedOut, PlazaSupportViewMemory memory = {},
+    PlazaSupportBoardModel(PlazaAPI& api, std::function<void()> signedOut, PlazaSupportViewMemory memory = PlazaSupportViewMemory(),
                            QObject* parent = nullptr);
     ~PlazaSupportBoardModel() override;
 
@@ -168,7 +169,8 @@ public:
     QCoro::Task<void> start(QString initialTab);
 
     // ---- actions (never throw)
-    QCoro::Task<void> createTask();
+    // True when the sheet closes (the task was created).
+    QCoro::Task<bool> createTask();
     QCoro::Task<void> update(PlazaSupportTask task, QString field, QString value);
     QCoro::Task<void> addSubtask(PlazaSupportTask parent);
     // Attaches a file the user chose: the size is checked before anything is read.
@@ -225,7 +227,6 @@ private:
     void remember();
     void setBusy(bool on);
     void setViewStateQuiet(const PlazaSupportViewState& state);
-    template <class T> using Guard = QPointer<T>;
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
