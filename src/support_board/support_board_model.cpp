@@ -993,10 +993,11 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
     m_selectedPostID.reset();
     m_postNotice = (approve ? QStringLiteral("Published: ") : QStringLiteral("Sent back: ")) + decision->title;
     emit postsChanged();
-    // The board again: a failure keeps the board held; with none held, its failure state shows.
+    // The board again: a failure keeps the board held; with none held, its failure state shows
+    // (with its retry), never a loading state that nothing ends.
+    std::exception_ptr boardError;
     {
         const quint64 generation = ++m_boardGeneration;
-        std::exception_ptr boardError;
         std::optional<PlazaSupportBoard> reply;
         try {
             reply.emplace(co_await supportBoard(m_api));
@@ -1011,6 +1012,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
     }
     co_await loadPosts();
     if (!self) co_return true;
+    if (!m_board && boardError) handle(boardError);
     m_postBusy = false;
     emit postsChanged();
     co_return true;
@@ -1019,12 +1021,13 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
 QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
     if (m_busy) co_return false;
     const auto days = strictInteger(recurringDays);
-    if (!days || !isStrictDay(recurringFirstDue)) co_return false;
+    const QString title = recurringTitle.trimmed();
+    if (!days || title.isEmpty() || recurringClient.isEmpty() || !isStrictDay(recurringFirstDue)) co_return false;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     std::exception_ptr error;
     try {
-        co_await addSupportRecurring(m_api, recurringClient, recurringKind, recurringTitle.trimmed(), *days,
+        co_await addSupportRecurring(m_api, recurringClient, recurringKind, title, *days,
                                      recurringFirstDue);
     } catch (...) {
         error = std::current_exception();

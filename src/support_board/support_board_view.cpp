@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,12 +29,24 @@ PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant, Pla
                     QWidget* parent) {
     return new PlazaButton(menuText(title), PlazaButtonStyle{variant, size}, parent);
 }
+namespace {
+// A one-pixel rule in the line colour of the current appearance.
+class Rule : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PlazaVisualStyle::line.resolve(PlazaTheme::instance().resolution()));
+    }
+};
+}  // namespace
+
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
+    auto* line = new Rule(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                            .arg(PlazaVisualStyle::line.resolve(PlazaTheme::instance().resolution()).name()));
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return line;
 }
 PlazaStatusPill* pill(const QString& text, PlazaPillTone tone, QWidget* parent) {

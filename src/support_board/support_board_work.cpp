@@ -60,6 +60,21 @@ private:
     bool m_selected = false;
 };
 
+// A board column: the subtle fill with round corners, from the current appearance.
+class BoardColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(resolved(PlazaVisualStyle::subtle));
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+    }
+};
+
 QListView* makeList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent) {
     auto* list = new QListView(parent);
     list->setModel(model);
@@ -69,6 +84,7 @@ QListView* makeList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, 
     list->setMouseTracking(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     plaza::ui::styleScrollBars(list);
@@ -225,6 +241,7 @@ void NativeSupportView::buildWork() {
     for (const auto& o : PlazaSupportViewState::layouts()) layoutLabels << o.label;
     w.layout = new PlazaSectionTabs(layoutLabels, QStringLiteral("List"), m_workPane);
     w.layout->setAccessibleName(QStringLiteral("Layout"));
+    w.layout->setFixedWidth(280);
     connect(w.layout, &PlazaSectionTabs::selectionChanged, this, [this](const QString& label) {
         for (const auto& o : PlazaSupportViewState::layouts())
             if (o.label == label) {
@@ -289,6 +306,8 @@ void NativeSupportView::buildWork() {
     });
     toolbar->addWidget(m_search);
     w.count = caption(PlazaSupportBoardModel::countText(0), m_workPane);
+    w.count->setAlignment(Qt::AlignVCenter);
+    w.count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     toolbar->addWidget(w.count);
     column->addLayout(toolbar);
 
@@ -577,12 +596,8 @@ void NativeSupportView::refreshRows() {
             }
             w.columnViews.clear();
             for (int c = 0; c < int(statuses.size()); ++c) {
-                auto* col = new QWidget(w.board);
+                auto* col = new BoardColumn(w.board);
                 col->setFixedWidth(250);
-                col->setObjectName(QStringLiteral("boardColumn"));
-                col->setAttribute(Qt::WA_StyledBackground);
-                col->setStyleSheet(QStringLiteral("#boardColumn { background: %1; border-radius: 14px; }")
-                                       .arg(PlazaVisualStyle::subtle.resolve(PlazaTheme::instance().resolution()).name()));
                 auto* v = new QVBoxLayout(col);
                 v->setContentsMargins(8, 10, 8, 8);
                 auto* head = new QHBoxLayout;
