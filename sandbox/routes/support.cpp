@@ -1,5 +1,6 @@
 // Sandbox: the support board, task detail, time, comments, files, saved views, recurring
 // deliverables and client pages.
+#include "core/generate.h"
 #include "ops_records_util.h"
 
 #include <QDate>
@@ -34,44 +35,11 @@ bool clientWritable(const QJsonObject& b, const QString& key) {
     return c >= 0 && clients.at(c).toObject().value("writable").toBool();
 }
 
-// --generate N: the board's tasks replaced by N made-up ones (deterministic).
-QJsonArray generatedTasks(int n, const QJsonArray& clients, const QString& today) {
-    static const char* const titles[] = {"Fix contact form", "Publish blog post", "Replace hero photo", "Monthly report",
-                                         "Check ad spend",   "Update holiday hours", "Audit tracking tags", "Refresh reviews"};
-    static const char* const statuses[] = {"To do", "In progress", "Needs review", "Done"};
-    static const char* const priorities[] = {"Urgent", "High", "Normal", "Low"};
-    static const char* const users[] = {"u-1", "u-2", "u-3", "u-4"};
-    const QDate base = QDate::fromString(today, Qt::ISODate);
-    QJsonArray out;
-    quint64 x = 0x9E3779B97F4A7C15ull;
-    auto next = [&x](quint32 bound) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return quint32(x % bound);
-    };
-    for (int i = 1; i <= n; ++i) {
-        const QJsonObject c = clients.at(qsizetype(next(quint32(clients.size())))).toObject();
-        const int offset = int(next(90)) - 30;
-        const QString due = next(10) == 0 ? QString() : base.addDays(offset).toString(Qt::ISODate);
-        out.append(QJsonObject{{"id", QStringLiteral("g-%1").arg(i)},
-                               {"title", QStringLiteral("%1 %2").arg(QLatin1String(titles[next(8)])).arg(i)},
-                               {"client", c.value("name")}, {"client_key", c.value("key")},
-                               {"description", "Generated for the benchmark."},
-                               {"status", statuses[next(4)]}, {"priority", priorities[next(4)]}, {"due_date", due},
-                               {"version", 1}, {"review_required", next(5) == 0},
-                               {"assignees", QJsonArray{users[next(4)]}}, {"tags", QJsonArray{"web"}},
-                               {"updated_at", base.addDays(-int(next(60))).toString(Qt::ISODate) + "T09:00:00Z"},
-                               {"position", double(i)}});
-    }
-    return out;
-}
-
 // The board as the signed-in user sees it: the pulse counted from the tasks, `me`, and the
 // saved views the user may see with their ownership.
 QJsonObject boardFor(PlazaSandboxState& state, const QString& user) {
     QJsonObject b = board(state);
-    if (state.generateRows > 0) b.insert("tasks", generatedTasks(state.generateRows, b.value("clients").toArray(), b.value("today").toString()));
+    if (state.generateRows > 0) b.insert("tasks", PlazaSandboxGenerate::supportTasks(state.generateRows, b.value("clients").toArray(), b.value("today").toString()));
     const QString today = b.value("today").toString();
     qint64 late = 0, dueToday = 0, review = 0;
     for (const QJsonValue& v : b.value("tasks").toArray()) {

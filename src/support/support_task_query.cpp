@@ -149,13 +149,22 @@ PlazaSupportTaskIndex::PlazaSupportTaskIndex(QList<PlazaSupportTask> tasks, cons
     : m_tasks(std::move(tasks)), m_collator(locale), m_orders(std::make_unique<Orders>()) {
     m_collator.setNumericMode(true);
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-    m_search.reserve(m_tasks.size());
-    m_byID.reserve(m_tasks.size());
-    for (int i = 0; i < int(m_tasks.size()); ++i) {
-        const PlazaSupportTask& t = m_tasks.at(i);
-        m_search.append(t.title + u' ' + t.description + u' ' + t.client);
-        if (!m_byID.contains(t.id)) m_byID.insert(t.id, i);
+}
+
+int PlazaSupportTaskIndex::indexOf(const QString& id) const {
+    if (m_byID.isEmpty() && !m_tasks.isEmpty()) {
+        m_byID.reserve(m_tasks.size());
+        for (int i = int(m_tasks.size()) - 1; i >= 0; --i) m_byID.insert(m_tasks.at(i).id, i);
     }
+    return m_byID.value(id, -1);
+}
+
+const QString& PlazaSupportTaskIndex::searchText(int i) const {
+    if (m_search.isEmpty() && !m_tasks.isEmpty()) {
+        m_search.reserve(m_tasks.size());
+        for (const PlazaSupportTask& t : m_tasks) m_search.append(t.title + u' ' + t.description + u' ' + t.client);
+    }
+    return m_search.at(i);
 }
 
 PlazaSupportTaskIndex::~PlazaSupportTaskIndex() = default;
@@ -175,11 +184,35 @@ const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
         for (const PlazaSupportTask& t : m_tasks) keys.push_back(m_collator.sortKey(t.title));
     }
     const int n = size();
+    enum class Kind { due, priority, updated, title, manual };
+    const Kind kind = sort == QLatin1String("priority") ? Kind::priority
+                      : sort == QLatin1String("updated") ? Kind::updated
+                      : sort == QLatin1String("title")   ? Kind::title
+                      : sort == QLatin1String("manual")  ? Kind::manual
+                                                         : Kind::due;
     // The sort's own key as a few plain values per task, so the comparison stays cheap.
     struct Key {
         int rank = 2;
+        int day = -1;  // the due key as yyyymmdd when it is a well-formed day, else -1
         double number = 0;
-        QString text;
+        QString text;  // due key, updated_at or the lower-cased title
+    };
+    // Well-formed days compare as numbers exactly as their texts compare; any other text falls
+    // back to the text comparison, so the order stays the plain text order of the due keys.
+    const auto dayNumber = [](const QString& d) {
+        if (d.size() != 10 || d.at(4) != u'-' || d.at(7) != u'-') return -1;
+        int v = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (i == 4 || i == 7) continue;
+            const char16_t c = d.at(i).unicode();
+            if (c < u'0' || c > u'9') return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const auto compareDue = [](const Key& x, const Key& y) {
+        if (x.day >= 0 && y.day >= 0) return x.day == y.day ? 0 : (x.day < y.day ? -1 : 1);
+        return x.text.compare(y.text);
     };
     std::vector<Key> k(static_cast<size_t>(n));
     static const QString noDate = QStringLiteral("9999");
@@ -187,24 +220,30 @@ const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
         const PlazaSupportTask& t = m_tasks.at(i);
         Key& key = k[size_t(i)];
         key.rank = priorityRank(t.priority);
-        if (sort == QLatin1String("updated")) key.text = t.updated_at.value_or(QString());
-        else if (sort == QLatin1String("title")) key.text = t.title.toLower();
-        else if (sort == QLatin1String("manual")) key.number = t.position.value_or(0);
-        else key.text = t.due_date.isEmpty() ? noDate : t.due_date;
+        switch (kind) {
+        case Kind::updated: key.text = t.updated_at.value_or(QString()); break;
+        case Kind::title: key.text = t.title.toLower(); break;
+        case Kind::manual: key.number = t.position.value_or(0); break;
+        case Kind::priority:
+        case Kind::due:
+            key.text = t.due_date.isEmpty() ? noDate : t.due_date;
+            key.day = dayNumber(key.text);
+            break;
+        }
     }
     const auto primary = [&](int a, int b) -> int {
         const Key& x = k[size_t(a)];
         const Key& y = k[size_t(b)];
-        if (sort == QLatin1String("priority")) {
+        switch (kind) {
+        case Kind::priority:
             if (x.rank != y.rank) return x.rank < y.rank ? -1 : 1;
-            const QString& dx = m_tasks.at(a).due_date.isEmpty() ? noDate : m_tasks.at(a).due_date;
-            const QString& dy = m_tasks.at(b).due_date.isEmpty() ? noDate : m_tasks.at(b).due_date;
-            return dx.compare(dy);
+            return compareDue(x, y);
+        case Kind::updated: return -x.text.compare(y.text);  // later first, none last
+        case Kind::title: return x.text.compare(y.text);
+        case Kind::manual: return x.number < y.number ? -1 : (y.number < x.number ? 1 : 0);
+        case Kind::due: break;
         }
-        if (sort == QLatin1String("updated")) return -x.text.compare(y.text);  // later first, none last
-        if (sort == QLatin1String("title")) return x.text.compare(y.text);
-        if (sort == QLatin1String("manual")) return x.number < y.number ? -1 : (y.number < x.number ? 1 : 0);
-        if (const int c = x.text.compare(y.text)) return c;
+        if (const int c = compareDue(x, y)) return c;
         return x.rank == y.rank ? 0 : (x.rank < y.rank ? -1 : 1);
     };
     QList<int> out(n);
@@ -220,24 +259,34 @@ const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
 QList<int> PlazaSupportTaskIndex::visible(const PlazaSupportViewState& state, const QString& today,
                                           const QString& meID) const {
     const Matcher match(state, today, meID);
+    const bool searching = !match.query.isEmpty();
     const int n = size();
     std::vector<char> kept(size_t(n), 0);
-    QSet<QString> topLevel;
+    bool anySubtask = false;
     for (int i = 0; i < n; ++i) {
         const PlazaSupportTask& t = m_tasks.at(i);
-        if (!match(t, &m_search.at(i))) continue;
+        if (!match(t, searching ? &searchText(i) : nullptr)) continue;
         kept[size_t(i)] = 1;
-        if (!isSubtask(t)) topLevel.insert(t.id);
+        anySubtask |= isSubtask(t);
     }
-    const bool subtasksMay = state.showSubtasks || !trimSpacesAndTabs(state.query).isEmpty() ||
-                             !state.assignees.isEmpty() || state.onlyMe || state.layout == QLatin1String("me");
-    for (int i = 0; i < n; ++i) {
-        if (!kept[size_t(i)]) continue;
-        const PlazaSupportTask& t = m_tasks.at(i);
-        if (!isSubtask(t)) continue;
-        if (!subtasksMay || (!state.showSubtasks && topLevel.contains(*t.parent_id))) kept[size_t(i)] = 0;
+    if (anySubtask) {
+        const bool subtasksMay = state.showSubtasks || !trimSpacesAndTabs(state.query).isEmpty() ||
+                                 !state.assignees.isEmpty() || state.onlyMe || state.layout == QLatin1String("me");
+        // A kept subtask is a row when subtasks may be rows and either they are shown, or its
+        // parent is not a top-level row itself (it did not match, or it is not on the board).
+        const auto parentListed = [&](const PlazaSupportTask& t) {
+            const int p = indexOf(*t.parent_id);
+            return p >= 0 && kept[size_t(p)] && !isSubtask(m_tasks.at(p));
+        };
+        for (int i = 0; i < n; ++i) {
+            if (!kept[size_t(i)]) continue;
+            const PlazaSupportTask& t = m_tasks.at(i);
+            if (!isSubtask(t)) continue;
+            if (!subtasksMay || (!state.showSubtasks && parentListed(t))) kept[size_t(i)] = 0;
+        }
     }
     QList<int> rows;
+    rows.reserve(n);
     for (const int i : order(state.sort))
         if (kept[size_t(i)]) rows.append(i);
     return rows;
@@ -268,16 +317,26 @@ QList<IndexGroup> PlazaSupportTaskIndex::groups(const QList<int>& rows, const QS
     if (group == QLatin1String("status")) order = board.statuses;
     else if (group == QLatin1String("priority")) order = board.priorities;
     else if (group == QLatin1String("due")) order = {"late", "today", "tomorrow", "week", "later", "none"};
-    QHash<QString, QList<int>> byKey;
+    // Keys in first-met order with their rows; the last key is tried first (rows come sorted,
+    // so runs of one key are common), then the few others.
+    QStringList seen;
+    QList<QList<int>> seenRows;
+    int last = -1;
     for (const int i : rows) {
         const QString key = keyOf(m_tasks.at(i));
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            it = byKey.insert(key, {});
-            if (!order.contains(key)) order.append(key);
+        if (last < 0 || seen.at(last) != key) {
+            last = int(seen.indexOf(key));
+            if (last < 0) {
+                seen.append(key);
+                seenRows.append(QList<int>());
+                last = int(seen.size()) - 1;
+                if (!order.contains(key)) order.append(key);
+            }
         }
-        it->append(i);
+        seenRows[last].append(i);
     }
+    QHash<QString, QList<int>> byKey;
+    for (int k = 0; k < int(seen.size()); ++k) byKey.insert(seen.at(k), seenRows.at(k));
     const auto labelOf = [&](const QString& key) -> QString {
         if (group == QLatin1String("status")) return key;
         if (group == QLatin1String("priority")) return key + QStringLiteral(" priority");

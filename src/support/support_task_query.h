@@ -65,7 +65,7 @@ public:
     const PlazaSupportTask& at(int i) const { return m_tasks.at(i); }
     int size() const { return int(m_tasks.size()); }
     // The first task of an id, or -1.
-    int indexOf(const QString& id) const { return m_byID.value(id, -1); }
+    int indexOf(const QString& id) const;
     const QCollator& collator() const { return m_collator; }
 
     // Every task in the order of a sort id (unknown ids sort by due date); made on first use.
@@ -83,10 +83,13 @@ public:
 
 private:
     int compareTitles(int a, int b) const;
+    const QString& searchText(int i) const;
     QList<PlazaSupportTask> m_tasks;
     QCollator m_collator;
-    QHash<QString, int> m_byID;
-    QList<QString> m_search;  // title, description and client, for the search
+    // Made on first use: the first index of each id, and the search texts (title, description
+    // and client).
+    mutable QHash<QString, int> m_byID;
+    mutable QList<QString> m_search;
     struct Orders;
     std::unique_ptr<Orders> m_orders;
 };

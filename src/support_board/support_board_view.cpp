@@ -90,6 +90,7 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
     });
     connect(m_model, &PlazaSupportBoardModel::viewChanged, this, [this] {
         refreshFrame();
+        refreshCalendar();
         refreshViewBar();
         refreshToolbar();
         refreshChips();

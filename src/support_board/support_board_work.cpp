@@ -659,6 +659,8 @@ void NativeSupportView::refreshRows() {
 
 void NativeSupportView::refreshCalendar() {
     Work& w = *m_work;
+    // Drawn only while the calendar is the layout; choosing it redraws it.
+    if (m_model->viewState().layout != QLatin1String("calendar")) return;
     const QLocale locale;
     const QDate month = m_model->calendarMonth();
     w.monthTitle->setText(locale.toString(month, QStringLiteral("MMMM yyyy")));
