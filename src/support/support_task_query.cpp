@@ -146,7 +146,11 @@ struct PlazaSupportTaskIndex::Orders {
 };
 
 PlazaSupportTaskIndex::PlazaSupportTaskIndex(QList<PlazaSupportTask> tasks, const QLocale& locale)
-    : m_tasks(std::move(tasks)), m_collator(locale), m_orders(std::make_unique<Orders>()) {
+    // The C locale compares code points, which ignores the numeric mode: its users get the
+    // English standard order, so "Item 2" still comes before "Item 10".
+    : m_tasks(std::move(tasks)),
+      m_collator(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale),
+      m_orders(std::make_unique<Orders>()) {
     m_collator.setNumericMode(true);
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }

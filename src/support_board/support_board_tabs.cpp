@@ -569,6 +569,14 @@ void NativeSupportView::refreshClients() {
 }
 
 void NativeSupportView::refreshClientDetail() {
+    if (auto* list = m_clientsPane->findChild<QListView*>(QStringLiteral("clientList"))) {
+        auto* model = static_cast<PlazaRecordListModel<PlazaSupportClient>*>(list->model());
+        const auto& key = m_model->selectedClientKey();
+        const int row = key ? model->indexOf(*key) : -1;
+        const QSignalBlocker block(list->selectionModel());
+        if (row >= 0) list->setCurrentIndex(model->index(row));
+        else list->clearSelection();
+    }
     auto* area = m_clientsPane->findChild<QScrollArea*>(QStringLiteral("clientDetail"));
     QVBoxLayout* v = nullptr;
     QWidget* content = scrollContent(area, &v);
@@ -715,9 +723,10 @@ void NativeSupportView::buildRecurring() {
     v->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setContentsMargins(24, 14, 24, 14);
-    head->addWidget(caption(QStringLiteral("One open task per recurring deliverable. Social posts always require review."),
-                            m_recurringPane));
-    head->addStretch(1);
+    auto* intro = caption(QStringLiteral("One open task per recurring deliverable. Social posts always require review."),
+                          m_recurringPane);
+    intro->setWordWrap(true);
+    head->addWidget(intro, 1);
     auto* add = new PlazaButton(QStringLiteral("Add deliverable"), QStringLiteral("plus"),
                                 PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, m_recurringPane);
     add->setObjectName(QStringLiteral("addDeliverable"));
@@ -772,7 +781,15 @@ void NativeSupportView::refreshRecurring() {
         }
         auto* symbol = new PlazaSymbolView(QStringLiteral("repeat"), 18, PlazaVisualStyle::blue, content);
         plaza::ui::setAccessibleHidden(symbol);
-        v->addWidget(row(content, {symbol, texts, nullptr, reviewPill, end}, false));
+        auto* line = new QWidget(content);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 6, 0, 6);
+        h->setSpacing(10);
+        h->addWidget(symbol);
+        h->addWidget(texts, 1);
+        if (reviewPill) h->addWidget(reviewPill);
+        if (end) h->addWidget(end);
+        v->addWidget(line);
     }
     v->addStretch(1);
     refreshBusy();

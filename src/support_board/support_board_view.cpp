@@ -111,7 +111,12 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
     connect(m_model, &PlazaSupportBoardModel::postsChanged, this, &NativeSupportView::refreshPosts);
     connect(m_model, &PlazaSupportBoardModel::clientChanged, this, &NativeSupportView::refreshClientDetail);
     plaza::ui::onThemeChange(this, [this] {
+        // Colours come from the theme when painted; what was set once follows here.
+        if (m_search) m_search->setStyleSheet(plaza::ui::fieldStyleSheet());
+        refreshViewBar();
         refreshRows();
+        refreshCalendar();
+        refreshDetail();
         update();
     });
     refreshFrame();

@@ -75,6 +75,63 @@ protected:
     }
 };
 
+// The toolbar's two arrangements: controls and search in one row when the width allows, else
+// the controls above the search field.
+class ToolbarRow : public QWidget {
+public:
+    explicit ToolbarRow(QWidget* parent) : QWidget(parent) {
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(24, 0, 24, 8);
+        m_grid->setHorizontalSpacing(10);
+        m_grid->setVerticalSpacing(8);
+        m_controlsBox = new QWidget(this);
+        controls = new QHBoxLayout(m_controlsBox);
+        controls->setContentsMargins(0, 0, 0, 0);
+        controls->setSpacing(10);
+        m_searchBox = new QWidget(this);
+        search = new QHBoxLayout(m_searchBox);
+        search->setContentsMargins(0, 0, 0, 0);
+        search->setSpacing(10);
+    }
+    void arrange() {
+        const int needed = m_controlsBox->sizeHint().width() + m_searchBox->sizeHint().width() + 48 + 18;
+        const bool oneRow = width() >= needed;
+        if (m_placed && oneRow == m_oneRow) return;
+        m_placed = true;
+        m_oneRow = oneRow;
+        m_grid->removeWidget(m_controlsBox);
+        m_grid->removeWidget(m_searchBox);
+        m_grid->addWidget(m_controlsBox, 0, 0, Qt::AlignLeft);
+        if (oneRow) {
+            m_grid->addWidget(m_searchBox, 0, 1, Qt::AlignRight);
+            m_grid->setColumnStretch(1, 1);
+        } else {
+            m_grid->addWidget(m_searchBox, 1, 0, Qt::AlignLeft);
+            m_grid->setColumnStretch(1, 0);
+        }
+    }
+    QSize minimumSizeHint() const override {
+        const QSize c = m_controlsBox->minimumSizeHint();
+        const QSize s = m_searchBox->minimumSizeHint();
+        return {qMax(c.width(), s.width()) + 48, c.height() + s.height() + 16};
+    }
+    QHBoxLayout* controls;
+    QHBoxLayout* search;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    QGridLayout* m_grid;
+    QWidget* m_controlsBox;
+    QWidget* m_searchBox;
+    bool m_placed = false;
+    bool m_oneRow = true;
+};
+
 QListView* makeList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent) {
     auto* list = new QListView(parent);
     list->setModel(model);
@@ -233,15 +290,15 @@ void NativeSupportView::buildWork() {
     bar->addWidget(w.options);
     column->addLayout(bar);
 
-    // Toolbar
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(24, 0, 24, 8);
-    toolbar->setSpacing(10);
+    // Toolbar: one row when it fits, else the controls above the search field.
+    auto* toolbarHost = new ToolbarRow(m_workPane);
+    auto* toolbar = toolbarHost->controls;
     QStringList layoutLabels;
     for (const auto& o : PlazaSupportViewState::layouts()) layoutLabels << o.label;
     w.layout = new PlazaSectionTabs(layoutLabels, QStringLiteral("List"), m_workPane);
     w.layout->setAccessibleName(QStringLiteral("Layout"));
-    w.layout->setFixedWidth(280);
+    w.layout->setMinimumWidth(qMax(330, w.layout->sizeHint().width()));
+    w.layout->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(w.layout, &PlazaSectionTabs::selectionChanged, this, [this](const QString& label) {
         for (const auto& o : PlazaSupportViewState::layouts())
             if (o.label == label) {
@@ -291,7 +348,6 @@ void NativeSupportView::buildWork() {
         m_model->setViewState(s);
     });
     toolbar->addWidget(w.subtasks);
-    toolbar->addStretch(1);
     m_search = new QLineEdit(m_workPane);
     m_search->setPlaceholderText(QStringLiteral("Search tasks or clients"));
     m_search->setAccessibleName(QStringLiteral("Search tasks or clients"));
@@ -304,12 +360,13 @@ void NativeSupportView::buildWork() {
         s.query = text;
         m_model->setViewState(s);
     });
-    toolbar->addWidget(m_search);
     w.count = caption(PlazaSupportBoardModel::countText(0), m_workPane);
     w.count->setAlignment(Qt::AlignVCenter);
     w.count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    toolbar->addWidget(w.count);
-    column->addLayout(toolbar);
+    toolbarHost->search->addWidget(m_search);
+    toolbarHost->search->addWidget(w.count);
+    toolbarHost->arrange();
+    column->addWidget(toolbarHost);
 
     // Chips
     w.chipsArea = new QScrollArea(m_workPane);
@@ -352,8 +409,11 @@ void NativeSupportView::buildWork() {
     w.columns->setSpacing(14);
     boardScroll->setWidget(w.board);
     w.collection->addWidget(boardScroll);
-    // Calendar
-    w.calendar = new QWidget(w.collection);
+    // Calendar (it scrolls when the window is short)
+    auto* calendarScroll = new QScrollArea(w.collection);
+    calendarScroll->setWidgetResizable(true);
+    calendarScroll->setFrameShape(QFrame::NoFrame);
+    w.calendar = new QWidget(calendarScroll);
     auto* cal = new QVBoxLayout(w.calendar);
     cal->setContentsMargins(0, 0, 0, 0);
     cal->setSpacing(0);
@@ -415,8 +475,10 @@ void NativeSupportView::buildWork() {
     w.dayList = makeList(w.dayRows, new PlazaSupportRowDelegate(this), w.dayStack);
     w.dayList->setAccessibleName(QStringLiteral("Tasks of the day"));
     w.dayStack->addWidget(w.dayList);
+    w.dayStack->setMinimumHeight(240);
     cal->addWidget(w.dayStack, 1);
-    w.collection->addWidget(w.calendar);
+    calendarScroll->setWidget(w.calendar);
+    w.collection->addWidget(calendarScroll);
     // Me
     w.meStack = new QStackedWidget(w.collection);
     w.meRows = new PlazaSupportRowsModel(*m_model, this);
@@ -462,6 +524,7 @@ void NativeSupportView::refreshViewBar() {
     const char* views[3] = {"late", "review", "today"};
     for (int i = 0; i < 3; ++i)
         static_cast<PulseTile*>(w.pulse[i])->set(counts[i], m_model->activeViewID() == QLatin1String(views[i]));
+    w.options->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle")));
     w.switcher->setText(menuText(m_model->currentViewName()));
     w.switcher->setIcon(PlazaIcons::icon(m_model->currentViewSymbol()));
     while (QLayoutItem* item = w.pills->takeAt(0)) {
