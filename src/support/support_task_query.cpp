@@ -252,11 +252,35 @@ const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
     };
     QList<int> out(n);
     for (int i = 0; i < n; ++i) out[i] = i;
-    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
-        if (const int c = primary(a, b)) return c < 0;
+    // When every due key is a well-formed day (or none), the due and priority keys fold into one
+    // number that orders exactly as they do; else the keys are compared one by one.
+    bool folded = kind == Kind::due || kind == Kind::priority;
+    std::vector<qint64> fold;
+    if (folded) {
+        fold.resize(size_t(n));
+        for (int i = 0; i < n && folded; ++i) {
+            const Key& key = k[size_t(i)];
+            const qint64 day = m_tasks.at(i).due_date.isEmpty() ? 99999999 : key.day;
+            if (day < 0) folded = false;
+            else fold[size_t(i)] = kind == Kind::due ? day * 4 + key.rank : qint64(key.rank) * 100000000 + day;
+        }
+    }
+    const auto tieBreak = [&](int a, int b) {
         if (const int c = compareTitles(a, b)) return c < 0;
         return m_tasks.at(a).id < m_tasks.at(b).id;
-    });
+    };
+    if (folded) {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+            const qint64 x = fold[size_t(a)], y = fold[size_t(b)];
+            if (x != y) return x < y;
+            return tieBreak(a, b);
+        });
+    } else {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+            if (const int c = primary(a, b)) return c < 0;
+            return tieBreak(a, b);
+        });
+    }
     return m_orders->bySort.emplace(sort, std::move(out)).first->second;
 }
 

@@ -217,6 +217,11 @@ TEST(SupportTaskQuery, OrderIsStrictAndLocalized) {
     EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(due, "due", kLocale)), (QStringList{"early", "urgent", "odd", "low", "none"}));
     EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(due, "priority", kLocale)),
               (QStringList{"urgent", "odd", "none", "early", "low"}));
+    // A due text that is not a day keeps the plain text order of the keys.
+    QList<PlazaSupportTask> odd = due;
+    odd.append(task("text", "F", "To do", "2026-1-5", "Low"));
+    EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(odd, "due", kLocale)),
+              (QStringList{"early", "urgent", "odd", "low", "text", "none"}));
     due[1].updated_at = "2026-03-02T00:00:00Z";
     due[2].updated_at = "2026-03-05T00:00:00Z";
     EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(due, "updated", kLocale)).mid(0, 2), (QStringList{"odd", "low"}));
