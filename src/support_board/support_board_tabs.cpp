@@ -28,24 +28,25 @@ PlazaPillTone toneOfStatus(const QString& status) {
     return PlazaPillTone::neutral;
 }
 
+// A row of widgets; a null entry is a flexible space, and a widget marked "grows" takes the
+// room instead (a text that wraps).
 QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stretchEnd = true) {
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     for (QWidget* c : widgets) {
-        if (c) h->addWidget(c);
+        if (c) h->addWidget(c, c->property("grows").toBool() ? 1 : 0);
         else h->addStretch(1);
     }
     if (stretchEnd) h->addStretch(1);
     return w;
 }
 
-QToolButton* menuButton(const QString& title, const QStringList& items, std::function<void(const QString&)> choose,
+PlazaButton* menuButton(const QString& title, const QStringList& items, std::function<void(const QString&)> choose,
                         QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setText(menuText(title));
-    b->setPopupMode(QToolButton::InstantPopup);
+    auto* b = new PlazaButton(menuText(title), QStringLiteral("chevron.down"),
+                              PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::xsmall}, parent);
     auto* menu = new QMenu(b);
     for (const QString& item : items)
         QObject::connect(menu->addAction(menuText(item)), &QAction::triggered, b, [choose, item] { choose(item); });
@@ -169,12 +170,13 @@ void NativeSupportView::refreshDetail() {
                                          16, PlazaVisualStyle::muted, content);
         auto* name = label(sub.title, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, content);
         name->setWordWrap(true);
+        name->setProperty("grows", true);
         auto* menu = menuButton(sub.status, board.statuses, [this, sub](const QString& s) {
             PlazaSupportBoardModel::spawn(m_model->update(sub, QStringLiteral("status"), s));
         }, content);
         menu->setAccessibleName(QStringLiteral("Status of ") + sub.title);
         enableWhen(menu, [this, writable] { return !m_model->busy() && writable; });
-        v->addWidget(row(content, {mark, name, nullptr, menu}, false));
+        v->addWidget(row(content, {mark, name, menu}, false));
     }
     if (writable) {
         auto* edit = field(QStringLiteral("New subtask"), m_model->subtaskTitle, content);
@@ -206,11 +208,12 @@ void NativeSupportView::refreshDetail() {
         tv->addWidget(label(f.name, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, texts));
         const QString size = f.size == 0 ? QStringLiteral("Zero bytes") : locale.formattedDataSize(f.size);
         tv->addWidget(caption(size + QStringLiteral(" · ") + f.author, texts));
+        texts->setProperty("grows", true);
         auto* save = button(QStringLiteral("Save…"));
         save->setAccessibleName(QStringLiteral("Save ") + f.name);
         connect(save, &QPushButton::clicked, this, [this, f] { saveFile(f); });
         v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("paperclip"), 16, PlazaVisualStyle::muted, content),
-                                   texts, nullptr, save},
+                                   texts, save},
                          false));
     }
     if (writable) {
@@ -286,6 +289,7 @@ void NativeSupportView::refreshDetail() {
         v->addWidget(row(content, {comment, postButton}, false));
     }
     v->addStretch(1);
+    chainAfter(m_list, content);
 }
 
 void NativeSupportView::saveFile(const PlazaSupportFile& file) {
@@ -467,6 +471,7 @@ void NativeSupportView::refreshPostDetail() {
         v->addWidget(caption(QStringLiteral("Publishing from Plaza is not configured yet."), content));
     }
     if (body.isEmpty()) v->addStretch(1);
+    chainAfter(m_postsPane->findChild<QListView*>(QStringLiteral("postList")), content);
 }
 
 void NativeSupportView::confirmApproval(const PlazaReviewPost& post) {
@@ -712,6 +717,7 @@ void NativeSupportView::refreshClientDetail() {
         v->addWidget(row(content, {save}));
     }
     v->addStretch(1);
+    chainAfter(m_clientsPane->findChild<QListView*>(QStringLiteral("clientList")), content);
 }
 
 // ---- recurring

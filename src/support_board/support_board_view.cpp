@@ -52,6 +52,16 @@ QFrame* divider(QWidget* parent) {
 PlazaStatusPill* pill(const QString& text, PlazaPillTone tone, QWidget* parent) {
     return new PlazaStatusPill(text, tone, parent);
 }
+void chainAfter(QWidget* anchor, QWidget* root) {
+    if (!anchor || !root) return;
+    QWidget* previous = anchor;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow()) continue;
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 QString menuText(const QString& text) {
     QString out = text;
     return out.replace(QLatin1Char('&'), QStringLiteral("&&"));

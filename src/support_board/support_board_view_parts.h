@@ -67,6 +67,9 @@ PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant = Pl
 QFrame* divider(QWidget* parent = nullptr);
 QString pillToneText(int tone);
 PlazaStatusPill* pill(const QString& text, PlazaPillTone tone, QWidget* parent = nullptr);
+// Puts the focusable widgets under `root` (in creation order) right after `anchor` in the
+// focus chain, so a pane rebuilt later is reached from the list beside it, not at the end.
+void chainAfter(QWidget* anchor, QWidget* root);
 // "&" doubled for menu and button texts.
 QString menuText(const QString& text);
 }  // namespace PlazaSupportUI

@@ -11,7 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
-#include <QToolButton>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 TEST(ApplicationSupport, PaletteWebsitesThenWorkAndAStatusChange) {
@@ -67,15 +67,16 @@ TEST(ApplicationSupport, PaletteWebsitesThenWorkAndAStatusChange) {
     EXPECT_EQ(board->model().selectedTask(), QString("t8"));
 
     // Its status menu: "In progress".
-    QToolButton* status = nullptr;
+    QPushButton* status = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (auto* b : board->detailPane()->findChildren<QToolButton*>())
+        for (auto* b : board->detailPane()->findChildren<QPushButton*>())
             if (b->isVisible() && b->accessibleName() == QLatin1String("Status") && b->isEnabled()) status = b;
         return status != nullptr;
     }));
     QAction* inProgress = nullptr;
     for (QAction* a : status->menu()->actions())
         if (a->text() == QLatin1String("In progress")) inProgress = a;
+    EXPECT_EQ(status->menu()->actions().size(), 4) << "the board's statuses";
     ASSERT_TRUE(inProgress);
     inProgress->trigger();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
