@@ -162,8 +162,6 @@ PLAZA_SANDBOX_ROUTES(support) {
         const qsizetype i = indexOf(tasks, req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This task"));
         QJsonObject task = tasks.at(i).toObject();
-        if (!clientWritable(b, task.value("client_key").toString()))
-            return PlazaHttpResponse::error(403, QStringLiteral("You cannot change work for this client."));
         const QJsonObject in = req.json();
         if (in.value("version").toInteger() != task.value("version").toInteger())
             return PlazaHttpResponse::error(409, QStringLiteral("Someone changed this task. Reload and try again."));

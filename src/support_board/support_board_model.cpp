@@ -526,7 +526,6 @@ QCoro::Task<void> PlazaSupportBoardModel::load() {
     QPointer<PlazaSupportBoardModel> self(this);
     const quint64 generation = ++m_boardGeneration;
     ++m_boardLoads;
-    emit boardChanged();
     std::exception_ptr error;
     std::optional<PlazaSupportBoard> reply;
     try {
@@ -541,7 +540,6 @@ QCoro::Task<void> PlazaSupportBoardModel::load() {
         if (reply) applyBoard(std::move(*reply));
         else handle(error);
     }
-    emit boardChanged();
     if (m_tab == QLatin1String("Posts")) co_await loadPosts();
 }
 
