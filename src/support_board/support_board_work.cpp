@@ -573,6 +573,10 @@ void NativeSupportView::refreshToolbar() {
     const QSignalBlocker b1(w.done), b2(w.subtasks);
     w.done->setChecked(s.showDone);
     w.subtasks->setChecked(s.showSubtasks);
+    // A toggle that stays pressed while on: the filled style.
+    for (PlazaButton* toggle : {w.done, w.subtasks})
+        toggle->setButtonStyle({toggle->isChecked() ? PlazaButtonStyle::Variant::secondary : PlazaButtonStyle::Variant::outline,
+                                PlazaButtonStyle::Size::small});
     if (m_search->text() != s.query) m_search->setText(s.query);
     refreshLayout();
 }

@@ -355,3 +355,46 @@ TEST(SupportBoardModel, MembersKeepTheirViewsPrivate) {
     b.model->setViewState(me);
     for (const auto& s : b.model->meSections()) EXPECT_NE(s.id, "approve");
 }
+
+// An administrator's views: saved shared, made the default, changed and saved for everyone,
+// renamed, then deleted (the default goes with it and the board falls back to everything).
+TEST(SupportBoardModel, AdministratorsViewLifecycle) {
+    Board b;
+    b.model->applyView("late");
+    PlazaSupportViewState s = b.model->viewState();
+    s.sort = "title";
+    b.model->setViewState(s);
+    EXPECT_EQ(b.model->viewChanges(), QStringList{"sort"});
+    b.model->prepareCreateSheet();
+    b.model->saveViewName = "Late by name";
+    b.model->saveViewShared = true;
+    ASSERT_TRUE(runTask(b.model->saveView(std::nullopt)));
+    const auto saved = b.model->activeSaved();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->shared);
+    EXPECT_TRUE(b.model->viewChanges().isEmpty());
+    b.model->setDefaultView();
+    EXPECT_EQ(PlazaSupportViewMemory(&b.settings).defaultView(), saved->id);
+
+    s = b.model->viewState();
+    s.showDone = true;
+    b.model->setViewState(s);
+    b.client.server.clearRequests();
+    runTask(b.model->updateView(*b.model->activeSaved()));
+    ASSERT_EQ(writes(b.client.server).size(), 1);
+    EXPECT_EQ(writes(b.client.server).first().method, "PATCH");
+    EXPECT_TRUE(b.model->viewChanges().isEmpty());
+    EXPECT_TRUE(PlazaSupportViewState::fromConfig(b.model->activeSaved()->config).showDone);
+
+    b.model->prepareRenameSheet(*b.model->activeSaved());
+    b.model->saveViewName = "Late, by name";
+    ASSERT_TRUE(runTask(b.model->saveView(b.model->activeSaved())));
+    EXPECT_EQ(b.model->currentViewName(), "Late, by name");
+
+    runTask(b.model->deleteView(*b.model->activeSaved()));
+    EXPECT_EQ(b.model->activeViewID(), "everything");
+    EXPECT_EQ(b.model->viewState(), PlazaSupportViewState::base());
+    EXPECT_FALSE(b.model->defaultViewID());
+    EXPECT_FALSE(PlazaSupportViewMemory(&b.settings).defaultView());
+    EXPECT_FALSE(b.model->busy());
+}
