@@ -67,7 +67,7 @@ QWidget* scrollContent(QScrollArea* area, QVBoxLayout** layout) {
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(22, 22, 22, 22);
     v->setSpacing(16);
-    delete area->takeWidget();
+    plazaSupportDiscard(area->takeWidget());
     area->setWidget(content);
     *layout = v;
     return content;
@@ -330,7 +330,7 @@ void NativeSupportView::refreshPosts() {
     const auto& feed = m_model->postsFeed();
     if (!feed) {
         while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
+            plazaSupportDiscard(item->widget());
             delete item;
         }
         if (!m_model->error().isEmpty() && !m_model->postsLoading())
@@ -343,7 +343,7 @@ void NativeSupportView::refreshPosts() {
     }
     if (!list) {
         while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
+            plazaSupportDiscard(item->widget());
             delete item;
         }
         auto* notice = new PlazaNoticeBanner(QString(), QStringLiteral("checkmark.seal.fill"), PlazaPillTone::good, m_postsPane);

@@ -229,7 +229,7 @@ void NativeSupportView::refreshFrame() {
         if (auto* w = qobject_cast<PlazaIconTab*>(m_tabRow->itemAt(i)->widget())) shown << w->text();
     if (shown != buttons) {
         while (QLayoutItem* item = m_tabRow->takeAt(0)) {
-            delete item->widget();
+            plazaSupportDiscard(item->widget());
             delete item;
         }
         static const QHash<QString, QString> symbols{{"Work", "checklist"},       {"Posts", "text.badge.checkmark"},

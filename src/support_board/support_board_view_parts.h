@@ -58,6 +58,15 @@ struct NativeSupportView::Work {
     bool syncing = false;
 };
 
+// Removes a widget that a rebuild replaces. It goes later, not at once: the button whose click
+// caused the rebuild may still be inside its click handler.
+inline void plazaSupportDiscard(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 namespace PlazaSupportUI {
 PlazaLabel* label(const QString& text, const QFont& font = PlazaTokens::Typeface::body(),
                   const PlazaColor& color = PlazaTokens::foreground, QWidget* parent = nullptr);

@@ -528,7 +528,7 @@ void NativeSupportView::refreshViewBar() {
     w.switcher->setText(menuText(m_model->currentViewName()));
     w.switcher->setIcon(PlazaIcons::icon(m_model->currentViewSymbol()));
     while (QLayoutItem* item = w.pills->takeAt(0)) {
-        delete item->widget();
+        plazaSupportDiscard(item->widget());
         delete item;
     }
     const auto saved = m_model->activeSaved();
@@ -584,7 +584,7 @@ void NativeSupportView::refreshToolbar() {
 void NativeSupportView::refreshChips() {
     Work& w = *m_work;
     while (QLayoutItem* item = w.chips->takeAt(0)) {
-        delete item->widget();
+        plazaSupportDiscard(item->widget());
         delete item;
     }
     const auto chips = m_model->chips();
@@ -636,9 +636,10 @@ void NativeSupportView::refreshRows() {
     w.rows->setItems(items);
     const bool empty = items.isEmpty() && m_model->board();
     if (empty) {
-        delete w.listEmpty->layout()->takeAt(0);
-        const auto children = w.listEmpty->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        qDeleteAll(children);
+        while (QLayoutItem* item = w.listEmpty->layout()->takeAt(0)) {
+            plazaSupportDiscard(item->widget());
+            delete item;
+        }
         PlazaEmptyState* state = nullptr;
         if (s.hasFilters())
             state = new PlazaEmptyState(QStringLiteral("No tasks match this view"),
@@ -658,7 +659,7 @@ void NativeSupportView::refreshRows() {
         const QStringList& statuses = m_model->board()->statuses;
         if (w.columnViews.size() != statuses.size()) {
             while (QLayoutItem* item = w.columns->takeAt(0)) {
-                delete item->widget();
+                plazaSupportDiscard(item->widget());
                 delete item;
             }
             w.columnViews.clear();
