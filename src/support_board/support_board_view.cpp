@@ -242,6 +242,14 @@ void NativeSupportView::refreshFrame() {
             m_tabRow->addWidget(tab);
         }
         m_tabRow->addStretch(1);
+        // The tabs come first in the focus chain, before the header's buttons.
+        QWidget* previous = nullptr;
+        for (int i = 0; i < m_tabRow->count(); ++i)
+            if (QWidget* w = m_tabRow->itemAt(i)->widget()) {
+                if (previous) QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
+        if (previous) QWidget::setTabOrder(previous, m_refreshButton);
     }
     for (int i = 0; i < m_tabRow->count(); ++i)
         if (auto* w = qobject_cast<PlazaIconTab*>(m_tabRow->itemAt(i)->widget())) {

@@ -603,6 +603,7 @@ void NativeSupportView::refreshChips() {
         w.chips->addWidget(clear);
     }
     w.chips->addStretch(1);
+    chainAfter(m_search, w.chipsArea->widget());
 }
 
 void NativeSupportView::refreshLayout() {
@@ -690,6 +691,7 @@ void NativeSupportView::refreshRows() {
                 w.columns->addWidget(col);
             }
             w.columns->addStretch(1);
+            chainAfter(m_search, w.board);
         }
         QList<QList<Item>> perColumn(statuses.size());
         for (const int i : m_model->visibleRows()) {

@@ -11,6 +11,8 @@
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -134,4 +136,27 @@ TEST(SupportBoardView, SavedFilesTakeASafeName) {
     QFile saved(p.dir.filePath("saved.txt"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "alias x=y");
+}
+
+// From the search field the keyboard reaches the task list and then the detail beside it,
+// though the detail is rebuilt after the page was made.
+TEST(SupportBoardView, KeyboardReachesListAndDetail) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    p.view->model().setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().selectedDetail().has_value(); }));
+    QCoreApplication::processEvents();
+    p.view->activateWindow();
+    p.view->searchField()->setFocus();
+    bool list = false;
+    bool status = false;
+    for (int i = 0; i < 40 && !status; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* f = QApplication::focusWidget();
+        list |= f == p.view->taskList();
+        status |= list && f && f->accessibleName() == QLatin1String("Status");
+    }
+    EXPECT_TRUE(list);
+    EXPECT_TRUE(status);
 }
