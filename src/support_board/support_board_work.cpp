@@ -60,6 +60,51 @@ private:
     bool m_selected = false;
 };
 
+// A filter chip: its label and a remove mark in blue on a faint blue capsule; pressing it removes
+// the filter.
+class ChipButton : public QAbstractButton {
+public:
+    ChipButton(const QString& label, QWidget* parent = nullptr) : QAbstractButton(parent), m_label(label) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setToolTip((QStringLiteral("Remove filter ") + label).toHtmlEscaped());
+        setAccessibleName(QStringLiteral("Remove filter ") + label);
+    }
+    QSize sizeHint() const override {
+        return {plaza::ui::textWidth(font(), m_label) + 9 + 4 + 10 + 9, 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor blue = resolved(PlazaVisualStyle::blue);
+        QColor fill = blue;
+        fill.setAlphaF(underMouse() ? 0.16 : 0.09);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        if (hasFocus()) plaza::ui::paintFocusRing(&p, r, r.height() / 2);
+        p.setFont(font());
+        p.setPen(blue);
+        const int textWidth = plaza::ui::textWidth(font(), m_label);
+        p.drawText(QRectF(9, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+        PlazaIcons::paint(&p, QRectF(9 + textWidth + 4, (height() - 10) / 2.0, 10, 10), QStringLiteral("xmark"), blue);
+    }
+    void enterEvent(QEnterEvent* e) override {
+        QAbstractButton::enterEvent(e);
+        update();
+    }
+    void leaveEvent(QEvent* e) override {
+        QAbstractButton::leaveEvent(e);
+        update();
+    }
+
+private:
+    QString m_label;
+};
+
 // A board column: the subtle fill with round corners, from the current appearance.
 class BoardColumn : public QWidget {
 public:
@@ -590,10 +635,8 @@ void NativeSupportView::refreshChips() {
     const auto chips = m_model->chips();
     w.chipsArea->setVisible(!chips.isEmpty());
     for (const PlazaSupportFilterChip& chip : chips) {
-        auto* b = new PlazaButton(menuText(chip.label), QStringLiteral("xmark"),
-                                  PlazaButtonStyle{PlazaButtonStyle::Variant::secondary, PlazaButtonStyle::Size::xsmall});
-        b->setToolTip((QStringLiteral("Remove filter ") + chip.label).toHtmlEscaped());
-        b->setAccessibleName(QStringLiteral("Remove filter ") + chip.label);
+        auto* b = new ChipButton(chip.label);
+        b->setFont(PlazaTokens::Typeface::system(12, QFont::Medium));
         connect(b, &QPushButton::clicked, this, [this, chip] { m_model->removeChip(chip); });
         w.chips->addWidget(b);
     }
