@@ -365,8 +365,10 @@ void NativeSupportView::refreshPosts() {
         list->setObjectName(QStringLiteral("postList"));
         list->setAccessibleName(QStringLiteral("Posts waiting for review"));
         list->setModel(model);
-        list->setItemDelegate(new PlazaListDelegate(list));
+        list->setItemDelegate(new PlazaSupportReviewDelegate(list));
         list->setFrameShape(QFrame::NoFrame);
+        list->setMouseTracking(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
             if (i.isValid()) m_model->setSelectedPostID(i.data(PlazaKeyedListModel::KeyRole).toString());
         });

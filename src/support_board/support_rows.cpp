@@ -4,6 +4,7 @@
 #include "design/theme.h"
 #include "design/tones.h"
 #include "design/widgets.h"
+#include "screenkit/keyed_list_model.h"
 #include "support_board/support_board_model.h"
 
 #include <QPainter>
@@ -233,5 +234,63 @@ void PlazaSupportCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     }
     if (t.priority == QLatin1String("Urgent")) PlazaSupportLook::paintPill(p, x, lineY, t.priority, 4);
     else if (t.priority == QLatin1String("High")) PlazaSupportLook::paintPill(p, x, lineY, t.priority, 3);
+    p->restore();
+}
+
+// ---- review posts
+
+QSize PlazaSupportReviewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const int width = option.rect.width() - 32;
+    const bool twoLines = width > 0 && QFontMetrics(font(14, QFont::Medium))
+                                              .horizontalAdvance(index.data(Qt::DisplayRole).toString()) > width;
+    return {option.rect.width(), twoLines ? 78 : 58};
+}
+
+void PlazaSupportReviewDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(option.rect).adjusted(6, 2, -6, -2);
+    if (option.state & QStyle::State_Selected) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(color(PlazaTokens::selectedRow));
+        p->drawRoundedRect(box, 8, 8);
+    } else if (option.state & QStyle::State_MouseOver) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(color(PlazaTokens::accent));
+        p->drawRoundedRect(box, 8, 8);
+    }
+    if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, box, 8);
+    const QRect text = option.rect.adjusted(16, 6, -16, -6);
+    const QFont titleFont = font(14, QFont::Medium);
+    p->setFont(titleFont);
+    p->setPen(color(PlazaVisualStyle::ink));
+    const QFontMetrics fm(titleFont);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    // Two lines at most: the first that fits, the rest elided.
+    QString first = title;
+    QString second;
+    if (fm.horizontalAdvance(title) > text.width()) {
+        int cut = int(title.size());
+        while (cut > 0 && fm.horizontalAdvance(title.left(cut)) > text.width()) cut = int(title.lastIndexOf(u' ', cut - 1));
+        if (cut <= 0) cut = int(title.size());
+        first = title.left(cut);
+        second = fm.elidedText(title.mid(cut).trimmed(), Qt::ElideRight, text.width());
+    }
+    p->drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(first, Qt::ElideRight, text.width()));
+    int y = text.top() + 20;
+    if (!second.isEmpty()) {
+        p->drawText(QRect(text.left(), y, text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, second);
+    }
+    y = text.top() + (second.isEmpty() ? 32 : 52);
+    const QFont small = font(12);
+    p->setFont(small);
+    p->setPen(color(PlazaVisualStyle::muted));
+    const QString client = QFontMetrics(small).elidedText(index.data(PlazaKeyedListModel::SubtitleRole).toString(),
+                                                          Qt::ElideRight, text.width() / 2);
+    p->drawText(QPoint(text.left(), y + 4), client);
+    const QString status = index.data(PlazaKeyedListModel::TrailingRole).toString();
+    PlazaSupportLook::paintPill(p, text.left() + plaza::ui::textWidth(small, client) + 6, y, status,
+                                status == QLatin1String("Run failed") ? 4 : 3);
     p->restore();
 }

@@ -56,6 +56,16 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// Paints a row of the posts review list (a keyed list model's title, client and status text):
+// the title on up to two lines, the client and the status as a pill.
+class PlazaSupportReviewDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
 namespace PlazaSupportLook {
 // The status pill's tone index (0 neutral, 1 info, 2 good, 3 warn, 4 bad).
 int statusTone(const QString& status);
