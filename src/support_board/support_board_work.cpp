@@ -698,8 +698,12 @@ void NativeSupportView::refreshRows() {
         w.listEmpty->layout()->addWidget(state);
     }
     w.listStack->setCurrentIndex(empty ? 1 : 0);
-    // Board: one column per status, each a painted list that builds only the cards in view.
-    if (s.layout == QLatin1String("board") && m_model->board()) {
+    // Board: one column per status, each a painted list that builds only the cards in view. Its
+    // cards point into the current board's tasks, so they are dropped while it is not shown.
+    if (s.layout != QLatin1String("board") || !m_model->board()) {
+        for (auto& [list, model] : w.columnViews)
+            if (model->rowCount() > 0) model->setItems({});
+    } else {
         const QStringList& statuses = m_model->board()->statuses;
         if (w.columnViews.size() != statuses.size()) {
             while (QLayoutItem* item = w.columns->takeAt(0)) {
@@ -772,8 +776,12 @@ void NativeSupportView::refreshRows() {
 
 void NativeSupportView::refreshCalendar() {
     Work& w = *m_work;
-    // Drawn only while the calendar is the layout; choosing it redraws it.
-    if (m_model->viewState().layout != QLatin1String("calendar")) return;
+    // Drawn only while the calendar is the layout; choosing it redraws it. Its rows point into
+    // the current board's tasks, so they are dropped while it is not shown.
+    if (m_model->viewState().layout != QLatin1String("calendar")) {
+        if (w.dayRows->rowCount() > 0) w.dayRows->setItems({});
+        return;
+    }
     const QLocale locale;
     const QDate month = m_model->calendarMonth();
     w.monthTitle->setText(locale.toString(month, QStringLiteral("MMMM yyyy")));

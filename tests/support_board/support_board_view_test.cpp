@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -159,4 +160,25 @@ TEST(SupportBoardView, KeyboardReachesListAndDetail) {
     }
     EXPECT_TRUE(list);
     EXPECT_TRUE(status);
+}
+
+// Rows of layouts not shown never point into a board that was replaced: after the calendar and
+// the board were drawn, a smaller board and a new selection are safe.
+TEST(SupportBoardView, HiddenLayoutsLetGoOfOldRows) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    for (const char* layout : {"calendar", "board", "list"}) {
+        PlazaSupportViewState s = p.view->model().viewState();
+        s.layout = layout;
+        p.view->model().setViewState(s);
+        QCoreApplication::processEvents();
+    }
+    PlazaSupportBoard small = *p.view->model().board();
+    small.tasks = small.tasks.mid(0, 1);
+    p.view->model().showBoard(small);
+    p.view->model().setSelectedTask(small.tasks.first().id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.view->model().task()->id, small.tasks.first().id);
+    EXPECT_EQ(p.view->taskList()->model()->rowCount(), 2) << "one heading and one task";
 }
