@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -62,8 +63,20 @@ QLineEdit* field(const QString& placeholder, const QString& text, QWidget* paren
     return e;
 }
 
-QWidget* scrollContent(QScrollArea* area, QVBoxLayout** layout) {
-    auto* content = new QWidget;
+// The content of a pane that stands on the card surface colour (the Work tab's detail).
+class SurfaceContent : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PlazaVisualStyle::surface.resolve(PlazaTheme::instance().resolution()));
+    }
+};
+
+QWidget* scrollContent(QScrollArea* area, QVBoxLayout** layout, bool surface = false) {
+    QWidget* content = surface ? new SurfaceContent : new QWidget;
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(22, 22, 22, 22);
     v->setSpacing(16);
@@ -95,7 +108,7 @@ void NativeSupportView::refreshDetail() {
     Work& w = *m_work;
     if (!w.detail) return;
     QVBoxLayout* v = nullptr;
-    QWidget* content = scrollContent(w.detail, &v);
+    QWidget* content = scrollContent(w.detail, &v, true);
     const auto task = m_model->task();
     const auto post = task ? std::nullopt : m_model->post();
     if (post) {
