@@ -61,6 +61,8 @@ QVariant PlazaSupportRowsModel::data(const QModelIndex& index, int role) const {
         if (it.kind == Kind::post && board) return board->posts.at(it.index).id;
         return {};
     }
+    if (role == Qt::ToolTipRole && it.kind == Kind::task && idx) return idx->at(it.index).title.toHtmlEscaped();
+    if (role == Qt::ToolTipRole && it.kind == Kind::post && board) return board->posts.at(it.index).title.toHtmlEscaped();
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (it.kind == Kind::heading) return it.text;
         if (it.kind == Kind::task && idx) {
