@@ -210,6 +210,8 @@ TEST(SupportTaskQuery, OrderIsStrictAndLocalized) {
     EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(tasks, "due", kLocale)), expected);
     QList<PlazaSupportTask> reversed(tasks.rbegin(), tasks.rend());
     EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(reversed, "due", kLocale)), expected);
+    // The C locale would compare code points: numbers inside titles still go by value.
+    EXPECT_EQ(ids(PlazaSupportTaskQuery::sorted(tasks, "due", QLocale::c())), expected);
 
     QList<PlazaSupportTask> due{task("none", "A"), task("low", "B", "To do", kToday, "Low"),
                                 task("odd", "C", "To do", kToday, "Whenever"), task("urgent", "D", "To do", kToday, "Urgent"),
