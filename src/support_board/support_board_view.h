@@ -72,6 +72,7 @@ private:
     void refreshDetail();
     void refreshBusy();
     void refreshCalendar();
+    void buildCalendar();
     void refreshPosts();
     void refreshPostDetail();
     void refreshClients();

@@ -41,6 +41,7 @@ struct NativeSupportView::Work {
     QWidget* board = nullptr;
     QHBoxLayout* columns = nullptr;
     QList<QPair<QListView*, PlazaSupportRowsModel*>> columnViews;
+    QScrollArea* calendarScroll = nullptr;
     QWidget* calendar = nullptr;
     QLabel* monthTitle = nullptr;
     QList<QPushButton*> days;

@@ -454,76 +454,11 @@ void NativeSupportView::buildWork() {
     w.columns->setSpacing(14);
     boardScroll->setWidget(w.board);
     w.collection->addWidget(boardScroll);
-    // Calendar (it scrolls when the window is short)
-    auto* calendarScroll = new QScrollArea(w.collection);
-    calendarScroll->setWidgetResizable(true);
-    calendarScroll->setFrameShape(QFrame::NoFrame);
-    w.calendar = new QWidget(calendarScroll);
-    auto* cal = new QVBoxLayout(w.calendar);
-    cal->setContentsMargins(0, 0, 0, 0);
-    cal->setSpacing(0);
-    auto* monthRow = new QHBoxLayout;
-    monthRow->setContentsMargins(16, 16, 16, 16);
-    auto* prev = new PlazaButton(QStringLiteral("Previous month"), QStringLiteral("chevron.left"),
-                                 PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, w.calendar);
-    prev->setToolTip(QStringLiteral("Previous month"));
-    connect(prev, &QPushButton::clicked, this, [this] { m_model->shiftCalendarMonth(-1); });
-    w.monthTitle = label(QString(), PlazaTokens::Typeface::sectionTitle(), PlazaVisualStyle::ink, w.calendar);
-    auto* next = new PlazaButton(QStringLiteral("Next month"), QStringLiteral("chevron.right"),
-                                 PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, w.calendar);
-    next->setToolTip(QStringLiteral("Next month"));
-    connect(next, &QPushButton::clicked, this, [this] { m_model->shiftCalendarMonth(1); });
-    auto* today = button(QStringLiteral("Today"), PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small, w.calendar);
-    connect(today, &QPushButton::clicked, this, [this] { m_model->calendarToday(); });
-    monthRow->addWidget(prev);
-    monthRow->addWidget(w.monthTitle);
-    monthRow->addWidget(next);
-    monthRow->addStretch(1);
-    monthRow->addWidget(today);
-    cal->addLayout(monthRow);
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(16, 0, 16, 10);
-    grid->setSpacing(4);
-    for (int i = 0; i < 7; ++i) {
-        auto* day = caption(QString(), w.calendar);
-        day->setAlignment(Qt::AlignCenter);
-        w.weekdays.append(day);
-        grid->addWidget(day, 0, i);
-    }
-    for (int i = 0; i < 42; ++i) {
-        auto* cell = new QPushButton(w.calendar);
-        cell->setMinimumHeight(42);
-        cell->setFlat(true);
-        cell->setFocusPolicy(Qt::StrongFocus);
-        connect(cell, &QPushButton::clicked, this, [this, i] {
-            const QList<QDate> days = m_model->calendarDays();
-            if (i < days.size()) m_model->chooseCalendarDay(days.at(i));
-        });
-        w.days.append(cell);
-        grid->addWidget(cell, 1 + i / 7, i % 7);
-    }
-    cal->addLayout(grid);
-    w.noDate = new QPushButton(w.calendar);
-    w.noDate->setFlat(true);
-    connect(w.noDate, &QPushButton::clicked, this, [this] { m_model->chooseNoDueDate(); });
-    auto* noDateRow = new QHBoxLayout;
-    noDateRow->setContentsMargins(16, 0, 16, 10);
-    noDateRow->addWidget(w.noDate);
-    noDateRow->addStretch(1);
-    cal->addLayout(noDateRow);
-    cal->addWidget(divider(w.calendar));
-    w.dayHeading = label(QString(), PlazaTokens::Typeface::bodyStrong(), PlazaVisualStyle::ink, w.calendar);
-    w.dayHeading->setContentsMargins(16, 8, 16, 4);
-    cal->addWidget(w.dayHeading);
-    w.dayStack = new QStackedWidget(w.calendar);
-    w.dayRows = new PlazaSupportRowsModel(*m_model, this);
-    w.dayList = makeList(w.dayRows, new PlazaSupportRowDelegate(this), w.dayStack);
-    w.dayList->setAccessibleName(QStringLiteral("Tasks of the day"));
-    w.dayStack->addWidget(w.dayList);
-    w.dayStack->setMinimumHeight(240);
-    cal->addWidget(w.dayStack, 1);
-    calendarScroll->setWidget(w.calendar);
-    w.collection->addWidget(calendarScroll);
+    // Calendar (it scrolls when the window is short), made the first time it is shown.
+    w.calendarScroll = new QScrollArea(w.collection);
+    w.calendarScroll->setWidgetResizable(true);
+    w.calendarScroll->setFrameShape(QFrame::NoFrame);
+    w.collection->addWidget(w.calendarScroll);
     // Me
     w.meStack = new QStackedWidget(w.collection);
     w.meRows = new PlazaSupportRowsModel(*m_model, this);
@@ -535,7 +470,7 @@ void NativeSupportView::buildWork() {
                                              std::nullopt, {}, w.meStack));
     w.collection->addWidget(w.meStack);
 
-    for (QListView* list : {m_list, w.dayList, w.meList}) {
+    for (QListView* list : {m_list, w.meList}) {
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
             if (m_work->syncing || !current.isValid()) return;
             const QVariant id = current.data(PlazaSupportRowsModel::IDRole);
@@ -774,14 +709,91 @@ void NativeSupportView::refreshRows() {
     syncSelection();
 }
 
+void NativeSupportView::buildCalendar() {
+    Work& w = *m_work;
+    auto* calendarScroll = w.calendarScroll;
+    w.calendar = new QWidget(calendarScroll);
+    auto* cal = new QVBoxLayout(w.calendar);
+    cal->setContentsMargins(0, 0, 0, 0);
+    cal->setSpacing(0);
+    auto* monthRow = new QHBoxLayout;
+    monthRow->setContentsMargins(16, 16, 16, 16);
+    auto* prev = new PlazaButton(QStringLiteral("Previous month"), QStringLiteral("chevron.left"),
+                                 PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, w.calendar);
+    prev->setToolTip(QStringLiteral("Previous month"));
+    connect(prev, &QPushButton::clicked, this, [this] { m_model->shiftCalendarMonth(-1); });
+    w.monthTitle = label(QString(), PlazaTokens::Typeface::sectionTitle(), PlazaVisualStyle::ink, w.calendar);
+    auto* next = new PlazaButton(QStringLiteral("Next month"), QStringLiteral("chevron.right"),
+                                 PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, w.calendar);
+    next->setToolTip(QStringLiteral("Next month"));
+    connect(next, &QPushButton::clicked, this, [this] { m_model->shiftCalendarMonth(1); });
+    auto* today = button(QStringLiteral("Today"), PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small, w.calendar);
+    connect(today, &QPushButton::clicked, this, [this] { m_model->calendarToday(); });
+    monthRow->addWidget(prev);
+    monthRow->addWidget(w.monthTitle);
+    monthRow->addWidget(next);
+    monthRow->addStretch(1);
+    monthRow->addWidget(today);
+    cal->addLayout(monthRow);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(16, 0, 16, 10);
+    grid->setSpacing(4);
+    for (int i = 0; i < 7; ++i) {
+        auto* day = caption(QString(), w.calendar);
+        day->setAlignment(Qt::AlignCenter);
+        w.weekdays.append(day);
+        grid->addWidget(day, 0, i);
+    }
+    for (int i = 0; i < 42; ++i) {
+        auto* cell = new QPushButton(w.calendar);
+        cell->setMinimumHeight(42);
+        cell->setFlat(true);
+        cell->setFocusPolicy(Qt::StrongFocus);
+        connect(cell, &QPushButton::clicked, this, [this, i] {
+            const QList<QDate> days = m_model->calendarDays();
+            if (i < days.size()) m_model->chooseCalendarDay(days.at(i));
+        });
+        w.days.append(cell);
+        grid->addWidget(cell, 1 + i / 7, i % 7);
+    }
+    cal->addLayout(grid);
+    w.noDate = new QPushButton(w.calendar);
+    w.noDate->setFlat(true);
+    connect(w.noDate, &QPushButton::clicked, this, [this] { m_model->chooseNoDueDate(); });
+    auto* noDateRow = new QHBoxLayout;
+    noDateRow->setContentsMargins(16, 0, 16, 10);
+    noDateRow->addWidget(w.noDate);
+    noDateRow->addStretch(1);
+    cal->addLayout(noDateRow);
+    cal->addWidget(divider(w.calendar));
+    w.dayHeading = label(QString(), PlazaTokens::Typeface::bodyStrong(), PlazaVisualStyle::ink, w.calendar);
+    w.dayHeading->setContentsMargins(16, 8, 16, 4);
+    cal->addWidget(w.dayHeading);
+    w.dayStack = new QStackedWidget(w.calendar);
+    w.dayRows = new PlazaSupportRowsModel(*m_model, this);
+    w.dayList = makeList(w.dayRows, new PlazaSupportRowDelegate(this), w.dayStack);
+    w.dayList->setAccessibleName(QStringLiteral("Tasks of the day"));
+    w.dayStack->addWidget(w.dayList);
+    w.dayStack->setMinimumHeight(240);
+    cal->addWidget(w.dayStack, 1);
+    connect(w.dayList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (m_work->syncing || !current.isValid()) return;
+        const QVariant id = current.data(PlazaSupportRowsModel::IDRole);
+        if (id.isValid()) m_model->setSelectedTask(id.toString());
+    });
+    calendarScroll->setWidget(w.calendar);
+    chainAfter(m_search, w.calendar);
+}
+
 void NativeSupportView::refreshCalendar() {
     Work& w = *m_work;
     // Drawn only while the calendar is the layout; choosing it redraws it. Its rows point into
     // the current board's tasks, so they are dropped while it is not shown.
     if (m_model->viewState().layout != QLatin1String("calendar")) {
-        if (w.dayRows->rowCount() > 0) w.dayRows->setItems({});
+        if (w.dayRows && w.dayRows->rowCount() > 0) w.dayRows->setItems({});
         return;
     }
+    if (!w.calendar) buildCalendar();
     const QLocale locale;
     const QDate month = m_model->calendarMonth();
     w.monthTitle->setText(locale.toString(month, QStringLiteral("MMMM yyyy")));
@@ -835,6 +847,7 @@ void NativeSupportView::syncSelection() {
     w.syncing = true;
     for (auto [list, model] : std::initializer_list<std::pair<QListView*, PlazaSupportRowsModel*>>{
              {m_list, w.rows}, {w.dayList, w.dayRows}, {w.meList, w.meRows}}) {
+        if (!list || !model) continue;
         const int row = selected ? model->rowOf(*selected) : -1;
         if (row >= 0) list->setCurrentIndex(model->index(row));
         else list->clearSelection();
