@@ -76,7 +76,7 @@ std::optional<PlazaBooksLinePosting> PlazaBooksLineDraft::posting(const QSet<QSt
     const QString desc = description.trimmed();
     const QString qty = quantity.trimmed();
     const QString price = unitPriceUSD.trimmed();
-    const int length = plazaGraphemeCount(desc);
+    const qsizetype length = plazaGraphemeCount(desc);
     if (length < 1 || length > 500) return std::nullopt;
     if (!allowedAccountIDs.contains(accountID)) return std::nullopt;
     if (!matchesWhole(kQuantity, qty)) return std::nullopt;
@@ -255,7 +255,7 @@ QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
         const QString date = normalizedDate(cell(dateCol).trimmed(), number);
         const QString description = cell(descCol).trimmed();
         const QString reference = cell(refCol).trimmed();
-        const int descLength = plazaGraphemeCount(description);
+        const qsizetype descLength = plazaGraphemeCount(description);
         if (descLength < 1 || descLength > 500 || plazaGraphemeCount(reference) > 120)
             refuseRow(number, " needs a description and a short reference.");
         const qint64 amount = statementCents(cell(amountCol), number);
