@@ -5,6 +5,7 @@
 #include "api/agent.h"
 #include "api/errors.h"
 #include "api/plaza_api.h"
+#include "design/plain_text.h"
 #include "screenkit/active_page.h"
 #include "design/shell_paint.h"
 #include "design/widgets.h"
@@ -227,7 +228,7 @@ NativeChatSidebarRow::NativeChatSidebarRow(const QString& symbol, const QString&
     : QAbstractButton(parent), m_symbol(symbol), m_selected(selected), m_rename(std::move(rename)),
       m_remove(std::move(remove)) {
     setText(label);
-    setToolTip(label.toHtmlEscaped());
+    setToolTip(plaza::ui::plainToolTip(label));
     setAccessibleName(label);
     // A list item with the selected state (a click runs the action; the row does not toggle).
     plaza::ui::setAccessibleRole(this, QAccessible::ListItem);

@@ -1,5 +1,6 @@
 #include "app/sidebar.h"
 
+#include "design/plain_text.h"
 #include "screenkit/active_page.h"
 #include "design/avatars.h"
 #include "design/shell_paint.h"
@@ -23,7 +24,7 @@ void drawMascot(QPainter& p, const QRectF& box, qreal size) {
 
 NativeSidebarRow::NativeSidebarRow(RowContent content, QWidget* parent) : QAbstractButton(parent), m_content(std::move(content)) {
     setText(m_content.title);
-    setToolTip(m_content.title.toHtmlEscaped());
+    setToolTip(plaza::ui::plainToolTip(m_content.title));
     setAccessibleName(accessibleTitle(m_content));
     // A list item that is selected while its area is open (never a check box: a click opens,
     // the state follows the destination).

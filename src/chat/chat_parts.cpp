@@ -95,7 +95,7 @@ protected:
 QToolButton* chatIconButton(const QString& symbol, const QString& help, int w, int h, QWidget* parent) {
     auto* b = new IconButton(w, h, parent);
     b->symbol = symbol;
-    b->setToolTip(help.toHtmlEscaped());
+    b->setToolTip(plaza::ui::plainToolTip(help));
     b->setAccessibleName(help);
     plaza::ui::onThemeChange(b, [b] { b->update(); });
     return b;
@@ -507,7 +507,7 @@ void ChatHeader::sync() {
         auto* ib = dynamic_cast<IconButton*>(b);
         ib->symbol = symbol;
         ib->tint = active ? PlazaTokens::success : PlazaTokens::primary;
-        b->setToolTip(help.toHtmlEscaped());
+        b->setToolTip(plaza::ui::plainToolTip(help));
         b->setAccessibleName(help);
         b->update();
     };

@@ -493,7 +493,7 @@ ChatSheet* teamSheet(PlazaChatModel& model, QWidget* parent) {
             if (!p.active) continue;
             auto* row = new PersonRow(p.name, QStringLiteral("bubble.left"), list->parentWidget());
             if (p.id == model.me()) row->m_suffix = QStringLiteral(" (you)");
-            row->setToolTip((QStringLiteral("Message ") + p.name).toHtmlEscaped());
+            row->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Message ") + p.name));
             row->setAccessibleName(QStringLiteral("Message ") + p.name + row->m_suffix);
             const PlazaChatPerson person = p;
             QObject::connect(row, &QAbstractButton::clicked, guard, [&model, person] { model.openDirect(person); });
@@ -783,7 +783,7 @@ private:
         m_grid->clear();
         for (const PlazaGif& g : m_results) {
             auto* item = new QListWidgetItem(m_grid);
-            item->setToolTip(g.title.toHtmlEscaped());
+            item->setToolTip(plaza::ui::plainToolTip(g.title));
             item->setData(Qt::AccessibleTextRole, QStringLiteral("Send ") + g.title);
             item->setSizeHint(QSize(132, 110));
             if (m_busy) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);

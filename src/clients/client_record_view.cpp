@@ -279,7 +279,7 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
     pills->addWidget(new PlazaStatusPill(p.deal.stage_label, stageTone(p.deal.stage), card));
     if (c.health && !c.health->isEmpty()) {
         auto* pill = new PlazaStatusPill(healthLabel(*c.health, m_model->meta()), healthTone(*c.health), card);
-        pill->setToolTip(c.health_reason.value_or(QString()).toHtmlEscaped());
+        pill->setToolTip(plaza::ui::plainToolTip(c.health_reason.value_or(QString())));
         pills->addWidget(pill);
     }
     if (c.temperature && !c.temperature->isEmpty())
@@ -565,7 +565,7 @@ QWidget* NativeClientDetailView::customFieldsCard(const PlazaRIR360Profile& p) {
             const QString value = custom.value(name);
             auto* edit = new PlazaButton(QStringLiteral("Edit ") + name, QStringLiteral("pencil"),
                                          PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, card);
-            edit->setToolTip((QStringLiteral("Edit ") + name).toHtmlEscaped());
+            edit->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Edit ") + name));
             edit->setEnabled(!saving);
             connect(edit, &QPushButton::clicked, this, [m, name, value] {
                 if (!m) return;
@@ -577,7 +577,7 @@ QWidget* NativeClientDetailView::customFieldsCard(const PlazaRIR360Profile& p) {
             });
             auto* remove = new PlazaButton(QStringLiteral("Remove ") + name, QStringLiteral("xmark"),
                                            PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, card);
-            remove->setToolTip((QStringLiteral("Remove ") + name).toHtmlEscaped());
+            remove->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Remove ") + name));
             remove->setEnabled(!saving);
             connect(remove, &QPushButton::clicked, this, [m, name] {
                 if (!m) return;

@@ -4,6 +4,7 @@
 #include "company/sop_browser.h"
 #include "design/components.h"
 #include "design/dialogs.h"
+#include "design/plain_text.h"
 #include "screenkit/keyed_list_model.h"
 #include "screenkit/list_delegate.h"
 
@@ -546,7 +547,7 @@ void NativeCompanySettingsView::rebuildDetail() {
             grid->setHorizontalSpacing(16);
             for (int i = 0; i < items.size(); ++i) {
                 auto* toggle = new QCheckBox(checkText(items[i].label));
-                toggle->setToolTip(items[i].description.toHtmlEscaped());
+                toggle->setToolTip(plaza::ui::plainToolTip(items[i].description));
                 toggle->setProperty("areaKey", items[i].key);
                 const QString key = items[i].key;
                 connect(toggle, &QCheckBox::toggled, m_model, [this, key](bool on) { m_model->setMemberApp(key, on); });

@@ -162,7 +162,7 @@ void NativeCRMCard::refresh() {
         const QString label = target.label;
         m_menu->addAction(plaza::ui::literalText(target.title), this, [this, label] { emit moveRequested(label); });
     }
-    setToolTip(QStringLiteral("Double-click to open ") + m_row.name.toHtmlEscaped());
+    setToolTip(plaza::ui::plainToolTip(QStringLiteral("Double-click to open ") + m_row.name));
     setAccessibleName(m_row.name);
     setAccessibleDescription(detail);
     setFixedHeight(heightFor(m_row, m_board));

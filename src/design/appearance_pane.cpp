@@ -3,6 +3,7 @@
 #include "design/banners.h"
 #include "design/headers.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/settings_blocks.h"
 #include "design/theme.h"
 
@@ -249,7 +250,7 @@ void PlazaAppearanceModeCard::paintEvent(QPaintEvent*) {
 PlazaAccentSwatch::PlazaAccentSwatch(PlazaAccentColor choice, QWidget* parent) : QAbstractButton(parent), m_choice(choice) {
     const QString name = appearance::name(choice);
     setText(name);
-    setToolTip(name.toHtmlEscaped());
+    setToolTip(plaza::ui::plainToolTip(name));
     setAccessibleName(name);
     setFixedSize(22, 22);
     setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "design/icons.h"
 #include "design/metrics.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 #include "documents/documents_board.h"
 #include "documents/documents_parts.h"
@@ -568,7 +569,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         if (link) {
             auto* review = new PlazaButton(QStringLiteral("Review signing page"), QStringLiteral("arrow.up.right.square"),
                                            buttonStyle(PlazaButtonStyle::Variant::outline), columnBox);
-            review->setToolTip(link->toString().toHtmlEscaped());
+            review->setToolTip(plaza::ui::plainToolTip(link->toString()));
             connect(review, &QPushButton::clicked, m_model, &PlazaDocumentsDeskModel::openSigningLink);
             auto* copy = new PlazaButton(QStringLiteral("Copy link"), QStringLiteral("link"),
                                          buttonStyle(PlazaButtonStyle::Variant::outline), columnBox);

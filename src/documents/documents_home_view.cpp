@@ -3,6 +3,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 #include "documents/documents_board.h"
 #include "documents/documents_desk_view.h"
@@ -147,7 +148,7 @@ void NativeDocumentsHome::refreshNewControl() {
     if (const std::optional<PlazaDocumentKind> kind = m_model->kind()) {
         const std::optional<QString> why = m_model->unavailable(*kind);
         m_new->setEnabled(!why);
-        m_new->setToolTip((why ? *why : m_model->texts().subtitle).toHtmlEscaped());
+        m_new->setToolTip(plaza::ui::plainToolTip(why ? *why : m_model->texts().subtitle));
         return;
     }
     m_newMenu->clear();

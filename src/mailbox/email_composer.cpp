@@ -6,6 +6,7 @@
 #include "api/plaza_api.h"
 #include "customer_record/customer_profile.h"
 #include "design/components.h"
+#include "design/plain_text.h"
 #include "mail/reader/mail_document.h"
 #include "mailbox/mail_failure.h"
 #include "mailbox/mailbox_parts.h"
@@ -569,7 +570,7 @@ void NativeEmailComposer::rebuild() {
     t->addWidget(attach);
     if (m.context().association) {
         auto* chip = new PlazaStatusPill(*m.context().association, PlazaStatusPill::Tone::info, toolbar);
-        chip->setToolTip((QStringLiteral("This email belongs to ") + *m.context().association).toHtmlEscaped());
+        chip->setToolTip(plaza::ui::plainToolTip(QStringLiteral("This email belongs to ") + *m.context().association));
         t->addWidget(chip);
     }
     t->addStretch(1);
@@ -603,7 +604,7 @@ void NativeEmailComposer::updateFields() {
     if (m_send) {
         const std::optional<QString> problem = m.problem();
         m_send->setEnabled(!m.sending() && !problem);
-        m_send->setToolTip(problem.value_or(QStringLiteral("Sends in ten seconds; you can undo until then")).toHtmlEscaped());
+        m_send->setToolTip(plaza::ui::plainToolTip(problem.value_or(QStringLiteral("Sends in ten seconds; you can undo until then"))));
     }
     if (m_discard) m_discard->setEnabled(!m.draft().isBlank() || !m.files().isEmpty());
 }

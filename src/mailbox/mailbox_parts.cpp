@@ -1,6 +1,7 @@
 #include "mailbox/mailbox_parts.h"
 
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/tones.h"
 #include "design/widgets.h"
 #include "mail/mail_text.h"
@@ -60,7 +61,7 @@ void PlazaMailIconButton::setSymbol(const QString& symbol) {
 }
 
 void PlazaMailIconButton::setHelp(const QString& help) {
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(plaza::ui::plainToolTip(help));
     setAccessibleName(help);
 }
 

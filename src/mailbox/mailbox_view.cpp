@@ -244,7 +244,7 @@ void NativeMailView::updateRail() {
         b->setBadge(badge);
         const QString tip = badge >= 1 ? f.title + QStringLiteral(" · ") + QString::number(badge) + QStringLiteral(" unread")
                                        : f.title;
-        b->setToolTip(tip.toHtmlEscaped());
+        b->setToolTip(plaza::ui::plainToolTip(tip));
         b->setAccessibleName(f.title);
     }
     const auto& status = m_model->status();
@@ -541,7 +541,7 @@ void NativeMailView::rebuildReader() {
         auto* title = label(subject, sysFont(20, QFont::Bold), PlazaVisualStyle::ink, m_readerContent);
         title->setSingleLine();
         title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        title->setToolTip(m_model->subjectTooltip(*thread).toHtmlEscaped());
+        title->setToolTip(plaza::ui::plainToolTip(m_model->subjectTooltip(*thread)));
         title->setHeading(true);
         v->addWidget(title);
         if (thread->readOnly) {
@@ -707,7 +707,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
     }
     auto* secondLine = label(second, sysFont(12), secondColor, headerButton);
     secondLine->setSingleLine();
-    if (open) secondLine->setToolTip(message.from.email.toHtmlEscaped());
+    if (open) secondLine->setToolTip(plaza::ui::plainToolTip(message.from.email));
     names->addWidget(secondLine);
     hb->addLayout(names, 1);
     headerButton->setMinimumHeight(36);
@@ -726,7 +726,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
     }
     auto* date = label(MailFormat::shortDate(message.date), sysFont(11), PlazaVisualStyle::muted, header);
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(message.date);
-    date->setToolTip(QLocale().toString(when, QLocale::ShortFormat).toHtmlEscaped());
+    date->setToolTip(plaza::ui::plainToolTip(QLocale().toString(when, QLocale::ShortFormat)));
     h->addWidget(date);
     auto* actions = new PlazaMailIconButton(QStringLiteral("ellipsis"), QStringLiteral("Message actions"), QSize(26, 26), 13, header);
     auto* menu = new QMenu(actions);
@@ -820,7 +820,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
                 auto* chip = new QPushButton(chips);
                 chip->setFlat(true);
                 chip->setCursor(Qt::PointingHandCursor);
-                chip->setToolTip((QStringLiteral("Save ") + a.name).toHtmlEscaped());
+                chip->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Save ") + a.name));
                 chip->setAccessibleName(QStringLiteral("Save ") + a.name);
                 chip->setEnabled(!m_model->savingAttachment());
                 chip->setMaximumWidth(260);
@@ -1181,7 +1181,7 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
     tools->addStretch(1);
     if (m_model->status() && !m_model->status()->email.isEmpty()) {
         auto* from = label(m_model->status()->email, sysFont(11), PlazaVisualStyle::muted, form);
-        from->setToolTip((QStringLiteral("Sending from ") + m_model->status()->email).toHtmlEscaped());
+        from->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Sending from ") + m_model->status()->email));
         tools->addWidget(from, 0, Qt::AlignVCenter);
     }
     auto* send = new PlazaMailIconButton(m_model->sending() ? QStringLiteral("ellipsis") : QStringLiteral("paperplane.fill"),

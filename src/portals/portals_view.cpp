@@ -5,6 +5,7 @@
 #include "design/components.h"
 #include "design/dialogs.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "design/settings_blocks.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
@@ -113,7 +114,7 @@ PlazaButton* button(const QString& title, Style::Variant variant = Style::Varian
 PlazaButton* iconButton(const QString& accessibleName, const QString& symbol, const QString& tooltip) {
     auto* b = new PlazaButton(accessibleName, symbol, Style{Style::Variant::ghost, Style::Size::iconSmall});
     b->setAccessibleName(accessibleName);
-    b->setToolTip(tooltip.toHtmlEscaped());
+    b->setToolTip(plaza::ui::plainToolTip(tooltip));
     return b;
 }
 
@@ -1249,7 +1250,7 @@ QWidget* PlazaPortalsView::buildNotesList() {
     for (const auto& n : notes) {
         auto* row = new PlazaActionRow([this, n] { m_model.editNote(n); }, 8, true);
         row->setObjectName(QStringLiteral("note:") + n.month);
-        row->setToolTip((QStringLiteral("Edit ") + n.month + QStringLiteral("'s note")).toHtmlEscaped());
+        row->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note")));
         row->setAccessibleName(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note"));
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(6, 4, 6, 4);
@@ -1384,7 +1385,7 @@ QWidget* PlazaPortalsView::buildReports() {
         auto* open = button(menuText(r.month), Style::Variant::ghost, Style::Size::small, QStringLiteral("doc.text"));
         open->setObjectName(QStringLiteral("open-report:") + r.id);
         open->setAccessibleName(QStringLiteral("Open the ") + r.month + QStringLiteral(" report"));
-        open->setToolTip((QStringLiteral("Open the ") + r.month + QStringLiteral(" report")).toHtmlEscaped());
+        open->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Open the ") + r.month + QStringLiteral(" report")));
         const QString id = r.id;
         connect(open, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.showReport(id)); });
         row->addWidget(open);

@@ -4,6 +4,7 @@
 #include "design/badges.h"
 #include "design/banners.h"
 #include "design/cards.h"
+#include "design/plain_text.h"
 #include "design/shell_paint.h"
 #include "design/widgets.h"
 #include "profile/profile_view.h"
@@ -420,7 +421,7 @@ QWidget* NativeProductBoardsView::taskCard(const PlazaSupportTask& task, QWidget
     bottom->addStretch(1);
     for (const QString& name : PlazaProductBoards::assigneeNames(task, m_model->users())) {
         auto* avatar = new NativeContactAvatar(name, 28, card);
-        avatar->setToolTip(name.toHtmlEscaped());
+        avatar->setToolTip(plaza::ui::plainToolTip(name));
         bottom->addWidget(avatar);
     }
     col->addLayout(bottom);

@@ -1,5 +1,6 @@
 #include "profile/profile_view.h"
 
+#include "design/plain_text.h"
 #include "profile/profile_widgets.h"
 #include "profile/schedule_sheet.h"
 
@@ -395,7 +396,7 @@ QWidget* NativeCustomerProfileView::overview() {
         auto* call = button(QStringLiteral("Call"), QStringLiteral("phone"), PlazaButtonStyle::Variant::secondary, left);
         const QString phone = reach.phones.value(0);
         call->setEnabled(!phone.isEmpty());
-        call->setToolTip((phone.isEmpty() ? QStringLiteral("No phone number on this client") : phone).toHtmlEscaped());
+        call->setToolTip(plaza::ui::plainToolTip(phone.isEmpty() ? QStringLiteral("No phone number on this client") : phone));
         connect(call, &QPushButton::clicked, this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     }

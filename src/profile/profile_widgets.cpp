@@ -1,6 +1,7 @@
 #include "profile/profile_widgets.h"
 
 #include "design/cards.h"
+#include "design/plain_text.h"
 #include "design/shell_paint.h"
 #include "design/headers.h"
 #include "design/widgets.h"
@@ -84,7 +85,7 @@ PlazaButton* button(const QString& title, const QString& symbol, PlazaButtonStyl
 PlazaButton* iconButton(const QString& symbol, const QString& help, QWidget* parent) {
     auto* b = new PlazaButton(QString(), symbol, PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall},
                               parent);
-    b->setToolTip(help.toHtmlEscaped());
+    b->setToolTip(plaza::ui::plainToolTip(help));
     b->setAccessibleName(help);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;

@@ -2,6 +2,7 @@
 #include "support_board/support_board_view.h"
 #include "support_board/support_board_view_parts.h"
 
+#include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 
 #include <QCheckBox>
@@ -67,7 +68,7 @@ public:
     ChipButton(const QString& label, QWidget* parent = nullptr) : QAbstractButton(parent), m_label(label) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setToolTip((QStringLiteral("Remove filter ") + label).toHtmlEscaped());
+        setToolTip(plaza::ui::plainToolTip(QStringLiteral("Remove filter ") + label));
         setAccessibleName(QStringLiteral("Remove filter ") + label);
     }
     QSize sizeHint() const override {
