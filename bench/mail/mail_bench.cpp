@@ -56,9 +56,35 @@ int main(int argc, char** argv) {
         }
     });
     const double mb = total / 1e6;
+    // Hostile shapes: one huge style attribute, one tag with 100,000 attributes. Their
+    // throughput is set against the corpus's (gumbo itself checks attributes pairwise, so it
+    // is no floor here); a quadratic step shows as a ratio far below 1.
+    QString style;
+    while (style.size() < 640000) style += QStringLiteral("text-decoration:x ");
+    QString attributes;
+    for (int i = 0; i < 100000; ++i) attributes += QStringLiteral(" a%1=\"v\"").arg(i);
+    const QList<QPair<QString, QString>> shapes{
+        {QStringLiteral("640 KB style"), QStringLiteral("<p><span style=\"") + style + QStringLiteral("underline\">t</span></p>")},
+        {QStringLiteral("100,000 attributes"), QStringLiteral("<p><span") + attributes + QStringLiteral(">t</span></p>")},
+    };
+    QStringList shapeLines;
+    for (const auto& [name, html] : shapes) {
+        const double shapeMB = html.toUtf8().size() / 1e6;
+        QElapsedTimer t;
+        t.start();
+        sink = sink + qsizetype(PlazaMailHTML::parse(html, PlazaMailHTML::entireCharacterLimit,
+                                                     PlazaMailHTML::entireBlockLimit).blocks.size());
+        const double seconds = t.nsecsElapsed() / 1e9;
+        shapeLines << QStringLiteral("%1: %2 ms, %3 MB/s, ratio to the corpus (goal >= 0.1): %4\n")
+                          .arg(name)
+                          .arg(seconds * 1000, 0, 'f', 1)
+                          .arg(shapeMB / seconds, 0, 'f', 1)
+                          .arg((shapeMB / seconds) / (mb / ours), 0, 'f', 2);
+    }
     QTextStream(stdout) << QStringLiteral("corpus: %1 HTML bodies, %2 MB\n").arg(bodies.size()).arg(mb, 0, 'f', 2)
                         << QStringLiteral("whole conversion: %1 MB/s\n").arg(mb / ours, 0, 'f', 1)
                         << QStringLiteral("gumbo parse alone: %1 MB/s\n").arg(mb / gumbo, 0, 'f', 1)
-                        << QStringLiteral("ratio (ours / gumbo, goal >= 1): %1\n").arg(gumbo / ours, 0, 'f', 2);
+                        << QStringLiteral("ratio (ours / gumbo, goal >= 1): %1\n").arg(gumbo / ours, 0, 'f', 2)
+                        << shapeLines.join(QString());
     return 0;
 }
