@@ -97,8 +97,12 @@ PLAZA_SANDBOX_ROUTES(sales) {
         SANDBOX_AUTH(state, req);
         const QString q = req.queryValue("q").trimmed();
         QJsonArray out;
-        for (const QJsonValue& c : object(state, kFile).value("clients").toArray())
-            if (q.isEmpty() || c.toObject().value("name").toString().contains(q, Qt::CaseInsensitive)) out.append(c);
+        // The agency's clients (clients.json), in the one client id space of every screen.
+        for (const QJsonValue& v : state.file(QStringLiteral("clients")).toArray()) {
+            const QJsonObject c = v.toObject();
+            if (!q.isEmpty() && !c.value("name").toString().contains(q, Qt::CaseInsensitive)) continue;
+            out.append(QJsonObject{{"id", c.value("id")}, {"name", c.value("name")}, {"board", c.value("board")}});
+        }
         return PlazaHttpResponse::json(out);
     });
 

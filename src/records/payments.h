@@ -171,4 +171,44 @@ struct PlazaRefundAction {
     PLAZA_FIELDS(PlazaRefundAction, status)
 };
 
+// The tracked balance of the outside bank account that trades transfers with Mercury
+// (GET /api/external-balance, and the reply of its baseline and reconcile writes).
+struct PlazaExternalBalance {
+    struct Baseline {
+        qint64 amount_cents = 0;
+        QString as_of;
+        QString source;
+        qint64 confirmed = 0;
+        QString updated_at;
+        PLAZA_FIELDS(Baseline, amount_cents, as_of, source, confirmed, updated_at)
+    };
+    struct Transfer {
+        QString transaction_id;
+        QString occurred_at;
+        QString counterparty;
+        qint64 mercury_amount_cents = 0;  // negative: money left Mercury towards the outside account
+        QString status;                   // only "sent" counts
+        PLAZA_FIELDS(Transfer, transaction_id, occurred_at, counterparty, mercury_amount_cents, status)
+    };
+    struct Adjustment {
+        QString id;
+        qint64 amount_cents = 0;
+        QString as_of;
+        QString note;
+        QString recorded_at;
+        PLAZA_FIELDS(Adjustment, id, amount_cents, as_of, note, recorded_at)
+    };
+    std::optional<qint64> balance_cents;
+    std::optional<Baseline> baseline;
+    std::optional<QString> last_checked_at;
+    qint64 matched_count = 0;
+    QList<Transfer> transfers;
+    QList<Adjustment> adjustments;
+    bool estimated = false;
+    PLAZA_FIELDS(PlazaExternalBalance, balance_cents, baseline, last_checked_at, matched_count, transfers, adjustments,
+                 estimated)
+};
+
+PLAZA_EXTERN_DECODERS(PlazaExternalBalance::Baseline, PlazaExternalBalance::Transfer, PlazaExternalBalance::Adjustment,
+                      PlazaExternalBalance)
 PLAZA_EXTERN_DECODERS(PlazaPayment, PlazaOpenInvoice, PlazaOpenInvoices, PlazaPaymentCard, PlazaCardsResponse, PlazaCardSessionStart, PlazaCardSessionFinished, PlazaChargeReceipt::Card, PlazaChargeReceipt, PlazaTerminalStatus, PlazaPaymentSchedule, PlazaSchedules, PlazaPlanCreated, PlazaRefundRequest, PlazaRefundRequests, PlazaRefundAction)
