@@ -17,6 +17,7 @@
 #include "design/theme.h"
 #include "design/wheel_guard.h"
 #include "mailbox/mailbox_screen.h"
+#include "payments/payments_screen.h"
 #include "platform/desktop_seams.h"
 #include "profile/profile_screen.h"
 
@@ -31,6 +32,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerPaymentsScreens(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

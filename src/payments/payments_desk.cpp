@@ -4,8 +4,10 @@
 #include "api/plaza_api.h"
 #include "api/sales.h"
 #include "money/money_text.h"
+#include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "plaza_config.h"
+#include "records/text_rules.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -170,7 +172,7 @@ QCoro::Task<void> PlazaPaymentsDesk::load() {
     PLAZA_DESK_STEP(paymentSchedules(m_api), schedules)
     PLAZA_DESK_STEP(paymentHistory(m_api), ledger)
     PLAZA_DESK_STEP(refundRequests(m_api), refunds)
-    if (self->sessionOwner()) PLAZA_DESK_STEP(externalBalance(m_api), externalBalance)
+    if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance)
     self->loadInFlight = false;
     self->loading = false;
     emit self->changed();
@@ -351,7 +353,7 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    auto r = co_await tried(chargeInvoice(m_api, *invoice, *card, key));
+    auto r = co_await tried(::chargeInvoice(m_api, *invoice, *card, key));
     if (!self) co_return;
     if (r) {
         self->chargeReceipt = *r.value;
@@ -718,8 +720,8 @@ void PlazaPaymentsDesk::openExternalRefund(const PlazaPayment& payment) {
 
 bool PlazaPaymentsDesk::externalRefundReady() const {
     if (!externalRefundCents() || !externalRefundDoneInMaverick) return false;
-    const int reason = plazaGraphemes(externalRefundReason.trimmed());
-    const int ref = plazaGraphemes(externalRefundMaverickRef.trimmed());
+    const int reason = plazaGraphemeCount(externalRefundReason.trimmed());
+    const int ref = plazaGraphemeCount(externalRefundMaverickRef.trimmed());
     return reason >= 1 && reason <= 500 && ref >= 1 && ref <= 300;
 }
 
@@ -846,7 +848,7 @@ bool PlazaPaymentsDesk::formMarksRefund() const {
 }
 
 bool PlazaPaymentsDesk::formValid() const {
-    if (formReference.trimmed().isEmpty() || plazaGraphemes(formReference) > 120) return false;
+    if (formReference.trimmed().isEmpty() || plazaGraphemeCount(formReference) > 120) return false;
     const bool editing = paymentForm && paymentForm->editing;
     if (!editing && !PlazaMoneyInput::cents(formAmount)) return false;
     if (!PlazaLedgerDates::isDay(formDate)) return false;
@@ -939,7 +941,7 @@ void PlazaPaymentsDesk::startBalance(const QString& mode) {
 bool PlazaPaymentsDesk::balanceReady() const {
     if (!PlazaMoneyInput::cents(balanceAmount, true) || !PlazaLedgerDates::isDay(balanceDate)) return false;
     if (localDay() < balanceDate) return false;
-    const int note = plazaGraphemes(balanceNote.trimmed());
+    const int note = plazaGraphemeCount(balanceNote.trimmed());
     return balanceMode == QLatin1String("baseline") ? note >= 1 && note <= 120 : note >= 4 && note <= 300;
 }
 

@@ -28,6 +28,7 @@ struct PlazaPayment {
     bool isEditable() const { return isHandRecordedID(id); }
     bool isVerifiedByProcessor() const { return isProcessorID(id); }
     bool isRefundLine() const { return isRefundLineID(id); }
+    bool operator==(const PlazaPayment&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -43,6 +44,7 @@ struct PlazaOpenInvoice {
     bool declined = false;
     qint64 cards = 0;
     PLAZA_FIELDS(PlazaOpenInvoice, id, title, client_id, client_name, amount, sent, created_at, declined, cards)
+    bool operator==(const PlazaOpenInvoice&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -60,6 +62,7 @@ struct PlazaPaymentCard {
     QString expiration;
     std::optional<bool> saved;
     PLAZA_FIELDS(PlazaPaymentCard, payment_profile_id, card_type, last4, expiration, saved)
+    bool operator==(const PlazaPaymentCard&) const = default;
     const QString& listID() const { return payment_profile_id; }
 };
 
@@ -121,6 +124,7 @@ struct PlazaPaymentSchedule {
     QString status;  // "Active", "Paused"
     bool terminal = false;
     PLAZA_FIELDS(PlazaPaymentSchedule, id, client_name, title, amount, cadence, next_date, status, terminal)
+    bool operator==(const PlazaPaymentSchedule&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -156,6 +160,7 @@ struct PlazaRefundRequest {
     bool mine = false;
     PLAZA_FIELDS(PlazaRefundRequest, id, payment_id, client_id, amount, reason, status, requested_by_name,
                  requested_at, decided_by_name, decided_at, note, client_name, reference, paid_amount, mine)
+    bool operator==(const PlazaRefundRequest&) const = default;
     const QString& listID() const { return id; }
 };
 
