@@ -205,6 +205,13 @@ bool PlazaPaymentsDesk::isCardPage(const QString& text, const QStringList& allow
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return false;
     if (url.path(QUrl::FullyEncoded) != QLatin1String("/customerVault/public/form")) return false;
+    // The path as written, too: QUrl reads "%66orm" as "form".
+    const qsizetype authority = text.indexOf(QLatin1String("://")) + 3;
+    const qsizetype slash = text.indexOf(u'/', authority);
+    qsizetype end = text.size();
+    for (const QChar stop : {u'?', u'#'})
+        if (const qsizetype at = text.indexOf(stop, slash); at >= 0 && at < end) end = at;
+    if (slash < 0 || QStringView(text).mid(slash, end - slash) != QLatin1String("/customerVault/public/form")) return false;
     if (!url.userInfo().isEmpty()) return false;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
     for (const QString& allowed : allowedHosts)

@@ -26,10 +26,11 @@ QScrollArea* page(QWidget* parent, QVBoxLayout** column, int maxWidth) {
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(24);
+    // The column fills the width up to its maximum; beyond it the two spacers centre it.
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     outer->addStretch(0);
     outer->addWidget(inner, 1);
     outer->addStretch(0);
-    outer->setAlignment(inner, Qt::AlignHCenter | Qt::AlignTop);
     area->setWidget(canvas);
     area->viewport()->setAutoFillBackground(false);
     canvas->setAttribute(Qt::WA_TranslucentBackground);

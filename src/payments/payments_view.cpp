@@ -611,6 +611,9 @@ public:
         m_layout->addWidget(info, 1);
         m_layout->addWidget(actions, 0);
         info->setMinimumWidth(160);
+        // The info column takes what is left; the actions keep their natural width.
+        info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
 protected:
