@@ -18,7 +18,6 @@ QScrollArea* page(QWidget* parent, QVBoxLayout** column, int maxWidth) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plaza::ui::styleScrollBars(area);
     auto* canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(canvas);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* inner = new QWidget(canvas);
@@ -32,8 +31,10 @@ QScrollArea* page(QWidget* parent, QVBoxLayout** column, int maxWidth) {
     outer->addWidget(inner, 1);
     outer->addStretch(0);
     area->setWidget(canvas);
+    // The page shows the screen's own background through it.
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
     area->viewport()->setAutoFillBackground(false);
-    canvas->setAttribute(Qt::WA_TranslucentBackground);
+    canvas->setAutoFillBackground(false);
     *column = v;
     return area;
 }

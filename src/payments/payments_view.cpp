@@ -761,6 +761,7 @@ QWidget* NativePaymentsView::buildHistory() {
     hh->setContentsMargins(0, 0, 0, 0);
     hh->setSpacing(12);
     auto* metricHolder = new QWidget;
+    metricHolder->setMinimumWidth(200);
     auto* mh = new QVBoxLayout(metricHolder);
     mh->setContentsMargins(0, 0, 0, 0);
     hh->addWidget(metricHolder);
