@@ -4,6 +4,7 @@
 // serves itself (/customerVault/public/form), which stands in for the processor's hosted page.
 // Refund decisions belong to the owner; "done" writes the refund into the history.
 #include "ops_records_util.h"
+#include "payments_generate.h"
 
 #include <QRegularExpression>
 
@@ -26,42 +27,10 @@ bool isOwner(PlazaSandboxState& state, const PlazaHttpRequest& req) {
 // --generate N: N payments and N/10 refund requests, the same every time.
 void generate(PlazaSandboxState& state, QJsonObject& p) {
     if (state.generateRows <= 0 || p.value("generated").toBool()) return;
-    const int n = state.generateRows;
-    const QJsonArray clients = state.data.value(QStringLiteral("clients")).toArray();
-    const QStringList statuses{"Paid", "Paid", "Paid", "Pending", "Refunded"};
-    const QStringList prefixes{"provider-", "saved-", "pay-g"};
-    QJsonArray payments;
-    for (int i = 0; i < n; ++i) {
-        const QJsonObject c = clients.isEmpty() ? QJsonObject{} : clients.at(i % clients.size()).toObject();
-        const QString id = prefixes.at(i % 3) + QString::number(100000 + i);
-        const QDate day = QDate(2026, 12, 16).addDays(-(i % 720));
-        payments.append(QJsonObject{{"id", id},
-                                    {"client_id", c.value("id")},
-                                    {"amount", 5000 + (i * 7919) % 400000},
-                                    {"currency", "USD"},
-                                    {"status", statuses.at(i % statuses.size())},
-                                    {"reference", QStringLiteral("Ref %1").arg(200000 + i)},
-                                    {"paid_on", day.toString(Qt::ISODate)},
-                                    {"client_name", c.value("name")}});
-    }
-    QJsonArray requests;
-    for (int i = 0; i < n / 10; ++i) {
-        const QJsonObject pay = payments.at((i * 10) % qMax(1, n)).toObject();
-        requests.append(QJsonObject{{"id", QStringLiteral("rrg%1").arg(i)},
-                                    {"payment_id", pay.value("id")},
-                                    {"amount", 1000},
-                                    {"reason", "Generated request"},
-                                    {"status", i % 3 == 0 ? "Refunded" : (i % 3 == 1 ? "Requested" : "Declined")},
-                                    {"requested_by_id", "u-2"},
-                                    {"requested_by_name", "Tobias Lindqvist"},
-                                    {"requested_at", "2026-12-01T10:00:00Z"},
-                                    {"client_name", pay.value("client_name")},
-                                    {"reference", pay.value("reference")},
-                                    {"paid_amount", pay.value("amount")},
-                                    {"mine", false}});
-    }
+    const QJsonArray payments =
+        sandbox_payments::generatedPayments(state.generateRows, state.data.value(QStringLiteral("clients")).toArray());
     p.insert("payments", payments);
-    p.insert("refunds", QJsonObject{{"can_decide", false}, {"requests", requests}});
+    p.insert("refunds", QJsonObject{{"can_decide", false}, {"requests", sandbox_payments::generatedRefundRequests(payments)}});
     p.insert("generated", true);
     putFile(state, "payments", p);
 }
@@ -183,6 +152,8 @@ PLAZA_SANDBOX_ROUTES(payments) {
         QJsonObject sessions = p.value("card_sessions").toObject();
         const QJsonObject session = sessions.value(req.params.at(0)).toObject();
         if (session.isEmpty()) return notFound(QStringLiteral("This card session"));
+        // Finishing again answers with the same card (the client may ask again after a failure).
+        if (session.contains("card")) return PlazaHttpResponse::json(QJsonObject{{"card", session.value("card")}});
         const QString client = session.value("client_id").toString();
         const QJsonObject card{{"payment_profile_id", newId("pp-")}, {"card_type", "Visa"}, {"last4", "4242"},
                                {"expiration", "09/29"}, {"saved", session.value("save_card").toBool()}};
@@ -193,7 +164,9 @@ PLAZA_SANDBOX_ROUTES(payments) {
             cards.insert(client, list);
             p.insert("cards", cards);
         }
-        sessions.remove(req.params.at(0));
+        QJsonObject finished = session;
+        finished.insert("card", card);
+        sessions.insert(req.params.at(0), finished);
         p.insert("card_sessions", sessions);
         putFile(state, "payments", p);
         return PlazaHttpResponse::json(QJsonObject{{"card", card}});

@@ -87,10 +87,10 @@ QString PlazaLedgerDates::niceDate(const QString& stored) {
 
 PlazaPaymentTotals::Received PlazaPaymentTotals::receivedInMonth(const QList<PlazaPayment>& payments,
                                                                   const QString& today) {
-    const QString month = today.left(7);
+    const QStringView month = QStringView(today).left(7);
     Received received;
     for (const PlazaPayment& p : payments) {
-        if (p.status != QLatin1String("Paid") || p.isRefundLine() || p.paid_on.left(7) != month) continue;
+        if (p.status != QLatin1String("Paid") || p.isRefundLine() || QStringView(p.paid_on).left(7) != month) continue;
         received.total = plazaAddCents(received.total, p.amount);
         ++received.count;
     }

@@ -54,7 +54,7 @@ QString PlazaMoneyHomeModel::terminalLine() const {
 void PlazaMoneyHomeModel::selectMonth(const QString& m) {
     if (month == m) return;
     month = m;
-    emit changed();
+    emit monthChanged();
 }
 
 QCoro::Task<void> PlazaMoneyHomeModel::load() {

@@ -38,7 +38,10 @@ public:
     QString error;
 
 signals:
+    // Anything changed (a load's state or replies).
     void changed();
+    // Only the selected month changed: the months offered stay as they were.
+    void monthChanged();
 
 private:
     PlazaAPI& m_api;

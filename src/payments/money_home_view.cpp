@@ -273,6 +273,10 @@ NativeMoneyHome::NativeMoneyHome(PlazaAPI& api, std::function<void()> signedOut,
     column->addStretch(1);
 
     connect(&m_model, &PlazaMoneyHomeModel::changed, this, [this] { refresh(); });
+    connect(&m_model, &PlazaMoneyHomeModel::monthChanged, this, [this] {
+        m_months->setCurrentIndex(m_months->findData(m_model.month));
+        refreshLines();
+    });
     plaza::ui::onThemeChange(this, [this] { update(); });
     refresh();
 }
@@ -324,6 +328,11 @@ void NativeMoneyHome::refresh() {
         return;
     }
     m_body->setCurrentWidget(m_tablePage);
+    refreshLines();
+}
+
+// The month's totals and lines (a month change draws only these).
+void NativeMoneyHome::refreshLines() {
     const QList<Line> lines = m_model.lines();
     const PlazaMoneyHome::Totals totals = PlazaMoneyHome::totals(lines);
     const qint64 net = totals.net();

@@ -26,6 +26,8 @@ public:
                     const PlazaClock* clock = nullptr, QWidget* parent = nullptr);
 
     PlazaMoneyHomeModel& model() { return m_model; }
+    // Whether the first showing loads (on unless a caller feeds the model itself).
+    void setLoadOnShow(bool on) { m_loadedOnce = !on; }
     MoneyHomeActionCard* actionCard(int index) const;
     MoneyHomeSheet* openSheet() const { return m_sheet; }
     QComboBox* monthPicker() const { return m_months; }
@@ -40,6 +42,7 @@ protected:
 
 private:
     void refresh();
+    void refreshLines();
     void startLoad();
 
     PlazaMoneyHomeModel m_model;

@@ -793,11 +793,14 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
 
 // ---- history -----------------------------------------------------------------------------
 
-QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments() const {
+QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments() const { return matchingPayments(-1, nullptr); }
+
+QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments(qsizetype limit, qsizetype* total) const {
     QList<PlazaPayment> out;
+    if (total) *total = 0;
     if (!ledger) return out;
     const PlazaPaymentRefundState state = refundState();
-    const QString query = historyQuery.trimmed().toLower();
+    const QString query = historyQuery.trimmed();
     for (const PlazaPayment& p : *ledger) {
         if (historyFilter != PlazaPaymentFilter::all) {
             const QString pill = state.pill(p.id, p.status, p.amount).text;
@@ -812,10 +815,12 @@ QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments() const {
             }
             if (!pass) continue;
         }
-        if (!query.isEmpty() && !p.reference.toLower().contains(query) &&
-            !p.client_name.value_or(QString()).toLower().contains(query))
+        // Case-insensitive, as the lower-cased texts compare.
+        if (!query.isEmpty() && !p.reference.contains(query, Qt::CaseInsensitive) &&
+            !(p.client_name && p.client_name->contains(query, Qt::CaseInsensitive)))
             continue;
-        out.push_back(p);
+        if (total) ++*total;
+        if (limit < 0 || out.size() < limit) out.push_back(p);
     }
     return out;
 }

@@ -111,6 +111,8 @@ public:
 
     // ---- history -------------------------------------------------------------------------
     QList<PlazaPayment> matchingPayments() const;
+    // The first `limit` matching payments, and in `total` how many match in all.
+    QList<PlazaPayment> matchingPayments(qsizetype limit, qsizetype* total) const;
     PlazaPaymentTotals::Received receivedThisMonth() const;
 
     // ---- hand-recorded payments ----------------------------------------------------------

@@ -847,13 +847,14 @@ QWidget* NativePaymentsView::buildHistory() {
             }
         }
         for (int i = 0; i < segments.size(); ++i) segments[i]->setSelected(plazaPaymentFilters().at(i) == m_desk.historyFilter);
-        const QList<PlazaPayment> matching = m_desk.matchingPayments();
-        noMatch->setVisible(!emptyLedger && matching.isEmpty());
-        listCard->setVisible(!matching.isEmpty());
-        const int shown = int(qMin<qsizetype>(matching.size(), m_desk.historyLimit));
-        m_historyModel->setRows(matching.mid(0, shown), m_desk.refundState(), m_desk.isOwner());
+        qsizetype total = 0;
+        QList<PlazaPayment> shownRows = m_desk.matchingPayments(m_desk.historyLimit, &total);
+        noMatch->setVisible(!emptyLedger && total == 0);
+        listCard->setVisible(total > 0);
+        const int shown = int(shownRows.size());
+        m_historyModel->setRows(std::move(shownRows), m_desk.refundState(), m_desk.isOwner());
         list->setFixedHeight(shown * kHistoryRow);
-        const qsizetype older = matching.size() - m_desk.historyLimit;
+        const qsizetype older = total - m_desk.historyLimit;
         more->setVisible(older > 0);
         if (older > 0) more->setText(QStringLiteral("Show more (") + QString::number(older) + QStringLiteral(" older)"));
         list->viewport()->update();

@@ -28,6 +28,8 @@ public:
     ~NativePaymentsView() override;
 
     PlazaPaymentsDesk& desk() { return m_desk; }
+    // Whether the first showing loads the lists (on unless a caller feeds the desk itself).
+    void setLoadOnShow(bool on) { m_loadedOnce = !on; }
     PlazaSectionTabs* tabStrip() const { return m_tabs; }
     PlazaButton* refreshButton() const { return m_refresh; }
     QListView* historyList() const { return m_historyList; }
