@@ -206,7 +206,7 @@ QWidget* card(QWidget* content, int padding = 16) {
     auto* surface = new PlazaCardSurface(14);
     surface->setPadding(padding);
     auto* v = new QVBoxLayout(surface);
-    v->setContentsMargins(surface->contentsMargins());
+    v->setContentsMargins(0, 0, 0, 0);  // the surface's padding is its contents margins
     v->addWidget(content);
     return surface;
 }
@@ -767,9 +767,14 @@ QWidget* NativePaymentsView::buildHistory() {
     hh->addWidget(metricHolder);
     hh->addStretch(1);
     auto* filters = new QWidget;
+    filters->setObjectName(QStringLiteral("historyFilters"));
     filters->setAccessibleName(QStringLiteral("Filter payments"));
+    plaza::ui::onThemeChange(filters, [filters] {
+        filters->setStyleSheet(QStringLiteral("#historyFilters{background:%1;border-radius:8px;}")
+                                   .arg(PlazaTokens::muted.current().name(QColor::HexArgb)));
+    });
     auto* fh = new QHBoxLayout(filters);
-    fh->setContentsMargins(0, 0, 0, 0);
+    fh->setContentsMargins(3, 3, 3, 3);
     fh->setSpacing(2);
     QList<PlazaSegment*> segments;
     for (PlazaPaymentFilter f : plazaPaymentFilters()) {
