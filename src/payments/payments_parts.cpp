@@ -101,6 +101,7 @@ public:
         plaza::ui::setAccessibleHidden(icon);
         auto* label = new PlazaLabel(text, PlazaTokens::Typeface::system(13), PlazaTokens::foreground, this);
         label->setWordWrap(true);
+        m_label = label;
         row->addWidget(icon, 0, Qt::AlignTop);
         row->addWidget(label, 1);
         setAccessibleName(text);
@@ -114,6 +115,15 @@ protected:
         plaza::ui::paintRoundedBox(&p, QRectF(rect()), 10, PlazaTokens::warning.opacity(0.1).current(),
                                    PlazaTokens::warning.opacity(0.3).current(), 1);
     }
+    // A sheet sizes itself by its minimum: keep the wrapped lines in it.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int h = m_label->heightForWidth(m_label->width());
+        if (h > 0 && m_label->minimumHeight() != h) m_label->setMinimumHeight(h);
+    }
+
+private:
+    PlazaLabel* m_label = nullptr;
 };
 }  // namespace
 
@@ -147,11 +157,16 @@ PlazaPaymentSheet::PlazaPaymentSheet(const QString& title, int width, QWidget* p
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
-    setFixedWidth(width);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 24, 24, 24);
+    // The sheet keeps its width (its body is fixed); its height follows what it shows.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
+    auto* body = new QWidget(this);
+    body->setFixedWidth(width - 48);
+    m_column = new QVBoxLayout(body);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    outer->addWidget(body);
     plaza::ui::onThemeChange(this, [this] { update(); });
 }
 

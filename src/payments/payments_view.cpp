@@ -1168,8 +1168,11 @@ void NativePaymentsView::syncSheets() {
                         auto* sandbox = new QWidget;
                         auto* sh = new QHBoxLayout(sandbox);
                         sh->setContentsMargins(0, 0, 0, 0);
-                        sh->addWidget(new PlazaSymbolView(QStringLiteral("creditcard"), 14, PlazaTokens::mutedForeground));
-                        sh->addWidget(text(QStringLiteral("Sandbox charge: no real money moves."), callout(), PlazaTokens::mutedForeground), 1);
+                        sh->setSpacing(8);
+                        sh->addWidget(new PlazaSymbolView(QStringLiteral("creditcard"), 14, PlazaTokens::mutedForeground), 0,
+                                      Qt::AlignVCenter);
+                        sh->addWidget(text(QStringLiteral("Sandbox charge: no real money moves."), callout(), PlazaTokens::mutedForeground),
+                                      1, Qt::AlignVCenter);
                         v->addWidget(sandbox);
                     } else {
                         v->addWidget(moneyBanner(QStringLiteral("Live charge: this collects money now.")));

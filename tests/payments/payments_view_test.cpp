@@ -96,3 +96,39 @@ TEST_F(PaymentsViews, TheMoneyHomeShowsTheServiceMonthAndOpensTheDeskInASheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaymentsViews, SheetsInLightAndDark) {
+    QWidget window;
+    window.resize(1180, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1180, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view->desk();
+    // The charge sheet's review of Bluebonnet Bakery's invoice.
+    desk.prepareCharge(desk.invoices->invoices.at(1));
+    ASSERT_TRUE(waitUntil([&] { return desk.chargeCards.has_value(); }));
+    desk.set(&PlazaPaymentsDesk::chargeStep, QStringLiteral("Review"));
+    ASSERT_TRUE(view->openSheet());
+    EXPECT_TRUE(plaza::test::compareInLightAndDark("payments", "sheet-charge-review", [&] {
+                    QTest::qWait(30);
+                    return plaza::test::grab(view->openSheet());
+                }).isEmpty());
+    desk.set(&PlazaPaymentsDesk::showingCharge, false);
+    ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
+    // A new hand-recorded payment marked Refunded by the owner: the refund warning shows.
+    desk.openPaymentForm(std::nullopt);
+    desk.set(&PlazaPaymentsDesk::formStatus, QStringLiteral("Refunded"));
+    ASSERT_TRUE(view->openSheet());
+    EXPECT_TRUE(plaza::test::compareInLightAndDark("payments", "sheet-payment-form", [&] {
+                    QTest::qWait(30);
+                    return plaza::test::grab(view->openSheet());
+                }).isEmpty());
+    QTest::keyClick(view->openSheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
+    EXPECT_FALSE(desk.paymentForm);
+}
+
+}  // namespace
