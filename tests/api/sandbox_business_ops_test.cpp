@@ -116,7 +116,7 @@ TEST_F(SandboxBusinessOps, ChargeWithOneRequestKeyChargesOnce) {
     EXPECT_EQ(after.total, before.total - invoice.amount);
 
     runTask(managePaymentSchedule(api, "plan1", "pause"));
-    const PlazaCreatedID refund = runTask(requestPaymentRefund(api, "pay-3", 1000, "Duplicate"));
+    const PlazaCreatedID refund = runTask(requestPaymentRefund(api, "pay-12", 1000, "Duplicate"));
     EXPECT_EQ(runTask(decidePaymentRefund(api, refund.id, "decline", "")).status, "Declined");
 }
 

@@ -473,3 +473,30 @@ TEST_F(PaymentsDesk, TheExternalBalanceIsReconciledAndItsListCollapses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaymentsDesk, TheExternalTabFollowsTheSessionsOwnerFlagAndTheNoticeStays) {
+    signIn("u-1");
+    load();
+    desk->notice = "Payment recorded.";
+    desk->setTab(PlazaPaymentsDesk::externalTab);
+    std::optional<PlazaSession> session = client.api.session();
+    ASSERT_TRUE(session);
+    session->owner = false;
+    client.api.setSession(session);
+    EXPECT_EQ(desk->tab, PlazaPaymentsDesk::historyTab);
+    EXPECT_EQ(desk->tabs().size(), 4);
+    // The refund list still says this user decides: the history's refund button follows it.
+    EXPECT_TRUE(desk->isOwner());
+    const int balanceReads = count("GET", "/api/external-balance");
+    session->owner = true;
+    client.api.setSession(session);
+    EXPECT_EQ(desk->tabs().size(), 5);
+    EXPECT_EQ(count("GET", "/api/external-balance"), balanceReads);  // only the next load reads it
+    load();
+    EXPECT_EQ(count("GET", "/api/external-balance"), balanceReads + 1);
+    EXPECT_EQ(desk->notice, "Payment recorded.");  // a load never clears the notice
+}
+
+}  // namespace
