@@ -13,6 +13,8 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,48 @@ TEST_F(PaymentsViews, SheetsInLightAndDark) {
     QTest::keyClick(view->openSheet(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
     EXPECT_FALSE(desk.paymentForm);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
+    QWidget window;
+    window.resize(1180, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1180, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return view->desk().ledger && !view->desk().loadInFlight; }));
+    view->desk().setTab(PlazaPaymentsDesk::historyTab);
+    QListView* list = view->historyList();
+    ASSERT_TRUE(list);
+    int row = -1;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (list->model()->index(i, 0).data().toString().contains("Zelle from the front desk")) row = i;
+    ASSERT_GE(row, 0);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QStringList offered;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) offered << a->text();
+        for (QAction* a : menu->actions())
+            if (a->text() == "Edit payment record") {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    // The owner records refunds made in Maverick; the hand-recorded payment can be edited.
+    EXPECT_EQ(offered, (QStringList{"Record a refund made in Maverick", "Edit payment record"}));
+    ASSERT_TRUE(waitUntil([&] { return view->desk().paymentForm.has_value(); }));
+    EXPECT_EQ(view->desk().paymentForm->editing->id, "pay/7");
+    ASSERT_TRUE(view->openSheet());
+    EXPECT_EQ(view->openSheet()->windowTitle(), "Edit payment record");
 }
 
 }  // namespace
