@@ -500,3 +500,26 @@ TEST_F(PaymentsDesk, TheExternalTabFollowsTheSessionsOwnerFlagAndTheNoticeStays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaymentsDeskRules, ShowMoreWheneverTheCollapsedListHidesALine) {
+    PlazaTestClient client;
+    PlazaPaymentsDesk desk(client.api, [] {});
+    const auto withLines = [](int adjustments, int transfers) {
+        PlazaExternalBalance b;
+        for (int i = 0; i < adjustments; ++i) b.adjustments.push_back({QString::number(i), 100, "2026-12-01", "n", "t"});
+        for (int i = 0; i < transfers; ++i) b.transfers.push_back({QString::number(i), "2026-12-01", "Bank", -100, "sent"});
+        return b;
+    };
+    const struct {
+        int adjustments, transfers;
+        bool hides;
+    } cases[] = {{0, 4, true}, {0, 3, false}, {1, 3, false}, {2, 0, true}, {2, 3, true}, {1, 4, true}, {0, 0, false}};
+    for (const auto& c : cases) {
+        desk.externalBalance = withLines(c.adjustments, c.transfers);
+        EXPECT_EQ(desk.balanceHidesLines(), c.hides) << c.adjustments << " adjustments, " << c.transfers << " transfers";
+    }
+}
+
+}  // namespace
