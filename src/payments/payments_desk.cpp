@@ -795,11 +795,13 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
 
 QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments() const { return matchingPayments(-1, nullptr); }
 
-QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments(qsizetype limit, qsizetype* total) const {
+QList<PlazaPayment> PlazaPaymentsDesk::matchingPayments(qsizetype limit, qsizetype* total,
+                                                         const PlazaPaymentRefundState* given) const {
     QList<PlazaPayment> out;
     if (total) *total = 0;
     if (!ledger) return out;
-    const PlazaPaymentRefundState state = refundState();
+    const PlazaPaymentRefundState built = given ? PlazaPaymentRefundState() : refundState();
+    const PlazaPaymentRefundState& state = given ? *given : built;
     const QString query = historyQuery.trimmed();
     for (const PlazaPayment& p : *ledger) {
         if (historyFilter != PlazaPaymentFilter::all) {

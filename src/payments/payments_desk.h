@@ -112,7 +112,9 @@ public:
     // ---- history -------------------------------------------------------------------------
     QList<PlazaPayment> matchingPayments() const;
     // The first `limit` matching payments, and in `total` how many match in all.
-    QList<PlazaPayment> matchingPayments(qsizetype limit, qsizetype* total) const;
+    // `state`: the refund state already built from the requests (none: built here).
+    QList<PlazaPayment> matchingPayments(qsizetype limit, qsizetype* total,
+                                         const PlazaPaymentRefundState* state = nullptr) const;
     PlazaPaymentTotals::Received receivedThisMonth() const;
 
     // ---- hand-recorded payments ----------------------------------------------------------

@@ -836,8 +836,8 @@ QWidget* NativePaymentsView::buildHistory() {
     QPointer<QWidget> metricSlot = metricHolder;
     m_updaters.push_back([this, metricSlot, segments, noMatch, listCard, list, more, emptyLedger] {
         if (!m_desk.ledger || !m_historyModel) return;
-        const PlazaPaymentTotals::Received got = m_desk.receivedThisMonth();
         if (metricSlot) {
+            const PlazaPaymentTotals::Received got = m_desk.receivedThisMonth();
             const QString value = plazaMoneyText(got.total);
             const QString detail =
                 QString::number(got.count) + (got.count == 1 ? QStringLiteral(" payment") : QStringLiteral(" payments"));
@@ -853,11 +853,12 @@ QWidget* NativePaymentsView::buildHistory() {
         }
         for (int i = 0; i < segments.size(); ++i) segments[i]->setSelected(plazaPaymentFilters().at(i) == m_desk.historyFilter);
         qsizetype total = 0;
-        QList<PlazaPayment> shownRows = m_desk.matchingPayments(m_desk.historyLimit, &total);
+        PlazaPaymentRefundState refundState = m_desk.refundState();
+        QList<PlazaPayment> shownRows = m_desk.matchingPayments(m_desk.historyLimit, &total, &refundState);
         noMatch->setVisible(!emptyLedger && total == 0);
         listCard->setVisible(total > 0);
         const int shown = int(shownRows.size());
-        m_historyModel->setRows(std::move(shownRows), m_desk.refundState(), m_desk.isOwner());
+        m_historyModel->setRows(std::move(shownRows), std::move(refundState), m_desk.isOwner());
         list->setFixedHeight(shown * kHistoryRow);
         const qsizetype older = total - m_desk.historyLimit;
         more->setVisible(older > 0);
