@@ -19,6 +19,7 @@
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 #include "profile/profile_screen.h"
+#include "work_plan/work_plan_screen.h"
 
 #include <cstdio>
 
@@ -31,6 +32,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerWorkPlanScreens(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.
