@@ -29,11 +29,10 @@ QString PlazaScheduleModel::day(const PlazaCalendarEvent& event, const QDateTime
     if (start == today) return QStringLiteral("TODAY");
     if (start == today.addDays(1)) return QStringLiteral("TOMORROW");
     // The locale's own order of weekday, month and day, abbreviated.
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    const QString medium = locale.dateFormat(QLocale::LongFormat);
-    const qsizetype d = medium.indexOf(QLatin1Char('d'));
-    const qsizetype m = medium.indexOf(QLatin1Char('M'));
-    format = d >= 0 && d < m ? QStringLiteral("ddd, d MMM") : QStringLiteral("ddd, MMM d");
+    const QString numeric = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype d = numeric.indexOf(QLatin1Char('d'));
+    const qsizetype m = numeric.indexOf(QLatin1Char('M'));
+    const QString format = d >= 0 && d < m ? QStringLiteral("ddd, d MMM") : QStringLiteral("ddd, MMM d");
     return locale.toString(start, format).toUpper();
 }
 
