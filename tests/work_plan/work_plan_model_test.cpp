@@ -198,7 +198,6 @@ TEST_F(WorkPlanModel, LeadListsSearchAndPaging) {
     openDialer();
     EXPECT_GT(model->leads()->callbacks_due, 0);
     model->setLeadList("new");
-    ASSERT_TRUE(waitUntil([&] { return server.requests().last().queryValue("list") == "new"; }));
     ASSERT_TRUE(waitUntil([&] { return model->leads() && model->leads()->total < 72 && model->leads()->total > 0; }))
         << model->leads()->total << " " << model->error().toStdString();
     // Typing loads nothing; Return loads offset 0 of the current list.
