@@ -47,8 +47,10 @@ QRectF PlazaPlanDelegate::actionRect(const QRectF& row, const QString& action) {
 void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (index.data(PlazaPlanRowModel::HeaderRole).toBool()) {
         p->save();
-        QFont f = PlazaTokens::Typeface::small();
-        f.setWeight(QFont::DemiBold);
+        // A section title, or the quiet line of an empty section.
+        const bool quiet = index.data(PlazaKeyedListModel::KeyRole).toString().startsWith(QLatin1String("#none-"));
+        QFont f = quiet ? PlazaTokens::Typeface::body() : PlazaTokens::Typeface::small();
+        if (!quiet) f.setWeight(QFont::DemiBold);
         p->setFont(f);
         p->setPen(PlazaTokens::mutedForeground.current());
         const QRectF r = QRectF(option.rect).adjusted(PlazaSpacing::l, PlazaSpacing::s, -PlazaSpacing::l, 0);

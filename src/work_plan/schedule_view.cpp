@@ -215,6 +215,7 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
     auto* banner = new QWidget;
     m_banner = new QVBoxLayout(banner);
     m_banner->setContentsMargins(0, 0, 0, 0);
+    banner->hide();
     v->addWidget(banner);
 
     auto* card = new PlazaCardSurface(12);
@@ -280,6 +281,7 @@ void NativeScheduleView::refresh() {
         m_shownError = m_model.error();
         plaza::ui::clearLayout(m_banner);
         if (!m_shownError.isEmpty()) m_banner->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_shownError));
+        m_banner->parentWidget()->setVisible(!m_shownError.isEmpty());
     }
     m_detail->setText(connected ? google->email.value_or(QString()).isEmpty() ? QStringLiteral("Connected") : *google->email
                                 : QStringLiteral("Connect once to see and book your calendar here."));

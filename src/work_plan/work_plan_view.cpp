@@ -247,7 +247,8 @@ void NativeWorkPlanView::refreshStrip() {
                                                          PlazaTokens::info.current().blue(), 26)
                                                 : PlazaTokens::card.current();
         m_more->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 9px; padding: 0 10px;"
-                                             " background: %2; color: %3; } QToolButton:focus { border: 2px solid %4; }")
+                                             " background: %2; color: %3; } QToolButton:focus { border: 2px solid %4; }"
+                                             " QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(PlazaTokens::border.current().name(), fill.name(QColor::HexArgb),
                                        PlazaTokens::foreground.current().name(), PlazaTokens::primary.current().name()));
     }
@@ -310,6 +311,7 @@ void NativeWorkPlanView::refreshContent() {
     if (m_noteEdit->toPlainText() != m_model.note()) m_noteEdit->setPlainText(m_model.note());
     if (m_callbackEdit->dateTime() != m_model.callbackDate()) m_callbackEdit->setDateTime(m_model.callbackDate());
     m_syncing = false;
+    m_leadList->selectKey(m_model.selectedLeadID());
     m_cardState->setVisible(!m_model.leadDetail());
     m_cardBody->setVisible(m_model.leadDetail().has_value());
     if (!m_model.leadDetail()) fillCard();
@@ -691,6 +693,10 @@ QWidget* NativeWorkPlanView::buildDialer() {
     QVBoxLayout* call = nullptr;
     body->addWidget(cardOf(call));
     call->addWidget(new PlazaSectionHeader(QStringLiteral("Call")));
+    auto* callInfo = new QWidget;
+    m_callInfo = new QVBoxLayout(callInfo);
+    m_callInfo->setContentsMargins(0, 0, 0, 0);
+    call->addWidget(callInfo);
     m_callButton = new PlazaButton(QStringLiteral("Call this lead"), QStringLiteral("phone.fill"), kPrimary);
     m_callButton->setAccessibleName(QStringLiteral("Call this lead"));
     connect(m_callButton, &QPushButton::clicked, this, [this] { m_model.setShowCallConfirm(true); });
@@ -754,6 +760,7 @@ QWidget* NativeWorkPlanView::buildDialer() {
     rv->addWidget(m_card, 1);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
+    split->setSizes({420, 680});
     return split;
 }
 
@@ -776,8 +783,9 @@ void NativeWorkPlanView::fillLeads() {
         r.id = lead.id;
         r.title = lead.name;
         r.subtitle = lead.contact + QStringLiteral(" · ") + lead.phone;
-        if (lead.callback_at) r.trailing = QStringLiteral("Callback ") + PlazaWorkPlanModel::shownTime(*lead.callback_at);
-        r.warn = lead.callback_at.has_value();
+        if (lead.callback_at)
+            r.subtitle += QStringLiteral("  ·  Callback ") + PlazaWorkPlanModel::shownTime(*lead.callback_at);
+        r.symbol = lead.callback_at ? QStringLiteral("phone.arrow.up.right") : QString();
         rows.append(r);
     }
     m_leadList->setRows(std::move(rows));
@@ -843,9 +851,8 @@ void NativeWorkPlanView::fillCard() {
     if (!lead->details.isEmpty()) details->addWidget(selectable(lead->details));
     // The call section: the callback number, or why calling is off.
     const auto& config = m_model.salesConfig();
-    auto* callInfo = new QWidget;
-    auto* ci = new QVBoxLayout(callInfo);
-    ci->setContentsMargins(0, 0, 0, 0);
+    plaza::ui::clearLayout(m_callInfo);
+    QVBoxLayout* ci = m_callInfo;
     if (config && config->calls_active) {
         if (!config->my_cell.isEmpty())
             ci->addWidget(label(QStringLiteral("Your callback number: ") + config->my_cell, PlazaTokens::Typeface::small(),
@@ -854,7 +861,6 @@ void NativeWorkPlanView::fillCard() {
         ci->addWidget(label(QStringLiteral("Calling is not configured for this account"), PlazaTokens::Typeface::body(),
                             PlazaTokens::mutedForeground));
     }
-    m_cardTopLayout->addWidget(callInfo);
     m_callButton->setVisible(config && config->calls_active);
 }
 

@@ -135,6 +135,7 @@ private:
     QWidget* m_cardBody = nullptr;
     QWidget* m_cardState = nullptr;
     PlazaButton* m_callButton = nullptr;
+    QVBoxLayout* m_callInfo = nullptr;
     QComboBox* m_outcomePicker = nullptr;
     QDateTimeEdit* m_callbackEdit = nullptr;
     QWidget* m_callbackRow = nullptr;
