@@ -1,4 +1,5 @@
 // Sandbox: the work plan, company tasks, call listening and the snapshots. Data: workplan.json.
+#include "core/generate.h"
 #include "routes/route_helpers.h"
 
 namespace {
@@ -35,7 +36,17 @@ QString bucketOf(const QString& due) {
 }
 
 QJsonObject planFor(const PlazaSandboxState& state, const QJsonObject& d, const QString& person, bool viewerIsAdmin) {
-    const QJsonArray entries = d.value("plans").toObject().value(person).toObject().value("entries").toArray();
+    QJsonArray entries = d.value("plans").toObject().value(person).toObject().value("entries").toArray();
+    // With --generate N, the owner's plan carries N generated entries besides.
+    if (state.generateRows > 0 && person == QLatin1String("u-1")) {
+        static int made = -1;
+        static QJsonArray generated;
+        if (made != state.generateRows) {
+            generated = PlazaSandboxGenerate::planEntries(state.generateRows);
+            made = state.generateRows;
+        }
+        for (const QJsonValue& e : std::as_const(generated)) entries.append(e);
+    }
     QJsonObject plan{{"person", personOf(state, person)}, {"date", QDate::currentDate().toString(Qt::ISODate)}};
     QHash<QString, QJsonArray> buckets;
     for (const QJsonValue& ev : entries) {
@@ -211,7 +222,18 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         const bool admin = isAdmin(state, user);
         const QJsonObject d = object(state, kFile);
         QJsonArray calls;
-        for (const QJsonValue& cv : d.value("calls").toArray()) {
+        QJsonArray stored = d.value("calls").toArray();
+        // With --generate N, the calls page carries N generated calls after the stored ones.
+        if (state.generateRows > 0) {
+            static int made = -1;
+            static QJsonArray generated;
+            if (made != state.generateRows) {
+                generated = PlazaSandboxGenerate::calls(state.generateRows);
+                made = state.generateRows;
+            }
+            for (const QJsonValue& c : std::as_const(generated)) stored.append(c);
+        }
+        for (const QJsonValue& cv : std::as_const(stored)) {
             QJsonObject c = cv.toObject();
             const QString owner = c.take("user_id").toString();
             if (!person.isEmpty() && owner != person) continue;

@@ -443,6 +443,10 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
         report(failure);
         co_return;
     }
+    showPlan(std::move(*plan));
+}
+
+void PlazaWorkPlanModel::showPlan(PlazaWorkPlan plan) {
     m_plan = std::move(plan);
     emit partChanged(Part::plan);
     emitChanged();
@@ -483,6 +487,10 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
         report(failure);
         co_return;
     }
+    showCalls(std::move(*page));
+}
+
+void PlazaWorkPlanModel::showCalls(PlazaCallsPage page) {
     m_calls = std::move(page);
     emit partChanged(Part::calls);
     emitChanged();

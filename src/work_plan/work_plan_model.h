@@ -149,6 +149,10 @@ public:
     QCoro::Task<void> loadLead(std::optional<QString> id);
     QCoro::Task<void> startCall();
     QCoro::Task<void> saveOutcome();
+    // What a tab load does with its reply (also the benchmark's way in).
+    void showPlan(PlazaWorkPlan plan);
+    void showCalls(PlazaCallsPage page);
+
     // Started and not awaited (buttons, the widget's actions).
     void start(QCoro::Task<void>&& task);
 
