@@ -124,6 +124,19 @@ int main(int argc, char** argv) {
         view.model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(calls));
         paint(view, frame);
     });
+    // Where the time goes: applying the decoded page, and painting it.
+    {
+        auto parts = page(QStringLiteral("Call listening"));
+        PlazaCallsPage decoded = PlazaAPI::decodeReply<PlazaCallsPage>(calls);
+        QElapsedTimer t;
+        t.start();
+        parts->model().showCalls(std::move(decoded));
+        const double apply = t.nsecsElapsed() / 1e6;
+        t.restart();
+        paint(*parts, frame);
+        out << "  Call listening: applying " << QString::number(apply, 'f', 2) << " ms, painting "
+            << QString::number(t.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
+    }
     pages.clear();
 
     // Follow up.
@@ -157,6 +170,18 @@ int main(int argc, char** argv) {
         view->model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(flip ? reloaded : calls));
         paint(*view, frame);
     });
+    {
+        QElapsedTimer t;
+        PlazaCallsPage decoded = PlazaAPI::decodeReply<PlazaCallsPage>(flip ? calls : reloaded);
+        t.start();
+        view->model().showCalls(std::move(decoded));
+        const double apply = t.nsecsElapsed() / 1e6;
+        t.restart();
+        paint(*view, frame);
+        out << "  Coach note reload: applying " << QString::number(apply, 'f', 2) << " ms, painting "
+            << QString::number(t.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
+        flip = !flip;
+    }
     const bool kept = view->callList()->selectedKey() == chosen && view->callList()->verticalScrollBar()->value() == scroll &&
                       resets == 0;
 

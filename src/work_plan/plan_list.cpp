@@ -11,12 +11,22 @@
 #include <QPainterPath>
 
 PlazaPlanRowModel::PlazaPlanRowModel(QObject* parent) : PlazaRecordListModel<PlazaPlanRow>(parent) {
-    setDisplay([](const PlazaPlanRow& r) { return PlazaListRow{r.title, r.subtitle, r.symbol, r.trailing}; });
+    setDisplay([this](const PlazaPlanRow& stored) {
+        const PlazaPlanRow r = stored.source >= 0 && m_expand ? m_expand(stored) : stored;
+        return PlazaListRow{r.title, r.subtitle, r.symbol, r.trailing};
+    });
+}
+
+PlazaPlanRow PlazaPlanRowModel::shown(int row) const {
+    const PlazaPlanRow& stored = at(row);
+    return stored.source >= 0 && m_expand ? m_expand(stored) : stored;
 }
 
 QVariant PlazaPlanRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows().size()) return {};
-    const PlazaPlanRow& r = at(index.row());
+    if (role == Qt::DisplayRole || role == KeyRole || role == SubtitleRole || role == SymbolRole || role == TrailingRole)
+        return PlazaRecordListModel<PlazaPlanRow>::data(index, role);
+    const PlazaPlanRow r = shown(index.row());
     switch (role) {
     case ActionRole: return r.action;
     case ActionEnabledRole: return r.actionEnabled;
@@ -53,7 +63,7 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         if (!quiet) f.setWeight(QFont::DemiBold);
         p->setFont(f);
         p->setPen(PlazaTokens::mutedForeground.current());
-        const QRectF r = QRectF(option.rect).adjusted(PlazaSpacing::l, PlazaSpacing::s, -PlazaSpacing::l, 0);
+        const QRectF r = QRectF(option.rect).adjusted(PlazaSpacing::l, quiet ? 0 : PlazaSpacing::l, -PlazaSpacing::l, 0);
         QString text = index.data(Qt::DisplayRole).toString();
         const QString count = index.data(PlazaKeyedListModel::TrailingRole).toString();
         p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -111,11 +121,9 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->restore();
 }
 
-QSize PlazaPlanDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.data(PlazaPlanRowModel::HeaderRole).toBool()) return {option.rect.width() > 0 ? option.rect.width() : 200, 30};
-    QSize s = PlazaListDelegate::sizeHint(option, index);
-    s.setHeight(std::max(s.height(), 46));
-    return s;
+QSize PlazaPlanDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    // One height for every row, section titles included, so long lists lay out at once.
+    return {option.rect.width() > 0 ? option.rect.width() : 200, 44};
 }
 
 bool PlazaPlanDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -140,7 +148,7 @@ PlazaPlanList::PlazaPlanList(const QString& accessibleName, QWidget* parent) : Q
     setAccessibleName(accessibleName);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
-    setUniformItemSizes(false);
+    setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -188,7 +196,7 @@ QPoint PlazaPlanList::actionPoint(const QString& key) const {
     if (row < 0) return mapToGlobal(QPoint(0, 0));
     const QRect r = visualRect(m_model.index(row));
     const QRectF pill = PlazaPlanDelegate::actionRect(QRectF(r).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1),
-                                                      m_model.at(row).action);
+                                                      m_model.shown(row).action);
     return viewport()->mapToGlobal(pill.bottomLeft().toPoint());
 }
 

@@ -19,6 +19,10 @@ struct PlazaPlanRow {
     bool actionEnabled = true;
     bool header = false;   // a section title, not selectable
     bool warn = false;     // symbol and trailing text in the warning colour
+    // A row drawn from its source when painted (see PlazaPlanRowModel::setExpander): the index
+    // of its record and a fingerprint of what it shows, so a reload compares rows cheaply.
+    int source = -1;
+    quint64 fingerprint = 0;
     bool operator==(const PlazaPlanRow&) const = default;
 };
 
@@ -27,8 +31,14 @@ class PlazaPlanRowModel : public PlazaRecordListModel<PlazaPlanRow> {
 public:
     enum ExtraRole { ActionRole = Qt::UserRole + 20, ActionEnabledRole, HeaderRole, WarnRole };
     explicit PlazaPlanRowModel(QObject* parent = nullptr);
+    // Rows with a source are drawn from what `expand` makes of them, only when shown.
+    void setExpander(std::function<PlazaPlanRow(const PlazaPlanRow&)> expand) { m_expand = std::move(expand); }
+    PlazaPlanRow shown(int row) const;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::function<PlazaPlanRow(const PlazaPlanRow&)> m_expand;
 };
 
 class PlazaPlanDelegate : public PlazaListDelegate {

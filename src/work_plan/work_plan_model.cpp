@@ -491,6 +491,11 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
 }
 
 void PlazaWorkPlanModel::showCalls(PlazaCallsPage page) {
+    // The replaced page (thousands of calls) is freed after the new one is drawn.
+    if (m_calls && m_calls->calls.size() > 500) {
+        auto old = std::make_shared<PlazaCallsPage>(std::move(*m_calls));
+        QMetaObject::invokeMethod(this, [old] {}, Qt::QueuedConnection);
+    }
     m_calls = std::move(page);
     emit partChanged(Part::calls);
     emitChanged();

@@ -315,8 +315,13 @@ void NativeWorkPlanView::refreshContent() {
     m_cardState->setVisible(!m_model.leadDetail());
     m_cardBody->setVisible(m_model.leadDetail().has_value());
     if (!m_model.leadDetail()) fillCard();
-    if (m_model.tab() == QLatin1String("Follow up") && m_model.plan()) fillFollowUps();
-    if (m_model.tab() == QLatin1String("Our tasks") && m_model.tasks()) fillTasks();
+    // The rows' action pills follow the page's busy flag.
+    if (m_shownBusy != m_model.busy()) {
+        m_shownBusy = m_model.busy();
+        fillFollowUps();
+        fillTasks();
+        fillTeam();
+    }
 }
 
 void NativeWorkPlanView::onPart(PlazaWorkPlanModel::Part part) {
@@ -334,40 +339,60 @@ void NativeWorkPlanView::onPart(PlazaWorkPlanModel::Part part) {
     }
 }
 
+QString NativeWorkPlanView::shownTime(const QString& text) const {
+    // Reloads show the same times again: each text is read once.
+    if (m_times.size() > 50000) m_times.clear();
+    auto it = m_times.constFind(text);
+    if (it == m_times.constEnd()) it = m_times.insert(text, PlazaWorkPlanModel::shownTime(text));
+    return *it;
+}
+
 // ---- Follow up
 
-QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, QList<PlazaWorkEntry>>>& sections) const {
+QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, const QList<PlazaWorkEntry>*>>& sections,
+                                                QList<const PlazaWorkEntry*>& entries) const {
+    // Entry rows hold the entry's place and a fingerprint; their texts are made when painted.
+    entries.clear();
     QList<PlazaPlanRow> rows;
-    for (const auto& [title, entries] : sections) {
+    for (const auto& [title, list] : sections) {
         const bool overdue = title == QLatin1String("Overdue");
         PlazaPlanRow header{QStringLiteral("#") + title, title};
         header.header = true;
         header.warn = overdue;
-        if (!entries.isEmpty()) header.trailing = QString::number(entries.size());
+        if (!list->isEmpty()) header.trailing = QString::number(list->size());
         rows.append(header);
-        if (entries.isEmpty()) {
+        if (list->isEmpty()) {
             PlazaPlanRow none{QStringLiteral("#none-") + title, QStringLiteral("Nothing scheduled")};
             none.header = true;
             rows.append(none);
         }
-        for (const PlazaWorkEntry& e : entries) {
+        for (const PlazaWorkEntry& e : *list) {
             PlazaPlanRow r;
             r.id = e.id;
-            r.title = e.title;
-            r.subtitle = joinNonEmpty({e.label.value_or(QString()), e.detail.value_or(QString())});
-            r.symbol = e.kind == QLatin1String("reminder") ? QStringLiteral("bell")
-                       : e.kind == QLatin1String("callback") ? QStringLiteral("phone")
-                                                             : QStringLiteral("checkmark.circle");
-            r.trailing = PlazaWorkPlanModel::shownTime(e.due);
+            r.source = int(entries.size());
             r.warn = overdue;
-            if (e.kind == QLatin1String("reminder") || e.can_complete.value_or(false)) {
-                r.action = QStringLiteral("Done");
-                r.actionEnabled = !m_model.busy();
-            }
-            rows.append(r);
+            r.actionEnabled = !m_model.busy();
+            r.fingerprint = qHashMulti(0, e.title, e.due, e.kind, e.label.value_or(QString()), e.detail.value_or(QString()),
+                                       e.can_complete.value_or(false));
+            entries.append(&e);
+            rows.append(std::move(r));
         }
     }
     return rows;
+}
+
+PlazaPlanRow NativeWorkPlanView::entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const {
+    if (stored.source >= entries.size()) return stored;
+    const PlazaWorkEntry& e = *entries.at(stored.source);
+    PlazaPlanRow r = stored;
+    r.title = e.title;
+    r.subtitle = joinNonEmpty({e.label.value_or(QString()), e.detail.value_or(QString())});
+    r.symbol = e.kind == QLatin1String("reminder") ? QStringLiteral("bell")
+               : e.kind == QLatin1String("callback") ? QStringLiteral("phone")
+                                                     : QStringLiteral("checkmark.circle");
+    r.trailing = shownTime(e.due);
+    if (e.kind == QLatin1String("reminder") || e.can_complete.value_or(false)) r.action = QStringLiteral("Done");
+    return r;
 }
 
 QWidget* NativeWorkPlanView::buildFollowUps() {
@@ -389,6 +414,7 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     connect(m_personPicker, &QComboBox::activated, this,
             [this](int index) { m_model.setPerson(m_personPicker->itemData(index).toString()); });
     m_followList = new PlazaPlanList(QStringLiteral("Follow ups"));
+    m_followList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_followEntries); });
     v->addWidget(m_followList, 1);
     connect(m_followList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
         const auto& plan = m_model.plan();
@@ -428,10 +454,11 @@ void NativeWorkPlanView::fillFollowUps() {
     const bool empty = plan->overdue.isEmpty() && plan->today.isEmpty() && plan->week.isEmpty() && plan->upcoming.isEmpty();
     m_followList->setVisible(!empty);
     m_followEmpty->setVisible(empty);
-    m_followList->setRows(planRows({{QStringLiteral("Overdue"), plan->overdue},
-                                    {QStringLiteral("Today"), plan->today},
-                                    {QStringLiteral("This week"), plan->week},
-                                    {QStringLiteral("Upcoming"), plan->upcoming}}));
+    m_followList->setRows(planRows({{QStringLiteral("Overdue"), &plan->overdue},
+                                    {QStringLiteral("Today"), &plan->today},
+                                    {QStringLiteral("This week"), &plan->week},
+                                    {QStringLiteral("Upcoming"), &plan->upcoming}},
+                                   m_followEntries));
 }
 
 // ---- Our tasks
@@ -494,6 +521,7 @@ QWidget* NativeWorkPlanView::buildCalls() {
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(PlazaSpacing::m, PlazaSpacing::m, 0, 0);
     m_callList = new PlazaPlanList(QStringLiteral("Calls"));
+    m_callList->rowModel().setExpander([this](const PlazaPlanRow& r) { return callRow(r); });
     lv->addWidget(m_callList, 1);
     m_callsEmpty = new PlazaEmptyState(QStringLiteral("No calls yet"), QStringLiteral("headphones"),
                                        QStringLiteral("Recorded and logged calls will appear here for review."));
@@ -541,21 +569,33 @@ QWidget* NativeWorkPlanView::buildCalls() {
 void NativeWorkPlanView::fillCalls() {
     const auto& page = m_model.calls();
     if (!page) return;
+    // Rows hold the call's place and a fingerprint; their texts are made when painted.
     QList<PlazaPlanRow> rows;
     rows.reserve(page->calls.size());
-    for (const PlazaCall& c : page->calls) {
+    for (int i = 0; i < page->calls.size(); ++i) {
+        const PlazaCall& c = page->calls.at(i);
         PlazaPlanRow r;
         r.id = c.id;
-        r.title = c.client;
-        r.subtitle = c.who + QStringLiteral(" · ") + c.outcome + QStringLiteral(" · ") + PlazaWorkPlanModel::shownTime(c.at);
-        if (!c.coach_notes.isEmpty()) r.trailing = QString::number(c.coach_notes.size());
-        rows.append(r);
+        r.source = i;
+        r.fingerprint = qHashMulti(0, c.client, c.who, c.outcome, c.at, c.coach_notes.size());
+        rows.append(std::move(r));
     }
     m_callList->setRows(std::move(rows));
     m_callList->setVisible(!page->calls.isEmpty());
     m_callsEmpty->setVisible(page->calls.isEmpty());
     m_callList->selectKey(m_model.selectedCall());
     fillCallDetail();
+}
+
+PlazaPlanRow NativeWorkPlanView::callRow(const PlazaPlanRow& stored) const {
+    const auto& page = m_model.calls();
+    if (!page || stored.source >= page->calls.size() || page->calls.at(stored.source).id != stored.id) return stored;
+    const PlazaCall& c = page->calls.at(stored.source);
+    PlazaPlanRow r = stored;
+    r.title = c.client;
+    r.subtitle = c.who + QStringLiteral(" · ") + c.outcome + QStringLiteral(" · ") + shownTime(c.at);
+    if (!c.coach_notes.isEmpty()) r.trailing = QString::number(c.coach_notes.size());
+    return r;
 }
 
 void NativeWorkPlanView::fillCallDetail() {
@@ -602,7 +642,7 @@ void NativeWorkPlanView::fillCallDetail() {
             b->setContentsMargins(10, 10, 10, 10);
             b->setSpacing(3);
             b->addWidget(selectable(n.body));
-            b->addWidget(label(n.author + QStringLiteral(" · ") + PlazaWorkPlanModel::shownTime(n.at),
+            b->addWidget(label(n.author + QStringLiteral(" · ") + shownTime(n.at),
                                PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground));
             notes->addWidget(block);
         }
@@ -784,7 +824,7 @@ void NativeWorkPlanView::fillLeads() {
         r.title = lead.name;
         r.subtitle = lead.contact + QStringLiteral(" · ") + lead.phone;
         if (lead.callback_at)
-            r.subtitle += QStringLiteral("  ·  Callback ") + PlazaWorkPlanModel::shownTime(*lead.callback_at);
+            r.subtitle += QStringLiteral("  ·  Callback ") + shownTime(*lead.callback_at);
         r.symbol = lead.callback_at ? QStringLiteral("phone.arrow.up.right") : QString();
         rows.append(r);
     }
@@ -890,6 +930,7 @@ QWidget* NativeWorkPlanView::buildTeam() {
     m_teamBody->setSpacing(PlazaSpacing::page);
     v->addWidget(body);
     m_teamList = new PlazaPlanList(QStringLiteral("Teammate follow ups"));
+    m_teamList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_teamEntries); });
     m_teamList->setMinimumHeight(260);
     connect(m_teamList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
         const auto& team = m_model.team();
@@ -926,14 +967,19 @@ void NativeWorkPlanView::fillTeam() {
     if (team->plan) {
         m_teamBody->addWidget(new PlazaSectionHeader(
             (team->person ? team->person->name : QStringLiteral("Team")) + QStringLiteral(" follow ups")));
-        m_teamList->setRows(planRows({{QStringLiteral("Overdue"), team->plan->overdue},
-                                      {QStringLiteral("Today"), team->plan->today},
-                                      {QStringLiteral("This week"), team->plan->week}}));
+        m_teamList->setRows(planRows({{QStringLiteral("Overdue"), &team->plan->overdue},
+                                      {QStringLiteral("Today"), &team->plan->today},
+                                      {QStringLiteral("This week"), &team->plan->week}},
+                                     m_teamEntries));
     } else if (!team->dialer && !team->posts_awaiting) {
         auto* empty = new PlazaEmptyState(QStringLiteral("No activity to show"), QStringLiteral("person.3"),
                                           QStringLiteral("Pick a teammate to see their calls and follow ups."));
         empty->setMinimumHeight(260);
         m_teamBody->addWidget(empty);
+    }
+    if (!team->plan) {
+        m_teamList->setRows({});
+        m_teamEntries.clear();
     }
     m_teamList->setVisible(team->plan.has_value());
 }

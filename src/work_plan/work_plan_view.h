@@ -4,15 +4,16 @@
 // PlazaWorkPlanModel. Lists are views over models; Call listening and the dialer are split views.
 #pragma once
 
+#include "work_plan/plan_list.h"
 #include "work_plan/work_plan_model.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 class PlazaClipboard;
 class PlazaUrlOpener;
 class PlazaPlanList;
-struct PlazaPlanRow;
 class PlazaLabel;
 class PlazaButton;
 class QComboBox;
@@ -80,9 +81,19 @@ private:
     void openCallConfirm();
     void openLink(const QUrl& url);
     void copyText(const QString& text);
-    QList<PlazaPlanRow> planRows(const QList<std::pair<QString, QList<PlazaWorkEntry>>>& sections) const;
+    QList<PlazaPlanRow> planRows(const QList<std::pair<QString, const QList<PlazaWorkEntry>*>>& sections,
+                                 QList<const PlazaWorkEntry*>& entries) const;
+    PlazaPlanRow entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const;
+
+    QString shownTime(const QString& text) const;
+    PlazaPlanRow callRow(const PlazaPlanRow& stored) const;
 
     PlazaWorkPlanModel m_model;
+    mutable QHash<QString, QString> m_times;
+    bool m_shownBusy = false;
+    // The entries behind the rows of Follow up and of the Team tab (into the model's records).
+    QList<const PlazaWorkEntry*> m_followEntries;
+    QList<const PlazaWorkEntry*> m_teamEntries;
     PlazaClipboard* m_clipboard;
     PlazaUrlOpener* m_urlOpener;
     bool m_appeared = false;
