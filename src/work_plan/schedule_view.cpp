@@ -47,6 +47,8 @@ NativeBookingLinks::NativeBookingLinks(PlazaClipboard* clipboard, std::function<
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
     rebuild();
+    // The rows' divider and field colours come from the appearance.
+    plaza::ui::onThemeChange(this, [this] { rebuild(); });
 }
 
 QString NativeBookingLinks::stored() const { return storedLinks(); }

@@ -102,6 +102,15 @@ NativeWorkPlanView::NativeWorkPlanView(PlazaAPI& api, PlazaWorkPlanModel::Handof
     buildFrame();
     connect(&m_model, &PlazaWorkPlanModel::changed, this, &NativeWorkPlanView::refresh);
     connect(&m_model, &PlazaWorkPlanModel::partChanged, this, &NativeWorkPlanView::onPart);
+    // Style sheets hold colours: made again when the appearance changes.
+    plaza::ui::onThemeChange(this, [this] {
+        const QString sheet = plaza::ui::fieldStyleSheet();
+        for (QWidget* field : findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) || qobject_cast<QPlainTextEdit*>(field) ||
+                qobject_cast<QDateTimeEdit*>(field))
+                field->setStyleSheet(sheet);
+        refreshStrip();
+    });
     refresh();
 }
 
@@ -246,11 +255,13 @@ void NativeWorkPlanView::refreshStrip() {
         const QColor fill = m_model.tabIsMore() ? QColor(PlazaTokens::info.current().red(), PlazaTokens::info.current().green(),
                                                          PlazaTokens::info.current().blue(), 26)
                                                 : PlazaTokens::card.current();
-        m_more->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 9px; padding: 0 10px;"
+        const QString sheet = (QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 9px; padding: 0 10px;"
                                              " background: %2; color: %3; } QToolButton:focus { border: 2px solid %4; }"
                                              " QToolButton::menu-indicator { image: none; width: 0; }")
                                   .arg(PlazaTokens::border.current().name(), fill.name(QColor::HexArgb),
                                        PlazaTokens::foreground.current().name(), PlazaTokens::primary.current().name()));
+        // A style sheet polishes the button again: set it only when it changes.
+        if (m_more->styleSheet() != sheet) m_more->setStyleSheet(sheet);
     }
 }
 
