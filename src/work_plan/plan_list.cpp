@@ -33,6 +33,7 @@ QVariant PlazaPlanRowModel::data(const QModelIndex& index, int role) const {
     case HeaderRole: return r.header;
     case WarnRole: return r.warn;
     case Qt::AccessibleTextRole: {
+        if (r.header) return r.trailing.isEmpty() ? r.title : r.title + QStringLiteral(", ") + r.trailing + QStringLiteral(" items");
         QStringList parts{r.title};
         for (const QString& p : {r.subtitle, r.trailing, r.action})
             if (!p.isEmpty()) parts << p;

@@ -328,14 +328,15 @@ void NativeScheduleView::refresh() {
         PlazaPlanRow r;
         r.id = e.id;
         r.title = e.title.isEmpty() ? QStringLiteral("Busy") : e.title;
+        r.symbol = QStringLiteral("calendar");
         if (const auto place = PlazaScheduleText::placeLabel(e.location, e.conferenceUrl)) {
             r.subtitle = place->label;
+            r.symbol = place->symbol;
         }
         r.trailing = PlazaScheduleModel::day(e, now) + QStringLiteral("  ") + PlazaScheduleModel::timeText(e);
-        r.symbol = QStringLiteral("calendar");
         if (PlazaScheduleText::safeLink(e.conferenceUrl)) r.action = QStringLiteral("Join");
         rows.append(r);
     }
     m_events->setRows(std::move(rows));
-    m_events->setFixedHeight(std::max(60, int(events.size()) * 50 + 8));
+    m_events->setFixedHeight(std::max(52, int(events.size()) * 44 + 8));
 }

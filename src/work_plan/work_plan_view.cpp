@@ -410,7 +410,8 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* pickerRow = new QHBoxLayout;
+    m_personRow = new QWidget;
+    auto* pickerRow = new QHBoxLayout(m_personRow);
     pickerRow->setContentsMargins(PlazaSpacing::page, 10, PlazaSpacing::page, 10);
     auto* showing = label(QStringLiteral("Showing"));
     pickerRow->addWidget(showing);
@@ -421,7 +422,7 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     showing->setBuddy(m_personPicker);
     pickerRow->addWidget(m_personPicker);
     pickerRow->addStretch(1);
-    v->addLayout(pickerRow);
+    v->addWidget(m_personRow);
     connect(m_personPicker, &QComboBox::activated, this,
             [this](int index) { m_model.setPerson(m_personPicker->itemData(index).toString()); });
     m_followList = new PlazaPlanList(QStringLiteral("Follow ups"));
@@ -448,7 +449,7 @@ void NativeWorkPlanView::fillFollowUps() {
     const auto& plan = m_model.plan();
     if (!plan) return;
     const bool hasPeople = plan->people.has_value();
-    m_personPicker->setVisible(hasPeople);
+    m_personRow->setVisible(hasPeople);
     const auto options = m_model.personOptions();
     m_syncing = true;
     if (m_personPicker->count() != options.size()) m_personPicker->clear();

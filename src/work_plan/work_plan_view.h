@@ -115,6 +115,7 @@ private:
 
     // Follow up
     QWidget* m_followPage = nullptr;
+    QWidget* m_personRow = nullptr;
     QComboBox* m_personPicker = nullptr;
     PlazaPlanList* m_followList = nullptr;
     QWidget* m_followEmpty = nullptr;
