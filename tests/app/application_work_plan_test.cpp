@@ -5,6 +5,8 @@
 
 #include "design/buttons.h"
 #include "design/headers.h"
+#include "work_plan/plan_list.h"
+#include "work_plan/schedule_view.h"
 #include "work_plan/work_plan_view.h"
 
 #include <QComboBox>
@@ -82,4 +84,32 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     EXPECT_EQ(sent.value("outcome").toString(), "not_interested");
     EXPECT_EQ(sent.value("call_id").toString(), callID);
     for (const PlazaSalesLead& l : page->model().leads()->leads) EXPECT_NE(l.id, lead.id);
+}
+
+// The calendar from the Plaza menu: connected for the owner, the week listed, "Join" opens the
+// event's https meeting through the desktop's opener.
+TEST(ApplicationWorkPlan, CalendarJoinsAMeeting) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calendar") != nullptr; }));
+    c.action("Plaza", "Calendar")->trigger();
+    NativeScheduleView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeScheduleView>();
+        return page && !page->model().loading() && !page->model().events().isEmpty();
+    }));
+    EXPECT_TRUE(page->model().connected());
+    EXPECT_TRUE(page->model().error().isEmpty()) << page->model().error().toStdString();
+    PlazaPlanList* list = page->eventList();
+    int join = -1;
+    for (int row = 0; row < list->rowModel().rowCount(); ++row)
+        if (list->rowModel().shown(row).action == "Join") join = row;
+    ASSERT_GE(join, 0);
+    list->setFocus();
+    list->setCurrentIndex(list->rowModel().index(join));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_FALSE(c.urls.opened.isEmpty());
+    EXPECT_EQ(c.urls.opened.last().scheme(), "https");
 }
