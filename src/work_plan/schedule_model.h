@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
-#include <QUrl>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -26,11 +25,6 @@ public:
     using Clock = std::function<QDateTime()>;
     // The window of events: seven days from the moment the calendars arrive.
     static constexpr qint64 windowSeconds = 604800;
-    // Google Calendar's web page, and the path of its appointment-schedule page.
-    static QUrl googleCalendarURL() { return QUrl(QStringLiteral("https://calendar.google.com/")); }
-    static QUrl appointmentScheduleURL() {
-        return QUrl(QStringLiteral("https://calendar.google.com/calendar/u/0/r/appointment"));
-    }
 
     PlazaScheduleModel(PlazaAPI& api, NativeAuth* auth, std::function<void()> signedOut, Clock clock,
                        QObject* parent = nullptr);

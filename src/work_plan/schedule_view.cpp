@@ -89,7 +89,7 @@ void NativeBookingLinks::rebuild() {
     auto* create = new PlazaButton(QStringLiteral("Create in Google Calendar"), kGhost);
     create->setAccessibleName(QStringLiteral("Create in Google Calendar"));
     connect(create, &QPushButton::clicked, this, [this] {
-        if (m_open) m_open(PlazaScheduleModel::appointmentScheduleURL());
+        if (m_open) m_open(NativeDialer::appointmentScheduleURL());
     });
     header->addWidget(create);
     m_layout->addLayout(header);
@@ -202,7 +202,7 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
     shortcuts->setSpacing(8);
     auto* google = new PlazaButton(QStringLiteral("Open Google Calendar"), QStringLiteral("calendar"), kOutline);
     google->setAccessibleName(QStringLiteral("Open Google Calendar"));
-    connect(google, &QPushButton::clicked, this, [this] { openLink(PlazaScheduleModel::googleCalendarURL()); });
+    connect(google, &QPushButton::clicked, this, [this] { openLink(NativeDialer::calendarURL()); });
     auto* meet = new PlazaButton(QStringLiteral("New Google Meet"), QStringLiteral("video"), kOutline);
     meet->setAccessibleName(QStringLiteral("New Google Meet"));
     connect(meet, &QPushButton::clicked, this, [this] { openLink(NativeDialer::meetURL()); });
