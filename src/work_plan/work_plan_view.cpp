@@ -865,9 +865,13 @@ void NativeWorkPlanView::fillLeads() {
 void NativeWorkPlanView::fillCard() {
     const auto& lead = m_model.leadDetail();
     if (!lead) {
-        plaza::ui::clearLayout(m_cardState->layout());
         const bool showChoose = !m_model.selectedLeadID() || !m_model.error().isEmpty();
         const bool any = m_model.leads() && !m_model.leads()->leads.isEmpty();
+        // Built again only when what it says changes (every keystroke elsewhere refreshes).
+        const int state = showChoose ? (any ? 1 : 2) : 3;
+        if (state == m_cardStateShown) return;
+        m_cardStateShown = state;
+        plaza::ui::clearLayout(m_cardState->layout());
         if (showChoose)
             m_cardState->layout()->addWidget(new PlazaEmptyState(
                 QStringLiteral("Choose a lead"), QStringLiteral("phone"),
@@ -876,6 +880,7 @@ void NativeWorkPlanView::fillCard() {
             m_cardState->layout()->addWidget(new PlazaLoadingState(QStringLiteral("Loading lead…")));
         return;
     }
+    m_cardStateShown = 0;
     plaza::ui::clearLayout(m_cardTopLayout);
     auto* head = new QVBoxLayout;
     head->setSpacing(4);

@@ -146,6 +146,7 @@ private:
     QScrollArea* m_card = nullptr;
     QWidget* m_cardBody = nullptr;
     QWidget* m_cardState = nullptr;
+    int m_cardStateShown = 0;
     PlazaButton* m_callButton = nullptr;
     QVBoxLayout* m_callInfo = nullptr;
     QComboBox* m_outcomePicker = nullptr;
