@@ -323,6 +323,7 @@ void NativeWorkPlanView::refreshContent() {
     if (m_callbackEdit->dateTime() != m_model.callbackDate()) m_callbackEdit->setDateTime(m_model.callbackDate());
     m_syncing = false;
     m_leadList->selectKey(m_model.selectedLeadID());
+    fillCallDetail();
     m_cardState->setVisible(!m_model.leadDetail());
     m_cardBody->setVisible(m_model.leadDetail().has_value());
     if (!m_model.leadDetail()) fillCard();
@@ -611,6 +612,18 @@ PlazaPlanRow NativeWorkPlanView::callRow(const PlazaPlanRow& stored) const {
 }
 
 void NativeWorkPlanView::fillCallDetail() {
+    // Drawn again only when the shown call changed, so a reload keeps the pane's scroll.
+    const PlazaCall* shown = m_model.shownCall();
+    QStringList key{shown ? shown->id : QStringLiteral("-"),
+                    QString::number(m_model.calls() ? m_model.calls()->calls.size() : -1)};
+    if (shown) {
+        key << shown->client << shown->source << shown->direction << QString::number(shown->duration) << shown->outcome
+            << shown->who << shown->notes << shown->external_recording;
+        for (const PlazaCoachNote& n : shown->coach_notes) key << n.id << n.body << n.author << n.at;
+    }
+    const QString joined = key.join(QChar(0x1f));
+    if (joined == m_shownCallKey) return;
+    m_shownCallKey = joined;
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(PlazaSpacing::page, PlazaSpacing::page, PlazaSpacing::page, PlazaSpacing::page);
@@ -662,6 +675,7 @@ void NativeWorkPlanView::fillCallDetail() {
     v->addStretch(1);
     delete m_callDetail->takeWidget();
     m_callDetail->setWidget(content);
+    content->show();
 }
 
 // ---- Dialer

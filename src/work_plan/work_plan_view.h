@@ -128,6 +128,7 @@ private:
     PlazaPlanList* m_callList = nullptr;
     QWidget* m_callsEmpty = nullptr;
     QScrollArea* m_callDetail = nullptr;
+    QString m_shownCallKey;
     QWidget* m_composer = nullptr;
     QPlainTextEdit* m_noteEdit = nullptr;
     PlazaButton* m_addNote = nullptr;
