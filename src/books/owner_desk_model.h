@@ -1,0 +1,267 @@
+// The owner's Books and Payroll desk: one model holding the desk's whole state (both tabs),
+// its loads and its writes. The widget (owner_desk_view.h) draws it and forwards actions; the
+// Payroll tab's pane is handed in by the composition root (NativeOwnerPayrollPane), so this
+// library never links payroll's.
+//
+// Loads and writes are kept apart:
+//   - load() is newest-wins: a load started later makes every earlier one drop its replies;
+//     `loading()` is true while the newest load runs.
+//   - a write takes the write lock (`writing()`) before its first suspension and keeps it
+//     until its reload has finished, so no second write starts meanwhile; a load never
+//     clears it.
+//   - `busy()` (loading or writing) is what the controls are disabled by.
+// A Books post that fails for any reason but a lost session sets `booksUncertain` for the
+// life of the model: every further guarded write returns at once.
+#pragma once
+
+#include "api/payroll.h"
+#include "books/books_rules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class PlazaAPI;
+class PlazaClock;
+class QWidget;
+class NativeOwnerModel;
+
+// The Payroll tab's content for a desk model (the desk owns the widget it returns).
+using NativeOwnerPayrollPane = std::function<QWidget*(NativeOwnerModel& desk, QWidget* parent)>;
+
+class NativeOwnerModel : public QObject {
+    Q_OBJECT
+public:
+    // Which Books form sheet is open.
+    enum class BookForm { company, bill, invoice };
+    // A recorded item chosen for correction.
+    struct BookCorrection {
+        enum class Kind { entry, bill, invoice, billPayment, receipt };
+        QString id;
+        Kind kind = Kind::entry;
+        QString label;
+        qint64 amount = 0;
+        bool operator==(const BookCorrection&) const = default;
+    };
+    // A workspace invoice or payment offered for posting to Books.
+    struct BookSourceCandidate {
+        QString id;
+        QString kind;  // "invoice" or "payment"
+        QString label;
+        qint64 amount = 0;
+        std::optional<QString> documentID;
+        bool operator==(const BookSourceCandidate&) const = default;
+        bool needsIncomeAccount() const { return kind == QLatin1String("payment") && !documentID; }
+    };
+
+    // `startTab` "Payroll" opens on Payroll when the owner may. `clock` gives today (UTC);
+    // none: the system clock.
+    NativeOwnerModel(PlazaAPI& api, std::function<void()> signedOut, std::optional<QString> startTab,
+                     PlazaClock* clock = nullptr, QObject* parent = nullptr);
+    ~NativeOwnerModel() override;
+
+    PlazaAPI& api() const { return m_api; }
+    void callSignedOut() const;
+
+    // ---- Access -------------------------------------------------------------------------
+    bool canOpenBooks() const;
+    bool canOpenPayroll() const;
+
+    // ---- The desk's state (read freely; change through the setters or edit() + notify()) --
+    QString tab = QStringLiteral("Books");
+    std::optional<PlazaBooksOverview> books;
+    std::optional<PlazaBooksReport> report;
+    std::optional<PlazaBooksRegister> register_;
+    QString registerStart, registerEnd, registerAccountID;
+    QString registerAppliedStart, registerAppliedEnd, registerAppliedAccountID;
+    std::optional<BookCorrection> correctingBook, pendingBookCorrection;
+    QString correctionDate;
+    std::optional<bool> pendingSourceLink;
+    std::optional<BookSourceCandidate> reviewingSource, pendingSourcePost;
+    QString sourceIncomeAccountID;
+    bool showingNewAccount = false;
+    QString accountCode, accountName, accountType = QStringLiteral("Expense");
+    bool accountIsBank = false;
+    bool showingNewParty = false;
+    std::optional<PlazaBooksParty> editingParty;
+    QString partyKind = QStringLiteral("Customer"), partyName, partyEmail, partyPhone, partyAddress;
+    bool partyActive = true;
+    bool showingManualEntry = false, pendingManualEntry = false;
+    QString manualDate, manualMemo, manualAmount, manualDebitID, manualCreditID;
+    // Payroll (the pane handed in reads and writes these).
+    std::optional<PlazaPayrollOverview> payroll;
+    std::optional<QString> selectedPeriod;
+    std::optional<QString> pendingPayrollAction;  // "approve" or "reopen"
+    std::optional<QString> pendingPayrollExportPath;
+    std::optional<PlazaPayrollPerson> editingPerson;
+    bool personIncluded = true;
+    QString personPayType = QStringLiteral("hourly"), personRate, personHubstaffName, personStartDate;
+    bool showingAdjustment = false;
+    QString adjustmentPersonID, adjustmentKind = QStringLiteral("Bonus"), adjustmentAmount, adjustmentNote;
+    std::optional<PlazaPayrollLine::Adjustment> removingAdjustment;
+    QString payrollNotes;
+    // Books forms.
+    std::optional<BookForm> bookForm, pendingBookPost;
+    QString bookParty, bookPartyID, bookNumber, bookMemo;
+    QList<PlazaBooksLineDraft> bookLines;
+    QString bookDate, bookDue;
+    bool booksUncertain = false;
+    std::optional<PlazaBooksBankRow> bankRow, pendingBankRow, pendingBankMatchRow;
+    std::optional<PlazaBooksMatchedRow> pendingBankUnmatch;
+    QString bankCategoryID, bankMatchID;
+    QString reconBankID, reconDate, reconBalance;
+    std::optional<PlazaBooksReconciliation> reconPreview;
+    bool confirmingReconciliation = false;
+    QString bankCSVFilename;
+    QList<PlazaBankCSV::Row> bankCSVRows;
+    bool confirmingBankImport = false;
+    QString bankImportNotice;
+    std::optional<PlazaBooksBill> settlingBill, pendingBillPayment;
+    std::optional<PlazaBooksInvoice> settlingInvoice, pendingInvoiceReceipt;
+    QString settlementAmount, settlementDate, settlementReference, settlementAccountID;
+    QString error;
+
+    bool loading() const { return m_loading; }
+    bool writing() const { return m_writing; }
+    bool busy() const { return m_loading || m_writing; }
+    // Raised whenever `books` is replaced (list views rebuild only then).
+    quint64 booksRevision() const { return m_booksRevision; }
+    quint64 registerRevision() const { return m_registerRevision; }
+    // Tells the views that fields changed (after editing fields directly).
+    void notify() { emit changed(); }
+
+    // ---- Derived ------------------------------------------------------------------------
+    QString today() const;
+    const QList<PlazaBooksAccount>& accounts() const;
+    const PlazaBooksAccount* account(const QString& id) const;
+    QList<PlazaBooksAccount> bankAccounts() const;
+    QList<PlazaBooksAccount> receiptAccounts() const;  // bank accounts and code "1010"
+    QList<PlazaBooksAccount> accountsOfType(const QString& type) const;
+    QList<PlazaBooksBill> openBills() const;
+    QList<PlazaBooksInvoice> openInvoices() const;
+    // The stored lines of one document in ascending position (grouped once per overview).
+    QList<PlazaBooksDocumentLine> recordedBookLines(const QString& kind, const QString& id) const;
+    std::optional<PlazaBooksDocumentDraft> validatedBookLines(BookForm form) const;
+    QList<PlazaBooksParty> savedParties(BookForm form) const;
+    QList<PlazaBooksBankMatch> matchesFor(const PlazaBooksBankRow& row) const;
+    QString accountNameOf(const QString& id, const QString& fallback) const;
+
+    // Enabling rules of the sheets' main buttons and the page's buttons.
+    bool canPrepareDocument() const;  // "New bill" / "New invoice"
+    bool canReviewBook(BookForm form) const;
+    bool canReviewSettlement(qint64 remaining, const QList<PlazaBooksAccount>& offered) const;
+    bool canReviewManualEntry() const;
+    bool canOpenManualEntry() const;
+    bool canReviewCorrection() const;
+    bool canReviewSource(const BookSourceCandidate& c) const;
+    bool canCreateAccount() const;
+    bool canSaveParty() const;
+    bool canApplyRegister() const;
+    bool canLoadMoreRegister() const;
+    bool canPreviewReconciliation() const;
+    bool closable() const;
+    bool hasCompany() const { return books && !books->company.isEmpty(); }
+
+    // Confirmation messages.
+    QString bookPostMessage() const;
+    QString manualEntryMessage() const;
+    QString settlementMessage(bool receipt) const;
+    QString correctionMessage() const;
+    QString sourceLinkMessage() const;
+    QString sourcePostMessage() const;
+    QString bankRowMessage() const;
+    QString bankMatchMessage() const;
+    QString bankUnmatchMessage() const;
+    QString reconciliationMessage() const;
+    QString bankImportMessage() const;
+    QString bankReadyLine() const;
+    QString payrollExportMessage() const;
+    QString chosenBankName(const QString& fallback) const;
+
+    // ---- Tab and load -------------------------------------------------------------------
+    // Chooses the start tab once and loads it.
+    void start();
+    void setTab(const QString& tab);
+    // Loads the open tab (newest wins).
+    QCoro::Task<void> load();
+    // Starts load() without awaiting it.
+    void reload();
+
+    // ---- Preparing sheets ---------------------------------------------------------------
+    void prepareBook(BookForm form);
+    void addBookLine();
+    void removeBookLine(const QString& lineID);
+    void chooseSavedParty(const QString& partyID);
+    void typeBookParty(const QString& name);
+    void reviewBook();
+    void prepareBillPayment(const PlazaBooksBill& bill);
+    void prepareInvoiceReceipt(const PlazaBooksInvoice& invoice);
+    void reviewSettlement();
+    void prepareManualEntry();
+    void prepareBookCorrection(const BookCorrection& correction);
+    void prepareSourceReview(const BookSourceCandidate& candidate);
+    void prepareNewAccount();
+    void setAccountType(const QString& type);
+    void prepareNewParty();
+    void prepareEditParty(const PlazaBooksParty& party);
+    void prepareBankRow(const PlazaBooksBankRow& row);
+    // Reads a chosen statement file (at most one byte past the limit is read).
+    void chooseBankFile(const QString& path);
+    void takeBankFile(const QString& fileName, const QByteArray& bytes);
+
+    // ---- Writes (each guarded; none throws) ---------------------------------------------
+    QCoro::Task<void> submitBook(BookForm form);
+    QCoro::Task<void> recordBillPayment(PlazaBooksBill bill);
+    QCoro::Task<void> recordInvoiceReceipt(PlazaBooksInvoice invoice);
+    QCoro::Task<void> postManualEntry();
+    QCoro::Task<void> postBookCorrection(BookCorrection correction);
+    QCoro::Task<void> setSourceLinked(bool enabled);
+    QCoro::Task<void> postSource(BookSourceCandidate source);
+    QCoro::Task<void> createBooksAccount();
+    QCoro::Task<void> saveParty(std::optional<QString> id);
+    QCoro::Task<void> loadRegister(bool reset);
+    QCoro::Task<void> importBankCSV();
+    QCoro::Task<void> categorizeBankRow(PlazaBooksBankRow row);
+    QCoro::Task<void> matchBankRow(PlazaBooksBankRow row);
+    QCoro::Task<void> unmatchBankRow(PlazaBooksMatchedRow row);
+    QCoro::Task<void> previewReconciliation();
+    QCoro::Task<void> closeReconciliation();
+    // Payroll writes hosted by the desk.
+    QCoro::Task<void> exportPayroll(QString path);
+    QCoro::Task<void> removeAdjustment(QString id);
+
+    // Starts a write without awaiting it (buttons and confirmations).
+    void run(QCoro::Task<void>&& task);
+
+signals:
+    void changed();
+
+private:
+    struct WriteLock;
+    QCoro::Task<void> loadBooks(quint64 generation);
+    QCoro::Task<void> loadPayroll(quint64 generation);
+    bool current(quint64 generation) const { return generation == m_loadGeneration; }
+    // Takes the write lock; false when a write holds it.
+    bool lockWrite();
+    void unlockWrite();
+    // The failure of a write: signed out, or the error text (with advice for an unclear post).
+    void failed(const std::exception_ptr& error, const QString& advice, bool uncertain);
+    void setBooks(std::optional<PlazaBooksOverview> overview);
+    void openTab();
+
+    PlazaAPI& m_api;
+    std::function<void()> m_signedOut;
+    std::optional<QString> m_startTab;
+    PlazaClock* m_clock;
+    bool m_started = false;
+    bool m_loading = false;
+    bool m_writing = false;
+    quint64 m_loadGeneration = 0;
+    quint64 m_booksRevision = 0;
+    quint64 m_registerRevision = 0;
+    QHash<QString, QList<PlazaBooksDocumentLine>> m_linesByDocument;
+    QString m_savedAccountForm;  // non-empty: the typed account form of a failed save
+    QString m_savedPartyForm;
+};
