@@ -32,4 +32,7 @@ QJsonArray calls(int n, quint64 seed = 1);
 // `n` work plan entries (reminders, callbacks and tasks) stored relative to today ("due_days",
 // "due_time"), ids "g-rem-<i>", "g-cb-<i>", "task:g<i>", spread from two weeks back to a month ahead.
 QJsonArray planEntries(int n, quint64 seed = 1);
+// A documents hub of `n` documents of every kind and status (ids "g-1" ... "g-<n>", two years of
+// update times), with `base`'s followups and templates.
+QJsonObject documentsHub(const QJsonObject& base, int n, quint64 seed = 7);
 }  // namespace PlazaSandboxGenerate

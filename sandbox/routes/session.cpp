@@ -183,6 +183,9 @@ PLAZA_SANDBOX_ROUTES(session) {
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
         if (findUser(*st, userID).isEmpty() || !isBase64Url(challenge, 43))
             return page(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
+        if (!findUser(*st, userID).value("active").toBool(true))
+            return page(QStringLiteral("Account switched off"),
+                        QStringLiteral("<p>This Plaza account is switched off. Ask the business owner to switch it on.</p>"));
         const QString code = randomToken(24);
         signIn->codes.insert(code, {userID, challenge, QDateTime::currentMSecsSinceEpoch() + 5 * 60 * 1000});
         return PlazaHttpResponse::redirect(302, "quill-plaza://auth?code=" + enc(code));

@@ -7,3 +7,5 @@
 // GET /api/google/status: whether Google is set up for the workspace, the connected address
 // and which Google services (gmail, calendar, …) are connected for the signed-in user.
 QCoro::Task<PlazaGoogleConnectionStatus> googleStatus(PlazaAPI& api);
+// POST /api/google/disconnect {}: disconnects the user's Google account (every service).
+QCoro::Task<void> disconnectGoogle(PlazaAPI& api);

@@ -39,6 +39,8 @@ TEST(GoogleOps, StatusRequestAndReply) {
         {"status", [](PlazaAPI& a) { runTask(googleStatus(a)); },
          R"({"configured": true, "services": {}, "email_sending": false, "calendar_writes": false})", "GET",
          "/api/google/status", std::nullopt},
+        {"disconnect", [](PlazaAPI& a) { runTask(disconnectGoogle(a)); }, R"({"ok": true})", "POST", "/api/google/disconnect",
+         QJsonObject()},
     });
     const QByteArray full =
         R"({"configured": true, "email": "m@h.example", "services": {"gmail": true, "calendar": false},

@@ -1,0 +1,3 @@
+#include "app/owner_desk_wiring.h"
+
+PlazaBooksDeskFactory plazaOwnerDeskFactory() { return {}; }
