@@ -24,6 +24,8 @@
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 #include "profile/profile_screen.h"
+#include "screenkit/deployment.h"
+#include "support_board/support_board_screen.h"
 #include "work_plan/work_plan_screen.h"
 
 #include <cstdio>
@@ -39,6 +41,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
     registerWorkPlanScreens(registry);
+    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), {});
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }
