@@ -27,6 +27,7 @@
 #include "profile/profile_screen.h"
 #include "screenkit/deployment.h"
 #include "support_board/support_board_screen.h"
+#include "work_plan/work_plan_screen.h"
 
 #include <cstdio>
 
@@ -40,6 +41,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCompanyScreens(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerWorkPlanScreens(registry);
     registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
