@@ -26,6 +26,12 @@ QJsonArray crmRows(int n, quint64 seed = 1);
 // `n` chat messages of one room, oldest first, seq 1 ... n, one minute apart from a fixed
 // start, ids "<roomId>-m<seq>".
 QJsonArray messages(int n, const QString& roomId, quint64 seed = 1);
+// `n` reviewed calls (the shape of GET /api/team-plan/calls rows, with "user_id"), ids
+// "gc-1" ... "gc-<n>", newest first, most with one to three coach notes.
+QJsonArray calls(int n, quint64 seed = 1);
+// `n` work plan entries (reminders, callbacks and tasks) stored relative to today ("due_days",
+// "due_time"), ids "g-rem-<i>", "g-cb-<i>", "task:g<i>", spread from two weeks back to a month ahead.
+QJsonArray planEntries(int n, quint64 seed = 1);
 // `n` support board tasks (the shape of GET /api/support/board tasks), ids "g-1" ... "g-<n>",
 // spread over `clients` (the board's client objects) and due from 30 days before `today` to 60
 // after, one in ten without a due day.

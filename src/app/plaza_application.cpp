@@ -24,9 +24,11 @@
 #include "mailbox/mailbox_screen.h"
 #include "payments/payments_screen.h"
 #include "platform/desktop_seams.h"
+#include "portals/portals_pane.h"
 #include "profile/profile_screen.h"
 #include "screenkit/deployment.h"
 #include "support_board/support_board_screen.h"
+#include "work_plan/work_plan_screen.h"
 
 #include <cstdio>
 
@@ -41,7 +43,8 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
     registerPaymentsScreens(registry);
-    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), {});
+    registerWorkPlanScreens(registry);
+    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }
