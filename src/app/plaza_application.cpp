@@ -4,6 +4,7 @@
 #include "api/native_auth.h"
 #include "api/people.h"
 #include "app/screen_builders.h"
+#include "books/owner_desk_screen.h"
 #include "calls/calls_screen.h"
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
@@ -31,6 +32,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerProductBoardsScreen(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerOwnerDeskScreen(registry);
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.
