@@ -194,7 +194,14 @@ void PlazaHttpServer::routeAsync(const QByteArray& method, const QString& patter
 
 void PlazaHttpServer::setFallback(Handler handler) { m_fallback = std::move(handler); }
 void PlazaHttpServer::pushFault(PlazaHttpResponse response) { m_faults.append(std::move(response)); }
-void PlazaHttpServer::clearFaults() { m_faults.clear(); }
+void PlazaHttpServer::clearFaults() {
+    m_faults.clear();
+    m_lost.clear();
+}
+
+void PlazaHttpServer::loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count) {
+    if (count > 0) m_lost.append(LostReplies{method, pathPrefix, how, count});
+}
 QList<PlazaHttpRequest> PlazaHttpServer::requests() const { return m_requests; }
 void PlazaHttpServer::clearRequests() { m_requests.clear(); }
 int PlazaHttpServer::requestCount() const { return int(m_requests.size()); }
@@ -307,19 +314,54 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
         done(m_faults.takeFirst());
         return;
     }
+    Reply answer = done;
+    for (qsizetype i = 0; i < m_lost.size(); ++i) {
+        LostReplies& rule = m_lost[i];
+        if ((rule.method != "*" && rule.method != req.method) || !req.path.startsWith(rule.pathPrefix)) continue;
+        const PlazaLostReply how = rule.how;
+        if (--rule.count <= 0) m_lost.removeAt(i);
+        // The route runs and keeps its effect; only its answer is replaced.
+        answer = [done, how](PlazaHttpResponse) {
+            switch (how) {
+            case PlazaLostReply::drop: {
+                PlazaHttpResponse lost;
+                lost.dropConnection = true;
+                lost.body = "{";
+                done(lost);
+                return;
+            }
+            case PlazaLostReply::badGateway:
+                done(PlazaHttpResponse::raw(502, "text/html", "<html><body>Bad gateway</body></html>"));
+                return;
+            case PlazaLostReply::unreadable:
+                done(PlazaHttpResponse::raw(200, "application/json", "{\"ok\": tru"));
+                return;
+            }
+        };
+        break;
+    }
     for (const Route& r : m_routes) {
         if (match(r, req, req.params)) {
-            r.handler(req, done);
+            r.handler(req, answer);
             return;
         }
     }
-    done(m_fallback(req));
+    answer(m_fallback(req));
 }
 
 void PlazaHttpServer::write(QPointer<QTcpSocket> socket, const PlazaHttpResponse& response, bool keepAlive) {
     if (!socket) return;
-    if (response.dropConnection) {
+    if (response.dropConnection && response.body.isEmpty()) {
         socket->abort();
+        return;
+    }
+    if (response.dropConnection) {
+        // The answer breaks off: its head and the start of its body, then the connection
+        // closes. (A client resends a request whose connection closed before any answer, so a
+        // bare close would not model an answer lost on the way.)
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(response.body.size() + 64) + "\r\n\r\n" + response.body);
+        socket->disconnectFromHost();
         return;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";

@@ -51,7 +51,7 @@ struct PlazaHttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;         // wait before answering (timeouts, slow replies)
-    bool dropConnection = false;  // close without answering
+    bool dropConnection = false;  // close without answering (with a body: after a cut-off answer)
 
     static PlazaHttpResponse json(const QJsonValue& value, int status = 200);
     static PlazaHttpResponse error(int status, const QString& message);  // {"error": message}
@@ -62,6 +62,10 @@ struct PlazaHttpResponse {
         return *this;
     }
 };
+
+// How a reply is lost after its route has run (its effect stays): the connection dropped, a
+// 502 from a gateway, or a 200 whose body is not JSON.
+enum class PlazaLostReply { drop, badGateway, unreadable };
 
 class PlazaHttpServer : public QObject {
     Q_OBJECT
@@ -91,6 +95,10 @@ public:
     // Fault switch: the next request(s) get these replies instead of their routes, in order.
     void pushFault(PlazaHttpResponse response);
     void clearFaults();
+    // The service does the write, the client never hears: the next `count` requests whose
+    // method is `method` ("*": any) and whose raw path starts with `pathPrefix` run their route
+    // as usual, then their reply is replaced by the lost form. Cleared by clearFaults().
+    void loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count = 1);
 
     // Every request received, in order.
     QList<PlazaHttpRequest> requests() const;
@@ -117,6 +125,13 @@ private:
     QList<Route> m_routes;
     Handler m_fallback;
     QList<PlazaHttpResponse> m_faults;
+    struct LostReplies {
+        QByteArray method;
+        QByteArray pathPrefix;
+        PlazaLostReply how;
+        int count;
+    };
+    QList<LostReplies> m_lost;
     QList<PlazaHttpRequest> m_requests;
     QString m_scheme = QStringLiteral("https");
 };

@@ -271,9 +271,27 @@ PLAZA_SANDBOX_ROUTES(session) {
     // control characters are refused.
     // {"status": 502, "content_type": "text/html", "body": "<html>", "location": "...", "delay_ms": 0,
     //  "drop": false, "count": 1}
+    // Or, with "after_route": the next `count` requests matching "method" and the path prefix
+    // "path" run their route (the write happens), then lose the answer:
+    // {"after_route": "drop" | "502" | "unreadable", "method": "POST", "path": "/api/payments", "count": 1}
     server.route("POST", "/__sandbox/fault", [srv, st](const PlazaHttpRequest& req) {
         if (auto denied = faultSwitchDenied(*st, req)) return *denied;
         const QJsonObject f = req.json();
+        if (f.contains("after_route")) {
+            const QString after = f.value("after_route").toString();
+            const QByteArray method = f.value("method").toString("*").toUtf8();
+            const QByteArray path = f.value("path").toString().toUtf8();
+            std::optional<PlazaLostReply> how;
+            if (after == QLatin1String("drop")) how = PlazaLostReply::drop;
+            else if (after == QLatin1String("502")) how = PlazaLostReply::badGateway;
+            else if (after == QLatin1String("unreadable")) how = PlazaLostReply::unreadable;
+            if (!how || !path.startsWith('/') || hasControlCharacters(method) || hasControlCharacters(path))
+                return PlazaHttpResponse::error(
+                    400, QStringLiteral("after_route is drop, 502 or unreadable, and path is a path prefix starting with /."));
+            const int count = std::clamp(f.value("count").toInt(1), 1, 100);
+            srv->loseReplies(method, path, *how, count);
+            return PlazaHttpResponse::json(QJsonObject{{"ok", true}, {"queued", count}});
+        }
         const QByteArray contentType = f.value("content_type").toString().toUtf8();
         const QByteArray location = f.value("location").toString().toUtf8();
         if (hasControlCharacters(contentType) || hasControlCharacters(location))

@@ -1,3 +1,4 @@
+#include "records/text_rules.h"
 #include "agent/blocked_work.h"
 
 #include "agent/agent_feed.h"
@@ -84,12 +85,12 @@ QString PlazaBlockedWorkModel::heading(const PlazaBlockedAgentRequest& request) 
 }
 
 void PlazaBlockedWorkModel::setDecision(const QString& id, const QString& text) {
-    m_decisions.insert(id, PlazaQuillChat::leftGraphemes(text, kTextLimit));
+    m_decisions.insert(id, plazaFirstGraphemes(text, kTextLimit));
     emit changed();
 }
 
 void PlazaBlockedWorkModel::setCheck(const QString& id, const QString& text) {
-    m_checks.insert(id, PlazaQuillChat::leftGraphemes(text, kTextLimit));
+    m_checks.insert(id, plazaFirstGraphemes(text, kTextLimit));
     emit changed();
 }
 

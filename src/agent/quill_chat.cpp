@@ -1,8 +1,9 @@
 #include "agent/quill_chat.h"
+#include "records/service_time.h"
 
 #include "agent/quill_time.h"
 
-#include <QTextBoundaryFinder>
+#include "records/text_rules.h"
 
 namespace PlazaQuillChat {
 
@@ -45,7 +46,7 @@ Thread startThread(const std::optional<QString>& since, const std::optional<Plaz
 }
 
 bool createdSince(const QString& createdAt, const QString& since) {
-    const auto a = NativeQuillTime::parse(createdAt), b = NativeQuillTime::parse(since);
+    const auto a = plazaReadServiceTime(createdAt), b = plazaReadServiceTime(since);
     if (a && b) return *a >= *b;
     return !(createdAt < since);
 }
@@ -75,22 +76,10 @@ QList<PlazaAgentRequest> recent(const QList<PlazaAgentRequest>& requests) {
     return kept;
 }
 
-QString leftGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype end = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        end = next;
-        ++seen;
-    }
-    return text.left(end);
-}
 
 QString recentLabel(const PlazaAgentRequest& request) {
     const QString source = !request.content.isEmpty() ? request.content : request.reply.value_or(QString());
-    return leftGraphemes(source, 60);
+    return plazaFirstGraphemes(source, 60);
 }
 
 QString transcript(const QList<PlazaAgentRequest>& shown) {

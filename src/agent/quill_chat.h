@@ -52,7 +52,4 @@ QString recentLabel(const PlazaAgentRequest& request);
 // "You: …" and "Quill: …" blocks, a blank line apart.
 QString transcript(const QList<PlazaAgentRequest>& shown);
 
-// The first `count` user-visible characters (graphemes) of a text.
-QString leftGraphemes(const QString& text, int count);
-
 }  // namespace PlazaQuillChat

@@ -1,6 +1,6 @@
-// Reading and labelling the agent's timestamps: ISO 8601 internet date-times with or without
-// fractional seconds, always with a zone ("Z" or an offset). Also used by the call rows and
-// the customer-conversation rows.
+// Labelling the agent's timestamps (read with plazaReadServiceTime: ISO 8601 internet
+// date-times, always with a zone). Also used by the call rows and the customer-conversation
+// rows.
 #pragma once
 
 #include <QDateTime>
@@ -9,10 +9,6 @@
 #include <optional>
 
 namespace NativeQuillTime {
-
-// The instant of an ISO 8601 internet date-time ("2024-05-01T10:20:30Z",
-// "2024-05-01T10:20:30.123+02:00"); none for anything else, zone-less times included.
-std::optional<QDateTime> parse(const QString& text);
 
 // The time alone (short locale format, local zone) for an instant of today; otherwise the
 // abbreviated month, the day and the time ("May 1, 10:20 AM"). Empty when the text does

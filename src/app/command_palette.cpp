@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTextBoundaryFinder>
+#include "records/text_rules.h"
 
 // ---- model --------------------------------------------------------------------------------
 
@@ -23,16 +23,8 @@ PlazaCommandPalette::~PlazaCommandPalette() {
     m_delay->stop();
 }
 
-int PlazaCommandPalette::graphemes(const QString& text, int limit) {
-    if (text.isEmpty()) return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (count < limit && finder.toNextBoundary() != -1) ++count;
-    return count;
-}
-
 bool PlazaCommandPalette::searchable() const {
-    return m_peopleAccess && graphemes(trimmedQuery(), 2) >= 2;
+    return m_peopleAccess && plazaGraphemeCount(trimmedQuery(), 2) >= 2;
 }
 
 QList<int> PlazaCommandPalette::matchingPlaces(const QList<PlazaPalettePlace>& places, const QString& query) {

@@ -105,8 +105,6 @@ public:
     // Escape or a click on the backdrop: closes the palette.
     void closeRequested();
 
-    // User-perceived characters of a text, counted up to `limit`.
-    static int graphemes(const QString& text, int limit);
     // The places whose lower-cased label or group contains the trimmed, lower-cased query.
     static QList<int> matchingPlaces(const QList<PlazaPalettePlace>& places, const QString& query);
 

@@ -12,24 +12,6 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QSettings>
-#include "plaza_config.h"
-
-QList<PlazaHostedWebsite> PlazaHostedWebsites::parse(const QStringList& rows) {
-    QList<PlazaHostedWebsite> out;
-    for (const QString& row : rows) {
-        const QStringList parts = row.split(QLatin1Char('|'));
-        if (parts.size() != 3) continue;
-        PlazaHostedWebsite site{parts[0].trimmed(), parts[1].trimmed(), parts[2].trimmed()};
-        if (site.name.isEmpty() || site.host.isEmpty()) continue;
-        if (site.editorHost.isEmpty()) site.editorHost = site.host;
-        out.push_back(site);
-    }
-    return out;
-}
-
-QList<PlazaHostedWebsite> PlazaHostedWebsites::configured() {
-    return parse(QString::fromUtf8(PlazaConfig::hostedWebsites).split(QLatin1Char(','), Qt::SkipEmptyParts));
-}
 
 void plazaRegisterShellScreens(PlazaScreenRegistry& registry) {
     // The huddle bar and invitation need the huddle library's engine; another engine gets none.

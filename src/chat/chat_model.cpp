@@ -1,3 +1,4 @@
+#include "records/text_rules.h"
 #include "chat/chat_model.h"
 
 #include "api/errors.h"
@@ -485,7 +486,7 @@ QCoro::Task<void> PlazaChatModel::loadPreviews() {
 
 QCoro::Task<void> PlazaChatModel::searchAll(QString text) {
     const QString trimmed = text.trimmed();
-    if (ChatRules::graphemeCount(trimmed) < 2) {
+    if (plazaGraphemeCount(trimmed) < 2) {
         m_searchHits.clear();
         notify();
         co_return;

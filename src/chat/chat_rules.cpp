@@ -1,10 +1,10 @@
 #include "chat/chat_rules.h"
+#include "records/service_time.h"
 
 #include "chat/chat_time.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +53,7 @@ QList<PlazaRoom> filteredRooms(const QList<PlazaRoom>& rooms, const QString& sea
     times.reserve(kept.size());
     for (const PlazaRoom& r : kept) {
         const auto p = previews.constFind(r.id);
-        times.append(p == previews.constEnd() ? std::nullopt : MessagesTime::date(p->created_at));
+        times.append(p == previews.constEnd() ? std::nullopt : plazaReadServiceTime(p->created_at, MessagesTime::forms));
     }
     QList<qsizetype> order(kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i) order[i] = i;
@@ -149,12 +149,6 @@ QSize displaySize(QSizeF content) {
     return {int(std::lround(w * s)), int(std::lround(h * s))};
 }
 
-qsizetype graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
-}
 
 bool looksLikeImage(const QString& name) {
     static const QStringList kinds{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),

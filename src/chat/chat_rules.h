@@ -72,8 +72,6 @@ QString sendSignature(const QString& body, const QString& room, const QList<Chat
 // without area gives 280 × 210.
 QSize displaySize(QSizeF content);
 
-// The characters a user sees (graphemes) in a text.
-qsizetype graphemeCount(const QString& text);
 
 // True when a file name's extension is one of the picture kinds (chip symbol "photo").
 bool looksLikeImage(const QString& name);

@@ -5,13 +5,15 @@
 
 #include <QDateTime>
 #include <QString>
+
+#include "records/service_time.h"
 #include <optional>
 
 namespace MessagesTime {
 
-// The instant of a server timestamp; none when it is not one of the forms above (a date
-// without a time of day, a word, an impossible day or hour).
-std::optional<QDateTime> date(const QString& text);
+// The forms of a server timestamp that chat reads (plazaReadServiceTime); any other text (a
+// date without a time of day, a word, an impossible day or hour) is no time.
+inline constexpr PlazaServiceTimeForms forms{.spaceSeparator = true, .zoneless = true, .compactOffset = true, .hourOffset = true};
 
 // The label of a day divider: "Today", "Yesterday", else the weekday, month and day
 // ("Wednesday, May 1"), with the year when it is not the year of `now`. Local calendar.

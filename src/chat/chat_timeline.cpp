@@ -1,4 +1,5 @@
 #include "chat/chat_timeline.h"
+#include "records/service_time.h"
 
 #include "chat/chat_time.h"
 #include "design/avatars.h"
@@ -77,7 +78,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
         m_messages = messages;
         m_times.clear();
         m_times.reserve(newCount);
-        for (const PlazaMessage& m : m_messages) m_times.append(MessagesTime::date(m.created_at));
+        for (const PlazaMessage& m : m_messages) m_times.append(plazaReadServiceTime(m.created_at, MessagesTime::forms));
         m_layouts = QList<ChatRowLayout>(newCount);
         for (qsizetype i = 0; i < newCount; ++i) m_layouts[i] = ChatRowLayout::compute(m_messages, m_times, i, m_newFrom);
         endResetModel();
@@ -105,7 +106,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
         for (qsizetype i = 0; i < inserted; ++i) {
             const PlazaMessage& m = messages.at(prefix + i);
             m_messages.insert(prefix + i, m);
-            m_times.insert(prefix + i, MessagesTime::date(m.created_at));
+            m_times.insert(prefix + i, plazaReadServiceTime(m.created_at, MessagesTime::forms));
             m_layouts.insert(prefix + i, ChatRowLayout{});
         }
         for (qsizetype i = prefix; i < prefix + inserted; ++i)
@@ -118,7 +119,7 @@ void ChatTimelineModel::setMessages(const QList<PlazaMessage>& messages, std::op
         if (i >= prefix && i < prefix + inserted) continue;
         const PlazaMessage& m = messages.at(i);
         if (m_messages.at(i) == m) continue;
-        if (m_messages.at(i).created_at != m.created_at) m_times[i] = MessagesTime::date(m.created_at);
+        if (m_messages.at(i).created_at != m.created_at) m_times[i] = plazaReadServiceTime(m.created_at, MessagesTime::forms);
         m_messages[i] = m;
         emit dataChanged(index(int(i)), index(int(i)));
     }

@@ -1,3 +1,4 @@
+#include "records/text_rules.h"
 #include "clients/client_rules.h"
 
 #include "api/rir360.h"
@@ -6,7 +7,6 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -169,7 +169,7 @@ std::optional<QString> renamedDetails(const QString& n, const PlazaRIR360Profile
 std::optional<QString> detailsProblem(const QString& n, const QMap<QString, QString>& values,
                                       const PlazaRIR360Profile::Details& details) {
     if (trimSpacesAndLineBreaks(n).isEmpty()) return QStringLiteral("Name the record.");
-    if (PlazaCRMEdit::graphemeCount(n) > 200) return QStringLiteral("Keep the name under 200 characters.");
+    if (plazaGraphemeCount(n) > 200) return QStringLiteral("Keep the name under 200 characters.");
     static const QRegularExpression email(
         QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")));
     for (const auto& field : details.fields) {
@@ -200,7 +200,7 @@ QList<PlazaRIR360Profile::Field> detailRows(const PlazaRIR360Profile& profile) {
     return out;
 }
 
-QString normalisedFieldName(const QString& n) { return PlazaCRMEdit::firstGraphemes(foldBlanks(n), 40); }
+QString normalisedFieldName(const QString& n) { return plazaFirstGraphemes(foldBlanks(n), 40); }
 
 std::optional<QString> customFieldProblem(const QString& key, const QString& value,
                                           const std::optional<QString>& originalKey, const QSet<QString>& existing) {
@@ -214,7 +214,7 @@ std::optional<QString> customFieldProblem(const QString& key, const QString& val
                 return QStringLiteral("This client already has a field with that name.");
         }
     }
-    if (PlazaCRMEdit::graphemeCount(value) > 500) return QStringLiteral("Keep the value under 500 characters.");
+    if (plazaGraphemeCount(value) > 500) return QStringLiteral("Keep the value under 500 characters.");
     return std::nullopt;
 }
 
@@ -222,7 +222,7 @@ QMap<QString, QString> customFields(QMap<QString, QString> current, const std::o
                                     const QString& key, const QString& value) {
     if (replacing) current.remove(*replacing);
     const QString n = normalisedFieldName(key);
-    if (!n.isEmpty()) current.insert(n, PlazaCRMEdit::firstGraphemes(trimSpacesAndLineBreaks(value), 500));
+    if (!n.isEmpty()) current.insert(n, plazaFirstGraphemes(trimSpacesAndLineBreaks(value), 500));
     return current;
 }
 
@@ -240,7 +240,7 @@ std::optional<QString> contactProblem(const QString& n, const QString& email) {
 
 std::optional<QString> taskProblem(const QString& n, const QString& due) {
     if (trimSpacesAndLineBreaks(n).isEmpty()) return QStringLiteral("Name the task.");
-    if (PlazaCRMEdit::graphemeCount(n) > 300) return QStringLiteral("Keep the task under 300 characters.");
+    if (plazaGraphemeCount(n) > 300) return QStringLiteral("Keep the task under 300 characters.");
     if (!PlazaCRMEdit::validOptionalDate(due)) return QStringLiteral("Use YYYY-MM-DD for the due date.");
     return std::nullopt;
 }

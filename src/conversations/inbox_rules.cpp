@@ -1,3 +1,5 @@
+#include "records/text_rules.h"
+#include "records/service_time.h"
 #include "conversations/inbox_rules.h"
 
 #include "agent/quill_time.h"
@@ -40,7 +42,7 @@ QString timeLabel(const QDateTime& moment) {
 }  // namespace PlazaSnooze
 
 QString plazaElapsed(const QString& timestamp, const QDateTime& now) {
-    const std::optional<QDateTime> at = NativeQuillTime::parse(timestamp);
+    const std::optional<QDateTime> at = plazaReadServiceTime(timestamp);
     if (!at) return {};
     const qint64 minutes = at->secsTo(now) / 60;
     if (minutes < 1) return QStringLiteral("now");
@@ -50,10 +52,10 @@ QString plazaElapsed(const QString& timestamp, const QDateTime& now) {
 }
 
 QString plazaSendPreview(const QString& body) {
-    if (PlazaCRMEdit::graphemeCount(body) <= 600) return body;
-    return PlazaCRMEdit::firstGraphemes(body, 600) + QStringLiteral("\u2026");
+    if (plazaGraphemeCount(body) <= 600) return body;
+    return plazaFirstGraphemes(body, 600) + QStringLiteral("\u2026");
 }
 
 QString plazaServiceTime(const QDateTime& instant) { return NativeQuillTime::format(instant); }
 
-QString plazaComposerLimit(const QString& text) { return PlazaCRMEdit::firstGraphemes(text, 16000); }
+QString plazaComposerLimit(const QString& text) { return plazaFirstGraphemes(text, 16000); }

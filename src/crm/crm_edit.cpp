@@ -6,7 +6,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <QTextBoundaryFinder>
+#include "records/text_rules.h"
 
 namespace PlazaCRMEdit {
 
@@ -39,23 +39,7 @@ QString dealText(const QString& text) {
 
 }  // namespace
 
-int graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (finder.toNextBoundary() >= 0) ++n;
-    return n;
-}
 
-QString firstGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype pos = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        pos = next;
-    }
-    return text.left(pos);
-}
 
 bool isSpace(char32_t c) { return c == U'\t' || QChar::category(c) == QChar::Separator_Space; }
 
@@ -113,7 +97,7 @@ QStringList tags(const QString& text) {
             }
         }
         if (!word.isEmpty()) words.append(word);
-        const QString tag = firstGraphemes(words.join(QLatin1Char(' ')), 32);
+        const QString tag = plazaFirstGraphemes(words.join(QLatin1Char(' ')), 32);
         if (tag.isEmpty()) continue;
         if (out.contains(tag, Qt::CaseInsensitive)) continue;
         out.append(tag);
@@ -172,7 +156,7 @@ bool validEmail(const QString& text) {
 std::optional<QString> customFieldNameProblem(const QString& name) {
     const QString n = trimSpacesAndLineBreaks(name);
     if (n.isEmpty()) return QStringLiteral("Name the field.");
-    if (graphemeCount(n) > 40) return QStringLiteral("Keep the field name under 40 characters.");
+    if (plazaGraphemeCount(n) > 40) return QStringLiteral("Keep the field name under 40 characters.");
     static const QRegularExpression sensitive(
         QStringLiteral("(password|passcode|card|ssn|social security|bank|routing|cvv|\\bpin\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);

@@ -48,9 +48,6 @@ bool isSpace(char32_t c);
 bool isSpaceOrLineBreak(char32_t c);
 QString trimSpaces(const QString& text);
 QString trimSpacesAndLineBreaks(const QString& text);
-// User-perceived characters (grapheme clusters): how many, and the first `count` of them.
-int graphemeCount(const QString& text);
-QString firstGraphemes(const QString& text, int count);
 
 }  // namespace PlazaCRMEdit
 

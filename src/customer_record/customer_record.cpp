@@ -1,5 +1,7 @@
 #include "customer_record/customer_record.h"
 
+#include "records/service_time.h"
+
 #include "crm/crm_edit.h"
 #include "customer_record/customer_profile.h"
 
@@ -75,9 +77,6 @@ qint64 Moment::orderKey(const QTimeZone& zone) const {
 }
 
 std::optional<Moment> parse(const QString& text) {
-    static const QRegularExpression stamp(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
-        "(?:(Z)|([+-])([0-9]{2}):?([0-9]{2}))")));
     static const QRegularExpression dayOnly(
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
 
@@ -86,23 +85,9 @@ std::optional<Moment> parse(const QString& text) {
         if (!day.isValid()) return std::nullopt;
         return Moment{QDateTime(), day};
     }
-    const auto m = stamp.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate day(number(m.capturedView(1)), number(m.capturedView(2)), number(m.capturedView(3)));
-    const QString fraction = m.captured(7);
-    const int millis = fraction.isEmpty() ? 0 : number(QString(fraction + QStringLiteral("00")).left(3));
-    const QTime time(number(m.capturedView(4)), number(m.capturedView(5)), number(m.capturedView(6)), millis);
-    if (!day.isValid() || !time.isValid()) return std::nullopt;
-    int offset = 0;
-    if (m.captured(8).isEmpty()) {
-        const int hours = number(m.capturedView(10));
-        const int minutes = number(m.capturedView(11));
-        if (hours > 23 || minutes > 59) return std::nullopt;
-        offset = (hours * 60 + minutes) * 60 * (m.capturedView(9) == u"-" ? -1 : 1);
-    }
-    const QDateTime instant(day, time, QTimeZone(offset));
-    if (!instant.isValid()) return std::nullopt;
-    return Moment{instant.toUTC(), QDate()};
+    const auto instant = plazaReadServiceTime(text, {.compactOffset = true});
+    if (!instant) return std::nullopt;
+    return Moment{*instant, QDate()};
 }
 
 QString monthKey(const Moment& moment, const QTimeZone& zone) {

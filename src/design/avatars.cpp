@@ -13,7 +13,7 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
+#include "records/text_rules.h"
 
 namespace {
 
@@ -186,9 +186,7 @@ QString NativeContactAvatar::initials(const QString& name) {
     int taken = 0;
     for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (taken == 2) break;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-        const qsizetype end = finder.toNextBoundary();
-        const QString first = word.left(end > 0 ? end : word.size());
+        const QString first = plazaFirstGraphemes(word, 1);
         ++taken;
         // Only letters make initials: "& Co" gives "C", a phone number gives none.
         if (!first.isEmpty() && first.front().isLetter()) out += first;

@@ -4,7 +4,7 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QTextBoundaryFinder>
+#include "records/text_rules.h"
 
 // ---- PlazaStatusBadge ----------------------------------------------------------------
 
@@ -132,9 +132,7 @@ QString PlazaInitials::letters(const QString& name) {
     QString result;
     for (int i = 0; i < pieces.size() && i < 2; ++i) {
         const QString& word = pieces[i];
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-        const qsizetype end = finder.toNextBoundary();
-        result += word.left(end > 0 ? end : word.size());
+        result += plazaFirstGraphemes(word, 1);
     }
     result = result.toUpper();
     return result.isEmpty() ? QStringLiteral("?") : result;

@@ -1,3 +1,4 @@
+#include "records/text_rules.h"
 #include "mailbox/email_composer.h"
 
 #include "api/errors.h"
@@ -70,9 +71,9 @@ std::optional<QString> PlazaEmailComposerModel::problem() const {
     if (recipients().isEmpty()) return QStringLiteral("Add who it's to.");
     const QString subject = trimBlanks(m_draft.subject);
     if (subject.isEmpty()) return QStringLiteral("Add a subject.");
-    if (plaza::mailtext::graphemeCount(subject) > subjectLimit || subject.contains(u'\n'))
+    if (plazaGraphemeCount(subject) > subjectLimit || subject.contains(u'\n'))
         return QStringLiteral("Use a one-line subject.");
-    if (plaza::mailtext::graphemeCount(m_draft.body) > bodyLimit) return QStringLiteral("The message is too long.");
+    if (plazaGraphemeCount(m_draft.body) > bodyLimit) return QStringLiteral("The message is too long.");
     qint64 total = 0;
     for (const PlazaMailDraftFile& f : m_files) total += f.data.size();
     if (m_files.size() > kPlazaMailComposerMaxFiles || total > kPlazaMailComposerMaxBytes) return kLimitText;

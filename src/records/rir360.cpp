@@ -1,7 +1,7 @@
 #include "records/rir360.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
+#include "records/text_rules.h"
 
 namespace {
 
@@ -14,19 +14,6 @@ QString trimmedAll(const QString& text) {
     return text.mid(start, end - start);
 }
 
-// The first `count` user-perceived characters of `text`.
-QString firstGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype pos = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        pos = next;
-        ++seen;
-    }
-    return text.left(pos);
-}
 
 }  // namespace
 
@@ -40,7 +27,7 @@ QMap<QString, PlazaRIR360Filter::Value> PlazaRIR360Filter::config() const {
     if (!lastContact.isEmpty()) out.insert(QStringLiteral("last_contact"), lastContact);
     if (!sort.isEmpty()) out.insert(QStringLiteral("sort"), sort);
     const QString q = trimmedAll(query);
-    if (!q.isEmpty()) out.insert(QStringLiteral("q"), firstGraphemes(q, 120));
+    if (!q.isEmpty()) out.insert(QStringLiteral("q"), plazaFirstGraphemes(q, 120));
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The agent's transcript rules: noise, the chat cutoff, the page rule, times, the visible
 // thread, recent chats, the transcript, and the welcome's greeting and suggestions.
 #include "agent/agent_welcome.h"
+#include "records/service_time.h"
 #include "agent/blocked_work.h"
 #include "agent/quill_chat.h"
 #include "agent/quill_time.h"
@@ -54,17 +55,17 @@ TEST(QuillRules, CutoffPageRuleAndTimes) {
     const auto cut = PlazaQuillChat::cutoff(q("chat"), false, now);
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, "2026-12-15T09:30:12Z");
-    EXPECT_EQ(NativeQuillTime::parse(*cut), QDateTime(QDate(2026, 12, 15), QTime(9, 30, 12), Qt::UTC));
+    EXPECT_EQ(plazaReadServiceTime(*cut), QDateTime(QDate(2026, 12, 15), QTime(9, 30, 12), Qt::UTC));
     EXPECT_FALSE(PlazaQuillChat::cutoff(q("images"), false, now));
     EXPECT_FALSE(PlazaQuillChat::cutoff(none, false, now));
     EXPECT_FALSE(PlazaQuillChat::cutoff(q("chat"), true, now));
 
     // Times need a zone; offsets count.
-    EXPECT_EQ(NativeQuillTime::parse("2024-05-01T12:20:30.123+02:00"),
+    EXPECT_EQ(plazaReadServiceTime(QStringLiteral("2024-05-01T12:20:30.123+02:00")),
               QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30, 123), Qt::UTC));
     for (const char* bad : {"", "soon", "2024-05-01", "2024-05-01T10:20:30", "2024-05-01 10:20:30Z", "2024-13-01T10:20:30Z",
                             "٢٠٢٤-05-01T10:20:30Z"})
-        EXPECT_FALSE(NativeQuillTime::parse(q(bad))) << bad;
+        EXPECT_FALSE(plazaReadServiceTime(q(bad))) << bad;
     const QDateTime later = now.addDays(3);
     EXPECT_EQ(NativeQuillTime::label("2026-12-15T09:30:12.999Z", later), NativeQuillTime::label("2026-12-15T09:30:12Z", later));
     EXPECT_TRUE(NativeQuillTime::label("2026-12-15T09:30:12Z", later).contains(QLatin1String("Dec 15, ")));

@@ -1,5 +1,6 @@
 // The screen router: dispatch, routes and identities, environment and hand-offs.
 #include "app/router.h"
+#include "screenkit/deployment.h"
 
 #include <QPointer>
 #include <QSettings>

@@ -1,6 +1,7 @@
 // The chat page's model against the sandbox service over the loopback server: room choice,
 // paging and read marks, send retries, search, threads, permissions and room creation.
 #include "chat/chat_model.h"
+#include "records/service_time.h"
 #include "chat/chat_new_conversation.h"
 #include "chat/chat_time.h"
 #include "api/rooms.h"
@@ -559,7 +560,7 @@ TEST(ChatModel, RichRoomReadsEveryTimeFormAndAttachmentKind) {
     QSet<QString> kinds;
     QList<PlazaAttachment> files;
     for (const PlazaMessage& m : p.model->messages()) {
-        EXPECT_TRUE(MessagesTime::date(m.created_at).has_value()) << m.created_at.toStdString();
+        EXPECT_TRUE(plazaReadServiceTime(m.created_at, MessagesTime::forms).has_value()) << m.created_at.toStdString();
         EXPECT_FALSE(m.parent_id.has_value()) << "thread replies stay out of the timeline";
         for (const PlazaAttachment& a : m.attachments) {
             kinds.insert(a.media_type.value_or(QString()));
@@ -576,7 +577,7 @@ TEST(ChatModel, RichRoomReadsEveryTimeFormAndAttachmentKind) {
         EXPECT_EQ(types.mimeTypeForData(*bytes).name(), *a.media_type) << a.name.toStdString();
     }
     // The same instant written with an offset and with "Z" reads the same.
-    EXPECT_EQ(MessagesTime::date(QStringLiteral("2026-12-01T10:30:00+01:00")), MessagesTime::date(QStringLiteral("2026-12-01T09:30:00Z")));
+    EXPECT_EQ(plazaReadServiceTime(QStringLiteral("2026-12-01T10:30:00+01:00"), MessagesTime::forms), plazaReadServiceTime(QStringLiteral("2026-12-01T09:30:00Z"), MessagesTime::forms));
 
     while (p.model->hasOlder()) {
         const qsizetype before = p.model->messages().size();
@@ -590,7 +591,7 @@ TEST(ChatModel, RichRoomReadsEveryTimeFormAndAttachmentKind) {
         deleted += m.deleted_at.has_value();
         saved += m.saved.value_or(false);
         threads += m.reply_count > 0;
-        days.insert(MessagesTime::date(m.created_at)->toUTC().date());
+        days.insert(plazaReadServiceTime(m.created_at, MessagesTime::forms)->toUTC().date());
     }
     EXPECT_EQ(p.model->messages().size(), 320);
     EXPECT_GT(quill, 0);

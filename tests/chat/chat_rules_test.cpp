@@ -1,4 +1,6 @@
 // The chat page's pure rules: timestamps, row grouping, list order, names and signatures.
+#include "records/text_rules.h"
+#include "records/service_time.h"
 #include "chat/chat_media.h"
 #include "chat/chat_outgoing.h"
 #include "chat/chat_rules.h"
@@ -52,7 +54,7 @@ TEST(ChatTime, ReadsEachServerFormAndHonoursOffsets) {
         {"2024-05-01T10:20:30Zjunk", std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto got = MessagesTime::date(QString::fromLatin1(c.text));
+        const auto got = plazaReadServiceTime(QString::fromLatin1(c.text), MessagesTime::forms);
         EXPECT_EQ(got.has_value(), c.want.has_value()) << c.text;
         if (got && c.want) {
             EXPECT_EQ(got->toMSecsSinceEpoch(), c.want->toMSecsSinceEpoch()) << c.text;
@@ -89,7 +91,7 @@ TEST(ChatRowLayout, GroupsByAuthorTimeDayAndNewMark) {
     };
     for (const Case& c : cases) {
         QList<std::optional<QDateTime>> times;
-        for (const PlazaMessage& m : c.messages) times.append(MessagesTime::date(m.created_at));
+        for (const PlazaMessage& m : c.messages) times.append(plazaReadServiceTime(m.created_at, MessagesTime::forms));
         EXPECT_EQ(ChatRowLayout::compute(c.messages, times, 0, c.newFrom), (ChatRowLayout{true, false, true})) << c.name;
         const ChatRowLayout got = ChatRowLayout::compute(c.messages, times, 1, c.newFrom);
         EXPECT_EQ(got.showsDay, c.second.showsDay) << c.name;
@@ -172,7 +174,7 @@ TEST(ChatRules, SendSignatureAndSizes) {
     EXPECT_EQ(ChatRules::displaySize({560, 280}), QSize(280, 140));
     EXPECT_EQ(ChatRules::displaySize({100, 50}), QSize(100, 50));
     EXPECT_EQ(ChatRules::displaySize({0, 50}), QSize(280, 210));
-    EXPECT_EQ(ChatRules::graphemeCount(QString::fromUtf8("e\xCC\x81")), 1);
+    EXPECT_EQ(plazaGraphemeCount(QString::fromUtf8("e\xCC\x81")), 1);
 }
 
 TEST(ChatOutgoing, PreparesSmallFilesAndShrinksLargePictures) {

@@ -1,6 +1,7 @@
 // The HTML reader: walks the tag tree into blocks and styled runs under a character and a
 // block budget, sets quoted history aside, wraps signatures, and hands images, lists and
 // data tables to their own rules.
+#include "records/text_rules.h"
 #include "mail/reader/mail_html.h"
 #include "mail/reader/mail_tree.h"
 
@@ -8,8 +9,6 @@
 #include <QSet>
 
 using namespace plaza::mailtag;
-using plaza::mailtext::graphemeCount;
-using plaza::mailtext::graphemePrefix;
 
 namespace {
 
@@ -130,10 +129,10 @@ public:
             }
         }
         if (result.isEmpty()) return;
-        qsizetype count = graphemeCount(result);
+        qsizetype count = plazaGraphemeCount(result);
         const qsizetype remaining = m_shared.characterLimit - m_shared.characters;
         if (count > remaining) {
-            result = graphemePrefix(result, remaining);
+            result = plazaFirstGraphemes(result, remaining);
             count = std::max<qsizetype>(remaining, 0);
             m_shared.truncated = true;
         }
@@ -262,7 +261,7 @@ private:
         while (k > 0 && isBlankOrNewline(t[k - 1])) --k;
         t.truncate(k);
         if (t.isEmpty()) return;
-        m_shared.characters += graphemeCount(t);
+        m_shared.characters += plazaGraphemeCount(t);
         emit_(PlazaMailBlock::makePreformatted(std::move(t)));
     }
 };
@@ -528,7 +527,7 @@ qsizetype textLength(const MailNode* node, qsizetype limit) {
             qsizetype a = 0, e = t.size();
             while (a < e && isBlankOrNewline(t[a])) ++a;
             while (e > a && isBlankOrNewline(t[e - 1])) --e;
-            sum += e - a > limit ? e - a : graphemeCount(t.mid(a, e - a));
+            sum += e - a > limit ? e - a : plazaGraphemeCount(t.mid(a, e - a));
         } else {
             sum += textLength(c, limit - sum);
         }

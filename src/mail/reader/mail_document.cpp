@@ -3,7 +3,6 @@
 #include "mail/reader/mail_html.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 PlazaMailBlock PlazaMailBlock::makeParagraph(PlazaMailRuns runs) {
     PlazaMailBlock b;
@@ -169,37 +168,5 @@ QString plaza::mailtext::plainText(const PlazaMailBlocks& blocks) {
     return parts.join(QStringLiteral("\n\n"));
 }
 
-namespace {
-// Text whose every unit is below U+0300 and holds no CR LF pair has one grapheme per unit.
-bool simple(const QString& text) {
-    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] >= 0x300) return false;
-        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') return false;
-    }
-    return true;
-}
-}  // namespace
 
-qsizetype plaza::mailtext::graphemeCount(const QString& text) {
-    if (simple(text)) return text.size();
-    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (f.toNextBoundary() > 0) ++count;
-    return count;
-}
 
-QString plaza::mailtext::graphemePrefix(const QString& text, qsizetype n) {
-    if (n <= 0) return {};
-    if (simple(text)) return text.left(n);
-    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0, pos = 0;
-    while (count < n) {
-        const qsizetype next = f.toNextBoundary();
-        if (next < 0) break;
-        pos = next;
-        ++count;
-    }
-    return text.left(pos);
-}

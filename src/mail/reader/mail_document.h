@@ -109,7 +109,4 @@ namespace plaza::mailtext {
 // joined by a blank line).
 QString plainText(const PlazaMailBlock& block);
 QString plainText(const PlazaMailBlocks& blocks);
-// User-perceived characters (grapheme clusters) of a text, and its first `n` of them.
-qsizetype graphemeCount(const QString& text);
-QString graphemePrefix(const QString& text, qsizetype n);
 }  // namespace plaza::mailtext

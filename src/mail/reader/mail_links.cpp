@@ -1,5 +1,6 @@
 // Link safety: which targets a mail document may hold, deceptive links, the in-app
 // confirmation link and the click decision.
+#include "records/text_rules.h"
 #include "mail/reader/mail_html.h"
 #include "mail/reader/mail_tree.h"
 
@@ -90,7 +91,7 @@ bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
     if (scheme != u"http" && scheme != u"https") return false;
     QString host = url.host().toLower();
     if (host.isEmpty()) return false;
-    if (plaza::mailtext::graphemeCount(visible) > 300) return false;
+    if (plazaGraphemeCount(visible) > 300) return false;
     const QRegularExpressionMatch m = domainPattern().match(visible);
     if (!m.hasMatch()) return false;
     const QString named = withoutOneWWW(m.captured(1));

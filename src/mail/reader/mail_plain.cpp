@@ -1,5 +1,6 @@
 // The plain-text reader: paragraphs, "> " quotes, the "-- " signature, bare web addresses as
 // links, and the quoted history of a reply or forward set aside.
+#include "records/text_rules.h"
 #include "mail/reader/mail_html.h"
 
 #include <QRegularExpression>
@@ -132,8 +133,8 @@ PlazaMailDocument PlazaMailHTML::parsePlainText(const QString& input, qsizetype 
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     PlazaMailDocument doc;
-    if (text.size() > characterLimit && plaza::mailtext::graphemeCount(text) > characterLimit) {
-        text = plaza::mailtext::graphemePrefix(text, characterLimit);
+    if (text.size() > characterLimit && plazaGraphemeCount(text) > characterLimit) {
+        text = plazaFirstGraphemes(text, characterLimit);
         doc.truncated = true;
     }
     const Split split = splitQuoted(text);
