@@ -1,6 +1,6 @@
 #include "books/books_rules.h"
 
-#include "crm/crm_edit.h"
+#include "records/text_rules.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -76,7 +76,7 @@ std::optional<PlazaBooksLinePosting> PlazaBooksLineDraft::posting(const QSet<QSt
     const QString desc = description.trimmed();
     const QString qty = quantity.trimmed();
     const QString price = unitPriceUSD.trimmed();
-    const int length = PlazaCRMEdit::graphemeCount(desc);
+    const int length = plazaGraphemeCount(desc);
     if (length < 1 || length > 500) return std::nullopt;
     if (!allowedAccountIDs.contains(accountID)) return std::nullopt;
     if (!matchesWhole(kQuantity, qty)) return std::nullopt;
@@ -255,8 +255,8 @@ QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
         const QString date = normalizedDate(cell(dateCol).trimmed(), number);
         const QString description = cell(descCol).trimmed();
         const QString reference = cell(refCol).trimmed();
-        const int descLength = PlazaCRMEdit::graphemeCount(description);
-        if (descLength < 1 || descLength > 500 || PlazaCRMEdit::graphemeCount(reference) > 120)
+        const int descLength = plazaGraphemeCount(description);
+        if (descLength < 1 || descLength > 500 || plazaGraphemeCount(reference) > 120)
             refuseRow(number, " needs a description and a short reference.");
         const qint64 amount = statementCents(cell(amountCol), number);
         out.append(Row{date, description, amount, reference});

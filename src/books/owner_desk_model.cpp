@@ -4,7 +4,7 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "books/books_text.h"
-#include "crm/crm_edit.h"
+#include "records/text_rules.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/screen_load.h"
 
@@ -18,7 +18,7 @@ const QString kBooks = QStringLiteral("Books");
 const QString kPayroll = QStringLiteral("Payroll");
 const QString kDot = QStringLiteral(" \u00B7 ");
 
-int graphemes(const QString& s) { return PlazaCRMEdit::graphemeCount(s); }
+int graphemes(const QString& s) { return plazaGraphemeCount(s); }
 
 }  // namespace
 
