@@ -9,6 +9,7 @@
 // PLAZA_SANDBOX_BOOKS_UNNAMED=1 starts the books without a legal name; --generate N serves an
 // overview of N bills and invoices (three stored lines each), N payments and receipts, 2N/3
 // unmatched bank rows and a journal of N entries.
+#include "books_data.h"
 #include "ops_records_util.h"
 
 #include <QRegularExpression>
@@ -400,7 +401,41 @@ QJsonObject generated(const QJsonObject& base, int n) {
     return b;
 }
 
+QJsonObject registerOf(const QJsonObject& b, const QString& start, const QString& end, const QString& account,
+                       qint64 offset, qint64 limit) {
+    QList<QJsonObject> inRange;
+    for (const QJsonObject& e : journalNewestFirst(b)) {
+        const QString day = str(e.value("entry_date"));
+        if (day < start || day > end) continue;
+        if (!account.isEmpty()) {
+            bool touches = false;
+            for (const QJsonValue& l : e.value("lines").toArray()) touches = touches || str(l.toObject().value("account_id")) == account;
+            if (!touches) continue;
+        }
+        inRange.append(e);
+    }
+    QJsonArray page;
+    for (qint64 i = offset; i < inRange.size() && i < offset + limit; ++i) {
+        const QJsonObject& e = inRange.at(i);
+        QJsonArray lines;
+        for (const QJsonValue& l : e.value("lines").toArray()) lines.append(registerLine(b, str(e.value("id")), l.toObject()));
+        QJsonObject r{{"id", e.value("id")}, {"entry_date", e.value("entry_date")}, {"memo", e.value("memo")},
+                      {"amount", entryAmount(e)}, {"lines", lines}};
+        if (e.contains("source_type")) r.insert("source_type", e.value("source_type"));
+        if (e.contains("reverses_id")) r.insert("reverses_id", e.value("reverses_id"));
+        page.append(r);
+    }
+    return QJsonObject{{"start", start}, {"end", end}, {"account_id", account}, {"total", inRange.size()},
+                       {"limit", limit}, {"offset", offset}, {"entries", page}};
+}
+
 }  // namespace
+
+QJsonObject PlazaSandboxBooks::generated(const QJsonObject& base, int n) { return ::generated(base, n); }
+QJsonObject PlazaSandboxBooks::overview(const QJsonObject& books) { return overviewOf(books); }
+QJsonObject PlazaSandboxBooks::registerPage(const QJsonObject& books, qint64 offset, qint64 limit) {
+    return registerOf(books, QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString(), offset, limit);
+}
 
 PLAZA_SANDBOX_ROUTES(books) {
     if (qEnvironmentVariableIntValue("PLAZA_SANDBOX_BOOKS_UNNAMED") == 1) {
@@ -438,37 +473,11 @@ PLAZA_SANDBOX_ROUTES(books) {
     });
     server.route("GET", "/api/accounting/register", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
-        const QString start = req.queryValue("start"), end = req.queryValue("end"), account = req.queryValue("account_id");
+        const QString start = req.queryValue("start"), end = req.queryValue("end");
         if (!validDay(start) || !validDay(end) || end < start) return refuse(400, QStringLiteral("Choose a valid range."));
-        const QJsonObject b = books(state);
         const qint64 limit = std::clamp<qint64>(req.queryValue("limit").toLongLong(), 1, 500);
         const qint64 offset = std::max<qint64>(0, req.queryValue("offset").toLongLong());
-        QList<QJsonObject> inRange;
-        for (const QJsonObject& e : journalNewestFirst(b)) {
-            const QString day = str(e.value("entry_date"));
-            if (day < start || day > end) continue;
-            if (!account.isEmpty()) {
-                bool touches = false;
-                for (const QJsonValue& l : e.value("lines").toArray())
-                    touches = touches || str(l.toObject().value("account_id")) == account;
-                if (!touches) continue;
-            }
-            inRange.append(e);
-        }
-        QJsonArray page;
-        for (qint64 i = offset; i < inRange.size() && i < offset + limit; ++i) {
-            const QJsonObject& e = inRange.at(i);
-            QJsonArray lines;
-            for (const QJsonValue& l : e.value("lines").toArray()) lines.append(registerLine(b, str(e.value("id")), l.toObject()));
-            QJsonObject r{{"id", e.value("id")}, {"entry_date", e.value("entry_date")}, {"memo", e.value("memo")},
-                          {"amount", entryAmount(e)}, {"lines", lines}};
-            if (e.contains("source_type")) r.insert("source_type", e.value("source_type"));
-            if (e.contains("reverses_id")) r.insert("reverses_id", e.value("reverses_id"));
-            page.append(r);
-        }
-        return PlazaHttpResponse::json(QJsonObject{{"start", start}, {"end", end}, {"account_id", account},
-                                                   {"total", inRange.size()}, {"limit", limit}, {"offset", offset},
-                                                   {"entries", page}});
+        return PlazaHttpResponse::json(registerOf(books(state), start, end, req.queryValue("account_id"), offset, limit));
     });
     server.route("POST", "/api/accounting/bills", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);

@@ -184,6 +184,13 @@ void NativeBooksListModel::setRows(QList<NativeBooksRow> rows) {
     endResetModel();
 }
 
+void NativeBooksListModel::appendRows(QList<NativeBooksRow> rows) {
+    if (rows.isEmpty()) return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.append(std::move(rows));
+    endInsertRows();
+}
+
 void NativeBooksListModel::setEnabled(const std::function<bool(const NativeBooksRow&)>& action,
                                       const std::function<bool(const NativeBooksRow&)>& inner) {
     bool any = false;
@@ -242,6 +249,11 @@ NativeBooksList::NativeBooksList(const QString& accessibleName, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NativeBooksList::fitHeight);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &NativeBooksList::fitHeight);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int i = first; i <= last; ++i) m_height += rowHeight(*m_model->row(i), false);
+        setFixedHeight(sizeHint().height());
+        updateGeometry();
+    });
 }
 
 int NativeBooksList::rowHeight(const NativeBooksRow& row, bool open) {
@@ -250,16 +262,14 @@ int NativeBooksList::rowHeight(const NativeBooksRow& row, bool open) {
 }
 
 void NativeBooksList::setRows(QList<NativeBooksRow> rows) { m_model->setRows(std::move(rows)); }
+void NativeBooksList::appendRows(QList<NativeBooksRow> rows) { m_model->appendRows(std::move(rows)); }
 
-QSize NativeBooksList::sizeHint() const {
-    qint64 h = 0;
-    for (const NativeBooksRow& r : m_model->rows()) h += rowHeight(r, m_model->isOpen(r.key));
-    return QSize(400, int(std::min<qint64>(h + 2, 16'000'000)));
-}
+QSize NativeBooksList::sizeHint() const { return QSize(400, int(std::min<qint64>(m_height + 2, 16'000'000))); }
 
 void NativeBooksList::fitHeight() {
+    m_height = 0;
+    for (const NativeBooksRow& r : m_model->rows()) m_height += rowHeight(r, m_model->isOpen(r.key));
     setFixedHeight(sizeHint().height());
-    doItemsLayout();
     updateGeometry();
 }
 

@@ -43,6 +43,7 @@ class NativeBooksListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
     void setRows(QList<NativeBooksRow> rows);
+    void appendRows(QList<NativeBooksRow> rows);
     // Changes only the buttons' enabled state (no reset: keeps the current row).
     void setEnabled(const std::function<bool(const NativeBooksRow&)>& action,
                     const std::function<bool(const NativeBooksRow&)>& inner);
@@ -65,6 +66,7 @@ public:
     explicit NativeBooksList(const QString& accessibleName, QWidget* parent = nullptr);
     NativeBooksListModel* rows() const { return m_model; }
     void setRows(QList<NativeBooksRow> rows);
+    void appendRows(QList<NativeBooksRow> rows);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -83,4 +85,5 @@ protected:
 private:
     void fitHeight();
     NativeBooksListModel* m_model;
+    qint64 m_height = 0;  // the rows' total height, kept as rows come and go
 };

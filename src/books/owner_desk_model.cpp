@@ -448,6 +448,25 @@ void NativeOwnerModel::setBooks(std::optional<PlazaBooksOverview> overview) {
     }
 }
 
+void NativeOwnerModel::applyOverview(PlazaBooksOverview overview) {
+    setBooks(std::move(overview));
+    emit changed();
+}
+
+void NativeOwnerModel::appendRegisterPage(PlazaBooksRegister page) {
+    if (!register_) {
+        register_ = std::move(page);
+    } else {
+        // The merged register begins at its first entry; the page's range and total hold.
+        PlazaBooksRegister merged = std::move(page);
+        merged.offset = 0;
+        merged.entries = register_->entries + merged.entries;
+        register_ = std::move(merged);
+    }
+    ++m_registerRevision;
+    emit changed();
+}
+
 // ---- Writes: shared pieces -----------------------------------------------------------------
 
 bool NativeOwnerModel::lockWrite() {

@@ -232,6 +232,11 @@ public:
     QCoro::Task<void> exportPayroll(QString path);
     QCoro::Task<void> removeAdjustment(QString id);
 
+    // Shows an overview as a load would (benchmarks and previews; a load replaces it).
+    void applyOverview(PlazaBooksOverview overview);
+    // Appends the next register page as "Load more entries" does.
+    void appendRegisterPage(PlazaBooksRegister page);
+
     // Starts a write without awaiting it (buttons and confirmations).
     void run(QCoro::Task<void>&& task);
 

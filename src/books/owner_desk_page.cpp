@@ -83,6 +83,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     m_uncertain = new PlazaNoticeBanner(QStringLiteral("The last Books post result is unclear. Check the ledger and document "
                                                        "numbers before another post in this session."),
                                         QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn, m_column);
+    m_uncertain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_layout->addWidget(m_uncertain);
 
     // Header.
@@ -93,6 +94,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     m_company->setTextFormat(Qt::PlainText);
     m_counts = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
     m_counts->setColor(PlazaTokens::mutedForeground);
+    m_counts->setWordWrap(false);
     names->addWidget(m_company);
     names->addWidget(m_counts);
     header->addLayout(names);
@@ -182,8 +184,9 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         });
         auto* label = new PlazaLabel(QStringLiteral("Import into"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, m_column);
         label->setBuddy(m_importBank);
-        row->addWidget(label);
-        row->addWidget(m_importBank);
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        row->addWidget(label, 0, Qt::AlignVCenter);
+        row->addWidget(m_importBank, 0, Qt::AlignVCenter);
         m_chooseFile = new PlazaButton(QStringLiteral("Choose CSV file"), small(), m_column);
         connect(m_chooseFile, &QPushButton::clicked, this, &NativeOwnerPage::chooseBankFileRequested);
         row->addWidget(m_chooseFile);
@@ -744,11 +747,20 @@ void NativeOwnerPage::rebuildLists() {
 
 void NativeOwnerPage::rebuildRegister() {
     QList<NativeBooksRow> rows;
+    NativeBooksList* list = m_lists.value(QStringLiteral("Ledger register"));
+    const auto& entries = m.register_ ? m.register_->entries : QList<PlazaBooksRegisterEntry>{};
+    // "Load more entries" keeps the shown entries and adds a page: add only its rows.
+    const bool appended = m_registerRows > 0 && entries.size() > m_registerRows && entries.first().id == m_registerFirst &&
+                          list->rows()->rowCount() == m_registerRows;
+    const qsizetype from = appended ? m_registerRows : 0;
+    m_registerRows = entries.size();
+    m_registerFirst = entries.isEmpty() ? QString() : entries.first().id;
     if (m.register_) {
         static const QStringList locked{QStringLiteral("bill"), QStringLiteral("bill_payment"), QStringLiteral("customer_invoice"),
                                         QStringLiteral("customer_receipt")};
-        rows.reserve(m.register_->entries.size());
-        for (const auto& e : m.register_->entries) {
+        rows.reserve(entries.size() - from);
+        for (qsizetype i = from; i < entries.size(); ++i) {
+            const auto& e = entries[i];
             NativeBooksRow r;
             r.key = e.id;
             r.date = e.entry_date;
@@ -764,5 +776,6 @@ void NativeOwnerPage::rebuildRegister() {
             rows.append(std::move(r));
         }
     }
-    m_lists.value(QStringLiteral("Ledger register"))->setRows(std::move(rows));
+    if (appended) list->appendRows(std::move(rows));
+    else list->setRows(std::move(rows));
 }

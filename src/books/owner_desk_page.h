@@ -44,6 +44,9 @@ private:
     QHash<QString, NativeBooksList*> m_lists;
     quint64 m_shownBooks = ~quint64(0);
     quint64 m_shownRegister = ~quint64(0);
+    // The register entries the list shows (an appended page adds rows; anything else rebuilds).
+    qsizetype m_registerRows = 0;
+    QString m_registerFirst;
 
     PlazaNoticeBanner* m_uncertain;
     PlazaLabel* m_company;

@@ -117,6 +117,9 @@ NativeOwnerView::~NativeOwnerView() {
     if (m_confirmation) delete m_confirmation.data();
 }
 
+QDialog* NativeOwnerView::sheet() const { return m_sheet; }
+QDialog* NativeOwnerView::confirmation() const { return m_confirmation; }
+
 void NativeOwnerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_model->start();

@@ -32,8 +32,8 @@ public:
 
     NativeOwnerModel* model() const { return m_model; }
     // The open sheet and confirmation (for tests), or none.
-    QDialog* sheet() const { return m_sheet; }
-    QDialog* confirmation() const { return m_confirmation; }
+    QDialog* sheet() const;
+    QDialog* confirmation() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -427,20 +427,17 @@ QCoro::Task<void> NativeOwnerModel::loadRegister(bool reset) {
         auto page = co_await booksRegister(m_api, start, end, accountID, offset);
         if (!self) co_return;
         if (revision != m_registerRevision) co_return;
+        error.clear();
         if (reset || !register_) {
             register_ = std::move(page);
             registerAppliedStart = start;
             registerAppliedEnd = end;
             registerAppliedAccountID = accountID;
+            ++m_registerRevision;
+            emit changed();
         } else {
-            PlazaBooksRegister merged = page;
-            merged.offset = 0;
-            merged.entries = register_->entries + page.entries;
-            register_ = std::move(merged);
+            appendRegisterPage(std::move(page));
         }
-        ++m_registerRevision;
-        error.clear();
-        emit changed();
     } catch (...) {
         if (!self) co_return;
         failed(std::current_exception(), QString(), false);

@@ -1,0 +1,43 @@
+// Pictures of the owner's desk on its Books tab over the sandbox, in light and dark, with and
+// without the unclear-result banner.
+#include "books/owner_desk_view.h"
+
+#include "platform/fake_seams.h"
+#include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OwnerDeskScreens, BooksPageInLightAndDark) {
+    qputenv("TZ", "UTC");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    FakeClock clock(QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC));
+    auto* model = new NativeOwnerModel(client.api, [] {}, std::nullopt, &clock);
+    NativeOwnerView view(model, {}, nullptr);
+    view.resize(1180, 900);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return model->books && model->register_ && !model->busy(); }));
+    EXPECT_TRUE(model->error.isEmpty()) << model->error.toStdString();
+    const auto shoot = [&] {
+        QCoreApplication::processEvents();
+        return plaza::test::grab(&view);
+    };
+    QString failures = plaza::test::compareInLightAndDark("books", "owner-desk-books", shoot);
+    model->booksUncertain = true;
+    model->error = QStringLiteral("Quill Plaza returned an unreadable response. Try again. Check Books before posting another copy.");
+    model->notify();
+    failures += plaza::test::compareInLightAndDark("books", "owner-desk-unclear", shoot);
+    // Further down the page: the bank cards and the register.
+    auto* page = view.findChild<QScrollArea*>();
+    ASSERT_TRUE(page);
+    page->verticalScrollBar()->setValue(1500);
+    failures += plaza::test::compareInLightAndDark("books", "owner-desk-bank", shoot);
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+}  // namespace
