@@ -67,15 +67,11 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     setFrameShape(QFrame::NoFrame);
     styleScrollBars(this);
     setAccessibleName(QStringLiteral("Books"));
-    auto* outer = new QWidget(this);
-    auto* center = new QHBoxLayout(outer);
-    center->setContentsMargins(0, 0, 0, 0);
-    m_column = new QWidget(outer);
+    // The column is at most 1100 wide, centred in the page.
+    m_column = new QWidget(this);
     m_column->setMaximumWidth(1100);
-    center->addStretch(0);
-    center->addWidget(m_column, 1);
-    center->addStretch(0);
-    setWidget(outer);
+    setWidget(m_column);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_layout = new QVBoxLayout(m_column);
     m_layout->setContentsMargins(24, 24, 24, 24);
     m_layout->setSpacing(24);
@@ -84,6 +80,8 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
                                                        "numbers before another post in this session."),
                                         QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn, m_column);
     m_uncertain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // One line at the page's width: a wrapped label would ask for the height of a narrow one.
+    for (PlazaLabel* l : m_uncertain->findChildren<PlazaLabel*>()) l->setWordWrap(false);
     m_layout->addWidget(m_uncertain);
 
     // Header.

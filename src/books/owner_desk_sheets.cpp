@@ -36,6 +36,7 @@ public:
         setWindowTitle(title);
         setFixedWidth(width);
         setStyleSheet(fieldStyleSheet());
+        onThemeChange(this, [this] { setStyleSheet(fieldStyleSheet()); });
         col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(14);
@@ -202,8 +203,12 @@ private:
             auto* box = new QWidget(this);
             box->setObjectName(QStringLiteral("bookLine"));
             box->setAttribute(Qt::WA_StyledBackground);
-            box->setStyleSheet(QStringLiteral("#bookLine { background: %1; border-radius: 8px; }")
-                                   .arg(PlazaTokens::muted.current().name(QColor::HexArgb)));
+            const auto paintBox = [box] {
+                box->setStyleSheet(QStringLiteral("#bookLine { background: %1; border-radius: 8px; }")
+                                       .arg(PlazaTokens::muted.current().name(QColor::HexArgb)));
+            };
+            paintBox();
+            onThemeChange(box, paintBox);
             auto* v = new QVBoxLayout(box);
             v->setContentsMargins(10, 10, 10, 10);
             v->setSpacing(8);
@@ -282,7 +287,11 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(company ? 140 : 560);
+    scroll->setMinimumHeight(company ? 90 : 500);
+    styleScrollBars(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
     s->inner = new QVBoxLayout(body);
     s->inner->setContentsMargins(0, 0, 8, 0);
     s->inner->setSpacing(14);
