@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 
 using namespace plaza::ui;
@@ -248,6 +249,18 @@ NativeBooksList::NativeBooksList(const QString& accessibleName, QWidget* parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NativeBooksList::fitHeight);
+    // The page scrolls, not the list: keep the current row in the page's view.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || !hasFocus()) return;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                if (!area->widget()) return;
+                const QRect r = visualRect(index);
+                const QPoint at = mapTo(area->widget(), r.center());
+                area->ensureVisible(at.x(), at.y(), 0, r.height());
+                return;
+            }
+    });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &NativeBooksList::fitHeight);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int i = first; i <= last; ++i) m_height += rowHeight(*m_model->row(i), false);
@@ -261,7 +274,18 @@ int NativeBooksList::rowHeight(const NativeBooksRow& row, bool open) {
     return kBaseHeight + int(row.lines.size()) * kLineHeight + (row.innerAction.isEmpty() ? 4 : kButtonHeight + 10);
 }
 
-void NativeBooksList::setRows(QList<NativeBooksRow> rows) { m_model->setRows(std::move(rows)); }
+void NativeBooksList::setRows(QList<NativeBooksRow> rows) {
+    // The current row survives a rebuild by its key (focus and keyboard place stay).
+    const NativeBooksRow* current = m_model->row(currentIndex().row());
+    const QString key = current ? current->key : QString();
+    m_model->setRows(std::move(rows));
+    if (key.isEmpty()) return;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        if (m_model->row(i)->key == key) {
+            setCurrentIndex(m_model->index(i));
+            break;
+        }
+}
 void NativeBooksList::appendRows(QList<NativeBooksRow> rows) { m_model->appendRows(std::move(rows)); }
 
 QSize NativeBooksList::sizeHint() const { return QSize(400, int(std::min<qint64>(m_height + 2, 16'000'000))); }
