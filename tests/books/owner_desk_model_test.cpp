@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -358,6 +360,28 @@ TEST(OwnerDeskModel, BankImportReviewAndReconciliation) {
     EXPECT_TRUE(d.m->closable());
     d.m->reconDate = "2026-12-30";
     EXPECT_FALSE(d.m->closable());
+}
+
+TEST(OwnerDeskModel, AStatementFileIsReadOnlyUpToItsLimit) {
+    Desk d;
+    d.load();
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray exact = "Date,Description,Amount\n2026-12-01,Coffee,-4.50\n";
+    exact.append(QByteArray(PlazaBankCSV::maxFileBytes - exact.size(), ' '));
+    d.m->chooseBankFile(write("exact.csv", exact));
+    EXPECT_EQ(d.m->bankCSVRows.size(), 1);
+    EXPECT_EQ(d.m->bankCSVFilename, "exact.csv");
+    // Far past the limit: refused with the reader's message, the ready rows cleared.
+    d.m->chooseBankFile(write("big.csv", exact + QByteArray(4'000'000, ' ')));
+    EXPECT_EQ(d.m->error, "Choose a UTF-8 CSV under 900 KB.");
+    EXPECT_TRUE(d.m->bankCSVRows.isEmpty());
+    EXPECT_EQ(d.m->bankCSVFilename, "");
 }
 
 TEST(OwnerDeskModel, AFailedAccountSaveKeepsItsTypedForm) {
