@@ -239,6 +239,10 @@ public:
 
     // Starts a write without awaiting it (buttons and confirmations).
     void run(QCoro::Task<void>&& task);
+    // The desk's write lock, for writes hosted elsewhere (the Payroll pane's): lockWrite() takes
+    // it and says false when another write holds it; unlockWrite() gives it back.
+    bool lockWrite();
+    void unlockWrite();
 
 signals:
     void changed();
@@ -259,9 +263,6 @@ private:
     QCoro::Task<void> loadBooks(quint64 generation);
     QCoro::Task<void> loadPayroll(quint64 generation);
     bool current(quint64 generation) const { return generation == m_loadGeneration; }
-    // Takes the write lock; false when a write holds it.
-    bool lockWrite();
-    void unlockWrite();
     // The failure of a write: signed out, or the error text (with advice for an unclear post).
     void failed(const std::exception_ptr& error, const QString& advice, bool uncertain);
     // A failed load: signed out, or the error text.
