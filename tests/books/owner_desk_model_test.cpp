@@ -362,6 +362,59 @@ TEST(OwnerDeskModel, BankImportReviewAndReconciliation) {
     EXPECT_FALSE(d.m->closable());
 }
 
+TEST(OwnerDeskModel, RegisterPagesWorkspaceRecordsAndContacts) {
+    Desk d;
+    d.load();
+    // Pages of 100 with the applied filter; an edited filter stops "Load more" until applied.
+    const qint64 total = d.m->register_->total;
+    ASSERT_GT(total, 200);
+    runTask(d.m->loadRegister(false));
+    EXPECT_EQ(d.writes("GET", "/api/accounting/register?start=2026-01-01&end=2026-12-16&account_id=&limit=100&offset=100"), 1);
+    EXPECT_EQ(d.m->register_->entries.size(), 200);
+    d.m->registerAccountID = "a&1";
+    EXPECT_FALSE(d.m->canLoadMoreRegister());
+    d.m->registerStart = "2026-03-01";
+    d.m->registerEnd = "2026-02-28";
+    EXPECT_FALSE(d.m->canApplyRegister());
+    d.m->registerEnd = "2026-03-01";
+    runTask(d.m->loadRegister(true));
+    EXPECT_EQ(d.writes("GET", "/api/accounting/register?start=2026-03-01&end=2026-03-01&account_id=a%261&limit=100&offset=0"), 1);
+    EXPECT_EQ(d.m->registerAppliedAccountID, "a&1");
+    EXPECT_TRUE(d.m->register_->entries.isEmpty());
+
+    // Workspace records: link, then a payment without an invoice needs an Income account.
+    runTask(d.m->setSourceLinked(true));
+    ASSERT_TRUE(d.m->books->source_linked);
+    const auto& payments = d.m->books->source_review->payments;
+    ASSERT_EQ(payments.size(), 2);
+    const auto& loose = payments[1];
+    d.m->prepareSourceReview({loose.id, "payment", loose.reference, loose.amount, loose.document_id});
+    EXPECT_EQ(d.m->sourceIncomeAccountID, "a4000");
+    d.m->sourceIncomeAccountID = "a4200";
+    runTask(d.m->postSource(*d.m->reviewingSource));
+    EXPECT_EQ(d.lastBody("/api/accounting/source-post"),
+              QJsonObject({{"id", "wp&2"}, {"kind", "payment"}, {"income_account_id", "a4200"}}));
+    const auto& linked = d.m->books->source_review->payments.at(0);
+    runTask(d.m->postSource({linked.id, "payment", linked.reference, linked.amount, linked.document_id}));
+    EXPECT_FALSE(d.lastBody("/api/accounting/source-post").contains("income_account_id"));
+
+    // A contact edited: the id is one path piece, the fields go trimmed.
+    PlazaBooksParty vendor;
+    for (const auto& p : *d.m->books->parties)
+        if (p.id == "p/v0") vendor = p;
+    d.m->prepareEditParty(vendor);
+    d.m->partyName = " Figma Inc ";
+    d.m->partyActive = false;
+    ASSERT_TRUE(d.m->canSaveParty());
+    d.m->partyEmail = "a@b";
+    EXPECT_FALSE(d.m->canSaveParty());
+    d.m->partyEmail = "a@b.c";
+    runTask(d.m->saveParty(vendor.id));
+    EXPECT_EQ(d.lastBody("/api/accounting/parties/p%2Fv0"),
+              QJsonObject({{"name", "Figma Inc"}, {"email", "a@b.c"}, {"phone", ""}, {"address", ""}, {"active", false}}));
+    EXPECT_EQ(d.m->error, "");
+}
+
 TEST(OwnerDeskModel, AStatementFileIsReadOnlyUpToItsLimit) {
     Desk d;
     d.load();

@@ -38,6 +38,12 @@ TEST(OwnerDeskScreens, BooksPageInLightAndDark) {
     ASSERT_TRUE(page);
     page->verticalScrollBar()->setValue(1500);
     failures += plaza::test::compareInLightAndDark("books", "owner-desk-bank", shoot);
+    // The foot of the page: the register and the recorded documents.
+    model->booksUncertain = false;
+    model->error.clear();
+    model->notify();
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    failures += plaza::test::compareInLightAndDark("books", "owner-desk-records", shoot);
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
