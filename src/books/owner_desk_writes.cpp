@@ -367,8 +367,10 @@ QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     try {
-        co_await postBooksSource(m_api, source.id, source.kind,
-                                 needsIncome ? std::optional<QString>(sourceIncomeAccountID) : std::nullopt);
+        // Named first: a conditional's temporary inside a co_await argument is not safe with GCC.
+        std::optional<QString> income;
+        if (needsIncome) income = sourceIncomeAccountID;
+        co_await postBooksSource(m_api, source.id, source.kind, income);
         if (!self) co_return;
         co_await load();
     } catch (...) {

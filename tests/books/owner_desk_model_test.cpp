@@ -208,7 +208,7 @@ TEST(OwnerDeskModel, OneWriteAtATimeAndALoadNeverReleasesIt) {
     d.load();
     d.fillBill();
     PlazaHttpResponse slow = PlazaHttpResponse::json(QJsonObject{{"id", "b-slow"}});
-    slow.delayMs = 400;
+    slow.delayMs = 2000;  // long enough for a whole load to finish meanwhile
     d.c.server.pushFault(slow);
     bool done = false;
     d.m->run([](NativeOwnerModel* m, bool* flag) -> QCoro::Task<void> {
