@@ -70,6 +70,8 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     // The column is at most 1100 wide, centred in the page.
     m_column = new QWidget(this);
     m_column->setMaximumWidth(1100);
+    m_column->setStyleSheet(fieldStyleSheet());
+    onThemeChange(m_column, [this] { m_column->setStyleSheet(fieldStyleSheet()); });
     setWidget(m_column);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_layout = new QVBoxLayout(m_column);
