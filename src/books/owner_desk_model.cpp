@@ -214,10 +214,8 @@ bool NativeOwnerModel::canPreviewReconciliation() const {
 }
 
 bool NativeOwnerModel::closable() const {
-    if (busy() || booksUncertain || !reconPreview) return false;
     const auto balance = PlazaBooksValues::signedCents(reconBalance);
-    return balance && reconPreview->canClose(*balance) && reconBankID == reconPreview->bank_account_id &&
-           reconDate == reconPreview->statement_date;
+    return reconPreview && balance && reconPreview->canClose(*balance, reconBankID, reconDate, busy(), booksUncertain);
 }
 
 // ---- Confirmation messages -----------------------------------------------------------------

@@ -15,6 +15,26 @@ namespace {
 const QString kIncome = QStringLiteral("Income");
 const QString kExpense = QStringLiteral("Expense");
 
+// What a failed post adds to its error text: the post may have happened, so the owner is told
+// what to check first.
+enum class Advice { document, billPayment, receipt, entry, correction, source, bankPost, bankMatch, bankUnmatch, reconciliation };
+
+QString advice(Advice a) {
+    switch (a) {
+    case Advice::document: return QStringLiteral(" Check Books before posting another copy.");
+    case Advice::billPayment: return QStringLiteral(" Check the bill and ledger before recording another payment.");
+    case Advice::receipt: return QStringLiteral(" Check the invoice and ledger before recording another receipt.");
+    case Advice::entry: return QStringLiteral(" Check the ledger before posting another entry.");
+    case Advice::correction: return QStringLiteral(" Check the ledger before trying another correction.");
+    case Advice::source: return QStringLiteral(" Check the ledger before trying this source record again.");
+    case Advice::bankPost: return QStringLiteral(" Check Books before posting another entry.");
+    case Advice::bankMatch: return QStringLiteral(" Check Books before matching another row.");
+    case Advice::bankUnmatch: return QStringLiteral(" Check Books before changing another match.");
+    case Advice::reconciliation: return QStringLiteral(" Check reconciliations before another attempt.");
+    }
+    return {};
+}
+
 }  // namespace
 
 // ---- Preparing sheets ----------------------------------------------------------------------
@@ -253,7 +273,7 @@ QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
     } catch (...) {
         if (!self) co_return;
         const bool company = form == BookForm::company;
-        failed(std::current_exception(), company ? QString() : QStringLiteral(" Check Books before posting another copy."),
+        failed(std::current_exception(), company ? QString() : advice(Advice::document),
                !company);
     }
 }
@@ -274,7 +294,7 @@ QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check the bill and ledger before recording another payment."), true);
+        failed(std::current_exception(), advice(Advice::billPayment), true);
     }
 }
 
@@ -296,7 +316,7 @@ QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoi
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check the invoice and ledger before recording another receipt."),
+        failed(std::current_exception(), advice(Advice::receipt),
                true);
     }
 }
@@ -316,7 +336,7 @@ QCoro::Task<void> NativeOwnerModel::postManualEntry() {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check the ledger before posting another entry."), true);
+        failed(std::current_exception(), advice(Advice::entry), true);
     }
 }
 
@@ -338,7 +358,7 @@ QCoro::Task<void> NativeOwnerModel::postBookCorrection(BookCorrection correction
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check the ledger before trying another correction."), true);
+        failed(std::current_exception(), advice(Advice::correction), true);
     }
 }
 
@@ -375,7 +395,7 @@ QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check the ledger before trying this source record again."), true);
+        failed(std::current_exception(), advice(Advice::source), true);
     }
 }
 
@@ -475,7 +495,7 @@ QCoro::Task<void> NativeOwnerModel::categorizeBankRow(PlazaBooksBankRow row) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check Books before posting another entry."), true);
+        failed(std::current_exception(), advice(Advice::bankPost), true);
     }
 }
 
@@ -492,7 +512,7 @@ QCoro::Task<void> NativeOwnerModel::matchBankRow(PlazaBooksBankRow row) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check Books before matching another row."), true);
+        failed(std::current_exception(), advice(Advice::bankMatch), true);
     }
 }
 
@@ -507,7 +527,7 @@ QCoro::Task<void> NativeOwnerModel::unmatchBankRow(PlazaBooksMatchedRow row) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QStringLiteral(" Check Books before changing another match."), true);
+        failed(std::current_exception(), advice(Advice::bankUnmatch), true);
     }
 }
 
@@ -529,11 +549,9 @@ QCoro::Task<void> NativeOwnerModel::previewReconciliation() {
 }
 
 QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
-    // The closable test again, on the state as it is now (busy() would count this write).
-    if (m_writing || booksUncertain || !reconPreview) co_return;
+    // The closable test again, on the state as it is now.
     const auto balance = PlazaBooksValues::signedCents(reconBalance);
-    if (!balance || !reconPreview->canClose(*balance) || reconBankID != reconPreview->bank_account_id ||
-        reconDate != reconPreview->statement_date)
+    if (!reconPreview || !balance || !reconPreview->canClose(*balance, reconBankID, reconDate, m_writing, booksUncertain))
         co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
@@ -545,7 +563,7 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
     } catch (...) {
         if (!self) co_return;
         if (!PlazaAPIError::isSignedOut(std::current_exception())) reconPreview.reset();
-        failed(std::current_exception(), QStringLiteral(" Check reconciliations before another attempt."), true);
+        failed(std::current_exception(), advice(Advice::reconciliation), true);
     }
 }
 
