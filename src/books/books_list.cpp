@@ -182,6 +182,9 @@ void NativeBooksListModel::setRows(QList<NativeBooksRow> rows) {
     QSet<QString> keys;
     for (const NativeBooksRow& r : m_rows) keys.insert(r.key);
     m_open.intersect(keys);
+    if (m_lineSource)
+        for (NativeBooksRow& r : m_rows)
+            if (r.openable && r.lines.isEmpty() && m_open.contains(r.key)) r.lines = m_lineSource(r.key);
     endResetModel();
 }
 
@@ -205,9 +208,12 @@ void NativeBooksListModel::setEnabled(const std::function<bool(const NativeBooks
 }
 
 void NativeBooksListModel::toggle(int row) {
-    const NativeBooksRow* r = this->row(row);
-    if (!r || !r->openable) return;
-    if (!m_open.remove(r->key)) m_open.insert(r->key);
+    if (row < 0 || row >= m_rows.size() || !m_rows[row].openable) return;
+    NativeBooksRow& r = m_rows[row];
+    if (!m_open.remove(r.key)) {
+        m_open.insert(r.key);
+        if (r.lines.isEmpty() && m_lineSource) r.lines = m_lineSource(r.key);
+    }
     emit layoutChanged();
 }
 

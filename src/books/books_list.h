@@ -51,6 +51,10 @@ public:
     const NativeBooksRow* row(int i) const { return i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr; }
     bool isOpen(const QString& key) const { return m_open.contains(key); }
     void toggle(int row);
+    // Fills an openable row's lines when it first opens (rows may come without them).
+    void setLineSource(std::function<QList<NativeBooksRow::Line>(const QString& key)> source) {
+        m_lineSource = std::move(source);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
@@ -58,6 +62,7 @@ public:
 private:
     QList<NativeBooksRow> m_rows;
     QSet<QString> m_open;
+    std::function<QList<NativeBooksRow::Line>(const QString&)> m_lineSource;
 };
 
 class NativeBooksList : public QListView {

@@ -70,8 +70,6 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     // The column is at most 1100 wide, centred in the page.
     m_column = new QWidget(this);
     m_column->setMaximumWidth(1100);
-    m_column->setStyleSheet(fieldStyleSheet());
-    onThemeChange(m_column, [this] { m_column->setStyleSheet(fieldStyleSheet()); });
     setWidget(m_column);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_layout = new QVBoxLayout(m_column);
@@ -368,6 +366,16 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         QVBoxLayout* c = card(QStringLiteral("Recorded bills and invoices"));
         m_noDocuments = muted(QStringLiteral("No bills or invoices recorded yet"), c);
         NativeBooksList* list = addList(QStringLiteral("Recorded bills and invoices"), c);
+        // A document's stored lines are written when its row first opens.
+        list->rows()->setLineSource([this](const QString& key) {
+            QList<NativeBooksRow::Line> lines;
+            for (const auto& l : m.recordedBookLines(kindOf(key), idOf(key)))
+                lines.append({l.description,
+                              l.quantity + QStringLiteral(" \u00D7 ") + plazaBooksMoney(l.unit_price_cents) + kDot +
+                                  m.accountNameOf(l.account_id, l.account_id),
+                              plazaBooksMoney(l.amount_cents)});
+            return lines;
+        });
         connect(list, &NativeBooksList::innerActionTriggered, this, [this](const QString& key) {
             if (!m.books) return;
             const QString id = idOf(key);
@@ -403,6 +411,15 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         });
     }
     m_layout->addStretch(1);
+    // The field style on the fields alone: a style sheet over the whole page would restyle
+    // every card and row.
+    const QList<QWidget*> fields{m_importBank, m_reconBank, m_reconDate, m_reconBalance, m_from, m_to, m_registerAccount};
+    const auto styleFields = [fields] {
+        const QString sheet = fieldStyleSheet();
+        for (QWidget* f : fields) f->setStyleSheet(sheet);
+    };
+    styleFields();
+    onThemeChange(m_column, styleFields);
     refresh();
 }
 
@@ -680,15 +697,6 @@ void NativeOwnerPage::rebuildLists() {
     }
     {
         QList<NativeBooksRow> rows;
-        const auto lineRows = [this](const char* kind, const QString& id) {
-            QList<NativeBooksRow::Line> lines;
-            for (const auto& l : m.recordedBookLines(QLatin1String(kind), id))
-                lines.append({l.description,
-                              l.quantity + QStringLiteral(" \u00D7 ") + plazaBooksMoney(l.unit_price_cents) + kDot +
-                                  m.accountNameOf(l.account_id, l.account_id),
-                              plazaBooksMoney(l.amount_cents)});
-            return lines;
-        };
         for (const auto& d : b.bills) {
             NativeBooksRow r;
             r.key = kindKey("bill", d.id);
@@ -697,7 +705,6 @@ void NativeOwnerPage::rebuildLists() {
             r.pillTone = bookTone(d.status);
             r.amount = plazaBooksMoney(d.amount);
             r.openable = true;
-            r.lines = lineRows("bill", d.id);
             if (d.canVoid()) r.innerAction = QStringLiteral("Void");
             rows.append(r);
         }
@@ -709,7 +716,6 @@ void NativeOwnerPage::rebuildLists() {
             r.pillTone = bookTone(d.status);
             r.amount = plazaBooksMoney(d.amount);
             r.openable = true;
-            r.lines = lineRows("invoice", d.id);
             if (d.canVoid()) r.innerAction = QStringLiteral("Void");
             rows.append(r);
         }

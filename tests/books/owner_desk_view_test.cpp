@@ -124,6 +124,23 @@ TEST(OwnerDeskView, KeyboardReachesARowsButtonAndEscapeDismissesItsSheet) {
     ASSERT_TRUE(s.m->correctingBook);
     EXPECT_EQ(s.m->correctingBook->kind, NativeOwnerModel::BookCorrection::Kind::entry);
     EXPECT_EQ(s.m->correctionDate, "2026-12-16");
+    QTest::keyClick(s.view->sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !s.view->sheet(); }));
+
+    // A recorded bill opens to its stored lines in position order, each with its account.
+    NativeBooksList* records = nullptr;
+    for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+        if (l->accessibleName() == "Recorded bills and invoices") records = l;
+    ASSERT_TRUE(records);
+    records->setFocus();
+    records->setCurrentIndex(records->model()->index(0, 0));
+    QTest::keyClick(records, Qt::Key_Right);
+    const NativeBooksRow* bill = records->rows()->row(0);
+    ASSERT_EQ(bill->lines.size(), 2);
+    EXPECT_EQ(bill->lines[0].left, "Professional seats");
+    EXPECT_EQ(bill->lines[0].detail, "3.5 \u00D7 $100.00 \u00B7 Software");
+    EXPECT_EQ(bill->lines[1].amount, "$100.00");
+    EXPECT_EQ(bill->innerAction, "Void");
 }
 
 }  // namespace
