@@ -130,6 +130,27 @@ TEST(OwnerDeskModel, LoadFillsDefaultsFromTheUTCDayAndKeepsEditedRanges) {
     EXPECT_EQ(lines[1].position, 2);
 }
 
+TEST(OwnerDeskModel, AFailedLoadKeepsWhatItHadAndSaysWhy) {
+    Desk d;
+    d.c.server.pushFault(PlazaHttpResponse::error(503, "Books are being upgraded."));
+    d.load();
+    EXPECT_FALSE(d.m->books);
+    EXPECT_EQ(d.m->error, "Books are being upgraded.");
+    EXPECT_FALSE(d.m->busy());
+    d.load();
+    ASSERT_TRUE(d.m->books);
+    EXPECT_EQ(d.m->error, "");
+    // A failed register leaves the new overview and the old register; the bank defaults wait.
+    const auto before = d.m->register_->entries.size();
+    d.m->reconBankID.clear();
+    d.c.server.loseReplies("GET", "/api/accounting/register", PlazaLostReply::unreadable, 1);
+    d.load();
+    EXPECT_EQ(d.m->error, "Quill Plaza returned an unreadable response. Try again.");
+    EXPECT_EQ(d.m->register_->entries.size(), before);
+    EXPECT_EQ(d.m->reconBankID, "");
+    EXPECT_EQ(d.signedOut, 0);
+}
+
 TEST(OwnerDeskModel, ABillPostsItsLinesOnceAndReloads) {
     Desk d;
     d.load();
