@@ -16,12 +16,18 @@ struct PlazaPayment {
     QString paid_on;
     std::optional<QString> client_name;
     PLAZA_FIELDS(PlazaPayment, id, client_id, document_id, amount, currency, status, reference, paid_on, client_name)
-    // Payments made by the processor, saved cards or refunds are never edited by hand.
-    bool isEditable() const {
-        return !id.startsWith(QLatin1String("provider-")) && !id.startsWith(QLatin1String("saved-")) &&
-               !id.startsWith(QLatin1String("refund-"));
+    // A payment's id carries its origin: "provider-" and "saved-" came through the card
+    // processor (verified by Maverick), "refund-" is a refund line of the ledger. Only the rest
+    // were recorded by hand, and only those are edited by hand. Whether a payment may still be
+    // refunded is the money rules' (PlazaPaymentRefundState::canRefund), which start from these.
+    static bool isProcessorID(const QString& id) {
+        return id.startsWith(QLatin1String("provider-")) || id.startsWith(QLatin1String("saved-"));
     }
-    bool isRefundable() const { return !id.startsWith(QLatin1String("refund-")); }
+    static bool isRefundLineID(const QString& id) { return id.startsWith(QLatin1String("refund-")); }
+    static bool isHandRecordedID(const QString& id) { return !isProcessorID(id) && !isRefundLineID(id); }
+    bool isEditable() const { return isHandRecordedID(id); }
+    bool isVerifiedByProcessor() const { return isProcessorID(id); }
+    bool isRefundLine() const { return isRefundLineID(id); }
     const QString& listID() const { return id; }
 };
 

@@ -410,7 +410,13 @@ TEST(PaymentsRecords, ReceiptsCardsAndRefunds) {
     PlazaPayment p;
     p.id = "refund-9";
     EXPECT_FALSE(p.isEditable());
-    EXPECT_FALSE(p.isRefundable());
+    EXPECT_TRUE(p.isRefundLine());
+    EXPECT_FALSE(p.isVerifiedByProcessor());
+    p.id = "saved-3";
+    EXPECT_TRUE(p.isVerifiedByProcessor());
+    EXPECT_FALSE(p.isEditable());
+    p.id = "pay/7";
+    EXPECT_TRUE(p.isEditable());
 }
 
 // ---- portals ----------------------------------------------------------------------------

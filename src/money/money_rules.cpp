@@ -1,0 +1,181 @@
+#include "money/money_rules.h"
+
+#include "money/money_text.h"
+#include "platform/desktop_seams.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <limits>
+
+qint64 plazaAddCents(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 plazaAbsCents(qint64 cents) {
+    if (cents == std::numeric_limits<qint64>::min()) return std::numeric_limits<qint64>::max();
+    return cents < 0 ? -cents : cents;
+}
+
+// ---- typed dollars ---------------------------------------------------------------------------
+
+std::optional<qint64> PlazaMoneyInput::cents(const QString& typed, bool allowZero) {
+    QString cleaned;
+    cleaned.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (c == u'$' || c == u',' || c == u' ' || c == u'\t' || c == u'\n') continue;
+        cleaned.append(c);
+    }
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("(?:[0-9]{1,10}(?:\\.[0-9]{0,2})?|\\.[0-9]{1,2})")));
+    if (!pattern.match(cleaned).hasMatch()) return std::nullopt;
+    // Exact: whole dollars and up to two decimals, read digit by digit.
+    const qsizetype point = cleaned.indexOf(u'.');
+    const QString whole = point < 0 ? cleaned : cleaned.left(point);
+    QString fraction = point < 0 ? QString() : cleaned.mid(point + 1);
+    while (fraction.size() < 2) fraction.append(u'0');
+    qint64 value = 0;
+    for (const QChar c : whole) value = value * 10 + (c.unicode() - u'0');
+    value = value * 100 + (fraction[0].unicode() - u'0') * 10 + (fraction[1].unicode() - u'0');
+    if (value < 0 || (value == 0 && !allowZero)) return std::nullopt;
+    return value;
+}
+
+QString PlazaMoneyInput::text(qint64 cents) {
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    QString text = QString::number(magnitude / 100) + u'.' + QString::number(magnitude % 100).rightJustified(2, u'0');
+    return negative ? u'-' + text : text;
+}
+
+// ---- days --------------------------------------------------------------------------------
+
+QDate PlazaLedgerDates::day(const QString& text) {
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
+    if (!pattern.match(text).hasMatch()) return {};
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() || date.toString(QStringLiteral("yyyy-MM-dd")) != text) return {};
+    return date;
+}
+
+bool PlazaLedgerDates::isDay(const QString& text) { return day(text).isValid(); }
+
+std::optional<QDateTime> PlazaLedgerDates::checkTime(const QString& text) {
+    // Date, "T", time to the second, optional fraction, then "Z" or an offset: nothing else.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?(?:(Z)|([+-])([0-9]{2}):([0-9]{2}))")));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date = day(m.captured(1));
+    const int hour = m.captured(2).toInt();
+    const int minute = m.captured(3).toInt();
+    const int second = m.captured(4).toInt();
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    int ms = 0;
+    if (const QString fraction = m.captured(5); !fraction.isEmpty()) ms = (fraction + QStringLiteral("00")).left(3).toInt();
+    int offset = 0;
+    if (m.captured(6).isEmpty()) {
+        const int oh = m.captured(8).toInt();
+        const int om = m.captured(9).toInt();
+        if (oh > 23 || om > 59) return std::nullopt;
+        offset = (oh * 60 + om) * 60 * (m.captured(7) == QLatin1String("-") ? -1 : 1);
+    }
+    const QDateTime local(date, QTime(hour, minute, second, ms), Qt::UTC);
+    return local.addSecs(-offset);
+}
+
+bool PlazaLedgerDates::isStale(const std::optional<QString>& checkedAt, const QDateTime& now) {
+    if (!checkedAt) return false;
+    const std::optional<QDateTime> checked = checkTime(*checkedAt);
+    if (!checked) return false;
+    return checked->msecsTo(now) > qint64(129600) * 1000;
+}
+
+QString PlazaLedgerDates::localDay(const PlazaClock* clock) {
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    return now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString PlazaLedgerDates::niceDate(const QString& stored) {
+    const QDate date = day(stored.left(10));
+    if (!date.isValid()) return stored;
+    return plazaAbbreviatedDay(date);
+}
+
+// ---- month totals ------------------------------------------------------------------------
+
+PlazaPaymentTotals::Received PlazaPaymentTotals::receivedInMonth(const QList<PlazaPayment>& payments,
+                                                                  const QString& today) {
+    const QString month = today.left(7);
+    Received received;
+    for (const PlazaPayment& p : payments) {
+        if (p.status != QLatin1String("Paid") || p.isRefundLine() || p.paid_on.left(7) != month) continue;
+        received.total = plazaAddCents(received.total, p.amount);
+        ++received.count;
+    }
+    return received;
+}
+
+// ---- filter ------------------------------------------------------------------------------
+
+QString plazaPaymentFilterText(PlazaPaymentFilter filter) {
+    switch (filter) {
+    case PlazaPaymentFilter::all: return QStringLiteral("All");
+    case PlazaPaymentFilter::paid: return QStringLiteral("Paid");
+    case PlazaPaymentFilter::pending: return QStringLiteral("Pending");
+    case PlazaPaymentFilter::refunded: return QStringLiteral("Refunded");
+    }
+    return {};
+}
+
+std::optional<PlazaPaymentFilter> plazaPaymentFilterFromText(const QString& text) {
+    for (PlazaPaymentFilter f : plazaPaymentFilters())
+        if (plazaPaymentFilterText(f) == text) return f;
+    return std::nullopt;
+}
+
+const QList<PlazaPaymentFilter>& plazaPaymentFilters() {
+    static const QList<PlazaPaymentFilter> all{PlazaPaymentFilter::all, PlazaPaymentFilter::paid,
+                                               PlazaPaymentFilter::pending, PlazaPaymentFilter::refunded};
+    return all;
+}
+
+// ---- refund bookkeeping ------------------------------------------------------------------
+
+PlazaPaymentRefundState::PlazaPaymentRefundState(const QList<PlazaRefundRequest>& requests) {
+    for (const PlazaRefundRequest& r : requests) add(r.payment_id, r.amount, r.status);
+}
+
+PlazaPaymentRefundState::PlazaPaymentRefundState(const QList<Request>& requests) {
+    for (const Request& r : requests) add(r.paymentID, r.amount, r.status);
+}
+
+void PlazaPaymentRefundState::add(const QString& paymentID, qint64 amount, const QString& status) {
+    if (status == QLatin1String("Requested")) m_waiting[paymentID] = plazaAddCents(m_waiting.value(paymentID, 0), amount);
+    else if (status == QLatin1String("Refunded"))
+        m_refunded[paymentID] = plazaAddCents(m_refunded.value(paymentID, 0), amount);
+}
+
+qint64 PlazaPaymentRefundState::leftToRefund(const QString& id, qint64 amount) const {
+    const qint64 taken = plazaAddCents(refunded(id), waiting(id));
+    if (taken == std::numeric_limits<qint64>::min()) return plazaAddCents(amount, std::numeric_limits<qint64>::max());
+    return plazaAddCents(amount, -taken);
+}
+
+PlazaMoneyPill PlazaPaymentRefundState::pill(const QString& id, const QString& status, qint64 amount) const {
+    if (waiting(id) > 0) return {QStringLiteral("Refund requested"), PlazaPillTone::warn};
+    const bool paid = status == QLatin1String("Paid");
+    const qint64 done = refunded(id);
+    if (paid && done > 0 && done >= amount) return {QStringLiteral("Refunded"), PlazaPillTone::neutral};
+    if (paid && done > 0) return {QStringLiteral("Partly refunded"), PlazaPillTone::good};
+    if (paid) return {status, PlazaPillTone::good};
+    if (status == QLatin1String("Pending")) return {status, PlazaPillTone::info};
+    return {status, PlazaPillTone::neutral};
+}
+
+bool PlazaPaymentRefundState::canRefund(const QString& id, const QString& status, qint64 amount) const {
+    return status == QLatin1String("Paid") && waiting(id) == 0 && !PlazaPayment::isRefundLineID(id) &&
+           leftToRefund(id, amount) > 0;
+}
