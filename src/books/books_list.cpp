@@ -1,5 +1,6 @@
 #include "books/books_list.h"
 
+#include "books/books_text.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
 
@@ -86,11 +87,11 @@ public:
             p->drawText(QRect(right - w, base.top(), w, kBaseHeight), Qt::AlignVCenter | Qt::AlignRight, r->note);
             right -= w + 10;
         }
-        if (!r->amount.isEmpty()) {
+        if (const QString amount = r->amountText(); !amount.isEmpty()) {
             p->setFont(bodyFont());
             p->setPen(ink);
             p->drawText(QRect(right - kAmountWidth, base.top(), kAmountWidth, kBaseHeight), Qt::AlignVCenter | Qt::AlignRight,
-                        r->amount);
+                        amount);
             right -= kAmountWidth + 10;
         }
         if (!r->pill.isEmpty()) {
@@ -176,6 +177,8 @@ private:
 
 // ---- Model ---------------------------------------------------------------------------------
 
+QString NativeBooksRow::amountText() const { return cents ? plazaBooksMoney(*cents) : amount; }
+
 void NativeBooksListModel::setRows(QList<NativeBooksRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
@@ -222,7 +225,7 @@ QVariant NativeBooksListModel::data(const QModelIndex& index, int role) const {
     if (!r) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         QStringList parts;
-        for (const QString& s : {r->date, r->title, r->detail, r->trailing, r->pill, r->amount, r->note})
+        for (const QString& s : {r->date, r->title, r->detail, r->trailing, r->pill, r->amountText(), r->note})
             if (!s.isEmpty()) parts << s;
         if (!r->action.isEmpty()) parts << (r->action + (r->actionEnabled ? QString() : QStringLiteral(" (unavailable)")));
         if (r->openable && isOpen(r->key)) {

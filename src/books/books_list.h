@@ -21,6 +21,8 @@ struct NativeBooksRow {
     QString pill;
     PlazaPillTone pillTone = PlazaPillTone::neutral;
     QString amount;    // right-aligned, 125 wide
+    std::optional<qint64> cents;  // an amount written as money when the row is drawn (in place of `amount`)
+    QString amountText() const;
     QString action;    // the row's button; empty: none
     bool actionEnabled = true;
     QString note;      // muted text in place of a button ("Voided")

@@ -1,4 +1,5 @@
-// How the Books desk writes money: US dollars from integer cents in the user's locale.
+// How the Books desk writes money: the money library's US dollars from integer cents in the
+// user's locale.
 #pragma once
 
 #include <QString>

@@ -581,7 +581,7 @@ void NativeOwnerPage::rebuildLists() {
                 r.key = kindKey("invoice", i.id);
                 r.title = QStringLiteral("Invoice \u00B7 ") + i.title;
                 r.trailing = i.date;
-                r.amount = plazaBooksMoney(i.amount);
+                r.cents = (i.amount);
                 r.action = QStringLiteral("Review");
                 rows.append(r);
             }
@@ -590,7 +590,7 @@ void NativeOwnerPage::rebuildLists() {
                 r.key = kindKey("payment", p.id);
                 r.title = QStringLiteral("Payment \u00B7 ") + p.reference;
                 r.trailing = p.date;
-                r.amount = plazaBooksMoney(p.amount);
+                r.cents = (p.amount);
                 r.action = QStringLiteral("Review");
                 rows.append(r);
             }
@@ -609,7 +609,7 @@ void NativeOwnerPage::rebuildLists() {
             r.trailing = a.type;
             qint64 balance = 0;
             if (__builtin_sub_overflow(a.debits, a.credits, &balance)) balance = a.debits > a.credits ? LLONG_MAX : LLONG_MIN;
-            r.amount = plazaBooksMoney(balance);
+            r.cents = (balance);
             r.divider = a.id != b.accounts.last().id;
             rows.append(r);
         }
@@ -636,7 +636,7 @@ void NativeOwnerPage::rebuildLists() {
             r.date = row.row_date;
             r.title = row.description;
             r.trailing = row.source;
-            r.amount = plazaBooksMoney(row.amount);
+            r.cents = (row.amount);
             r.action = QStringLiteral("Categorize");
             r.divider = row.id != b.bank_rows.last().id;
             rows.append(r);
@@ -651,7 +651,7 @@ void NativeOwnerPage::rebuildLists() {
             r.date = row.row_date;
             r.title = row.description;
             r.trailing = row.isPosted() ? QStringLiteral("Posted") : QStringLiteral("Matched to ledger");
-            r.amount = plazaBooksMoney(row.amount);
+            r.cents = (row.amount);
             if (!row.isPosted()) r.action = QStringLiteral("Unmatch");
             rows.append(r);
         }
@@ -665,7 +665,7 @@ void NativeOwnerPage::rebuildLists() {
             r.title = party(d);
             r.detail = number(d);
             r.trailing = QStringLiteral("Due ") + due(d);
-            r.amount = plazaBooksMoney(d.remaining);
+            r.cents = (d.remaining);
             r.action = QLatin1String(kind);
             rows.append(r);
         }
@@ -690,7 +690,7 @@ void NativeOwnerPage::rebuildLists() {
             r.date = e.entry_date;
             r.title = e.memo;
             r.trailing = capitalized(e.source_type && !e.source_type->isEmpty() ? *e.source_type : QStringLiteral("Manual"));
-            r.amount = plazaBooksMoney(e.amount);
+            r.cents = (e.amount);
             rows.append(r);
         }
         m_lists.value(QStringLiteral("Recent journal entries"))->setRows(rows);
@@ -703,7 +703,7 @@ void NativeOwnerPage::rebuildLists() {
             r.title = QStringLiteral("Bill \u00B7 ") + d.vendor + kDot + d.bill_number.value_or(QString());
             r.pill = d.status;
             r.pillTone = bookTone(d.status);
-            r.amount = plazaBooksMoney(d.amount);
+            r.cents = (d.amount);
             r.openable = true;
             if (d.canVoid()) r.innerAction = QStringLiteral("Void");
             rows.append(r);
@@ -714,7 +714,7 @@ void NativeOwnerPage::rebuildLists() {
             r.title = QStringLiteral("Invoice \u00B7 ") + d.customer + kDot + d.invoice_number.value_or(QString());
             r.pill = d.status;
             r.pillTone = bookTone(d.status);
-            r.amount = plazaBooksMoney(d.amount);
+            r.cents = (d.amount);
             r.openable = true;
             if (d.canVoid()) r.innerAction = QStringLiteral("Void");
             rows.append(r);
@@ -728,7 +728,7 @@ void NativeOwnerPage::rebuildLists() {
             r.key = kindKey("payment", p.id);
             r.title = QStringLiteral("Vendor payment \u00B7 ") + p.reference;
             r.trailing = p.paid_on;
-            r.amount = plazaBooksMoney(p.amount);
+            r.cents = (p.amount);
             if (p.isVoided()) r.note = QStringLiteral("Voided");
             else r.action = QStringLiteral("Void");
             rows.append(r);
@@ -738,7 +738,7 @@ void NativeOwnerPage::rebuildLists() {
             r.key = kindKey("receipt", p.id);
             r.title = QStringLiteral("Customer receipt \u00B7 ") + p.reference;
             r.trailing = p.received_on;
-            r.amount = plazaBooksMoney(p.amount);
+            r.cents = (p.amount);
             if (p.isVoided()) r.note = QStringLiteral("Voided");
             else r.action = QStringLiteral("Void");
             rows.append(r);
@@ -771,7 +771,7 @@ void NativeOwnerPage::rebuildRegister() {
             r.key = e.id;
             r.date = e.entry_date;
             r.title = e.memo;
-            r.amount = plazaBooksMoney(e.amount);
+            r.cents = (e.amount);
             r.openable = true;
             for (const auto& l : e.lines)
                 r.lines.append({l.code + kDot + l.name,
