@@ -134,3 +134,81 @@ QJsonArray PlazaSandboxGenerate::messages(int n, const QString& roomId, quint64 
     }
     return out;
 }
+
+QJsonArray PlazaSandboxGenerate::supportTasks(int n, const QJsonArray& clients, const QString& today, quint64 seed) {
+    static const char* const titles[] = {"Fix contact form", "Publish blog post", "Replace hero photo", "Monthly report",
+                                         "Check ad spend",   "Update holiday hours", "Audit tracking tags", "Refresh reviews"};
+    static const char* const statuses[] = {"To do", "In progress", "Needs review", "Done"};
+    static const char* const priorities[] = {"Urgent", "High", "Normal", "Low"};
+    static const char* const users[] = {"u-1", "u-2", "u-3", "u-4"};
+    const QDate base = QDate::fromString(today, Qt::ISODate);
+    PlazaSandboxRandom rnd(seed);
+    QJsonArray out;
+    for (int i = 1; i <= n && !clients.isEmpty(); ++i) {
+        const QJsonObject c = clients.at(qsizetype(rnd.below(quint32(clients.size())))).toObject();
+        const int offset = int(rnd.below(90)) - 30;
+        const QString due = rnd.below(10) == 0 ? QString() : base.addDays(offset).toString(Qt::ISODate);
+        out.append(QJsonObject{{"id", QStringLiteral("g-%1").arg(i)},
+                               {"title", QStringLiteral("%1 %2").arg(QLatin1String(titles[rnd.below(8)])).arg(i)},
+                               {"client", c.value("name")},
+                               {"client_key", c.value("key")},
+                               {"description", "Generated for the benchmark."},
+                               {"status", statuses[rnd.below(4)]},
+                               {"priority", priorities[rnd.below(4)]},
+                               {"due_date", due},
+                               {"version", 1},
+                               {"review_required", rnd.below(5) == 0},
+                               {"assignees", QJsonArray{users[rnd.below(4)]}},
+                               {"tags", QJsonArray{"web"}},
+                               {"updated_at", base.addDays(-int(rnd.below(60))).toString(Qt::ISODate) + "T09:00:00Z"},
+                               {"position", double(i)}});
+    }
+    return out;
+}
+
+QJsonObject PlazaSandboxGenerate::documentsHub(const QJsonObject& base, int n, quint64 seed) {
+    struct Kind {
+        const char* kind;
+        const char* templ;
+        const char* word;
+    };
+    static const Kind kinds[] = {{"Worksheet", "worksheet-builder", "Worksheet"},
+                                 {"Invoice", "invoice", "Invoice"},
+                                 {"Work order change", "work-order", "Work order"},
+                                 {"Cancellation", "cancellation", "Cancellation"},
+                                 {"Proposal", "proposal", "Website proposal"},
+                                 {"Retainer", "retainer", "SEO retainer"}};
+    static const char* statuses[] = {"Draft", "Sent", "Viewed", "Opened", "Signed", "Completed",
+                                     "Paid",  "Declined", "Expired", "Void"};
+    static const QStringList trades{"Dental", "Roofing", "Plumbing", "Bakery", "Law", "HVAC", "Realty", "Fitness"};
+    static const QStringList places{"Cedar", "Northwind", "Lakeside", "Riverbend", "Granite", "Willow", "Summit", "Harbor"};
+    static const QStringList people{"Ada Park", "Jonah Reyes", "Mina Osei", "Theo Brandt", "Priya Raman", "Luis Ortiz"};
+    PlazaSandboxRandom random(seed);
+    QJsonArray items;
+    const QDate first(2025, 1, 1);
+    for (int i = 1; i <= n; ++i) {
+        const Kind& k = kinds[random.below(6)];
+        const QString client = random.pick(places) + QLatin1Char(' ') + random.pick(trades);
+        const QString status = QLatin1String(statuses[random.below(10)]);
+        const QDate day = first.addDays(random.below(715));
+        const QString stamp = day.toString(Qt::ISODate) + QStringLiteral("T%1:%2:00Z")
+                                                              .arg(random.below(24), 2, 10, QLatin1Char('0'))
+                                                              .arg(random.below(60), 2, 10, QLatin1Char('0'));
+        QJsonObject item{{"source", "esign"},
+                         {"id", QStringLiteral("g-%1").arg(i)},
+                         {"title", QStringLiteral("%1 %2 — %3").arg(QLatin1String(k.word)).arg(i).arg(client)},
+                         {"kind", k.kind},
+                         {"template", k.templ},
+                         {"client_name", client},
+                         {"signer_name", random.pick(people)},
+                         {"signer_email", QStringLiteral("owner%1@example.com").arg(i)},
+                         {"status", status},
+                         {"value", random.below(4) == 0 ? QJsonValue() : QJsonValue(qint64(random.below(50000)) * 100)},
+                         {"updated_at", stamp},
+                         {"needs_reminder", false}};
+        items.append(item);
+    }
+    QJsonObject hub = base;
+    hub.insert("items", items);
+    return hub;
+}

@@ -26,4 +26,11 @@ QJsonArray crmRows(int n, quint64 seed = 1);
 // `n` chat messages of one room, oldest first, seq 1 ... n, one minute apart from a fixed
 // start, ids "<roomId>-m<seq>".
 QJsonArray messages(int n, const QString& roomId, quint64 seed = 1);
+// `n` support board tasks (the shape of GET /api/support/board tasks), ids "g-1" ... "g-<n>",
+// spread over `clients` (the board's client objects) and due from 30 days before `today` to 60
+// after, one in ten without a due day.
+QJsonArray supportTasks(int n, const QJsonArray& clients, const QString& today, quint64 seed = 1);
+// A documents hub of `n` documents of every kind and status (ids "g-1" ... "g-<n>", two years of
+// update times), with `base`'s followups and templates.
+QJsonObject documentsHub(const QJsonObject& base, int n, quint64 seed = 7);
 }  // namespace PlazaSandboxGenerate

@@ -228,3 +228,15 @@ QCoro::Task<void> setBooksCompany(PlazaAPI& api, QString name) {
     co_await api.request<BooksCompany>(QStringLiteral("/api/accounting/company"), QByteArrayLiteral("PATCH"),
                                        payload);
 }
+
+QCoro::Task<PlazaMercuryStatus> connectMercury(PlazaAPI& api, QString token) {
+    const QJsonObject payload = QJsonObject{{QStringLiteral("token"), token}};
+    co_return co_await api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("POST"),
+                                                       payload);
+}
+
+QCoro::Task<PlazaMercurySummary> mercurySummary(PlazaAPI& api, int months, bool refresh) {
+    QString path = QStringLiteral("/api/accounting/mercury/summary?months=") + QString::number(months);
+    if (refresh) path += QStringLiteral("&refresh=1");
+    co_return co_await api.request<PlazaMercurySummary>(path);
+}

@@ -6,6 +6,7 @@
 #include "api/plaza_api.h"
 #include "records/books.h"
 #include "records/common.h"
+#include "records/mercury.h"
 
 // One parsed bank statement row as the import sends it (amount signed, in cents).
 struct PlazaBankImportRow {
@@ -85,3 +86,11 @@ QCoro::Task<PlazaBooksReconciliation> booksReconciliation(PlazaAPI& api, QString
 QCoro::Task<PlazaBooksReconciliationClosed> closeBooksReconciliation(PlazaAPI& api, QString bankID, QString date,
                                                                      qint64 balanceCents);
 QCoro::Task<void> setBooksCompany(PlazaAPI& api, QString name);
+
+// Mercury link. The token goes only into this request's body, unchanged (the caller trims it);
+// nothing keeps it. The connection read and the disconnect are plain requests of
+// PlazaMercuryStatus on mercuryConnectionPath.
+inline constexpr char16_t mercuryConnectionPath[] = u"/api/accounting/mercury/connection";
+QCoro::Task<PlazaMercuryStatus> connectMercury(PlazaAPI& api, QString token);
+// GET …/summary?months=<months>, with &refresh=1 only when the service should read Mercury afresh.
+QCoro::Task<PlazaMercurySummary> mercurySummary(PlazaAPI& api, int months, bool refresh);

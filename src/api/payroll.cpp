@@ -31,3 +31,26 @@ QCoro::Task<void> removePayrollAdjustment(PlazaAPI& api, QString id) {
     co_await api.request<PlazaOK>(QStringLiteral("/api/payroll/adjustments/") + PlazaAPI::urlPiece(id), QByteArrayLiteral("DELETE"),
                                   QJsonObject{});
 }
+
+QCoro::Task<void> savePayrollPerson(PlazaAPI& api, QString id, PlazaPayrollPersonUpdate update) {
+    const QJsonObject payload{{QStringLiteral("included"), update.included},
+                              {QStringLiteral("pay_type"), update.pay_type},
+                              {QStringLiteral("rate_cents"), update.rate_cents},
+                              {QStringLiteral("hubstaff_name"), update.hubstaff_name},
+                              {QStringLiteral("start_date"), update.start_date}};
+    co_await api.request<PlazaOK>(QStringLiteral("/api/payroll/people/") + PlazaAPI::urlPiece(id), QByteArrayLiteral("PATCH"),
+                                  payload);
+}
+
+QCoro::Task<QString> addPayrollAdjustment(PlazaAPI& api, QString start, QString userID, QString kind, qint64 amountCents,
+                                          QString note) {
+    if ((kind != QLatin1String("Bonus") && kind != QLatin1String("Commission")) || amountCents < 1)
+        throw PlazaAPIError::invalidResponse();
+    const QJsonObject payload{{QStringLiteral("user_id"), userID},
+                              {QStringLiteral("kind"), kind},
+                              {QStringLiteral("amount_cents"), amountCents},
+                              {QStringLiteral("note"), note}};
+    const PlazaCreatedID created =
+        co_await api.request<PlazaCreatedID>(periodPath(start) + QStringLiteral("/adjustments"), QByteArrayLiteral("POST"), payload);
+    co_return created.id;
+}

@@ -76,7 +76,7 @@ std::optional<PlazaBooksLinePosting> PlazaBooksLineDraft::posting(const QSet<QSt
     const QString desc = description.trimmed();
     const QString qty = quantity.trimmed();
     const QString price = unitPriceUSD.trimmed();
-    const int length = plazaGraphemeCount(desc);
+    const qsizetype length = plazaGraphemeCount(desc);
     if (length < 1 || length > 500) return std::nullopt;
     if (!allowedAccountIDs.contains(accountID)) return std::nullopt;
     if (!matchesWhole(kQuantity, qty)) return std::nullopt;

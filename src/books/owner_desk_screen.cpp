@@ -9,8 +9,8 @@ NativeOwnerView* makeOwnerDesk(const PlazaScreenRequest& request, std::optional<
     return new NativeOwnerView(model, std::move(payroll), request.files, parent);
 }
 
-void registerOwnerDeskScreen(PlazaScreenRegistry& registry, NativeOwnerPayrollPane payroll) {
+void registerOwnerDeskScreen(PlazaScreenRegistry& registry, NativeOwnerPayrollPaneFor payroll) {
     registry.setBuilder(PlazaScreenView::ownerDesk, [payroll](const PlazaScreenRequest& request) -> QWidget* {
-        return makeOwnerDesk(request, request.route.deskStartTab, payroll);
+        return makeOwnerDesk(request, request.route.deskStartTab, payroll ? payroll(request.files) : NativeOwnerPayrollPane());
     });
 }

@@ -4,12 +4,16 @@
 
 #include "books/owner_desk_model.h"
 
+class PlazaFileDialogs;
 class PlazaScreenRegistry;
 struct PlazaScreenRequest;
 class NativeOwnerView;
+
+// The Payroll pane for the desk, given where its export may be saved.
+using NativeOwnerPayrollPaneFor = std::function<NativeOwnerPayrollPane(PlazaFileDialogs* files)>;
 
 // Builds the desk for a request; usable by a page that hosts it in a sheet too.
 NativeOwnerView* makeOwnerDesk(const PlazaScreenRequest& request, std::optional<QString> startTab,
                                NativeOwnerPayrollPane payroll, QWidget* parent = nullptr);
 
-void registerOwnerDeskScreen(PlazaScreenRegistry& registry, NativeOwnerPayrollPane payroll = {});
+void registerOwnerDeskScreen(PlazaScreenRegistry& registry, NativeOwnerPayrollPaneFor payroll = {});

@@ -12,6 +12,10 @@ QUrl PlazaDeployment::webmailURL() {
     return QUrl(QString::fromUtf8(PlazaConfig::webmailURL), QUrl::StrictMode);
 }
 
+QUrl PlazaDeployment::mercuryURL() {
+    return QUrl(QString::fromUtf8(PlazaConfig::mercuryURL), QUrl::StrictMode);
+}
+
 QString PlazaDeployment::phoneDesktopID() { return QString::fromUtf8(PlazaConfig::phoneDesktopID); }
 
 QList<PlazaHostedWebsite> PlazaHostedWebsites::parse(const QStringList& rows) {

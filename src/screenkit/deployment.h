@@ -14,6 +14,8 @@ QUrl meetingURL();
 QString meetingHost();
 // The webmail pages (PLAZA_WEBMAIL_URL).
 QUrl webmailURL();
+// Mercury's web application, opened from the bookkeeping pages (PLAZA_MERCURY_URL).
+QUrl mercuryURL();
 // The desktop entry id of the phone application for tel: links (PLAZA_PHONE_DESKTOP_ID).
 QString phoneDesktopID();
 }  // namespace PlazaDeployment

@@ -1,0 +1,414 @@
+#include "books/home/books_home_model.h"
+
+#include "api/books.h"
+#include "api/plaza_api.h"
+#include "money/money_home.h"
+#include "screenkit/screen_load.h"
+
+namespace {
+
+template <class T> struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// Runs a started task to its end and keeps its value or its failure.
+template <class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
+    Outcome<T> out;
+    try {
+        out.value.emplace(co_await std::move(task));
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    co_return out;
+}
+
+template <class T> QCoro::Task<T> ready(T value) { co_return value; }
+
+QCoro::Task<QHash<QString, PlazaBooksReport>> loadReports(PlazaAPI& api, QStringList months, QString today) {
+    QHash<QString, PlazaBooksReport> out;
+    const QString day = today.left(10);
+    const QString thisMonth = PlazaMoneyHome::monthKey(day);
+    for (const QString& month : months) {
+        const QString end = month == thisMonth ? day : PlazaBooksPages::monthEnd(month);
+        out.insert(month, co_await booksReport(api, month + QStringLiteral("-01"), end));
+    }
+    co_return out;
+}
+
+struct RegisterPages {
+    QList<PlazaBooksRegisterEntry> entries;
+    qint64 total = 0;
+};
+
+QCoro::Task<RegisterPages> loadRegister(PlazaAPI& api, QString start, QString end) {
+    RegisterPages out;
+    for (int page = 0; page < PlazaBooksHomeModel::registerPageLimit; ++page) {
+        const PlazaBooksRegister reply = co_await booksRegister(api, start, end, QString(), out.entries.size());
+        out.total = reply.total;
+        out.entries.append(reply.entries);
+        if (reply.entries.isEmpty() || out.entries.size() >= reply.total) break;
+    }
+    co_return out;
+}
+
+bool hasApp(const std::optional<PlazaSession>& s, const char* app) {
+    return s && s->apps.contains(QLatin1String(app));
+}
+
+}  // namespace
+
+QString PlazaBooksHomeModel::sourceFilterText(SourceFilter f) {
+    switch (f) {
+    case SourceFilter::all: return QStringLiteral("All");
+    case SourceFilter::mercury: return QStringLiteral("Mercury");
+    case SourceFilter::books: return QStringLiteral("Books");
+    case SourceFilter::payments: return QStringLiteral("Payments");
+    }
+    return {};
+}
+
+QString PlazaBooksHomeModel::invoiceFilterText(InvoiceFilter f) {
+    switch (f) {
+    case InvoiceFilter::open: return QStringLiteral("Open");
+    case InvoiceFilter::paid: return QStringLiteral("Paid");
+    case InvoiceFilter::all: return QStringLiteral("All");
+    }
+    return {};
+}
+
+const QList<PlazaBooksHomeModel::SourceFilter>& PlazaBooksHomeModel::sourceFilters() {
+    static const QList<SourceFilter> all = {SourceFilter::all, SourceFilter::mercury, SourceFilter::books, SourceFilter::payments};
+    return all;
+}
+
+const QList<PlazaBooksHomeModel::InvoiceFilter>& PlazaBooksHomeModel::invoiceFilters() {
+    static const QList<InvoiceFilter> all = {InvoiceFilter::open, InvoiceFilter::paid, InvoiceFilter::all};
+    return all;
+}
+
+PlazaBooksHomeModel::PlazaBooksHomeModel(PlazaAPI& api, std::function<void()> signedOut, PlazaClock* clock, QObject* parent)
+    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_clock(clock) {
+    derive();
+}
+
+PlazaBooksHomeModel::~PlazaBooksHomeModel() = default;
+
+void PlazaBooksHomeModel::callSignedOut() const {
+    if (m_signedOut) m_signedOut();
+}
+
+bool PlazaBooksHomeModel::canOpenBooks() const {
+    const auto& s = m_api.session();
+    return s && s->owner.value_or(false) && s->books_owner.value_or(false) && hasApp(s, "Books");
+}
+
+bool PlazaBooksHomeModel::canOpenPayments() const { return hasApp(m_api.session(), "Payments"); }
+bool PlazaBooksHomeModel::isOwner() const { return m_api.session() && m_api.session()->owner.value_or(false); }
+bool PlazaBooksHomeModel::hasPayroll() const { return isOwner() && hasApp(m_api.session(), "Payroll"); }
+
+void PlazaBooksHomeModel::setSection(const std::optional<QString>& section) {
+    const PlazaBooksPages::Page page =
+        section ? PlazaBooksPages::pageFromText(*section).value_or(PlazaBooksPages::Page::dashboard) : PlazaBooksPages::Page::dashboard;
+    if (page == m_page) return;
+    m_page = page;
+    emit pageChanged();
+}
+
+QString PlazaBooksHomeModel::subtitle() const {
+    using Page = PlazaBooksPages::Page;
+    QString phrase;
+    switch (m_page) {
+    case Page::transactions:
+        phrase = m_mercury ? QStringLiteral("Mercury, Books and Payments, newest first")
+                           : QStringLiteral("Journal entries and payments, newest first");
+        break;
+    case Page::invoices: phrase = QStringLiteral("Open and paid invoices"); break;
+    case Page::expenses:
+        phrase = m_mercury ? QStringLiteral("Spend by Mercury Books category, last six months")
+                           : QStringLiteral("Expenses booked in the last six months");
+        break;
+    case Page::chartOfAccounts: phrase = QStringLiteral("Every account and its balance"); break;
+    case Page::reports: phrase = QStringLiteral("Profit and loss for the last six months"); break;
+    case Page::dashboard: phrase = PlazaMoneyHome::monthTitle(PlazaMoneyHome::monthKey(today()), false); break;
+    }
+    const QString company = m_books ? m_books->company : QString();
+    return company.isEmpty() ? phrase : company + QStringLiteral(" \u00B7 ") + phrase;
+}
+
+void PlazaBooksHomeModel::setQuery(const QString& query) {
+    if (query == m_query) return;
+    m_query = query;
+    deriveFiltered();
+    emit filtersChanged();
+}
+
+void PlazaBooksHomeModel::setSourceFilter(SourceFilter filter) {
+    if (filter == m_sourceFilter) return;
+    m_sourceFilter = filter;
+    deriveFiltered();
+    emit filtersChanged();
+}
+
+void PlazaBooksHomeModel::setInvoiceFilter(InvoiceFilter filter) {
+    if (filter == m_invoiceFilter) return;
+    m_invoiceFilter = filter;
+    emit filtersChanged();
+}
+
+QString PlazaBooksHomeModel::today() const { return PlazaMoneyHome::todayString(m_clock); }
+
+QStringList PlazaBooksHomeModel::windowMonths() const { return PlazaBooksPages::months(today(), 6); }
+
+QString PlazaBooksHomeModel::registerCoverage() const {
+    if (!m_register || m_register->size() >= m_registerTotal) return {};
+    return QStringLiteral("%1 of %2 entries").arg(m_register->size()).arg(m_registerTotal);
+}
+
+void PlazaBooksHomeModel::derive() {
+    using P = PlazaBooksPages;
+    const QStringList months = windowMonths();
+    m_summaries = m_mercury ? P::mercurySummaries(months, m_mercury->months)
+                            : P::summaries(months, m_reports, m_payments.value_or(QList<PlazaPayment>{}));
+    const QList<PlazaPayment> payments = m_payments.value_or(QList<PlazaPayment>{});
+    const QList<PlazaBooksEntry> entries = m_books ? m_books->entries : QList<PlazaBooksEntry>{};
+    m_allTransactions = P::merged(m_mercury ? P::mercuryTransactions(m_mercury->transactions) : QList<P::Transaction>{},
+                                  P::transactions(entries, payments));
+    const QList<PlazaOpenInvoice> open = m_openInvoices ? m_openInvoices->invoices : QList<PlazaOpenInvoice>{};
+    const QList<PlazaBooksInvoice> bookInvoices = m_books ? m_books->customer_invoices : QList<PlazaBooksInvoice>{};
+    m_invoiceRows = P::invoices(open, payments, bookInvoices);
+    m_openInvoiceRows.clear();
+    for (const P::InvoiceRow& r : P::invoices(open, {}, bookInvoices))
+        if (r.open) m_openInvoiceRows.push_back(r);
+    m_expenseRows = P::expenses(m_register.value_or(QList<PlazaBooksRegisterEntry>{}));
+    deriveFiltered();
+}
+
+void PlazaBooksHomeModel::deriveFiltered() {
+    std::optional<PlazaBooksPages::Source> source;
+    switch (m_sourceFilter) {
+    case SourceFilter::all: break;
+    case SourceFilter::mercury: source = PlazaBooksPages::Source::mercury; break;
+    case SourceFilter::books: source = PlazaBooksPages::Source::books; break;
+    case SourceFilter::payments: source = PlazaBooksPages::Source::payments; break;
+    }
+    m_filtered = PlazaBooksPages::filter(m_allTransactions, m_query, source);
+}
+
+QCoro::Task<void> PlazaBooksHomeModel::load() {
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<PlazaBooksHomeModel> self(this);
+    m_loading = true;
+    m_error.clear();
+    emit loadStateChanged();
+
+    const bool booksAccess = canOpenBooks();
+    const bool paymentsAccess = canOpenPayments();
+    const QStringList months = windowMonths();
+    const QString day = today();
+    const QString start = months.isEmpty() ? day : months.first() + QStringLiteral("-01");
+    PlazaAPI& api = m_api;
+
+    // Every part starts now; their network waits overlap.
+    auto payments = capture(paymentsAccess ? api.request<QList<PlazaPayment>>(QStringLiteral("/api/payments"))
+                                           : ready(QList<PlazaPayment>{}));
+    auto invoices = capture([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaOpenInvoices>> {
+        if (!access) co_return std::nullopt;
+        co_return co_await a.request<PlazaOpenInvoices>(QStringLiteral("/api/payments-terminal/invoices"));
+    }(api, paymentsAccess));
+    auto overview = capture([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaBooksOverview>> {
+        if (!access) co_return std::nullopt;
+        co_return co_await a.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
+    }(api, booksAccess));
+    auto reports = capture(booksAccess ? loadReports(api, months, day) : ready(QHash<QString, PlazaBooksReport>{}));
+    auto registerPages = capture([](PlazaAPI& a, bool access, QString s, QString e) -> QCoro::Task<std::optional<RegisterPages>> {
+        if (!access) co_return std::nullopt;
+        co_return co_await loadRegister(a, s, e);
+    }(api, booksAccess, start, day));
+    auto mercury = loadMercury(false);
+
+    QList<std::exception_ptr> failures;
+    auto stale = [&] { return !self || generation != self->m_loadGeneration; };
+
+    auto p = co_await std::move(payments);
+    if (stale()) co_return;
+    if (p.value) m_payments = std::move(p.value);
+    else failures << p.error;
+    auto i = co_await std::move(invoices);
+    if (stale()) co_return;
+    if (i.value) m_openInvoices = std::move(*i.value);
+    else failures << i.error;
+    auto o = co_await std::move(overview);
+    if (stale()) co_return;
+    if (o.value) m_books = std::move(*o.value);
+    else failures << o.error;
+    auto r = co_await std::move(reports);
+    if (stale()) co_return;
+    if (r.value) m_reports = std::move(*r.value);
+    else failures << r.error;
+    auto g = co_await std::move(registerPages);
+    if (stale()) co_return;
+    if (g.value) {
+        if (*g.value) {
+            m_register = std::move((*g.value)->entries);
+            m_registerTotal = (*g.value)->total;
+        } else {
+            m_register.reset();
+            m_registerTotal = 0;
+        }
+    } else {
+        failures << g.error;
+    }
+    derive();
+    emit dataChanged();
+
+    co_await std::move(mercury);
+    if (stale()) co_return;
+
+    bool signedOut = false;
+    for (const std::exception_ptr& e : failures)
+        if (PlazaAPIError::isSignedOut(e)) signedOut = true;
+    if (signedOut) {
+        m_error.clear();
+    } else if (!failures.isEmpty()) {
+        m_error = PlazaLoad::describe(failures.first());
+    }
+    m_loading = false;
+    m_loaded = true;
+    emit loadStateChanged();
+    emit dataChanged();
+    if (signedOut) callSignedOut();
+}
+
+QCoro::Task<void> PlazaBooksHomeModel::loadMercury(bool refresh) {
+    if (!canOpenBooks()) co_return;
+    const quint64 generation = ++m_mercuryGeneration;
+    QPointer<PlazaBooksHomeModel> self(this);
+    m_mercuryError.clear();
+    emit mercuryChanged();
+    std::optional<PlazaMercuryStatus> status;
+    try {
+        status = co_await m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath));
+    } catch (...) {
+        // A failed status read is silent: the status counts as unknown.
+    }
+    if (!self || generation != m_mercuryGeneration) co_return;
+    m_mercuryStatus = status;
+    if (!status || !status->connected) {
+        m_mercury.reset();
+        derive();
+        emit dataChanged();
+        co_return;
+    }
+    emit dataChanged();
+    const int months = int(windowMonths().size());
+    std::exception_ptr failure;
+    std::optional<PlazaMercurySummary> summary;
+    try {
+        summary = co_await mercurySummary(m_api, months, refresh);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_mercuryGeneration) co_return;
+    if (summary) {
+        m_mercury = std::move(summary);
+        derive();
+    } else if (PlazaAPIError::isSignedOut(failure)) {
+        emit dataChanged();
+        callSignedOut();
+        co_return;
+    } else {
+        m_mercuryError = PlazaLoad::describe(failure);
+    }
+    emit dataChanged();
+}
+
+void PlazaBooksHomeModel::run(QCoro::Task<void>&& task) {
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            // Every operation here catches its own failures; nothing else may end the client.
+        }
+    }(std::move(task));
+}
+
+void PlazaBooksHomeModel::appear() {
+    if (!m_loaded && !m_loading) reload();
+}
+
+void PlazaBooksHomeModel::reload() { run(load()); }
+
+void PlazaBooksHomeModel::refresh() {
+    run([](QPointer<PlazaBooksHomeModel> self) -> QCoro::Task<void> {
+        co_await self->load();
+        if (self) co_await self->loadMercury(true);
+    }(QPointer<PlazaBooksHomeModel>(this)));
+}
+
+QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty() || m_mercuryBusy) co_return;
+    QPointer<PlazaBooksHomeModel> self(this);
+    m_mercuryBusy = true;
+    m_mercuryError.clear();
+    ++m_mercuryGeneration;  // a summary read already under way is older than the link
+    emit mercuryChanged();
+    std::optional<PlazaMercuryStatus> status;
+    std::exception_ptr failure;
+    try {
+        status = co_await ::connectMercury(m_api, trimmed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (status) {
+        m_mercuryStatus = status;
+        m_mercury.reset();
+        derive();
+        emit tokenAccepted();
+        emit dataChanged();
+        co_await loadMercury(true);
+        if (!self) co_return;
+    } else if (PlazaAPIError::isSignedOut(failure)) {
+        m_mercuryBusy = false;
+        emit mercuryChanged();
+        callSignedOut();
+        co_return;
+    } else {
+        m_mercuryError = PlazaLoad::describe(failure);
+    }
+    m_mercuryBusy = false;
+    emit mercuryChanged();
+    emit dataChanged();
+}
+
+QCoro::Task<void> PlazaBooksHomeModel::disconnectMercury() {
+    QPointer<PlazaBooksHomeModel> self(this);
+    ++m_mercuryGeneration;
+    std::optional<PlazaMercuryStatus> status;
+    std::exception_ptr failure;
+    try {
+        status = co_await m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("DELETE"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (status) {
+        // Whatever Mercury read was under way belongs to the link that is gone.
+        ++m_mercuryGeneration;
+        m_mercuryStatus = status;
+        m_mercury.reset();
+        derive();
+    } else if (PlazaAPIError::isSignedOut(failure)) {
+        callSignedOut();
+        co_return;
+    } else {
+        m_mercuryError = PlazaLoad::describe(failure);
+    }
+    emit dataChanged();
+}
+
+void PlazaBooksHomeModel::startConnect(const QString& token) { run(connectMercury(token)); }
+void PlazaBooksHomeModel::startDisconnect() { run(disconnectMercury()); }
+void PlazaBooksHomeModel::startMercuryRefresh() { run(loadMercury(true)); }

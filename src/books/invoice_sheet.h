@@ -1,0 +1,137 @@
+// The invoice sheet: a Books customer invoice with itemized lines, created in one request. The
+// Documents home presents it; the sheet never closes itself (the presenter closes it in its
+// created and cancel callbacks).
+//
+// A create that ends after the sheet went away still reports to its presenter when the
+// presenter lives (the parent the sheet was given), and touches nothing of the sheet.
+#pragma once
+
+#include "books/books_rules.h"
+#include "records/crm_contacts.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class PlazaAPI;
+class PlazaClock;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+class QHBoxLayout;
+class PlazaButton;
+class PlazaLabel;
+class PlazaBanner;
+class PlazaInlineProgress;
+class PlazaLoadingState;
+
+class PlazaInvoiceSheetModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int dueDays = 30;
+    static QString unclearAdvice();  // " Check Bookkeeping › Invoices before trying again."
+
+    PlazaInvoiceSheetModel(PlazaAPI& api, std::function<void(QString)> onCreated, std::function<void()> signedOut,
+                           PlazaClock* clock = nullptr, QObject* presenter = nullptr, QObject* parent = nullptr);
+
+    // ---- the form (edit directly, then notify()) ----
+    QString customer;
+    QList<PlazaClientSearchHit> clients;
+    QString number;
+    QString memo;
+    QString issued;
+    QString due;
+    QList<PlazaBooksLineDraft> lines;
+
+    const std::optional<PlazaBooksOverview>& books() const { return m_books; }
+    bool loading() const { return m_loading; }
+    bool busy() const { return m_busy; }
+    const QString& error() const { return m_error; }
+
+    // The one account every line posts to (none before the load or without an income account).
+    std::optional<PlazaBooksAccount> incomeAccount() const;
+    QSet<QString> allowed() const;
+    bool noIncomeAccount() const;
+    bool canCreate() const;
+    bool canSearch() const;
+    bool canAddLine() const { return lines.size() < PlazaBooksDocumentDraft::maxLines; }
+    qint64 runningTotal() const;
+    // The request body of the create (none when the form cannot be sent).
+    std::optional<QJsonObject> body() const;
+
+    // A new issue day also sets the due day, replacing one typed by hand.
+    void setIssued(const QString& day);
+    void addLine();
+    void removeLine(const QString& id);
+    void notify() { emit changed(); }
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> searchClients();
+    QCoro::Task<void> create();
+
+signals:
+    void changed();
+
+private:
+    PlazaAPI& m_api;
+    std::function<void(QString)> m_onCreated;
+    std::function<void()> m_signedOut;
+    QPointer<QObject> m_presenter;
+    bool m_hasPresenter;
+    std::optional<PlazaBooksOverview> m_books;
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_error;
+    quint64 m_searchGeneration = 0;
+};
+
+class NativeInvoiceSheet : public QDialog {
+    Q_OBJECT
+public:
+    // `parent` is the presenter: the sheet is window-modal over it.
+    NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString)> onCreated, std::function<void()> onCancel,
+                       std::function<void()> signedOut, PlazaClock* clock = nullptr, QWidget* parent = nullptr);
+
+    PlazaInvoiceSheetModel& model() { return *m_model; }
+    // Starts the load (once); showing the sheet does it too.
+    void start();
+    // How the presenter closes the sheet (from its created or cancel callback, or any time).
+    void dismiss();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Escape and closing the window ask the presenter through its cancel callback.
+    void reject() override;
+
+private:
+    void refresh();
+    void rebuildLines();
+    void run(QCoro::Task<void>&& task);
+
+    PlazaInvoiceSheetModel* m_model;
+    std::function<void()> m_onCancel;
+    bool m_started = false;
+    bool m_dismissing = false;
+    bool m_asking = false;
+    PlazaLoadingState* m_loadingState;
+    PlazaBanner* m_noIncome;
+    QWidget* m_form;
+    QLineEdit* m_customer;
+    PlazaButton* m_find;
+    QWidget* m_hits;
+    QHBoxLayout* m_hitRow;
+    QLineEdit* m_number;
+    QLineEdit* m_issued;
+    QLineEdit* m_due;
+    QVBoxLayout* m_lineRows;
+    PlazaButton* m_addLine;
+    PlazaLabel* m_total;
+    QPlainTextEdit* m_memo;
+    PlazaLabel* m_error;
+    PlazaInlineProgress* m_progress;
+    PlazaButton* m_create;
+    QStringList m_shownLines;
+};

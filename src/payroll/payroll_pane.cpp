@@ -1,0 +1,3 @@
+#include "payroll/payroll_pane.h"
+
+NativeOwnerPayrollPane nativePayrollPane(PlazaFileDialogs*) { return {}; }

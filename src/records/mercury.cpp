@@ -1,0 +1,3 @@
+#include "records/mercury.h"
+
+PLAZA_DECODERS(PlazaMercuryStatus, PlazaMercuryAccount, PlazaMercuryMonth, PlazaMercuryCategory, PlazaMercuryTransaction, PlazaMercurySummary::ThisMonth, PlazaMercurySummary)

@@ -1,0 +1,429 @@
+// The bookkeeping pages' model against the sandbox service: the load's parts and their order,
+// access, failures and lost sessions, stale replies, the register's page limit, and the
+// Mercury link; then the pages as the router builds them.
+#include "books/home/books_chart.h"
+#include "books/home/books_home_model.h"
+#include "books/home/books_home_screen.h"
+#include "books/home/books_home_view.h"
+#include "books/home/books_rows.h"
+#include "api/books.h"
+#include "design/buttons.h"
+#include "design/charts.h"
+#include "platform/desktop_seams.h"
+
+#include "support/screen_harness.h"
+#include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+class FixedClock : public PlazaClock {
+public:
+    QDateTime now() const override { return at; }
+    QDateTime at = QDateTime::currentDateTimeUtc();
+};
+
+class BooksHomeModelTest : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    int signedOut = 0;
+    std::unique_ptr<PlazaBooksHomeModel> model;
+
+    void SetUp() override {
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<PlazaBooksHomeModel>(client.api, [this] { ++signedOut; });
+    }
+    int requestsTo(const QByteArray& prefix) {
+        int n = 0;
+        for (const auto& r : client.server.requests())
+            if (r.target.startsWith(prefix)) ++n;
+        return n;
+    }
+    void setApps(QList<QString> apps, bool owner = true, bool booksOwner = true) {
+        PlazaSession s = *client.api.session();
+        s.apps = std::move(apps);
+        s.owner = owner;
+        s.books_owner = booksOwner;
+        client.api.setSession(s);
+    }
+};
+
+}  // namespace
+
+TEST_F(BooksHomeModelTest, LoadsEveryPartAndShapesThePages) {
+    client.server.clearRequests();
+    runTask(model->load());
+    EXPECT_TRUE(model->loaded());
+    EXPECT_FALSE(model->loading());
+    EXPECT_TRUE(model->error().isEmpty()) << model->error().toStdString();
+    ASSERT_TRUE(model->books());
+    ASSERT_TRUE(model->payments());
+    ASSERT_TRUE(model->openInvoices());
+    EXPECT_EQ(model->reports().size(), 6);
+    EXPECT_EQ(model->summaries().size(), 6);
+    EXPECT_FALSE(model->allTransactions().isEmpty());
+    // One report per month, the current one ending today.
+    EXPECT_EQ(requestsTo("/api/accounting/report?"), 6);
+    const QString today = model->today();
+    bool endsToday = false;
+    for (const auto& r : client.server.requests())
+        if (r.target.startsWith("/api/accounting/report?") && r.target.endsWith(("&end=" + today).toUtf8())) endsToday = true;
+    EXPECT_TRUE(endsToday);
+    // Mercury is not linked in the sandbox at start: the status is read, no summary.
+    EXPECT_EQ(requestsTo("/api/accounting/mercury/connection"), 1);
+    EXPECT_EQ(requestsTo("/api/accounting/mercury/summary"), 0);
+    ASSERT_TRUE(model->mercuryStatus());
+    EXPECT_FALSE(model->mercuryStatus()->connected);
+}
+
+TEST_F(BooksHomeModelTest, AccessDecidesWhatIsRequested) {
+    // Payments without Books: no Books or Mercury request; Books fields empty.
+    setApps({"Home", "Payments"}, false, false);
+    client.server.clearRequests();
+    runTask(model->load());
+    EXPECT_EQ(requestsTo("/api/accounting"), 0);
+    EXPECT_TRUE(model->payments());
+    EXPECT_TRUE(model->openInvoices());
+    EXPECT_FALSE(model->books());
+    EXPECT_TRUE(model->reports().isEmpty());
+    EXPECT_FALSE(model->registerEntries());
+    // Neither: nothing at all, payments an empty list, no open invoices.
+    setApps({"Home"}, false, false);
+    client.server.clearRequests();
+    runTask(model->load());
+    EXPECT_EQ(client.server.requestCount(), 0);
+    ASSERT_TRUE(model->payments());
+    EXPECT_TRUE(model->payments()->isEmpty());
+    EXPECT_FALSE(model->openInvoices());
+}
+
+namespace {
+// A service of the load's routes whose answers each test may replace by path.
+class BooksHomeScripted : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    int signedOut = 0;
+    std::unique_ptr<PlazaBooksHomeModel> model;
+    QHash<QString, PlazaHttpServer::Handler> replace;
+    int overviews = 0;
+    bool connected = false;
+
+    static QJsonObject summary(qint64 balance) {
+        return QJsonObject{{"balance", balance}, {"available", balance}, {"accounts", QJsonArray{}}, {"months", QJsonArray{}},
+                           {"this_month", QJsonObject{{"money_in", 0}, {"money_out", 0}, {"net", 0}}}, {"spend_by_category", QJsonArray{}},
+                           {"income_by_category", QJsonArray{}}, {"uncategorized", 0}, {"transactions", QJsonArray{}}};
+    }
+    static QJsonObject overview(const QString& company) {
+        return QJsonObject{{"company", company}, {"source_linked", false}, {"accounts", QJsonArray{}}, {"entries", QJsonArray{}},
+                           {"entry_count", 0}, {"bills", QJsonArray{}}, {"customer_invoices", QJsonArray{}}, {"bank_rows", QJsonArray{}}};
+    }
+    static QJsonObject registerPage(qint64 total, qint64 offset, const QJsonArray& entries) {
+        return QJsonObject{{"start", "a"}, {"end", "b"}, {"account_id", ""}, {"total", total}, {"limit", 100}, {"offset", offset},
+                           {"entries", entries}};
+    }
+    void SetUp() override {
+        PlazaSession s = testSession(QStringLiteral("u-1"), QStringLiteral("test-csrf"), {"Home", "Books", "Payments", "Payroll"});
+        s.owner = true;
+        s.books_owner = true;
+        client.signIn(QStringLiteral("test-cookie"), s);
+        auto serve = [this](const QString& path, PlazaHttpServer::Handler normal) {
+            client.server.route("*", path, [this, path, normal](const PlazaHttpRequest& req) {
+                if (replace.contains(path)) return replace.value(path)(req);
+                return normal(req);
+            });
+        };
+        serve("/api/payments", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray{}); });
+        serve("/api/payments-terminal/invoices", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"invoices", QJsonArray{}}, {"total", 0}});
+        });
+        serve("/api/accounting", [this](const PlazaHttpRequest&) {
+            ++overviews;
+            return PlazaHttpResponse::json(overview(QStringLiteral("Halvorn Digital LLC")));
+        });
+        serve("/api/accounting/report", [](const PlazaHttpRequest& req) {
+            return PlazaHttpResponse::json(QJsonObject{{"start", req.queryValue("start")}, {"end", req.queryValue("end")},
+                                                       {"revenue", 100}, {"expenses", 50}, {"net_income", 50}});
+        });
+        serve("/api/accounting/register", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(registerPage(0, 0, {})); });
+        serve("/api/accounting/mercury/connection", [this](const PlazaHttpRequest& req) {
+            if (req.method == "POST") connected = true;
+            if (req.method == "DELETE") connected = false;
+            return PlazaHttpResponse::json(QJsonObject{{"connected", connected}});
+        });
+        serve("/api/accounting/mercury/summary", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(summary(1)); });
+        model = std::make_unique<PlazaBooksHomeModel>(client.api, [this] { ++signedOut; });
+    }
+};
+}  // namespace
+
+TEST_F(BooksHomeScripted, FirstFailureShowsAndFailedPartsKeepTheirValues) {
+    runTask(model->load());
+    ASSERT_TRUE(model->openInvoices());
+    ASSERT_EQ(model->reports().size(), 6);
+    replace.insert("/api/payments-terminal/invoices",
+                   [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(500, "Terminal is down."); });
+    replace.insert("/api/accounting/report", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(500, "Reports are down."); });
+    runTask(model->load());
+    EXPECT_EQ(model->error(), "Terminal is down.");
+    EXPECT_TRUE(model->openInvoices());       // kept from the earlier load
+    EXPECT_EQ(model->reports().size(), 6);    // all or nothing
+    EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(BooksHomeScripted, LostSessionAnywhereSignsOutOnceWithoutBanner) {
+    replace.insert("/api/payments", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(500, "Payments failed."); });
+    replace.insert("/api/accounting/register", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Signed out."); });
+    runTask(model->load());
+    EXPECT_EQ(signedOut, 1);
+    EXPECT_TRUE(model->error().isEmpty());
+    EXPECT_TRUE(model->loaded());
+}
+
+TEST_F(BooksHomeScripted, RegisterStopsAfterFivePagesAndSaysSo) {
+    int pages = 0;
+    replace.insert("/api/accounting/register", [&pages](const PlazaHttpRequest& req) {
+        ++pages;
+        QJsonArray entries;
+        const qint64 offset = req.queryValue("offset").toLongLong();
+        for (int i = 0; i < 100; ++i)
+            entries.append(QJsonObject{{"id", QStringLiteral("r%1").arg(offset + i)}, {"entry_date", "2026-12-01"}, {"memo", "Rent"},
+                                       {"amount", 100},
+                                       {"lines", QJsonArray{QJsonObject{{"name", "Rent"}, {"type", "Expense"}, {"entry_id", "x"},
+                                                                        {"code", "6000"}, {"debit", 100}, {"credit", 0}}}}});
+        return PlazaHttpResponse::json(registerPage(730, offset, entries));
+    });
+    runTask(model->load());
+    EXPECT_EQ(pages, 5);
+    ASSERT_TRUE(model->registerEntries());
+    EXPECT_EQ(model->registerEntries()->size(), 500);
+    EXPECT_EQ(model->registerCoverage(), "500 of 730 entries");
+    EXPECT_EQ(model->expenseRows().size(), 500);
+
+    pages = 0;
+    replace.insert("/api/accounting/register", [&pages](const PlazaHttpRequest&) {
+        ++pages;
+        return PlazaHttpResponse::json(registerPage(730, 0, {}));
+    });
+    runTask(model->load());
+    EXPECT_EQ(pages, 1);  // an empty page stops at once
+}
+
+TEST_F(BooksHomeScripted, TheNewestOfOverlappingLoadsWins) {
+    // The first load's overview is slow and names an old company; the second load finishes first.
+    replace.insert("/api/accounting", [this](const PlazaHttpRequest&) {
+        ++overviews;
+        PlazaHttpResponse r = PlazaHttpResponse::json(overview(overviews == 1 ? "Old Company" : "New Company"));
+        if (overviews == 1) r.delayMs = 700;
+        return r;
+    });
+    auto first = model->load();
+    waitUntil([this] { return overviews == 1; });
+    auto second = model->load();
+    runTask(std::move(second));
+    runTask(std::move(first));
+    ASSERT_TRUE(model->books());
+    EXPECT_EQ(model->books()->company, "New Company");
+    EXPECT_FALSE(model->loading());
+}
+
+TEST_F(BooksHomeModelTest, MercuryConnectRefreshAndDisconnect) {
+    runTask(model->load());
+    // A refused token stays typed; the message shows.
+    runTask(model->connectMercury(QStringLiteral("wrong")));
+    EXPECT_FALSE(model->mercuryError().isEmpty());
+    EXPECT_FALSE(model->mercuryBusy());
+    // Blanks around the token are trimmed; only a refresh after a connect asks Mercury afresh.
+    client.server.clearRequests();
+    runTask(model->connectMercury(QStringLiteral("  secret-token:mercury_sandbox_read_only \n")));
+    QByteArray body;
+    QList<QByteArray> summaries;
+    for (const auto& r : client.server.requests()) {
+        if (r.method == "POST") body = r.body;
+        if (r.target.startsWith("/api/accounting/mercury/summary")) summaries << r.target;
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(body).object().value("token").toString(), "secret-token:mercury_sandbox_read_only");
+    EXPECT_EQ(summaries, QList<QByteArray>{"/api/accounting/mercury/summary?months=6&refresh=1"});
+    ASSERT_TRUE(model->mercury());
+    EXPECT_TRUE(model->mercuryError().isEmpty());
+    // With Mercury linked the figures come from Mercury.
+    for (const auto& s : model->summaries()) EXPECT_EQ(s.incomeSource, PlazaBooksPages::Source::mercury);
+    client.server.clearRequests();
+    runTask(model->load());
+    EXPECT_EQ(requestsTo("/api/accounting/mercury/summary?months=6&refresh=1"), 0);
+    EXPECT_EQ(requestsTo("/api/accounting/mercury/summary?months=6"), 1);
+
+    runTask(model->disconnectMercury());
+    EXPECT_FALSE(model->mercury());
+    ASSERT_TRUE(model->mercuryStatus());
+    EXPECT_FALSE(model->mercuryStatus()->connected);
+}
+
+TEST_F(BooksHomeScripted, ARefreshAnsweredAfterADisconnectIsDropped) {
+    runTask(model->connectMercury(QStringLiteral("secret-token:mercury_x")));
+    ASSERT_TRUE(model->mercury());
+    // The refresh's summary is slow; the disconnect finishes first.
+    replace.insert("/api/accounting/mercury/summary", [](const PlazaHttpRequest&) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(summary(2));
+        r.delayMs = 500;
+        return r;
+    });
+    auto refresh = model->loadMercury(true);
+    waitUntil([this] {
+        for (const auto& r : client.server.requests())
+            if (r.target.startsWith("/api/accounting/mercury/summary?months=6&refresh=1")) return true;
+        return false;
+    });
+    runTask(model->disconnectMercury());
+    runTask(std::move(refresh));
+    EXPECT_FALSE(model->mercury());
+    EXPECT_FALSE(model->mercuryStatus()->connected);
+}
+
+TEST_F(BooksHomeScripted, LostSessionInConnectOrDisconnectReachesTheHandler) {
+    runTask(model->load());
+    replace.insert("/api/accounting/mercury/connection",
+                   [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Signed out."); });
+    runTask(model->connectMercury(QStringLiteral("secret-token:mercury_x")));
+    EXPECT_EQ(signedOut, 1);
+    EXPECT_TRUE(model->mercuryError().isEmpty());
+    EXPECT_FALSE(model->mercuryBusy());
+    client.signIn();
+    runTask(model->disconnectMercury());
+    EXPECT_EQ(signedOut, 2);
+    EXPECT_TRUE(model->mercuryError().isEmpty());
+}
+
+TEST_F(BooksHomeModelTest, PageTitlesAndSubtitles) {
+    runTask(model->load());
+    const QString company = model->books()->company;
+    const struct {
+        std::optional<QString> section;
+        const char* title;
+    } cases[] = {{std::nullopt, "Dashboard"},        {QString("Dashboard"), "Dashboard"}, {QString("Overview"), "Dashboard"},
+                 {QString("reports"), "Dashboard"},   {QString("Chart of Accounts"), "Chart of Accounts"},
+                 {QString("Invoices"), "Invoices"}};
+    for (const auto& c : cases) {
+        model->setSection(c.section);
+        EXPECT_EQ(model->title(), c.title);
+    }
+    model->setSection(QString("Invoices"));
+    EXPECT_EQ(model->subtitle(), company.isEmpty() ? QString("Open and paid invoices") : company + QString::fromUtf8(" · Open and paid invoices"));
+}
+
+TEST(BooksChart, TicksAndLabelsNotPixels) {
+    const QStringList months = {"2026-07", "2026-08", "2026-09", "2026-10", "2026-11", "2026-12"};
+    const QList<PlazaBooksPages::MonthSummary> summaries = {{"2026-11", 6800000, 1790000, PlazaBooksPages::Source::books,
+                                                             PlazaBooksPages::Source::books},
+                                                            {"2026-12", -250000, 0, PlazaBooksPages::Source::payments,
+                                                             PlazaBooksPages::Source::none}};
+    const PlazaChartSpec spec = PlazaBooksChart::moneyChart(summaries, months, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(spec.categories, (QStringList{"Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}));
+    ASSERT_EQ(spec.series.size(), 2);
+    EXPECT_EQ(spec.series[0].name, "Money in");
+    EXPECT_TRUE(std::isnan(spec.series[0].values[0]));  // a month without a summary keeps its slot
+    EXPECT_EQ(spec.series[0].values[4], 68000.0);
+    EXPECT_EQ(spec.series[1].values[4], 17900.0);
+    QStringList labels;
+    for (const auto& t : spec.ticks) labels << t.label;
+    EXPECT_EQ(labels, (QStringList{"-$20,000", "$0", "$20,000", "$40,000", "$60,000", "$80,000"}));
+    EXPECT_EQ(spec.accessibleName, "Money in and money out for the last six months");
+    EXPECT_EQ(PlazaBooksChart::axisLabel(1500, QLocale(QLocale::German, QLocale::Germany)).contains(u','), false);
+}
+
+namespace {
+// The pages as the router builds them, against the sandbox.
+class BooksHomePages : public ::testing::Test {
+protected:
+    PlazaScreenHarness h;
+    void SetUp() override {
+        h.client.signInSandbox(QStringLiteral("u-1"));
+        registerBooksHomeScreen(h.registry);
+    }
+    NativeBooksHome* open(const QString& section) {
+        auto* page = qobject_cast<NativeBooksHome*>(h.build(PlazaScreenView::booksHome, PlazaDestination(PlazaScreen::owner, section)));
+        if (!page) return nullptr;
+        page->resize(1100, 900);
+        PlazaScreenHarness::waitFor([page] { return page->model().loaded() && !page->model().loading(); });
+        QApplication::processEvents();  // widgets added to a shown page show on the next turn
+        return page;
+    }
+};
+
+void shoot(QWidget* page, const QString& name) {
+    if (qEnvironmentVariableIsEmpty("PLAZA_BOOKS_SHOTS")) return;
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        QApplication::processEvents();
+        auto* scroll = page->findChild<QScrollArea*>();
+        const QSize before = page->size();
+        if (scroll) page->resize(before.width(), std::min(3000, scroll->widget()->sizeHint().height() + 4));
+        QApplication::processEvents();
+        plaza::test::grab(page).save(qEnvironmentVariable("PLAZA_BOOKS_SHOTS") + u'/' + name + u'-' + scheme + QStringLiteral(".png"));
+        page->resize(before);
+    });
+}
+}  // namespace
+
+TEST_F(BooksHomePages, EveryPageDrawsFromTheSandbox) {
+    for (const char* section : {"Dashboard", "Transactions", "Invoices", "Expenses", "Chart of Accounts", "Reports"}) {
+        NativeBooksHome* page = open(section);
+        ASSERT_TRUE(page) << section;
+        EXPECT_TRUE(page->model().error().isEmpty()) << section << page->model().error().toStdString();
+        EXPECT_EQ(page->model().title(), section);
+        QWidget* content = page->findChild<QWidget*>(QStringLiteral("booksPage"));
+        ASSERT_TRUE(content) << section;
+        EXPECT_EQ(content->accessibleName(), section);
+        shoot(page, QString::fromLatin1(section).toLower().replace(u' ', u'-'));
+    }
+    EXPECT_EQ(h.signedOut, 0);
+}
+
+TEST_F(BooksHomePages, SearchNarrowsTheListAndClears) {
+    NativeBooksHome* page = open("Transactions");
+    ASSERT_TRUE(page);
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("booksSearchField"));
+    ASSERT_TRUE(search);
+    const qsizetype all = page->model().filteredTransactions().size();
+    ASSERT_GT(all, 1);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("zzz-nothing"));
+    QApplication::processEvents();
+    EXPECT_TRUE(page->model().filteredTransactions().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    auto* list = page->findChild<PlazaBooksRowList*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowModel()->rowCount(), 0);
+    PlazaButton* clear = nullptr;
+    for (auto* b : page->findChildren<PlazaButton*>())
+        if (b->accessibleName() == QLatin1String("Clear search")) clear = b;
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->isVisibleTo(page));
+    clear->click();
+    EXPECT_EQ(page->model().filteredTransactions().size(), all);
+    EXPECT_FALSE(clear->isVisibleTo(page));
+}
+
+TEST_F(BooksHomePages, TheLockCardIsForThoseWithoutBooks) {
+    PlazaSession s = *h.client.api.session();
+    s.books_owner = false;
+    h.client.api.setSession(s);
+    NativeBooksHome* page = open("Expenses");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->model().canOpenBooks());
+    bool locked = false;
+    QStringList seen;
+    for (auto* l : page->findChildren<QLabel*>()) {
+        if (l->text() == QLatin1String("Books are owner-only") && l->isVisibleTo(page)) locked = true;
+        if (l->isVisibleTo(page)) seen << l->text();
+    }
+    QWidget* content = page->findChild<QWidget*>(QStringLiteral("booksPage"));
+    EXPECT_TRUE(locked) << seen.join(" | ").toStdString() << " content=" << (content ? content->metaObject()->className() : "none")
+                        << " visible=" << (content ? content->isVisibleTo(page) : false) << " loaded=" << page->model().loaded();
+}

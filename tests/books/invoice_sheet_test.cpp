@@ -1,0 +1,226 @@
+// The invoice sheet: its load, the body it sends, failures, the newest client search, real
+// days, and a create that ends after the sheet is gone.
+#include "books/invoice_form.h"
+#include "books/invoice_sheet.h"
+#include "design/buttons.h"
+
+#include "support/test_api.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class InvoiceSheetTest : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    QHash<QString, PlazaHttpServer::Handler> replace;
+    QList<QString> created;
+    int signedOut = 0;
+    QJsonArray accounts = {QJsonObject{{"id", "a-int"}, {"code", "4900"}, {"name", "Interest"}, {"type", "Income"}, {"debits", 0}, {"credits", 0}, {"bank", 0}},
+                           QJsonObject{{"id", "a-svc"}, {"code", "4000"}, {"name", "Consulting Services"}, {"type", "Income"}, {"debits", 0}, {"credits", 0}, {"bank", 0}}};
+
+    void SetUp() override {
+        client.signIn();
+        auto serve = [this](const QByteArray& method, const QString& path, PlazaHttpServer::Handler normal) {
+            client.server.route(method, path, [this, path, normal](const PlazaHttpRequest& req) {
+                if (replace.contains(path)) return replace.value(path)(req);
+                return normal(req);
+            });
+        };
+        serve("GET", "/api/accounting", [this](const PlazaHttpRequest&) {
+            QJsonObject o{{"company", "Halvorn"}, {"source_linked", false}, {"accounts", accounts}, {"entries", QJsonArray{}},
+                          {"entry_count", 0}, {"bills", QJsonArray{}}, {"bank_rows", QJsonArray{}},
+                          {"customer_invoices", QJsonArray{QJsonObject{{"id", "i1"}, {"customer", "A"}, {"invoice_number", "INV-0099"},
+                                                                        {"due_on", "2026-01-01"}, {"amount", 1}, {"remaining", 0},
+                                                                        {"status", "Paid"}},
+                                                           QJsonObject{{"id", "i2"}, {"customer", "B"}, {"invoice_number", QJsonValue::Null},
+                                                                       {"due_on", "2026-01-01"}, {"amount", 1}, {"remaining", 0},
+                                                                       {"status", "Paid"}}}}};
+            return PlazaHttpResponse::json(o);
+        });
+        serve("POST", "/api/accounting/customer-invoices",
+              [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "ci-new"}}); });
+        serve("GET", "/api/clients", [](const PlazaHttpRequest& req) {
+            const QString q = req.queryValue("q");
+            PlazaHttpResponse r = PlazaHttpResponse::json(QJsonArray{QJsonObject{{"id", "c-" + q}, {"name", q + " Dental"}, {"board", "x"}}});
+            if (q == "slow") r.delayMs = 500;
+            return r;
+        });
+    }
+    std::unique_ptr<PlazaInvoiceSheetModel> makeModel(QObject* presenter = nullptr) {
+        auto m = std::make_unique<PlazaInvoiceSheetModel>(client.api, [this](QString id) { created << id; }, [this] { ++signedOut; },
+                                                          nullptr, presenter);
+        runTask(m->load());
+        return m;
+    }
+    void fill(PlazaInvoiceSheetModel& m) {
+        m.customer = QStringLiteral(" \tBright Dental\t ");
+        m.lines[0].description = QStringLiteral("  Website care  ");
+        m.lines[0].quantity = QStringLiteral("2");
+        m.lines[0].unitPriceUSD = QStringLiteral("12.50");
+        m.memo = QStringLiteral("  Thanks!\n");
+    }
+    QList<PlazaHttpRequest> posts() {
+        QList<PlazaHttpRequest> out;
+        for (const auto& r : client.server.requests())
+            if (r.method == "POST") out << r;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(InvoiceSheetTest, LoadProposesTheNextNumberAndOneLineOnTheIncomeAccount) {
+    auto m = makeModel();
+    EXPECT_FALSE(m->loading());
+    EXPECT_EQ(m->number, "INV-0100");
+    ASSERT_EQ(m->lines.size(), 1);
+    EXPECT_EQ(m->lines[0].accountID, "a-svc");
+    EXPECT_EQ(m->lines[0].quantity, "1");
+    EXPECT_FALSE(m->canCreate());  // no name, no description, no price
+    EXPECT_EQ(m->issued.size(), 10);
+    EXPECT_EQ(m->due, PlazaInvoiceForm::dueDate(m->issued, 30));
+
+    accounts = {};
+    auto none = makeModel();
+    EXPECT_TRUE(none->noIncomeAccount());
+    none->addLine();
+    fill(*none);
+    EXPECT_FALSE(none->canCreate());
+}
+
+TEST_F(InvoiceSheetTest, TheBodyHasExactlySevenKeys) {
+    auto m = makeModel();
+    fill(*m);
+    ASSERT_TRUE(m->canCreate());
+    client.server.clearRequests();
+    runTask(m->create());
+    ASSERT_EQ(posts().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(posts()[0].body).object();
+    EXPECT_EQ(body.keys(), (QStringList{"amount", "customer", "due_on", "invoice_number", "issued_on", "lines", "memo"}));
+    EXPECT_EQ(body.value("customer").toString(), "Bright Dental");
+    EXPECT_EQ(body.value("memo").toString(), "  Thanks!\n");  // untrimmed
+    EXPECT_EQ(body.value("amount").toInteger(), 2500);
+    EXPECT_EQ(body.value("issued_on").toString(), m->issued);
+    const QJsonObject line = body.value("lines").toArray().at(0).toObject();
+    EXPECT_EQ(line, (QJsonObject{{"description", "Website care"}, {"quantity", "2"}, {"unit_price_cents", 1250}, {"account_id", "a-svc"}}));
+    EXPECT_EQ(created, QList<QString>{"ci-new"});
+    EXPECT_FALSE(m->busy());
+}
+
+TEST_F(InvoiceSheetTest, DaysMustBeRealDays) {
+    auto m = makeModel();
+    fill(*m);
+    const struct {
+        const char* issued;
+        const char* due;
+        bool ok;
+    } cases[] = {{"2026-02-10", "2026-03-12", true}, {"2026-02-30", "2026-03-12", false}, {"2026-02-10", "soon", false},
+                 {"2026-2-10", "2026-03-12", false}, {"2026-02-10", "", false}};
+    for (const auto& c : cases) {
+        m->issued = c.issued;
+        m->due = c.due;
+        EXPECT_EQ(m->canCreate(), c.ok) << c.issued << " " << c.due;
+    }
+    m->setIssued("2026-01-31");
+    EXPECT_EQ(m->due, "2026-03-02");
+}
+
+TEST_F(InvoiceSheetTest, AFailureKeepsTheFormAndMayBeRetried) {
+    auto m = makeModel();
+    fill(*m);
+    replace.insert("/api/accounting/customer-invoices",
+                   [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(409, "Number INV-0100 is taken."); });
+    runTask(m->create());
+    EXPECT_EQ(m->error(), QString::fromUtf8("Number INV-0100 is taken. Check Bookkeeping › Invoices before trying again."));
+    EXPECT_TRUE(created.isEmpty());
+    EXPECT_TRUE(m->canCreate());
+    // An answer lost after the service wrote it reads the same way.
+    replace.clear();
+    client.server.clearRequests();
+    client.server.loseReplies("POST", "/api/accounting/customer-invoices", PlazaLostReply::badGateway, 1);
+    runTask(m->create());
+    EXPECT_EQ(posts().size(), 1);
+    EXPECT_TRUE(m->error().endsWith(PlazaInvoiceSheetModel::unclearAdvice()));
+    EXPECT_TRUE(created.isEmpty());
+
+    replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Gone."); });
+    runTask(m->create());
+    EXPECT_EQ(signedOut, 1);
+}
+
+TEST_F(InvoiceSheetTest, OnlyTheNewestSearchShows) {
+    auto m = makeModel();
+    m->customer = QStringLiteral("slow");
+    auto first = m->searchClients();
+    m->customer = QStringLiteral("fast");
+    runTask(m->searchClients());
+    runTask(std::move(first));
+    ASSERT_EQ(m->clients.size(), 1);
+    EXPECT_EQ(m->clients[0].name, "fast Dental");
+    m->customer = QStringLiteral(" \t ");
+    EXPECT_FALSE(m->canSearch());
+}
+
+TEST_F(InvoiceSheetTest, ACreateEndingAfterCancelReportsToALivePresenterOnly) {
+    replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(QJsonObject{{"id", "ci-late"}});
+        r.delayMs = 400;
+        return r;
+    });
+    {
+        QWidget presenter;
+        auto* sheet = new NativeInvoiceSheet(client.api, [this](QString id) { created << id; }, [] {}, [] {}, nullptr, &presenter);
+        runTask(sheet->model().load());
+        fill(sheet->model());
+        auto task = sheet->model().create();
+        delete sheet;  // the presenter closed the sheet during the post
+        runTask(std::move(task));
+        EXPECT_EQ(created, QList<QString>{"ci-late"});
+    }
+    created.clear();
+    {
+        auto presenter = std::make_unique<QWidget>();
+        auto* sheet = new NativeInvoiceSheet(client.api, [this](QString id) { created << id; }, [] {}, [] {}, nullptr, presenter.get());
+        runTask(sheet->model().load());
+        fill(sheet->model());
+        auto task = sheet->model().create();
+        presenter.reset();  // the presenter itself is gone (and the sheet with it)
+        runTask(std::move(task));
+        EXPECT_TRUE(created.isEmpty());
+    }
+}
+
+TEST_F(InvoiceSheetTest, TheSheetByKeyboard) {
+    QWidget presenter;
+    int cancels = 0;
+    auto* sheet = new NativeInvoiceSheet(client.api, [this](QString id) { created << id; }, [&cancels] { ++cancels; }, [] {}, nullptr, &presenter);
+    presenter.show();
+    sheet->show();
+    ASSERT_TRUE(waitUntil([sheet] { return !sheet->model().loading(); }));
+    auto* name = sheet->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, QStringLiteral("Bright Dental"));
+    QLineEdit* desc = nullptr;
+    QLineEdit* price = nullptr;
+    for (auto* e : sheet->findChildren<QLineEdit*>()) {
+        if (e->objectName() == QLatin1String("description")) desc = e;
+        if (e->objectName() == QLatin1String("price")) price = e;
+    }
+    ASSERT_TRUE(desc && price);
+    QTest::keyClicks(desc, QStringLiteral("Care plan"));
+    QTest::keyClicks(price, QStringLiteral("80"));
+    EXPECT_TRUE(sheet->model().canCreate());
+    QTest::keyClick(price, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !created.isEmpty(); }));
+    EXPECT_EQ(created, QList<QString>{"ci-new"});
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(sheet->isVisible());  // the presenter closes it
+    sheet->dismiss();
+    EXPECT_FALSE(sheet->isVisible());
+}
