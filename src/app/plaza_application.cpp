@@ -25,6 +25,7 @@
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
 #include "payroll/payroll_pane.h"
+#include "portals/portals_pane.h"
 #include "profile/profile_screen.h"
 #include "screenkit/deployment.h"
 #include "support_board/support_board_screen.h"
@@ -41,7 +42,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCompanyScreens(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
-    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), {});
+    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerOwnerDeskScreen(registry, &nativePayrollPane);
     registerDocumentsScreen(registry, plazaDocumentsSheets());
