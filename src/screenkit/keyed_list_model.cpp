@@ -27,40 +27,70 @@ QVariant PlazaKeyedListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QStringList PlazaKeyedListModel::positionKeys(qsizetype count) {
+    static QStringList made;
+    while (made.size() < count) made.append(QString::number(made.size()));
+    return made.mid(0, count);
+}
+
 void PlazaKeyedListModel::apply(const QStringList& pendingKeys) {
+    apply(pendingKeys, QSet<QString>(pendingKeys.cbegin(), pendingKeys.cend()));
+}
+
+void PlazaKeyedListModel::apply(const QStringList& pendingKeys, const QSet<QString>& pendingSet) {
+    const int wanted = int(pendingKeys.size());
     // 1. Removals, as runs from the end so earlier indexes stay valid.
     for (int row = int(m_keys.size()) - 1; row >= 0;) {
-        if (pendingKeys.contains(m_keys.at(row))) {
+        if (pendingSet.contains(m_keys.at(row))) {
             --row;
             continue;
         }
         int first = row;
-        while (first > 0 && !pendingKeys.contains(m_keys.at(first - 1))) --first;
+        while (first > 0 && !pendingSet.contains(m_keys.at(first - 1))) --first;
         beginRemoveRows({}, first, row);
-        for (int r = row; r >= first; --r) {
-            m_keys.removeAt(r);
-            storageRemove(r);
-        }
+        m_keys.remove(first, row - first + 1);
+        for (int r = row; r >= first; --r) storageRemove(r);
         endRemoveRows();
         row = first - 1;
     }
-    // 2. In the reply's order: keep, move up, or insert; then compare the row.
-    for (int i = 0; i < pendingKeys.size(); ++i) {
+    // 2. In the reply's order: keep, move up, or insert a run of new keys; then compare rows.
+    // Changed rows between two moves or insertions are reported as one range from the first
+    // to the last of them (a view repaints what it shows of it once). Only a real move
+    // searches the rows after it.
+    const QSet<QString> present(m_keys.cbegin(), m_keys.cend());
+    int changedFrom = -1, changedTo = -1;
+    auto flushChanged = [&](int) {
+        if (changedFrom >= 0) emit dataChanged(index(changedFrom), index(changedTo));
+        changedFrom = changedTo = -1;
+    };
+    for (int i = 0; i < wanted;) {
         const QString& key = pendingKeys.at(i);
         if (i < m_keys.size() && m_keys.at(i) == key) {
             // in place
-        } else if (const int from = int(m_keys.indexOf(key, i)); from > i) {
+        } else if (present.contains(key)) {
+            flushChanged(i);
+            const int from = int(m_keys.indexOf(key, i + 1));
             beginMoveRows({}, from, from, {}, i);
             m_keys.move(from, i);
             storageMove(from, i);
             endMoveRows();
         } else {
-            beginInsertRows({}, i, i);
-            m_keys.insert(i, key);
-            storageInsert(i, i);
+            flushChanged(i);
+            int end = i + 1;
+            while (end < wanted && !present.contains(pendingKeys.at(end))) ++end;
+            beginInsertRows({}, i, end - 1);
+            if (i == m_keys.size()) m_keys.append(pendingKeys.mid(i, end - i));
+            else m_keys = m_keys.mid(0, i) + pendingKeys.mid(i, end - i) + m_keys.mid(i);
+            storageInsert(i, i, end - i);
             endInsertRows();
+            i = end;
             continue;
         }
-        if (storageAssign(i, i)) emit dataChanged(index(i), index(i));
+        if (storageAssign(i, i)) {
+            if (changedFrom < 0) changedFrom = i;
+            changedTo = i;
+        }
+        ++i;
     }
+    flushChanged(wanted);
 }

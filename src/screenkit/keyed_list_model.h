@@ -1,18 +1,29 @@
 // A list model over records keyed by their id. setRows() applies a new reply as removals,
-// moves, insertions and changes of single rows, never as a reset, so views keep their scroll
-// position and selection across reloads. Later rows with a key already seen are dropped.
+// moves, insertions and changes of rows, never as a reset, so views keep their scroll
+// position and selection across reloads; it costs time in proportion to the rows (plus the
+// rows that really move). Later rows with a key already seen are dropped.
 //
 //     PlazaRecordListModel<PlazaRoom> rooms;                 // keyed by `id`
 //     rooms.setDisplay([](const PlazaRoom& r) { return PlazaListRow{r.name, r.topic}; });
 //     rooms.setRows(reply);
+//
+// A list whose rows have no identity of their own, or one that may repeat (a client's links of
+// one kind, report items by day and title), is keyed by position instead: every row is kept,
+// and a reload changes, appends or removes rows at their places.
+//
+//     PlazaRecordListModel<PlazaPortalLink> links{PlazaListIdentity::position};
 #pragma once
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+// How a record list tells its rows apart.
+enum class PlazaListIdentity { key, position };
 
 // What the shared list delegate draws for a row.
 struct PlazaListRow {
@@ -47,13 +58,18 @@ protected:
     // applied, in its order.
     virtual void storageRemove(int row) = 0;
     virtual void storageMove(int from, int to) = 0;
-    virtual void storageInsert(int row, int pending) = 0;
+    // Inserts `count` pending rows from `pending` on at `row`.
+    virtual void storageInsert(int row, int pending, int count) = 0;
     // Replaces the stored row with the pending one; true when they differ.
     virtual bool storageAssign(int row, int pending) = 0;
     virtual PlazaListRow rowDisplay(int row) const = 0;
 
     // Brings the rows in line with the pending keys (each key once).
     void apply(const QStringList& pendingKeys);
+    // The same when the caller holds the pending keys as a set already.
+    void apply(const QStringList& pendingKeys, const QSet<QString>& pendingSet);
+    // The keys of a list keyed by position: "0", "1", … (made once, shared by every reload).
+    static QStringList positionKeys(qsizetype count);
 
 private:
     QStringList m_keys;
@@ -68,6 +84,10 @@ public:
         : PlazaRecordListModel([](const Record& r) { return QString(r.id); }, parent) {}
     explicit PlazaRecordListModel(KeyOf key, QObject* parent = nullptr)
         : PlazaKeyedListModel(parent), m_key(std::move(key)) {}
+    explicit PlazaRecordListModel(PlazaListIdentity identity, QObject* parent = nullptr)
+        : PlazaRecordListModel(parent) {
+        m_byPosition = identity == PlazaListIdentity::position;
+    }
 
     void setDisplay(Display display) {
         m_display = std::move(display);
@@ -78,17 +98,26 @@ public:
     // moved keys moved, and rows that differ (operator==) reported as changed.
     void setRows(QList<Record> rows) {
         QStringList keys;
-        QList<Record> unique;
-        keys.reserve(rows.size());
-        unique.reserve(rows.size());
-        for (Record& r : rows) {
-            const QString key = m_key(r);
-            if (keys.contains(key)) continue;
-            keys.append(key);
-            unique.append(std::move(r));
+        QSet<QString> seen;
+        if (m_byPosition) {
+            keys = positionKeys(rows.size());
+            m_pending = std::move(rows);
+            seen = QSet<QString>(keys.cbegin(), keys.cend());
+        } else {
+            QList<Record> unique;
+            keys.reserve(rows.size());
+            unique.reserve(rows.size());
+            seen.reserve(rows.size());
+            for (Record& r : rows) {
+                QString key = m_key(r);
+                if (seen.contains(key)) continue;
+                seen.insert(key);
+                keys.append(std::move(key));
+                unique.append(std::move(r));
+            }
+            m_pending = std::move(unique);
         }
-        m_pending = std::move(unique);
-        apply(keys);
+        apply(keys, seen);
         m_pending.clear();
     }
 
@@ -103,7 +132,18 @@ public:
 protected:
     void storageRemove(int row) override { m_rows.removeAt(row); }
     void storageMove(int from, int to) override { m_rows.move(from, to); }
-    void storageInsert(int row, int pending) override { m_rows.insert(row, m_pending.at(pending)); }
+    void storageInsert(int row, int pending, int count) override {
+        if (row == m_rows.size()) {
+            m_rows.append(m_pending.mid(pending, count));
+            return;
+        }
+        QList<Record> rows;
+        rows.reserve(m_rows.size() + count);
+        rows.append(m_rows.mid(0, row));
+        rows.append(m_pending.mid(pending, count));
+        rows.append(m_rows.mid(row));
+        m_rows = std::move(rows);
+    }
     bool storageAssign(int row, int pending) override {
         if (m_rows.at(row) == m_pending.at(pending)) return false;
         m_rows[row] = m_pending.at(pending);
@@ -116,6 +156,7 @@ protected:
 
 private:
     KeyOf m_key;
+    bool m_byPosition = false;
     Display m_display;
     QList<Record> m_rows;
     QList<Record> m_pending;

@@ -92,3 +92,49 @@ TEST(KeyedListModel, ASelectedRowKeepsItsIndexThroughAReloadThatMovesIt) {
     EXPECT_FALSE(model.find("b"));
     EXPECT_EQ(names(model), (QStringList{"e", "c", "a", "d"})) << "the key shows when no display is set";
 }
+
+// Rows with no identity of their own (or one that repeats) are keyed by position: every row
+// is kept, and a reload changes rows in place and adds or removes them at the end.
+TEST(KeyedListModel, AListKeyedByPositionKeepsRepeatedKeys) {
+    PlazaRecordListModel<Row> model{PlazaListIdentity::position};
+    model.setRows(rows("a=1 a=2 b"));
+    EXPECT_EQ(model.rows(), rows("a=1 a=2 b")) << "a repeated id is kept";
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QPersistentModelIndex second(model.index(1));
+    model.setRows(rows("a=1 a=3 b c c"));
+    EXPECT_EQ(model.rows(), rows("a=1 a=3 b c c"));
+    EXPECT_EQ(second.row(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(inserted.count(), 1) << "the two new rows arrive as one insertion";
+    EXPECT_EQ(moved.count(), 0);
+    model.setRows(rows("b"));
+    EXPECT_EQ(model.rows(), rows("b"));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+}
+
+// A reply in reverse order is applied as moves, and a long unchanged reply costs no signal.
+TEST(KeyedListModel, LargeRepliesKeepTheirOrderAndReportOnlyWhatChanged) {
+    QList<Row> many;
+    for (int i = 0; i < 2000; ++i) many.append(Row{QString::number(i), QStringLiteral("n")});
+    PlazaRecordListModel<Row> model;
+    model.setRows(many);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    model.setRows(many);
+    EXPECT_EQ(changed.count() + moved.count(), 0);
+    QList<Row> edited = many;
+    edited[10].name = QStringLiteral("x");
+    edited[11].name = QStringLiteral("x");
+    edited[500].name = QStringLiteral("y");
+    model.setRows(edited);
+    EXPECT_EQ(changed.count(), 1) << "one range from the first changed row to the last";
+    QList<Row> reversed(edited.rbegin(), edited.rend());
+    model.setRows(reversed);
+    EXPECT_EQ(model.rows(), reversed);
+}
