@@ -26,4 +26,10 @@ QJsonArray crmRows(int n, quint64 seed = 1);
 // `n` chat messages of one room, oldest first, seq 1 ... n, one minute apart from a fixed
 // start, ids "<roomId>-m<seq>".
 QJsonArray messages(int n, const QString& roomId, quint64 seed = 1);
+// `n` Books journal entry summaries (the shape of the overview's `entries`), ids "ge-1" ...,
+// over the 184 days from 2026-07-01; every fifth posts a payment of payments() below.
+QJsonArray booksEntries(int n, quint64 seed = 1);
+// `n` payments (the shape of GET /api/payments rows), ids "gp-1" ..., paid over the same days;
+// mostly "Paid", some "Pending", "Refunded" and "refund-" lines, half settling a document.
+QJsonArray payments(int n, quint64 seed = 1);
 }  // namespace PlazaSandboxGenerate

@@ -293,7 +293,8 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     connect(m_model, &Model::mercuryChanged, this, [this] { rebuildPage(); });
     connect(m_model, &Model::loadStateChanged, this, [this] {
         updateHeader();
-        rebuildPage();
+        // The first load's spinner takes the page's place; later loads keep the page.
+        if (m_model->loading() && !m_model->loaded()) rebuildPage();
     });
     connect(m_model, &Model::filtersChanged, this, [this] {
         updateTransactionRows();
