@@ -1,6 +1,8 @@
 // Start-up benchmark: wall time from process start to the first painted frame of the main
 // window, and peak resident memory, of quill-plaza against a minimal Qt Widgets program that
-// opens the same empty window (floor_window). Goal: both ratios at most 1.3.
+// opens the same empty window (floor_window). Goal: both ratios at most 1.3. Measured twice
+// when the harness runs inside a desktop session: with its session bus, and without one (as
+// under a bare X server), since a missing bus costs a D-Bus client more than the floor.
 //
 //   bench_startup [runs=15] [--platform offscreen|xcb]
 //
@@ -135,32 +137,45 @@ int main(int argc, char** argv) {
     env.push_back(std::string("XDG_RUNTIME_DIR=") + runtimeDir);
     env.push_back("QUILL_PLAZA_BENCH_FIRST_FRAME=1");
 
+    bool allMet = true;
+    auto measure = [&](const std::vector<std::string>& environment, const char* label) -> bool {
     const char* programs[] = {PLAZA_CLIENT_BIN, PLAZA_FLOOR_BIN};
     std::vector<double> ms[2];
     std::vector<double> rss[2];
     // One unmeasured run each warms the file cache; then the two alternate.
     for (const char* p : programs)
-        if (!runOnce(p, env)) return 1;
+        if (!runOnce(p, environment)) return false;
     for (int r = 0; r < runs; ++r) {
         for (int k = 0; k < 2; ++k) {
-            const auto s = runOnce(programs[k], env);
-            if (!s) return 1;
+            const auto s = runOnce(programs[k], environment);
+            if (!s) return false;
             ms[k].push_back(s->ms);
             rss[k].push_back(double(s->rssKiB));
         }
     }
-    const std::string lock = std::string(runtimeDir) + "/quill-plaza.socket.lock";
-    unlink(lock.c_str());
-    rmdir(runtimeDir);
-
     const double clientMs = median(ms[0]), floorMs = median(ms[1]);
     const double clientRss = median(rss[0]), floorRss = median(rss[1]);
     const double timeRatio = clientMs / floorMs, rssRatio = clientRss / floorRss;
-    std::printf("start-up to first painted frame, %d runs each, QT_QPA_PLATFORM=%s (medians)\n", runs,
-                platform.c_str());
+    const bool met = timeRatio <= 1.3 && rssRatio <= 1.3;
+    allMet = allMet && met;
+    std::printf("start-up to first painted frame, %d runs each, QT_QPA_PLATFORM=%s, %s (medians)\n", runs,
+                platform.c_str(), label);
     std::printf("  quill-plaza   %8.1f ms   peak RSS %8.1f MiB\n", clientMs, clientRss / 1024);
     std::printf("  floor window  %8.1f ms   peak RSS %8.1f MiB\n", floorMs, floorRss / 1024);
     std::printf("  ratio time %.2f   ratio RSS %.2f   (goal <= 1.30 both: %s)\n", timeRatio, rssRatio,
-                timeRatio <= 1.3 && rssRatio <= 1.3 ? "met" : "NOT met");
+                met ? "met" : "NOT met");
+    return true;
+    };
+    std::vector<std::string> noBus;
+    for (const std::string& e : env)
+        if (e.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) noBus.push_back(e);
+    bool ok = true;
+    if (noBus.size() != env.size()) ok = measure(env, "with a session bus");
+    ok = ok && measure(noBus, "without a session bus");
+    const std::string lock = std::string(runtimeDir) + "/quill-plaza.socket.lock";
+    unlink(lock.c_str());
+    rmdir(runtimeDir);
+    if (!ok) return 1;
+    (void)allMet;
     return 0;
 }

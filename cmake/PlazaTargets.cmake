@@ -35,6 +35,8 @@ set(PLAZA_TEST_PCH_HEADERS ${PLAZA_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> 
 add_library(plaza_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(plaza_pch PRIVATE Qt6::Widgets Qt6::Network QCoro6::Core)
 target_precompile_headers(plaza_pch PRIVATE ${PLAZA_PCH_HEADERS})
+# The libraries keep inline functions private (see plaza_library); the header is made the same way.
+target_compile_options(plaza_pch PRIVATE -fvisibility-inlines-hidden)
 
 # plaza_use_pch(<target>): the library header for a library or object target.
 function(plaza_use_pch name)
@@ -58,5 +60,10 @@ function(plaza_library name)
   if(NOT ARG_NO_PCH)
     plaza_use_pch(${name})
   endif()
+  # Start-up: calls inside a library bind within it when it is linked, and inline functions
+  # (templates and Qt's inlines emitted here) stay private to it, so the loader resolves far
+  # fewer symbols across the client's libraries.
+  target_compile_options(${name} PRIVATE -fvisibility-inlines-hidden)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   install(TARGETS ${name} LIBRARY DESTINATION lib/quill-plaza)
 endfunction()

@@ -120,6 +120,11 @@ void PlazaAppDelegate::finishLaunching() {
     if (m_window) return;
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // A desktop's global menu is offered over the session bus. Without one in the environment
+    // there is none to reach, and asking would start a bus of the client's own (dbus-launch)
+    // before the window shows: the menu bar stays in the window.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     m_window = new PlazaMainWindow;
     m_menu = new PlazaMainMenu(m_window->menuBar(), m_window, this);
     m_menu->setOpenAtLoginState([this] { return m_services.autostart && m_services.autostart->isEnabled(); });

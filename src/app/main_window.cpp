@@ -61,7 +61,27 @@ void PlazaMainWindow::armFirstFrameProbe() {
     installEventFilter(this);
 }
 
+void PlazaMainWindow::afterFirstFrame(std::function<void()> work) {
+    if (m_painted || !isVisible()) {
+        QTimer::singleShot(0, this, std::move(work));
+        return;
+    }
+    if (m_afterFirstFrame.isEmpty()) installEventFilter(this);
+    m_afterFirstFrame.append(std::move(work));
+}
+
 bool PlazaMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // Two turns of the loop: the paint under way is flushed to the screen (and the start-up
+        // probe has read its clock) before the deferred work runs.
+        const QList<std::function<void()>> work = std::exchange(m_afterFirstFrame, {});
+        QTimer::singleShot(0, this, [this, work] {
+            QTimer::singleShot(0, this, [work] {
+                for (const auto& w : work) w();
+            });
+        });
+    }
     if (m_probeArmed && watched == this && event->type() == QEvent::Paint) {
         removeEventFilter(this);
         // Report once the paint that is under way has been flushed to the window.

@@ -2,6 +2,8 @@
 // hides it; the application runs on until Quit.
 #pragma once
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -30,6 +32,10 @@ public:
     // start-up benchmark's probe (QUILL_PLAZA_BENCH_FIRST_FRAME=1).
     void armFirstFrameProbe();
 
+    // Runs `work` once the window's first frame has been painted and flushed (at once, on the
+    // next turn of the event loop, when the window is not shown).
+    void afterFirstFrame(std::function<void()> work);
+
 signals:
     void hiddenByClose();
 
@@ -40,4 +46,6 @@ protected:
 private:
     bool m_allowClose = false;
     bool m_probeArmed = false;
+    bool m_painted = false;
+    QList<std::function<void()>> m_afterFirstFrame;
 };

@@ -135,10 +135,17 @@ PlazaApplication::~PlazaApplication() {
 
 void PlazaApplication::start(const QString& launchAddress) {
     m_delegate->finishLaunching();
-    PlazaTheme::instance().watchSystemColorScheme();
     m_root->attach(*m_delegate);
-    m_root->start();
+    m_root->startOpening();
     m_delegate->deliverAddressLater(launchAddress);
+    // What talks to the desktop's services (the session bus, the keyring) waits until the
+    // window's first frame is on the screen, so the window appears without waiting for them.
+    QPointer<PlazaApplication> self(this);
+    m_delegate->window()->afterFirstFrame([self] {
+        if (!self) return;
+        PlazaTheme::instance().watchSystemColorScheme();
+        self->m_root->startServices();
+    });
 }
 
 QString PlazaApplication::unansweredLaunchText() {

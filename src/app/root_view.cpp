@@ -493,10 +493,19 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
 }
 
 void PlazaShellRoot::start() {
+    startOpening();
+    startServices();
+}
+
+void PlazaShellRoot::startOpening() {
     // This computer's accent first; the account's, when a session comes, wins over it.
     PlazaAppearance::useAccent(PlazaAppearance::storedAccent(), false);
     PlazaAppearance::apply(m_navigation.background());
     followSession();
+    m_gate->showOpening();
+}
+
+void PlazaShellRoot::startServices() {
     m_loop->setSignedIn(false);  // the launch clean-up
     m_gate->startRestore();
 }

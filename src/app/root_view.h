@@ -126,6 +126,11 @@ public:
     PlazaRootView* createView(QWidget* parent = nullptr);
     // Applies the stored accent, runs the launch clean-up and restores the stored session.
     void start();
+    // The same in two steps: the accent and the opening card, then (startServices) the launch
+    // clean-up and the restore, which reach the keyring and the session bus. The application
+    // calls the second once the window's first frame is on the screen.
+    void startOpening();
+    void startServices();
 
     // The session the menus and the window commands see: the signed-in session while the
     // workspace is open, none otherwise (a session without Home opens no workspace).

@@ -135,6 +135,10 @@ QCoro::Task<void> PlazaSignInGate::endForWithdrawnAccess() {
     if (m_services.resetNavigation) m_services.resetNavigation();
 }
 
+void PlazaSignInGate::showOpening() {
+    if (!m_signingIn && !m_signedIn) update(true, m_signingIn, m_signedIn, m_error);
+}
+
 void PlazaSignInGate::startRestore() {
     if (m_restoring || m_signingIn) return;
     [](PlazaSignInGate* gate) -> QCoro::Task<void> {

@@ -72,6 +72,8 @@ public:
 public slots:
     // Button actions: start the operation unless one is already running.
     void startRestore();
+    // Shows "Opening Quill Plaza…" until the restore, started a moment later, has its answer.
+    void showOpening();
     void startSignIn();
 
 signals:
