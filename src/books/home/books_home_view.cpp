@@ -452,8 +452,10 @@ QWidget* NativeBooksHome::mercuryCard() {
         auto* cash = new QVBoxLayout;
         cash->setSpacing(2);
         cash->addWidget(label(plazaMoneyText(summary->balance), PlazaTokens::Typeface::system(30, QFont::DemiBold), PlazaTokens::foreground));
-        cash->addWidget(label(QStringLiteral("Cash in the bank \u00B7 ") + plazaMoneyText(summary->available) + QStringLiteral(" available"),
-                              caption(), PlazaTokens::mutedForeground));
+        auto* cashNote = label(QStringLiteral("Cash in the bank \u00B7 ") + plazaMoneyText(summary->available) + QStringLiteral(" available"),
+                               caption(), PlazaTokens::mutedForeground);
+        cashNote->setWordWrap(false);
+        cash->addWidget(cashNote);
         figures->addLayout(cash);
         for (qsizetype i = 0; i < std::min<qsizetype>(4, summary->accounts.size()); ++i) {
             const PlazaMercuryAccount& a = summary->accounts.at(i);
@@ -828,6 +830,8 @@ QWidget* NativeBooksHome::accountsPage() {
                 h->setContentsMargins(kPlazaCardShadowMargins + QMargins(12, 10, 12, 10));
                 h->setSpacing(12);
                 auto* code = label(a.code, callout(), PlazaTokens::mutedForeground);
+                code->setWordWrap(false);
+                code->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 code->setFixedWidth(64);
                 h->addWidget(code);
                 auto* name = label(a.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground);
