@@ -167,8 +167,9 @@ QWidget* reportRow(const QString& month, const QString& income, const QString& e
         auto* l = label(text, font, c);
         l->setWordWrap(false);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setMinimumWidth(minW);
-        l->setMaximumWidth(maxW);
+        // Every line's columns take the same width, so the figures line up.
+        Q_UNUSED(minW);
+        l->setFixedWidth(maxW);
         h->addWidget(l);
     };
     cell(income, 72, 130, color);
