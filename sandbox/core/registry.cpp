@@ -37,6 +37,11 @@ std::optional<PlazaHttpResponse> PlazaSandboxState::checkAuth(const PlazaHttpReq
     const QByteArray cookie = req.cookie("plaza_session");
     if (cookie.isEmpty() || !sessions.contains(cookie))
         return PlazaHttpResponse::error(401, QStringLiteral("Sign in to continue."));
+    // A switched-off account is signed out wherever it still has a session.
+    const QString user = sessions.value(cookie);
+    for (const QJsonValue& u : data.value(QStringLiteral("users")).toArray())
+        if (u.toObject().value(QStringLiteral("id")).toString() == user && !u.toObject().value(QStringLiteral("active")).toBool(true))
+            return PlazaHttpResponse::error(401, QStringLiteral("This account is switched off."));
     if (req.method != "GET" && req.method != "HEAD" && req.header("x-csrf-token") != csrf.value(cookie))
         return PlazaHttpResponse::error(403, QStringLiteral("This request could not be verified."));
     return std::nullopt;

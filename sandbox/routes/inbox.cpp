@@ -16,7 +16,7 @@ void storeThreads(PlazaSandboxState& state, const QJsonArray& threads) {
 
 QJsonArray people(const PlazaSandboxState& state) {
     QJsonArray out;
-    for (const QJsonValue& m : sandbox::object(state, "team").value("members").toArray())
+    for (const QJsonValue& m : sandbox::staff(state))
         out.append(QJsonObject{{"id", m.toObject().value("id")}, {"name", m.toObject().value("name")}});
     return out;
 }

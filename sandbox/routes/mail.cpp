@@ -2,6 +2,7 @@
 // mail.json {status, accounts, sections, threads, files, labels, drafts, images}, with the
 // mail reader's generated corpus added to the mailbox on first use; calendar procedures are
 // answered by calendar.cpp. The image proxy fetches nothing: it serves the pictures it holds.
+#include "routes/google_connections.h"
 #include "routes/route_helpers.h"
 
 #include "mailcorpus/mail_corpus.h"
@@ -294,7 +295,7 @@ PLAZA_SANDBOX_ROUTES(mail) {
 
     server.route("GET", "/api/plaza-mail/status", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        return PlazaHttpResponse::json(object(state, kFile).value("status"));
+        return PlazaHttpResponse::json(google::mailStatus(state, state.userFor(req)));
     });
 
     // The signed image proxy: a held picture for a correctly signed address, else 404.

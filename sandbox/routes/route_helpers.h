@@ -19,9 +19,14 @@ inline QString newId(const QString& prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
 }
 
-// The team member of `id` from team.json, or an empty object.
+// The staff: users.json is the one record of every person (the session, the team list and
+// every team write read and write it).
+inline QJsonArray staff(const PlazaSandboxState& state) { return state.file(QStringLiteral("users")).toArray(); }
+inline void storeStaff(PlazaSandboxState& state, const QJsonArray& users) { state.data.insert(QStringLiteral("users"), users); }
+
+// The staff member of `id`, or an empty object.
 inline QJsonObject member(const PlazaSandboxState& state, const QString& id) {
-    for (const QJsonValue& m : object(state, QStringLiteral("team")).value(QStringLiteral("members")).toArray())
+    for (const QJsonValue& m : staff(state))
         if (m.toObject().value(QStringLiteral("id")).toString() == id) return m.toObject();
     return {};
 }

@@ -6,6 +6,7 @@
 // {code, verifier} answers {cookie:{value}, user:{name}} once per code, when
 // base64url(SHA-256(verifier)) equals the challenge.
 #include "core/registry.h"
+#include "routes/google_connections.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -28,7 +29,11 @@ struct PendingCode {
 
 struct SignInState {
     QHash<QString, PendingCode> codes;
-    QHash<QString, QString> googleTickets;  // ticket -> service
+    struct GoogleTicket {
+        QString service;  // "mail" or "calendar"
+        QString userID;   // who asked for the connection
+    };
+    QHash<QString, GoogleTicket> googleTickets;
 };
 
 QString randomToken(int bytes) {
@@ -178,6 +183,9 @@ PLAZA_SANDBOX_ROUTES(session) {
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
         if (findUser(*st, userID).isEmpty() || !isBase64Url(challenge, 43))
             return page(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
+        if (!findUser(*st, userID).value("active").toBool(true))
+            return page(QStringLiteral("Account switched off"),
+                        QStringLiteral("<p>This Plaza account is switched off. Ask the business owner to switch it on.</p>"));
         const QString code = randomToken(24);
         signIn->codes.insert(code, {userID, challenge, QDateTime::currentMSecsSinceEpoch() + 5 * 60 * 1000});
         return PlazaHttpResponse::redirect(302, "quill-plaza://auth?code=" + enc(code));
@@ -246,17 +254,21 @@ PLAZA_SANDBOX_ROUTES(session) {
         if (service != QLatin1String("mail") && service != QLatin1String("calendar"))
             return PlazaHttpResponse::error(400, QStringLiteral("Choose mail or calendar."));
         const QString ticket = randomToken(24);
-        signIn->googleTickets.insert(ticket, service);
+        signIn->googleTickets.insert(ticket, {service, st->userFor(req)});
         return PlazaHttpResponse::json(QJsonObject{
             {"url", srv->baseUrl() + QStringLiteral("api/native/google/start?ticket=") + ticket}, {"expiresIn", 300}});
     });
-    server.route("GET", "/api/native/google/start", [signIn](const PlazaHttpRequest& req) {
+    // "Allow" connects the service for the user who asked for the ticket.
+    server.route("GET", "/api/native/google/start", [st, signIn](const PlazaHttpRequest& req) {
         const QString ticket = req.queryValue(QStringLiteral("ticket"));
-        const QString service = signIn->googleTickets.value(ticket);
+        const SignInState::GoogleTicket held = signIn->googleTickets.value(ticket);
+        const QString service = held.service;
         if (service.isEmpty())
             return page(QStringLiteral("Link expired"), QStringLiteral("<p>Start the connection again from Quill Plaza.</p>"));
         if (req.queryValue(QStringLiteral("confirm")) == QLatin1String("1")) {
             signIn->googleTickets.remove(ticket);
+            sandbox::google::setConnected(*st, held.userID,
+                                          service == QLatin1String("mail") ? QStringLiteral("gmail") : QStringLiteral("calendar"), true);
             return PlazaHttpResponse::redirect(302, "quill-plaza://google-connected?service=" + enc(service));
         }
         const QString label = service == QLatin1String("mail") ? QStringLiteral("Gmail") : QStringLiteral("Google Calendar");

@@ -61,3 +61,19 @@ QCoro::Task<PlazaSessionsEnded> endOtherSessions(PlazaAPI& api) {
     const QString path = QStringLiteral("/api/team/me/sessions");
     co_return co_await api.request<PlazaSessionsEnded>(path, plaza::verb::del, QJsonObject());
 }
+
+QCoro::Task<PlazaAccount> myAccount(PlazaAPI& api) {
+    const QString path = QStringLiteral("/api/team/me");
+    co_return co_await api.request<PlazaAccount>(path, plaza::verb::get);
+}
+
+QCoro::Task<PlazaTeamOverview> teamOverview(PlazaAPI& api) {
+    const QString path = QStringLiteral("/api/team/overview");
+    co_return co_await api.request<PlazaTeamOverview>(path, plaza::verb::get);
+}
+
+QCoro::Task<void> updateTeamMember(PlazaAPI& api, QString id, QString name, QString role, bool active) {
+    const QString path = QStringLiteral("/api/team/") + PlazaAPI::urlPiece(id);
+    const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("role"), role}, {QStringLiteral("active"), active}};
+    co_await api.request<PlazaOK>(path, plaza::verb::patch, body);
+}

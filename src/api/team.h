@@ -19,5 +19,12 @@ QCoro::Task<void> renameMyAccount(PlazaAPI& api, QString name);
 QCoro::Task<void> updateTeamAccess(PlazaAPI& api, QString id, std::optional<QList<QString>> apps);
 // GET /api/team: the team list.
 QCoro::Task<QList<PlazaTeammate>> teammates(PlazaAPI& api);
+// GET /api/team/me: the user's own account.
+QCoro::Task<PlazaAccount> myAccount(PlazaAPI& api);
+// GET /api/team/overview: every member with their access, and the grantable areas (the
+// business owner only; anyone else is refused by the service).
+QCoro::Task<PlazaTeamOverview> teamOverview(PlazaAPI& api);
+// PATCH /api/team/<id> {name, role, active}: changes another member's account.
+QCoro::Task<void> updateTeamMember(PlazaAPI& api, QString id, QString name, QString role, bool active);
 // DELETE /api/team/me/sessions {}: ends the user's other sign-ins.
 QCoro::Task<PlazaSessionsEnded> endOtherSessions(PlazaAPI& api);

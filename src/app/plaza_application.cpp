@@ -9,6 +9,7 @@
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
 #include "clients/client_record_screen.h"
+#include "company/company_screen.h"
 #include "crm_boards/crm_boards_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
@@ -30,6 +31,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerClientRecordScreen(registry);
     registerCustomerProfileScreen(registry);
     registerProductBoardsScreen(registry);
+    registerCompanyScreens(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());

@@ -76,7 +76,8 @@ const QHash<QString, QList<PlazaShell::PageRow>>& PlazaShell::sectionBoards() {
           {s("Work orders"), s("arrow.up.arrow.down")},
           {s("Cancellations"), s("xmark.octagon")},
           {s("Agreements"), s("signature")},
-          {s("SOPs"), s("book")}}},
+          {s("SOPs"), s("book")},
+          {s("Thought board"), s("lightbulb")}}},
         {s("finance"),
          {{s("Dashboard"), s("chart.bar.xaxis")},
           {s("Transactions"), s("list.bullet.rectangle.portrait")},
@@ -131,6 +132,9 @@ const QList<PlazaAdminArea>& PlazaShell::adminAreaCatalog() {
         {s("Connections"), s("Connections"), s("Connections"), false, true, s("powerplug"),
          {PlazaScreen::company, s("Connections")}},
         {s("SOPs"), s("SOPs"), s("SOPs"), false, false, s("checklist.checked"), {PlazaScreen::company, s("SOPs")}},
+        {s("Thought board"), s("Thought board"), s("SOPs"), false, false, s("lightbulb"),
+         {PlazaScreen::company, s("Thought board")}},
+        {s("HR"), s("HR"), std::nullopt, false, false, s("person.badge.clock"), {PlazaScreen::company, s("HR")}},
         {s("Website"), s("Websites"), s("Website"), false, false, s("globe"), {PlazaScreen::websites}},
         {s("Clients"), s("Portals"), s("Clients"), false, false, s("gauge.with.dots.needle.33percent"),
          {PlazaScreen::portals}},
@@ -211,7 +215,7 @@ QList<PlazaNavChildGroup> PlazaShell::children(const QString& key, PlazaScreen s
             else if (label == QLatin1String("Payments") || label == QLatin1String("All payments"))
                 target = PlazaScreen::payments;
             if (label == QLatin1String("Payments")) section = s("Overview");
-        } else if (key == QLatin1String("docs") && label == QLatin1String("SOPs")) {
+        } else if (key == QLatin1String("docs") && (label == QLatin1String("SOPs") || label == QLatin1String("Thought board"))) {
             target = PlazaScreen::company;
         }
         PlazaNavChild child{key + QLatin1Char(':') + label, label, symbol, PlazaDestination(target, section)};

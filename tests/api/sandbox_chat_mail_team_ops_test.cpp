@@ -62,8 +62,8 @@ TEST(SandboxChatMailTeamOps, ChatRoundTrip) {
     EXPECT_FALSE(runTask(searchMessages(s.api(), "launch")).isEmpty());
     runTask(markRead(s.api(), page.last_seq, "general"));
     EXPECT_TRUE(runTask(roomSettings(s.api(), "general")).members.contains("u-12"));
-    EXPECT_EQ(runTask(chatPeople(s.api())).size(), 12);
-    EXPECT_EQ(runTask(teammates(s.api())).size(), 12);
+    EXPECT_EQ(runTask(chatPeople(s.api())).size(), 13);
+    EXPECT_EQ(runTask(teammates(s.api())).size(), 13);
 }
 
 TEST(SandboxChatMailTeamOps, PrivateRoomsAndBenchRoom) {
@@ -145,6 +145,7 @@ TEST(SandboxChatMailTeamOps, TeamWorkPlanAndSales) {
     const PlazaCreatedID created = runTask(createTeamMember(s.api(), "Nils Berg", "nils@halvorn.digital", "member", {"Chat"}));
     EXPECT_FALSE(created.id.isEmpty());
     runTask(updateTeamAccess(s.api(), created.id, std::nullopt));
+    EXPECT_EQ(runTask(endOtherSessions(s.api())).signed_out, 2);  // the owner's phone and laptop
     EXPECT_EQ(runTask(endOtherSessions(s.api())).signed_out, 0);
 
     EXPECT_EQ(runTask(teamPlanViewer(s.api())).tabs.first(), "Follow up");

@@ -40,6 +40,13 @@ TEST(TeamOps, RequestsAsSent) {
         {"team list", [](PlazaAPI& a) { runTask(teammates(a)); }, "[]", "GET", "/api/team", std::nullopt},
         {"end other sessions", [](PlazaAPI& a) { runTask(endOtherSessions(a)); }, R"({"ok": true, "signed_out": 0})", "DELETE",
          "/api/team/me/sessions", QJsonObject()},
+        {"own account", [](PlazaAPI& a) { runTask(myAccount(a)); },
+         R"({"id": "u1", "name": "M", "email": "m@h", "role": "admin", "owner": true, "apps": [], "other_sessions": 2})", "GET",
+         "/api/team/me", std::nullopt},
+        {"overview", [](PlazaAPI& a) { runTask(teamOverview(a)); }, R"({"members": [], "areas": [], "default_apps": []})", "GET",
+         "/api/team/overview", std::nullopt},
+        {"member update", [](PlazaAPI& a) { runTask(updateTeamMember(a, "u 2/?%", "Aiko T", "admin", false)); }, R"({"ok": true})",
+         "PATCH", "/api/team/u%202%2F%3F%25", json(R"({"name": "Aiko T", "role": "admin", "active": false})")},
     });
 }
 

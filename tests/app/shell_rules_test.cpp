@@ -185,7 +185,7 @@ TEST(ShellTables, SidebarByAccount) {
          {"Work with Quill(New chat, Images, Prospect, Clients, Operations, Marketing)",
           "Company(Messages, Calls, Email, Calendar)", "CRM(Lead Generation, Follow-up, Appointment, Deal)",
           "Work plan(Full work plan)", "Product Management(Maintenance, All clients)",
-          "Documents(Worksheets, Invoices, Work orders, Cancellations, Agreements, SOPs)", "Brevane",
+          "Documents(Worksheets, Invoices, Work orders, Cancellations, Agreements, SOPs, Thought board)", "Brevane",
           "Bookkeeping(Dashboard, Transactions, Invoices, Expenses, Chart of Accounts, Reports, Payments, All "
           "payments, Payroll, HR)"}},
         {"signed out", signedOut(), {"Company(Calls, Email, Calendar)"}},
@@ -205,7 +205,7 @@ TEST(ShellTables, SidebarByAccount) {
          {"Work with Quill(New chat, Images, Prospect, Clients, Marketing)", "Company(Messages, Calls, Email, Calendar)",
           "CRM(Lead Generation, Follow-up, Appointment, Deal)", "Work plan(Full work plan)",
           "Product Management(Maintenance, All clients)",
-          "Documents(Worksheets, Work orders, Cancellations, Agreements, SOPs)", "Brevane"}},
+          "Documents(Worksheets, Work orders, Cancellations, Agreements, SOPs, Thought board)", "Brevane"}},
     };
     for (const auto& c : cases) EXPECT_EQ(sidebarOutline(c.access), c.outline) << c.what;
 
@@ -240,8 +240,9 @@ TEST(ShellTables, ChildrenDestinations) {
     for (const auto& c : nonOwner[0].items) EXPECT_NE(c.destination.screen, S::payments) << c.label.toStdString();
 
     const auto docs = PlazaShell::children("docs", S::documents, fullOwner());
-    EXPECT_EQ(docs[0].items.last().destination, dest(S::company, "SOPs"));
-    EXPECT_EQ(docs[0].items.last().key, "docs:SOPs");
+    EXPECT_EQ(docs[0].items.at(docs[0].items.size() - 2).destination, dest(S::company, "SOPs"));
+    EXPECT_EQ(docs[0].items.last().destination, dest(S::company, "Thought board"));
+    EXPECT_EQ(docs[0].items.last().key, "docs:Thought board");
     EXPECT_FALSE(labels(PlazaShell::children("docs", S::documents, access(QStringList{"Docs"}))[0].items).contains("SOPs"));
 
     EXPECT_TRUE(PlazaShell::children("brevane", S::brevane, fullOwner()).isEmpty());
@@ -267,10 +268,10 @@ TEST(ShellTables, WorkBoardAdminAreasAndHome) {
               QStringList({"chat", "images", "prospect", "clients", "operations", "marketing"}));
 
     EXPECT_EQ(keys(PlazaShell::adminAreas(fullOwner())),
-              QStringList({"Team", "Connections", "SOPs", "Website", "Clients", "My account"}));
+              QStringList({"Team", "Connections", "SOPs", "Thought board", "HR", "Website", "Clients", "My account"}));
     EXPECT_EQ(keys(PlazaShell::adminAreas(access(kAllAreas))),
-              QStringList({"Connections", "SOPs", "Website", "Clients", "My account"}));
-    EXPECT_EQ(keys(PlazaShell::adminAreas(signedOut())), QStringList({"My account"}));
+              QStringList({"Connections", "SOPs", "Thought board", "HR", "Website", "Clients", "My account"}));
+    EXPECT_EQ(keys(PlazaShell::adminAreas(signedOut())), QStringList({"HR", "My account"}));
 
     struct Case {
         const char* what;
@@ -377,8 +378,8 @@ TEST(ShellActivePage, PlacesAndMatching) {
     for (const auto& p : places) keys << p.key;
     EXPECT_EQ(keys, QStringList({"quill", "admin", "sales", "workplan", "support", "docs", "brevane", "finance", "home",
                                  "calls", "mail", "schedule", "board:operations", "board:marketing", "admin:Team",
-                                 "admin:Connections", "admin:SOPs", "admin:Website", "admin:Clients",
-                                 "admin:My account"}));
+                                 "admin:Connections", "admin:SOPs", "admin:Thought board", "admin:HR", "admin:Website",
+                                 "admin:Clients", "admin:My account"}));
     EXPECT_EQ(places[8].group, "Toolbar");
     EXPECT_EQ(places[12].group, "Quill");
     EXPECT_EQ(places[12].destination, dest(S::payments));
@@ -399,7 +400,8 @@ TEST(ShellActivePage, PlacesAndMatching) {
     };
     EXPECT_EQ(matchKeys("  SOP "), QStringList({"admin:SOPs"}));
     EXPECT_EQ(matchKeys("company"), QStringList({"admin", "admin:Team", "admin:Connections", "admin:SOPs",
-                                                 "admin:Website", "admin:Clients", "admin:My account"}));
+                                                 "admin:Thought board", "admin:HR", "admin:Website", "admin:Clients",
+                                                 "admin:My account"}));
     EXPECT_EQ(PlazaShell::matchingPlaces(places, " \n\t "), places);
 }
 

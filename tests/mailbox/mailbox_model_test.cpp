@@ -7,6 +7,7 @@
 #include "mail/reader/mail_html.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
+#include "routes/google_connections.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
@@ -554,11 +555,7 @@ public:
 TEST(MailboxConnect, NotConnectedListsNothingUntilGoogleIsConnected) {
     PlazaTestClient client;
     client.signInSandbox("u-1");
-    QJsonObject d = client.sandbox->data.value("mail").toObject();
-    QJsonObject status = d.value("status").toObject();
-    status.insert("gmail", false);
-    d.insert("status", status);
-    client.sandbox->data.insert("mail", d);
+    sandbox::google::setConnected(*client.sandbox, "u-1", "gmail", false);
 
     BrowserOpener browser;
     NativeAuth auth(client.api, browser);
@@ -572,13 +569,8 @@ TEST(MailboxConnect, NotConnectedListsNothingUntilGoogleIsConnected) {
     EXPECT_FALSE(model.canCompose());
     for (const PlazaHttpRequest& r : client.server.requests()) EXPECT_NE(rpcMethod(r), "mail.inbox");
 
-    // The browser confirms the connection; the service now reports the mailbox connected.
+    // The browser confirms the connection ("Allow"); the service now reports the mailbox connected.
     browser.onOpen = [&](const QUrl& start) {
-        QJsonObject connected = client.sandbox->data.value("mail").toObject();
-        QJsonObject s = connected.value("status").toObject();
-        s.insert("gmail", true);
-        connected.insert("status", s);
-        client.sandbox->data.insert("mail", connected);
         QUrl confirm = start;
         QUrlQuery q(start);
         q.addQueryItem("confirm", "1");

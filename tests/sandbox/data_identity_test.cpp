@@ -145,8 +145,7 @@ TEST(SandboxData, StaffListsNameTheUsers) {
     struct Place {
         const char* file;
         QStringList path;
-    } places[] = {{"team.json", {"members"}},
-                  {"payroll.json", {"people"}},
+    } places[] = {{"payroll.json", {"people"}},
                   {"support.json", {"board", "users"}},
                   {"calls.json", {"employees"}},
                   {"workplan.json", {"people"}}};

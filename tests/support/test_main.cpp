@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     // application object first asks for fonts.
     qputenv("FONTCONFIG_FILE", PLAZA_TEST_SOURCE_DIR "/support/fonts.conf");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's debug messages stay out of the test output.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuillPlazaTests"));
     QApplication::setApplicationName(QStringLiteral("quill-plaza-tests"));

@@ -1,0 +1,179 @@
+// The company settings screen's state: the selected tab (gated by the session's owner flag
+// and areas), the one record each tab reads (the account, the team overview, the Google
+// connection), the shared search, the selections, the banners and every write of the tabs
+// (rename, end other sign-ins, connect and disconnect Google, access, new and edited members).
+//
+// Reads: the newest read of each record wins. A read that finishes after a newer read of the
+// same record (a refresh overtaken by a write's reload) is dropped.
+// Writes: `busy` while one runs. A write the service accepted is reported as done even when
+// the read after it fails; the banner then says the list could not refresh.
+#pragma once
+
+#include "records/session.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class NativeAuth;
+class PlazaAPI;
+
+class PlazaCompanySettingsModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString myAccountTab = QStringLiteral("My account");
+    static inline const QString teamTab = QStringLiteral("Team & access");
+    static inline const QString connectionsTab = QStringLiteral("Connections");
+    static inline const QString sopsTab = QStringLiteral("SOPs");
+
+    PlazaCompanySettingsModel(PlazaAPI& api, NativeAuth* auth, std::function<void()> signedOut, QObject* parent = nullptr);
+    ~PlazaCompanySettingsModel() override;
+
+    // ---- tabs ----------------------------------------------------------------------------
+    // The tabs the session may open, in strip order ("My account" always).
+    QStringList visibleTabs() const;
+    static QStringList visibleTabs(const std::optional<PlazaSession>& session);
+    const QString& tab() const { return m_tab; }
+    // Selects a tab and loads it; the tab already selected changes nothing.
+    void setTab(const QString& tab);
+    // The content the selected tab shows: itself when the session may open it, else "My account".
+    QString contentTab() const;
+    // Loads what the content tab needs (clears the banners first). Never fails outward.
+    void load();
+
+    // ---- records and shared state --------------------------------------------------------
+    const std::optional<PlazaAccount>& account() const { return m_account; }
+    const std::optional<PlazaTeamOverview>& team() const { return m_team; }
+    const std::optional<PlazaGoogleConnectionStatus>& google() const { return m_google; }
+    const QString& error() const { return m_error; }
+    const QString& notice() const { return m_notice; }
+    bool busy() const { return m_busy; }
+    const QString& search() const { return m_search; }
+    void setSearch(const QString& search);
+
+    // ---- SOPs ----------------------------------------------------------------------------
+    const std::optional<QString>& selectedSOPID() const { return m_selectedSOPID; }
+    void selectSOP(const QString& id);
+
+    // ---- My account ----------------------------------------------------------------------
+    const QString& accountName() const { return m_accountName; }
+    void setAccountName(const QString& name);
+    bool canSaveName() const;
+    bool canEndSessions() const;
+    // "Owner", or the role with each word capitalised.
+    QString accountRoleText() const;
+    // The account's areas without "Tools" and "Google Chat", joined by " · ".
+    QString openableAreasText() const;
+    void rename();
+    void endSessions();
+
+    // ---- Connections ---------------------------------------------------------------------
+    // `service` is "mail" or "calendar".
+    void connectGoogle(const QString& service);
+    void disconnectGoogle();
+
+    // ---- Team & access -------------------------------------------------------------------
+    const std::optional<QString>& selectedMemberID() const { return m_selectedMemberID; }
+    void selectMember(const std::optional<QString>& id);
+    std::optional<PlazaTeamMember> selectedMember() const;
+    QList<PlazaTeamMember> visibleMembers() const;
+    const QSet<QString>& memberApps() const { return m_memberApps; }
+    void setMemberApp(const QString& key, bool on);
+    // The access being edited differs from the member's stored areas.
+    bool accessChanged() const;
+    bool canSaveAccess() const;
+    QString accessConfirmation() const;
+    void saveAccess();
+    // The items of a group that may be switched here: not owner-only, not "Google Chat".
+    static QList<PlazaTeamArea::Item> offeredItems(const PlazaTeamArea& area);
+    // The signed-in user may edit this member (neither the owner nor oneself).
+    bool canEdit(const PlazaTeamMember& member) const;
+    // Each word's first letter upper-cased, the rest lower-cased.
+    static QString capitalised(const QString& text);
+
+    // ---- member sheets -------------------------------------------------------------------
+    struct NewMember {
+        QString name;
+        QString email;
+        QString role = QStringLiteral("member");
+        QSet<QString> apps{QStringLiteral("Home"), QStringLiteral("CRM"), QStringLiteral("Sales")};
+    };
+    struct EditMember {
+        QString name;
+        QString role = QStringLiteral("member");
+        bool active = true;
+    };
+    // "Add person": fresh fields.
+    void startNewMember();
+    NewMember& newMember() { return m_newMember; }
+    const NewMember& newMember() const { return m_newMember; }
+    static bool validNewMember(const NewMember& m);
+    bool canReviewNewMember() const { return !m_busy && validNewMember(m_newMember); }
+    QString createConfirmation() const;
+    void createMember();
+
+    // "Edit account": the member's values; false when the member may not be edited.
+    bool startEdit(const QString& memberID);
+    EditMember& editMember() { return m_edit; }
+    const EditMember& editMember() const { return m_edit; }
+    static bool validName(const QString& name);
+    bool canReviewEdit() const { return !m_busy && validName(m_edit.name); }
+    // "Review changes": the edited member waits for confirmation.
+    void reviewEdit() { m_pendingUpdateID = m_editingID; }
+    const std::optional<QString>& pendingUpdateID() const { return m_pendingUpdateID; }
+    QString updateConfirmation() const;
+    void saveMemberUpdate();
+
+    // The work e-mail check: no white space or "@" around one "@", a dot in the domain.
+    static bool validEmail(const QString& email);
+
+signals:
+    void changed();
+    void tabsChanged();
+    void searchChanged();
+
+private:
+    enum class Record { account, team, google };
+    template <class T> QCoro::Task<bool> read(Record record, QCoro::Task<T> task, bool inWrite);
+    template <class T> QCoro::Task<bool> reload(Record record, QCoro::Task<T> task);
+    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> body);
+    void finishFailure(const std::exception_ptr& error);
+    void applyTeam(PlazaTeamOverview team);
+    void resetMemberApps();
+    QString selfID() const;
+    bool sessionIsOwner() const;
+    // A write's outcome sentence, and the banner when its reload failed.
+    void wroteWithReload(const QString& notice, bool reloaded);
+
+    PlazaAPI& m_api;
+    NativeAuth* m_auth;
+    std::function<void()> m_signedOut;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    QString m_tab = myAccountTab;
+    std::optional<PlazaAccount> m_account;
+    std::optional<PlazaTeamOverview> m_team;
+    std::optional<PlazaGoogleConnectionStatus> m_google;
+    // Per record: the generation of the newest read started and of the read applied last.
+    quint64 m_started[3] = {0, 0, 0};
+    quint64 m_applied[3] = {0, 0, 0};
+    QString m_reloadFailure;
+
+    std::optional<QString> m_selectedMemberID;
+    std::optional<QString> m_selectedSOPID;
+    QSet<QString> m_memberApps;
+    QString m_accountName;
+    QString m_search;
+    bool m_busy = false;
+    QString m_error;
+    QString m_notice;
+
+    NewMember m_newMember;
+    EditMember m_edit;
+    std::optional<QString> m_editingID;
+    std::optional<QString> m_pendingUpdateID;
+};

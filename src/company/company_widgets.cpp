@@ -1,0 +1,50 @@
+#include "company/company_widgets.h"
+
+#include "design/widgets.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+
+PlazaCompanyCard::PlazaCompanyCard(int padding, QWidget* parent) : QWidget(parent) {
+    setContentsMargins(padding, padding, padding, padding);
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void PlazaCompanyCard::setFill(const PlazaColor& fill) {
+    m_fill = fill;
+    update();
+}
+
+void PlazaCompanyCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    plaza::ui::paintRoundedBox(&p, QRectF(rect()), 12, m_fill.current(), PlazaTokens::cardRing.current(), 1);
+}
+
+PlazaTokenBackground::PlazaTokenBackground(const PlazaColor& fill, bool bottomRule, QWidget* parent)
+    : QWidget(parent), m_fill(fill), m_rule(bottomRule) {
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void PlazaTokenBackground::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_fill.current());
+    if (m_rule) p.fillRect(QRect(0, height() - 1, width(), 1), PlazaTokens::border.current());
+}
+
+namespace PlazaCompanyUi {
+
+void clear(QBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* l = item->layout()) {
+            if (auto* box = qobject_cast<QBoxLayout*>(l)) clear(box);
+        }
+        delete item;
+    }
+}
+
+}  // namespace PlazaCompanyUi

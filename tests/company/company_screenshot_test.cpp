@@ -1,0 +1,87 @@
+// Pictures of the company screens over the sandbox, in light and dark: My account, Team &
+// access, the procedures browser, the thought board and HR.
+#include "company/company_home.h"
+#include "company/company_settings_view.h"
+#include "company/hr_page.h"
+
+#include "platform/fake_seams.h"
+#include "screenkit/screen_request.h"
+#include "support/loopback.h"
+#include "support/private_preferences.h"
+#include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
+
+QImage shot(QWidget* w) {
+    w->resize(1100, 720);
+    w->show();
+    QTest::qWait(50);
+    return plaza::test::grab(w);
+}
+
+TEST(CompanyScreens, SettingsInLightAndDark) {
+    qputenv("TZ", "UTC");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    NativeCompanySettingsView view(client.api, nullptr, [] {});
+    view.resize(1100, 720);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().account().has_value(); }));
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "my-account", [&] { return shot(&view); }), "");
+    view.model().setTab(PlazaCompanySettingsModel::teamTab);
+    ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
+    view.model().selectMember("u-6");
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "team-access", [&] { return shot(&view); }), "");
+    // The new member sheet over the team tab.
+    for (auto* b : view.findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == "Add person") b->click();
+    ASSERT_TRUE(waitUntil([&] { return view.openDialog() && view.openDialog()->isVisible(); }));
+    QDialog* sheet = view.openDialog();
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "new-member", [&] {
+        QTest::qWait(30);
+        return plaza::test::grab(sheet);
+    }), "");
+    sheet->reject();
+    view.model().setTab(PlazaCompanySettingsModel::connectionsTab);
+    ASSERT_TRUE(waitUntil([&] { return view.model().google().has_value(); }));
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "connections", [&] { return shot(&view); }), "");
+    view.model().setTab(PlazaCompanySettingsModel::sopsTab);
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "settings-sops", [&] { return shot(&view); }), "");
+}
+
+TEST(CompanyScreens, HomePagesInLightAndDark) {
+    qputenv("TZ", "UTC");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    FakeClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 15), Qt::UTC));
+    QSettings().setValue("plaza.company.thoughts.u-1",
+                         R"([{"id":"A1","text":"Offer a yearly maintenance plan with a discount","color":0,"created":793636200},)"
+                         R"({"id":"A2","text":"Client portal: show the next invoice date","color":1,"created":793722600},)"
+                         R"({"id":"A3","text":"Record the onboarding call checklist as a video","color":2,"created":793895400}])");
+    QSettings().setValue("plaza.company.timeclock.u-1", R"([{"start":794131200}])");  // 08:00 that day
+    PlazaNavigation navigation;
+    PlazaScreenEnvironment environment(&navigation);
+    environment.setSection(QStringLiteral("SOPs"));
+    NativeCompanyHome home(client.api, nullptr, [] {}, &environment, &clock);
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "sops", [&] { return shot(&home); }), "");
+    environment.setSection(QStringLiteral("Thought board"));
+    EXPECT_EQ(home.page(), "Thought board");
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "thought-board", [&] { return shot(&home); }), "");
+    environment.setSection(QStringLiteral("HR"));
+    home.show();
+    auto* hr = qobject_cast<PlazaHRPage*>(home.pageWidget());
+    ASSERT_TRUE(hr);
+    ASSERT_TRUE(waitUntil([&] { return hr->loaded(); }));
+    EXPECT_EQ(hr->timeClock()->workedText(), "2h 15m");
+    EXPECT_EQ(plaza::test::compareInLightAndDark("company", "hr", [&] { return shot(&home); }), "");
+}
+
+}  // namespace
