@@ -134,3 +134,50 @@ QJsonArray PlazaSandboxGenerate::messages(int n, const QString& roomId, quint64 
     }
     return out;
 }
+
+QJsonObject PlazaSandboxGenerate::documentsHub(const QJsonObject& base, int n, quint64 seed) {
+    struct Kind {
+        const char* kind;
+        const char* templ;
+        const char* word;
+    };
+    static const Kind kinds[] = {{"Worksheet", "worksheet-builder", "Worksheet"},
+                                 {"Invoice", "invoice", "Invoice"},
+                                 {"Work order change", "work-order", "Work order"},
+                                 {"Cancellation", "cancellation", "Cancellation"},
+                                 {"Proposal", "proposal", "Website proposal"},
+                                 {"Retainer", "retainer", "SEO retainer"}};
+    static const char* statuses[] = {"Draft", "Sent", "Viewed", "Opened", "Signed", "Completed",
+                                     "Paid",  "Declined", "Expired", "Void"};
+    static const QStringList trades{"Dental", "Roofing", "Plumbing", "Bakery", "Law", "HVAC", "Realty", "Fitness"};
+    static const QStringList places{"Cedar", "Northwind", "Lakeside", "Riverbend", "Granite", "Willow", "Summit", "Harbor"};
+    static const QStringList people{"Ada Park", "Jonah Reyes", "Mina Osei", "Theo Brandt", "Priya Raman", "Luis Ortiz"};
+    PlazaSandboxRandom random(seed);
+    QJsonArray items;
+    const QDate first(2025, 1, 1);
+    for (int i = 1; i <= n; ++i) {
+        const Kind& k = kinds[random.below(6)];
+        const QString client = random.pick(places) + QLatin1Char(' ') + random.pick(trades);
+        const QString status = QLatin1String(statuses[random.below(10)]);
+        const QDate day = first.addDays(random.below(715));
+        const QString stamp = day.toString(Qt::ISODate) + QStringLiteral("T%1:%2:00Z")
+                                                              .arg(random.below(24), 2, 10, QLatin1Char('0'))
+                                                              .arg(random.below(60), 2, 10, QLatin1Char('0'));
+        QJsonObject item{{"source", "esign"},
+                         {"id", QStringLiteral("g-%1").arg(i)},
+                         {"title", QStringLiteral("%1 %2 — %3").arg(QLatin1String(k.word)).arg(i).arg(client)},
+                         {"kind", k.kind},
+                         {"template", k.templ},
+                         {"client_name", client},
+                         {"signer_name", random.pick(people)},
+                         {"signer_email", QStringLiteral("owner%1@example.com").arg(i)},
+                         {"status", status},
+                         {"value", random.below(4) == 0 ? QJsonValue() : QJsonValue(qint64(random.below(50000)) * 100)},
+                         {"updated_at", stamp},
+                         {"needs_reminder", false}};
+        items.append(item);
+    }
+    QJsonObject hub = base;
+    hub.insert("items", items);
+    return hub;
+}

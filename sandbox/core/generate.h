@@ -32,4 +32,7 @@ QJsonArray booksEntries(int n, quint64 seed = 1);
 // `n` payments (the shape of GET /api/payments rows), ids "gp-1" ..., paid over the same days;
 // mostly "Paid", some "Pending", "Refunded" and "refund-" lines, half settling a document.
 QJsonArray payments(int n, quint64 seed = 1);
+// A documents hub of `n` documents of every kind and status (ids "g-1" ... "g-<n>", two years of
+// update times), with `base`'s followups and templates.
+QJsonObject documentsHub(const QJsonObject& base, int n, quint64 seed = 7);
 }  // namespace PlazaSandboxGenerate

@@ -1,12 +1,72 @@
-// Sandbox: documents hub, e-signature envelopes and the Google Docs hand-off.
+// Sandbox: documents hub, e-signature envelopes and the Google Docs hand-off. A new draft,
+// a built worksheet, a send and a save each keep the hub's row of the document current, so a
+// reloaded hub lists what was just written.
+#include "core/generate.h"
 #include "ops_records_util.h"
 
 using namespace sandbox_ops;
 
+namespace {
+
+// The client's name in the client list; empty for an unknown or empty id.
+QString clientName(PlazaSandboxState& state, const QString& id) {
+    if (id.isEmpty()) return {};
+    for (const QJsonValue& c : state.data.value(QStringLiteral("clients")).toArray())
+        if (c.toObject().value("id").toString() == id) return c.toObject().value("name").toString();
+    return {};
+}
+
+QJsonObject templateOf(const QJsonObject& docs, const QString& id) {
+    const QJsonArray templates = docs.value("hub").toObject().value("templates").toArray();
+    const qsizetype i = indexOf(templates, id);
+    return i < 0 ? QJsonObject() : templates.at(i).toObject();
+}
+
+// Adds the hub row of a new document (newest first), or replaces the row with the same id.
+void putHubItem(QJsonObject& docs, const QJsonObject& item) {
+    QJsonObject hub = docs.value("hub").toObject();
+    QJsonArray items = hub.value("items").toArray();
+    const qsizetype i = indexOf(items, item.value("id").toString());
+    if (i < 0) items.prepend(item);
+    else items.replace(i, item);
+    hub.insert("items", items);
+    docs.insert("hub", hub);
+}
+
+QJsonObject hubItem(const QJsonObject& docs, const QString& id) {
+    const QJsonArray items = docs.value("hub").toObject().value("items").toArray();
+    const qsizetype i = indexOf(items, id);
+    return i < 0 ? QJsonObject() : items.at(i).toObject();
+}
+
+// After a save or a send: the row takes the envelope's title, signer and status.
+void touchHubItem(QJsonObject& docs, const QJsonObject& envelope) {
+    QJsonObject item = hubItem(docs, envelope.value("id").toString());
+    if (item.isEmpty()) return;
+    for (const char* k : {"title", "status", "signer_name", "signer_email"})
+        item.insert(QLatin1String(k), envelope.value(QLatin1String(k)));
+    item.insert("updated_at", nowText());
+    if (envelope.value("status").toString() == QLatin1String("Sent") && item.value("sent_at").isNull())
+        item.insert("sent_at", nowText());
+    putHubItem(docs, item);
+}
+
+}  // namespace
+
 PLAZA_SANDBOX_ROUTES(documents) {
     server.route("GET", "/api/esign/hub", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
-        return PlazaHttpResponse::json(fileObject(state, "documents").value("hub"));
+        const QJsonObject hub = fileObject(state, "documents").value("hub").toObject();
+        if (state.generateRows > 0) {
+            static QJsonObject made;
+            static int madeFor = -1;
+            if (madeFor != state.generateRows) {
+                made = PlazaSandboxGenerate::documentsHub(hub, state.generateRows);
+                madeFor = state.generateRows;
+            }
+            return PlazaHttpResponse::json(made);
+        }
+        return PlazaHttpResponse::json(hub);
     });
     server.route("GET", "/api/documents", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
@@ -24,17 +84,37 @@ PLAZA_SANDBOX_ROUTES(documents) {
     server.route("POST", "/api/esign", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
         const QJsonObject in = req.json();
+        QJsonObject docs = fileObject(state, "documents");
+        const QJsonObject templ = templateOf(docs, in.value("template").toString());
+        if (templ.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Choose a template."));
         if (in.value("title").toString().trimmed().isEmpty())
             return PlazaHttpResponse::error(400, QStringLiteral("Give the document a title."));
-        QJsonObject docs = fileObject(state, "documents");
         QJsonObject envelopes = docs.value("envelopes").toObject();
         const QString id = newId("e");
-        QJsonObject e{{"id", id}, {"source", "esign"}, {"title", in.value("title")}, {"kind", "Contract"},
-                      {"status", "Draft"}, {"body", ""}, {"client_id", in.value("client_id")},
-                      {"client_name", ""}, {"signer_name", in.value("signer_name").toString()},
-                      {"signer_email", in.value("signer_email").toString()}, {"expires_days", 14}};
+        const QString clientID = in.value("client_id").toString();
+        const QString client = clientName(state, clientID);
+        const QString kind = templ.value("name").toString();
+        QJsonObject e{{"id", id},
+                      {"source", "esign"},
+                      {"title", in.value("title")},
+                      {"kind", kind},
+                      {"status", "Draft"},
+                      {"body", in.value("title").toString() + QStringLiteral("\n\n") + templ.value("description").toString()},
+                      {"client_name", client},
+                      {"signer_name", in.value("signer_name").toString()},
+                      {"signer_email", in.value("signer_email").toString()},
+                      {"expires_days", 14}};
+        if (!clientID.isEmpty()) e.insert("client_id", clientID);
         envelopes.insert(id, e);
         docs.insert("envelopes", envelopes);
+        QJsonObject item{{"source", "esign"},      {"id", id},
+                         {"title", e.value("title")}, {"kind", kind},
+                         {"template", templ.value("id")}, {"client_name", client},
+                         {"signer_name", e.value("signer_name")}, {"signer_email", e.value("signer_email")},
+                         {"status", "Draft"},      {"value", QJsonValue()},
+                         {"updated_at", nowText()}, {"needs_reminder", false}};
+        if (!clientID.isEmpty()) item.insert("client_id", clientID);
+        putHubItem(docs, item);
         putFile(state, "documents", docs);
         return PlazaHttpResponse::json(e);
     });
@@ -51,6 +131,7 @@ PLAZA_SANDBOX_ROUTES(documents) {
             if (in.contains(QLatin1String(k))) e.insert(QLatin1String(k), in.value(QLatin1String(k)));
         envelopes.insert(e.value("id").toString(), e);
         docs.insert("envelopes", envelopes);
+        touchHubItem(docs, e);
         putFile(state, "documents", docs);
         return PlazaHttpResponse::json(e);
     });
@@ -61,9 +142,11 @@ PLAZA_SANDBOX_ROUTES(documents) {
         QJsonObject e = envelopes.value(req.params.at(0)).toObject();
         if (e.isEmpty()) return notFound(QStringLiteral("This document"));
         e.insert("status", "Sent");
-        e.insert("link", QStringLiteral("https://sign.halvorn.example/s/") + e.value("id").toString());
+        // A link relative to the service, as the service writes new ones.
+        e.insert("link", QStringLiteral("/sign/") + QString::fromLatin1(QUrl::toPercentEncoding(e.value("id").toString())));
         envelopes.insert(e.value("id").toString(), e);
         docs.insert("envelopes", envelopes);
+        touchHubItem(docs, e);
         putFile(state, "documents", docs);
         return PlazaHttpResponse::json(e);
     });

@@ -1,6 +1,8 @@
 // Sandbox: proposal catalog, website check and proposal build.
 #include "ops_records_util.h"
 
+#include <QJsonDocument>
+
 using namespace sandbox_ops;
 
 PLAZA_SANDBOX_ROUTES(proposals) {
@@ -37,7 +39,42 @@ PLAZA_SANDBOX_ROUTES(proposals) {
         }
         QJsonArray findings;
         for (const QJsonValue& i : in.value("site_check").toObject().value("issues").toArray()) findings.append(i);
+        // The built worksheet is a draft document: the documents hub lists it and opens it.
+        const QString id = newId("prop");
+        const QString clientID = in.value("client_id").toString();
+        QString client = in.value("recipient").toObject().value("company").toString();
+        for (const QJsonValue& c : state.data.value(QStringLiteral("clients")).toArray())
+            if (!clientID.isEmpty() && c.toObject().value("id").toString() == clientID)
+                client = c.toObject().value("name").toString();
+        const QString title = client.isEmpty() ? QStringLiteral("Worksheet") : QStringLiteral("Worksheet — ") + client;
+        const QString signer = in.value("recipient").toObject().value("name").toString();
+        const QString email = in.value("recipient").toObject().value("email").toString();
+        QJsonObject envelope{{"id", id},           {"source", "esign"},       {"title", title},
+                             {"kind", "Worksheet"}, {"status", "Draft"},
+                             {"body", title + QStringLiteral("\n\nServices: ") +
+                                          QJsonDocument(chosen).toJson(QJsonDocument::Compact)},
+                             {"client_name", client}, {"signer_name", signer}, {"signer_email", email},
+                             {"expires_days", 14},  {"value", cents}};
+        QJsonObject item{{"source", "esign"},  {"id", id},          {"title", title},
+                         {"kind", "Worksheet"}, {"template", "worksheet-builder"},
+                         {"client_name", client}, {"signer_name", signer}, {"signer_email", email},
+                         {"status", "Draft"},  {"value", cents},    {"updated_at", nowText()},
+                         {"needs_reminder", false}};
+        if (!clientID.isEmpty()) {
+            envelope.insert("client_id", clientID);
+            item.insert("client_id", clientID);
+        }
+        QJsonObject docs = fileObject(state, "documents");
+        QJsonObject envelopes = docs.value("envelopes").toObject();
+        envelopes.insert(id, envelope);
+        docs.insert("envelopes", envelopes);
+        QJsonObject hub = docs.value("hub").toObject();
+        QJsonArray items = hub.value("items").toArray();
+        items.prepend(item);
+        hub.insert("items", items);
+        docs.insert("hub", hub);
+        putFile(state, "documents", docs);
         return PlazaHttpResponse::json(
-            QJsonObject{{"id", newId("prop")}, {"monthly", double(cents) / 100.0}, {"findings", findings}});
+            QJsonObject{{"id", id}, {"monthly", double(cents) / 100.0}, {"findings", findings}});
     });
 }

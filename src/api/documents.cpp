@@ -1,8 +1,9 @@
 #include "api/documents.h"
 
 
-QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api) {
-    co_return co_await api.request<PlazaDocumentsHub>(QStringLiteral("/api/esign/hub"));
+QCoro::Task<PlazaDocumentsHub> documentsHub(PlazaAPI& api, PlazaCancellation* cancel) {
+    co_return co_await api.request<PlazaDocumentsHub>(QStringLiteral("/api/esign/hub"), QByteArrayLiteral("GET"), std::nullopt,
+                                                      false, cancel);
 }
 
 QCoro::Task<QList<PlazaLegacyDocument>> legacyDocuments(PlazaAPI& api, QString client) {
@@ -12,6 +13,27 @@ QCoro::Task<QList<PlazaLegacyDocument>> legacyDocuments(PlazaAPI& api, QString c
 
 QCoro::Task<PlazaEnvelopeDetail> envelope(PlazaAPI& api, QString id) {
     co_return co_await api.request<PlazaEnvelopeDetail>(QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id));
+}
+
+QCoro::Task<PlazaEnvelopeDetail> createEnvelope(PlazaAPI& api, QString templateID, QString title, QString signerName,
+                                                QString signerEmail, QString clientID) {
+    QJsonObject body{{QStringLiteral("template"), templateID},
+                     {QStringLiteral("title"), title},
+                     {QStringLiteral("signer_name"), signerName},
+                     {QStringLiteral("signer_email"), signerEmail},
+                     {QStringLiteral("fields"), QJsonObject{}}};
+    if (!clientID.isEmpty()) body.insert(QStringLiteral("client_id"), clientID);
+    co_return co_await api.request<PlazaEnvelopeDetail>(QStringLiteral("/api/esign"), QByteArrayLiteral("POST"), body);
+}
+
+QCoro::Task<PlazaEnvelopeDetail> updateEnvelope(PlazaAPI& api, QString id, QString title, QString body,
+                                                QString signerName, QString signerEmail) {
+    const QJsonObject payload{{QStringLiteral("title"), title},
+                              {QStringLiteral("body"), body},
+                              {QStringLiteral("signer_name"), signerName},
+                              {QStringLiteral("signer_email"), signerEmail}};
+    const QString path = QStringLiteral("/api/esign/") + PlazaAPI::urlPiece(id);
+    co_return co_await api.request<PlazaEnvelopeDetail>(path, QByteArrayLiteral("PATCH"), payload);
 }
 
 QCoro::Task<PlazaEnvelopeDetail> sendEnvelope(PlazaAPI& api, QString id) {

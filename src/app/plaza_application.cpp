@@ -5,12 +5,15 @@
 #include "api/people.h"
 #include "app/screen_builders.h"
 #include "app/owner_desk_wiring.h"
+#include "books/invoice_sheet.h"
 #include "calls/calls_screen.h"
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
 #include "clients/client_record_screen.h"
 #include "company/company_screen.h"
+#include "clients/proposals/proposal_builder_view.h"
 #include "crm_boards/crm_boards_screen.h"
+#include "documents/documents_screen.h"
 #include "design/appearance_saver.h"
 #include "design/dialogs.h"
 #include "design/icons.h"
@@ -35,6 +38,36 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
+    registerDocumentsScreen(registry, plazaDocumentsSheets());
+}
+
+PlazaDocumentsSheets plazaDocumentsSheets() {
+    PlazaDocumentsSheets sheets;
+    // The proposal builder makes the worksheets; the documents screens need only its id.
+    sheets.worksheet = [](QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                          std::function<void(const QString&)> created, std::function<void()> cancelled) -> QDialog* {
+        return new NativeProposalBuilderView(api, std::nullopt, std::move(created), std::move(cancelled),
+                                             std::move(signedOut), parent);
+    };
+    // The Books invoice sheet; it never closes itself, so each callback dismisses it first.
+    sheets.invoice = [](QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                        std::function<void(const QString&)> created, std::function<void()> cancelled) -> QDialog* {
+        auto sheet = std::make_shared<QPointer<NativeInvoiceSheet>>();
+        auto* made = new NativeInvoiceSheet(
+            api,
+            [sheet, created = std::move(created)](QString id) {
+                if (*sheet) (*sheet)->dismiss();
+                created(id);
+            },
+            [sheet, cancelled = std::move(cancelled)] {
+                if (*sheet) (*sheet)->dismiss();
+                cancelled();
+            },
+            std::move(signedOut), nullptr, parent);
+        *sheet = made;
+        return made;
+    };
+    return sheets;
 }
 
 // What the Settings window is given: the session, the navigation and the sign-out.

@@ -18,6 +18,9 @@ class PlazaDelay;
 
 // Registers every feature screen the client ships: one line per screen library.
 void plazaRegisterScreens(PlazaScreenRegistry& registry);
+// The sheets the documents screens open from other libraries (the proposal builder).
+struct PlazaDocumentsSheets;
+PlazaDocumentsSheets plazaDocumentsSheets();
 
 class PlazaApplication : public QObject {
     Q_OBJECT

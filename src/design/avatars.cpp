@@ -212,23 +212,31 @@ QColor NativeContactAvatar::tint(const QString& name) {
 
 void NativeContactAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paint(p, QRectF(0, 0, m_size, m_size), m_name);
+}
+
+void NativeContactAvatar::paint(QPainter& p, const QRectF& square, const QString& name) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor full = tint(m_name);
+    const qreal size = square.width();
+    const QColor full = tint(name);
     QColor light = full;
     light.setAlphaF(0.75);
-    QLinearGradient fill(0, 0, 0, m_size);
+    QLinearGradient fill(0, square.top(), 0, square.bottom());
     fill.setColorAt(0, light);
     fill.setColorAt(1, full);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawEllipse(QRectF(0, 0, m_size, m_size));
-    const QString letters = initials(m_name);
+    p.drawEllipse(square);
+    const QString letters = initials(name);
     if (letters.isEmpty()) {
-        const qreal s = 0.5 * m_size;
-        PlazaIcons::paint(&p, QRectF((m_size - s) / 2, (m_size - s) / 2, s, s), QStringLiteral("person.fill"), Qt::white);
-        return;
+        const qreal s = 0.5 * size;
+        PlazaIcons::paint(&p, QRectF(square.left() + (size - s) / 2, square.top() + (size - s) / 2, s, s),
+                          QStringLiteral("person.fill"), Qt::white);
+    } else {
+        p.setPen(Qt::white);
+        p.setFont(roundedSemibold(0.38 * size));
+        p.drawText(square, Qt::AlignCenter, letters);
     }
-    p.setPen(Qt::white);
-    p.setFont(roundedSemibold(0.38 * m_size));
-    p.drawText(rect(), Qt::AlignCenter, letters);
+    p.restore();
 }

@@ -74,6 +74,8 @@ public:
     // One of eight tints (red, orange, pink, purple, indigo, blue, teal, green), the same for
     // the same name.
     static QColor tint(const QString& name);
+    // Draws the avatar of a name into a square (item delegates draw it without a widget).
+    static void paint(QPainter& painter, const QRectF& square, const QString& name);
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:

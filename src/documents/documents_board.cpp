@@ -1,0 +1,424 @@
+#include "documents/documents_board.h"
+
+#include "design/avatars.h"
+#include "design/cards.h"
+#include "design/icons.h"
+#include "design/theme.h"
+#include "design/tones.h"
+#include "design/metrics.h"
+#include "design/widgets.h"
+
+#include <QAccessible>
+#include <QBoxLayout>
+#include <QHelpEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
+
+using namespace plaza::ui;
+
+namespace {
+
+constexpr int kPad = 10;     // inside the card
+constexpr int kAvatar = 28;
+constexpr int kGap = 6;      // between the card's rows
+constexpr int kMetaHeight = 16;
+
+QFont clientFont() { return PlazaTokens::Typeface::system(13, QFont::DemiBold); }
+QFont titleFont() { return PlazaTokens::Typeface::system(12); }
+QFont metaFont() { return PlazaTokens::Typeface::system(11); }
+QFont valueFont() {
+    QFont f = PlazaTokens::Typeface::system(11, QFont::DemiBold);
+    return f;
+}
+
+// The title's lines at a width, at most three (the third elided).
+QStringList titleLines(const QString& title, qreal width) {
+    QStringList lines;
+    if (title.isEmpty() || width <= 0) return lines;
+    const QFont font = titleFont();
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == 2) {
+            lines << QFontMetricsF(font).elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << title.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString accessibleText(const PlazaDocumentSummary& s) {
+    return s.title + QStringLiteral(", ") + PlazaDocumentRules::cardClient(s) + QStringLiteral(", ") +
+           PlazaMoneyHome::typeLabel(s);
+}
+
+}  // namespace
+
+// ---- model
+
+int PlazaDocumentCardModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PlazaDocumentCardModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size()) return {};
+    const PlazaDocumentSummary s = card(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return s.title;
+    case Qt::AccessibleTextRole: return accessibleText(s);
+    case Qt::AccessibleDescriptionRole: return QStringLiteral("Opens the document");
+    case Qt::ToolTipRole: return QStringLiteral("Open the document");
+    case IdRole: return s.id;
+    default: return {};
+    }
+}
+
+PlazaDocumentSummary PlazaDocumentCardModel::card(int row) const {
+    return m_compact ? m_cards.at(m_rows.at(row)).summary() : m_summaries.at(m_rows.at(row));
+}
+
+const QString& PlazaDocumentCardModel::title(int row) const {
+    return m_compact ? m_cards.at(m_rows.at(row)).title : m_summaries.at(m_rows.at(row)).title;
+}
+
+QList<PlazaDocumentSummary> PlazaDocumentCardModel::cards() const {
+    QList<PlazaDocumentSummary> out;
+    for (int i = 0; i < m_rows.size(); ++i) out.push_back(card(i));
+    return out;
+}
+
+template <class T>
+static bool sameCards(const QList<T>& a, const QList<qsizetype>& ar, const QList<T>& b, const QList<qsizetype>& br) {
+    if (ar.size() != br.size()) return false;
+    for (qsizetype i = 0; i < ar.size(); ++i) {
+        const T& x = a.at(ar.at(i));
+        const T& y = b.at(br.at(i));
+        if (x.id != y.id || x.title != y.title || x.status != y.status || x.client_name != y.client_name ||
+            x.signer_name != y.signer_name || x.kind != y.kind || x.template_ != y.template_ || x.value != y.value ||
+            x.updated_at != y.updated_at)
+            return false;
+    }
+    return true;
+}
+
+void PlazaDocumentCardModel::setCards(QList<PlazaDocumentSummary> items, QList<qsizetype> rows) {
+    if (m_compact) {
+        beginResetModel();
+        m_cards.clear();
+        m_rows.clear();
+        m_compact = false;
+        endResetModel();
+    }
+    show(m_summaries, std::move(items), std::move(rows));
+}
+
+void PlazaDocumentCardModel::setCards(QList<PlazaDocumentCard> items, QList<qsizetype> rows) {
+    if (!m_compact) {
+        beginResetModel();
+        m_summaries.clear();
+        m_rows.clear();
+        m_compact = true;
+        endResetModel();
+    }
+    show(m_cards, std::move(items), std::move(rows));
+}
+
+template <class List> void PlazaDocumentCardModel::show(List& mine, List items, QList<qsizetype> rows) {
+    if (sameCards(items, rows, mine, m_rows)) {
+        // The same cards: keep the rows (and the view's scroll and focus), share the new list.
+        mine = std::move(items);
+        m_rows = std::move(rows);
+        return;
+    }
+    beginResetModel();
+    mine = std::move(items);
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+// ---- delegate
+
+PlazaDocumentCardDelegate::PlazaDocumentCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QString PlazaDocumentCardDelegate::dateText(const PlazaDocumentSummary& summary) const {
+    return PlazaMoneyHome::shortDate(summary.updated_at, m_today);
+}
+
+QSize PlazaDocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
+    const int width = option.rect.width() > 0 ? option.rect.width() : 200;
+    int lines = 1;
+    if (model && index.row() < model->rowCount()) {
+        const QRectF card = PlazaCardChrome::cardRect(QRectF(0, 0, width, 100));
+        lines = std::max<int>(1, int(titleLines(model->title(index.row()), card.width() - 2 * kPad).size()));
+    }
+    const int titleHeight = int(std::ceil(QFontMetricsF(titleFont()).lineSpacing() * lines));
+    const int inner = kPad + kAvatar + kGap + titleHeight + kGap + kMetaHeight + kPad;
+    return {width, inner + kPlazaCardShadowMargins.top() + kPlazaCardShadowMargins.bottom()};
+}
+
+void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
+    if (!model || index.row() >= model->rowCount()) return;
+    const PlazaDocumentSummary s = model->card(index.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = PlazaCardChrome::cardRect(QRectF(option.rect));
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    PlazaCardChrome::paint(p, card, false, hovered ? 1.0 : 0.0);
+    if (option.state & QStyle::State_HasFocus) paintFocusRing(p, card, PlazaRadius::card);
+
+    const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
+    // Row 1: avatar, client, status badge.
+    const QString client = PlazaDocumentRules::cardClient(s);
+    NativeContactAvatar::paint(*p, QRectF(inner.left(), inner.top(), kAvatar, kAvatar), client);
+    qreal right = inner.right();
+    if (PlazaDocumentRules::showsStatusBadge(s)) {
+        const QFont badge = PlazaTokens::Typeface::badge();
+        const qreal w = QFontMetricsF(badge).horizontalAdvance(s.status) + 16;
+        const QRectF pill(right - w, inner.top() + (kAvatar - 20) / 2.0, w, 20);
+        QPainterPath shape;
+        shape.addRoundedRect(pill, 10, 10);
+        p->fillPath(shape, plaza::tone::background(PlazaTone::destructive).current());
+        p->setFont(badge);
+        p->setPen(plaza::tone::foreground(PlazaTone::destructive).current());
+        p->drawText(pill, Qt::AlignCenter, s.status);
+        right = pill.left() - 8;
+    }
+    const qreal nameLeft = inner.left() + kAvatar + 8;
+    p->setFont(clientFont());
+    p->setPen(PlazaTokens::foreground.current());
+    p->drawText(QRectF(nameLeft, inner.top(), std::max<qreal>(0, right - nameLeft), kAvatar), Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetricsF(clientFont()).elidedText(client, Qt::ElideRight, std::max<qreal>(0, right - nameLeft)));
+
+    // Row 2: the title.
+    qreal y = inner.top() + kAvatar + kGap;
+    const QStringList lines = titleLines(s.title, inner.width());
+    const qreal lineHeight = QFontMetricsF(titleFont()).lineSpacing();
+    p->setFont(titleFont());
+    for (const QString& line : lines) {
+        p->drawText(QRectF(inner.left(), y, inner.width(), lineHeight), Qt::AlignVCenter | Qt::AlignLeft, line);
+        y += lineHeight;
+    }
+    if (lines.isEmpty()) y += lineHeight;
+    y += kGap;
+
+    // Row 3: type, date, value.
+    const QRectF meta(inner.left(), y, inner.width(), kMetaHeight);
+    const QColor muted = PlazaTokens::mutedForeground.current();
+    qreal valueLeft = meta.right();
+    if (const std::optional<QString> value = PlazaDocumentRules::cardValue(s)) {
+        const qreal w = QFontMetricsF(valueFont()).horizontalAdvance(*value);
+        valueLeft = meta.right() - w;
+        p->setFont(valueFont());
+        p->setPen(PlazaTokens::foreground.current());
+        p->drawText(QRectF(valueLeft, meta.top(), w, meta.height()), Qt::AlignVCenter | Qt::AlignRight, *value);
+        valueLeft -= 8;
+    }
+    qreal x = meta.left();
+    const QFontMetricsF fm(metaFont());
+    auto item = [&](const QString& symbol, const QString& text, qreal right) {
+        if (x + 15 >= right) return;
+        PlazaIcons::paint(p, QRectF(x, meta.center().y() - 6, 12, 12), symbol, muted);
+        x += 15;
+        p->setFont(metaFont());
+        p->setPen(muted);
+        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max<qreal>(0, right - x));
+        p->drawText(QRectF(x, meta.top(), std::max<qreal>(0, right - x), meta.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        x += fm.horizontalAdvance(shown) + 8;
+    };
+    // The date keeps its room; the type label gives way first.
+    const QString date = dateText(s);
+    const qreal dateWidth = date.isEmpty() ? 0 : 15 + fm.horizontalAdvance(date) + 8;
+    item(PlazaDocumentRules::typeSymbol(s), PlazaMoneyHome::typeLabel(s), std::max(meta.left() + 40, valueLeft - dateWidth));
+    if (!date.isEmpty()) item(QStringLiteral("calendar"), date, valueLeft);
+    p->restore();
+}
+
+// ---- column
+
+NativeDocumentsBoardColumn::NativeDocumentsBoardColumn(PlazaDocumentStage stage, PlazaDocumentCardDelegate* delegate,
+                                                       QWidget* parent)
+    : QWidget(parent), m_stage(stage), m_model(new PlazaDocumentCardModel(this)), m_list(new QListView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(6, 4, 6, 0);
+    row->setSpacing(6);
+    auto* dot = new QWidget(header);
+    dot->setFixedSize(7, 7);
+    dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleHidden(dot);
+    const PlazaTone tone = PlazaDocumentRules::stageTone(stage);
+    auto* name = new PlazaLabel(PlazaDocumentRules::stageName(stage), PlazaTokens::Typeface::system(13, QFont::DemiBold),
+                                PlazaTokens::foreground, header);
+    name->setHeading(true);
+    QFont countFont = PlazaTokens::Typeface::system(11, QFont::Medium);
+    m_count = new PlazaLabel(QStringLiteral("0"), countFont, PlazaTokens::mutedForeground, header);
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setFixedHeight(18);
+    m_count->setContentsMargins(7, 0, 7, 0);
+    m_count->setObjectName(QStringLiteral("count"));
+    row->addWidget(dot, 0, Qt::AlignVCenter);
+    row->addWidget(name);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    layout->addWidget(header);
+    // The dot and the count capsule are painted by the column (see paintEvent).
+    dot->setProperty("plazaTone", int(tone));
+    dot->setObjectName(QStringLiteral("dot"));
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(false);
+    m_list->setSpacing(0);
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->setContentsMargins(2, 3, 2, 3);
+    m_list->setAccessibleName(PlazaDocumentRules::stageName(stage) + QStringLiteral(" cards"));
+    layout->addWidget(m_list, 1);
+
+    m_empty = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setContentsMargins(0, 24, 0, 24);
+    emptyLayout->setSpacing(6);
+    auto* tray = new PlazaSymbolView(QStringLiteral("tray"), 18, PlazaTokens::faint, m_empty);
+    auto* text = new PlazaLabel(QStringLiteral("Drag a card here"), PlazaTokens::Typeface::system(12), PlazaTokens::faint, m_empty);
+    text->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(tray, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addWidget(m_empty);
+    layout->addStretch(0);
+
+    auto open = [this](const QModelIndex& index) {
+        if (index.isValid()) emit openRequested(index.data(PlazaDocumentCardModel::IdRole).toString());
+    };
+    connect(m_list, &QListView::clicked, this, open);
+    connect(m_list, &QListView::activated, this, open);
+    onThemeChange(this, [this] { update(); });
+    setCards(QList<PlazaDocumentCard>(), {});
+}
+
+void NativeDocumentsBoardColumn::setCards(QList<PlazaDocumentCard> items, QList<qsizetype> rows) {
+    const qsizetype n = rows.size();
+    m_model->setCards(std::move(items), std::move(rows));
+    m_count->setText(QString::number(n));
+    m_list->setVisible(n > 0);
+    m_empty->setVisible(n == 0);
+    m_list->setFocusPolicy(n > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    const QString name = PlazaDocumentRules::stageName(m_stage) + QStringLiteral(", ") + QString::number(n) +
+                         QStringLiteral(" documents");
+    setAccessibleName(name);
+    m_list->setAccessibleName(name);
+    layout()->invalidate();
+}
+
+void NativeDocumentsBoardColumn::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor well = PlazaTokens::muted.current();
+    well.setAlphaF(0.45f);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 14, 14);
+    p.fillPath(shape, well);
+    if (auto* dot = findChild<QWidget*>(QStringLiteral("dot"))) {
+        const QRectF r(dot->mapTo(this, QPoint(0, 0)), dot->size());
+        p.setPen(Qt::NoPen);
+        p.setBrush(plaza::tone::foreground(PlazaDocumentRules::stageTone(m_stage)).current());
+        p.drawEllipse(r);
+    }
+    const QRectF capsule(m_count->mapTo(this, QPoint(0, 0)), m_count->size());
+    QColor bg = PlazaTokens::background.current();
+    bg.setAlphaF(0.7f);
+    QPainterPath pill;
+    pill.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    p.fillPath(pill, bg);
+}
+
+// ---- board
+
+NativeDocumentsBoard::NativeDocumentsBoard(QWidget* parent)
+    : QWidget(parent), m_delegate(new PlazaDocumentCardDelegate(this)), m_scroll(new QScrollArea(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    styleScrollBars(m_scroll);
+    m_row = new QWidget;
+    m_row->setAutoFillBackground(false);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(24, 0, 24, 24);
+    m_rowLayout->setSpacing(12);
+    for (PlazaDocumentStage stage : {PlazaDocumentStage::draft, PlazaDocumentStage::sent, PlazaDocumentStage::opened,
+                                     PlazaDocumentStage::signed_}) {
+        auto* column = new NativeDocumentsBoardColumn(stage, m_delegate, m_row);
+        connect(column, &NativeDocumentsBoardColumn::openRequested, this, &NativeDocumentsBoard::openRequested);
+        m_rowLayout->addWidget(column);
+        m_columns.push_back(column);
+    }
+    m_rowLayout->addStretch(1);
+    m_scroll->setWidget(m_row);
+    layout->addWidget(m_scroll);
+
+    m_emptyText = new PlazaLabel({}, PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, this);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyText->hide();
+    layoutColumns();
+}
+
+void NativeDocumentsBoard::setColumns(const QList<PlazaDocumentCard>& items,
+                                      const QList<QPair<PlazaDocumentStage, QList<qsizetype>>>& columns,
+                                      const QString& emptyText, const QString& today) {
+    m_delegate->setToday(today);
+    for (NativeDocumentsBoardColumn* column : m_columns) {
+        QList<qsizetype> rows;
+        for (const auto& [stage, list] : columns)
+            if (stage == column->stage()) rows = list;
+        column->setCards(items, std::move(rows));
+    }
+    m_emptyText->setText(emptyText);
+    m_emptyText->setVisible(!emptyText.isEmpty());
+    m_emptyText->raise();
+    layoutColumns();
+}
+
+void NativeDocumentsBoard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void NativeDocumentsBoard::layoutColumns() {
+    m_columnWidth = PlazaDocumentRules::columnWidth(width(), int(m_columns.size()));
+    for (NativeDocumentsBoardColumn* column : m_columns) column->setFixedWidth(m_columnWidth);
+    const int w = std::min(width() - 48, 480);
+    m_emptyText->setGeometry((width() - w) / 2, height() / 2 - 30, std::max(0, w), 60);
+}

@@ -1,0 +1,190 @@
+// PlazaDocumentsDeskModel: the state of the documents desk (the hub, the list's tab and
+// search, the selection and its loaded envelope or older document, the draft edit form, the
+// new-document form, the shared busy flag and error line, the Google hand-off notice), its
+// derived lists, and its operations: loading the hub and the selected detail, creating,
+// saving and sending drafts, and handing a document to Google Docs e-signature. No widgets.
+//
+// Hub loads run under the screen kit's load helper: the newest load wins and only it ends the
+// loading state. A detail load, a send and a save apply their reply only while the selection
+// is still the document they were started for; a reply for a document no longer selected is
+// dropped (the hub still reloads). A selection that was asked for is never swapped for
+// another document: when the hub does not list it, the detail says so.
+#pragma once
+
+#include "records/documents.h"
+#include "records/crm_contacts.h"
+#include "screenkit/screen_load.h"
+#include "design/tones.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlazaAPI;
+class PlazaUrlOpener;
+class PlazaClipboard;
+
+class PlazaDocumentsDeskModel : public QObject {
+    Q_OBJECT
+public:
+    PlazaDocumentsDeskModel(PlazaAPI& api, std::function<void()> signedOut, std::optional<QString> initialSelection,
+                            bool detailOnly, PlazaUrlOpener* urlOpener = nullptr, PlazaClipboard* clipboard = nullptr,
+                            QObject* parent = nullptr);
+    ~PlazaDocumentsDeskModel() override;
+
+    // ---- state
+    const std::optional<PlazaDocumentsHub>& hub() const { return m_hub; }
+    bool isLoading() const { return m_load.isLoading(); }
+    bool detailOnly() const { return m_detailOnly; }
+    const std::optional<QString>& initialSelection() const { return m_initialSelection; }
+    const QString& tab() const { return m_tab; }
+    const QString& search() const { return m_search; }
+    const std::optional<QString>& selectedID() const { return m_selectedID; }
+    const std::optional<PlazaEnvelopeDetail>& envelope() const { return m_envelope; }
+    const std::optional<PlazaLegacyDocument>& legacy() const { return m_legacy; }
+    bool isEditing() const { return m_editing; }
+    const QString& draftTitle() const { return m_draftTitle; }
+    const QString& draftBody() const { return m_draftBody; }
+    const QString& draftSigner() const { return m_draftSigner; }
+    const QString& draftEmail() const { return m_draftEmail; }
+    bool isBusy() const { return m_busy; }
+    const QString& error() const { return m_error; }
+    bool isGoogleBusy() const { return m_googleBusy; }
+    const std::optional<QString>& googleNotice() const { return m_googleNotice; }
+    PlazaTone googleNoticeTone() const { return m_googleNoticeTone; }
+    bool isDetailLoading() const { return m_detailLoading; }
+
+    // The new-document form.
+    const QString& templateID() const { return m_template; }
+    const QString& newTitle() const { return m_newTitle; }
+    const QString& newSigner() const { return m_newSigner; }
+    const QString& newEmail() const { return m_newEmail; }
+    const QString& clientQuery() const { return m_clientQuery; }
+    const QList<PlazaClientSearchHit>& clients() const { return m_clients; }
+    const QString& clientID() const { return m_clientID; }
+
+    // ---- derived
+    QList<PlazaDocumentSummary> visible() const;
+    // The hub's documents (empty before the first load) and the visible ones as positions.
+    QList<PlazaDocumentSummary> items() const { return m_hub ? m_hub->items : QList<PlazaDocumentSummary>(); }
+    QList<qsizetype> visibleRows() const;
+    std::optional<PlazaDocumentSummary> selectedSummary() const;
+    std::optional<PlazaLegacyDocument> selectedLegacy() const;
+    // The templates the new-document form offers (builder templates left out), hub order.
+    QList<PlazaDocumentTemplate> offeredTemplates() const;
+    std::optional<PlazaDocumentTemplate> chosenTemplate() const;
+    bool canCreate() const;
+    bool canSave() const;
+    // The envelope's signing link the client may open and copy (https only).
+    std::optional<QUrl> signingLink() const;
+
+    enum class ListState { loading, failed, noDocuments, rows, noMatches };
+    ListState listState() const;
+    enum class Detail {
+        envelope,          // the envelope view
+        legacy,            // the older-document view
+        heading,           // an older document's heading (its text loads, or is not found)
+        choose,            // nothing selected: "Choose a document"
+        loadingDocuments,  // nothing selected, no hub yet
+        notListed,         // the hub does not list the selection
+        loadingDocument,   // the selection's detail is not here yet
+    };
+    Detail detail() const;
+
+    // ---- list and selection
+    void setTab(const QString& tab);
+    void setSearch(const QString& text);
+    // A row was chosen; the same id again starts nothing.
+    void select(const std::optional<QString>& id);
+
+    // ---- edit form
+    void setEditing(bool on);
+    void setDraftTitle(const QString& v) { m_draftTitle = v; emit formChanged(); }
+    void setDraftBody(const QString& v) { m_draftBody = v; emit formChanged(); }
+    void setDraftSigner(const QString& v) { m_draftSigner = v; emit formChanged(); }
+    void setDraftEmail(const QString& v) { m_draftEmail = v; emit formChanged(); }
+
+    // ---- new-document form
+    void setTemplateID(const QString& v) { m_template = v; emit formChanged(); }
+    void setNewTitle(const QString& v) { m_newTitle = v; emit formChanged(); }
+    void setNewSigner(const QString& v) { m_newSigner = v; emit formChanged(); }
+    void setNewEmail(const QString& v) { m_newEmail = v; emit formChanged(); }
+    void setClientQuery(const QString& v) { m_clientQuery = v; emit formChanged(); }
+    void setClientID(const QString& v) { m_clientID = v; emit formChanged(); }
+
+    // ---- operations (never throw)
+    // Reloads the hub; the first successful load makes the first selection.
+    void load();
+    // Loads the selection's envelope or older document.
+    QCoro::Task<void> loadDetail(std::optional<QString> id);
+    QCoro::Task<void> searchClients();
+    QCoro::Task<void> create();
+    QCoro::Task<void> save();
+    QCoro::Task<void> send();
+    QCoro::Task<void> sendWithGoogle(QString id);
+    // Copies the signing link; opens it.
+    void copySigningLink();
+    void openSigningLink();
+    // The proposal builder made a document: reload, then select it.
+    void proposalCreated(const QString& id);
+
+    // Tests and the benchmark: shows a hub as a load would.
+    void showHub(PlazaDocumentsHub hub);
+
+signals:
+    // The hub, the list's filters or the list states changed.
+    void listChanged();
+    // The selection, the loaded detail, busy, error or the Google notice changed.
+    void detailChanged();
+    // A field of the edit or new-document form changed (no redraw of the form needed).
+    void formChanged();
+    // The client hits changed.
+    void clientsChanged();
+    // A create succeeded: the new-document sheet closes.
+    void created(const QString& id);
+
+private:
+    void applyHub(PlazaDocumentsHub hub);
+    void loadSettled();
+    void afterLoad(std::function<void()> then);
+    void setBusy(bool on);
+    void setError(const QString& text);
+    // Signed out: the handler; anything else: the error line. Cancellations are dropped.
+    void fail(const std::exception_ptr& error);
+    void setSelected(const std::optional<QString>& id);
+    void applyEnvelope(const PlazaEnvelopeDetail& e, bool fillDrafts);
+
+    PlazaAPI& m_api;
+    std::function<void()> m_signedOut;
+    std::optional<QString> m_initialSelection;
+    bool m_detailOnly;
+    PlazaUrlOpener* m_urlOpener;
+    PlazaClipboard* m_clipboard;
+    std::unique_ptr<PlazaUrlOpener> m_ownOpener;
+    std::unique_ptr<PlazaClipboard> m_ownClipboard;
+
+    PlazaLoad m_load;
+    QList<std::function<void()>> m_afterLoad;
+    std::optional<PlazaDocumentsHub> m_hub;
+    QString m_tab = QStringLiteral("All");
+    QString m_search;
+    std::optional<QString> m_selectedID;
+    std::optional<PlazaEnvelopeDetail> m_envelope;
+    std::optional<PlazaLegacyDocument> m_legacy;
+    bool m_detailLoading = false;
+    quint64 m_detailGeneration = 0;
+    bool m_editing = false;
+    QString m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail;
+    QString m_template, m_newTitle, m_newSigner, m_newEmail, m_clientQuery, m_clientID;
+    QList<PlazaClientSearchHit> m_clients;
+    quint64 m_searchGeneration = 0;
+    bool m_busy = false;
+    QString m_error;
+    bool m_googleBusy = false;
+    std::optional<QString> m_googleNotice;
+    PlazaTone m_googleNoticeTone = PlazaTone::success;
+};

@@ -1,0 +1,374 @@
+#include "documents/documents_home_view.h"
+
+#include "design/banners.h"
+#include "design/buttons.h"
+#include "design/icons.h"
+#include "design/widgets.h"
+#include "documents/documents_board.h"
+#include "documents/documents_desk_view.h"
+#include "documents/documents_parts.h"
+#include "money/money_views.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace plaza::ui;
+
+namespace {
+
+QWidget* inset(QWidget* content, QWidget* parent) {
+    auto* wrap = new QWidget(parent);
+    auto* l = new QVBoxLayout(wrap);
+    l->setContentsMargins(24, 0, 24, 0);
+    l->addWidget(content);
+    return wrap;
+}
+
+}  // namespace
+
+NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocumentKind> kind,
+                                         std::function<void()> signedOut, PlazaDocumentsSheets sheets,
+                                         PlazaUrlOpener* urlOpener, PlazaClipboard* clipboard, const PlazaClock* clock,
+                                         QWidget* parent)
+    : QWidget(parent),
+      m_api(api),
+      m_signedOut(std::move(signedOut)),
+      m_sheets(std::move(sheets)),
+      m_urlOpener(urlOpener),
+      m_clipboard(clipboard),
+      m_model(new PlazaDocumentsHomeModel(api, kind, m_signedOut, clock, this)) {
+    setAutoFillBackground(false);
+    const PlazaDocumentKindTexts texts = m_model->texts();
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(16);
+
+    // Header.
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 24, 24, 0);
+    row->setSpacing(12);
+    row->addWidget(new MoneyHomeTitle(texts.pageName, texts.subtitle, header), 1, Qt::AlignTop);
+    auto* search = new PlazaDocumentsSearchField(QStringLiteral("Search documents"), PlazaTokens::card, true, header);
+    search->setFixedWidth(220);
+    m_search = search->field();
+    row->addWidget(search, 0, Qt::AlignTop);
+    m_refresh = new QToolButton(header);
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFixedHeight(30);
+    m_refresh->setIcon(PlazaIcons::icon(QStringLiteral("arrow.clockwise"), PlazaTokens::foreground));
+    m_refresh->setToolTip(QStringLiteral("Refresh documents"));
+    m_refresh->setAccessibleName(QStringLiteral("Refresh documents"));
+    m_refresh->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(m_refresh, 0, Qt::AlignTop);
+    m_new = new PlazaButton(kind ? texts.buttonLabel : QStringLiteral("New"), QStringLiteral("plus"),
+                            PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, header);
+    m_new->setAccessibleName(kind ? texts.buttonLabel : QStringLiteral("New"));
+    if (!kind) {
+        m_newMenu = new QMenu(m_new);
+        m_new->setMenu(m_newMenu);
+    }
+    row->addWidget(m_new, 0, Qt::AlignTop);
+    page->addWidget(header);
+
+    // Banners.
+    m_error = plazaFittedBanner(new PlazaBanner(PlazaTone::destructive, {}, {}, {}, [this] { m_model->load(); }));
+    m_errorWrap = inset(m_error, this);
+    page->addWidget(m_errorWrap);
+    m_notice = plazaFittedBanner(new PlazaBanner(PlazaTone::success, {}, {}));
+    m_noticeWrap = inset(m_notice, this);
+    page->addWidget(m_noticeWrap);
+
+    // Board, or its failure or loading state.
+    m_stack = new QStackedWidget(this);
+    m_board = new NativeDocumentsBoard(m_stack);
+    m_failed = new PlazaEmptyState(QStringLiteral("Documents could not load"), QStringLiteral("wifi.exclamationmark"),
+                                   QStringLiteral("Check your connection, then retry."), QStringLiteral("Retry"),
+                                   [this] { m_model->load(); }, m_stack);
+    m_loading = new PlazaLoadingState(QStringLiteral("Loading documents…"), m_stack);
+    m_stack->addWidget(m_board);
+    m_stack->addWidget(m_failed);
+    m_stack->addWidget(m_loading);
+    page->addWidget(m_stack, 1);
+
+    connect(m_search, &QLineEdit::textChanged, m_model, &PlazaDocumentsHomeModel::setSearch);
+    connect(m_refresh, &QToolButton::clicked, m_model, &PlazaDocumentsHomeModel::load);
+    if (kind) {
+        const PlazaDocumentKind k = *kind;
+        connect(m_new, &QPushButton::clicked, m_model, [this, k] { m_model->startNew(k); });
+    }
+    connect(m_board, &NativeDocumentsBoard::openRequested, m_model, &PlazaDocumentsHomeModel::openDesk);
+    connect(m_model, &PlazaDocumentsHomeModel::changed, this, &NativeDocumentsHome::refresh);
+    connect(m_model, &PlazaDocumentsHomeModel::columnsChanged, this, &NativeDocumentsHome::refreshBoard);
+    connect(m_model, &PlazaDocumentsHomeModel::draftOpened, this, &NativeDocumentsHome::openDraftSheet);
+    connect(m_model, &PlazaDocumentsHomeModel::draftClosed, this, [this] {
+        if (m_draftSheet) m_draftSheet->close();
+    });
+    connect(m_model, &PlazaDocumentsHomeModel::deskRequested, this, &NativeDocumentsHome::openDesk);
+    connect(m_model, &PlazaDocumentsHomeModel::worksheetRequested, this, &NativeDocumentsHome::openWorksheet);
+    connect(m_model, &PlazaDocumentsHomeModel::invoiceRequested, this, &NativeDocumentsHome::openInvoice);
+    onThemeChange(this, [this] {
+        m_refresh->setIcon(PlazaIcons::icon(QStringLiteral("arrow.clockwise"), PlazaTokens::foreground));
+        update();
+    });
+    refresh();
+    refreshBoard();
+}
+
+NativeDocumentsHome::~NativeDocumentsHome() = default;
+
+void NativeDocumentsHome::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    m_model->load();
+}
+
+void NativeDocumentsHome::refresh() {
+    m_refresh->setEnabled(!m_model->isLoading());
+    m_error->setMessage(m_model->error());
+    m_errorWrap->setVisible(!m_model->error().isEmpty());
+    m_notice->setMessage(m_model->notice());
+    m_noticeWrap->setVisible(!m_model->notice().isEmpty());
+    switch (m_model->boardState()) {
+    case PlazaDocumentsHomeModel::BoardState::board: m_stack->setCurrentWidget(m_board); break;
+    case PlazaDocumentsHomeModel::BoardState::failed: m_stack->setCurrentWidget(m_failed); break;
+    case PlazaDocumentsHomeModel::BoardState::loading: m_stack->setCurrentWidget(m_loading); break;
+    }
+    refreshNewControl();
+}
+
+void NativeDocumentsHome::refreshNewControl() {
+    if (const std::optional<PlazaDocumentKind> kind = m_model->kind()) {
+        const std::optional<QString> why = m_model->unavailable(*kind);
+        m_new->setEnabled(!why);
+        m_new->setToolTip((why ? *why : m_model->texts().subtitle).toHtmlEscaped());
+        return;
+    }
+    m_newMenu->clear();
+    for (PlazaDocumentKind k : m_model->menuKinds()) {
+        // The invoice entry needs the invoice sheet.
+        if (k == PlazaDocumentKind::invoice && !m_sheets.invoice) continue;
+        QString label = PlazaDocumentRules::kindTexts(k).label;
+        QAction* action = m_newMenu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setEnabled(!m_model->unavailable(k));
+        connect(action, &QAction::triggered, m_model, [this, k] { m_model->startNew(k); });
+    }
+}
+
+void NativeDocumentsHome::refreshBoard() {
+    QList<QPair<PlazaDocumentStage, QList<qsizetype>>> columns;
+    for (const PlazaDocumentsHomeModel::Column& c : m_model->columns()) columns.push_back({c.stage, c.rows});
+    m_board->setColumns(m_model->items(), columns, m_model->boardIsEmpty() ? m_model->emptyText() : QString(),
+                        m_model->today());
+}
+
+void NativeDocumentsHome::openDraftSheet() {
+    if (m_draftSheet) m_draftSheet->close();
+    auto* sheet = new NativeDocumentDraftSheet(*m_model, this);
+    m_draftSheet = sheet;
+    sheet->open();
+}
+
+void NativeDocumentsHome::openDesk(const QString& id) {
+    if (m_deskSheet) return;
+    PlazaDocumentsDeskSheets deskSheets;
+    deskSheets.proposal = m_sheets.worksheet;
+    auto* desk = new NativeDocumentsView(m_api, m_signedOut, id, true, m_urlOpener, m_clipboard, deskSheets);
+    QPointer<NativeDocumentsHome> self(this);
+    auto* sheet = new MoneyHomeSheet(QString(), desk, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_deskSheet = sheet;
+    connect(sheet, &MoneyHomeSheet::closed, this, [self] {
+        if (self) self->m_model->deskClosed();
+    });
+    sheet->open();
+}
+
+void NativeDocumentsHome::openWorksheet() {
+    if (!m_sheets.worksheet || m_worksheetSheet) return;
+    QPointer<NativeDocumentsHome> self(this);
+    QDialog* sheet = m_sheets.worksheet(
+        this, m_api, m_signedOut,
+        [self](const QString& id) {
+            if (!self) return;
+            if (self->m_worksheetSheet) self->m_worksheetSheet->close();
+            self->m_model->worksheetCreated(id);
+        },
+        [self] {
+            if (self && self->m_worksheetSheet) self->m_worksheetSheet->close();
+        });
+    if (!sheet) return;
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_worksheetSheet = sheet;
+    sheet->open();
+}
+
+void NativeDocumentsHome::openInvoice() {
+    if (!m_sheets.invoice || m_invoiceSheet) return;
+    QPointer<NativeDocumentsHome> self(this);
+    QDialog* sheet = m_sheets.invoice(
+        this, m_api, m_signedOut,
+        [self](const QString&) {
+            if (!self) return;
+            if (self->m_invoiceSheet) self->m_invoiceSheet->close();
+            self->m_model->invoiceCreated();
+        },
+        [self] {
+            if (self && self->m_invoiceSheet) self->m_invoiceSheet->close();
+        });
+    if (!sheet) return;
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_invoiceSheet = sheet;
+    sheet->open();
+}
+
+// ---- draft sheet
+
+namespace {
+QLineEdit* textField(const QString& placeholder, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setFont(PlazaTokens::Typeface::body());
+    field->setMinimumHeight(30);
+    return field;
+}
+}  // namespace
+
+NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& model, QWidget* parent)
+    : QDialog(parent), m_model(model) {
+    const PlazaDocumentsHomeModel::Draft draft = *model.draft();
+    const QString label = PlazaDocumentRules::kindTexts(draft.kind).label;
+    setWindowTitle(QStringLiteral("New ") + label.toLower());
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(500);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    auto* heading = new PlazaLabel(QStringLiteral("New ") + label.toLower(), PlazaTokens::Typeface::system(22, QFont::Bold),
+                                   PlazaTokens::foreground, this);
+    heading->setHeading(true);
+    column->addWidget(heading);
+    auto* description = new PlazaLabel(draft.templ.description, PlazaTokens::Typeface::system(13),
+                                       PlazaTokens::mutedForeground, this);
+    description->setWordWrap(true);
+    column->addWidget(description);
+
+    m_title = textField(QStringLiteral("Title"), this);
+    column->addWidget(m_title);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    m_clientQuery = textField(QStringLiteral("Find a client (optional)"), this);
+    m_searchButton = new PlazaButton(QStringLiteral("Search"),
+                                     PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, this);
+    searchRow->addWidget(m_clientQuery, 1);
+    searchRow->addWidget(m_searchButton);
+    column->addLayout(searchRow);
+
+    m_clientRow = new QWidget(this);
+    auto* clientRow = new QHBoxLayout(m_clientRow);
+    clientRow->setContentsMargins(0, 0, 0, 0);
+    auto* clientLabel = new PlazaLabel(QStringLiteral("Client"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, m_clientRow);
+    m_client = new QComboBox(m_clientRow);
+    m_client->setAccessibleName(QStringLiteral("Client"));
+    clientLabel->setBuddy(m_client);
+    clientRow->addWidget(clientLabel, 0, Qt::AlignVCenter);
+    clientRow->addWidget(m_client, 1);
+    column->addWidget(m_clientRow);
+
+    m_signer = textField(QStringLiteral("Signer name"), this);
+    m_email = textField(QStringLiteral("Signer email"), this);
+    column->addWidget(m_signer);
+    column->addWidget(m_email);
+
+    m_errorRow = new QWidget(this);
+    auto* errorRow = new QHBoxLayout(m_errorRow);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(6);
+    errorRow->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, m_errorRow),
+                        0, Qt::AlignTop);
+    m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAccessibleName(QStringLiteral("Error"));
+    errorRow->addWidget(m_errorText, 1);
+    column->addWidget(m_errorRow);
+
+    auto* buttons = new QHBoxLayout;
+    m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
+    buttons->addWidget(m_progress);
+    buttons->addStretch(1);
+    auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
+                                   PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, this);
+    m_create = new PlazaButton(QStringLiteral("Create draft"),
+                               PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, this);
+    cancel->setAutoDefault(false);
+    m_create->setAutoDefault(false);
+    m_searchButton->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_create);
+    column->addLayout(buttons);
+
+    m_title->setText(model.title());
+    m_clientQuery->setText(model.clientQuery());
+    m_signer->setText(model.signer());
+    m_email->setText(model.email());
+    connect(m_title, &QLineEdit::textEdited, &m_model, &PlazaDocumentsHomeModel::setTitle);
+    connect(m_clientQuery, &QLineEdit::textEdited, &m_model, &PlazaDocumentsHomeModel::setClientQuery);
+    connect(m_signer, &QLineEdit::textEdited, &m_model, &PlazaDocumentsHomeModel::setSigner);
+    connect(m_email, &QLineEdit::textEdited, &m_model, &PlazaDocumentsHomeModel::setEmail);
+    PlazaDocumentsHomeModel* m = &m_model;
+    auto search = [m] { m->searchClients(); };
+    connect(m_clientQuery, &QLineEdit::returnPressed, this, search);
+    connect(m_searchButton, &QPushButton::clicked, this, search);
+    connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
+    connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
+    connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);
+    // The fields' look follows the appearance (the sheet's style sheet holds the current colours).
+    onThemeChange(this, [this] {
+        setStyleSheet(fieldStyleSheet());
+        update();
+    });
+    refreshClients();
+    refresh();
+}
+
+void NativeDocumentDraftSheet::reject() {
+    m_model.closeDraft();
+    QDialog::reject();
+}
+
+void NativeDocumentDraftSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), PlazaTokens::popover.current());
+}
+
+void NativeDocumentDraftSheet::refresh() {
+    m_create->setEnabled(m_model.canCreate());
+    m_progress->setVisible(m_model.isBusy());
+    m_errorText->setText(m_model.formError());
+    m_errorRow->setVisible(!m_model.formError().isEmpty());
+    const int i = m_client->findData(m_model.clientID());
+    if (i >= 0 && i != m_client->currentIndex()) m_client->setCurrentIndex(i);
+    adjustSize();
+}
+
+void NativeDocumentDraftSheet::refreshClients() {
+    m_client->clear();
+    m_client->addItem(QStringLiteral("No client"), QString());
+    for (const PlazaClientSearchHit& hit : m_model.clients()) m_client->addItem(hit.name, hit.id);
+    m_client->setCurrentIndex(std::max(0, m_client->findData(m_model.clientID())));
+    m_clientRow->setVisible(!m_model.clients().isEmpty());
+    adjustSize();
+}

@@ -1,0 +1,145 @@
+// The documents pages in the client as main.cpp assembles it, over the sandbox: Documents ›
+// Cancellations from the sidebar, "New cancellation", the draft sheet filled by keyboard and
+// "Create draft", then the desk on the new draft, with the exact bodies sent.
+#include "shipped_client.h"
+
+#include "app/sidebar.h"
+#include "design/buttons.h"
+#include "documents/documents_board.h"
+#include "documents/documents_desk_view.h"
+#include "documents/documents_home_view.h"
+#include "money/money_views.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAbstractButton* visibleButton(QWidget* root, const QString& text) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && (b->text() == text || b->accessibleName() == text)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+
+    // Documents in the sidebar, then its Cancellations page.
+    NativeSidebarRow* documents = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (NativeSidebarRow* row : c.window()->findChildren<NativeSidebarRow*>())
+            if (row->isVisible() && row->content().title == QLatin1String("Documents")) documents = row;
+        return documents != nullptr;
+    }));
+    documents->click();
+    QAbstractButton* cancellations = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (cancellations = visibleButton(c.window(), "Cancellations")); }));
+    cancellations->click();
+
+    NativeDocumentsHome* home = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        home = c.shown<NativeDocumentsHome>();
+        return home && home->model().kind() == PlazaDocumentKind::cancellation && home->model().hub() &&
+               home->newButton()->isEnabled();
+    }));
+    EXPECT_EQ(home->newButton()->text(), "New cancellation");
+    // The board: four columns, named with their counts.
+    ASSERT_EQ(home->board()->columns().size(), 4);
+    EXPECT_EQ(home->board()->columns()[0]->accessibleName(), "Draft, 2 documents");
+
+    c.server.clearRequests();
+    home->newButton()->setFocus();
+    QTest::keyClick(home->newButton(), Qt::Key_Space);
+    auto* sheet = qobject_cast<NativeDocumentDraftSheet*>(home->draftSheet());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return sheet->isVisible(); }));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->titleField()->text(), "Cancellation form");
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    QTest::keyClicks(sheet->signerField(), "Ann Lee");
+    QTest::keyClicks(sheet->emailField(), "ann@keystone.example");
+    ASSERT_TRUE(sheet->createButton()->isEnabled());
+    sheet->createButton()->click();
+
+    // The sheet closes, the notice names the draft, and the desk opens on it.
+    MoneyHomeSheet* deskSheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        deskSheet = qobject_cast<MoneyHomeSheet*>(home->deskSheet());
+        return deskSheet && deskSheet->isVisible();
+    }));
+    EXPECT_FALSE(home->draftSheet());
+    EXPECT_EQ(home->model().notice(), "Draft “Cancellation form” created. Review it, then send it with Google eSignature.");
+    auto* desk = qobject_cast<NativeDocumentsView*>(deskSheet->content());
+    ASSERT_TRUE(desk);
+    EXPECT_FALSE(desk->listPane());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model().envelope().has_value(); }));
+    const QString id = desk->model().envelope()->id;
+    EXPECT_EQ(desk->model().selectedID(), id);
+    EXPECT_EQ(desk->model().envelope()->status, "Draft");
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return visibleButton(desk, "Create signing link") != nullptr; }));
+    EXPECT_TRUE(visibleButton(desk, "Edit draft"));
+
+    QList<PlazaHttpRequest> posts;
+    for (const PlazaHttpRequest& r : c.server.requests())
+        if (r.method == "POST") posts << r;
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].path, "/api/esign");
+    EXPECT_EQ(QJsonDocument::fromJson(posts[0].body).object(),
+              QJsonObject({{"template", "cancellation"}, {"title", "Cancellation form"}, {"signer_name", "Ann Lee"},
+                           {"signer_email", "ann@keystone.example"}, {"fields", QJsonObject{}}}));
+    bool askedForIt = false;
+    for (const PlazaHttpRequest& r : c.server.requests())
+        askedForIt |= r.method == "GET" && r.path == QByteArray("/api/esign/") + QUrl::toPercentEncoding(id);
+    EXPECT_TRUE(askedForIt);
+
+    // Escape is "Done": the desk closes and the board reloads with the new draft on it.
+    QTest::keyClick(deskSheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !home->deskSheet(); }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        return !home->model().isLoading() && home->board()->columns()[0]->accessibleName() == "Draft, 3 documents";
+    }));
+}
+
+TEST(ApplicationDocuments, TheOwnersInvoiceEntryOpensTheInvoiceSheet) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    NativeSidebarRow* documents = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (NativeSidebarRow* row : c.window()->findChildren<NativeSidebarRow*>())
+            if (row->isVisible() && row->content().title == QLatin1String("Documents")) documents = row;
+        return documents != nullptr;
+    }));
+    documents->click();
+    QAbstractButton* agreements = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (agreements = visibleButton(c.window(), "Agreements")); }));
+    agreements->click();
+    NativeDocumentsHome* home = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        home = c.shown<NativeDocumentsHome>();
+        return home && !home->model().kind() && home->model().hub();
+    }));
+    ASSERT_TRUE(home->newMenu());
+    QAction* invoice = nullptr;
+    for (QAction* a : home->newMenu()->actions())
+        if (a->text() == "Invoice") invoice = a;
+    ASSERT_TRUE(invoice);
+    invoice->trigger();
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = home->invoiceSheet()) && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    // Escape cancels: the sheet goes, nothing was created.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !home->invoiceSheet() || !home->invoiceSheet()->isVisible(); }));
+    EXPECT_TRUE(home->model().notice().isEmpty());
+}

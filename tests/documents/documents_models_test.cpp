@@ -1,0 +1,453 @@
+// The documents home and desk models against the loopback service: the board's placement and
+// filters, new documents and their exact bodies, the desk's first selection, stale details,
+// send and save replies, the signing link and both Google hand-off outcomes.
+#include "documents/documents_desk_model.h"
+#include "documents/documents_home_model.h"
+
+#include "api/client_records.h"
+#include "platform/fake_seams.h"
+#include "platform/fakes.h"
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ids(const QList<PlazaDocumentSummary>& list) {
+    QStringList out;
+    for (const auto& s : list) out << s.id;
+    return out;
+}
+
+QList<PlazaHttpRequest> requestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path) {
+    QList<PlazaHttpRequest> out;
+    for (const auto& r : server.requests())
+        if (r.method == method && r.path == path) out.append(r);
+    return out;
+}
+
+QJsonObject bodyOf(const PlazaHttpRequest& r) { return QJsonDocument::fromJson(r.body).object(); }
+
+// Against the sandbox, signed in as the owner (or another user).
+class DocumentsSandbox : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    FakeUrlOpener opener;
+    FakeClipboard clipboard;
+    int signedOut = 0;
+
+    void SetUp() override { client.signInSandbox("u-1"); }
+
+    std::unique_ptr<PlazaDocumentsHomeModel> home(std::optional<PlazaDocumentKind> kind) {
+        auto m = std::make_unique<PlazaDocumentsHomeModel>(client.api, kind, [this] { ++signedOut; });
+        m->load();
+        EXPECT_TRUE(waitUntil([&] { return m->hub() && !m->isLoading(); }));
+        return m;
+    }
+    std::unique_ptr<PlazaDocumentsDeskModel> desk(std::optional<QString> initial, bool detailOnly = true) {
+        auto m = std::make_unique<PlazaDocumentsDeskModel>(client.api, [this] { ++signedOut; }, initial, detailOnly,
+                                                           &opener, &clipboard);
+        m->load();
+        EXPECT_TRUE(waitUntil([&] { return m->hub() && !m->isLoading(); }));
+        return m;
+    }
+    static bool detailShown(const PlazaDocumentsDeskModel& m) { return m.envelope() || m.legacy(); }
+};
+
+}  // namespace
+
+// ---- the home
+
+TEST_F(DocumentsSandbox, BoardPlacesEachKindByStatusAndSearch) {
+    auto m = home(PlazaDocumentKind::cancellation);
+    ASSERT_EQ(m->columns().size(), 4);
+    // Drafts and declined in draft (newest first), completed in signed; the test document is out.
+    EXPECT_EQ(ids(m->cards(0)), QStringList({"cx&1", "cx3"}));
+    EXPECT_TRUE(m->cards(1).isEmpty());
+    EXPECT_EQ(ids(m->cards(3)), QStringList({"cx2"}));
+    m->setSearch("  KEYSTONE ");
+    EXPECT_EQ(ids(m->cards(0)), QStringList({"cx&1"}));
+    EXPECT_TRUE(m->cards(3).isEmpty());
+    m->setSearch("nothing like it");
+    EXPECT_TRUE(m->boardIsEmpty());
+    EXPECT_EQ(m->emptyText(), "No documents match “nothing like it”.");
+
+    // All kinds: "Void" and "signed" are on no column; a work order with "Service change" shows.
+    auto all = home(std::nullopt);
+    QStringList everything;
+    for (qsizetype i = 0; i < all->columns().size(); ++i) everything << ids(all->cards(i));
+    EXPECT_FALSE(everything.contains("e13"));
+    EXPECT_FALSE(everything.contains("e14"));
+    EXPECT_TRUE(everything.contains("wo 2"));
+    EXPECT_TRUE(everything.contains("t3"));  // "Testing plan" is no test
+    EXPECT_FALSE(everything.contains("t1"));
+}
+
+TEST_F(DocumentsSandbox, NewDocumentControlFollowsTemplatesAndAccess) {
+    auto m = std::make_unique<PlazaDocumentsHomeModel>(client.api, PlazaDocumentKind::workOrderChange, [] {});
+    EXPECT_EQ(m->unavailable(PlazaDocumentKind::workOrderChange), QString("Loading templates…"));
+    EXPECT_FALSE(m->unavailable(PlazaDocumentKind::worksheet));
+    m->load();
+    ASSERT_TRUE(waitUntil([&] { return m->hub().has_value(); }));
+    EXPECT_FALSE(m->unavailable(PlazaDocumentKind::workOrderChange));
+    PlazaDocumentsHub bare = *m->hub();
+    bare.templates.clear();
+    m->showHub(bare);
+    EXPECT_EQ(m->unavailable(PlazaDocumentKind::cancellation), QString("Template not set up yet"));
+
+    EXPECT_EQ(m->menuKinds().size(), 4);  // the owner with Books
+    client.signInSandbox("u-2");
+    EXPECT_EQ(m->menuKinds(), QList<PlazaDocumentKind>({PlazaDocumentKind::worksheet, PlazaDocumentKind::workOrderChange,
+                                                         PlazaDocumentKind::cancellation}));
+}
+
+TEST_F(DocumentsSandbox, DraftSheetCreatesAndOpensTheDesk) {
+    auto m = home(PlazaDocumentKind::cancellation);
+    QStringList desks;
+    QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+    m->setTitle("stale");
+    m->startNew(PlazaDocumentKind::cancellation);
+    ASSERT_TRUE(m->draft());
+    EXPECT_EQ(m->draft()->templ.id, "cancellation");
+    EXPECT_EQ(m->title(), "Cancellation form");
+    EXPECT_FALSE(m->canCreate());
+    m->setSigner(" \t");
+    m->setEmail("a@b.example");
+    EXPECT_FALSE(m->canCreate());  // spaces and tabs only
+    m->setSigner(" Ann ");
+    EXPECT_TRUE(m->canCreate());
+
+    // A client chosen, then a search whose hits leave it out: no longer chosen, not sent.
+    m->setClientQuery("Bluebonnet");
+    runTask(m->searchClients());
+    ASSERT_EQ(m->clients().size(), 1);
+    m->setClientID(m->clients().first().id);
+    m->setClientQuery("zzzz");
+    runTask(m->searchClients());
+    EXPECT_TRUE(m->clients().isEmpty());
+    EXPECT_EQ(m->clientID(), "");
+    m->setClientQuery("Bluebonnet");
+    runTask(m->searchClients());
+    m->setClientID(m->clients().first().id);
+
+    server.clearRequests();
+    runTask(m->create());
+    ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); }));
+    const auto posts = requestsTo(server, "POST", "/api/esign");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(bodyOf(posts[0]), QJsonObject({{"template", "cancellation"}, {"title", "Cancellation form"},
+                                             {"signer_name", " Ann "}, {"signer_email", "a@b.example"},
+                                             {"fields", QJsonObject{}}, {"client_id", "c-1003"}}));
+    EXPECT_FALSE(m->draft());
+    EXPECT_EQ(m->notice(), "Draft “Cancellation form” created. Review it, then send it with Google eSignature.");
+    EXPECT_FALSE(m->isBusy());
+    // The board reloaded before the desk opened, and lists the new draft.
+    EXPECT_EQ(m->deskSelection(), desks.first());
+    EXPECT_TRUE(ids(m->cards(0)).contains(desks.first()));
+
+    // Reopening starts from a clean form; a refused create keeps the sheet with its message.
+    m->startNew(PlazaDocumentKind::cancellation);
+    EXPECT_EQ(m->clientID(), "");
+    EXPECT_TRUE(m->notice().isEmpty());
+    m->setTitle("   ");
+    m->setSigner("Ann");
+    m->setEmail("a@b.example");
+    runTask(m->create());
+    EXPECT_TRUE(m->draft());
+    EXPECT_EQ(m->formError(), "Give the document a title.");
+    EXPECT_TRUE(m->canCreate());
+}
+
+TEST_F(DocumentsSandbox, LostCreateReplyIsReportedAndMayBeRetried) {
+    auto m = home(PlazaDocumentKind::workOrderChange);
+    m->startNew(PlazaDocumentKind::workOrderChange);
+    m->setSigner("Ann");
+    m->setEmail("a@b.example");
+    const qsizetype before = m->items().size();
+    server.loseReplies("POST", "/api/esign", PlazaLostReply::badGateway, 1);
+    runTask(m->create());
+    EXPECT_FALSE(m->formError().isEmpty());
+    EXPECT_TRUE(m->draft());
+    EXPECT_FALSE(m->isBusy());
+    // The service did write it: a reload shows it (no lock: a retry would write a second).
+    m->load();
+    ASSERT_TRUE(waitUntil([&] { return !m->isLoading(); }));
+    EXPECT_EQ(m->items().size(), before + 1);
+    EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+}
+
+TEST_F(DocumentsSandbox, WorksheetAndInvoiceCallbacks) {
+    auto m = home(std::nullopt);
+    QStringList desks;
+    QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+    m->worksheetCreated("w1");
+    EXPECT_EQ(m->notice(), "Worksheet created. Review it, then send it with Google eSignature.");
+    EXPECT_EQ(desks, QStringList({"w1"}));
+    m->invoiceCreated();
+    EXPECT_EQ(m->notice(), "Invoice created. It's also in Bookkeeping › Invoices.");
+    EXPECT_EQ(desks.size(), 1);
+    m->deskClosed();
+    EXPECT_FALSE(m->deskSelection());
+    EXPECT_TRUE(m->isLoading());
+}
+
+// ---- the desk
+
+TEST_F(DocumentsSandbox, ABuiltWorksheetIsListedAndOpens) {
+    const PlazaProposalBuilt built = runTask(buildProposal(
+        client.api, QJsonObject{{"client_id", "c-1002"},
+                                {"recipient", QJsonObject{{"name", "Ann"}, {"company", "Cedar"}, {"email", "a@b.example"}}},
+                                {"services", QJsonArray{"seo"}}}));
+    auto m = desk(std::nullopt, false);
+    m->proposalCreated(built.id);
+    ASSERT_TRUE(waitUntil([&] { return m->selectedID() == built.id && m->envelope().has_value(); }));
+    EXPECT_EQ(m->envelope()->title, "Worksheet — Cedar Roofing Co.");
+    EXPECT_EQ(m->selectedSummary()->status, "Draft");
+    auto worksheets = home(PlazaDocumentKind::worksheet);
+    EXPECT_TRUE(ids(worksheets->cards(0)).contains(built.id));
+}
+
+TEST_F(DocumentsSandbox, FirstSelection) {
+    // Nothing asked for: the first listed document that is not a test.
+    auto first = desk(std::nullopt);
+    EXPECT_EQ(first->selectedID(), QString("e1"));
+    // Asked for a test document: it is selected all the same.
+    EXPECT_EQ(desk(QString("t1"))->selectedID(), QString("t1"));
+    // Asked for one the hub does not list: kept, nothing loaded, and the pane says so.
+    server.clearRequests();
+    auto missing = desk(QString("gone"));
+    EXPECT_EQ(missing->selectedID(), QString("gone"));
+    EXPECT_EQ(missing->detail(), PlazaDocumentsDeskModel::Detail::notListed);
+    EXPECT_TRUE(requestsTo(server, "GET", "/api/esign/gone").isEmpty());
+}
+
+TEST_F(DocumentsSandbox, DetailOfEnvelopesAndOlderDocuments) {
+    auto m = desk(QString("wo/1"));
+    ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+    EXPECT_EQ(m->envelope()->id, "wo/1");
+    EXPECT_EQ(m->draftTitle(), m->envelope()->title);
+    EXPECT_FALSE(requestsTo(server, "GET", "/api/esign/wo%2F1").isEmpty());
+
+    m->select(QString("d4"));  // an older document of a client: its own text, not the first of the list
+    ASSERT_TRUE(waitUntil([&] { return m->selectedLegacy().has_value(); }));
+    EXPECT_EQ(m->detail(), PlazaDocumentsDeskModel::Detail::legacy);
+    m->select(QString("d15"));  // no client: nothing requested, the heading shows
+    EXPECT_EQ(m->detail(), PlazaDocumentsDeskModel::Detail::heading);
+}
+
+TEST_F(DocumentsSandbox, SigningLinkAndSend) {
+    auto m = desk(QString("e1"));
+    ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+    ASSERT_TRUE(m->signingLink());
+    EXPECT_EQ(*m->signingLink(), QUrl(server.baseUrl()).resolved(QUrl("/sign/e1")));
+    m->copySigningLink();
+    EXPECT_EQ(clipboard.text(), m->signingLink()->toString(QUrl::FullyEncoded));
+    m->openSigningLink();
+    ASSERT_EQ(opener.opened.size(), 1);
+
+    // A draft whose id holds " " and "&": sent, then reloaded with its new status.
+    m->select(QString("cx&1"));
+    ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->id == "cx&1"; }));
+    runTask(m->send());
+    ASSERT_TRUE(waitUntil([&] { return !m->isBusy(); }));
+    EXPECT_EQ(m->envelope()->status, "Sent");
+    EXPECT_EQ(requestsTo(server, "POST", "/api/esign/cx%261/send").size(), 1);
+    EXPECT_EQ(m->selectedSummary()->status, "Sent");
+    EXPECT_EQ(m->signingLink()->path(), "/sign/cx&1");
+}
+
+TEST_F(DocumentsSandbox, SaveSendsFourKeysAndUpdatesTheHub) {
+    auto m = desk(QString("wo3"));
+    ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+    m->setEditing(true);
+    m->setDraftTitle(" New title ");
+    m->setDraftSigner("");
+    EXPECT_TRUE(m->canSave());
+    m->setDraftBody("");
+    EXPECT_FALSE(m->canSave());
+    m->setDraftBody("Text");
+    runTask(m->save());
+    ASSERT_TRUE(waitUntil([&] { return !m->isBusy(); }));
+    const auto patches = requestsTo(server, "PATCH", "/api/esign/wo3");
+    ASSERT_EQ(patches.size(), 1);
+    EXPECT_EQ(bodyOf(patches[0]), QJsonObject({{"title", " New title "}, {"body", "Text"}, {"signer_name", ""},
+                                               {"signer_email", m->draftEmail()}}));
+    EXPECT_FALSE(m->isEditing());
+    EXPECT_EQ(m->envelope()->title, " New title ");
+    EXPECT_EQ(m->selectedSummary()->title, " New title ");
+}
+
+TEST_F(DocumentsSandbox, GoogleHandOffBothOutcomesAndFailure) {
+    auto m = desk(QString("e1"));
+    ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+    runTask(m->sendWithGoogle("e1"));  // odd ids come back ready
+    EXPECT_EQ(clipboard.text(), "owner@northwind-dental.example");
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0].host(), "docs.google.com");
+    EXPECT_EQ(m->googleNoticeTone(), PlazaTone::success);
+    EXPECT_TRUE(m->googleNotice()->endsWith("owner@northwind-dental.example is copied."));
+    EXPECT_FALSE(m->isBusy());
+
+    m->select(QString("e2"));
+    EXPECT_FALSE(m->googleNotice());  // a new selection drops the notice
+    ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+    const int writes = clipboard.writes;
+    runTask(m->sendWithGoogle("e2"));  // even ids need Google first
+    EXPECT_EQ(clipboard.writes, writes);
+    ASSERT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(opener.opened[1].path(), "/api/native/google/start");
+    EXPECT_EQ(m->googleNoticeTone(), PlazaTone::info);
+    EXPECT_EQ(m->googleNotice(), QString("Connect Google Docs once, then press Send again."));
+
+    runTask(m->sendWithGoogle("nope"));
+    EXPECT_FALSE(m->googleNotice());
+    EXPECT_EQ(m->error(), "This document was not found.");
+    EXPECT_EQ(opener.opened.size(), 2);
+}
+
+TEST_F(DocumentsSandbox, DeskCreateResetsTheFormAndSelectsTheDraft) {
+    auto m = desk(std::nullopt, false);
+    QStringList builders;
+    for (const auto& t : m->offeredTemplates()) builders << t.id;
+    EXPECT_FALSE(builders.contains("proposal"));  // builder templates are not offered
+    EXPECT_FALSE(m->canCreate());
+    m->setTemplateID("work-order");
+    m->setNewSigner(" ");
+    m->setNewEmail("a@b.example");
+    EXPECT_TRUE(m->canCreate());  // no trimming here
+    m->setNewTitle("Extra pages");
+    QStringList created;
+    QObject::connect(m.get(), &PlazaDocumentsDeskModel::created, [&](const QString& id) { created << id; });
+    runTask(m->create());
+    ASSERT_EQ(created.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return m->selectedID() == created.first() && m->envelope().has_value(); }));
+    EXPECT_EQ(m->envelope()->title, "Extra pages");
+    EXPECT_EQ(m->templateID(), "");
+    EXPECT_EQ(m->newTitle(), "");
+    EXPECT_FALSE(m->canCreate());
+
+    // A template that leaves the hub is forgotten.
+    m->setTemplateID("quote");
+    PlazaDocumentsHub hub = *m->hub();
+    hub.templates.removeIf([](const PlazaDocumentTemplate& t) { return t.id == "quote"; });
+    m->showHub(hub);
+    EXPECT_EQ(m->templateID(), "");
+}
+
+// ---- timing: a service of its own, with slow replies
+
+namespace {
+
+QJsonObject summary(const QString& id) {
+    return QJsonObject{{"source", "esign"}, {"id", id}, {"title", "Doc " + id}, {"kind", "Retainer"}, {"template", "retainer"},
+                       {"client_name", "C"}, {"signer_name", "S"}, {"signer_email", "s@x.example"}, {"status", "Draft"},
+                       {"updated_at", "2026-12-01T10:00:00Z"}, {"needs_reminder", false}};
+}
+QJsonObject envelopeJson(const QString& id, const QString& title) {
+    return QJsonObject{{"id", id}, {"source", "esign"}, {"title", title}, {"kind", "Retainer"}, {"status", "Draft"},
+                       {"body", "Body " + id}, {"client_name", "C"}, {"signer_name", "S " + id},
+                       {"signer_email", id + "@x.example"}, {"expires_days", 14}};
+}
+
+class DocumentsTiming : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    int hubCalls = 0;
+    QHash<QString, int> delays;  // per envelope id and action
+
+    void SetUp() override {
+        client.signIn();
+        server.route("GET", "/api/esign/hub", [this](const PlazaHttpRequest&) {
+            ++hubCalls;
+            // The first hub is slow and old; later ones are quick and list one more document.
+            QJsonArray items{summary("A"), summary("B")};
+            if (hubCalls > 1) items.append(summary("C"));
+            PlazaHttpResponse r = PlazaHttpResponse::json(QJsonObject{{"items", items}, {"followups", QJsonArray{}},
+                                                                      {"templates", QJsonArray{}}});
+            r.delayMs = hubCalls == 1 ? 400 : 0;
+            return r;
+        });
+        server.route("GET", "/api/esign/:id", [this](const PlazaHttpRequest& r) {
+            const QString id = r.params.at(0);
+            PlazaHttpResponse out = PlazaHttpResponse::json(envelopeJson(id, "Loaded " + id));
+            out.delayMs = delays.value("get " + id);
+            return out;
+        });
+        server.route("PATCH", "/api/esign/:id", [this](const PlazaHttpRequest& r) {
+            const QString id = r.params.at(0);
+            PlazaHttpResponse out = PlazaHttpResponse::json(envelopeJson(id, "Saved " + id));
+            out.delayMs = delays.value("patch " + id);
+            return out;
+        });
+        server.route("POST", "/api/esign/:id/send", [this](const PlazaHttpRequest& r) {
+            const QString id = r.params.at(0);
+            PlazaHttpResponse out = PlazaHttpResponse::json(envelopeJson(id, "Sent " + id));
+            out.delayMs = delays.value("send " + id);
+            return out;
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(DocumentsTiming, TheNewestHubLoadWins) {
+    PlazaDocumentsHomeModel m(client.api, std::nullopt, [] {});
+    m.load();  // slow, old
+    ASSERT_TRUE(waitUntil([&] { return hubCalls == 1; }));
+    m.load();  // quick, newer
+    ASSERT_TRUE(waitUntil([&] { return hubCalls == 2 && !m.isLoading(); }));
+    QTest::qWait(600);  // the slow reply has had time to arrive
+    EXPECT_EQ(m.items().size(), 3);
+    EXPECT_FALSE(m.isLoading());
+
+    PlazaDocumentsDeskModel d(client.api, [] {}, QString("C"), true);
+    hubCalls = 0;
+    d.load();
+    ASSERT_TRUE(waitUntil([&] { return hubCalls == 1; }));
+    d.load();
+    ASSERT_TRUE(waitUntil([&] { return d.envelope().has_value(); }));
+    QTest::qWait(600);
+    EXPECT_EQ(d.hub()->items.size(), 3);
+    EXPECT_EQ(d.envelope()->id, "C");
+}
+
+TEST_F(DocumentsTiming, StaleDetailSendAndSaveRepliesAreDropped) {
+    PlazaDocumentsDeskModel d(client.api, [] {}, QString("A"), true);
+    d.load();
+    ASSERT_TRUE(waitUntil([&] { return d.envelope().has_value(); }));
+
+    // A's detail is slow; B selected meanwhile: B shows, A's reply changes nothing.
+    delays["get A"] = 300;
+    d.select(QString("B"));
+    d.select(QString("A"));
+    d.select(QString("B"));
+    ASSERT_TRUE(waitUntil([&] { return d.envelope().has_value(); }));
+    QTest::qWait(450);
+    EXPECT_EQ(d.envelope()->id, "B");
+    EXPECT_EQ(d.draftSigner(), "S B");
+    delays.clear();
+
+    // A save on B, then A selected before the reply: A's form keeps A's drafts.
+    delays["patch B"] = 300;
+    d.setEditing(true);
+    d.setDraftTitle("B typed");
+    d.save();
+    d.select(QString("A"));
+    ASSERT_TRUE(waitUntil([&] { return d.envelope() && d.envelope()->id == "A"; }));
+    ASSERT_TRUE(waitUntil([&] { return !d.isBusy(); }));
+    EXPECT_EQ(d.envelope()->title, "Loaded A");
+    EXPECT_EQ(d.draftTitle(), "Loaded A");
+
+    // A send on A, then B selected: B stays.
+    delays["send A"] = 300;
+    d.send();
+    d.select(QString("B"));
+    ASSERT_TRUE(waitUntil([&] { return !d.isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return d.envelope().has_value(); }));
+    EXPECT_EQ(d.envelope()->id, "B");
+    EXPECT_EQ(d.envelope()->title, "Loaded B");
+}

@@ -1,0 +1,190 @@
+// The documents widgets over the sandbox: the board's columns and cards, the desk's list pane
+// (which no page of the client shows), the desk on a draft, and pictures of the board and of
+// the desk in light and dark.
+#include "documents/documents_board.h"
+#include "documents/documents_desk_view.h"
+#include "documents/documents_home_view.h"
+
+#include "design/buttons.h"
+#include "design/headers.h"
+#include "platform/fake_seams.h"
+#include "platform/fakes.h"
+#include "support/loopback.h"
+#include "support/screenshot/screenshot.h"
+#include "support/test_api.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentsViews : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    FakeUrlOpener opener;
+    FakeClipboard clipboard;
+    FakeClock clock;
+
+    void SetUp() override {
+        qputenv("TZ", "UTC");
+        client.signInSandbox("u-1");
+        clock.current = QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC);
+    }
+};
+
+QAbstractButton* visibleButton(QWidget* root, const QString& text) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && (b->text() == text || b->accessibleName() == text)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(DocumentsViews, BoardColumnsCardsAndSearch) {
+    NativeDocumentsHome home(client.api, std::nullopt, [] {}, {}, &opener, &clipboard, &clock);
+    home.resize(1280, 800);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return home.model().hub() && !home.model().isLoading(); }));
+    const auto& columns = home.board()->columns();
+    ASSERT_EQ(columns.size(), 4);
+    QStringList names;
+    for (auto* c : columns) names << c->accessibleName();
+    EXPECT_EQ(names, QStringList({"Draft, 12 documents", "Sent, 5 documents", "Opened, 4 documents", "Signed, 7 documents"}));
+    // floor((1280 − 84) / 4) = 299.
+    EXPECT_EQ(home.board()->columnWidth(), 299);
+    EXPECT_EQ(columns[0]->width(), 299);
+    // A card speaks its title, client and type; dates of this year leave the year out.
+    const QModelIndex first = columns[0]->cardModel()->index(0);
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(),
+              "Cancellation — Keystone Pest Control, Keystone Pest Control, Cancellation form");
+    PlazaDocumentCardDelegate delegate;
+    delegate.setToday("2026-12-17");
+    EXPECT_EQ(delegate.dateText(columns[0]->cardModel()->cards().at(0)), "Dec 16");
+    PlazaDocumentSummary old = columns[0]->cardModel()->cards().at(0);
+    old.updated_at = "2025-10-02T09:00:00Z";
+    EXPECT_EQ(delegate.dateText(old), "Oct 2, 2025");
+
+    // Typing regroups at once; nothing left gives the text over the board.
+    QTest::keyClicks(home.searchField(), "zzz");
+    EXPECT_TRUE(home.board()->emptyLabel()->isVisible());
+    EXPECT_EQ(home.board()->emptyLabel()->text(), "No documents match “zzz”.");
+    EXPECT_EQ(columns[1]->accessibleName(), "Sent, 0 documents");
+    home.searchField()->clear();
+
+    // Return on a card opens the desk on it, in a window-modal sheet.
+    columns[1]->list()->setFocus();
+    columns[1]->list()->setCurrentIndex(columns[1]->cardModel()->index(0));
+    const QString id = columns[1]->cardModel()->cards().at(0).id;
+    QTest::keyClick(columns[1]->list(), Qt::Key_Return);
+    ASSERT_TRUE(home.deskSheet());
+    EXPECT_EQ(home.model().deskSelection(), id);
+    EXPECT_EQ(home.deskSheet()->windowModality(), Qt::WindowModal);
+    home.deskSheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !home.deskSheet() && !home.model().deskSelection(); }));
+}
+
+TEST_F(DocumentsViews, NewMenuAndItsAccess) {
+    PlazaDocumentsSheets sheets;
+    sheets.invoice = [](QWidget* parent, PlazaAPI&, std::function<void()>, std::function<void(const QString&)>,
+                        std::function<void()>) -> QDialog* { return new QDialog(parent); };
+    NativeDocumentsHome home(client.api, std::nullopt, [] {}, sheets, &opener, &clipboard, &clock);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return home.model().hub().has_value(); }));
+    QStringList entries;
+    for (QAction* a : home.newMenu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, QStringList({"Worksheet", "Invoice", "Work order change", "Cancellation form"}));
+    client.signInSandbox("u-2");
+    home.model().load();
+    ASSERT_TRUE(waitUntil([&] { return !home.model().isLoading(); }));
+    entries.clear();
+    for (QAction* a : home.newMenu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, QStringList({"Worksheet", "Work order change", "Cancellation form"}));
+}
+
+TEST_F(DocumentsViews, DeskListPaneTabsAndStates) {
+    NativeDocumentsView desk(client.api, [] {}, std::nullopt, false, &opener, &clipboard);
+    desk.resize(1000, 700);
+    desk.show();
+    ASSERT_TRUE(waitUntil([&] { return desk.model().hub() && desk.model().envelope(); }));
+    ASSERT_TRUE(desk.listPane());
+    EXPECT_EQ(desk.listPane()->width(), 320);
+    EXPECT_EQ(desk.list()->model()->rowCount(), desk.model().visible().size());
+    EXPECT_EQ(desk.model().selectedID(), QString("e1"));
+
+    desk.tabSegment("Waiting")->click();
+    EXPECT_EQ(desk.model().tab(), "Waiting");
+    EXPECT_TRUE(desk.tabSegment("Waiting")->isSelected());
+    EXPECT_EQ(desk.list()->model()->rowCount(), 8);
+    QTest::keyClicks(desk.searchField(), "qqq");
+    ASSERT_TRUE(desk.listState());
+    EXPECT_TRUE(visibleButton(&desk, "New") != nullptr);
+    desk.searchField()->clear();
+    desk.tabSegment("Completed")->click();
+    EXPECT_EQ(desk.model().listState(), PlazaDocumentsDeskModel::ListState::rows);
+
+    // A row chosen by keyboard loads its document.
+    desk.list()->setFocus();
+    desk.list()->setCurrentIndex(desk.list()->model()->index(0, 0));
+    QTest::keyClick(desk.list(), Qt::Key_Return);
+    const QString chosen = desk.list()->model()->index(0, 0).data(PlazaDocumentCardModel::IdRole).toString();
+    EXPECT_EQ(desk.model().selectedID(), chosen);
+}
+
+TEST_F(DocumentsViews, DeskOnADraftEditsAndSaves) {
+    NativeDocumentsView desk(client.api, [] {}, QString("wo3"), true, &opener, &clipboard);
+    desk.resize(1000, 900);
+    desk.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Edit draft") != nullptr; }));
+    EXPECT_TRUE(visibleButton(&desk, "Create signing link"));
+    EXPECT_FALSE(visibleButton(&desk, "Copy link"));
+    visibleButton(&desk, "Edit draft")->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Save draft") != nullptr; }));
+    QLineEdit* title = nullptr;
+    for (QLineEdit* e : desk.findChildren<QLineEdit*>())
+        if (e->isVisible() && e->placeholderText() == "Title") title = e;
+    ASSERT_TRUE(title);
+    title->selectAll();
+    QTest::keyClicks(title, "Booking form");
+    visibleButton(&desk, "Save draft")->click();
+    ASSERT_TRUE(waitUntil([&] { return !desk.model().isBusy() && !desk.model().isEditing(); }));
+    EXPECT_EQ(desk.model().envelope()->title, "Booking form");
+
+    // The signing link: confirmed, then reviewed and copied.
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Create signing link") != nullptr; }));
+    visibleButton(&desk, "Create signing link")->click();
+    ASSERT_TRUE(desk.sendConfirmation());
+    QAbstractButton* confirm = visibleButton(desk.sendConfirmation(), "Create signing link");
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Copy link") != nullptr; }));
+    EXPECT_EQ(desk.model().envelope()->status, "Sent");
+    EXPECT_FALSE(visibleButton(&desk, "Edit draft"));
+    visibleButton(&desk, "Copy link")->click();
+    EXPECT_EQ(clipboard.text(), QUrl(client.server.baseUrl()).resolved(QUrl("/sign/wo3")).toString());
+}
+
+TEST_F(DocumentsViews, PicturesOfTheBoardAndTheDesk) {
+    NativeDocumentsHome home(client.api, std::nullopt, [] {}, {}, &opener, &clipboard, &clock);
+    home.resize(1280, 760);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return home.model().hub() && !home.model().isLoading(); }));
+    QString failures = plaza::test::compareInLightAndDark("documents", "board", [&] {
+        QCoreApplication::processEvents();
+        return plaza::test::grab(&home);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+
+    NativeDocumentsView desk(client.api, [] {}, QString("cx&1"), true, &opener, &clipboard);
+    desk.resize(1000, 760);
+    desk.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Create signing link") != nullptr; }));
+    failures = plaza::test::compareInLightAndDark("documents", "desk-draft", [&] {
+        QCoreApplication::processEvents();
+        return plaza::test::grab(&desk);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
