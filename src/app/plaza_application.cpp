@@ -37,6 +37,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCompanyScreens(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    plazaRegisterOwnerDesk(registry);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }
