@@ -14,7 +14,19 @@ PlazaPayrollActions& PlazaPayrollActions::of(NativeOwnerModel& desk) {
 }
 
 PlazaPayrollActions::PlazaPayrollActions(NativeOwnerModel& desk) : QObject(&desk), m_desk(desk) {
-    connect(&desk, &NativeOwnerModel::changed, this, &PlazaPayrollActions::changed);
+    connect(&desk, &NativeOwnerModel::changed, this, [this] {
+        keepTypedNotes();
+        emit changed();
+    });
+}
+
+void PlazaPayrollActions::keepTypedNotes() {
+    if (!m_typedNotes) return;
+    if (!m_desk.payroll || m_desk.payroll->period.start != m_typedNotes->start) {
+        if (m_desk.payroll) m_typedNotes.reset();  // another period: its own notes
+        return;
+    }
+    if (m_desk.payrollNotes != m_typedNotes->text) m_desk.payrollNotes = m_typedNotes->text;
 }
 
 QString PlazaPayrollActions::scheduleLine(const PlazaPayrollSettings& settings) {
@@ -131,6 +143,8 @@ void PlazaPayrollActions::cancelAction() {
 void PlazaPayrollActions::setNotes(const QString& notes) {
     if (notes == m_desk.payrollNotes) return;
     m_desk.payrollNotes = notes;
+    if (m_desk.payroll && notes != m_desk.payroll->period.notes) m_typedNotes = TypedNotes{m_desk.payroll->period.start, notes};
+    else m_typedNotes.reset();
     emit changed();
 }
 
@@ -249,6 +263,7 @@ QCoro::Task<void> PlazaPayrollActions::savePayrollNotes() {
     }
     if (!self) co_return;
     if (!failure) {
+        m_typedNotes.reset();  // saved: the stored notes are the typed ones
         co_await m_desk.load();
         if (!self) co_return;
     } else {

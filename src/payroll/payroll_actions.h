@@ -76,8 +76,15 @@ private:
     explicit PlazaPayrollActions(NativeOwnerModel& desk);
     bool begin();
     void end();
+    // A reload of the same period keeps notes typed and not yet saved.
+    void keepTypedNotes();
     void fail(const std::exception_ptr& error, const QString& advice = {});
 
     NativeOwnerModel& m_desk;
     bool m_writing = false;
+    struct TypedNotes {
+        QString start;
+        QString text;
+    };
+    std::optional<TypedNotes> m_typedNotes;
 };

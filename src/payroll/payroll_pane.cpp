@@ -122,6 +122,8 @@ public:
             if (m_saveNotes) m_saveNotes->setEnabled(m_actions.canSaveNotes());
         });
         connect(&m_actions, &PlazaPayrollActions::changed, this, [this] { schedule(); });
+        // The period picker takes the field look of the appearance it is built in.
+        plaza::ui::onThemeChange(this, [this] { schedule(); });
         rebuild();
     }
 
