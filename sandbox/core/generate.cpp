@@ -135,6 +135,37 @@ QJsonArray PlazaSandboxGenerate::messages(int n, const QString& roomId, quint64 
     return out;
 }
 
+QJsonArray PlazaSandboxGenerate::supportTasks(int n, const QJsonArray& clients, const QString& today, quint64 seed) {
+    static const char* const titles[] = {"Fix contact form", "Publish blog post", "Replace hero photo", "Monthly report",
+                                         "Check ad spend",   "Update holiday hours", "Audit tracking tags", "Refresh reviews"};
+    static const char* const statuses[] = {"To do", "In progress", "Needs review", "Done"};
+    static const char* const priorities[] = {"Urgent", "High", "Normal", "Low"};
+    static const char* const users[] = {"u-1", "u-2", "u-3", "u-4"};
+    const QDate base = QDate::fromString(today, Qt::ISODate);
+    PlazaSandboxRandom rnd(seed);
+    QJsonArray out;
+    for (int i = 1; i <= n && !clients.isEmpty(); ++i) {
+        const QJsonObject c = clients.at(qsizetype(rnd.below(quint32(clients.size())))).toObject();
+        const int offset = int(rnd.below(90)) - 30;
+        const QString due = rnd.below(10) == 0 ? QString() : base.addDays(offset).toString(Qt::ISODate);
+        out.append(QJsonObject{{"id", QStringLiteral("g-%1").arg(i)},
+                               {"title", QStringLiteral("%1 %2").arg(QLatin1String(titles[rnd.below(8)])).arg(i)},
+                               {"client", c.value("name")},
+                               {"client_key", c.value("key")},
+                               {"description", "Generated for the benchmark."},
+                               {"status", statuses[rnd.below(4)]},
+                               {"priority", priorities[rnd.below(4)]},
+                               {"due_date", due},
+                               {"version", 1},
+                               {"review_required", rnd.below(5) == 0},
+                               {"assignees", QJsonArray{users[rnd.below(4)]}},
+                               {"tags", QJsonArray{"web"}},
+                               {"updated_at", base.addDays(-int(rnd.below(60))).toString(Qt::ISODate) + "T09:00:00Z"},
+                               {"position", double(i)}});
+    }
+    return out;
+}
+
 QJsonObject PlazaSandboxGenerate::documentsHub(const QJsonObject& base, int n, quint64 seed) {
     struct Kind {
         const char* kind;

@@ -32,6 +32,10 @@ QJsonArray booksEntries(int n, quint64 seed = 1);
 // `n` payments (the shape of GET /api/payments rows), ids "gp-1" ..., paid over the same days;
 // mostly "Paid", some "Pending", "Refunded" and "refund-" lines, half settling a document.
 QJsonArray payments(int n, quint64 seed = 1);
+// `n` support board tasks (the shape of GET /api/support/board tasks), ids "g-1" ... "g-<n>",
+// spread over `clients` (the board's client objects) and due from 30 days before `today` to 60
+// after, one in ten without a due day.
+QJsonArray supportTasks(int n, const QJsonArray& clients, const QString& today, quint64 seed = 1);
 // A documents hub of `n` documents of every kind and status (ids "g-1" ... "g-<n>", two years of
 // update times), with `base`'s followups and templates.
 QJsonObject documentsHub(const QJsonObject& base, int n, quint64 seed = 7);

@@ -202,6 +202,10 @@ void PlazaHttpServer::clearFaults() {
 void PlazaHttpServer::loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count) {
     if (count > 0) m_lost.append(LostReplies{method, pathPrefix, how, count});
 }
+
+void PlazaHttpServer::delayReplies(const QByteArray& method, const QByteArray& pathPrefix, int delayMs, int count) {
+    if (count > 0) m_lost.append(LostReplies{method, pathPrefix, std::nullopt, count, delayMs});
+}
 QList<PlazaHttpRequest> PlazaHttpServer::requests() const { return m_requests; }
 void PlazaHttpServer::clearRequests() { m_requests.clear(); }
 int PlazaHttpServer::requestCount() const { return int(m_requests.size()); }
@@ -318,8 +322,17 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
     for (qsizetype i = 0; i < m_lost.size(); ++i) {
         LostReplies& rule = m_lost[i];
         if ((rule.method != "*" && rule.method != req.method) || !req.path.startsWith(rule.pathPrefix)) continue;
-        const PlazaLostReply how = rule.how;
+        const std::optional<PlazaLostReply> lost = rule.how;
+        const int delayMs = rule.delayMs;
         if (--rule.count <= 0) m_lost.removeAt(i);
+        if (!lost) {
+            answer = [done, delayMs](PlazaHttpResponse response) {
+                response.delayMs += delayMs;
+                done(std::move(response));
+            };
+            break;
+        }
+        const PlazaLostReply how = *lost;
         // The route runs and keeps its effect; only its answer is replaced.
         answer = [done, how](PlazaHttpResponse) {
             switch (how) {

@@ -99,6 +99,9 @@ public:
     // method is `method` ("*": any) and whose raw path starts with `pathPrefix` run their route
     // as usual, then their reply is replaced by the lost form. Cleared by clearFaults().
     void loseReplies(const QByteArray& method, const QByteArray& pathPrefix, PlazaLostReply how, int count = 1);
+    // A slow service: the next `count` matching requests run their route, and their own answer
+    // goes out `delayMs` later.
+    void delayReplies(const QByteArray& method, const QByteArray& pathPrefix, int delayMs, int count = 1);
 
     // Every request received, in order.
     QList<PlazaHttpRequest> requests() const;
@@ -128,8 +131,9 @@ private:
     struct LostReplies {
         QByteArray method;
         QByteArray pathPrefix;
-        PlazaLostReply how;
+        std::optional<PlazaLostReply> how;  // none: the route's own answer, delayed
         int count;
+        int delayMs = 0;
     };
     QList<LostReplies> m_lost;
     QList<PlazaHttpRequest> m_requests;

@@ -1,6 +1,10 @@
 // Sandbox: the support board, task detail, time, comments, files, saved views, recurring
 // deliverables and client pages.
+#include "core/generate.h"
 #include "ops_records_util.h"
+
+#include <QDate>
+#include <QRegularExpression>
 
 using namespace sandbox_ops;
 
@@ -13,8 +17,59 @@ void putBoard(PlazaSandboxState& state, QJsonObject s, const QJsonObject& b) {
     putFile(state, "support", s);
 }
 
+QJsonObject userRecord(PlazaSandboxState& state, const QString& id) {
+    for (const QJsonValue& v : state.file(QStringLiteral("users")).toArray())
+        if (v.toObject().value("id").toString() == id) return v.toObject();
+    return {};
+}
+bool isAdmin(PlazaSandboxState& state, const QString& user) {
+    return userRecord(state, user).value("role").toString() == QLatin1String("admin");
+}
+QString userName(PlazaSandboxState& state, const QString& user) {
+    const QString name = userRecord(state, user).value("name").toString();
+    return name.isEmpty() ? QStringLiteral("Maren Halvorn") : name;
+}
+bool clientWritable(const QJsonObject& b, const QString& key) {
+    const QJsonArray clients = b.value("clients").toArray();
+    const qsizetype c = indexOf(clients, key, "key");
+    return c >= 0 && clients.at(c).toObject().value("writable").toBool();
+}
+
+// The board as the signed-in user sees it: the pulse counted from the tasks, `me`, and the
+// saved views the user may see with their ownership.
+QJsonObject boardFor(PlazaSandboxState& state, const QString& user) {
+    QJsonObject b = board(state);
+    if (state.generateRows > 0) b.insert("tasks", PlazaSandboxGenerate::supportTasks(state.generateRows, b.value("clients").toArray(), b.value("today").toString()));
+    const QString today = b.value("today").toString();
+    qint64 late = 0, dueToday = 0, review = 0;
+    for (const QJsonValue& v : b.value("tasks").toArray()) {
+        const QJsonObject t = v.toObject();
+        const QString status = t.value("status").toString();
+        const QString due = t.value("due_date").toString();
+        const bool done = status == QLatin1String("Done");
+        late += (!done && !due.isEmpty() && due < today) ? 1 : 0;
+        dueToday += (!done && due == today) ? 1 : 0;
+        review += status == QLatin1String("Needs review") ? 1 : 0;
+    }
+    b.insert("pulse", QJsonObject{{"late", late}, {"due_today", dueToday}, {"review", review}});
+    const bool admin = isAdmin(state, user);
+    b.insert("me", QJsonObject{{"id", user}, {"name", userName(state, user)}, {"can_approve", admin}, {"admin", admin}});
+    QJsonArray views;
+    for (const QJsonValue& v : b.value("views").toArray()) {
+        QJsonObject view = v.toObject();
+        const bool mine = view.value("owner_id").toString() == user;
+        if (!mine && !view.value("shared").toBool()) continue;
+        view.insert("mine", mine);
+        if (mine) view.insert("can_edit", true);
+        view.remove("owner_id");
+        views.append(view);
+    }
+    b.insert("views", views);
+    return b;
+}
+
 // The task's detail as kept by the sandbox (comments, time, files, timer).
-QJsonObject detailOf(PlazaSandboxState& state, const QString& id) {
+QJsonObject detailOf(PlazaSandboxState& state, const QString& id, const QString& user) {
     const QJsonObject b = board(state);
     const QJsonObject d = support(state).value("details").toObject().value(id).toObject();
     QJsonArray subtasks;
@@ -23,9 +78,16 @@ QJsonObject detailOf(PlazaSandboxState& state, const QString& id) {
     const QJsonArray time = d.value("time").toArray();
     qint64 minutes = 0;
     for (const QJsonValue& t : time) minutes += t.toObject().value("minutes").toInteger();
-    QJsonObject out{{"id", id}, {"writable", true}, {"comment_list", d.value("comments").toArray()}, {"time", time},
+    const QJsonArray tasks = b.value("tasks").toArray();
+    const qsizetype i = indexOf(tasks, id);
+    const bool writable = i >= 0 && clientWritable(b, tasks.at(i).toObject().value("client_key").toString());
+    QJsonObject out{{"id", id}, {"writable", writable}, {"comment_list", d.value("comments").toArray()}, {"time", time},
                     {"file_list", d.value("files").toArray()}, {"subtask_list", subtasks}, {"minutes", minutes}};
-    if (d.contains("timer")) out.insert("timer", d.value("timer"));
+    if (d.contains("timer")) {
+        const QJsonObject timer = d.value("timer").toObject();
+        out.insert("timer", QJsonObject{{"mine", timer.value("user_id").toString() == user},
+                                        {"started_at", timer.value("started_at")}});
+    }
     return out;
 }
 void putDetail(PlazaSandboxState& state, const QString& id, const QJsonObject& d) {
@@ -41,7 +103,7 @@ void putDetail(PlazaSandboxState& state, const QString& id, const QJsonObject& d
 PLAZA_SANDBOX_ROUTES(support) {
     server.route("GET", "/api/support/board", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
-        return PlazaHttpResponse::json(board(state));
+        return PlazaHttpResponse::json(boardFor(state, state.userFor(req)));
     });
     // The clients in fulfillment: each support client with a CRM record, in three stages by turn.
     server.route("GET", "/api/fulfillment", [&state](const PlazaHttpRequest& req) {
@@ -67,7 +129,7 @@ PLAZA_SANDBOX_ROUTES(support) {
     server.route("GET", "/api/support/board/tasks/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
         if (indexOf(board(state).value("tasks").toArray(), req.params.at(0)) < 0) return notFound(QStringLiteral("This task"));
-        return PlazaHttpResponse::json(detailOf(state, req.params.at(0)));
+        return PlazaHttpResponse::json(detailOf(state, req.params.at(0), state.userFor(req)));
     });
     server.route("POST", "/api/support/board/tasks", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
@@ -131,13 +193,18 @@ PLAZA_SANDBOX_ROUTES(support) {
         QJsonArray time = d.value("time").toArray();
         const QJsonObject in = req.json();
         if (in.contains("timer")) {
+            const QString user = state.userFor(req);
+            const QJsonObject running = d.value("timer").toObject();
+            if (!running.isEmpty() && running.value("user_id").toString() != user)
+                return PlazaHttpResponse::error(409, QStringLiteral("A teammate's timer is running on this task."));
             if (in.value("timer").toString() == QLatin1String("start")) {
-                d.insert("timer", QJsonObject{{"mine", true}, {"started_at", nowText()}});
+                d.insert("timer", QJsonObject{{"user_id", user}, {"started_at", nowText()}});
             } else {
-                const QJsonObject timer = d.value("timer").toObject();
+                if (running.isEmpty()) return PlazaHttpResponse::error(409, QStringLiteral("No timer of yours is running."));
+                const QJsonObject timer = running;
                 const QDateTime started = QDateTime::fromString(timer.value("started_at").toString(), Qt::ISODate);
                 const qint64 minutes = started.isValid() ? std::max<qint64>(1, started.secsTo(QDateTime::currentDateTimeUtc()) / 60) : 1;
-                time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Maren Halvorn"},
+                time.append(QJsonObject{{"id", newId("tm")}, {"user_name", userName(state, user)},
                                         {"started_at", timer.value("started_at")}, {"ended_at", nowText()},
                                         {"minutes", minutes}, {"note", ""}});
                 d.remove("timer");
@@ -145,7 +212,8 @@ PLAZA_SANDBOX_ROUTES(support) {
         } else {
             const qint64 minutes = in.value("minutes").toInteger();
             if (minutes <= 0) return PlazaHttpResponse::error(400, QStringLiteral("Enter the minutes worked."));
-            time.append(QJsonObject{{"id", newId("tm")}, {"user_name", "Maren Halvorn"}, {"started_at", nowText()},
+            if (minutes > 1440) return PlazaHttpResponse::error(400, QStringLiteral("Log at most one day at a time."));
+            time.append(QJsonObject{{"id", newId("tm")}, {"user_name", userName(state, state.userFor(req))}, {"started_at", nowText()},
                                     {"minutes", minutes}, {"note", in.value("note").toString()}});
         }
         d.insert("time", time);
@@ -159,7 +227,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         if (body.trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a comment first."));
         QJsonObject d = support(state).value("details").toObject().value(id).toObject();
         QJsonArray comments = d.value("comments").toArray();
-        const QJsonObject c{{"id", newId("cm")}, {"author", "Maren Halvorn"}, {"body", body}, {"created_at", nowText()}};
+        const QJsonObject c{{"id", newId("cm")}, {"author", userName(state, state.userFor(req))}, {"body", body}, {"created_at", nowText()}};
         comments.append(c);
         d.insert("comments", comments);
         putDetail(state, id, d);
@@ -199,9 +267,18 @@ PLAZA_SANDBOX_ROUTES(support) {
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
         QJsonArray views = b.value("views").toArray();
-        const QJsonObject v{{"id", newId("v")}, {"name", in.value("name").toString()}, {"config", in.value("config").toObject()},
-                            {"mine", true}, {"shared", in.value("shared").toBool()}, {"can_edit", true}, {"updated_at", nowText()}};
+        const QString user = state.userFor(req);
+        const QString name = in.value("name").toString().trimmed();
+        if (name.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the view a name."));
+        if (in.value("shared").toBool() && !isAdmin(state, user))
+            return PlazaHttpResponse::error(403, QStringLiteral("Only admins can share views with the team."));
+        QJsonObject v{{"id", newId("v")}, {"name", name}, {"config", in.value("config").toObject()},
+                      {"owner_id", user}, {"owner", userName(state, user)},
+                      {"shared", in.value("shared").toBool()}, {"updated_at", nowText()}};
         views.append(v);
+        v.remove("owner_id");
+        v.insert("mine", true);
+        v.insert("can_edit", true);
         b.insert("views", views);
         putBoard(state, s, b);
         return PlazaHttpResponse::json(v);
@@ -214,14 +291,22 @@ PLAZA_SANDBOX_ROUTES(support) {
         const qsizetype i = indexOf(views, req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This view"));
         QJsonObject v = views.at(i).toObject();
-        if (!v.value("can_edit").toBool()) return PlazaHttpResponse::error(403, QStringLiteral("You cannot change this view."));
+        const QString user = state.userFor(req);
+        const bool mine = v.value("owner_id").toString() == user;
+        const bool editable = v.contains("can_edit") && !mine ? v.value("can_edit").toBool()
+                                                              : (mine || (v.value("shared").toBool() && isAdmin(state, user)));
+        if (!editable) return PlazaHttpResponse::error(403, QStringLiteral("You cannot change this view."));
         const QJsonObject in = req.json();
+        if (in.value("shared").toBool() && !v.value("shared").toBool() && !isAdmin(state, user))
+            return PlazaHttpResponse::error(403, QStringLiteral("Only admins can share views with the team."));
         for (const char* k : {"name", "shared", "config"})
             if (in.contains(QLatin1String(k))) v.insert(QLatin1String(k), in.value(QLatin1String(k)));
         v.insert("updated_at", nowText());
         views.replace(i, v);
         b.insert("views", views);
         putBoard(state, s, b);
+        v.remove("owner_id");
+        v.insert("mine", mine);
         return PlazaHttpResponse::json(v);
     });
     server.route("DELETE", "/api/support/board/views/:id", [&state](const PlazaHttpRequest& req) {
@@ -235,6 +320,38 @@ PLAZA_SANDBOX_ROUTES(support) {
         b.insert("views", views);
         putBoard(state, s, b);
         return PlazaHttpResponse::json(ok());
+    });
+    server.route("POST", "/api/support/board/recurring", [&state](const PlazaHttpRequest& req) {
+        SANDBOX_AUTH(req);
+        const QJsonObject in = req.json();
+        QJsonObject s = support(state);
+        QJsonObject b = s.value("board").toObject();
+        const QJsonArray clients = b.value("clients").toArray();
+        const qsizetype c = indexOf(clients, in.value("client_key").toString(), "key");
+        if (c < 0) return PlazaHttpResponse::error(400, QStringLiteral("Choose a client."));
+        if (!clients.at(c).toObject().value("writable").toBool())
+            return PlazaHttpResponse::error(403, QStringLiteral("You cannot add work for this client."));
+        const QString kind = in.value("kind").toString();
+        if (kind != QLatin1String("social") && kind != QLatin1String("report") && kind != QLatin1String("custom"))
+            return PlazaHttpResponse::error(400, QStringLiteral("Choose the kind of deliverable."));
+        const QString title = in.value("title").toString().trimmed();
+        if (title.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the deliverable a name."));
+        const QJsonValue every = in.value("every_days");
+        if (!every.isDouble() || every.toDouble() != double(every.toInteger()) || every.toInteger() < 1 || every.toInteger() > 365)
+            return PlazaHttpResponse::error(400, QStringLiteral("Repeat every 1 to 365 days."));
+        const QString due = in.value("next_due").toString();
+        static const QRegularExpression dayPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
+        const QDate day = QDate::fromString(due, QStringLiteral("yyyy-MM-dd"));
+        if (!dayPattern.match(due).hasMatch() || !day.isValid() || day.toString(QStringLiteral("yyyy-MM-dd")) != due)
+            return PlazaHttpResponse::error(400, QStringLiteral("Enter the first due day as YYYY-MM-DD."));
+        const QString id = newId("rc");
+        QJsonArray list = b.value("recurring").toArray();
+        list.append(QJsonObject{{"id", id}, {"client", clients.at(c).toObject().value("name")}, {"title", title},
+                                {"kind", kind}, {"every_days", every.toInteger()}, {"next_due", due}, {"source", "support"},
+                                {"active", true}, {"writable", true}, {"needs_review", kind == QLatin1String("social")}});
+        b.insert("recurring", list);
+        putBoard(state, s, b);
+        return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("DELETE", "/api/support/board/recurring/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
@@ -278,6 +395,11 @@ PLAZA_SANDBOX_ROUTES(support) {
         QJsonArray activity = support(state).value("notes").toObject().value(key).toArray();
         activity.append(QJsonObject{{"title", "Task finished"}, {"text", "Holiday hours updated."}, {"actor", "Tobias Lindqvist"},
                                     {"at", "2026-12-10T16:00:00Z"}});
+        for (const QJsonValue& a : extra.value("activity").toObject().value(key).toArray()) activity.append(a);
+        QJsonArray logins = extra.value("logins").toObject().value(key).toArray();
+        if (logins.isEmpty())
+            logins.append(QJsonObject{{"id", "lg1"}, {"label", "WordPress admin"}, {"vault", "Clients"},
+                                      {"link", "https://start.1password.example/open/i?a=1"}});
         return PlazaHttpResponse::json(QJsonObject{
             {"client", QJsonObject{{"key", key}, {"name", name}, {"status", extra.value("status")},
                                    {"services", extra.value("services")}, {"email", QStringLiteral("owner@") + domain},
@@ -288,8 +410,7 @@ PLAZA_SANDBOX_ROUTES(support) {
             {"requests", QJsonArray{QJsonObject{{"id", "rq1"}, {"name", "New staff photos"}, {"status", "Open"},
                                                 {"description", "Replace the team page photos."}}}},
             {"activity", activity},
-            {"logins", QJsonArray{QJsonObject{{"id", "lg1"}, {"label", "WordPress admin"}, {"vault", "Clients"},
-                                              {"link", "https://start.1password.example/open/i?a=1"}}}}});
+            {"logins", logins}});
     });
     server.route("POST", "/api/support/clients/:key/notes", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
@@ -298,7 +419,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         QJsonObject s = support(state);
         QJsonObject notes = s.value("notes").toObject();
         QJsonArray list = notes.value(req.params.at(0)).toArray();
-        list.prepend(QJsonObject{{"title", "Note"}, {"text", body}, {"actor", "Maren Halvorn"}, {"at", nowText()}});
+        list.prepend(QJsonObject{{"title", "Note"}, {"text", body}, {"actor", userName(state, state.userFor(req))}, {"at", nowText()}});
         notes.insert(req.params.at(0), list);
         s.insert("notes", notes);
         putFile(state, "support", s);

@@ -77,10 +77,12 @@ QCoro::Task<PlazaSupportSavedView> renameSupportView(PlazaAPI& api, QString id, 
 }
 
 QCoro::Task<void> deleteSupportView(PlazaAPI& api, QString id) {
+    if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This view has no id. Reload and try again."));
     co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/views/") + piece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
 }
 
 QCoro::Task<void> stopSupportRecurring(PlazaAPI& api, QString id) {
+    if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This deliverable has no id. Reload and try again."));
     co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/recurring/") + piece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
 }
 
@@ -92,4 +94,25 @@ QCoro::Task<void> addSupportClientNote(PlazaAPI& api, QString clientKey, QString
     const QJsonObject payload = QJsonObject{{QStringLiteral("body"), body}};
     co_await api.request<PlazaOK>(QStringLiteral("/api/support/clients/") + piece(clientKey) + QStringLiteral("/notes"),
                                   QByteArrayLiteral("POST"), payload);
+}
+
+QCoro::Task<PlazaSupportSavedView> saveSupportView(PlazaAPI& api, std::optional<QString> id, QString name,
+                                                   QJsonObject config, bool shared) {
+    if (id && id->isEmpty()) throw PlazaAPIError::server(QStringLiteral("This view has no id. Reload and try again."));
+    const QJsonObject payload{{QStringLiteral("name"), name}, {QStringLiteral("config"), config},
+                              {QStringLiteral("shared"), shared}};
+    const QString path = id ? QStringLiteral("/api/support/board/views/") + piece(*id)
+                            : QStringLiteral("/api/support/board/views");
+    const QByteArray verb = id ? QByteArrayLiteral("PATCH") : QByteArrayLiteral("POST");
+    co_return co_await api.request<PlazaSupportSavedView>(path, verb, payload);
+}
+
+QCoro::Task<QString> addSupportRecurring(PlazaAPI& api, QString clientKey, QString kind, QString title,
+                                         qint64 everyDays, QString nextDue) {
+    const QJsonObject payload{{QStringLiteral("client_key"), clientKey}, {QStringLiteral("kind"), kind},
+                              {QStringLiteral("title"), title},         {QStringLiteral("every_days"), everyDays},
+                              {QStringLiteral("next_due"), nextDue}};
+    const PlazaCreatedID created = co_await api.request<PlazaCreatedID>(QStringLiteral("/api/support/board/recurring"),
+                                                                        QByteArrayLiteral("POST"), payload);
+    co_return created.id;
 }

@@ -25,6 +25,13 @@ QCoro::Task<PlazaSupportFile> attachSupportFile(PlazaAPI& api, QString id, QStri
 QCoro::Task<QByteArray> downloadSupportFile(PlazaAPI& api, QString id);
 QCoro::Task<PlazaSupportSavedView> renameSupportView(PlazaAPI& api, QString id, QString name, bool shared);
 QCoro::Task<void> deleteSupportView(PlazaAPI& api, QString id);
+// Stores a working state as a saved view: PATCH of the view with an id, POST of a new one
+// without; `config` is the state's configuration object. An empty id is refused before sending.
+QCoro::Task<PlazaSupportSavedView> saveSupportView(PlazaAPI& api, std::optional<QString> id, QString name,
+                                                   QJsonObject config, bool shared);
+// Adds a recurring deliverable; the reply's id. `nextDue` goes as typed.
+QCoro::Task<QString> addSupportRecurring(PlazaAPI& api, QString clientKey, QString kind, QString title,
+                                         qint64 everyDays, QString nextDue);
 QCoro::Task<void> stopSupportRecurring(PlazaAPI& api, QString id);
 QCoro::Task<PlazaSupportClientDetail> supportClient(PlazaAPI& api, QString clientKey);
 QCoro::Task<void> addSupportClientNote(PlazaAPI& api, QString clientKey, QString body);

@@ -23,7 +23,10 @@
 #include "design/wheel_guard.h"
 #include "mailbox/mailbox_screen.h"
 #include "platform/desktop_seams.h"
+#include "portals/portals_pane.h"
 #include "profile/profile_screen.h"
+#include "screenkit/deployment.h"
+#include "support_board/support_board_screen.h"
 
 #include <cstdio>
 
@@ -37,6 +40,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCompanyScreens(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
     plazaRegisterOwnerDesk(registry);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());

@@ -705,6 +705,7 @@ QCoro::Task<void> PlazaChatModel::openThread(PlazaMessage m) {
     m_threadReplies.clear();
     m_threadDraft.clear();
     m_threadNonce = newNonce();
+    m_threadNonceText.clear();
     const quint64 generation = ++m_threadGeneration;
     emit threadChanged();
     emit sheetsChanged();
@@ -737,6 +738,11 @@ QCoro::Task<void> PlazaChatModel::sendThreadReply() {
     if (body.isEmpty() || m_threadSending) co_return;
     const QString parent = m_selectedThread->id;
     const quint64 generation = m_threadGeneration;
+    // The nonce belongs to the text it went out with: a retry of the same text after an
+    // unclear answer keeps it (the service drops a duplicate), a corrected text takes a new
+    // one (else the service would drop the correction as the same message).
+    if (!m_threadNonceText.isEmpty() && m_threadNonceText != body) m_threadNonce = newNonce();
+    m_threadNonceText = body;
     m_threadSending = true;
     emit threadChanged();
     notify();
@@ -747,6 +753,7 @@ QCoro::Task<void> PlazaChatModel::sendThreadReply() {
         if (generation == m_threadGeneration) {
             m_threadDraft.clear();
             m_threadNonce = newNonce();
+            m_threadNonceText.clear();
         }
         PlazaMessagePage page = co_await ::replies(m_api, parent, r);
         if (!self) co_return;

@@ -274,6 +274,7 @@ private:
     QList<PlazaMessage> m_threadReplies;
     QString m_threadDraft;
     QString m_threadNonce;
+    QString m_threadNonceText;  // the reply text the thread nonce last went out with
     bool m_threadSending = false;
     bool m_threadLoading = false;
     quint64 m_threadGeneration = 0;

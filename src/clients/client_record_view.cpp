@@ -1058,13 +1058,18 @@ void NativeClientDetailView::presentConfirm() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<PlazaClientRecordModel> m(m_model);
     QPointer<PlazaDialog> d(dialog);
-    dialog->addButton(QStringLiteral("Cancel"), false, [d] {
+    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [d] {
         if (d) d->reject();
     });
-    dialog->addButton(c.actionTitle(), true, [m, d, c] {
+    PlazaButton* act = dialog->addButton(c.actionTitle(), !c.destructive(), [m, d, c] {
         if (d) d->accept();
         if (m) PlazaClientRecordModel::start(m->runConfirmed(c));
     });
+    // What removes or archives is drawn as such and is never what Return presses: Cancel is.
+    if (c.destructive()) {
+        act->setButtonStyle({PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::standard});
+        cancel->setDefault(true);
+    }
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (m_dialog == dialog) m_dialog = nullptr;

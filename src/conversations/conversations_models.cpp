@@ -33,8 +33,11 @@ PlazaTextsPaneModel::PlazaTextsPaneModel(PlazaAPI& api, std::function<void()> si
     : QObject(parent), m_api(api), m_signedOut(signedOut), m_list(signedOut), m_alerts() {
     m_listTimer.setInterval(5000);
     m_alertTimer.setInterval(5000);
-    connect(&m_listTimer, &QTimer::timeout, this, &PlazaTextsPaneModel::loadList);
-    connect(&m_alertTimer, &QTimer::timeout, this, &PlazaTextsPaneModel::loadAlerts);
+    // Each round waits for the previous one: a slow answer is never cancelled by the next tick.
+    m_list.setReloader([this] { loadList(); });
+    m_alerts.setReloader([this] { loadAlerts(); });
+    connect(&m_listTimer, &QTimer::timeout, &m_list, &PlazaLoad::refresh);
+    connect(&m_alertTimer, &QTimer::timeout, &m_alerts, &PlazaLoad::refresh);
     connect(&m_list, &PlazaLoad::stateChanged, this, [this] {
         if (m_list.isLoading()) return;
         m_loading = false;
@@ -182,7 +185,8 @@ PlazaInboxThreadModel::PlazaInboxThreadModel(PlazaAPI& api, QString threadID, st
     : QObject(parent), m_api(api), m_threadID(std::move(threadID)), m_signedOut(signedOut), m_changed(std::move(changed)),
       m_load(signedOut) {
     m_timer.setInterval(3000);
-    connect(&m_timer, &QTimer::timeout, this, &PlazaInboxThreadModel::load);
+    m_load.setReloader([this] { load(); });
+    connect(&m_timer, &QTimer::timeout, &m_load, &PlazaLoad::refresh);
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         // A failed read shows only while nothing is loaded; a loaded conversation stays.
         if (m_load.state() == PlazaLoad::State::failed && !m_thread) {

@@ -5,12 +5,17 @@
 
 #include "records/decode.h"
 
+// Each word with its first letter upper case and the rest lower case; words are separated by
+// white space (blanks, tabs, line breaks), which is kept as it is.
+QString plazaCapitalizedWords(const QString& text);
+
 struct PlazaPortalPerson {
     QString id;
     QString email;
     QString name;
     QString status;
     PLAZA_FIELDS(PlazaPortalPerson, id, email, name, status)
+    bool operator==(const PlazaPortalPerson&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -20,6 +25,7 @@ struct PlazaPortalSource {
     QString message;
     std::optional<QString> checked_at;
     PLAZA_FIELDS(PlazaPortalSource, status, message, checked_at)
+    bool operator==(const PlazaPortalSource&) const = default;
 };
 
 struct PlazaPortalAccount {
@@ -40,6 +46,7 @@ struct PlazaPortalAccount {
     std::optional<QMap<QString, PlazaPortalSource>> sources;
     PLAZA_FIELDS(PlazaPortalAccount, id, item_id, name, domain, active, people, synced_at, ga4_property, gsc_site,
                  ads_customer_id, calls_source, cms_site_id, cms_host, form_probe_url, sources)
+    bool operator==(const PlazaPortalAccount&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -378,4 +385,239 @@ struct PlazaPortalInvite {
     PLAZA_FIELDS(PlazaPortalInvite, link, expires_days, emailed)
 };
 
+// A newly issued website lead key: it exists only in this reply.
+struct PlazaPortalLeadKey {
+    QString key;
+    QString endpoint;  // where the client's website posts each lead
+    PLAZA_FIELDS(PlazaPortalLeadKey, key, endpoint)
+    bool operator==(const PlazaPortalLeadKey&) const = default;
+};
+
+// Reply of the Quill dashboard key issue (with the key) and revoke (with ok).
+struct PlazaPortalQuillKey {
+    std::optional<QString> key;
+    std::optional<bool> ok;
+    PLAZA_FIELDS(PlazaPortalQuillKey, key, ok)
+    bool operator==(const PlazaPortalQuillKey&) const = default;
+};
+
+// A fresh sign-in link for one portal user (the service does not e-mail it).
+struct PlazaPortalLink {
+    QString link;
+    qint64 expires_days = 0;
+    PLAZA_FIELDS(PlazaPortalLink, link, expires_days)
+    bool operator==(const PlazaPortalLink&) const = default;
+};
+
+// GET /api/portal-admin/performance/<id>?range=<days> (and the settings write): a client's
+// Google sources, blog cadence and connection settings.
+struct PlazaClientPerformance {
+    struct Account {
+        QString id;
+        QString name;
+        QString domain;
+        std::optional<QString> item_id;
+        PLAZA_FIELDS(Account, id, name, domain, item_id)
+        bool operator==(const Account&) const = default;
+    };
+    struct Window {
+        QString start;
+        QString end;
+        PLAZA_FIELDS(Window, start, end)
+        bool operator==(const Window&) const = default;
+    };
+    // One row of top pages or top queries; identity query|path|page.
+    struct Row {
+        std::optional<QString> path;
+        std::optional<QString> page;
+        std::optional<QString> query;
+        std::optional<double> views;
+        std::optional<double> sessions;
+        std::optional<double> clicks;
+        std::optional<double> impressions;
+        std::optional<double> ctr;
+        std::optional<double> position;
+        PLAZA_FIELDS(Row, path, page, query, views, sessions, clicks, impressions, ctr, position)
+        bool operator==(const Row&) const = default;
+        QString listID() const {
+            return query.value_or(QString()) + u'|' + path.value_or(QString()) + u'|' + page.value_or(QString());
+        }
+    };
+    struct Channel {
+        QString channel;
+        double sessions = 0;
+        std::optional<double> conversions;
+        std::optional<double> change;
+        PLAZA_FIELDS(Channel, channel, sessions, conversions, change)
+        bool operator==(const Channel&) const = default;
+        const QString& listID() const { return channel; }
+    };
+    struct Conversion {
+        QString event;
+        double count = 0;
+        PLAZA_FIELDS(Conversion, event, count)
+        bool operator==(const Conversion&) const = default;
+        const QString& listID() const { return event; }
+    };
+    struct Split {
+        double search = 0;
+        double maps = 0;
+        PLAZA_FIELDS(Split, search, maps)
+        bool operator==(const Split&) const = default;
+    };
+    struct Review {
+        qint64 stars = 0;
+        QString name;
+        QString comment;
+        QString date;
+        PLAZA_FIELDS(Review, stars, name, comment, date)
+        bool operator==(const Review&) const = default;
+        // The date, the name and the comment's first 20 characters as the reader sees them.
+        QString listID() const;
+    };
+    struct Reviews {
+        QString status;
+        std::optional<QString> message;
+        std::optional<double> rating;
+        std::optional<qint64> total;
+        std::optional<qint64> new_;
+        std::optional<QList<Review>> latest;
+        PLAZA_FIELDS(Reviews, status, message, rating, total, PLAZA_KEY(new_, "new"), latest)
+        bool operator==(const Reviews&) const = default;
+    };
+    // The figures of one source.
+    struct Payload {
+        std::optional<QMap<QString, PlazaPortalReport::KPI>> kpis;
+        std::optional<QList<PlazaPortalDashboard::Point>> series;
+        std::optional<QList<Row>> top_pages;
+        std::optional<QList<Row>> top_queries;
+        std::optional<QList<Channel>> sources;  // traffic by channel
+        std::optional<QList<Conversion>> conversions;
+        std::optional<Split> views_split;
+        std::optional<Reviews> reviews;
+        PLAZA_FIELDS(Payload, kpis, series, top_pages, top_queries, sources, conversions, views_split, reviews)
+    };
+    struct Source {
+        QString source;
+        QString label;
+        QString status;
+        std::optional<QString> checked_at;
+        std::optional<Payload> data;
+        std::optional<Window> range;
+        std::optional<Window> previous_range;
+        std::optional<QString> fetched_at;
+        std::optional<bool> stale;
+        std::optional<QString> fix;
+        std::optional<QString> message;
+        PLAZA_FIELDS(Source, source, label, status, checked_at, data, range, previous_range, fetched_at, stale, fix,
+                     message)
+    };
+    struct Post {
+        QString id;
+        QString title;
+        std::optional<QString> published_at;
+        std::optional<QString> live_url;
+        std::optional<QString> approved_by;
+        PLAZA_FIELDS(Post, id, title, published_at, live_url, approved_by)
+        bool operator==(const Post&) const = default;
+        const QString& listID() const { return id; }
+    };
+    struct Draft {
+        QString id;
+        QString title;
+        std::optional<QString> submitted_at;
+        std::optional<qint64> words;
+        std::optional<QString> review_url;
+        std::optional<QString> auto_publish_at;
+        PLAZA_FIELDS(Draft, id, title, submitted_at, words, review_url, auto_publish_at)
+        bool operator==(const Draft&) const = default;
+        const QString& listID() const { return id; }
+    };
+    struct Blog {
+        std::optional<QString> error;
+        std::optional<bool> cms;
+        std::optional<bool> connected;
+        std::optional<bool> stale;
+        std::optional<qint64> cadence_days;
+        std::optional<bool> auto_publish;
+        std::optional<QString> last_post;
+        std::optional<QString> next_due;
+        std::optional<bool> overdue;
+        std::optional<qint64> days_late;
+        std::optional<qint64> waiting;
+        std::optional<QList<Post>> published;
+        std::optional<QList<Draft>> drafts;
+        std::optional<QString> review_url;
+        std::optional<QString> source;
+        PLAZA_FIELDS(Blog, error, cms, connected, stale, cadence_days, auto_publish, last_post, next_due, overdue,
+                     days_late, waiting, published, drafts, review_url, source)
+        bool operator==(const Blog&) const = default;
+    };
+    struct Settings {
+        std::optional<QString> ga4_property;
+        std::optional<QString> gsc_site;
+        std::optional<QString> gbp_location;
+        PLAZA_FIELDS(Settings, ga4_property, gsc_site, gbp_location)
+        bool operator==(const Settings&) const = default;
+    };
+
+    Account account;
+    qint64 days = 0;
+    std::optional<QList<qint64>> ranges;
+    std::optional<QString> synced_at;
+    QMap<QString, Source> sources;
+    std::optional<Blog> blog;
+    std::optional<Settings> settings;
+    std::optional<QString> service_account;
+    std::optional<bool> service_account_installed;
+    std::optional<QString> gbp_subject;
+    std::optional<bool> can_edit;
+    std::optional<QList<QString>> changed;
+    PLAZA_FIELDS(PlazaClientPerformance, account, days, ranges, synced_at, sources, blog, settings, service_account,
+                 service_account_installed, gbp_subject, can_edit, changed)
+
+    // The display text of a source status word.
+    static QString statusLabel(const QString& status);
+};
+
+// GET /api/portal-admin/profiles/<id>: the client's outside accounts (links only, never a
+// password).
+struct PlazaClientProfile {
+    struct Link {
+        std::optional<QString> id;  // absent for accounts the service manages itself
+        QString kind;
+        QString label;
+        QString url;
+        QString handle;
+        QString onepassword_url;
+        QString status;
+        bool managed = false;
+        std::optional<QString> group;
+        PLAZA_FIELDS(Link, id, kind, label, url, handle, onepassword_url, status, managed, group)
+        bool operator==(const Link&) const = default;
+        // The identity in lists: the id, or "managed:" and the kind without one. Links of one
+        // kind without an id share it, so their lists are keyed by position.
+        QString rowID() const { return id ? *id : QStringLiteral("managed:") + kind; }
+    };
+    struct Kind {
+        QString kind;
+        QString label;
+        QString group;
+        PLAZA_FIELDS(Kind, kind, label, group)
+        bool operator==(const Kind&) const = default;
+    };
+    QString id;
+    QString name;
+    QString domain;
+    bool active = false;
+    std::optional<QString> website;
+    std::optional<QString> edit_site_url;
+    QList<Link> accounts;
+    QList<Kind> kinds;
+    PLAZA_FIELDS(PlazaClientProfile, id, name, domain, active, website, edit_site_url, accounts, kinds)
+    bool operator==(const PlazaClientProfile&) const = default;
+};
+PLAZA_HASHABLE(PlazaClientProfile::Kind)
+
 PLAZA_EXTERN_DECODERS(PlazaPortalPerson, PlazaPortalSource, PlazaPortalAccount, PlazaPortalAlert, PlazaPortalReportSummary, PlazaPortalAccess::Client::Item, PlazaPortalAccess::Client, PlazaPortalAccess, PlazaPortalReport::KPI, PlazaPortalReport::Source, PlazaPortalReport::Website, PlazaPortalReport::Work, PlazaPortalReport::Sections, PlazaPortalReport, PlazaPortalDashboard::Point, PlazaPortalDashboard::Source::Page, PlazaPortalDashboard::Source::Query, PlazaPortalDashboard::Source::Lead, PlazaPortalDashboard::Source::Call, PlazaPortalDashboard::Website::Form, PlazaPortalDashboard::Website, PlazaPortalDashboard, PlazaPortalAccounts, PlazaPortalInvite)
+PLAZA_EXTERN_DECODERS(PlazaPortalLeadKey, PlazaPortalQuillKey, PlazaPortalLink, PlazaClientPerformance::Account, PlazaClientPerformance::Window, PlazaClientPerformance::Row, PlazaClientPerformance::Channel, PlazaClientPerformance::Conversion, PlazaClientPerformance::Split, PlazaClientPerformance::Review, PlazaClientPerformance::Reviews, PlazaClientPerformance::Payload, PlazaClientPerformance::Source, PlazaClientPerformance::Post, PlazaClientPerformance::Draft, PlazaClientPerformance::Blog, PlazaClientPerformance::Settings, PlazaClientPerformance, PlazaClientProfile::Link, PlazaClientProfile::Kind, PlazaClientProfile)

@@ -296,6 +296,7 @@ struct PlazaReviewPost {
     std::optional<QString> auto_publish_at;
     PLAZA_FIELDS(PlazaReviewPost, id, client_key, client, title, status, source, body, excerpt, can_act, opened,
                  review_url, auto_publish_at)
+    bool operator==(const PlazaReviewPost&) const = default;
     // The post's identity in the board's post lists: "<client_key>:<id>", nothing trimmed.
     QString listID() const { return client_key + u':' + id; }
 };

@@ -14,6 +14,10 @@ void PlazaLoad::reload() {
     if (m_reloader) m_reloader();
 }
 
+void PlazaLoad::refresh() {
+    if (!isLoading()) reload();
+}
+
 PlazaCancellation* PlazaLoad::cancellation() {
     if (!m_next) m_next = new PlazaCancellation(this);
     return m_next;

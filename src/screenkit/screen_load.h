@@ -48,6 +48,9 @@ public:
     void setReloader(std::function<void()> reloader) { m_reloader = std::move(reloader); }
     // Runs the reloader; without one, does nothing.
     void reload();
+    // A round of a refresh loop: reloads unless a run is in flight, so a service slower than
+    // the loop's period still finishes its answer (a newer run would cancel it).
+    void refresh();
 
     // The cancellation handle for the run about to start: give it to the request, then call
     // run(). A newer run, cancel() and the load's end cancel it.

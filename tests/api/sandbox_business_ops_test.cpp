@@ -95,11 +95,12 @@ TEST_F(SandboxBusinessOps, SupportTaskLifecycle) {
     EXPECT_EQ(detail.timerAction(), "start");
     runTask(trackSupportTime(api, task.id, "start"));
     EXPECT_EQ(runTask(supportTask(api, task.id)).timerAction(), "stop");
+    const PlazaSupportBoard before = runTask(supportBoard(api));
     runTask(deleteSupportView(api, "v1"));
     runTask(stopSupportRecurring(api, "rc2"));
     const PlazaSupportBoard board = runTask(supportBoard(api));
-    EXPECT_EQ(board.views->size(), 1);
-    EXPECT_EQ(board.recurring->size(), 1);
+    EXPECT_EQ(board.views->size(), before.views->size() - 1);
+    EXPECT_EQ(board.recurring->size(), before.recurring->size() - 1);
 }
 
 TEST_F(SandboxBusinessOps, ChargeWithOneRequestKeyChargesOnce) {

@@ -301,6 +301,29 @@ TEST(ChatModel, ThreadRepliesForAThreadNoLongerOpenAreDropped) {
     EXPECT_NE(p.model->threadNonce(), threadNonce);
 }
 
+// A thread reply whose answer was lost, then corrected and sent again, reaches the thread: the
+// corrected text goes out with a nonce of its own, the same text again with the same nonce.
+TEST(ChatModel, ACorrectedThreadReplyAfterALostAnswerIsNotDroppedAsADuplicate) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaMessage* root = p.find(QStringLiteral("general-m1"));
+    ASSERT_NE(root, nullptr);
+    runTask(p.model->openThread(*root));
+    p.client.server.loseReplies("POST", "/api/rooms/general/messages", PlazaLostReply::drop);
+    p.model->setThreadDraft(QStringLiteral("on it tomorow"));
+    runTask(p.model->sendThreadReply());
+    p.model->setThreadDraft(QStringLiteral("on it tomorrow"));
+    runTask(p.model->sendThreadReply());
+    const auto posts = p.sent("POST", "/api/rooms/general/messages");
+    ASSERT_GE(posts.size(), 2);
+    EXPECT_NE(posts[posts.size() - 2].json().value("nonce"), posts.last().json().value("nonce"));
+    bool corrected = false;
+    for (const PlazaMessage& r : p.model->threadReplies()) corrected = corrected || r.body == QStringLiteral("on it tomorrow");
+    EXPECT_TRUE(corrected) << "the corrected reply reached the thread";
+    EXPECT_TRUE(p.model->threadDraft().isEmpty());
+}
+
 TEST(ChatModel, EditAndDeleteOnlyOwnVersionedMessagesWithOneRequestAtATime) {
     Page p;
     p.refresh();

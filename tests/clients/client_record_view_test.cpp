@@ -59,3 +59,51 @@ TEST(ClientRecordView, AReadOnlyRecordHasNoWriteControlsAndShowsServiceTextAsIs)
 }
 
 }  // namespace
+
+// A confirmation that removes or archives has Cancel as its Return default and its action drawn
+// destructive; sending a draft keeps its action as the default.
+TEST(ClientRecordView, DestructiveConfirmationsDefaultToCancel) {
+    PlazaTestClient client;
+    client.signIn();
+    client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+    });
+    client.server.route("GET", "/api/rir360/clients/:id", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{
+            {"client", QJsonObject{{"id", "c1"}, {"name", "Acme"}}},
+            {"record", QJsonObject{{"id", "c1"}, {"version", 2}, {"can_edit", true}}},
+            {"deal", QJsonObject{{"stage", "won"}, {"stage_label", "Won"}, {"stage_options", QJsonArray{QJsonObject{{"label", "Won"}, {"stage_label", "Won"}}}}}},
+            {"contacts", QJsonArray()}, {"tasks", QJsonArray()}, {"files", QJsonArray()}, {"suggestions", QJsonArray()},
+        });
+    });
+    PlazaClientRecordModel::Inputs inputs;
+    inputs.clientID = "c1";
+    NativeClientDetailView view(client.api, inputs, nullptr, nullptr);
+    view.show();
+    const bool loaded = waitUntil([&] { return view.model().profile().has_value(); });
+    ASSERT_TRUE(loaded);
+    using Kind = PlazaClientRecord::ClientConfirm::Kind;
+    for (const Kind kind : {Kind::archive, Kind::sendDraft}) {
+        PlazaClientRecord::ClientConfirm confirm;
+        confirm.kind = kind;
+        confirm.version = 2;
+        view.model().setConfirm(confirm);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = view.findChild<QDialog*>("clientConfirm")) != nullptr; }));
+        PlazaButton* byDefault = nullptr;
+        for (auto* b : dialog->findChildren<PlazaButton*>())
+            if (b->isDefault()) byDefault = b;
+        ASSERT_NE(byDefault, nullptr);
+        if (kind == Kind::archive) {
+            EXPECT_EQ(byDefault->text(), "Cancel");
+            bool destructive = false;
+            for (auto* b : dialog->findChildren<PlazaButton*>())
+                destructive = destructive || b->buttonStyle().variant == PlazaButtonStyle::Variant::destructive;
+            EXPECT_TRUE(destructive);
+        } else {
+            EXPECT_NE(byDefault->text(), "Cancel");
+        }
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return !view.model().confirm().has_value() && !view.findChild<QDialog*>("clientConfirm"); }));
+    }
+}

@@ -315,3 +315,29 @@ TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
     const auto posts = requestsTo(client.server, "POST", "/api/inbox/new");
     EXPECT_EQ(posts.last().json(), (QJsonObject{{"kind", "Text"}, {"client_id", "c0"}, {"customer_address", "+14105550134"}}));
 }
+
+// A service slower than the refresh period: each round waits for the one before it, so the
+// conversation and the list still arrive (a newer round used to cancel every slow answer).
+TEST_F(InboxModels, ASlowServiceStillShowsTheConversationAndTheList) {
+    client.server.route("GET", "/api/inbox/notifications", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray()); });
+    client.server.route("GET", "/api/inbox/:id", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(threadJson(QJsonArray{draftEntry("e1", "m1")}));
+    });
+    client.server.route("GET", "/api/inbox", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"threads", QJsonArray{QJsonObject{{"id", "t"}}}}, {"unreplied_count", 0}});
+    });
+    client.server.delayReplies("GET", "/api/inbox", 700, 100);
+
+    PlazaInboxThreadModel model(client.api, "t", [this] { ++signedOut; }, [this] { ++changed; });
+    model.setInterval(150);
+    model.start();
+    EXPECT_TRUE(waitUntil([&] { return model.thread().has_value(); }, 5000));
+    model.stop();
+
+    PlazaTextsPaneModel pane(client.api, [this] { ++signedOut; });
+    pane.setInterval(150);
+    pane.start();
+    EXPECT_TRUE(waitUntil([&] { return !pane.threads().isEmpty(); }, 5000));
+    pane.stop();
+    EXPECT_EQ(signedOut, 0);
+}

@@ -1,0 +1,220 @@
+// The client portal pane's model: the portal list and the selected portal's detail,
+// dashboard, Google performance and client profile, with their stale-reply rules, and every
+// write of the pane under one busy flag (notice on success, action error on failure, the
+// signed-out handler for a lost session). The widget reads this state and forwards presses.
+#pragma once
+
+#include "portals/portal_rules.h"
+#include "records/portals.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class PlazaAPI;
+
+// The state of the pane, in one value: what the cards draw from.
+struct PlazaPortalsState {
+    // The key just issued, shown once in the key sheet and dropped when it closes.
+    struct RevealedKey {
+        QString id;  // a fresh identity per issued key
+        QString title;
+        QString key;
+        QString help;
+    };
+    struct PersonLink {
+        QString name;
+        PlazaPortalLink link;
+    };
+
+    std::optional<PlazaPortalAccounts> portals;
+    QString listError;
+    QString query;
+    std::optional<QString> selectedID;
+    std::optional<PlazaPortalAccountDetail> detail;
+    QString detailError;
+    QString actionError;
+    QString notice;
+    bool busy = false;
+    std::optional<PlazaPortalAccess> access;
+    std::optional<PlazaPortalDashboard> dashboard;
+    QString dashboardError;
+    int dashboardDays = 30;
+    std::optional<PlazaClientPerformance> performance;
+    QString performanceError;
+    bool performanceLoading = false;
+    QString gbpLocation;
+    std::optional<PlazaClientProfile> profile;
+    PortalSettingsForm form;
+    PortalSettingsForm savedForm;
+    bool confirmingPause = false;
+    std::optional<RevealedKey> revealedKey;
+    bool confirmingLeadKey = false;
+    bool confirmingQuillKey = false;
+    bool confirmingQuillRevoke = false;
+    bool showingWork = false;
+    bool confirmingWork = false;
+    QString workTitle;
+    QString workDetail;
+    QString workCategory = QStringLiteral("SEO");
+    QString workDay;
+    bool workUncertain = false;
+    std::optional<PlazaPortalAccountDetail::Work> deletingWork;
+    QString noteMonth;
+    QString noteBody;
+    bool notePublished = false;
+    bool confirmingNote = false;
+    QString reportMonth;
+    std::optional<PlazaPortalReport> openReport;
+    bool confirmingReportShare = false;
+    std::optional<PlazaPortalReportSummary> deletingReport;
+    bool showingInvite = false;
+    QString inviteName;
+    QString inviteEmail;
+    std::optional<PlazaPortalInvite> inviteResult;
+    std::optional<PersonLink> personLink;
+    std::optional<PlazaPortalAccountDetail::Person> removingPerson;
+    // Holds after an unclear result, cleared by a reload of the portal or another selection.
+    bool reportUncertain = false;
+    bool inviteUncertain = false;
+};
+
+class PlazaPortalsModel : public QObject {
+    Q_OBJECT
+public:
+    // What changed, so the widget redraws only that.
+    enum Part : unsigned {
+        List = 1u << 0,         // portals, listError, access, query
+        Selection = 1u << 1,    // selectedID (and the per-portal reset)
+        Detail = 1u << 2,       // detail, detailError
+        Dashboard = 1u << 3,    // dashboard, dashboardError, dashboardDays
+        Performance = 1u << 4,  // performance, its error and loading, gbpLocation
+        Profile = 1u << 5,
+        Action = 1u << 6,       // busy, notice, actionError, holds
+        Form = 1u << 7,         // form / savedForm replaced from outside the card
+        Note = 1u << 8,         // noteMonth, noteBody, notePublished replaced
+        Sheets = 1u << 9,       // revealedKey, openReport, inviteResult, personLink, showing flags
+        Access = 1u << 10,      // writable ids or the administrator flag
+    };
+
+    inline static const QStringList kWorkCategories = {
+        QStringLiteral("SEO"),     QStringLiteral("Website"),   QStringLiteral("Google Ads"), QStringLiteral("Content"),
+        QStringLiteral("Social"),  QStringLiteral("Reporting"), QStringLiteral("General"),
+    };
+    static constexpr int kPerformanceDays = 28;
+
+    PlazaPortalsModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent = nullptr);
+    ~PlazaPortalsModel() override;
+
+    const PlazaPortalsState& state() const { return m; }
+
+    // Inputs of the hosting board: the client records the user may change, and whether the
+    // user administers the board. Redraws in place; nothing is reloaded.
+    void setBoardAccess(const QSet<QString>& writableItemIDs, bool isAdmin);
+    const QSet<QString>& writableItemIDs() const { return m_writable; }
+    bool isAdmin() const { return m_admin; }
+
+    // Derived values.
+    QList<PlazaPortalAccount> accounts() const;  // filtered by the query, in the service's order
+    std::optional<PlazaPortalAccount> selectedAccount() const;
+    bool isWritable() const;
+    // The detail on screen belongs to the selected account.
+    bool detailIsShown() const;
+    // The note of `noteMonth` in the loaded detail.
+    std::optional<PlazaPortalAccountDetail::Note> currentNote() const;
+    bool noteHasUnsavedEdit() const;
+    bool reportMonthTaken() const;
+
+    // Edits of the view (no request).
+    void setQuery(const QString& query);
+    void setForm(const PortalSettingsForm& form);
+    void revertForm();
+    void setGbpLocation(const QString& text);
+    void setWorkFields(const QString& title, const QString& detail, const QString& category, const QString& day);
+    void setNoteMonth(const QString& month);
+    void setNoteBody(const QString& body);
+    void setNotePublished(bool published);
+    void editNote(const PlazaPortalAccountDetail::Note& note);  // a note row pressed
+    void setReportMonth(const QString& month);
+    void setInviteFields(const QString& name, const QString& email);
+    void prepareWork();
+    void prepareInvite();
+    void closeWorkSheet();
+    void closeInviteSheet();
+    void closeReport();
+    void closeKey();
+    void clearPersonLink();
+    void dismissNotice();
+    // Pending items of the confirmations (set by a row's button, cleared by Cancel).
+    void setDeletingWork(const std::optional<PlazaPortalAccountDetail::Work>& work);
+    void setDeletingReport(const std::optional<PlazaPortalReportSummary>& report);
+    void setRemovingPerson(const std::optional<PlazaPortalAccountDetail::Person>& person);
+    void setDashboardDays(int days);
+    // A change of the selection starts select() for the new value.
+    void setSelectedID(const std::optional<QString>& id);
+    // Clears the unclear work hold and reloads the shown portal.
+    void retryAfterUnclearWork();
+    void retryAfterUnclearReport();
+    void retryAfterUnclearInvite();
+
+    // Loads (never fail outward).
+    QCoro::Task<void> loadPortals();
+    QCoro::Task<void> loadDetail(QString id);
+    QCoro::Task<void> loadDashboard(QString id);
+    QCoro::Task<void> loadPerformance(QString id);
+
+    // Actions of the cards, each under the busy flag.
+    QCoro::Task<void> refresh(QString id);
+    QCoro::Task<void> acknowledge(QString alertID);
+    QCoro::Task<void> syncGoogle(QString id);
+    QCoro::Task<void> saveGBP(QString id);
+    QCoro::Task<void> issueLeadKey(QString id);
+    QCoro::Task<void> issueQuillKey(QString id);
+    QCoro::Task<void> revokeQuillKey(QString id);
+    QCoro::Task<void> saveSettings(QString id);
+    QCoro::Task<void> createWork(QString id);
+    QCoro::Task<void> deleteWork(PlazaPortalAccountDetail::Work work);
+    QCoro::Task<void> saveNote(QString id);
+    QCoro::Task<void> buildReport(QString id);
+    QCoro::Task<void> showReport(QString reportID);
+    QCoro::Task<void> deleteReport(PlazaPortalReportSummary report);
+    QCoro::Task<void> setReportPublished(PlazaPortalReport report, bool published);
+    QCoro::Task<void> invite();
+    QCoro::Task<void> freshLink(PlazaPortalAccountDetail::Person person, QString account);
+    QCoro::Task<void> removePerson(PlazaPortalAccountDetail::Person person, QString account);
+
+    // Runs a task of this model from a slot: it reports its own failures.
+    static void start(QCoro::Task<void> task);
+
+signals:
+    void changed(unsigned parts);
+
+private:
+    QCoro::Task<void> select(QString id, quint64 generation);
+    void emitChanged(unsigned parts) { emit changed(parts); }
+    // Takes the busy flag; false when an action already runs.
+    bool begin();
+    // The failure of an action: the signed-out handler, or the action error.
+    void fail(const std::exception_ptr& error, const QString& addition = {});
+    void succeed(const QString& notice);
+    void fillNote(const PlazaPortalAccountDetail& detail);
+
+    PlazaAPI& m_api;
+    std::function<void()> m_signedOut;
+    PlazaPortalsState m;
+    QSet<QString> m_writable;
+    bool m_admin = false;
+    quint64 m_listGeneration = 0;
+    quint64 m_detailGeneration = 0;
+    quint64 m_selectGeneration = 0;
+    // The note the editor was last filled from: portal, month, text and published state.
+    struct NoteBaseline {
+        QString account;
+        QString month;
+        QString body;
+        bool published = false;
+    } m_noteBaseline;
+};

@@ -1,0 +1,2133 @@
+#include "portals/portals_view.h"
+
+#include "design/buttons.h"
+#include "design/charts.h"
+#include "design/components.h"
+#include "design/dialogs.h"
+#include "design/pane_parts.h"
+#include "design/settings_blocks.h"
+#include "platform/desktop_seams.h"
+#include "platform/platform.h"
+#include "portals/portals_model.h"
+#include "records/text_rules.h"
+#include "screenkit/keyed_list_model.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace PlazaPortalText;
+
+// The account list: one row per portal, keyed by id.
+class PlazaPortalAccountListModel : public PlazaRecordListModel<PlazaPortalAccount> {
+public:
+    using PlazaRecordListModel<PlazaPortalAccount>::PlazaRecordListModel;
+};
+
+namespace {
+
+using Style = PlazaButtonStyle;
+using T = PlazaTokens::Typeface;
+
+QFont callout() { return T::body(); }
+QFont calloutMedium() { return T::bodyStrong(); }
+QFont caption() { return T::small(); }
+QFont caption2() { return T::system(11); }
+QFont title2() { return T::system(20, QFont::Bold); }
+QFont title3() { return T::system(18, QFont::DemiBold); }
+QFont subheadline() { return T::system(13, QFont::DemiBold); }
+QFont monoCaption() {
+    QFont f = T::mono();
+    f.setPixelSize(12);
+    return f;
+}
+
+PlazaLabel* text(const QString& value, const QFont& font = callout(), const PlazaColor& color = PlazaVisualStyle::ink,
+                 bool selectable = false) {
+    auto* label = new PlazaLabel(value, font, color);
+    label->setWordWrap(true);
+    if (selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+// One line that keeps its natural width (secondary texts at a row's end).
+PlazaLabel* line(const QString& value, const QFont& font = caption(), const PlazaColor& color = PlazaVisualStyle::muted,
+                 bool selectable = false) {
+    PlazaLabel* label = text(value, font, color, selectable);
+    label->setWordWrap(false);
+    return label;
+}
+
+QHBoxLayout* hbox(int spacing) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
+QVBoxLayout* vbox(QWidget* owner, int spacing, int margin = 0) {
+    auto* l = new QVBoxLayout(owner);
+    l->setContentsMargins(margin, margin, margin, margin);
+    l->setSpacing(spacing);
+    return l;
+}
+
+// A card on the card surface (radius 14) with the given padding and spacing.
+PlazaCardSurface* card(QVBoxLayout*& layout, int spacing, int padding = 16) {
+    auto* c = new PlazaCardSurface(14);
+    c->setPadding(padding);
+    layout = new QVBoxLayout(c);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(c->contentsMargins());
+    c->setContentsMargins(0, 0, 0, 0);
+    return c;
+}
+
+PlazaStatusPill* pill(const PlazaPortalPill& p) { return new PlazaStatusPill(p.text, p.tone); }
+
+PlazaButton* button(const QString& title, Style::Variant variant = Style::Variant::outline, Style::Size size = Style::Size::small,
+                    const QString& symbol = {}) {
+    auto* b = symbol.isEmpty() ? new PlazaButton(title, Style{variant, size}) : new PlazaButton(title, symbol, Style{variant, size});
+    b->setAccessibleName(title);
+    return b;
+}
+
+// A borderless icon button (delete rows, reload).
+PlazaButton* iconButton(const QString& accessibleName, const QString& symbol, const QString& tooltip) {
+    auto* b = new PlazaButton(accessibleName, symbol, Style{Style::Variant::ghost, Style::Size::iconSmall});
+    b->setAccessibleName(accessibleName);
+    b->setToolTip(tooltip.toHtmlEscaped());
+    return b;
+}
+
+QString menuText(QString s) { return s.replace(u'&', QStringLiteral("&&")); }
+
+void styleField(QWidget* field) {
+    plaza::ui::onThemeChange(field, [field] { field->setStyleSheet(plaza::ui::fieldStyleSheet()); });
+}
+
+QLineEdit* lineEdit(const QString& value, const QString& placeholder, const QString& accessibleName) {
+    auto* e = new QLineEdit(value);
+    e->setPlaceholderText(placeholder);
+    e->setAccessibleName(accessibleName);
+    styleField(e);
+    return e;
+}
+
+// A divider line in the border colour.
+QWidget* divider() {
+    auto* line = new QWidget;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    plaza::ui::onThemeChange(line, [line] {
+        QPalette p = line->palette();
+        p.setColor(QPalette::Window, PlazaVisualStyle::line.current());
+        line->setPalette(p);
+    });
+    return line;
+}
+
+// A box on the muted fill with rounded corners (the key, the sign-in link, dashboard tiles).
+class SubtleBox : public QWidget {
+public:
+    explicit SubtleBox(qreal radius) : m_radius(radius) { plaza::ui::onThemeChange(this, [this] { update(); }); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), m_radius, PlazaVisualStyle::subtle.current(), PlazaColor::clear().current(), 0);
+    }
+
+private:
+    qreal m_radius;
+};
+
+// A small filled dot (work rows).
+class Dot : public QWidget {
+public:
+    Dot() {
+        setFixedSize(7, 13);
+        plaza::ui::setAccessibleHidden(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(PlazaVisualStyle::blue.current());
+        p.drawEllipse(QRectF(0, 6, 7, 7));
+    }
+};
+
+// The account rows: name over domain, with the live-sources or paused pill at the end.
+class AccountDelegate : public QStyledItemDelegate {
+public:
+    AccountDelegate(PlazaPortalAccountListModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), 56};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.row() >= m_model->rows().size()) return;
+        const PlazaPortalAccount& a = m_model->at(index.row());
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF row = QRectF(option.rect).adjusted(6, 2, -6, -2);
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        PlazaRowHighlight::paint(p, row, selected, hovered);
+        if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, row, 8);
+        QRectF inner = row.adjusted(10, 4, -10, -4);
+        const auto badge = accountPill(a);
+        qreal pillWidth = 0;
+        if (badge) {
+            const QFont font = T::badge();
+            pillWidth = plaza::ui::textWidth(font, badge->text) + 16;
+            const QRectF r(inner.right() - pillWidth, inner.center().y() - 10, pillWidth, 20);
+            const PlazaTone tone = plaza::tone::fromPill(badge->tone);
+            plaza::ui::paintRoundedBox(p, r, 10, plaza::tone::background(tone).current(), PlazaColor::clear().current(), 0);
+            p->setFont(font);
+            p->setPen(plaza::tone::foreground(tone).current());
+            p->drawText(r, Qt::AlignCenter, badge->text);
+            inner.setRight(r.left() - 10);
+        }
+        p->setFont(calloutMedium());
+        p->setPen(PlazaVisualStyle::ink.current());
+        const QFontMetrics nameMetrics(calloutMedium());
+        p->drawText(QRectF(inner.left(), inner.top() + 2, inner.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    nameMetrics.elidedText(a.name, Qt::ElideRight, int(inner.width())));
+        p->setFont(caption());
+        p->setPen(PlazaVisualStyle::muted.current());
+        const QString domain = a.domain.isEmpty() ? QStringLiteral("Domain not set") : a.domain;
+        p->drawText(QRectF(inner.left(), inner.top() + 24, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(caption()).elidedText(domain, Qt::ElideRight, int(inner.width())));
+        p->restore();
+    }
+
+private:
+    PlazaPortalAccountListModel* m_model;
+};
+
+QString whenText(const std::optional<QString>& t, const QString& empty = {}) { return when(t, empty); }
+
+}  // namespace
+
+// One place in the detail column whose content is replaced as a whole.
+struct PlazaPortalsView::Slot {
+    QWidget* holder = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QPointer<QWidget> content;
+};
+
+PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* opener, PlazaClipboard* clipboard, QWidget* parent)
+    : QWidget(parent), m_model(model), m_opener(opener), m_clipboard(clipboard) {
+    auto* outer = vbox(this, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    outer->addWidget(m_splitter);
+
+    // The account list column.
+    auto* listColumn = new QWidget;
+    m_listColumn = listColumn;
+    listColumn->setMinimumWidth(290);
+    listColumn->setMaximumWidth(420);
+    listColumn->setAutoFillBackground(true);
+    plaza::ui::onThemeChange(listColumn, [listColumn] {
+        QPalette p = listColumn->palette();
+        p.setColor(QPalette::Window, PlazaVisualStyle::canvas.current());
+        listColumn->setPalette(p);
+    });
+    auto* listLayout = vbox(listColumn, 0);
+    auto* searchBar = new QWidget;
+    searchBar->setAutoFillBackground(true);
+    plaza::ui::onThemeChange(searchBar, [searchBar] {
+        QPalette p = searchBar->palette();
+        p.setColor(QPalette::Window, PlazaVisualStyle::surface.current());
+        searchBar->setPalette(p);
+    });
+    auto* searchRow = new QHBoxLayout(searchBar);
+    searchRow->setContentsMargins(14, 10, 14, 10);
+    searchRow->setSpacing(8);
+    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 14, PlazaVisualStyle::muted);
+    plaza::ui::setAccessibleHidden(glass);
+    searchRow->addWidget(glass);
+    m_search = lineEdit(QString(), QStringLiteral("Search portals"), QStringLiteral("Search portals"));
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& t) { m_model.setQuery(t); });
+    searchRow->addWidget(m_search, 1);
+    auto* reload = iconButton(QStringLiteral("Reload portals"), QStringLiteral("arrow.clockwise"), QStringLiteral("Reload portals"));
+    connect(reload, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.loadPortals()); });
+    searchRow->addWidget(reload);
+    listLayout->addWidget(searchBar);
+    listLayout->addWidget(divider());
+    m_listBanner = new PlazaErrorBanner(QString(), [this] { PlazaPortalsModel::start(m_model.loadPortals()); });
+    m_listBanner->hide();
+    listLayout->addWidget(m_listBanner);
+    m_listStack = new QStackedWidget;
+    m_listLoading = new PlazaLoadingState(QStringLiteral("Loading portals…"));
+    m_listEmpty = new PlazaEmptyState(QStringLiteral("No client portals yet"), QStringLiteral("rectangle.on.rectangle"),
+                                      QStringLiteral("Portals appear here once a client record has one."));
+    m_listNoMatch = new PlazaEmptyState(QStringLiteral("No portals match"), QStringLiteral("magnifyingglass"),
+                                        QStringLiteral("Try another name or domain."), QStringLiteral("Clear search"), [this] {
+                                            m_search->clear();
+                                            m_model.setQuery(QString());
+                                        });
+    m_list = new QListView;
+    m_list->setAccessibleName(QStringLiteral("Client portals"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setAttribute(Qt::WA_Hover);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    plaza::ui::styleScrollBars(m_list);
+    m_listModel = new PlazaPortalAccountListModel(this);
+    m_listModel->setDisplay([](const PlazaPortalAccount& a) {
+        const auto badge = accountPill(a);
+        return PlazaListRow{a.name, a.domain.isEmpty() ? QStringLiteral("Domain not set") : a.domain, {}, badge ? badge->text : QString()};
+    });
+    m_list->setModel(m_listModel);
+    m_list->setItemDelegate(new AccountDelegate(m_listModel, m_list));
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        // Rows that move while the list follows the model are not the user's choice.
+        if (m_syncingList) return;
+        if (current.isValid() && current.row() < m_listModel->rows().size()) m_model.setSelectedID(m_listModel->at(current.row()).id);
+    });
+    m_listStack->addWidget(m_listLoading);
+    m_listStack->addWidget(new QWidget);
+    m_listStack->addWidget(m_listEmpty);
+    m_listStack->addWidget(m_listNoMatch);
+    m_listStack->addWidget(m_list);
+    listLayout->addWidget(m_listStack, 1);
+    m_splitter->addWidget(listColumn);
+
+    // The detail column.
+    m_detailStack = new QStackedWidget;
+    m_detailStack->setMinimumWidth(460);
+    m_detailStack->setAutoFillBackground(true);
+    plaza::ui::onThemeChange(m_detailStack, [this] {
+        QPalette p = m_detailStack->palette();
+        p.setColor(QPalette::Window, PlazaVisualStyle::canvas.current());
+        m_detailStack->setPalette(p);
+    });
+    m_choose = new PlazaEmptyState(QStringLiteral("Choose a portal"), QStringLiteral("rectangle.on.rectangle"),
+                                   QStringLiteral("Pick a client to see its data sources, health, people and reports."));
+    m_blank = new QWidget;
+    m_scroll = plaza::ui::clearScrollArea(nullptr);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget;
+    auto* pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(24, 24, 24, 24);
+    auto* column = new QWidget;
+    column->setMaximumWidth(860);
+    pageRow->addWidget(column, 1);
+    pageRow->addStretch(0);
+    m_column = vbox(column, 24);
+    const auto addSlot = [this](int spacingAfter = -1) {
+        auto slot = std::make_unique<Slot>();
+        slot->holder = new QWidget;
+        slot->layout = vbox(slot->holder, 0);
+        m_column->addWidget(slot->holder);
+        slot->holder->hide();
+        Q_UNUSED(spacingAfter);
+        m_slots.push_back(std::move(slot));
+        return m_slots.back().get();
+    };
+    m_header = addSlot();
+    m_notice = addSlot();
+    m_actionError = addSlot();
+    m_detailError = addSlot();
+    m_loading = addSlot();
+    m_health = addSlot();
+    m_sources = addSlot();
+    m_performance = addSlot();
+    m_keys = addSlot();
+    m_dashboard = addSlot();
+    m_alerts = addSlot();
+    m_work = addSlot();
+    m_notes = addSlot();
+    m_reports = addSlot();
+    m_people = addSlot();
+    m_links = addSlot();
+    m_activity = addSlot();
+    m_settings = addSlot();
+    m_column->addStretch(1);
+    m_scroll->setWidget(page);
+    m_scroll->setWidgetResizable(true);
+    m_detailStack->addWidget(m_blank);
+    m_detailStack->addWidget(m_choose);
+    m_detailStack->addWidget(m_scroll);
+    m_splitter->addWidget(m_detailStack);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({320, 900});
+
+    connect(&m_model, &PlazaPortalsModel::changed, this, &PlazaPortalsView::onChanged);
+    onChanged(~0u);
+}
+
+PlazaPortalsView::~PlazaPortalsView() {
+    if (m_sheet) m_sheet->disconnect(this);
+}
+
+void PlazaPortalsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    PlazaPortalsModel::start(m_model.loadPortals());
+}
+
+// Tab reads the pane from left to right and top to bottom: the list column, then each card in
+// its place, though cards are rebuilt after the ones below them were made.
+bool PlazaPortalsView::focusNextPrevChild(bool next) {
+    QList<QWidget*> roots = {m_listColumn};
+    for (const auto& slot : m_slots) roots.append(slot->holder);
+    if (plaza::ui::moveFocusInReadingOrder(this, roots, next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void PlazaPortalsView::replace(Slot& slot, QWidget* content) {
+    // Keep the keyboard focus on the control of the same name in the new content.
+    QString focusName;
+    if (QWidget* f = QApplication::focusWidget(); f && slot.content && slot.content->isAncestorOf(f)) focusName = f->objectName();
+    if (slot.content) {
+        slot.content->hide();
+        slot.content->deleteLater();
+    }
+    slot.content = content;
+    if (content) {
+        slot.layout->addWidget(content);
+        content->show();
+        if (!focusName.isEmpty())
+            if (auto* again = content->findChild<QWidget*>(focusName)) again->setFocus(Qt::OtherFocusReason);
+    }
+    slot.holder->setVisible(content != nullptr);
+}
+
+void PlazaPortalsView::gate(QWidget* control, std::function<bool()> rule) {
+    m_enablers.emplace_back(control, std::move(rule));
+    control->setEnabled(m_enablers.back().second());
+}
+
+void PlazaPortalsView::gateBusy(QWidget* control) {
+    gate(control, [this] { return !m_model.state().busy; });
+}
+
+void PlazaPortalsView::refreshEnablers() {
+    std::erase_if(m_enablers, [](const auto& e) { return e.first.isNull(); });
+    for (auto& [control, rule] : m_enablers) control->setEnabled(rule());
+}
+
+void PlazaPortalsView::onChanged(unsigned parts) {
+    using P = PlazaPortalsModel;
+    if (parts & (P::List | P::Selection)) syncList();
+    syncDetail(parts);
+    if (parts & P::Sheets) showSheets();
+    refreshEnablers();
+}
+
+void PlazaPortalsView::syncList() {
+    const auto& s = m_model.state();
+    m_listBanner->setMessage(s.listError);
+    m_listBanner->setVisible(!s.listError.isEmpty());
+    if (m_search->text() != s.query) m_search->setText(s.query);
+    const QList<PlazaPortalAccount> rows = m_model.accounts();
+    m_syncingList = true;
+    m_listModel->setRows(rows);
+    if (!s.portals) m_listStack->setCurrentIndex(s.listError.isEmpty() ? 0 : 1);
+    else if (s.portals->accounts.isEmpty()) m_listStack->setCurrentWidget(m_listEmpty);
+    else if (rows.isEmpty()) m_listStack->setCurrentWidget(m_listNoMatch);
+    else m_listStack->setCurrentWidget(m_list);
+    const int row = s.selectedID ? m_listModel->indexOf(*s.selectedID) : -1;
+    if (row >= 0) {
+        m_list->selectionModel()->setCurrentIndex(m_listModel->index(row), QItemSelectionModel::ClearAndSelect);
+        m_list->scrollTo(m_listModel->index(row));
+    } else {
+        // A selected portal that the search hides stays selected; no row shows it.
+        m_list->selectionModel()->clear();
+    }
+    m_syncingList = false;
+    m_list->viewport()->update();
+}
+
+void PlazaPortalsView::syncDetail(unsigned parts) {
+    using P = PlazaPortalsModel;
+    const auto& s = m_model.state();
+    const auto account = m_model.selectedAccount();
+    if (!account) {
+        m_detailStack->setCurrentWidget(s.portals && !s.portals->accounts.isEmpty() ? m_choose : m_blank);
+        return;
+    }
+    m_detailStack->setCurrentWidget(m_scroll);
+    if (parts & (P::List | P::Selection | P::Detail | P::Action | P::Access)) replace(*m_header, buildHeader());
+    if (parts & P::Action) {
+        if (s.notice.isEmpty()) {
+            replace(*m_notice, nullptr);
+        } else {
+            QVBoxLayout* l;
+            auto* c = card(l, 0, 12);
+            auto* row = hbox(8);
+            auto* mark = new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 16, PlazaVisualStyle::good);
+            plaza::ui::setAccessibleHidden(mark);
+            row->addWidget(mark);
+            row->addWidget(text(s.notice), 1);
+            auto* dismiss = button(QStringLiteral("Dismiss"), Style::Variant::ghost);
+            connect(dismiss, &QPushButton::clicked, this, [this] { m_model.dismissNotice(); });
+            row->addWidget(dismiss);
+            l->addLayout(row);
+            replace(*m_notice, c);
+        }
+        replace(*m_actionError, s.actionError.isEmpty() ? nullptr : new PlazaErrorBanner(s.actionError));
+        if (m_slots.size() && m_actionError->content) m_actionError->content->setContentsMargins(-24, 0, -24, 0);
+    }
+    if (parts & (P::Detail | P::Selection)) {
+        if (s.detailError.isEmpty()) {
+            replace(*m_detailError, nullptr);
+        } else {
+            const QString id = account->id;
+            auto* banner = new PlazaErrorBanner(s.detailError, [this, id] { PlazaPortalsModel::start(m_model.loadDetail(id)); });
+            banner->setContentsMargins(-24, 0, -24, 0);
+            replace(*m_detailError, banner);
+        }
+        if (!m_model.detailIsShown() && s.detailError.isEmpty()) {
+            auto* loading = new PlazaLoadingState(QStringLiteral("Loading ") + account->name + QStringLiteral("…"));
+            loading->setMinimumHeight(260);
+            replace(*m_loading, loading);
+        } else {
+            replace(*m_loading, nullptr);
+        }
+    }
+    const bool shown = m_model.detailIsShown();
+    if (!shown) {
+        for (Slot* slot : {m_health, m_sources, m_performance, m_keys, m_dashboard, m_alerts, m_work, m_notes, m_reports,
+                           m_people, m_links, m_activity, m_settings})
+            replace(*slot, nullptr);
+        m_noteEditor = nullptr;
+        m_settingsBuiltFor = false;
+        return;
+    }
+    const unsigned detailParts = P::Detail | P::Selection | P::Access | P::List;
+    if (parts & detailParts) {
+        replace(*m_health, buildHealth());
+        replace(*m_sources, buildSources());
+        replace(*m_keys, buildKeys());
+        replace(*m_alerts, buildAlerts());
+        replace(*m_reports, buildReports());
+        replace(*m_people, buildPeople());
+        replace(*m_activity, buildActivity());
+    }
+    if (parts & (detailParts | P::Action)) replace(*m_work, buildWork());
+    if (parts & (detailParts | P::Action | P::Sheets)) replace(*m_people, buildPeople());
+    if (parts & (detailParts | P::Performance)) replace(*m_performance, buildPerformance());
+    if (parts & (P::Dashboard | P::Selection) || !m_dashboard->content) replace(*m_dashboard, buildDashboard());
+    if (parts & (P::Profile | P::Selection) || !m_links->content) replace(*m_links, buildAccountLinks());
+    if (parts & detailParts || !m_notes->content) replace(*m_notes, buildNotesList());
+    else if (parts & P::Note) syncNoteEditor();
+    if (parts & (detailParts | P::Form) || !m_settingsBuiltFor) {
+        replace(*m_settings, m_model.isWritable() ? buildSettings() : nullptr);
+        m_settingsBuiltFor = true;
+    }
+}
+
+// Header and health -----------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildHeader() {
+    const auto& s = m_model.state();
+    const auto account = *m_model.selectedAccount();
+    const bool mine = m_model.detailIsShown();
+    auto* w = new QWidget;
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* block = new QVBoxLayout;
+    block->setSpacing(5);
+    auto* line1 = hbox(8);
+    auto* name = text(account.name, title2());
+    name->setHeading(true);
+    line1->addWidget(name);
+    line1->addWidget(account.active ? new PlazaStatusPill(QStringLiteral("Active"), PlazaPillTone::good)
+                                    : new PlazaStatusPill(QStringLiteral("Paused"), PlazaPillTone::neutral));
+    if (mine && s.detail->health && s.detail->health->level)
+        line1->addWidget(new PlazaStatusPill(levelLabel(*s.detail->health->level), levelTone(s.detail->health->level)));
+    line1->addStretch(1);
+    block->addLayout(line1);
+    auto* line2 = hbox(10);
+    const auto site = account.domain.isEmpty() ? std::nullopt : linkURL(QStringLiteral("https://") + account.domain, {QStringLiteral("https")});
+    if (site) {
+        auto* link = button(menuText(account.domain), Style::Variant::ghost, Style::Size::xsmall);
+        link->setAccessibleName(account.domain);
+        link->setObjectName(QStringLiteral("header-domain"));
+        const QUrl url = *site;
+        connect(link, &QPushButton::clicked, this, [this, url] { openLink(url); });
+        line2->addWidget(link);
+    } else {
+        line2->addWidget(text(QStringLiteral("Domain not set"), callout(), PlazaVisualStyle::muted));
+    }
+    if (mine && s.detail->record) line2->addWidget(text(QStringLiteral("· ") + s.detail->record->board, callout(), PlazaVisualStyle::muted));
+    line2->addStretch(1);
+    block->addLayout(line2);
+    const std::optional<QString> synced = mine && s.detail->synced_at ? s.detail->synced_at : account.synced_at;
+    block->addWidget(text(QStringLiteral("Last synced ") + whenText(synced, QStringLiteral("not yet")), caption(), PlazaVisualStyle::muted));
+    if (!m_linkProblem.isEmpty()) {
+        auto* banner = new PlazaNoticeBanner(m_linkProblem, QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn);
+        banner->setContentsMargins(-24, 0, -24, 0);
+        block->addWidget(banner);
+    }
+    row->addLayout(block, 1);
+    if (m_model.isWritable()) {
+        auto* check = button(s.busy ? QStringLiteral("Checking…") : QStringLiteral("Check sources now"), Style::Variant::outline,
+                             Style::Size::small, QStringLiteral("arrow.triangle.2.circlepath"));
+        check->setObjectName(QStringLiteral("check-sources"));
+        check->setToolTip(QStringLiteral("Re-reads Google and the website checks for this client. Read-only on the client's accounts."));
+        const QString id = account.id;
+        connect(check, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.refresh(id)); });
+        gateBusy(check);
+        row->addWidget(check, 0, Qt::AlignTop);
+    }
+    return w;
+}
+
+namespace {
+QWidget* trendTile(const QString& title, const std::optional<PlazaPortalHealth::Trend>& trend) {
+    auto* tile = new QWidget;
+    auto* l = vbox(tile, 4);
+    l->addWidget(text(title, caption(), PlazaVisualStyle::muted));
+    const std::optional<QString> value = trend ? trendValue(trend->value) : std::nullopt;
+    if (!value) {
+        l->addWidget(text(QStringLiteral("Not connected"), callout(), PlazaVisualStyle::muted));
+    } else {
+        auto* row = hbox(6);
+        row->addWidget(text(*value, title3()));
+        if (trend->change && std::isfinite(*trend->change))
+            row->addWidget(text(trendChange(*trend->change), T::system(12, QFont::DemiBold),
+                                *trend->change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
+                           0, Qt::AlignBottom);
+        row->addStretch(1);
+        l->addLayout(row);
+    }
+    l->addStretch(1);
+    return tile;
+}
+}  // namespace
+
+QWidget* PlazaPortalsView::buildHealth() {
+    const auto& d = *m_model.state().detail;
+    QVBoxLayout* l;
+    auto* c = card(l, 12);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Health"),
+                                        d.health ? QString::number(d.health->live_sources.value_or(0)) + QStringLiteral(" live sources") : QString()));
+    if (!d.health) {
+        l->addWidget(text(QStringLiteral("Health appears once a source is connected."), callout(), PlazaVisualStyle::muted));
+        return c;
+    }
+    const auto& h = *d.health;
+    auto* tiles = hbox(12);
+    tiles->addWidget(trendTile(QStringLiteral("Traffic · 7 days"), h.traffic), 1);
+    tiles->addWidget(trendTile(QStringLiteral("Leads · 7 days"), h.leads), 1);
+    tiles->addWidget(trendTile(QStringLiteral("Search clicks · 7 days"), h.clicks), 1);
+    auto* site = new QWidget;
+    auto* sl = vbox(site, 4);
+    sl->addWidget(text(QStringLiteral("Website"), caption(), PlazaVisualStyle::muted));
+    if (!h.uptime) {
+        sl->addWidget(text(QStringLiteral("No checks yet"), callout(), PlazaVisualStyle::muted));
+    } else {
+        auto* pr = hbox(0);
+        pr->addWidget(h.uptime->ok ? new PlazaStatusPill(QStringLiteral("Up"), PlazaPillTone::good)
+                                   : new PlazaStatusPill(QStringLiteral("Down"), PlazaPillTone::bad));
+        pr->addStretch(1);
+        sl->addLayout(pr);
+        sl->addWidget(text(uptimeLine(*h.uptime), caption2(), PlazaVisualStyle::muted));
+    }
+    sl->addStretch(1);
+    tiles->addWidget(site, 1);
+    l->addLayout(tiles);
+    if (h.reasons && !h.reasons->isEmpty()) {
+        const PlazaColor color = h.level == QLatin1String("red") ? PlazaVisualStyle::bad : PlazaVisualStyle::warn;
+        for (const QString& reason : *h.reasons) {
+            auto* row = hbox(6);
+            auto* mark = new PlazaSymbolView(QStringLiteral("exclamationmark.circle"), 14, color);
+            plaza::ui::setAccessibleHidden(mark);
+            row->addWidget(mark, 0, Qt::AlignTop);
+            row->addWidget(text(reason, callout(), color), 1);
+            l->addLayout(row);
+        }
+    }
+    return c;
+}
+
+// Data sources and alerts ------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildSources() {
+    const auto& s = m_model.state();
+    const auto& d = *s.detail;
+    const auto rows = PlazaPortalSourceRow::rows(d.sources);
+    qsizetype live = 0;
+    for (const auto& r : rows)
+        if (r.status == QLatin1String("connected")) ++live;
+    QVBoxLayout* l;
+    auto* c = card(l, 12);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Data sources"),
+                                        QString::number(live) + QStringLiteral(" of ") + QString::number(rows.size()) + QStringLiteral(" live")));
+    if (rows.isEmpty()) l->addWidget(text(QStringLiteral("No data sources reported yet."), callout(), PlazaVisualStyle::muted));
+    for (const auto& r : rows) {
+        auto* rowWidget = new QWidget;
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        const bool connected = r.status == QLatin1String("connected");
+        const bool error = r.status == QLatin1String("error");
+        auto* mark = new PlazaSymbolView(connected ? QStringLiteral("checkmark.circle.fill")
+                                                   : error ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("circle.dashed"),
+                                         18, connected ? PlazaVisualStyle::good : error ? PlazaVisualStyle::bad : PlazaVisualStyle::warn);
+        plaza::ui::setAccessibleHidden(mark);
+        row->addWidget(mark, 0, Qt::AlignTop);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(3);
+        auto* title = hbox(8);
+        title->addWidget(text(r.label, calloutMedium()));
+        title->addWidget(pill(sourcePill(r.status, r.message)));
+        title->addStretch(1);
+        col->addLayout(title);
+        if (const auto id = sourceIdentifier(r.key, d); id && !id->isEmpty()) col->addWidget(text(*id, monoCaption(), PlazaVisualStyle::ink, true));
+        if (!connected && !r.message.isEmpty()) col->addWidget(text(r.message, caption(), PlazaVisualStyle::muted, true));
+        if (r.checkedAt) col->addWidget(text(QStringLiteral("Checked ") + whenText(r.checkedAt), caption2(), PlazaVisualStyle::muted));
+        row->addLayout(col, 1);
+        plaza::ui::setAccessibleCombined(rowWidget);
+        l->addWidget(rowWidget);
+    }
+    if (s.access) {
+        for (const auto& client : s.access->clients) {
+            if (client.id != d.id) continue;
+            if (!client.items.isEmpty()) {
+                l->addWidget(divider());
+                l->addWidget(text(QStringLiteral("Access checklist"), subheadline()));
+                for (const auto& item : client.items) {
+                    auto* itemWidget = new QWidget;
+                    auto* row = new QHBoxLayout(itemWidget);
+                    row->setContentsMargins(0, 0, 0, 0);
+                    row->setSpacing(10);
+                    auto* mark = new PlazaSymbolView(item.live ? QStringLiteral("checkmark.circle.fill")
+                                                               : item.soon ? QStringLiteral("clock") : QStringLiteral("circle.dashed"),
+                                                     16, item.live ? PlazaVisualStyle::good : PlazaVisualStyle::warn);
+                    plaza::ui::setAccessibleHidden(mark);
+                    row->addWidget(mark, 0, Qt::AlignTop);
+                    auto* col = new QVBoxLayout;
+                    col->setSpacing(2);
+                    auto* title = hbox(6);
+                    title->addWidget(text(item.label));
+                    if (item.soon) title->addWidget(new PlazaStatusPill(QStringLiteral("Coming soon"), PlazaPillTone::neutral));
+                    title->addStretch(1);
+                    col->addLayout(title);
+                    QString action = item.action;
+                    action.remove(QStringLiteral("Coming soon: "));
+                    col->addWidget(text(item.live ? QStringLiteral("Live") : action, caption(), PlazaVisualStyle::muted, true));
+                    row->addLayout(col, 1);
+                    plaza::ui::setAccessibleCombined(itemWidget);
+                    l->addWidget(itemWidget);
+                }
+            }
+            break;
+        }
+    }
+    return c;
+}
+
+QWidget* PlazaPortalsView::buildAlerts() {
+    const auto& d = *m_model.state().detail;
+    const QList<PlazaPortalAlert> alerts = d.alerts.value_or(QList<PlazaPortalAlert>());
+    qsizetype open = 0;
+    for (const auto& a : alerts)
+        if (!a.acknowledged_at) ++open;
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Alerts"), open ? QString::number(open) + QStringLiteral(" open") : QStringLiteral("All clear")));
+    if (alerts.isEmpty()) l->addWidget(text(QStringLiteral("No alerts in the last month."), callout(), PlazaVisualStyle::muted));
+    for (qsizetype i = 0; i < alerts.size() && i < 12; ++i) {
+        const auto& a = alerts.at(i);
+        auto* row = hbox(10);
+        row->addWidget(pill(alertPill(a)), 0, Qt::AlignTop);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(text(a.title, calloutMedium()));
+        col->addWidget(text(a.body, caption(), PlazaVisualStyle::muted, true));
+        col->addWidget(text(a.acknowledged_at ? QStringLiteral("Acknowledged ") + whenText(a.acknowledged_at) : whenText(a.created_at),
+                            caption2(), PlazaVisualStyle::muted));
+        row->addLayout(col, 1);
+        if (!a.acknowledged_at) {
+            auto* ack = button(QStringLiteral("Acknowledge"));
+            ack->setObjectName(QStringLiteral("ack:") + a.id);
+            ack->setAccessibleName(QStringLiteral("Acknowledge ") + a.title);
+            const QString id = a.id;
+            connect(ack, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.acknowledge(id)); });
+            gateBusy(ack);
+            row->addWidget(ack, 0, Qt::AlignTop);
+        }
+        l->addLayout(row);
+    }
+    return c;
+}
+
+// Google performance ------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildPerformance() {
+    const auto& s = m_model.state();
+    const QString id = *s.selectedID;
+    QVBoxLayout* l;
+    auto* c = card(l, 12);
+    auto* head = hbox(8);
+    head->addWidget(new PlazaSectionHeader(QStringLiteral("Google connections"),
+                                           s.performance && s.performance->synced_at ? QStringLiteral("Synced ") + whenText(s.performance->synced_at) : QString()),
+                    1);
+    if (s.performance && s.performance->can_edit.value_or(true)) {
+        auto* sync = button(QStringLiteral("Sync now"));
+        sync->setObjectName(QStringLiteral("sync-google"));
+        sync->setToolTip(QStringLiteral("Pulls fresh numbers from Google (read-only)."));
+        connect(sync, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.syncGoogle(id)); });
+        gate(sync, [this] { return !m_model.state().busy && !m_model.state().performanceLoading; });
+        head->addWidget(sync);
+    }
+    l->addLayout(head);
+    if (!s.performanceError.isEmpty()) {
+        auto* banner = new PlazaErrorBanner(s.performanceError, [this, id] { PlazaPortalsModel::start(m_model.loadPerformance(id)); });
+        banner->setContentsMargins(-24, 0, -24, 0);
+        l->addWidget(banner);
+    }
+    const bool loaded = s.performance && s.performance->account.id == id;
+    if (!loaded) {
+        if (s.performanceLoading) {
+            l->addWidget(new PlazaInlineProgress(QStringLiteral("Checking Google sources…")));
+        } else if (s.performanceError.isEmpty()) {
+            auto* load = button(QStringLiteral("Load Google connection details"));
+            connect(load, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.loadPerformance(id)); });
+            auto* r = hbox(0);
+            r->addWidget(load);
+            r->addStretch(1);
+            l->addLayout(r);
+        }
+        return c;
+    }
+    const auto& p = *s.performance;
+    for (const char* key : {"ga4", "gsc", "gbp"}) {
+        const auto it = p.sources.constFind(QLatin1String(key));
+        if (it == p.sources.constEnd()) continue;
+        auto* col = new QVBoxLayout;
+        col->setSpacing(3);
+        auto* line = hbox(8);
+        line->addWidget(text(it->label, calloutMedium()));
+        const PlazaPillTone tone = it->status == QLatin1String("connected") ? PlazaPillTone::good
+                                   : it->status == QLatin1String("error")   ? PlazaPillTone::bad
+                                                                            : PlazaPillTone::warn;
+        line->addWidget(new PlazaStatusPill(PlazaClientPerformance::statusLabel(it->status), tone));
+        if (it->stale.value_or(false)) line->addWidget(new PlazaStatusPill(QStringLiteral("Stale"), PlazaPillTone::neutral));
+        line->addStretch(1);
+        col->addLayout(line);
+        const QString help = it->fix ? *it->fix : it->message.value_or(QString());
+        if (!help.isEmpty()) col->addWidget(text(help, caption(), PlazaVisualStyle::muted, true));
+        QStringList parts;
+        if (it->checked_at) parts << QStringLiteral("Checked ") + whenText(it->checked_at);
+        if (it->range) parts << it->range->start + QStringLiteral(" – ") + it->range->end;
+        if (!parts.isEmpty()) col->addWidget(text(joined(parts), caption2(), PlazaVisualStyle::muted));
+        l->addLayout(col);
+    }
+    if (p.service_account && !p.service_account->isEmpty()) {
+        auto* row = hbox(8);
+        row->addWidget(text(QStringLiteral("Grant access to"), caption(), PlazaVisualStyle::muted));
+        row->addWidget(line(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true));
+        auto* copyButton = button(QStringLiteral("Copy"), Style::Variant::outline, Style::Size::xsmall);
+        copyButton->setAccessibleName(QStringLiteral("Copy the service account"));
+        const QString account = *p.service_account;
+        connect(copyButton, &QPushButton::clicked, this, [this, account] { copy(account); });
+        row->addWidget(copyButton);
+        if (p.service_account_installed == false) row->addWidget(new PlazaStatusPill(QStringLiteral("Key not installed"), PlazaPillTone::warn));
+        row->addStretch(1);
+        l->addLayout(row);
+    }
+    if (p.gbp_subject && !p.gbp_subject->isEmpty()) l->addWidget(new PlazaDetailRow(QStringLiteral("Business Profile via"), *p.gbp_subject));
+    if (p.can_edit == true) {
+        auto* row = hbox(8);
+        auto* field = lineEdit(s.gbpLocation, QStringLiteral("Business Profile location (accounts/…/locations/… or number)"),
+                               QStringLiteral("Business Profile location"));
+        row->addWidget(field, 1);
+        auto* save = button(QStringLiteral("Save"), Style::Variant::primary);
+        save->setObjectName(QStringLiteral("save-gbp"));
+        row->addWidget(save);
+        l->addLayout(row);
+        auto* problem = text(QString(), caption(), PlazaVisualStyle::bad);
+        l->addWidget(problem);
+        const QString saved = p.settings ? p.settings->gbp_location.value_or(QString()) : QString();
+        const auto update = [this, problem, saved](const QString& t) {
+            m_model.setGbpLocation(t);
+            const auto issue = PlazaPortalFieldRules::gbpProblem(t);
+            problem->setText(issue.value_or(QString()));
+            problem->setVisible(issue.has_value());
+            refreshEnablers();
+        };
+        update(s.gbpLocation);
+        connect(field, &QLineEdit::textEdited, this, update);
+        connect(save, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.saveGBP(id)); });
+        connect(field, &QLineEdit::returnPressed, save, &QPushButton::click);
+        gate(save, [this, saved] {
+            const auto& st = m_model.state();
+            return !st.busy && !PlazaPortalFieldRules::gbpProblem(st.gbpLocation) && st.gbpLocation != saved;
+        });
+        gateBusy(field);
+    }
+    if (p.blog) {
+        const auto& b = *p.blog;
+        if (b.cms == true) {
+            l->addWidget(divider());
+            auto* line = hbox(8);
+            line->addWidget(text(QStringLiteral("Blog"), calloutMedium()));
+            if (b.overdue == true)
+                line->addWidget(new PlazaStatusPill(QString::number(b.days_late.value_or(0)) + QStringLiteral(" days late"), PlazaPillTone::bad));
+            else if (b.next_due)
+                line->addWidget(new PlazaStatusPill(QStringLiteral("Next due ") + *b.next_due, PlazaPillTone::neutral));
+            if (b.waiting && *b.waiting >= 1)
+                line->addWidget(new PlazaStatusPill(QString::number(*b.waiting) + QStringLiteral(" waiting for review"), PlazaPillTone::warn));
+            line->addStretch(1);
+            l->addLayout(line);
+            if (b.last_post) l->addWidget(new PlazaDetailRow(QStringLiteral("Last post"), *b.last_post));
+            if (b.cadence_days)
+                l->addWidget(new PlazaDetailRow(QStringLiteral("Cadence"), QStringLiteral("Every ") + QString::number(*b.cadence_days) + QStringLiteral(" days")));
+        } else if (b.error) {
+            l->addWidget(text(*b.error, caption(), PlazaVisualStyle::muted));
+        }
+    }
+    return c;
+}
+
+// Keys -----------------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildKeys() {
+    const auto& d = *m_model.state().detail;
+    const bool writable = m_model.isWritable();
+    QVBoxLayout* l;
+    auto* c = card(l, 12);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Keys")));
+    const auto keyRow = [&](const QString& title, bool set, const QString& help, const QList<QWidget*>& buttons) {
+        auto* row = hbox(10);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(3);
+        auto* line = hbox(8);
+        line->addWidget(text(title, calloutMedium()));
+        line->addWidget(set ? new PlazaStatusPill(QStringLiteral("Key set"), PlazaPillTone::good)
+                            : new PlazaStatusPill(QStringLiteral("No key"), PlazaPillTone::neutral));
+        line->addStretch(1);
+        col->addLayout(line);
+        col->addWidget(text(help, caption(), PlazaVisualStyle::muted));
+        row->addLayout(col, 1);
+        if (writable)
+            for (QWidget* b : buttons) row->addWidget(b, 0, Qt::AlignTop);
+        else
+            for (QWidget* b : buttons) delete b;
+        l->addLayout(row);
+    };
+    const bool lead = d.lead_key_set.value_or(false);
+    const bool quill = d.quill_key_set.value_or(false);
+    auto* leadButton = button(lead ? QStringLiteral("Replace lead key") : QStringLiteral("Generate lead key"));
+    leadButton->setObjectName(QStringLiteral("lead-key"));
+    gateBusy(leadButton);
+    connect(leadButton, &QPushButton::clicked, this, [this] {
+        const bool set = m_model.state().detail && m_model.state().detail->lead_key_set.value_or(false);
+        confirm(set ? QStringLiteral("Replace the lead key?") : QStringLiteral("Generate a lead key?"),
+                set ? QStringLiteral("The old key stops working right away. Update the website's lead handler with the new key.")
+                    : QStringLiteral("The key is shown once. Add it to the website's lead handler."),
+                set ? QStringLiteral("Replace key") : QStringLiteral("Generate key"), false, [this] {
+                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.issueLeadKey(*id));
+                });
+    });
+    keyRow(QStringLiteral("Website form leads"), lead,
+           lead ? QStringLiteral("A lead key is set. Making a new one replaces it.")
+                : QStringLiteral("Give the site's lead handler a key so each lead is counted here."),
+           {leadButton});
+    l->addWidget(divider());
+    QList<QWidget*> quillButtons;
+    if (quill) {
+        auto* revoke = button(QStringLiteral("Revoke"), Style::Variant::destructive);
+        revoke->setObjectName(QStringLiteral("revoke-quill"));
+        gateBusy(revoke);
+        connect(revoke, &QPushButton::clicked, this, [this] {
+            confirm(QStringLiteral("Revoke the Quill key?"), QStringLiteral("The client's Quill Cloud stops reading this dashboard immediately."),
+                    QStringLiteral("Revoke key"), true, [this] {
+                        if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.revokeQuillKey(*id));
+                    });
+        });
+        quillButtons << revoke;
+    }
+    auto* quillButton = button(quill ? QStringLiteral("Replace Quill key") : QStringLiteral("Generate Quill key"));
+    quillButton->setObjectName(QStringLiteral("quill-key"));
+    gateBusy(quillButton);
+    connect(quillButton, &QPushButton::clicked, this, [this] {
+        const bool set = m_model.state().detail && m_model.state().detail->quill_key_set.value_or(false);
+        confirm(set ? QStringLiteral("Replace the Quill key?") : QStringLiteral("Generate a Quill key?"),
+                QStringLiteral("It reads only this client's dashboard. Any older key stops working. The key is shown once."),
+                set ? QStringLiteral("Replace key") : QStringLiteral("Generate key"), false, [this] {
+                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.issueQuillKey(*id));
+                });
+    });
+    quillButtons << quillButton;
+    keyRow(QStringLiteral("Client's Quill Cloud"), quill,
+           QStringLiteral("A read-only key for this client's own Quill Cloud. It reads only this client's dashboard."), quillButtons);
+    return c;
+}
+
+// Dashboard ----------------------------------------------------------------------------------------
+
+namespace {
+
+QString metricLabel(const QString& key) {
+    if (key == QLatin1String("cpl")) return QStringLiteral("Cost per lead");
+    if (key == QLatin1String("ctr")) return QStringLiteral("CTR");
+    return plazaCapitalizedWords(key);
+}
+
+QWidget* tileBox(QVBoxLayout*& l) {
+    auto* box = new SubtleBox(10);
+    l = vbox(box, 6, 12);
+    return box;
+}
+
+QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& source, const QString& metric) {
+    QVBoxLayout* l;
+    QWidget* box = tileBox(l);
+    l->addWidget(text(title, caption(), PlazaVisualStyle::muted));
+    const auto kpi = source.kpis ? source.kpis->value(metric) : PlazaPortalReport::KPI{};
+    if (source.kpis && source.kpis->contains(metric) && kpi.value) {
+        auto* row = hbox(6);
+        row->addWidget(text(QLocale().toString(*kpi.value, 'g', QLocale::FloatingPointShortest), title3()));
+        if (kpi.change)
+            row->addWidget(text(chartChange(*kpi.change), T::system(12, QFont::DemiBold), *kpi.change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
+                           0, Qt::AlignBottom);
+        row->addStretch(1);
+        l->addLayout(row);
+    }
+    if (source.series && !source.series->isEmpty()) {
+        PlazaChartSpec spec;
+        spec.kind = PlazaChartSpec::Kind::lines;
+        PlazaChartSeries series{title, PlazaVisualStyle::blue, {}};
+        for (const auto& point : *source.series) {
+            spec.categories << point.date;
+            series.values << point.value;
+        }
+        spec.series = {series};
+        const auto [low, high] = plaza::chart::valueRange(spec.series);
+        for (double v : plaza::chart::niceTicks(low, high, 3)) spec.ticks << PlazaChartTick{v, QLocale().toString(v, 'g', QLocale::FloatingPointShortest)};
+        spec.accessibleName = title + QStringLiteral(" over ") + QString::number(source.series->size()) + QStringLiteral(" days");
+        spec.fallbackText = spec.accessibleName;
+        auto* chart = new PlazaChart;
+        chart->setSpec(spec);
+        chart->setFixedHeight(140);  // room for the shared chart's legend and day labels
+        l->addWidget(chart);
+        // A chart is a picture here: it takes no keyboard focus (the tile's figure says it).
+        QTimer::singleShot(0, chart, [chart] {
+            for (QWidget* w : chart->findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
+        });
+        if (source.through) l->addWidget(text(QStringLiteral("Through ") + *source.through, caption2(), PlazaVisualStyle::muted));
+    } else {
+        l->addWidget(text(source.needs && !source.needs->isEmpty() ? *source.needs : QStringLiteral("No connected data yet"), caption(),
+                          PlazaVisualStyle::muted));
+    }
+    l->addStretch(1);
+    return box;
+}
+
+QWidget* metricsTile(const QString& title, const PlazaPortalDashboard::Source& source, const QStringList& metrics) {
+    QVBoxLayout* l;
+    QWidget* box = tileBox(l);
+    l->addWidget(text(title, caption(), PlazaVisualStyle::muted));
+    if (source.kpis && !source.kpis->isEmpty()) {
+        for (const QString& key : metrics) {
+            const auto it = source.kpis->constFind(key);
+            if (it == source.kpis->constEnd() || !it->value) continue;
+            auto* row = hbox(8);
+            row->addWidget(text(metricLabel(key)));
+            row->addStretch(1);
+            row->addWidget(text(QLocale().toString(*it->value, 'g', QLocale::FloatingPointShortest), calloutMedium()));
+            l->addLayout(row);
+        }
+    } else {
+        l->addWidget(text(source.needs && !source.needs->isEmpty() ? *source.needs : QStringLiteral("No connected data yet"), caption(),
+                          PlazaVisualStyle::muted));
+    }
+    l->addStretch(1);
+    return box;
+}
+
+QWidget* listBlock(const QString& title, const QList<std::pair<QString, QString>>& rows) {
+    auto* w = new QWidget;
+    auto* l = vbox(w, 6);
+    l->addWidget(text(title, subheadline()));
+    for (qsizetype i = 0; i < rows.size() && i < 8; ++i) {
+        auto* row = hbox(8);
+        auto* primary = new PlazaLabel(rows.at(i).first, callout(), PlazaVisualStyle::ink);
+        primary->setSingleLine();
+        row->addWidget(primary, 1);
+        row->addWidget(line(rows.at(i).second));
+        l->addLayout(row);
+    }
+    return w;
+}
+
+}  // namespace
+
+QWidget* PlazaPortalsView::buildDashboard() {
+    const auto& s = m_model.state();
+    QVBoxLayout* l;
+    auto* c = card(l, 12);
+    auto* head = hbox(8);
+    head->addWidget(new PlazaSectionHeader(QStringLiteral("Client dashboard")), 1);
+    auto* range = new QWidget;
+    range->setFixedWidth(220);
+    range->setAccessibleName(QStringLiteral("Range"));
+    auto* rangeRow = hbox(2);
+    range->setLayout(rangeRow);
+    for (const auto& [days, title] : {std::pair{7, "7 days"}, std::pair{30, "30 days"}, std::pair{90, "90 days"}}) {
+        auto* seg = new PlazaSegment(QString::fromUtf8(title), QString(), s.dashboardDays == days);
+        seg->setObjectName(QStringLiteral("range-%1").arg(days));
+        seg->setAccessibleName(QString::fromUtf8(title));
+        const int d = days;
+        connect(seg, &QAbstractButton::clicked, this, [this, d] { m_model.setDashboardDays(d); });
+        rangeRow->addWidget(seg, 1);
+    }
+    head->addWidget(range);
+    l->addLayout(head);
+    if (!s.dashboardError.isEmpty()) {
+        auto* banner = new PlazaErrorBanner(s.dashboardError, [this] {
+            if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.loadDashboard(*id));
+        });
+        banner->setContentsMargins(-24, 0, -24, 0);
+        l->addWidget(banner);
+    }
+    if (!s.dashboard) {
+        if (s.dashboardError.isEmpty()) l->addWidget(new PlazaInlineProgress(QStringLiteral("Loading connected source results…")));
+        return c;
+    }
+    const auto& d = *s.dashboard;
+    if (d.sample) {
+        auto* r = hbox(0);
+        r->addWidget(new PlazaStatusPill(QStringLiteral("Sample data: these are not client results"), PlazaPillTone::warn));
+        r->addStretch(1);
+        l->addLayout(r);
+    }
+    QList<QWidget*> tiles = {chartTile(QStringLiteral("Website sessions"), d.ga4, QStringLiteral("sessions")),
+                             chartTile(QStringLiteral("Search clicks"), d.gsc, QStringLiteral("clicks")),
+                             chartTile(QStringLiteral("Leads"), d.leads, QStringLiteral("leads")),
+                             metricsTile(QStringLiteral("Search visibility"), d.gsc, {"impressions", "ctr", "position"}),
+                             metricsTile(QStringLiteral("Website activity"), d.ga4, {"users", "views", "conversions"})};
+    if (d.calls) tiles << metricsTile(QStringLiteral("Calls"), *d.calls, {"calls", "answered"});
+    if (d.ads) tiles << metricsTile(QStringLiteral("Ads"), *d.ads, {"spend", "clicks", "conversions", "cpl"});
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    for (qsizetype i = 0; i < tiles.size(); ++i) grid->addWidget(tiles.at(i), int(i / 2), int(i % 2));
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    l->addLayout(grid);
+    auto* site = new QVBoxLayout;
+    site->setSpacing(6);
+    site->addWidget(new PlazaDetailRow(QStringLiteral("Website"), !d.website.up ? QStringLiteral("No checks yet")
+                                                                 : *d.website.up ? QStringLiteral("Up") : QStringLiteral("Needs attention")));
+    if (d.website.latency_ms) site->addWidget(new PlazaDetailRow(QStringLiteral("Response time"), plainWhole(*d.website.latency_ms) + QStringLiteral(" ms")));
+    if (d.website.form)
+        site->addWidget(new PlazaDetailRow(QStringLiteral("Contact form"), d.website.form->ok ? QStringLiteral("Working") : QStringLiteral("Needs attention")));
+    l->addLayout(site);
+    if (d.ga4.top_pages && !d.ga4.top_pages->isEmpty()) {
+        QList<std::pair<QString, QString>> rows;
+        for (const auto& p : *d.ga4.top_pages) rows.append({p.path, plainWhole(p.views) + QStringLiteral(" views")});
+        l->addWidget(listBlock(QStringLiteral("Top website pages"), rows));
+    }
+    if (d.gsc.top_queries && !d.gsc.top_queries->isEmpty()) {
+        QList<std::pair<QString, QString>> rows;
+        for (const auto& q : *d.gsc.top_queries)
+            rows.append({q.query, plainWhole(q.clicks) + QStringLiteral(" clicks · ") + plainWhole(q.impressions) + QStringLiteral(" impressions")});
+        l->addWidget(listBlock(QStringLiteral("Search queries"), rows));
+    }
+    if (d.calls && d.calls->recent_calls && !d.calls->recent_calls->isEmpty()) {
+        QList<std::pair<QString, QString>> rows;
+        for (const auto& call : *d.calls->recent_calls)
+            rows.append({call.customer_phone && !call.customer_phone->isEmpty() ? *call.customer_phone : QStringLiteral("Unknown caller"),
+                         joined({whenText(call.started_at), call.source.value_or(QString()),
+                                 call.wasAnswered() ? QStringLiteral("Answered") : QStringLiteral("Missed")})});
+        l->addWidget(listBlock(QStringLiteral("Recent calls"), rows));
+    }
+    if (d.leads.recent && !d.leads.recent->isEmpty()) {
+        QList<std::pair<QString, QString>> rows;
+        for (const auto& lead : *d.leads.recent)
+            rows.append({lead.name && !lead.name->isEmpty() ? *lead.name : QStringLiteral("Unnamed lead"),
+                         joined({whenText(lead.received_at), lead.source.value_or(QString()), lead.page.value_or(QString())})});
+        l->addWidget(listBlock(QStringLiteral("Recent leads"), rows));
+    }
+    return c;
+}
+
+// Work log ---------------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildWork() {
+    const auto& s = m_model.state();
+    const auto& d = *s.detail;
+    const bool writable = m_model.isWritable();
+    const QList<PlazaPortalAccountDetail::Work> work = d.work.value_or(QList<PlazaPortalAccountDetail::Work>());
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    auto* head = hbox(8);
+    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + QStringLiteral(" entries")), 1);
+    if (writable) {
+        auto* log = button(QStringLiteral("Log work"), Style::Variant::outline, Style::Size::small, QStringLiteral("plus"));
+        log->setObjectName(QStringLiteral("log-work"));
+        connect(log, &QPushButton::clicked, this, [this] { m_model.prepareWork(); });
+        gate(log, [this] { return !m_model.state().busy && !m_model.state().workUncertain; });
+        head->addWidget(log);
+    }
+    l->addLayout(head);
+    if (s.workUncertain) {
+        auto* banner = new PlazaErrorBanner(
+            QStringLiteral("The last work entry's result is unclear. Reload this client and check the log before adding another."),
+            [this] { m_model.retryAfterUnclearWork(); });
+        banner->setContentsMargins(-24, 0, -24, 0);
+        l->addWidget(banner);
+    }
+    if (work.isEmpty())
+        l->addWidget(text(QStringLiteral("No work logged yet. Everything you log shows in the client's portal and monthly report."), callout(),
+                          PlazaVisualStyle::muted));
+    for (const auto& w : work) {
+        auto* row = hbox(10);
+        row->addWidget(new Dot, 0, Qt::AlignTop);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(text(w.title, calloutMedium()));
+        if (!w.detail.isEmpty()) col->addWidget(text(w.detail, caption()));
+        col->addWidget(text(joined({w.category, w.day, w.created_by.value_or(QString())}), caption2(), PlazaVisualStyle::muted));
+        row->addLayout(col, 1);
+        if (writable) {
+            auto* del = iconButton(QStringLiteral("Delete ") + w.title, QStringLiteral("trash"), QStringLiteral("Delete this entry"));
+            del->setObjectName(QStringLiteral("delete-work:") + w.id);
+            gateBusy(del);
+            connect(del, &QPushButton::clicked, this, [this, w] {
+                m_model.setDeletingWork(w);
+                confirm(QStringLiteral("Delete this work entry?"),
+                        QStringLiteral("“") + w.title + QStringLiteral("” disappears from the client's portal and future reports."),
+                        QStringLiteral("Delete entry"), true,
+                        [this] {
+                            if (const auto pending = m_model.state().deletingWork) PlazaPortalsModel::start(m_model.deleteWork(*pending));
+                        },
+                        [this] { m_model.setDeletingWork(std::nullopt); });
+            });
+            row->addWidget(del, 0, Qt::AlignTop);
+        }
+        l->addLayout(row);
+    }
+    return c;
+}
+
+// Monthly notes ------------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildNotesList() {
+    const auto& d = *m_model.state().detail;
+    const QList<PlazaPortalAccountDetail::Note> notes = d.notes.value_or(QList<PlazaPortalAccountDetail::Note>());
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly notes"), QStringLiteral("Shown in the client's portal when published")));
+    if (notes.isEmpty()) l->addWidget(text(QStringLiteral("No notes yet."), callout(), PlazaVisualStyle::muted));
+    for (const auto& n : notes) {
+        auto* row = new PlazaActionRow([this, n] { m_model.editNote(n); }, 8, true);
+        row->setObjectName(QStringLiteral("note:") + n.month);
+        row->setToolTip((QStringLiteral("Edit ") + n.month + QStringLiteral("'s note")).toHtmlEscaped());
+        row->setAccessibleName(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note"));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(6, 4, 6, 4);
+        rl->setSpacing(10);
+        QFont digits = callout();
+        digits.setStyleHint(QFont::Monospace);
+        rl->addWidget(text(n.month, digits), 0, Qt::AlignTop);
+        auto* body = new PlazaClampedLabel(n.body, callout(), PlazaVisualStyle::muted, 2);
+        rl->addWidget(body, 1);
+        const bool published = n.published && *n.published != 0;
+        rl->addWidget(published ? new PlazaStatusPill(QStringLiteral("Client sees it"), PlazaPillTone::good)
+                                : new PlazaStatusPill(QStringLiteral("Team only"), PlazaPillTone::neutral),
+                      0, Qt::AlignTop);
+        l->addWidget(row);
+    }
+    m_noteEditor = nullptr;
+    if (m_model.isWritable()) {
+        l->addWidget(divider());
+        m_noteEditor = buildNoteEditor();
+        l->addWidget(m_noteEditor);
+    }
+    return c;
+}
+
+QWidget* PlazaPortalsView::buildNoteEditor() {
+    const auto& s = m_model.state();
+    auto* w = new QWidget;
+    auto* l = vbox(w, 10);
+    auto* top = hbox(10);
+    auto* month = lineEdit(s.noteMonth, QStringLiteral("Month (YYYY-MM)"), QStringLiteral("Note month"));
+    month->setObjectName(QStringLiteral("note-month"));
+    month->setFixedWidth(140);
+    top->addWidget(month);
+    auto* show = new QCheckBox(QStringLiteral("Show to client"));
+    show->setObjectName(QStringLiteral("note-published"));
+    show->setChecked(s.notePublished);
+    styleField(show);
+    top->addWidget(show);
+    top->addStretch(1);
+    auto* saved = line(QString());
+    saved->setObjectName(QStringLiteral("note-saved-by"));
+    top->addWidget(saved);
+    l->addLayout(top);
+    auto* editor = new QPlainTextEdit(s.noteBody);
+    editor->setObjectName(QStringLiteral("note-body"));
+    editor->setAccessibleName(QStringLiteral("Monthly note"));
+    editor->setMinimumHeight(90);
+    editor->setTabChangesFocus(true);
+    styleField(editor);
+    l->addWidget(editor);
+    auto* bottom = hbox(8);
+    auto* counter = text(QString(), caption2(), PlazaVisualStyle::muted);
+    counter->setObjectName(QStringLiteral("note-counter"));
+    bottom->addWidget(counter);
+    bottom->addStretch(1);
+    auto* save = button(QStringLiteral("Save note…"), Style::Variant::primary);
+    save->setObjectName(QStringLiteral("save-note"));
+    bottom->addWidget(save);
+    l->addLayout(bottom);
+
+    const auto refresh = [this, saved, counter, save] {
+        const auto& st = m_model.state();
+        const auto note = m_model.currentNote();
+        saved->setText(note && note->updated_by ? QStringLiteral("Last saved by ") + *note->updated_by + u' ' + whenText(note->updated_at) : QString());
+        saved->setVisible(!saved->text().isEmpty());
+        const qsizetype count = plazaGraphemeCount(st.noteBody);
+        counter->setText(QString::number(count) + QStringLiteral("/8000"));
+        counter->setColor(count > 8000 ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
+        const bool empty = st.noteBody.trimmed().isEmpty();
+        save->setText(!empty || !note ? QStringLiteral("Save note…") : QStringLiteral("Remove note…"));
+        save->setAccessibleName(save->text());
+        refreshEnablers();
+    };
+    refresh();
+    connect(month, &QLineEdit::textEdited, this, [this, refresh](const QString& t) {
+        m_model.setNoteMonth(t);
+        refresh();
+    });
+    connect(show, &QCheckBox::toggled, this, [this](bool on) { m_model.setNotePublished(on); });
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, refresh] {
+        if (editor->toPlainText() == m_model.state().noteBody) return;
+        m_model.setNoteBody(editor->toPlainText());
+        refresh();
+    });
+    gate(save, [this] {
+        const auto& st = m_model.state();
+        const bool empty = st.noteBody.trimmed().isEmpty();
+        return !st.busy && PlazaPortalFieldRules::isMonth(st.noteMonth) && plazaGraphemeCount(st.noteBody) <= 8000 &&
+               !(empty && !m_model.currentNote());
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        const auto& st = m_model.state();
+        const bool empty = st.noteBody.trimmed().isEmpty();
+        confirm(st.notePublished ? QStringLiteral("Show this note to the client?") : QStringLiteral("Save this note for the team only?"),
+                !empty ? (st.notePublished ? QStringLiteral("The client sees this note in their portal right away.")
+                                           : QStringLiteral("Only the team can see it."))
+                       : QStringLiteral("An empty note removes ") + st.noteMonth + QStringLiteral("'s note."),
+                empty ? QStringLiteral("Remove note") : QStringLiteral("Save note"), false, [this] {
+                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.saveNote(*id));
+                });
+    });
+    return w;
+}
+
+void PlazaPortalsView::syncNoteEditor() {
+    if (!m_noteEditor) return;
+    const auto& s = m_model.state();
+    if (auto* month = m_noteEditor->findChild<QLineEdit*>(QStringLiteral("note-month")); month && month->text() != s.noteMonth)
+        month->setText(s.noteMonth);
+    if (auto* show = m_noteEditor->findChild<QCheckBox*>(QStringLiteral("note-published")); show && show->isChecked() != s.notePublished) {
+        QSignalBlocker block(show);
+        show->setChecked(s.notePublished);
+    }
+    if (auto* editor = m_noteEditor->findChild<QPlainTextEdit*>(QStringLiteral("note-body")); editor && editor->toPlainText() != s.noteBody)
+        editor->setPlainText(s.noteBody);
+}
+
+// Reports -------------------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildReports() {
+    const auto& s = m_model.state();
+    const auto& d = *s.detail;
+    const bool writable = m_model.isWritable();
+    const QList<PlazaPortalReportSummary> reports = d.reports.value_or(QList<PlazaPortalReportSummary>());
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly reports"), QString::number(reports.size())));
+    if (reports.isEmpty())
+        l->addWidget(text(QStringLiteral("No reports yet. Pick last month and build the first one."), callout(), PlazaVisualStyle::muted));
+    for (const auto& r : reports) {
+        auto* row = hbox(10);
+        auto* open = button(menuText(r.month), Style::Variant::ghost, Style::Size::small, QStringLiteral("doc.text"));
+        open->setObjectName(QStringLiteral("open-report:") + r.id);
+        open->setAccessibleName(QStringLiteral("Open the ") + r.month + QStringLiteral(" report"));
+        open->setToolTip((QStringLiteral("Open the ") + r.month + QStringLiteral(" report")).toHtmlEscaped());
+        const QString id = r.id;
+        connect(open, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.showReport(id)); });
+        row->addWidget(open);
+        row->addWidget(r.published ? new PlazaStatusPill(QStringLiteral("Shared"), PlazaPillTone::good)
+                                   : new PlazaStatusPill(QStringLiteral("Draft"), PlazaPillTone::neutral));
+        row->addStretch(1);
+        row->addWidget(line(r.created_by + QStringLiteral(" · ") + r.created_at.left(10)));
+        if (writable) {
+            auto* del = iconButton(QStringLiteral("Delete the ") + r.month + QStringLiteral(" report"), QStringLiteral("trash"),
+                                   QStringLiteral("Delete this report"));
+            del->setObjectName(QStringLiteral("delete-report:") + r.id);
+            gateBusy(del);
+            connect(del, &QPushButton::clicked, this, [this, r] {
+                m_model.setDeletingReport(r);
+                confirm(QStringLiteral("Delete this report?"),
+                        r.published ? QStringLiteral("The client can see this report now. Deleting it removes it from their portal.")
+                                    : QStringLiteral("This private draft will be removed. You can build the month again later."),
+                        QStringLiteral("Delete report"), true,
+                        [this] {
+                            if (const auto pending = m_model.state().deletingReport) PlazaPortalsModel::start(m_model.deleteReport(*pending));
+                        },
+                        [this] { m_model.setDeletingReport(std::nullopt); });
+            });
+            row->addWidget(del);
+        }
+        l->addLayout(row);
+    }
+    if (writable) {
+        l->addWidget(divider());
+        if (s.reportUncertain) {
+            auto* banner = new PlazaErrorBanner(
+                QStringLiteral("The last report build's result is unclear. Reload this client and check its reports before building again."),
+                [this] { m_model.retryAfterUnclearReport(); });
+            banner->setContentsMargins(-24, 0, -24, 0);
+            l->addWidget(banner);
+        }
+        auto* row = hbox(10);
+        auto* month = lineEdit(s.reportMonth, QStringLiteral("Month (YYYY-MM)"), QStringLiteral("Report month"));
+        month->setObjectName(QStringLiteral("report-month"));
+        month->setFixedWidth(140);
+        row->addWidget(month);
+        auto* build = button(QStringLiteral("Build private report"), Style::Variant::primary);
+        build->setObjectName(QStringLiteral("build-report"));
+        row->addWidget(build);
+        row->addStretch(1);
+        l->addLayout(row);
+        auto* caption1 = text(QString(), caption(), PlazaVisualStyle::muted);
+        l->addWidget(caption1);
+        const auto refresh = [this, caption1] {
+            caption1->setText(m_model.reportMonthTaken()
+                                  ? QStringLiteral("A report already exists for this month. Open it to review or change sharing.")
+                                  : QStringLiteral("Pulls Search Console, Analytics, Ads, leads, website health and the month's work log. It starts private."));
+            refreshEnablers();
+        };
+        refresh();
+        connect(month, &QLineEdit::textEdited, this, [this, refresh](const QString& t) {
+            m_model.setReportMonth(t);
+            refresh();
+        });
+        gate(build, [this] {
+            const auto& st = m_model.state();
+            return !st.busy && !st.reportUncertain && PlazaPortalFieldRules::isMonth(st.reportMonth) && !m_model.reportMonthTaken();
+        });
+        const QString id = d.id;
+        connect(build, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.buildReport(id)); });
+        connect(month, &QLineEdit::returnPressed, build, [build] {
+            if (build->isEnabled()) build->click();
+        });
+    }
+    return c;
+}
+
+// People ----------------------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildPeople() {
+    const auto& s = m_model.state();
+    const auto& d = *s.detail;
+    const bool writable = m_model.isWritable();
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    auto* head = hbox(8);
+    head->addWidget(new PlazaSectionHeader(QStringLiteral("Portal people"), QString::number(d.people.size())), 1);
+    if (writable) {
+        auto* invite = button(QStringLiteral("Invite"), Style::Variant::outline, Style::Size::small, QStringLiteral("person.badge.plus"));
+        invite->setObjectName(QStringLiteral("invite"));
+        connect(invite, &QPushButton::clicked, this, [this] { m_model.prepareInvite(); });
+        head->addWidget(invite);
+    }
+    l->addLayout(head);
+    if (s.inviteUncertain) {
+        auto* banner = new PlazaErrorBanner(
+            QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting again."),
+            [this] { m_model.retryAfterUnclearInvite(); });
+        banner->setContentsMargins(-24, 0, -24, 0);
+        l->addWidget(banner);
+    }
+    if (d.people.isEmpty()) l->addWidget(text(QStringLiteral("Nobody has portal access yet."), callout(), PlazaVisualStyle::muted));
+    for (const auto& p : d.people) {
+        auto* row = hbox(10);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(text(p.name.isEmpty() ? p.email : p.name, calloutMedium()));
+        col->addWidget(text(p.email + QStringLiteral(" · ") +
+                                (p.last_login_at ? QStringLiteral("last signed in ") + whenText(p.last_login_at) : QStringLiteral("login not used yet")),
+                            caption(), PlazaVisualStyle::muted));
+        row->addLayout(col, 1);
+        row->addWidget(new PlazaStatusPill(plazaCapitalizedWords(p.status), p.status == QLatin1String("active") ? PlazaPillTone::good : PlazaPillTone::neutral));
+        if (writable) {
+            auto* link = button(QStringLiteral("New sign-in link"));
+            link->setObjectName(QStringLiteral("link:") + p.id);
+            link->setAccessibleName(QStringLiteral("New sign-in link for ") + (p.name.isEmpty() ? p.email : p.name));
+            link->setToolTip(QStringLiteral("Creates a new sign-in link to copy. Plaza does not email it."));
+            const QString account = d.id;
+            connect(link, &QPushButton::clicked, this, [this, p, account] { PlazaPortalsModel::start(m_model.freshLink(p, account)); });
+            gateBusy(link);
+            row->addWidget(link);
+            auto* remove = button(QStringLiteral("Remove"), Style::Variant::destructive);
+            remove->setObjectName(QStringLiteral("remove:") + p.id);
+            remove->setAccessibleName(QStringLiteral("Remove ") + (p.name.isEmpty() ? p.email : p.name));
+            gateBusy(remove);
+            connect(remove, &QPushButton::clicked, this, [this, p] {
+                m_model.setRemovingPerson(p);
+                confirm(QStringLiteral("Remove portal access?"), p.email + QStringLiteral(" loses access to the client portal immediately."),
+                        QStringLiteral("Remove access"), true,
+                        [this] {
+                            const auto& st = m_model.state();
+                            if (st.removingPerson && st.selectedID)
+                                PlazaPortalsModel::start(m_model.removePerson(*st.removingPerson, *st.selectedID));
+                        },
+                        [this] { m_model.setRemovingPerson(std::nullopt); });
+            });
+            row->addWidget(remove);
+        }
+        l->addLayout(row);
+    }
+    if (s.personLink) {
+        auto* box = new SubtleBox(8);
+        auto* bl = vbox(box, 6, 10);
+        bl->addWidget(text(QStringLiteral("Sign-in link for ") + s.personLink->name + QStringLiteral(" · expires in ") +
+                               QString::number(s.personLink->link.expires_days) + QStringLiteral(" days. Plaza has not emailed it."),
+                           caption(), PlazaVisualStyle::muted));
+        auto* row = hbox(8);
+        auto* linkText = new PlazaLabel(s.personLink->link.link, monoCaption(), PlazaVisualStyle::ink);
+        linkText->setSingleLine();
+        linkText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        row->addWidget(linkText, 1);
+        auto* copyLink = button(QStringLiteral("Copy link"), Style::Variant::outline, Style::Size::xsmall);
+        const QString link = s.personLink->link.link;
+        connect(copyLink, &QPushButton::clicked, this, [this, link] { copy(link); });
+        row->addWidget(copyLink);
+        auto* done = button(QStringLiteral("Done"), Style::Variant::ghost, Style::Size::xsmall);
+        connect(done, &QPushButton::clicked, this, [this] { m_model.clearPersonLink(); });
+        row->addWidget(done);
+        bl->addLayout(row);
+        l->addWidget(box);
+    }
+    return c;
+}
+
+// Account links and activity --------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildAccountLinks() {
+    const auto& s = m_model.state();
+    if (!s.profile || !s.selectedID || s.profile->id != *s.selectedID || s.profile->accounts.isEmpty()) return nullptr;
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Accounts we run"), QStringLiteral("Links only · passwords stay in 1Password")));
+    // Links of one kind without an id share an identity: rows go by position.
+    for (const auto& link : s.profile->accounts) {
+        auto* row = hbox(10);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        col->addWidget(text(link.label.isEmpty() ? plazaCapitalizedWords(link.kind) : link.label, calloutMedium()));
+        if (!link.handle.isEmpty()) col->addWidget(text(link.handle, caption(), PlazaVisualStyle::muted, true));
+        row->addLayout(col, 1);
+        row->addWidget(pill(linkPill(link.status)));
+        if (const auto url = linkURL(link.url, {QStringLiteral("https")})) {
+            auto* open = button(QStringLiteral("Open"), Style::Variant::ghost, Style::Size::xsmall);
+            open->setAccessibleName(QStringLiteral("Open ") + (link.label.isEmpty() ? link.kind : link.label));
+            const QUrl u = *url;
+            connect(open, &QPushButton::clicked, this, [this, u] { openLink(u); });
+            row->addWidget(open);
+        }
+        if (const auto url = linkURL(link.onepassword_url, {QStringLiteral("https"), QStringLiteral("onepassword")})) {
+            auto* vault = button(QStringLiteral("1Password"), Style::Variant::ghost, Style::Size::xsmall);
+            vault->setAccessibleName(QStringLiteral("1Password entry of ") + (link.label.isEmpty() ? link.kind : link.label));
+            const QUrl u = *url;
+            connect(vault, &QPushButton::clicked, this, [this, u] { openLink(u); });
+            row->addWidget(vault);
+        }
+        l->addLayout(row);
+    }
+    return c;
+}
+
+QWidget* PlazaPortalsView::buildActivity() {
+    const auto& d = *m_model.state().detail;
+    QVBoxLayout* l;
+    auto* c = card(l, 8);
+    l->addWidget(new PlazaSectionHeader(QStringLiteral("Portal activity"), QStringLiteral("Last 30 events")));
+    if (!d.events || d.events->isEmpty()) l->addWidget(text(QStringLiteral("No portal activity yet."), callout(), PlazaVisualStyle::muted));
+    if (d.events) {
+        for (const auto& e : *d.events) {
+            auto* row = hbox(10);
+            QFont digits = caption();
+            digits.setStyleHint(QFont::Monospace);
+            auto* time = text(whenText(e.created_at), digits, PlazaVisualStyle::muted);
+            time->setFixedWidth(120);
+            row->addWidget(time, 0, Qt::AlignTop);
+            QString kind = e.kind;
+            kind.replace(u'_', u' ');
+            row->addWidget(text(joined({e.actor, kind, e.detail.value_or(QString())}), callout(), PlazaVisualStyle::ink, true), 1);
+            l->addLayout(row);
+        }
+    }
+    return c;
+}
+
+// Settings --------------------------------------------------------------------------------------------
+
+QWidget* PlazaPortalsView::buildSettings() {
+    const auto& s = m_model.state();
+    QVBoxLayout* l;
+    auto* c = card(l, 10);
+    auto* header = new PlazaSectionHeader(QStringLiteral("Portal settings"));
+    l->addWidget(header);
+    const QString example = QLatin1String(PlazaPortalFieldRules::kExampleDomain);
+    struct Field {
+        const char* label;
+        QString placeholder;
+        QString PortalSettingsForm::*member;
+        std::function<std::optional<QString>(const QString&)> problem;
+    };
+    const QList<Field> fields = {
+        {"Client name", QStringLiteral("Name"), &PortalSettingsForm::name,
+         [](const QString& t) -> std::optional<QString> {
+             if (PlazaPortalFieldRules::trimmed(t).isEmpty()) return QStringLiteral("Name is required.");
+             return std::nullopt;
+         }},
+        {"Website domain", example, &PortalSettingsForm::domain, {}},
+        {"GA4 property ID", QStringLiteral("123456789"), &PortalSettingsForm::ga4, PlazaPortalFieldRules::ga4Problem},
+        {"Search Console", QStringLiteral("sc-domain:") + example, &PortalSettingsForm::gsc, PlazaPortalFieldRules::gscProblem},
+        {"Google Ads ID", QStringLiteral("123-456-7890"), &PortalSettingsForm::ads, PlazaPortalFieldRules::adsProblem},
+        {"Ads budget / month", QStringLiteral("Dollars, blank for none"), &PortalSettingsForm::budget,
+         [](const QString& t) -> std::optional<QString> {
+             if (!PlazaPortalFieldRules::budget(t)) return QStringLiteral("Enter a monthly ads budget in dollars.");
+             return std::nullopt;
+         }},
+        {"Call tracking source", QStringLiteral("CallRail company or tracker"), &PortalSettingsForm::calls, {}},
+        {"Website editor site", QStringLiteral("site-example"), &PortalSettingsForm::cmsSite, {}},
+        {"Website editor host", example, &PortalSettingsForm::cmsHost, {}},
+        {"Lead form check", QStringLiteral("https://") + example + QStringLiteral("/api/lead"), &PortalSettingsForm::probe,
+         PlazaPortalFieldRules::probeProblem},
+    };
+    auto updaters = std::make_shared<QList<std::function<void()>>>();
+    const auto refreshHeader = [this, header] {
+        const auto changes = m_model.state().form.changes(m_model.state().savedForm);
+        header->setDetail(changes.problem ? *changes.problem : !changes.fields.isEmpty() ? QStringLiteral("Unsaved changes") : QStringLiteral("Saved"));
+    };
+    for (const Field& f : fields) {
+        auto* rowWidget = new QWidget;
+        auto* rl = vbox(rowWidget, 3);
+        auto* line = hbox(12);
+        auto* label = text(QString::fromUtf8(f.label), caption(), PlazaVisualStyle::muted);
+        label->setFixedWidth(140);
+        line->addWidget(label, 0, Qt::AlignVCenter);
+        auto* edit = lineEdit(s.form.*(f.member), f.placeholder, QString::fromUtf8(f.label));
+        edit->setObjectName(QStringLiteral("setting:") + QString::fromUtf8(f.label));
+        label->setBuddy(edit);
+        line->addWidget(edit, 1);
+        rl->addLayout(line);
+        auto* problem = text(QString(), caption(), PlazaVisualStyle::bad);
+        problem->setContentsMargins(152, 0, 0, 0);
+        rl->addWidget(problem);
+        const auto member = f.member;
+        const auto rule = f.problem;
+        const auto showProblem = [problem, rule](const QString& t) {
+            const auto p = rule ? rule(t) : std::nullopt;
+            problem->setText(p.value_or(QString()));
+            problem->setVisible(p.has_value());
+        };
+        showProblem(edit->text());
+        connect(edit, &QLineEdit::textEdited, this, [this, member, showProblem, refreshHeader](const QString& t) {
+            PortalSettingsForm form = m_model.state().form;
+            form.*member = t;
+            m_model.setForm(form);
+            showProblem(t);
+            refreshHeader();
+            refreshEnablers();
+        });
+        gateBusy(edit);
+        l->addWidget(rowWidget);
+    }
+    auto* activeRow = hbox(12);
+    auto* activeLabel = text(QStringLiteral("Portal is active"));
+    activeRow->addWidget(activeLabel);
+    auto* active = new PlazaSwitch(QStringLiteral("Portal is active"));
+    active->setObjectName(QStringLiteral("setting:active"));
+    active->setCheckable(true);
+    active->setChecked(s.form.active);
+    activeRow->addWidget(active);
+    activeRow->addStretch(1);
+    l->addLayout(activeRow);
+    connect(active, &QAbstractButton::toggled, this, [this, refreshHeader](bool on) {
+        PortalSettingsForm form = m_model.state().form;
+        form.active = on;
+        m_model.setForm(form);
+        refreshHeader();
+        refreshEnablers();
+    });
+    gateBusy(active);
+    auto* footer = hbox(8);
+    footer->addWidget(text(QStringLiteral("New numbers arrive within about 3 hours of a source change."), caption(), PlazaVisualStyle::muted), 1);
+    auto* revert = button(QStringLiteral("Revert"));
+    revert->setObjectName(QStringLiteral("revert-settings"));
+    connect(revert, &QPushButton::clicked, this, [this] { m_model.revertForm(); });
+    footer->addWidget(revert);
+    auto* save = button(QStringLiteral("Save settings"), Style::Variant::primary);
+    save->setObjectName(QStringLiteral("save-settings"));
+    footer->addWidget(save);
+    l->addLayout(footer);
+    const auto hasChanges = [this] { return !m_model.state().form.changes(m_model.state().savedForm).fields.isEmpty(); };
+    gate(revert, [this, hasChanges] { return !m_model.state().busy && hasChanges(); });
+    gate(save, [this, hasChanges] {
+        const auto& st = m_model.state();
+        return !st.busy && hasChanges() && !st.form.changes(st.savedForm).problem;
+    });
+    const QString id = s.detail->id;
+    connect(save, &QPushButton::clicked, this, [this, id] {
+        const auto& st = m_model.state();
+        if (st.form.active == st.savedForm.active) {
+            PlazaPortalsModel::start(m_model.saveSettings(id));
+            return;
+        }
+        const bool on = st.form.active;
+        confirm(on ? QStringLiteral("Turn this portal back on?") : QStringLiteral("Pause this portal?"),
+                on ? QStringLiteral("The client can use their portal again.")
+                   : QStringLiteral("The client sees “This portal is paused” until you turn it back on. Their data stays."),
+                on ? QStringLiteral("Turn on and save") : QStringLiteral("Pause and save"), !on, [this] {
+                    if (const auto sel = m_model.state().selectedID) PlazaPortalsModel::start(m_model.saveSettings(*sel));
+                });
+    });
+    refreshHeader();
+    return c;
+}
+
+// Sheets and dialogs -------------------------------------------------------------------------------
+
+void PlazaPortalsView::confirm(const QString& title, const QString& message, const QString& confirmTitle, bool destructive,
+                               std::function<void()> onConfirm, std::function<void()> onCancel) {
+    QWidget* host = m_sheet ? static_cast<QWidget*>(m_sheet.data()) : this;
+    auto* dialog = new PlazaDialog(title, message, QIcon(), host);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto confirmed = std::make_shared<bool>(false);
+    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
+    PlazaButton* ok = dialog->addButton(menuText(confirmTitle), true, [dialog, confirmed, onConfirm] {
+        *confirmed = true;
+        dialog->accept();
+        if (onConfirm) onConfirm();
+    });
+    if (destructive) ok->setButtonStyle(Style{Style::Variant::destructive, ok->buttonStyle().size});
+    connect(dialog, &QDialog::finished, this, [confirmed, onCancel] {
+        if (!*confirmed && onCancel) onCancel();
+    });
+    dialog->open();
+}
+
+void PlazaPortalsView::openLink(const QUrl& url) {
+    const bool opened = m_opener ? m_opener->open(url) : QDesktopServices::openUrl(url);
+    m_linkProblem = opened ? QString() : QStringLiteral("No application on this computer opens ") + url.scheme() + QStringLiteral(" links.");
+    if (!opened) {
+        replace(*m_header, buildHeader());
+        QTimer::singleShot(6000, this, [this] {
+            m_linkProblem.clear();
+            if (m_model.selectedAccount()) replace(*m_header, buildHeader());
+        });
+    }
+}
+
+void PlazaPortalsView::copy(const QString& value) {
+    if (m_clipboard) m_clipboard->setText(value);
+    else QApplication::clipboard()->setText(value);
+}
+
+void PlazaPortalsView::showSheets() {
+    const auto& s = m_model.state();
+    QString want;
+    if (s.revealedKey) want = QStringLiteral("key:") + s.revealedKey->id;
+    else if (s.openReport) want = QStringLiteral("report");
+    else if (s.showingWork) want = QStringLiteral("work");
+    else if (s.showingInvite) want = QStringLiteral("invite");
+    // An open report or invite sheet redraws itself; a new key opens a new sheet.
+    if (want == m_sheetKind) return;
+    if (m_sheet) {
+        m_sheet->disconnect(this);
+        m_sheet->close();
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    }
+    m_sheetKind = want;
+    if (want.isEmpty()) return;
+    if (want.startsWith(QLatin1String("key:"))) openKeySheet();
+    else if (want == QLatin1String("report")) openReportSheet();
+    else if (want == QLatin1String("work")) openWorkSheet();
+    else openInviteSheet();
+}
+
+namespace {
+QDialog* sheetDialog(QWidget* parent, const QString& title, int width) {
+    auto* d = new QDialog(parent);
+    d->setWindowTitle(title);
+    d->setWindowModality(Qt::WindowModal);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    if (width > 0) d->setFixedWidth(width);
+    d->setAutoFillBackground(true);
+    plaza::ui::onThemeChange(d, [d] {
+        QPalette p = d->palette();
+        p.setColor(QPalette::Window, PlazaVisualStyle::surface.current());
+        d->setPalette(p);
+    });
+    return d;
+}
+}  // namespace
+
+void PlazaPortalsView::openKeySheet() {
+    const auto key = *m_model.state().revealedKey;
+    auto* d = sheetDialog(this, key.title, 520);
+    auto* l = vbox(d, 14, 24);
+    l->addWidget(text(key.title, title2()));
+    auto* warn = hbox(6);
+    auto* mark = new PlazaSymbolView(QStringLiteral("key.fill"), 14, PlazaVisualStyle::warn);
+    plaza::ui::setAccessibleHidden(mark);
+    warn->addWidget(mark);
+    warn->addWidget(text(QStringLiteral("Shown once. Copy it now; Plaza keeps only a fingerprint."), callout(), PlazaVisualStyle::warn), 1);
+    l->addLayout(warn);
+    auto* box = new SubtleBox(8);
+    auto* bl = vbox(box, 0, 10);
+    QFont mono = T::mono();
+    bl->addWidget(text(key.key, mono, PlazaVisualStyle::ink, true));
+    l->addWidget(box);
+    l->addWidget(text(key.help, caption(), PlazaVisualStyle::muted, true));
+    auto* row = hbox(8);
+    auto* copyKey = button(QStringLiteral("Copy key"), Style::Variant::outline, Style::Size::standard);
+    const QString value = key.key;
+    connect(copyKey, &QPushButton::clicked, this, [this, value] { copy(value); });
+    row->addWidget(copyKey);
+    row->addStretch(1);
+    auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, d, &QDialog::accept);
+    row->addWidget(done);
+    l->addLayout(row);
+    m_sheet = d;
+    connect(d, &QDialog::finished, this, [this] {
+        m_sheetKind.clear();
+        m_sheet = nullptr;
+        m_model.closeKey();
+    });
+    d->open();
+}
+
+void PlazaPortalsView::openWorkSheet() {
+    const auto& s = m_model.state();
+    auto* d = sheetDialog(this, QStringLiteral("Log client work"), 520);
+    auto* l = vbox(d, 14, 24);
+    l->addWidget(text(QStringLiteral("Log client work"), title2()));
+    auto* title = lineEdit(s.workTitle, QStringLiteral("What was done — e.g. Published 2 service-area pages"), QStringLiteral("Work title"));
+    l->addWidget(title);
+    auto* detail = new QPlainTextEdit(s.workDetail);
+    detail->setPlaceholderText(QStringLiteral("Optional detail the client will see"));
+    detail->setAccessibleName(QStringLiteral("Work detail"));
+    detail->setTabChangesFocus(true);
+    // Grows with its text from 3 to 6 lines.
+    const auto fit = [detail] {
+        const int lines = qBound(3, int(detail->document()->size().height()), 6);
+        detail->setFixedHeight(detail->fontMetrics().lineSpacing() * lines + 16);
+    };
+    fit();
+    connect(detail->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, detail, fit);
+    styleField(detail);
+    l->addWidget(detail);
+    auto* categoryRow = hbox(12);
+    categoryRow->addWidget(text(QStringLiteral("Category"), caption(), PlazaVisualStyle::muted));
+    auto* category = new QComboBox;
+    category->setAccessibleName(QStringLiteral("Category"));
+    category->addItems(PlazaPortalsModel::kWorkCategories);
+    category->setCurrentText(s.workCategory);
+    styleField(category);
+    categoryRow->addWidget(category, 1);
+    l->addLayout(categoryRow);
+    auto* day = lineEdit(s.workDay, QStringLiteral("Work date (YYYY-MM-DD)"), QStringLiteral("Work date"));
+    l->addWidget(day);
+    l->addWidget(text(QStringLiteral("This entry appears in the client's portal and monthly reports."), caption(), PlazaVisualStyle::muted));
+    auto* row = hbox(8);
+    auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
+    row->addWidget(cancel);
+    row->addStretch(1);
+    auto* review = button(QStringLiteral("Review"), Style::Variant::primary, Style::Size::standard);
+    review->setDefault(true);
+    row->addWidget(review);
+    l->addLayout(row);
+    const auto sync = [this, title, detail, category, day, review] {
+        m_model.setWorkFields(title->text(), detail->toPlainText(), category->currentText(), day->text());
+        const auto& st = m_model.state();
+        review->setEnabled(!st.busy && !st.workTitle.trimmed().isEmpty() && plazaGraphemeCount(st.workTitle) <= 200 &&
+                           plazaGraphemeCount(st.workDetail) <= 2000 && isDay(st.workDay));
+    };
+    sync();
+    connect(title, &QLineEdit::textEdited, d, sync);
+    connect(detail, &QPlainTextEdit::textChanged, d, sync);
+    connect(category, &QComboBox::currentTextChanged, d, sync);
+    connect(day, &QLineEdit::textEdited, d, sync);
+    connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    connect(review, &QPushButton::clicked, d, [this, d] {
+        d->accept();
+        const auto& st = m_model.state();
+        confirm(QStringLiteral("Add this work to the client portal?"),
+                st.workTitle + QStringLiteral(" on ") + st.workDay + QStringLiteral(" will appear in the client's portal and future reports."),
+                QStringLiteral("Add work log"), false, [this] {
+                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.createWork(*id));
+                });
+    });
+    m_sheet = d;
+    connect(d, &QDialog::finished, this, [this] {
+        m_sheetKind.clear();
+        m_sheet = nullptr;
+        m_model.closeWorkSheet();
+    });
+    d->open();
+    title->setFocus();
+}
+
+void PlazaPortalsView::openInviteSheet() {
+    if (m_sheet) return;
+    auto* d = sheetDialog(this, QStringLiteral("Invite client to portal"), 470);
+    auto* l = vbox(d, 14, 24);
+    l->addWidget(text(QStringLiteral("Invite client to portal"), title2()));
+    auto* body = new QWidget;
+    auto* bl = vbox(body, 14);
+    l->addWidget(body);
+    m_sheet = d;
+    const auto rebuild = std::make_shared<std::function<void()>>();
+    *rebuild = [this, bl, d, rebuild] {
+        plaza::ui::clearLayout(bl);
+        const auto& st = m_model.state();
+        if (!st.inviteResult) {
+            auto* name = lineEdit(st.inviteName, QStringLiteral("Client name"), QStringLiteral("Client name"));
+            auto* email = lineEdit(st.inviteEmail, QStringLiteral("Email"), QStringLiteral("Email"));
+            bl->addWidget(name);
+            bl->addWidget(email);
+            bl->addWidget(text(QStringLiteral("Creating the invite does not email it. Copy the link after it is created."), caption(),
+                               PlazaVisualStyle::muted));
+            if (!st.actionError.isEmpty()) {
+                auto* banner = new PlazaErrorBanner(st.actionError);
+                banner->setContentsMargins(-24, 0, -24, 0);
+                bl->addWidget(banner);
+            }
+            auto* row = hbox(8);
+            row->addStretch(1);
+            auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
+            connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+            row->addWidget(cancel);
+            auto* create = button(QStringLiteral("Create invite"), Style::Variant::primary, Style::Size::standard);
+            create->setDefault(true);
+            row->addWidget(create);
+            bl->addLayout(row);
+            const auto sync = [this, name, email, create] {
+                m_model.setInviteFields(name->text(), email->text());
+                const auto& now = m_model.state();
+                create->setEnabled(!now.busy && !now.inviteUncertain && !now.inviteName.trimmed().isEmpty() && now.inviteEmail.contains(u'@'));
+            };
+            sync();
+            connect(name, &QLineEdit::textEdited, create, sync);
+            connect(email, &QLineEdit::textEdited, create, sync);
+            connect(create, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.invite()); });
+            name->setFocus();
+        } else {
+            bl->addWidget(text(QStringLiteral("Invite link expires in ") + QString::number(st.inviteResult->expires_days) +
+                                   QStringLiteral(" days. Plaza has not emailed it."),
+                               caption(), PlazaVisualStyle::muted));
+            QFont mono = T::mono();
+            bl->addWidget(text(st.inviteResult->link, mono, PlazaVisualStyle::ink, true));
+            auto* row = hbox(8);
+            auto* copyLink = button(QStringLiteral("Copy link"), Style::Variant::outline, Style::Size::standard);
+            const QString link = st.inviteResult->link;
+            connect(copyLink, &QPushButton::clicked, this, [this, link] { copy(link); });
+            row->addWidget(copyLink);
+            row->addStretch(1);
+            auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
+            done->setDefault(true);
+            connect(done, &QPushButton::clicked, d, &QDialog::accept);
+            row->addWidget(done);
+            bl->addLayout(row);
+            done->setFocus();
+        }
+    };
+    (*rebuild)();
+    // The form follows the action state (its error, the result) while the sheet is open.
+    connect(&m_model, &PlazaPortalsModel::changed, d, [rebuild, this](unsigned parts) {
+        if (parts & (PlazaPortalsModel::Action | PlazaPortalsModel::Sheets)) {
+            if (!m_model.state().showingInvite) return;
+            (*rebuild)();
+        }
+    });
+    connect(d, &QDialog::finished, this, [this] {
+        m_sheetKind.clear();
+        m_sheet = nullptr;
+        m_model.closeInviteSheet();
+    });
+    d->open();
+}
+
+void PlazaPortalsView::openReportSheet() {
+    if (m_sheet) return;
+    auto* d = sheetDialog(this, QStringLiteral("Monthly report"), 690);
+    d->setFixedHeight(690);
+    auto* outer = vbox(d, 0);
+    auto* body = new QWidget;
+    auto* bl = vbox(body, 0);
+    outer->addWidget(body);
+    m_sheet = d;
+    const auto rebuild = std::make_shared<std::function<void()>>();
+    *rebuild = [this, bl, d] {
+        plaza::ui::clearLayout(bl);
+        const auto& st = m_model.state();
+        if (!st.openReport) return;
+        const PlazaPortalReport r = *st.openReport;
+        auto* header = new QWidget;
+        auto* hl = new QHBoxLayout(header);
+        hl->setContentsMargins(20, 20, 20, 20);
+        auto* titleCol = new QVBoxLayout;
+        titleCol->setSpacing(4);
+        titleCol->addWidget(text(r.account + QStringLiteral(" · ") + r.month, title2()));
+        auto* pr = hbox(0);
+        pr->addWidget(r.published ? new PlazaStatusPill(QStringLiteral("Shared with client"), PlazaPillTone::good)
+                                  : new PlazaStatusPill(QStringLiteral("Private draft"), PlazaPillTone::neutral));
+        pr->addStretch(1);
+        titleCol->addLayout(pr);
+        hl->addLayout(titleCol, 1);
+        auto* close = button(QStringLiteral("Close"), Style::Variant::outline, Style::Size::standard);
+        connect(close, &QPushButton::clicked, d, &QDialog::reject);
+        hl->addWidget(close);
+        bl->addWidget(header);
+        bl->addWidget(divider());
+        auto* scroll = plaza::ui::clearScrollArea(nullptr);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        plaza::ui::onThemeChange(content, [content] {
+            QPalette p = content->palette();
+            p.setColor(QPalette::Window, PlazaVisualStyle::canvas.current());
+            content->setPalette(p);
+        });
+        auto* cl = vbox(content, 14, 20);
+        cl->addWidget(text(r.domain, T::system(15, QFont::DemiBold)));
+        if (!r.summary.isEmpty()) cl->addWidget(text(r.summary, callout(), PlazaVisualStyle::ink, true));
+        const auto sourceSection = [&](const QString& title, const PlazaPortalReport::Source& src) {
+            QVBoxLayout* sl;
+            auto* sc = card(sl, 6, 12);
+            auto* head = hbox(8);
+            head->addWidget(new PlazaSectionHeader(title), 1);
+            head->addWidget(new PlazaStatusPill(plazaCapitalizedWords(src.status),
+                                                src.status == QLatin1String("connected") ? PlazaPillTone::good : PlazaPillTone::warn));
+            sl->addLayout(head);
+            if (src.needs && !src.needs->isEmpty()) sl->addWidget(text(*src.needs, caption(), PlazaVisualStyle::muted));
+            if (src.kpis) {
+                // QMap keeps its keys in ascending order of their UTF-16 code units.
+                for (auto it = src.kpis->constBegin(); it != src.kpis->constEnd(); ++it) {
+                    auto* row = hbox(8);
+                    QString label = it.key();
+                    label.replace(u'_', u' ');
+                    row->addWidget(text(plazaCapitalizedWords(label)));
+                    row->addStretch(1);
+                    row->addWidget(text(it->value ? QLocale().toString(*it->value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("No data"),
+                                        calloutMedium()));
+                    sl->addLayout(row);
+                }
+            }
+            cl->addWidget(sc);
+        };
+        if (r.sections.ga4) sourceSection(QStringLiteral("Website traffic"), *r.sections.ga4);
+        if (r.sections.gsc) sourceSection(QStringLiteral("Search Console"), *r.sections.gsc);
+        if (r.sections.ads) sourceSection(QStringLiteral("Google Ads"), *r.sections.ads);
+        if (r.sections.leads) sourceSection(QStringLiteral("Leads"), *r.sections.leads);
+        if (r.sections.website) {
+            QVBoxLayout* sl;
+            auto* sc = card(sl, 4, 12);
+            sl->addWidget(new PlazaSectionHeader(QStringLiteral("Website health")));
+            const auto& w = *r.sections.website;
+            sl->addWidget(text(w.uptime_pct ? QLocale().toString(*w.uptime_pct, 'g', QLocale::FloatingPointShortest) + QStringLiteral("% uptime across ") +
+                                                  QString::number(w.checks) + QStringLiteral(" checks")
+                                            : QStringLiteral("No uptime readings")));
+            cl->addWidget(sc);
+        }
+        if (r.sections.work && !r.sections.work->isEmpty()) {
+            QVBoxLayout* sl;
+            auto* sc = card(sl, 6, 12);
+            sl->addWidget(new PlazaSectionHeader(QStringLiteral("Work completed")));
+            // Items go by position: a day and title may repeat.
+            for (const auto& item : *r.sections.work) {
+                sl->addWidget(text(item.day + QStringLiteral(" · ") + item.title, calloutMedium()));
+                if (!item.detail.isEmpty()) sl->addWidget(text(item.detail, caption()));
+            }
+            cl->addWidget(sc);
+        }
+        cl->addStretch(1);
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        bl->addWidget(scroll, 1);
+        bl->addWidget(divider());
+        auto* footer = new QWidget;
+        auto* fl = new QHBoxLayout(footer);
+        fl->setContentsMargins(20, 20, 20, 20);
+        fl->addWidget(text(QStringLiteral("Review every source before sharing this report."), caption(), PlazaVisualStyle::muted), 1);
+        if (!st.actionError.isEmpty()) {
+            // A failed share or hide shows here too, not only behind the sheet.
+            auto* err = text(st.actionError, caption(), PlazaVisualStyle::bad);
+            fl->addWidget(err, 1);
+        }
+        if (m_model.isWritable()) {
+            auto* share = button(r.published ? QStringLiteral("Hide from client") : QStringLiteral("Share with client"), Style::Variant::primary,
+                                 Style::Size::standard);
+            share->setObjectName(QStringLiteral("share-report"));
+            gateBusy(share);
+            connect(share, &QPushButton::clicked, this, [this, r] {
+                confirm(r.published ? QStringLiteral("Hide this report from the client?") : QStringLiteral("Share this report with the client?"),
+                        QStringLiteral("This changes the client portal immediately. The report is a frozen snapshot."),
+                        r.published ? QStringLiteral("Hide report") : QStringLiteral("Share report"), false,
+                        [this, r] { PlazaPortalsModel::start(m_model.setReportPublished(r, !r.published)); });
+            });
+            fl->addWidget(share);
+        }
+        bl->addWidget(footer);
+    };
+    (*rebuild)();
+    connect(&m_model, &PlazaPortalsModel::changed, d, [rebuild, this](unsigned parts) {
+        if ((parts & (PlazaPortalsModel::Action | PlazaPortalsModel::Sheets)) && m_model.state().openReport) (*rebuild)();
+    });
+    connect(d, &QDialog::finished, this, [this] {
+        m_sheetKind.clear();
+        m_sheet = nullptr;
+        m_model.closeReport();
+    });
+    d->open();
+}

@@ -1,0 +1,128 @@
+// The client portal pane's widget: the account list beside the selected portal's cards in a
+// splitter, with its sheets (work entry, invite, key, report) as window-modal dialogs and its
+// confirmations. It holds no page state: it draws the model and forwards presses to it.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class PlazaPortalsModel;
+class PlazaUrlOpener;
+class PlazaClipboard;
+class PlazaErrorBanner;
+class PlazaLabel;
+class QDialog;
+class QLineEdit;
+class QListView;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QVBoxLayout;
+class PlazaPortalAccountListModel;
+
+class PlazaPortalsView : public QWidget {
+    Q_OBJECT
+public:
+    // `opener` and `clipboard` may be null (the desktop's own).
+    PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* opener, PlazaClipboard* clipboard, QWidget* parent = nullptr);
+    ~PlazaPortalsView() override;
+
+    QSplitter* splitter() const { return m_splitter; }
+    QListView* accountList() const { return m_list; }
+    QLineEdit* searchField() const { return m_search; }
+    // The open sheet, if any (work, invite, key or report).
+    QDialog* openSheet() const { return m_sheet; }
+    // A short line shown when a link has no handler; empty otherwise.
+    QString linkProblem() const { return m_linkProblem; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    // The first time the pane is shown it loads the portal list.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Slot;
+    void onChanged(unsigned parts);
+    void syncList();
+    void syncDetail(unsigned parts);
+    void refreshEnablers();
+    // Registers a control enabled while `rule` holds (evaluated on every change).
+    void gate(QWidget* control, std::function<bool()> rule);
+    void gateBusy(QWidget* control);
+    void replace(Slot& slot, QWidget* content);
+
+    QWidget* buildHeader();
+    QWidget* buildHealth();
+    QWidget* buildSources();
+    QWidget* buildPerformance();
+    QWidget* buildKeys();
+    QWidget* buildDashboard();
+    QWidget* buildAlerts();
+    QWidget* buildWork();
+    QWidget* buildNotesList();
+    QWidget* buildReports();
+    QWidget* buildPeople();
+    QWidget* buildAccountLinks();
+    QWidget* buildActivity();
+    QWidget* buildSettings();
+    QWidget* buildNoteEditor();
+    void syncNoteEditor();
+
+    void showSheets();
+    void openWorkSheet();
+    void openInviteSheet();
+    void openKeySheet();
+    void openReportSheet();
+    void confirm(const QString& title, const QString& message, const QString& confirmTitle, bool destructive,
+                 std::function<void()> onConfirm, std::function<void()> onCancel = {});
+    void openLink(const QUrl& url);
+    void copy(const QString& text);
+
+    PlazaPortalsModel& m_model;
+    PlazaUrlOpener* m_opener;
+    PlazaClipboard* m_clipboard;
+    QSplitter* m_splitter;
+    QWidget* m_listColumn;
+    QLineEdit* m_search;
+    PlazaErrorBanner* m_listBanner;
+    QStackedWidget* m_listStack;
+    QWidget* m_listLoading;
+    QWidget* m_listEmpty;
+    QWidget* m_listNoMatch;
+    QListView* m_list;
+    PlazaPortalAccountListModel* m_listModel;
+    QStackedWidget* m_detailStack;
+    QWidget* m_choose;
+    QWidget* m_blank;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_column;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    Slot* m_header;
+    Slot* m_notice;
+    Slot* m_actionError;
+    Slot* m_detailError;
+    Slot* m_loading;
+    Slot* m_health;
+    Slot* m_sources;
+    Slot* m_performance;
+    Slot* m_keys;
+    Slot* m_dashboard;
+    Slot* m_alerts;
+    Slot* m_work;
+    Slot* m_notes;
+    Slot* m_reports;
+    Slot* m_people;
+    Slot* m_links;
+    Slot* m_activity;
+    Slot* m_settings;
+    QWidget* m_noteEditor = nullptr;
+    std::vector<std::pair<QPointer<QWidget>, std::function<bool()>>> m_enablers;
+    QPointer<QDialog> m_sheet;
+    QString m_sheetKind;
+    QString m_linkProblem;
+    bool m_settingsBuiltFor = false;
+    bool m_syncingList = false;
+    bool m_started = false;
+};

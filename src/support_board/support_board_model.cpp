@@ -1,0 +1,1112 @@
+#include "support_board/support_board_model.h"
+
+#include "api/errors.h"
+#include "api/plaza_api.h"
+#include "api/posts.h"
+#include "api/support.h"
+#include "records/text_rules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDone = QStringLiteral("Done");
+
+// Strict whole number: an optional sign and digits 0-9 only, within 64 bits.
+std::optional<qint64> strictInteger(const QString& text) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+    if (!pattern.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+
+}  // namespace
+
+PlazaSupportBoardModel::PlazaSupportBoardModel(PlazaAPI& api, std::function<void()> signedOut,
+                                               PlazaSupportViewMemory memory, QObject* parent)
+    : QObject(parent),
+      m_api(api),
+      m_signedOut(std::move(signedOut)),
+      m_memory(memory),
+      m_calendarMonth(QDate::currentDate()),
+      m_calendarDate(QDate::currentDate()) {
+    connect(&m_api, &PlazaAPI::sessionChanged, this, [this] {
+        emit tabChanged();  // the offered tabs follow the session's areas
+        if (!m_board) recompute();
+    });
+}
+
+PlazaSupportBoardModel::~PlazaSupportBoardModel() = default;
+
+void PlazaSupportBoardModel::setLocale(const QLocale& locale) {
+    m_locale = locale;
+    if (m_board) m_index = std::make_unique<PlazaSupportTaskIndex>(m_board->tasks, m_locale);
+    recompute();
+}
+
+void PlazaSupportBoardModel::spawn(QCoro::Task<void>&& task) {
+    // The task catches everything itself; it runs to its end on its own.
+    [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task));
+}
+
+// ---- frame
+
+QList<PlazaSupportSavedView> PlazaSupportBoardModel::savedViews() const {
+    if (!m_board) return {};
+    return m_board->views.value_or(QList<PlazaSupportSavedView>{});
+}
+
+QString PlazaSupportBoardModel::meID() const {
+    if (m_board && m_board->me) return m_board->me->id;
+    if (const auto& s = m_api.session()) return s->id;
+    return {};
+}
+
+bool PlazaSupportBoardModel::isAdmin() const {
+    if (m_board && m_board->me && m_board->me->admin) return *m_board->me->admin;
+    if (const auto& s = m_api.session()) return s->isAdmin();
+    return false;
+}
+
+QStringList PlazaSupportBoardModel::tabButtons() const {
+    QStringList out{"Work", "Posts", "Clients", "Recurring"};
+    if (const auto& s = m_api.session()) {
+        if (s->apps.contains(QStringLiteral("Website"))) out << QStringLiteral("Websites");
+        if (s->apps.contains(QStringLiteral("Clients"))) out << QStringLiteral("Portals");
+    }
+    return out;
+}
+
+QString PlazaSupportBoardModel::headerTitle() const {
+    if (m_tab == QLatin1String("Work")) return currentViewName();
+    if (m_tab == QLatin1String("Portals")) return QStringLiteral("Client portals");
+    return m_tab;
+}
+
+QString PlazaSupportBoardModel::headerSubtitle() const {
+    if (m_tab == QLatin1String("Work")) return QStringLiteral("Client work and approvals in one place");
+    if (m_tab == QLatin1String("Posts")) return QStringLiteral("Posts waiting for review");
+    if (m_tab == QLatin1String("Recurring")) return QStringLiteral("Deliverables that schedule themselves");
+    if (m_tab == QLatin1String("Websites")) return QStringLiteral("Sites we host and edit");
+    if (m_tab == QLatin1String("Portals")) return QStringLiteral("Data sources, health, people and reports for each client");
+    return QStringLiteral("Clients you can access");
+}
+
+QStringList PlazaSupportBoardModel::writableItemIDs() const {
+    QStringList out;
+    if (!m_board) return out;
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.writable && c.item_id && !out.contains(*c.item_id)) out << *c.item_id;
+    return out;
+}
+
+void PlazaSupportBoardModel::setTab(const QString& tab) {
+    if (tab == QLatin1String("Chat") || tab == QLatin1String("Work plan") || tab == QLatin1String("Market Scan")) {
+        emit openScreen(tab);
+        return;
+    }
+    if (tab == m_tab) return;
+    m_tab = tab;
+    emit tabChanged();
+    setSelectedTask(std::nullopt);
+    if (m_tab == QLatin1String("Posts")) spawn(loadPosts());
+    if (m_tab == QLatin1String("Clients") && m_selectedClientKey) spawn(loadClient(m_selectedClientKey));
+}
+
+void PlazaSupportBoardModel::setError(const QString& text) {
+    if (text == m_error) return;
+    m_error = text;
+    emit errorChanged();
+}
+
+void PlazaSupportBoardModel::setBusy(bool on) {
+    if (on == m_busy) return;
+    m_busy = on;
+    emit busyChanged();
+}
+
+QString PlazaSupportBoardModel::describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        return e.description();
+    } catch (const PlazaNetworkError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Something went wrong. Try again.");
+    }
+}
+
+void PlazaSupportBoardModel::handle(const std::exception_ptr& error) {
+    if (PlazaAPIError::isSignedOut(error)) {
+        if (m_signedOut) m_signedOut();
+        return;
+    }
+    if (isCancellation(error)) return;
+    setError(describe(error));
+}
+
+// ---- view
+
+void PlazaSupportBoardModel::remember() {
+    if (m_restoredView) m_memory.remember(m_activeViewID, m_viewState);
+}
+
+void PlazaSupportBoardModel::setViewStateQuiet(const PlazaSupportViewState& state) {
+    m_viewState = state;
+    remember();
+    recompute();
+}
+
+void PlazaSupportBoardModel::setViewState(const PlazaSupportViewState& state) {
+    if (state == m_viewState) return;
+    setViewStateQuiet(state);
+    emit viewChanged();
+}
+
+std::optional<PlazaSupportSavedView> PlazaSupportBoardModel::activeSaved() const {
+    for (const PlazaSupportSavedView& v : savedViews())
+        if (v.id == m_activeViewID) return v;
+    return std::nullopt;
+}
+
+PlazaSupportViewState PlazaSupportBoardModel::activeBaseState() const {
+    return PlazaSupportViewSelection::baseState(m_activeViewID, savedViews()).value_or(PlazaSupportViewState::base());
+}
+
+QString PlazaSupportBoardModel::currentViewName() const {
+    return PlazaSupportViewSelection::name(m_activeViewID, savedViews());
+}
+
+QString PlazaSupportBoardModel::currentViewSymbol() const {
+    if (const auto saved = activeSaved()) return saved->shared ? QStringLiteral("person.2") : QStringLiteral("bookmark");
+    if (const auto builtIn = PlazaSupportBuiltInView::named(m_activeViewID)) return builtIn->symbol;
+    return QStringLiteral("square.stack.3d.up");
+}
+
+bool PlazaSupportBoardModel::isEditable(const PlazaSupportSavedView& view) const {
+    if (view.can_edit) return *view.can_edit;
+    return view.mine || (view.shared && isAdmin());
+}
+
+void PlazaSupportBoardModel::applyView(const QString& id) {
+    const auto base = PlazaSupportViewSelection::baseState(id, savedViews());
+    m_activeViewID = base ? id : QStringLiteral("everything");
+    m_viewState = base.value_or(PlazaSupportViewState::base());
+    remember();
+    recompute();
+    emit viewChanged();
+    setSelectedTask(std::nullopt);
+    if (m_tab != QLatin1String("Work")) setTab(QStringLiteral("Work"));
+}
+
+void PlazaSupportBoardModel::setDefaultView() {
+    m_memory.setDefaultView(m_activeViewID);
+    m_defaultViewID = m_activeViewID;
+    emit viewChanged();
+}
+
+void PlazaSupportBoardModel::clearDefaultView() {
+    m_memory.clearDefaultView();
+    m_defaultViewID.reset();
+    emit viewChanged();
+}
+
+QList<PlazaSupportFilterChip> PlazaSupportBoardModel::chips() const {
+    if (!m_board) return {};
+    return PlazaSupportFilterChips::of(m_viewState, *m_board, meID());
+}
+
+void PlazaSupportBoardModel::removeChip(const PlazaSupportFilterChip& chip) {
+    PlazaSupportViewState s = m_viewState;
+    s.removeChip(chip);
+    setViewState(s);
+}
+
+void PlazaSupportBoardModel::clearFilters() {
+    PlazaSupportViewState s = m_viewState;
+    s.clearFilters();
+    setViewState(s);
+}
+
+void PlazaSupportBoardModel::clearFiltersAndSearch() {
+    clearFilters();
+    PlazaSupportViewState s = m_viewState;
+    s.query.clear();
+    setViewState(s);
+}
+
+// ---- rows
+
+void PlazaSupportBoardModel::recompute() {
+    m_visible.clear();
+    m_groups.clear();
+    m_meSections.clear();
+    m_dayCounts.clear();
+    m_noDateCount = 0;
+    if (m_board && m_index) {
+        const QString me = meID();
+        m_visible = m_index->visible(m_viewState, m_board->today, me);
+        const QString& layout = m_viewState.layout;
+        if (layout == QLatin1String("me")) {
+            m_meSections = m_index->meSections(m_board->today, me, canApprove());
+        } else if (layout == QLatin1String("calendar")) {
+            for (const int i : std::as_const(m_visible)) {
+                const QString& d = m_index->at(i).due_date;
+                if (d.isEmpty()) ++m_noDateCount;
+                else ++m_dayCounts[d];
+            }
+        } else if (layout != QLatin1String("board")) {
+            m_groups = m_index->groups(m_visible, m_viewState.group, *m_board, m_board->today, me);
+        }
+    }
+    emit rowsChanged();
+}
+
+QString PlazaSupportBoardModel::countText(int n) {
+    return QString::number(n) + (n == 1 ? QStringLiteral(" task") : QStringLiteral(" tasks"));
+}
+
+bool PlazaSupportBoardModel::isLate(const PlazaSupportTask& t) const {
+    return m_board && !t.due_date.isEmpty() && t.due_date < m_board->today && t.status != kDone;
+}
+
+bool PlazaSupportBoardModel::showsPostsSection() const {
+    return m_board && m_viewState.statuses.contains(QStringLiteral("Needs review")) && !m_board->posts.isEmpty();
+}
+
+// ---- selection
+
+void PlazaSupportBoardModel::setSelectedTask(const std::optional<QString>& id) {
+    if (id == m_selectedTask) return;
+    m_selectedTask = id;
+    emit selectionChanged();
+    spawn(loadTaskDetail(id));
+}
+
+std::optional<PlazaSupportTask> PlazaSupportBoardModel::task() const {
+    if (!m_board || !m_selectedTask || !m_index) return std::nullopt;
+    const int i = m_index->indexOf(*m_selectedTask);
+    if (i < 0) return std::nullopt;
+    return m_index->at(i);
+}
+
+std::optional<PlazaSupportPost> PlazaSupportBoardModel::post() const {
+    if (!m_board || !m_selectedTask) return std::nullopt;
+    for (const PlazaSupportPost& p : m_board->posts)
+        if (p.id == *m_selectedTask) return p;
+    return std::nullopt;
+}
+
+bool PlazaSupportBoardModel::headerWritable(const PlazaSupportTask& t) const {
+    if (!m_board) return false;
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.key == t.client_key) return c.writable;
+    return false;
+}
+
+// ---- calendar
+
+QList<QDate> PlazaSupportBoardModel::calendarDays() const {
+    const QDate first(m_calendarMonth.year(), m_calendarMonth.month(), 1);
+    if (!first.isValid()) return {};
+    const int firstWeekday = int(QLocale().firstDayOfWeek());  // 1 = Monday ... 7 = Sunday
+    const int leading = (first.dayOfWeek() - firstWeekday + 7) % 7;
+    QList<QDate> out;
+    out.reserve(42);
+    for (int i = 0; i < 42; ++i) out.append(first.addDays(i - leading));
+    return out;
+}
+
+QString PlazaSupportBoardModel::calendarKey(const QDate& date) {
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+void PlazaSupportBoardModel::shiftCalendarMonth(int months) {
+    const QDate moved = m_calendarMonth.addMonths(months);
+    if (!moved.isValid()) return;
+    m_calendarMonth = moved;
+    const QDate first(moved.year(), moved.month(), 1);
+    m_calendarDate = first.isValid() ? first : moved;
+    m_calendarNoDate = false;
+    emit calendarChanged();
+}
+
+void PlazaSupportBoardModel::calendarToday() {
+    m_calendarMonth = m_calendarDate = QDate::currentDate();
+    m_calendarNoDate = false;
+    emit calendarChanged();
+}
+
+void PlazaSupportBoardModel::chooseCalendarDay(const QDate& day) {
+    m_calendarDate = day;
+    m_calendarNoDate = false;
+    emit calendarChanged();
+    setSelectedTask(std::nullopt);
+}
+
+void PlazaSupportBoardModel::chooseNoDueDate() {
+    m_calendarNoDate = true;
+    emit calendarChanged();
+    setSelectedTask(std::nullopt);
+}
+
+QList<int> PlazaSupportBoardModel::calendarRows() const {
+    QList<int> out;
+    if (!m_index) return out;
+    const QString key = m_calendarNoDate ? QString() : calendarKey(m_calendarDate);
+    for (const int i : m_visible)
+        if (m_index->at(i).due_date == key) out.append(i);
+    return out;
+}
+
+// ---- forms
+
+std::optional<qint64> PlazaSupportBoardModel::minutesValue(const QString& text) {
+    const auto n = strictInteger(text);
+    if (!n || *n < 1 || *n > 1440) return std::nullopt;
+    return n;
+}
+
+std::optional<qint64> PlazaSupportBoardModel::recurringDaysValue(const QString& text) {
+    const auto n = strictInteger(text);
+    if (!n || *n < 1 || *n > 365) return std::nullopt;
+    return n;
+}
+
+bool PlazaSupportBoardModel::isStrictDay(const QString& text) {
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
+    if (!pattern.match(text).hasMatch()) return false;
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() && d.toString(QStringLiteral("yyyy-MM-dd")) == text;
+}
+
+bool PlazaSupportBoardModel::canAddRecurring() const {
+    return !m_busy && !recurringClient.isEmpty() && !recurringTitle.trimmed().isEmpty() &&
+           recurringDaysValue(recurringDays) && isStrictDay(recurringFirstDue);
+}
+
+void PlazaSupportBoardModel::chooseRecurringKind(const QString& kind) {
+    if (kind == recurringKind) return;
+    recurringKind = kind;
+    if (kind == QLatin1String("social")) {
+        recurringTitle = QStringLiteral("Social post");
+        recurringDays = QStringLiteral("7");
+    } else if (kind == QLatin1String("report")) {
+        recurringTitle = QStringLiteral("Monthly report");
+        recurringDays = QStringLiteral("30");
+    } else {
+        recurringTitle.clear();
+        recurringDays = QStringLiteral("14");
+    }
+    emit formsChanged();
+}
+
+QString PlazaSupportBoardModel::firstWritableClient() const {
+    if (!m_board) return {};
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.writable && !c.key.isEmpty()) return c.key;
+    return {};
+}
+
+void PlazaSupportBoardModel::prepareRecurringForm() {
+    recurringClient = firstWritableClient();
+    recurringFirstDue = m_board ? m_board->today : QString();
+}
+
+void PlazaSupportBoardModel::prepareNewTask() {
+    newTaskError.clear();
+    if (newClient.isEmpty()) newClient = firstWritableClient();
+}
+
+void PlazaSupportBoardModel::prepareCreateSheet() {
+    viewSheetError.clear();
+    saveViewName.clear();
+    saveViewShared = false;
+}
+
+void PlazaSupportBoardModel::prepareRenameSheet(const PlazaSupportSavedView& view) {
+    viewSheetError.clear();
+    saveViewName = view.name;
+    saveViewShared = view.shared;
+}
+
+int PlazaSupportBoardModel::nameLength(const QString& name) { return int(plazaGraphemeCount(name.trimmed())); }
+
+// ---- posts
+
+QList<PlazaReviewPost> PlazaSupportBoardModel::reviewPosts() const {
+    QList<PlazaReviewPost> out;
+    if (!m_postsFeed) return out;
+    for (const PlazaReviewPost& p : m_postsFeed->posts)
+        if (p.status == QLatin1String("review") || p.status == QLatin1String("failed")) out.append(p);
+    return out;
+}
+
+void PlazaSupportBoardModel::setSelectedPostID(const std::optional<QString>& id) {
+    if (id == m_selectedPostID) return;
+    m_selectedPostID = id;
+    emit postsChanged();
+}
+
+std::optional<PlazaReviewPost> PlazaSupportBoardModel::selectedReviewPost() const {
+    if (!m_selectedPostID) return std::nullopt;
+    for (const PlazaReviewPost& p : reviewPosts())
+        if (p.listID() == *m_selectedPostID) return p;
+    return std::nullopt;
+}
+
+bool PlazaSupportBoardModel::isRead(const PlazaReviewPost& post) const {
+    return post.opened.value_or(false) || m_openedPostIDs.contains(post.listID());
+}
+
+void PlazaSupportBoardModel::dismissPostNotice() {
+    m_postNotice.clear();
+    emit postsChanged();
+}
+
+// ---- clients
+
+void PlazaSupportBoardModel::setSelectedClientKey(const std::optional<QString>& key) {
+    if (key == m_selectedClientKey) return;
+    m_selectedClientKey = key;
+    emit clientChanged();
+    spawn(loadClient(key));
+}
+
+int PlazaSupportBoardModel::openTaskCount(const QString& clientKey) const {
+    if (!m_board) return 0;
+    int n = 0;
+    for (const PlazaSupportTask& t : m_board->tasks)
+        if (t.client_key == clientKey && t.status != kDone) ++n;
+    return n;
+}
+
+// ---- loads
+
+void PlazaSupportBoardModel::showBoard(PlazaSupportBoard board) {
+    ++m_boardGeneration;
+    applyBoard(std::move(board));
+}
+
+void PlazaSupportBoardModel::applyBoard(PlazaSupportBoard reply) {
+    m_board = std::move(reply);
+    m_index = std::make_unique<PlazaSupportTaskIndex>(m_board->tasks, m_locale);
+    const QList<PlazaSupportSavedView> views = savedViews();
+    bool viewMoved = false;
+    if (!m_restoredView) {
+        const auto selection = m_memory.launchSelection(views);
+        viewMoved = selection.id != m_activeViewID || selection.state != m_viewState;
+        m_activeViewID = selection.id;
+        m_viewState = selection.state;
+        m_defaultViewID = m_memory.defaultView();
+        m_restoredView = true;
+    } else if (!PlazaSupportViewSelection::baseState(m_activeViewID, views)) {
+        m_activeViewID = QStringLiteral("everything");
+        m_viewState = PlazaSupportViewState::base();
+        viewMoved = true;
+    }
+    if (viewMoved) remember();
+    recompute();
+    emit boardChanged();
+    emit viewChanged();
+    setError(QString());
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::load() {
+    QPointer<PlazaSupportBoardModel> self(this);
+    const quint64 generation = ++m_boardGeneration;
+    ++m_boardLoads;
+    std::exception_ptr error;
+    std::optional<PlazaSupportBoard> reply;
+    try {
+        reply.emplace(co_await supportBoard(m_api));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    --m_boardLoads;
+    // The newest request wins: an older reply (success or failure) changes nothing.
+    if (generation == m_boardGeneration) {
+        if (reply) applyBoard(std::move(*reply));
+        else handle(error);
+    }
+    if (m_tab == QLatin1String("Posts")) co_await loadPosts();
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::start(QString initialTab) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    setTab(initialTab.startsWith(QLatin1String("view:")) || initialTab.isEmpty() ? QStringLiteral("Work") : initialTab);
+    if (!self) co_return;
+    co_await load();
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::loadPosts() {
+    QPointer<PlazaSupportBoardModel> self(this);
+    const quint64 generation = ++m_postsGeneration;
+    ++m_postLoads;
+    emit postsChanged();
+    std::exception_ptr error;
+    std::optional<PlazaPostsFeed> reply;
+    try {
+        reply.emplace(co_await ::postsFeed(m_api));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    --m_postLoads;
+    if (generation == m_postsGeneration) {
+        if (reply) {
+            m_postsFeed = std::move(*reply);
+            if (m_selectedPostID && !selectedReviewPost()) m_selectedPostID.reset();
+            setError(QString());
+        } else {
+            handle(error);
+        }
+    }
+    emit postsChanged();
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::loadTaskDetail(std::optional<QString> id) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    const quint64 generation = ++m_detailGeneration;
+    if (m_detail) {
+        m_detail.reset();
+        emit detailChanged();
+    }
+    if (!id || !m_board || !m_index || m_index->indexOf(*id) < 0) co_return;
+    std::exception_ptr error;
+    std::optional<PlazaSupportTaskDetail> reply;
+    try {
+        reply.emplace(co_await supportTask(m_api, *id));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || generation != m_detailGeneration) co_return;
+    if (!reply) {
+        handle(error);
+        co_return;
+    }
+    if (m_selectedTask != id) co_return;
+    m_detail = std::move(*reply);
+    emit detailChanged();
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    const quint64 generation = ++m_clientGeneration;
+    if (!key) {
+        m_clientDetail.reset();
+        emit clientChanged();
+        co_return;
+    }
+    std::exception_ptr error;
+    std::optional<PlazaSupportClientDetail> reply;
+    try {
+        reply.emplace(co_await supportClient(m_api, *key));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || generation != m_clientGeneration) co_return;
+    if (!reply) {
+        handle(error);
+        co_return;
+    }
+    if (m_selectedClientKey != key) co_return;
+    m_clientDetail = std::move(*reply);
+    setError(QString());
+    emit clientChanged();
+}
+
+// ---- actions
+
+QCoro::Task<bool> PlazaSupportBoardModel::createTask() {
+    if (m_busy) co_return false;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    newTaskError.clear();
+    emit formsChanged();
+    std::exception_ptr error;
+    std::optional<PlazaSupportTask> created;
+    try {
+        created.emplace(co_await createSupportTask(m_api, newTitle.trimmed(), newClient));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (!created) {
+        if (PlazaAPIError::isSignedOut(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            newTaskError = describe(error);
+            emit formsChanged();
+        }
+        setBusy(false);
+        co_return false;
+    }
+    newTitle.clear();
+    emit formsChanged();
+    co_await load();
+    if (!self) co_return true;
+    setSelectedTask(created->id);
+    setBusy(false);
+    co_return true;
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString field, QString value) {
+    if (m_busy) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await updateSupportTask(m_api, task, field, value);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!error) {
+        setError(QString());
+        co_await load();
+        if (!self) co_return;
+        co_await loadTaskDetail(m_selectedTask);
+        if (!self) co_return;
+    } else if (PlazaAPIError::isSignedOut(error)) {
+        if (m_signedOut) m_signedOut();
+    } else {
+        // The board shows the service's current values before the message does.
+        const QString message = describe(error);
+        co_await load();
+        if (!self) co_return;
+        setError(message);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
+    const QString title = subtaskTitle.trimmed();
+    if (m_busy || title.isEmpty()) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await createSupportSubtask(m_api, title, parent);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        subtaskTitle.clear();
+        emit formsChanged();
+        co_await load();
+        if (!self) co_return;
+        co_await loadTaskDetail(parent.id);
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QString path) {
+    if (m_busy) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    static const QString tooLarge = QStringLiteral("Choose a file up to 5 MB.");
+    // The size first: an empty or oversized file is refused before anything is read.
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        setError(QStringLiteral("The file could not be read."));
+        co_return;
+    }
+    if (info.size() <= 0 || info.size() > kPlazaSupportFileMaxBytes) {
+        setError(tooLarge);
+        co_return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(file.errorString());
+        co_return;
+    }
+    const QByteArray bytes = file.read(kPlazaSupportFileMaxBytes + 1);
+    file.close();
+    if (bytes.isEmpty() || bytes.size() > kPlazaSupportFileMaxBytes) {
+        setError(tooLarge);
+        co_return;
+    }
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await attachSupportFile(m_api, task.id, info.fileName(), bytes);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        setBusy(false);
+        handle(error);
+        co_return;
+    }
+    co_await loadTaskDetail(task.id);
+    if (!self) co_return;
+    setBusy(false);
+}
+
+QCoro::Task<std::optional<QByteArray>> PlazaSupportBoardModel::downloadFile(PlazaSupportFile file) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    std::exception_ptr error;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes.emplace(co_await downloadSupportFile(m_api, file.id));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return std::nullopt;
+    if (error) handle(error);
+    co_return bytes;
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::changeTimer(PlazaSupportTask task, QString action) {
+    if (m_busy) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await trackSupportTime(m_api, task.id, action);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        co_await load();
+        if (!self) co_return;
+        co_await loadTaskDetail(task.id);
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
+    if (m_busy) co_return;
+    const auto minutes = minutesValue(manualMinutes);
+    if (!minutes) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await logSupportTime(m_api, task.id, *minutes, timeNote);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        manualMinutes.clear();
+        timeNote.clear();
+        emit formsChanged();
+        co_await load();
+        if (!self) co_return;
+        co_await loadTaskDetail(task.id);
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
+    const QString body = supportComment.trimmed();
+    if (m_busy || body.isEmpty()) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await addSupportTaskComment(m_api, task.id, body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        supportComment.clear();
+        emit formsChanged();
+        co_await loadTaskDetail(task.id);
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSavedView> rename) {
+    if (m_busy) co_return false;
+    const QString name = saveViewName.trimmed();
+    if (name.isEmpty() || nameLength(name) > 60) co_return false;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    std::optional<PlazaSupportSavedView> stored;
+    try {
+        if (rename) {
+            const bool shared = isAdmin() ? saveViewShared : rename->shared;
+            stored.emplace(co_await renameSupportView(m_api, rename->id, name, shared));
+        } else {
+            const bool shared = isAdmin() && saveViewShared;
+            stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, m_viewState.payload(), shared));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        if (PlazaAPIError::isSignedOut(error)) {
+            if (m_signedOut) m_signedOut();
+        } else if (!isCancellation(error)) {
+            viewSheetError = describe(error);
+            emit formsChanged();
+        }
+        setBusy(false);
+        co_return false;
+    }
+    emit formsChanged();
+    co_await load();
+    if (!self) co_return true;
+    if (!rename) {
+        m_activeViewID = stored->id;
+        setViewStateQuiet(PlazaSupportViewState::fromConfig(stored->config));
+        emit viewChanged();
+    }
+    setBusy(false);
+    co_return true;
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view) {
+    if (m_busy) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    std::optional<PlazaSupportSavedView> stored;
+    try {
+        stored.emplace(co_await saveSupportView(m_api, view.id, view.name, m_viewState.payload(), view.shared));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        co_await load();
+        if (!self) co_return;
+        if (m_activeViewID == stored->id) setViewState(PlazaSupportViewState::fromConfig(stored->config));
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::deleteView(PlazaSupportSavedView view) {
+    if (m_busy) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await deleteSupportView(m_api, view.id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        if (m_defaultViewID == view.id) clearDefaultView();
+        co_await load();
+        if (!self) co_return;
+        if (m_activeViewID == view.id) applyView(QStringLiteral("everything"));
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::markRead(PlazaReviewPost post) {
+    if (m_postBusy || post.body.value_or(QString()).trimmed().isEmpty()) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    m_postBusy = true;
+    emit postsChanged();
+    std::exception_ptr error;
+    try {
+        co_await markPostRead(m_api, post);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        m_openedPostIDs.insert(post.listID());
+        setError(QString());
+    }
+    m_postBusy = false;
+    emit postsChanged();
+}
+
+QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool approve, QString note) {
+    const QString trimmedNote = note.trimmed();
+    if (m_postBusy || !post.can_act.value_or(false) || !m_postsFeed || !m_postsFeed->approve_ready ||
+        (approve && !isRead(post)) || (!approve && trimmedNote.isEmpty()))
+        co_return false;
+    QPointer<PlazaSupportBoardModel> self(this);
+    m_postBusy = true;
+    emit postsChanged();
+    std::exception_ptr error;
+    std::optional<PlazaPostDecision> decision;
+    try {
+        decision.emplace(co_await decidePost(m_api, post, approve, approve ? QString() : trimmedNote));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        if (PlazaAPIError::isSignedOut(error)) {
+            if (m_signedOut) m_signedOut();
+        } else {
+            const QString message = describe(error);
+            const quint64 generation = ++m_postsGeneration;
+            std::optional<PlazaPostsFeed> feed;
+            try {
+                feed.emplace(co_await ::postsFeed(m_api));
+            } catch (...) {
+            }
+            if (!self) co_return false;
+            if (generation == m_postsGeneration) m_postsFeed = std::move(feed);
+            setError(message + QStringLiteral(" Check the post's current status before trying again."));
+        }
+        m_postBusy = false;
+        emit postsChanged();
+        co_return false;
+    }
+    m_selectedPostID.reset();
+    m_postNotice = (approve ? QStringLiteral("Published: ") : QStringLiteral("Sent back: ")) + decision->title;
+    emit postsChanged();
+    // The board again: a failure keeps the board held; with none held, its failure state shows
+    // (with its retry), never a loading state that nothing ends.
+    std::exception_ptr boardError;
+    {
+        const quint64 generation = ++m_boardGeneration;
+        std::optional<PlazaSupportBoard> reply;
+        try {
+            reply.emplace(co_await supportBoard(m_api));
+        } catch (...) {
+            boardError = std::current_exception();
+        }
+        if (!self) co_return true;
+        if (generation == m_boardGeneration) {
+            if (reply) applyBoard(std::move(*reply));
+            else if (!m_board) handle(boardError);
+        }
+    }
+    co_await loadPosts();
+    if (!self) co_return true;
+    if (!m_board && boardError) handle(boardError);
+    m_postBusy = false;
+    emit postsChanged();
+    co_return true;
+}
+
+QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
+    if (m_busy) co_return false;
+    const auto days = strictInteger(recurringDays);
+    const QString title = recurringTitle.trimmed();
+    if (!days || title.isEmpty() || recurringClient.isEmpty() || !isStrictDay(recurringFirstDue)) co_return false;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await addSupportRecurring(m_api, recurringClient, recurringKind, title, *days,
+                                     recurringFirstDue);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return false;
+    if (error) {
+        handle(error);
+        setBusy(false);
+        co_return false;
+    }
+    co_await load();
+    if (!self) co_return true;
+    setBusy(false);
+    co_return true;
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring recurring) {
+    if (m_busy) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await stopSupportRecurring(m_api, recurring.id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        co_await load();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
+    const std::optional<QString> key = m_selectedClientKey;
+    const QString body = taskComment.trimmed();
+    if (!key || m_busy || body.isEmpty()) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await addSupportTaskComment(m_api, taskID, body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        taskComment.clear();
+        commentTaskID.reset();
+        emit formsChanged();
+        co_await loadClient(key);
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
+    const std::optional<QString> key = m_selectedClientKey;
+    const QString body = clientNote.trimmed();
+    if (!key || m_busy || body.isEmpty()) co_return;
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
+    std::exception_ptr error;
+    try {
+        co_await addSupportClientNote(m_api, *key, body);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (error) {
+        handle(error);
+    } else {
+        clientNote.clear();
+        emit formsChanged();
+        co_await loadClient(key);
+        if (!self) co_return;
+    }
+    setBusy(false);
+}

@@ -1,0 +1,277 @@
+// PlazaSupportBoardModel: the state of the support board page (the loaded board, the tab, the
+// Work tab's working state and active view, the selections, the task detail, the posts feed,
+// the open client, the typed texts of its forms, the busy flags and the banner), its derived
+// lists (rows, groups and the count of the Work tab, recomputed only when the tasks, the working
+// state or the board's day change) and its loads and actions as coroutines. No widgets.
+//
+// Loads: the newest request wins (a generation per load), so an older reply never replaces a
+// newer one. Every failure goes through handle(): a lost session calls the signed-out handler,
+// any other failure becomes the banner's text. Actions hold `busy` (posts: `postBusy`) for their
+// whole run, reloads included, and return at once while it is set.
+#pragma once
+
+#include "records/support.h"
+#include "support/support_task_query.h"
+#include "support/support_views.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PlazaAPI;
+
+class PlazaSupportBoardModel : public QObject {
+    Q_OBJECT
+public:
+    PlazaSupportBoardModel(PlazaAPI& api, std::function<void()> signedOut, PlazaSupportViewMemory memory = PlazaSupportViewMemory(),
+                           QObject* parent = nullptr);
+    ~PlazaSupportBoardModel() override;
+
+    // Tests: the locale that orders titles and labels.
+    void setLocale(const QLocale& locale);
+
+    // ---- the board and the frame
+    const std::optional<PlazaSupportBoard>& board() const { return m_board; }
+    QList<PlazaSupportSavedView> savedViews() const;
+    const QString& tab() const { return m_tab; }
+    void setTab(const QString& tab);
+    const QString& error() const { return m_error; }
+    bool busy() const { return m_busy; }
+    bool loading() const { return m_boardLoads > 0; }
+    // The signed-in support user: the board's `me`, else the session's user, else empty.
+    QString meID() const;
+    bool isAdmin() const;
+    bool canApprove() const { return m_board && m_board->me && m_board->me->can_approve.value_or(false); }
+    // The tab buttons offered: Work, Posts, Clients, Recurring, then Websites and Portals by area.
+    QStringList tabButtons() const;
+    // The header's title and subtitle for the tab in front.
+    QString headerTitle() const;
+    QString headerSubtitle() const;
+    // The item ids of the clients the user may change (the portals pane's access).
+    QStringList writableItemIDs() const;
+
+    // ---- the Work tab's view
+    const PlazaSupportViewState& viewState() const { return m_viewState; }
+    void setViewState(const PlazaSupportViewState& state);
+    const QString& activeViewID() const { return m_activeViewID; }
+    const std::optional<QString>& defaultViewID() const { return m_defaultViewID; }
+    std::optional<PlazaSupportSavedView> activeSaved() const;
+    PlazaSupportViewState activeBaseState() const;
+    QStringList viewChanges() const { return m_viewState.changes(activeBaseState()); }
+    QString currentViewName() const;
+    QString currentViewSymbol() const;
+    bool isEditable(const PlazaSupportSavedView& view) const;
+    void applyView(const QString& id);
+    void resetView() { setViewState(activeBaseState()); }
+    void setDefaultView();
+    void clearDefaultView();
+    QList<PlazaSupportFilterChip> chips() const;
+    void removeChip(const PlazaSupportFilterChip& chip);
+    void clearFilters();
+    // The empty list's "Clear filters": the filters, then the search text.
+    void clearFiltersAndSearch();
+
+    // ---- derived rows (indexes into the board's tasks)
+    const PlazaSupportTaskIndex* index() const { return m_index.get(); }
+    const QList<int>& visibleRows() const { return m_visible; }
+    const QList<PlazaSupportTaskQuery::IndexGroup>& groups() const { return m_groups; }
+    const QList<PlazaSupportTaskQuery::IndexGroup>& meSections() const { return m_meSections; }
+    int visibleCount() const { return int(m_visible.size()); }
+    // "1 task", "12 tasks".
+    static QString countText(int n);
+    bool isLate(const PlazaSupportTask& task) const;
+    // The posts section of the list: shown while the status filter holds "Needs review".
+    bool showsPostsSection() const;
+
+    // ---- selection and detail
+    const std::optional<QString>& selectedTask() const { return m_selectedTask; }
+    void setSelectedTask(const std::optional<QString>& id);
+    std::optional<PlazaSupportTask> task() const;
+    std::optional<PlazaSupportPost> post() const;
+    const std::optional<PlazaSupportTaskDetail>& selectedDetail() const { return m_detail; }
+    bool headerWritable(const PlazaSupportTask& task) const;
+
+    // ---- calendar
+    QDate calendarMonth() const { return m_calendarMonth; }
+    QDate selectedCalendarDate() const { return m_calendarDate; }
+    bool calendarNoDate() const { return m_calendarNoDate; }
+    // The 42 days of the grid, starting on the locale's first weekday.
+    QList<QDate> calendarDays() const;
+    static QString calendarKey(const QDate& date);
+    void shiftCalendarMonth(int months);
+    void calendarToday();
+    void chooseCalendarDay(const QDate& day);
+    void chooseNoDueDate();
+    // Visible tasks per day key, made once per change of the rows.
+    int dayCount(const QString& key) const { return m_dayCounts.value(key); }
+    QList<int> calendarRows() const;
+
+    // ---- typed texts of the forms (kept across selection changes)
+    QString subtaskTitle, manualMinutes, timeNote, supportComment;
+    QString newTitle, newClient, newTaskError;
+    QString saveViewName, viewSheetError;
+    bool saveViewShared = false;
+    QString postNote;
+    QString clientNote, taskComment;
+    std::optional<QString> commentTaskID;
+    QString recurringClient, recurringKind = QStringLiteral("social"), recurringTitle = QStringLiteral("Social post"),
+                             recurringDays = QStringLiteral("7"), recurringFirstDue;
+
+    // Whole minutes 1-1440 (strict integer, optional sign), or none.
+    static std::optional<qint64> minutesValue(const QString& text);
+    // Days 1-365 by the same rule, or none.
+    static std::optional<qint64> recurringDaysValue(const QString& text);
+    // A strict "YYYY-MM-DD" that survives a parse and format round trip.
+    static bool isStrictDay(const QString& text);
+    bool canLogTime() const { return !m_busy && minutesValue(manualMinutes).has_value(); }
+    bool canAddRecurring() const;
+    void chooseRecurringKind(const QString& kind);
+    // The first writable client with a key (the form's default), else empty.
+    QString firstWritableClient() const;
+    void prepareRecurringForm();
+    void prepareNewTask();
+    void prepareCreateSheet();
+    void prepareRenameSheet(const PlazaSupportSavedView& view);
+    // The sheet's name check: empty, or over 60 characters as the user sees them.
+    static int nameLength(const QString& name);
+
+    // ---- posts
+    const std::optional<PlazaPostsFeed>& postsFeed() const { return m_postsFeed; }
+    QList<PlazaReviewPost> reviewPosts() const;
+    const std::optional<QString>& selectedPostID() const { return m_selectedPostID; }
+    void setSelectedPostID(const std::optional<QString>& id);
+    std::optional<PlazaReviewPost> selectedReviewPost() const;
+    bool isRead(const PlazaReviewPost& post) const;
+    bool postBusy() const { return m_postBusy; }
+    const QString& postNotice() const { return m_postNotice; }
+    void dismissPostNotice();
+    bool postsLoading() const { return m_postLoads > 0; }
+
+    // ---- clients
+    const std::optional<QString>& selectedClientKey() const { return m_selectedClientKey; }
+    void setSelectedClientKey(const std::optional<QString>& key);
+    const std::optional<PlazaSupportClientDetail>& clientDetail() const { return m_clientDetail; }
+    int openTaskCount(const QString& clientKey) const;
+
+    // ---- loads (never throw)
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadPosts();
+    QCoro::Task<void> loadTaskDetail(std::optional<QString> id);
+    QCoro::Task<void> loadClient(std::optional<QString> key);
+    // The first appearance: the tab from the route, then the board.
+    QCoro::Task<void> start(QString initialTab);
+
+    // ---- actions (never throw)
+    // True when the sheet closes (the task was created).
+    QCoro::Task<bool> createTask();
+    QCoro::Task<void> update(PlazaSupportTask task, QString field, QString value);
+    QCoro::Task<void> addSubtask(PlazaSupportTask parent);
+    // Attaches a file the user chose: the size is checked before anything is read.
+    QCoro::Task<void> attachFile(PlazaSupportTask task, QString path);
+    // Downloads a file; the bytes (none when it failed).
+    QCoro::Task<std::optional<QByteArray>> downloadFile(PlazaSupportFile file);
+    QCoro::Task<void> changeTimer(PlazaSupportTask task, QString action);
+    QCoro::Task<void> logTime(PlazaSupportTask task);
+    QCoro::Task<void> commentOnTask(PlazaSupportTask task);
+    // The view sheet: create (no view) or rename of a saved view. True when the sheet closes.
+    QCoro::Task<bool> saveView(std::optional<PlazaSupportSavedView> rename);
+    QCoro::Task<void> updateView(PlazaSupportSavedView view);
+    QCoro::Task<void> deleteView(PlazaSupportSavedView view);
+    QCoro::Task<void> markRead(PlazaReviewPost post);
+    // True when the decision went through.
+    QCoro::Task<bool> decide(PlazaReviewPost post, bool approve, QString note);
+    // True when the deliverable was added.
+    QCoro::Task<bool> addRecurring();
+    QCoro::Task<void> stopRecurring(PlazaSupportRecurring recurring);
+    QCoro::Task<void> saveTaskComment(QString taskID);
+    QCoro::Task<void> saveClientNote();
+
+    // The failure handler: signed out → the handler; else the banner's text.
+    void handle(const std::exception_ptr& error);
+    // The text a failure shows.
+    static QString describe(const std::exception_ptr& error);
+    void setError(const QString& text);
+
+    // The benchmark's way in: shows a board as a load's reply would.
+    void showBoard(PlazaSupportBoard board);
+
+    // Runs a task that catches everything itself, from a slot.
+    static void spawn(QCoro::Task<void>&& task);
+
+signals:
+    void boardChanged();
+    void tabChanged();
+    void errorChanged();
+    void busyChanged();
+    void viewChanged();  // working state, active view or default view
+    void rowsChanged();
+    void selectionChanged();
+    void detailChanged();
+    void calendarChanged();
+    void postsChanged();
+    void clientChanged();
+    void formsChanged();  // typed texts and form errors set by the model
+    // The tab asked to open another screen ("Chat", "Work plan", "Market Scan").
+    void openScreen(const QString& tab);
+
+private:
+    void applyBoard(PlazaSupportBoard board);
+    void recompute();
+    void remember();
+    void setBusy(bool on);
+    void setViewStateQuiet(const PlazaSupportViewState& state);
+
+    PlazaAPI& m_api;
+    std::function<void()> m_signedOut;
+    PlazaSupportViewMemory m_memory;
+    QLocale m_locale;
+
+    std::optional<PlazaSupportBoard> m_board;
+    std::unique_ptr<PlazaSupportTaskIndex> m_index;
+    QString m_tab = QStringLiteral("Work");
+    QString m_error;
+    bool m_busy = false;
+    int m_boardLoads = 0;
+    quint64 m_boardGeneration = 0;
+
+    PlazaSupportViewState m_viewState;
+    QString m_activeViewID = QStringLiteral("everything");
+    std::optional<QString> m_defaultViewID;
+    bool m_restoredView = false;
+
+    QList<int> m_visible;
+    QList<PlazaSupportTaskQuery::IndexGroup> m_groups;
+    QList<PlazaSupportTaskQuery::IndexGroup> m_meSections;
+    QHash<QString, int> m_dayCounts;
+    int m_noDateCount = 0;
+
+    std::optional<QString> m_selectedTask;
+    std::optional<PlazaSupportTaskDetail> m_detail;
+    quint64 m_detailGeneration = 0;
+
+    QDate m_calendarMonth;
+    QDate m_calendarDate;
+    bool m_calendarNoDate = false;
+
+    std::optional<PlazaPostsFeed> m_postsFeed;
+    std::optional<QString> m_selectedPostID;
+    QSet<QString> m_openedPostIDs;
+    bool m_postBusy = false;
+    QString m_postNotice;
+    int m_postLoads = 0;
+    quint64 m_postsGeneration = 0;
+
+    std::optional<QString> m_selectedClientKey;
+    std::optional<PlazaSupportClientDetail> m_clientDetail;
+    quint64 m_clientGeneration = 0;
+
+public:
+    int noDateCount() const { return m_noDateCount; }
+};

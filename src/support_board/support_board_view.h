@@ -1,0 +1,123 @@
+// NativeSupportView: the support board page. A row of tabs (Work, Posts, Clients, Recurring and,
+// by the account's areas, Websites and Portals), the page header, the banner and the tab's pane,
+// drawn from PlazaSupportBoardModel. It holds no page state of its own: every control writes the
+// model, and the panes redraw from its signals (the Work tab's rows through painted list views).
+#pragma once
+
+#include "screenkit/deployment.h"
+#include "screenkit/portals_pane.h"
+#include "screenkit/screen_request.h"
+#include "support_board/support_board_model.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class PlazaErrorBanner;
+class PlazaFileDialogs;
+class PlazaPageHeader;
+class PlazaSupportRowsModel;
+class PlazaUrlOpener;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+class NativeSupportView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        PlazaUrlOpener* urlOpener = nullptr;
+        PlazaFileDialogs* files = nullptr;
+        QList<PlazaHostedWebsite> hostedWebsites;
+        PlazaPortalsPaneBuilder portals;
+        std::shared_ptr<const PlazaScreenRequest> request;  // for the portals pane
+    };
+    NativeSupportView(PlazaAPI& api, std::function<void()> signedOut, Services services,
+                      PlazaSupportViewMemory memory = PlazaSupportViewMemory(), QWidget* parent = nullptr);
+    ~NativeSupportView() override;
+
+    PlazaSupportBoardModel& model() { return *m_model; }
+    // The first appearance: the start tab, then the board.
+    void start(const QString& initialTab);
+
+    // Tests and the benchmark: the Work tab's list view and the banner.
+    QListView* taskList() const { return m_list; }
+    QWidget* detailPane() const;
+    QLineEdit* searchField() const { return m_search; }
+    QWidget* portalsHost() const { return m_portalsHost; }
+    // Opens a link through the opener (a short banner when nothing handles it).
+    void openLink(const QUrl& url);
+
+private:
+    struct Work;
+    struct Tabs;
+    void buildFrame();
+    void buildWork();
+    void buildPosts();
+    void buildClients();
+    void buildRecurring();
+    void buildWebsites();
+    void refreshFrame();
+    void refreshPane();
+    void refreshViewBar();
+    void refreshToolbar();
+    void refreshChips();
+    void refreshRows();
+    void refreshLayout();
+    void refreshDetail();
+    void refreshBusy();
+    void refreshCalendar();
+    void buildCalendar();
+    void refreshPosts();
+    void refreshPostDetail();
+    void refreshClients();
+    void refreshClientDetail();
+    void refreshRecurring();
+    void refreshPortals();
+    void syncSelection();
+    // Registers a control whose enabled state follows a rule (busy, typed texts).
+    void enableWhen(QWidget* control, std::function<bool()> rule);
+
+    // Sheets and confirmations.
+    void openNewTask();
+    void openFilters();
+    void openViewSheet(std::optional<PlazaSupportSavedView> rename);
+    void openSendBack(const PlazaReviewPost& post);
+    void confirmApproval(const PlazaReviewPost& post);
+    void openRecurringForm();
+    void confirmStop(const PlazaSupportRecurring& recurring);
+    void confirmUpdate(const PlazaSupportSavedView& view);
+    void confirmDelete(const PlazaSupportSavedView& view);
+    void saveFile(const PlazaSupportFile& file);
+    void attachFile(const PlazaSupportTask& task);
+    bool confirm(const QString& title, const QString& message, const QString& action, bool destructive);
+
+    PlazaSupportBoardModel* m_model;
+    Services m_services;
+    std::unique_ptr<Work> m_work;
+    QList<QPair<QPointer<QWidget>, std::function<bool()>>> m_rules;
+
+    QHBoxLayout* m_tabRow = nullptr;
+    PlazaPageHeader* m_header = nullptr;
+    QWidget* m_newTaskButton = nullptr;
+    QWidget* m_refreshButton = nullptr;
+    PlazaErrorBanner* m_banner = nullptr;
+    QStackedWidget* m_panes = nullptr;
+    QWidget* m_loadingPane = nullptr;
+    QWidget* m_failurePane = nullptr;
+    QWidget* m_workPane = nullptr;
+    QWidget* m_postsPane = nullptr;
+    QWidget* m_clientsPane = nullptr;
+    QWidget* m_recurringPane = nullptr;
+    QWidget* m_websitesPane = nullptr;
+    QWidget* m_portalsHost = nullptr;
+    PlazaPortalsPane* m_portals = nullptr;
+    QListView* m_list = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_linkNotice = nullptr;
+};
