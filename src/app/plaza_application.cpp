@@ -45,8 +45,8 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCallsScreen(registry, &makeTextsPane);
     registerWorkPlanScreens(registry);
     registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
+    plazaRegisterOwnerDesk(registry);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
-    registerOwnerDeskScreen(registry, &nativePayrollPane);
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }
 
