@@ -32,6 +32,12 @@ QJsonArray calls(int n, quint64 seed = 1);
 // `n` work plan entries (reminders, callbacks and tasks) stored relative to today ("due_days",
 // "due_time"), ids "g-rem-<i>", "g-cb-<i>", "task:g<i>", spread from two weeks back to a month ahead.
 QJsonArray planEntries(int n, quint64 seed = 1);
+// `n` Books journal entry summaries (the shape of the overview's `entries`), ids "ge-1" ...,
+// over the 184 days from 2026-07-01; every fifth posts a payment of payments() below.
+QJsonArray booksEntries(int n, quint64 seed = 1);
+// `n` payments (the shape of GET /api/payments rows), ids "gp-1" ..., paid over the same days;
+// mostly "Paid", some "Pending", "Refunded" and "refund-" lines, half settling a document.
+QJsonArray payments(int n, quint64 seed = 1);
 // `n` support board tasks (the shape of GET /api/support/board tasks), ids "g-1" ... "g-<n>",
 // spread over `clients` (the board's client objects) and due from 30 days before `today` to 60
 // after, one in ten without a due day.

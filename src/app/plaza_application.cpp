@@ -6,6 +6,7 @@
 #include "app/screen_builders.h"
 #include "app/owner_desk_wiring.h"
 #include "books/invoice_sheet.h"
+#include "books/owner_desk_screen.h"
 #include "calls/calls_screen.h"
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
@@ -24,6 +25,7 @@
 #include "mailbox/mailbox_screen.h"
 #include "payments/payments_screen.h"
 #include "platform/desktop_seams.h"
+#include "payroll/payroll_pane.h"
 #include "portals/portals_pane.h"
 #include "profile/profile_screen.h"
 #include "screenkit/deployment.h"
@@ -45,6 +47,7 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerPaymentsScreens(registry);
     registerWorkPlanScreens(registry);
     registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
+    plazaRegisterOwnerDesk(registry);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }
