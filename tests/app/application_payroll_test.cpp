@@ -1,4 +1,3 @@
-#if __has_include("books/owner_desk_view.h")  // the desk whose Payroll tab this drives
 // The Payroll tab in the client as main.cpp assembles it: Bookkeeping, then its Payroll page,
 // a missing rate fixed in the pay settings sheet, and the period approved through its
 // confirmation, all through the widgets.
@@ -69,4 +68,3 @@ TEST(ApplicationPayroll, FixARateAndApproveThePeriod) {
     visibleNamed<QAbstractButton>(confirm, "Approve payroll")->click();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return visibleNamed<QAbstractButton>(c.window(), "Reopen this pay period") != nullptr; }));
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("books/owner_desk_view.h")  // the desk model this pane works over
 // The Payroll tab over the owner's desk model against the sandbox: its texts, the pay settings
 // and adjustment forms and what they send, approval, and the pane driven by keyboard.
 #include "books/owner_desk_model.h"
@@ -164,4 +163,3 @@ TEST_F(PayrollTest, ThePaneDrawsThePeriod) {
             plaza::test::grab(pane).save(qEnvironmentVariable("PLAZA_BOOKS_SHOTS") + QStringLiteral("/payroll-") + scheme + ".png");
         });
 }
-#endif
