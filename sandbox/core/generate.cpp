@@ -212,3 +212,67 @@ QJsonObject PlazaSandboxGenerate::documentsHub(const QJsonObject& base, int n, q
     hub.insert("items", items);
     return hub;
 }
+
+QJsonArray PlazaSandboxGenerate::calls(int n, quint64 seed) {
+    PlazaSandboxRandom rnd(seed * 7919 + 3);
+    static const QStringList outcomes{"Connected", "Voicemail", "No answer", "Appointment set", "Not interested", "Closed"};
+    static const QStringList sources{"Dialer", "JustCall", "Inbound"};
+    static const QStringList notes{"Slow down on pricing.", "Great discovery questions.", "Ask for the appointment sooner.",
+                                   "Confirm the decision maker.", "Nice recovery after the objection."};
+    const QDateTime start(QDate(2026, 12, 1), QTime(17, 0), QTimeZone::utc());
+    QJsonArray out;
+    for (int i = 1; i <= n; ++i) {
+        const Owner& who = kOwners[rnd.below(std::size(kOwners))];
+        const QString client = rnd.pick(kPlace) + QLatin1Char(' ') + rnd.pick(kTrade);
+        const QDateTime at = start.addSecs(-qint64(i) * 600);
+        QJsonArray coach;
+        const int count = int(rnd.below(4));
+        for (int k = 0; k < count; ++k)
+            coach.append(QJsonObject{{"id", QStringLiteral("gc-%1-n%2").arg(i).arg(k + 1)}, {"author", "Maren Halvorn"},
+                                     {"body", rnd.pick(notes)}, {"at", at.addSecs(3600 * (k + 1)).toString(Qt::ISODate)}});
+        out.append(QJsonObject{{"id", QStringLiteral("gc-%1").arg(i)}, {"source", rnd.pick(sources)},
+                               {"who", QString::fromLatin1(who.name)}, {"client", client},
+                               {"direction", rnd.below(3) == 0 ? "inbound" : "outbound"},
+                               {"at", at.toString(Qt::ISODate)}, {"duration", qint64(rnd.below(1800))},
+                               {"outcome", rnd.pick(outcomes)}, {"notes", rnd.below(2) ? QString() : rnd.pick(kPhrases)},
+                               {"external_recording", rnd.below(3) ? QStringLiteral("https://recordings.halvorn.example/gc-%1").arg(i) : QString()},
+                               {"coach_notes", coach}, {"user_id", QString::fromLatin1(who.id)}});
+    }
+    return out;
+}
+
+QJsonArray PlazaSandboxGenerate::planEntries(int n, quint64 seed) {
+    PlazaSandboxRandom rnd(seed * 104729 + 11);
+    QJsonArray out;
+    for (int i = 1; i <= n; ++i) {
+        const int kind = int(rnd.below(3));
+        const int days = int(rnd.below(45)) - 14;
+        const QString client = rnd.pick(kPlace) + QLatin1Char(' ') + rnd.pick(kTrade);
+        QJsonObject e{{"due_days", days}};
+        if (kind == 0) {
+            e.insert("id", QStringLiteral("g-rem-%1").arg(i));
+            e.insert("kind", "reminder");
+            e.insert("title", QStringLiteral("Follow up with ") + client);
+            e.insert("reminder_id", QStringLiteral("gr%1").arg(i));
+            e.insert("all_day", false);
+            e.insert("due_time", QStringLiteral("%1:%2").arg(8 + rnd.below(9), 2, 10, QLatin1Char('0')).arg(rnd.below(4) * 15, 2, 10, QLatin1Char('0')));
+        } else if (kind == 1) {
+            e.insert("id", QStringLiteral("g-cb-%1").arg(i));
+            e.insert("kind", "callback");
+            e.insert("title", QStringLiteral("Call back ") + client);
+            e.insert("detail", QStringLiteral("+1 555 %1 %2").arg(200 + rnd.below(700)).arg(1000 + rnd.below(9000)));
+            e.insert("all_day", false);
+            e.insert("due_time", QStringLiteral("%1:00").arg(9 + rnd.below(8), 2, 10, QLatin1Char('0')));
+        } else {
+            e.insert("id", QStringLiteral("task:g%1").arg(i));
+            e.insert("kind", "task");
+            e.insert("title", QStringLiteral("Prepare the report for ") + client);
+            e.insert("label", QStringLiteral("Task"));
+            e.insert("all_day", true);
+            e.insert("can_complete", true);
+            e.insert("version", 1);
+        }
+        out.append(e);
+    }
+    return out;
+}

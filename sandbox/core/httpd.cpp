@@ -194,8 +194,13 @@ void PlazaHttpServer::routeAsync(const QByteArray& method, const QString& patter
 
 void PlazaHttpServer::setFallback(Handler handler) { m_fallback = std::move(handler); }
 void PlazaHttpServer::pushFault(PlazaHttpResponse response) { m_faults.append(std::move(response)); }
+void PlazaHttpServer::pushFault(PlazaHttpResponse response, const QByteArray& method, const QByteArray& pathPrefix) {
+    m_matchedFaults.append(MatchedFault{method, pathPrefix, std::move(response)});
+}
+
 void PlazaHttpServer::clearFaults() {
     m_faults.clear();
+    m_matchedFaults.clear();
     m_lost.clear();
 }
 
@@ -317,6 +322,13 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
     if (!m_faults.isEmpty()) {
         done(m_faults.takeFirst());
         return;
+    }
+    for (qsizetype i = 0; i < m_matchedFaults.size(); ++i) {
+        const MatchedFault& fault = m_matchedFaults.at(i);
+        if (fault.method == req.method && req.path.startsWith(fault.pathPrefix)) {
+            done(m_matchedFaults.takeAt(i).response);
+            return;
+        }
     }
     Reply answer = done;
     for (qsizetype i = 0; i < m_lost.size(); ++i) {

@@ -94,6 +94,9 @@ public:
 
     // Fault switch: the next request(s) get these replies instead of their routes, in order.
     void pushFault(PlazaHttpResponse response);
+    // The same for the next request whose method is `method` and whose raw path starts with
+    // `pathPrefix` only (other requests keep their routes' answers).
+    void pushFault(PlazaHttpResponse response, const QByteArray& method, const QByteArray& pathPrefix);
     void clearFaults();
     // The service does the write, the client never hears: the next `count` requests whose
     // method is `method` ("*": any) and whose raw path starts with `pathPrefix` run their route
@@ -128,6 +131,12 @@ private:
     QList<Route> m_routes;
     Handler m_fallback;
     QList<PlazaHttpResponse> m_faults;
+    struct MatchedFault {
+        QByteArray method;
+        QByteArray pathPrefix;
+        PlazaHttpResponse response;
+    };
+    QList<MatchedFault> m_matchedFaults;
     struct LostReplies {
         QByteArray method;
         QByteArray pathPrefix;

@@ -1,6 +1,7 @@
 // Sandbox: the calendar procedures of the mail RPC endpoint. Data: calendar.json
 // {calendars, events}; each event sits `dayOffset` days from today at `startMinute` (UTC), so
 // the coming week always has something in it.
+#include "routes/google_connections.h"
 #include "routes/route_helpers.h"
 
 #include <QRegularExpression>
@@ -11,8 +12,10 @@ namespace {
 
 const QString kFile = QStringLiteral("calendar");
 
-QJsonObject eventAt(const QJsonObject& e) {
-    const QDateTime day(QDate::currentDate().addDays(e.value("dayOffset").toInt()), QTime(0, 0), Qt::UTC);
+// An event of the data set in the requested zone: `dayOffset` days from today (UTC's), at
+// `startMinute` of that day in the zone; an all-day event starts at the zone's midnight.
+QJsonObject eventAt(const QJsonObject& e, const QTimeZone& zone) {
+    const QDateTime day(QDateTime::currentDateTimeUtc().date().addDays(e.value("dayOffset").toInt()), QTime(0, 0), zone);
     const bool allDay = e.value("allDay").toBool();
     const QDateTime start = allDay ? day : day.addSecs(60 * e.value("startMinute").toInt());
     const QDateTime end = allDay ? day.addDays(1) : start.addSecs(60 * e.value("minutes").toInt(30));
@@ -28,25 +31,39 @@ QJsonObject eventAt(const QJsonObject& e) {
 
 }  // namespace
 
-PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& method, const QJsonObject& params) {
+PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& user, const QString& method,
+                                       const QJsonObject& params) {
     QJsonObject d = object(state, kFile);
-    if (method == QLatin1String("calendar.calendars"))
-        return PlazaHttpResponse::json(QJsonObject{{"calendars", d.value("calendars")}, {"google", true}});
+    if (!google::connected(state, user, QStringLiteral("calendar")))
+        return PlazaHttpResponse::error(409, QStringLiteral("Connect Google Calendar first."));
+    // Each user sees the shared calendars and their own (a calendar's owner is in "owners").
+    const QJsonObject owners = d.value("owners").toObject();
+    const auto visible = [&](const QString& calendar) {
+        return !owners.contains(calendar) || owners.value(calendar).toString() == user;
+    };
+    if (method == QLatin1String("calendar.calendars")) {
+        QJsonArray mine;
+        for (const QJsonValue& c : d.value("calendars").toArray())
+            if (visible(c.toObject().value("id").toString())) mine.append(c);
+        return PlazaHttpResponse::json(QJsonObject{{"calendars", mine}, {"google", true}});
+    }
     if (method == QLatin1String("calendar.events")) {
         const qint64 from = params.value("fromMs").toInteger(), to = params.value("toMs").toInteger();
         const QJsonArray ids = params.value("calendarIds").toArray();
         QJsonArray events;
         QList<QJsonObject> all;
-        for (const QJsonValue& ev : d.value("events").toArray()) all << eventAt(ev.toObject());
+        const QTimeZone zone(params.value("timeZone").toString().toUtf8());
+        for (const QJsonValue& ev : d.value("events").toArray())
+            if (visible(ev.toObject().value("calendarId").toString())) all << eventAt(ev.toObject(), zone.isValid() ? zone : QTimeZone::utc());
         for (const QJsonValue& ev : d.value("created").toArray()) all << ev.toObject();
         for (const QJsonObject& e : all) {
             if (!ids.contains(e.value("calendarId"))) continue;
             if (e.value("endMs").toInteger() <= from || e.value("startMs").toInteger() >= to) continue;
             events.append(e);
         }
-        const QString zone = params.value("timeZone").toString();
+        const QString zoneName = params.value("timeZone").toString();
         return PlazaHttpResponse::json(QJsonObject{{"events", events},
-                                                   {"timeZone", zone.isEmpty() ? QStringLiteral("UTC") : zone},
+                                                   {"timeZone", zoneName.isEmpty() ? QStringLiteral("UTC") : zoneName},
                                                    {"truncated", false}});
     }
     if (method == QLatin1String("calendar.create")) {

@@ -316,7 +316,7 @@ PLAZA_SANDBOX_ROUTES(mail) {
         const QJsonObject body = req.json();
         const QString method = body.value("method").toString();
         const QJsonObject params = body.value("params").toObject();
-        if (method.startsWith(QLatin1String("calendar."))) return calendarRPC(state, method, params);
+        if (method.startsWith(QLatin1String("calendar."))) return calendarRPC(state, state.userFor(req), method, params);
         return mailRPC(state, method, params);
     });
 }

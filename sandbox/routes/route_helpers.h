@@ -53,5 +53,6 @@ inline qsizetype indexOf(const QJsonArray& list, const QString& id, const QStrin
 
 namespace sandbox {
 // The calendar procedures of the mail RPC endpoint ("calendar.*"), answered from calendar.json.
-PlazaHttpResponse calendarRPC(PlazaSandboxState& state, const QString& method, const QJsonObject& params);
+// Answered for `user`, whose Google calendar must be connected.
+PlazaHttpResponse calendarRPC(PlazaSandboxState& state, const QString& user, const QString& method, const QJsonObject& params);
 }  // namespace sandbox

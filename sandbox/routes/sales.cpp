@@ -6,9 +6,49 @@ namespace {
 const QString kFile = QStringLiteral("sales");
 constexpr int kPageSize = 50;
 
-QJsonObject row(QJsonObject lead) {
-    lead.remove("list");
+// A stored lead as the service shows it: a callback set "callback_days" from today is due at
+// 15:00 UTC that day (an outcome's own callback time replaces it).
+QJsonObject withCallback(QJsonObject lead) {
+    if (!lead.contains("callback_at") && lead.contains("callback_days")) {
+        const QDateTime at(QDate::currentDate().addDays(lead.value("callback_days").toInt()), QTime(15, 0), Qt::UTC);
+        lead.insert("callback_at", at.toString(Qt::ISODate));
+    }
+    lead.remove("callback_days");
     return lead;
+}
+
+QJsonObject row(QJsonObject lead) {
+    lead = withCallback(std::move(lead));
+    lead.remove("source");
+    lead.remove("can_edit");
+    if (!lead.contains("attempts")) lead.insert("attempts", 0);
+    return lead;
+}
+
+// An appointment set or "not interested" takes a lead off every calling list but "all".
+bool closed(const QJsonObject& lead) {
+    const QString last = lead.value("last_outcome").toString();
+    return last == QLatin1String("appointment_set") || last == QLatin1String("not_interested");
+}
+
+bool callbackDue(const QJsonObject& lead) {
+    const QJsonObject l = withCallback(lead);
+    if (!l.contains("callback_at") || closed(l)) return false;
+    const QDateTime at = QDateTime::fromString(l.value("callback_at").toString(), Qt::ISODate);
+    return at.isValid() && at.date() <= QDate::currentDate();
+}
+
+// The lists: "queue" (every open lead, callbacks due first), "callbacks" (open leads with a
+// callback), "ppc" and "prospects" (by source), "new" (never called), "all".
+bool inList(const QJsonObject& lead, const QString& list) {
+    if (list == QLatin1String("all") || list.isEmpty()) return true;
+    if (closed(lead)) return false;
+    if (list == QLatin1String("queue")) return true;
+    if (list == QLatin1String("callbacks")) return withCallback(lead).contains("callback_at");
+    if (list == QLatin1String("ppc")) return lead.value("source").toString() == QLatin1String("ppc");
+    if (list == QLatin1String("prospects")) return lead.value("source").toString() == QLatin1String("prospect");
+    if (list == QLatin1String("new")) return lead.value("attempts").toInt() == 0;
+    return false;
 }
 
 QJsonObject detail(const QJsonObject& lead) {
@@ -18,7 +58,7 @@ QJsonObject detail(const QJsonObject& lead) {
                        {"phone", lead.value("phone")}, {"email", lead.value("email")}, {"website", lead.value("website")},
                        {"contact", lead.value("contact")}, {"city", lead.value("city")}, {"state", lead.value("state")},
                        {"status", lead.value("status")}, {"details", lead.value("details").toString()},
-                       {"can_edit", true}};
+                       {"can_edit", lead.value("can_edit").toBool(true)}};
 }
 
 }  // namespace
@@ -37,16 +77,21 @@ PLAZA_SANDBOX_ROUTES(sales) {
         const QString q = req.queryValue("q").trimmed();
         const int offset = std::max(0, req.queryValue("offset").toInt());
         QJsonArray matching;
+        QJsonArray due;
         int callbacksDue = 0;
         for (const QJsonValue& lv : object(state, kFile).value("leads").toArray()) {
             const QJsonObject l = lv.toObject();
-            if (l.contains("callback_at")) ++callbacksDue;
-            if (!list.isEmpty() && l.value("list").toString() != list) continue;
+            const bool isDue = callbackDue(l);
+            if (isDue) ++callbacksDue;
+            if (!inList(l, list)) continue;
             if (!q.isEmpty() && !l.value("name").toString().contains(q, Qt::CaseInsensitive) &&
                 !l.value("phone").toString().contains(q) && !l.value("contact").toString().contains(q, Qt::CaseInsensitive))
                 continue;
-            matching.append(row(l));
+            // The call queue starts with the callbacks that are due.
+            if (isDue && list == QLatin1String("queue")) due.append(row(l));
+            else matching.append(row(l));
         }
+        for (qsizetype i = due.size() - 1; i >= 0; --i) matching.prepend(due[i]);
         QJsonArray page;
         for (qsizetype i = offset; i < matching.size() && i < offset + kPageSize; ++i) page.append(matching[i]);
         return PlazaHttpResponse::json(QJsonObject{{"leads", page}, {"total", matching.size()}, {"offset", offset},
@@ -65,6 +110,8 @@ PLAZA_SANDBOX_ROUTES(sales) {
         SANDBOX_AUTH(state, req);
         const QJsonObject d = object(state, kFile);
         if (indexOf(d.value("leads").toArray(), req.params.value(0)) < 0) return notFound();
+        if (!d.value("leads").toArray().at(indexOf(d.value("leads").toArray(), req.params.value(0))).toObject().value("can_edit").toBool(true))
+            return PlazaHttpResponse::error(403, QStringLiteral("This lead belongs to another salesperson."));
         if (d.value("config").toObject().value("my_cell").toString().isEmpty())
             return PlazaHttpResponse::error(400, QStringLiteral("Save your callback number first."));
         if (req.json().value("recipient").toString().trimmed().isEmpty())
@@ -82,6 +129,9 @@ PLAZA_SANDBOX_ROUTES(sales) {
         const QString outcome = body.value("outcome").toString();
         if (outcome.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Choose an outcome."));
         QJsonObject l = leads[i].toObject();
+        if (!l.value("can_edit").toBool(true))
+            return PlazaHttpResponse::error(403, QStringLiteral("This lead belongs to another salesperson."));
+        l.remove("callback_days");
         l.insert("last_outcome", outcome);
         l.insert("attempts", l.value("attempts").toInt() + 1);
         if (outcome == QLatin1String("callback") && body.contains("callback_at")) l.insert("callback_at", body.value("callback_at"));
@@ -97,8 +147,12 @@ PLAZA_SANDBOX_ROUTES(sales) {
         SANDBOX_AUTH(state, req);
         const QString q = req.queryValue("q").trimmed();
         QJsonArray out;
-        for (const QJsonValue& c : object(state, kFile).value("clients").toArray())
-            if (q.isEmpty() || c.toObject().value("name").toString().contains(q, Qt::CaseInsensitive)) out.append(c);
+        // The agency's clients (clients.json), in the one client id space of every screen.
+        for (const QJsonValue& v : state.file(QStringLiteral("clients")).toArray()) {
+            const QJsonObject c = v.toObject();
+            if (!q.isEmpty() && !c.value("name").toString().contains(q, Qt::CaseInsensitive)) continue;
+            out.append(QJsonObject{{"id", c.value("id")}, {"name", c.value("name")}, {"board", c.value("board")}});
+        }
         return PlazaHttpResponse::json(out);
     });
 

@@ -1,4 +1,5 @@
 // Sandbox: the work plan, company tasks, call listening and the snapshots. Data: workplan.json.
+#include "core/generate.h"
 #include "routes/route_helpers.h"
 
 namespace {
@@ -9,11 +10,55 @@ QJsonObject personOf(const PlazaSandboxState& state, const QString& id) {
     return QJsonObject{{"id", id}, {"name", sandbox::memberName(state, id)}};
 }
 
+// An entry as the service shows it: days are kept relative to today ("due_days", with an
+// optional "due_time" in UTC); a reminder made here keeps its own "due".
+QString dueOf(const QJsonObject& e) {
+    if (e.contains("due")) return e.value("due").toString();
+    const QDate day = QDate::currentDate().addDays(e.value("due_days").toInt());
+    const QString time = e.value("due_time").toString();
+    if (time.isEmpty()) return day.toString(Qt::ISODate);
+    return day.toString(Qt::ISODate) + QLatin1Char('T') + time + QStringLiteral(":00Z");
+}
+
+// The bucket of a due text: overdue, today, this week (the next six days) or upcoming.
+QString bucketOf(const QString& due) {
+    const QDate today = QDate::currentDate();
+    const QDate day = QDate::fromString(due.left(10), Qt::ISODate);
+    if (!day.isValid()) return QStringLiteral("upcoming");
+    if (day < today) return QStringLiteral("overdue");
+    if (day == today) {
+        const QDateTime at = QDateTime::fromString(due, Qt::ISODate);
+        return due.size() > 10 && at.isValid() && at < QDateTime::currentDateTimeUtc() ? QStringLiteral("overdue")
+                                                                                       : QStringLiteral("today");
+    }
+    if (day <= today.addDays(6)) return QStringLiteral("week");
+    return QStringLiteral("upcoming");
+}
+
 QJsonObject planFor(const PlazaSandboxState& state, const QJsonObject& d, const QString& person, bool viewerIsAdmin) {
-    const QJsonObject p = d.value("plans").toObject().value(person).toObject();
-    QJsonObject plan{{"person", personOf(state, person)}, {"date", d.value("date")}};
+    QJsonArray entries = d.value("plans").toObject().value(person).toObject().value("entries").toArray();
+    // With --generate N, the owner's plan carries N generated entries besides.
+    if (state.generateRows > 0 && person == QLatin1String("u-1")) {
+        static int made = -1;
+        static QJsonArray generated;
+        if (made != state.generateRows) {
+            generated = PlazaSandboxGenerate::planEntries(state.generateRows);
+            made = state.generateRows;
+        }
+        for (const QJsonValue& e : std::as_const(generated)) entries.append(e);
+    }
+    QJsonObject plan{{"person", personOf(state, person)}, {"date", QDate::currentDate().toString(Qt::ISODate)}};
+    QHash<QString, QJsonArray> buckets;
+    for (const QJsonValue& ev : entries) {
+        QJsonObject e = ev.toObject();
+        const QString due = dueOf(e);
+        e.remove("due_days");
+        e.remove("due_time");
+        e.insert("due", due);
+        buckets[bucketOf(due)].append(e);
+    }
     for (const char* bucket : {"overdue", "today", "week", "upcoming"})
-        plan.insert(QLatin1String(bucket), p.value(QLatin1String(bucket)).toArray());
+        plan.insert(QLatin1String(bucket), buckets.value(QLatin1String(bucket)));
     if (viewerIsAdmin) {
         plan.insert("people", d.value("people"));
         plan.insert("can_assign", true);
@@ -31,18 +76,16 @@ template <class F> bool completeEntry(PlazaSandboxState& state, const QString& u
     QJsonObject plans = d.value("plans").toObject();
     for (auto pit = plans.begin(); pit != plans.end(); ++pit) {
         QJsonObject plan = pit.value().toObject();
-        for (const char* bucket : {"overdue", "today", "week", "upcoming"}) {
-            QJsonArray list = plan.value(QLatin1String(bucket)).toArray();
-            for (qsizetype i = 0; i < list.size(); ++i) {
-                if (!match(list[i].toObject())) continue;
-                if (pit.key() != user && !isAdmin(state, user)) return false;
-                list.removeAt(i);
-                plan.insert(QLatin1String(bucket), list);
-                pit.value() = plan;
-                d.insert("plans", plans);
-                sandbox::store(state, kFile, d);
-                return true;
-            }
+        QJsonArray list = plan.value("entries").toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!match(list[i].toObject())) continue;
+            if (pit.key() != user && !isAdmin(state, user)) return false;
+            list.removeAt(i);
+            plan.insert("entries", list);
+            pit.value() = plan;
+            d.insert("plans", plans);
+            sandbox::store(state, kFile, d);
+            return true;
         }
     }
     return false;
@@ -112,14 +155,17 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         QJsonObject d = object(state, kFile);
         QJsonObject plans = d.value("plans").toObject();
         QJsonObject plan = plans.value(owner).toObject();
+        const QString due = body.value("due_at").toString();
+        if (!QDateTime::fromString(due, Qt::ISODate).isValid() || !due.endsWith(QLatin1Char('Z')))
+            return PlazaHttpResponse::error(400, QStringLiteral("Give the reminder a due time."));
         const QString rid = newId(QStringLiteral("r-"));
-        QJsonArray upcoming = plan.value("upcoming").toArray();
-        upcoming.append(QJsonObject{{"id", QStringLiteral("rem-") + rid}, {"kind", "reminder"}, {"title", body.value("title")},
-                                    {"due", body.value("due_at")}, {"all_day", false}, {"detail", body.value("notes")},
-                                    {"reminder_id", rid}});
-        for (const char* b : {"overdue", "today", "week"})
-            if (!plan.contains(QLatin1String(b))) plan.insert(QLatin1String(b), QJsonArray());
-        plan.insert("upcoming", upcoming);
+        QJsonArray entries = plan.value("entries").toArray();
+        QJsonObject entry{{"id", QStringLiteral("rem-") + rid}, {"kind", "reminder"}, {"title", body.value("title")},
+                          {"due", due}, {"all_day", false}, {"reminder_id", rid}};
+        if (!body.value("notes").toString().isEmpty()) entry.insert("detail", body.value("notes"));
+        if (owner != user) entry.insert("label", QStringLiteral("From ") + memberName(state, user));
+        entries.append(entry);
+        plan.insert("entries", entries);
         plans.insert(owner, plan);
         d.insert("plans", plans);
         store(state, kFile, d);
@@ -176,7 +222,18 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         const bool admin = isAdmin(state, user);
         const QJsonObject d = object(state, kFile);
         QJsonArray calls;
-        for (const QJsonValue& cv : d.value("calls").toArray()) {
+        QJsonArray stored = d.value("calls").toArray();
+        // With --generate N, the calls page carries N generated calls after the stored ones.
+        if (state.generateRows > 0) {
+            static int made = -1;
+            static QJsonArray generated;
+            if (made != state.generateRows) {
+                generated = PlazaSandboxGenerate::calls(state.generateRows);
+                made = state.generateRows;
+            }
+            for (const QJsonValue& c : std::as_const(generated)) stored.append(c);
+        }
+        for (const QJsonValue& cv : std::as_const(stored)) {
             QJsonObject c = cv.toObject();
             const QString owner = c.take("user_id").toString();
             if (!person.isEmpty() && owner != person) continue;
@@ -212,8 +269,10 @@ PLAZA_SANDBOX_ROUTES(workplan) {
     server.route("GET", "/api/team-plan/team", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QJsonObject d = object(state, kFile);
-        const QString person = req.queryValue("person");
-        QJsonObject out{{"people", d.value("people")}};
+        QString person = req.queryValue("person");
+        const QJsonArray people = d.value("people").toArray();
+        if (person.isEmpty() && !people.isEmpty()) person = people.first().toObject().value("id").toString();
+        QJsonObject out{{"people", people}};
         if (!person.isEmpty()) {
             out.insert("person", personOf(state, person));
             out.insert("plan", planFor(state, d, person, false));

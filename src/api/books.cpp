@@ -31,7 +31,100 @@ QCoro::Task<void> voidDocument(PlazaAPI& api, QString collection, QString id, QS
                                         QByteArrayLiteral("POST"), payload);
 }
 
+QJsonObject documentPayload(const PlazaBooksDocumentBody& d, const char* partyKey, const char* numberKey,
+                            const char* dateKey, const char* dueKey) {
+    QJsonArray lines;
+    for (const PlazaBooksLineBody& l : d.lines)
+        lines.append(QJsonObject{{QStringLiteral("description"), l.description},
+                                 {QStringLiteral("quantity"), l.quantity},
+                                 {QStringLiteral("unit_price_cents"), l.unit_price_cents},
+                                 {QStringLiteral("account_id"), l.account_id}});
+    QJsonObject payload{{QLatin1String(partyKey), d.party},  {QLatin1String(numberKey), d.number},
+                        {QStringLiteral("memo"), d.memo},     {QStringLiteral("amount"), d.amount},
+                        {QLatin1String(dateKey), d.date},    {QLatin1String(dueKey), d.due},
+                        {QStringLiteral("lines"), lines}};
+    if (!d.partyID.isEmpty()) payload.insert(QStringLiteral("party_id"), d.partyID);
+    return payload;
+}
+
 }  // namespace
+
+QCoro::Task<PlazaBooksOverview> booksOverview(PlazaAPI& api) {
+    co_return co_await api.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
+}
+
+QCoro::Task<PlazaCreatedID> createBooksBill(PlazaAPI& api, PlazaBooksDocumentBody bill) {
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/bills"), QByteArrayLiteral("POST"),
+                                                   documentPayload(bill, "vendor", "bill_number", "bill_date", "due_date"));
+}
+
+QCoro::Task<PlazaCreatedID> createBooksInvoice(PlazaAPI& api, PlazaBooksDocumentBody invoice) {
+    co_return co_await api.request<PlazaCreatedID>(
+        QStringLiteral("/api/accounting/customer-invoices"), QByteArrayLiteral("POST"),
+        documentPayload(invoice, "customer", "invoice_number", "issued_on", "due_on"));
+}
+
+QCoro::Task<PlazaCreatedID> recordBooksBillPayment(PlazaAPI& api, QString billID, qint64 amount, QString paidOn,
+                                                   QString bankAccountID, QString reference) {
+    const QJsonObject payload{{QStringLiteral("amount"), amount},
+                              {QStringLiteral("paid_on"), paidOn},
+                              {QStringLiteral("bank_account_id"), bankAccountID},
+                              {QStringLiteral("reference"), reference}};
+    co_return co_await api.request<PlazaCreatedID>(
+        QStringLiteral("/api/accounting/bills/") + piece(billID) + QStringLiteral("/payments"), QByteArrayLiteral("POST"),
+        payload);
+}
+
+QCoro::Task<PlazaCreatedID> recordBooksCustomerReceipt(PlazaAPI& api, QString invoiceID, qint64 amount,
+                                                       QString receivedOn, QString depositAccountID, QString reference) {
+    const QJsonObject payload{{QStringLiteral("amount"), amount},
+                              {QStringLiteral("received_on"), receivedOn},
+                              {QStringLiteral("deposit_account_id"), depositAccountID},
+                              {QStringLiteral("reference"), reference}};
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/customer-invoices/") + piece(invoiceID) +
+                                                       QStringLiteral("/receipts"),
+                                                   QByteArrayLiteral("POST"), payload);
+}
+
+QCoro::Task<PlazaCreatedID> postBooksEntry(PlazaAPI& api, QString date, QString memo, QString debitAccountID,
+                                           QString creditAccountID, qint64 amount) {
+    const QJsonArray lines{QJsonObject{{QStringLiteral("account_id"), debitAccountID}, {QStringLiteral("debit"), amount}},
+                           QJsonObject{{QStringLiteral("account_id"), creditAccountID}, {QStringLiteral("credit"), amount}}};
+    const QJsonObject payload{{QStringLiteral("date"), date}, {QStringLiteral("memo"), memo}, {QStringLiteral("lines"), lines}};
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/entries"), QByteArrayLiteral("POST"),
+                                                   payload);
+}
+
+QCoro::Task<void> createBooksAccount(PlazaAPI& api, QString code, QString name, QString type, bool bank) {
+    const QJsonObject payload{{QStringLiteral("code"), code},
+                              {QStringLiteral("name"), name},
+                              {QStringLiteral("type"), type},
+                              {QStringLiteral("bank"), bank}};
+    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/accounts"), QByteArrayLiteral("POST"), payload);
+}
+
+QCoro::Task<PlazaCreatedID> createBooksParty(PlazaAPI& api, QString kind, QString name, QString email, QString phone,
+                                             QString address) {
+    if (kind != QLatin1String("Customer") && kind != QLatin1String("Vendor")) throw PlazaAPIError::invalidResponse();
+    const QJsonObject payload{{QStringLiteral("kind"), kind},
+                              {QStringLiteral("name"), name},
+                              {QStringLiteral("email"), email},
+                              {QStringLiteral("phone"), phone},
+                              {QStringLiteral("address"), address}};
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/parties"), QByteArrayLiteral("POST"),
+                                                   payload);
+}
+
+QCoro::Task<void> updateBooksParty(PlazaAPI& api, QString id, QString name, QString email, QString phone,
+                                   QString address, bool active) {
+    const QJsonObject payload{{QStringLiteral("name"), name},
+                              {QStringLiteral("email"), email},
+                              {QStringLiteral("phone"), phone},
+                              {QStringLiteral("address"), address},
+                              {QStringLiteral("active"), active}};
+    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/parties/") + piece(id), QByteArrayLiteral("PATCH"),
+                                  payload);
+}
 
 QCoro::Task<PlazaBooksReport> booksReport(PlazaAPI& api, QString start, QString end) {
     co_return co_await api.request<PlazaBooksReport>(QStringLiteral("/api/accounting/report?start=") + piece(start) +

@@ -17,6 +17,51 @@ struct PlazaBankImportRow {
     bool operator==(const PlazaBankImportRow&) const = default;
 };
 
+// One itemized line of a bill or customer invoice as sent (the line amount is not sent).
+struct PlazaBooksLineBody {
+    QString description;
+    QString quantity;  // decimal text as typed, trimmed
+    qint64 unit_price_cents = 0;
+    QString account_id;
+    bool operator==(const PlazaBooksLineBody&) const = default;
+};
+
+// A vendor bill or a customer invoice to post. `party` and `number` go as typed; `partyID`
+// empty leaves `party_id` out.
+struct PlazaBooksDocumentBody {
+    QString party;
+    QString number;
+    QString memo;
+    qint64 amount = 0;
+    QString date;  // bill date or issue day
+    QString due;
+    QList<PlazaBooksLineBody> lines;
+    QString partyID;
+    bool operator==(const PlazaBooksDocumentBody&) const = default;
+};
+
+// GET /api/accounting: the whole state of the books.
+QCoro::Task<PlazaBooksOverview> booksOverview(PlazaAPI& api);
+// POST /api/accounting/bills (vendor, bill_number, bill_date, due_date).
+QCoro::Task<PlazaCreatedID> createBooksBill(PlazaAPI& api, PlazaBooksDocumentBody bill);
+// POST /api/accounting/customer-invoices (customer, invoice_number, issued_on, due_on).
+QCoro::Task<PlazaCreatedID> createBooksInvoice(PlazaAPI& api, PlazaBooksDocumentBody invoice);
+// A payment of money already paid on a bill, from a bank account.
+QCoro::Task<PlazaCreatedID> recordBooksBillPayment(PlazaAPI& api, QString billID, qint64 amount, QString paidOn,
+                                                   QString bankAccountID, QString reference);
+// A receipt of money already received on a customer invoice, into a deposit account.
+QCoro::Task<PlazaCreatedID> recordBooksCustomerReceipt(PlazaAPI& api, QString invoiceID, qint64 amount,
+                                                       QString receivedOn, QString depositAccountID, QString reference);
+// A balanced journal entry of two lines: `amount` debited to one account, credited to another.
+QCoro::Task<PlazaCreatedID> postBooksEntry(PlazaAPI& api, QString date, QString memo, QString debitAccountID,
+                                           QString creditAccountID, qint64 amount);
+QCoro::Task<void> createBooksAccount(PlazaAPI& api, QString code, QString name, QString type, bool bank);
+// kind is "Customer" or "Vendor"; anything else fails with invalidResponse before sending.
+QCoro::Task<PlazaCreatedID> createBooksParty(PlazaAPI& api, QString kind, QString name, QString email, QString phone,
+                                             QString address);
+QCoro::Task<void> updateBooksParty(PlazaAPI& api, QString id, QString name, QString email, QString phone,
+                                   QString address, bool active);
+
 QCoro::Task<PlazaBooksReport> booksReport(PlazaAPI& api, QString start, QString end);
 // One page of 100 entries from `offset`; an empty account id asks for every account.
 QCoro::Task<PlazaBooksRegister> booksRegister(PlazaAPI& api, QString start, QString end, QString accountID,

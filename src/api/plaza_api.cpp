@@ -31,6 +31,7 @@ QList<QSslCertificate> PlazaEndpoint::extraCAs() const {
 }
 
 QString PlazaEndpoint::configuredChargeConfirmation() { return QString::fromUtf8(PlazaConfig::chargeConfirmation); }
+QString PlazaEndpoint::configuredPlanConfirmation() { return QString::fromUtf8(PlazaConfig::planConfirmation); }
 QString PlazaEndpoint::configuredGoogleDocsHost() { return QString::fromUtf8(PlazaConfig::googleDocsHost); }
 
 PlazaAPI::PlazaAPI(NativeSessionStore& store, PlazaBadge& badge, QObject* parent)

@@ -39,9 +39,11 @@ struct PlazaEndpoint {
     // Deployment settings the operations send or check (defaults: the build's configuration).
     QString chargeConfirmation = configuredChargeConfirmation();  // typed to confirm a card charge
     QString googleDocsHost = configuredGoogleDocsHost();          // where prepared documents live
+    QString planConfirmation = configuredPlanConfirmation();      // sent with a new recurring charge
 
     static QString configuredChargeConfirmation();
     static QString configuredGoogleDocsHost();
+    static QString configuredPlanConfirmation();
 
     static const PlazaEndpoint& configured();
     QString host() const { return homeURL.host(); }

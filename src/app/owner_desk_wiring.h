@@ -5,4 +5,8 @@
 
 #include "books/home/books_home_screen.h"
 
+class PlazaScreenRegistry;
+
 PlazaBooksDeskFactory plazaOwnerDeskFactory();
+// Registers the desk screen with its Payroll pane.
+void plazaRegisterOwnerDesk(PlazaScreenRegistry& registry);

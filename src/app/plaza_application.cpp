@@ -6,6 +6,7 @@
 #include "app/screen_builders.h"
 #include "app/owner_desk_wiring.h"
 #include "books/invoice_sheet.h"
+#include "books/owner_desk_screen.h"
 #include "calls/calls_screen.h"
 #include "conversations/conversations_screen.h"
 #include "chat/chat_screen.h"
@@ -22,11 +23,14 @@
 #include "design/theme.h"
 #include "design/wheel_guard.h"
 #include "mailbox/mailbox_screen.h"
+#include "payments/payments_screen.h"
 #include "platform/desktop_seams.h"
+#include "payroll/payroll_pane.h"
 #include "portals/portals_pane.h"
 #include "profile/profile_screen.h"
 #include "screenkit/deployment.h"
 #include "support_board/support_board_screen.h"
+#include "work_plan/work_plan_screen.h"
 
 #include <cstdio>
 
@@ -40,7 +44,10 @@ void plazaRegisterScreens(PlazaScreenRegistry& registry) {
     registerCompanyScreens(registry);
     registerMailScreen(registry);
     registerCallsScreen(registry, &makeTextsPane);
+    registerPaymentsScreens(registry);
+    registerWorkPlanScreens(registry);
     registerSupportBoardScreen(registry, PlazaHostedWebsites::configured(), plazaPortalsPaneBuilder());
+    plazaRegisterOwnerDesk(registry);
     registerBooksHomeScreen(registry, plazaOwnerDeskFactory());
     registerDocumentsScreen(registry, plazaDocumentsSheets());
 }

@@ -184,53 +184,105 @@ qint64 statementCents(const QString& cell, qsizetype row) {
     return negative ? -*c : *c;
 }
 
-bool blankRow(const QStringList& fields) {
-    for (const QString& f : fields)
-        if (!f.trimmed().isEmpty()) return false;
-    return true;
-}
-
 }  // namespace
 
 QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
-    // Fields and rows in one pass; CR LF and lone CR end a line as LF does.
+    // Fields and rows in one pass; CR LF and lone CR end a line as LF does. Plain runs of a
+    // field are copied at once. Past the most rows a file may hold, rows are only counted: the
+    // rest of the text is still read for its quoting.
     QList<QStringList> rows;
     QStringList fields;
     QString field;
     bool quoted = false;
+    bool content = false;  // the row has a character other than white space
+    bool storing = true;
+    qsizetype retained = 0;
     const qsizetype n = text.size();
     const QChar* s = text.constData();
-    auto endRow = [&] {
-        fields.append(field);
+    // After the header, only the columns the reader uses are copied (others stay empty).
+    QList<bool> wanted;
+    auto keep = [&] {
+        return storing && (wanted.isEmpty() || (fields.size() < wanted.size() && wanted.at(fields.size())));
+    };
+    auto endField = [&] {
+        if (storing) fields.append(field);
         field.clear();
-        if (!blankRow(fields)) rows.append(fields);
+    };
+    auto endRow = [&] {
+        endField();
+        if (content) {
+            ++retained;
+            if (storing) rows.append(fields);
+            if (retained > maxRows + 1) storing = false;
+            if (retained == 1) {
+                wanted.resize(fields.size());
+                for (const char* name : {"date", "description", "amount", "reference"}) {
+                    qsizetype col = -1;
+                    for (qsizetype k = 0; k < fields.size() && col < 0; ++k) {
+                        QString h = fields.at(k);
+                        h.remove(QChar(0xFEFF));
+                        if (h.trimmed().toLower() == QLatin1String(name)) col = k;
+                    }
+                    if (col >= 0) wanted[col] = true;
+                }
+            }
+        }
         fields.clear();
+        content = false;
     };
     for (qsizetype i = 0; i < n; ++i) {
-        QChar c = s[i];
-        if (c == u'\r') {
-            if (i + 1 < n && s[i + 1] == u'\n') ++i;
-            c = u'\n';
-        }
-        if (c == u'"') {
-            if (quoted && i + 1 < n && s[i + 1] == u'"') {
-                field.append(u'"');
-                ++i;
+        if (quoted) {
+            const QChar c = s[i];
+            if (c == u'"') {
+                if (i + 1 < n && s[i + 1] == u'"') {
+                    if (keep()) field.append(u'"');
+                    content = true;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else if (c == u'\r') {
+                if (i + 1 < n && s[i + 1] == u'\n') ++i;
+                if (keep()) field.append(u'\n');
             } else {
-                quoted = !quoted;
+                // The quoted run up to the next quote or CR, found with the string search.
+                const QStringView rest(s + i, n - i);
+                qsizetype j = rest.indexOf(u'"');
+                j = j < 0 ? n : i + j;
+                const qsizetype cr = QStringView(s + i, j - i).indexOf(u'\r');
+                if (cr >= 0) j = i + cr;
+                if (j == i) j = i + 1;
+                if (keep()) field.append(s + i, j - i);
+                for (qsizetype k = i; !content && k < j; ++k) content = !s[k].isSpace();
+                i = j - 1;
             }
-        } else if (c == u',' && !quoted) {
-            fields.append(field);
-            field.clear();
-        } else if (c == u'\n' && !quoted) {
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n) {
+            const char16_t c = s[j].unicode();
+            if (c == u',' || c == u'\n' || c == u'\r' || c == u'"') break;
+            ++j;
+        }
+        if (j > i) {
+            if (keep()) field.append(s + i, j - i);
+            for (qsizetype k = i; !content && k < j; ++k) content = !s[k].isSpace();
+            i = j;
+            if (i == n) break;
+        }
+        switch (s[i].unicode()) {
+        case u'"': quoted = true; break;
+        case u',': endField(); break;
+        case u'\r':
+            if (i + 1 < n && s[i + 1] == u'\n') ++i;
             endRow();
-        } else {
-            field.append(c);
+            break;
+        default: endRow(); break;  // LF
         }
     }
     if (quoted) refuse(QStringLiteral("The CSV has an unclosed quoted field."));
     endRow();
-    if (rows.isEmpty()) refuse(QStringLiteral("The CSV is empty."));
+    if (retained == 0) refuse(QStringLiteral("The CSV is empty."));
 
     QStringList header = rows.first();
     for (QString& h : header) {
@@ -242,7 +294,7 @@ QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
     const qsizetype amountCol = header.indexOf(QStringLiteral("amount"));
     if (dateCol < 0 || descCol < 0 || amountCol < 0)
         refuse(QStringLiteral("Bank CSV needs Date, Description, and Amount columns. Reference is optional."));
-    const qsizetype dataRows = rows.size() - 1;
+    const qsizetype dataRows = retained - 1;
     if (dataRows < 1 || dataRows > maxRows) refuse(QStringLiteral("Choose a CSV with 1\u2013500 transactions."));
     const qsizetype refCol = header.indexOf(QStringLiteral("reference"));
 
@@ -255,8 +307,10 @@ QList<PlazaBankCSV::Row> PlazaBankCSV::parse(const QString& text) {
         const QString date = normalizedDate(cell(dateCol).trimmed(), number);
         const QString description = cell(descCol).trimmed();
         const QString reference = cell(refCol).trimmed();
-        const qsizetype descLength = plazaGraphemeCount(description);
-        if (descLength < 1 || descLength > 500 || plazaGraphemeCount(reference) > 120)
+        // Never more user-perceived characters than code units: count only past the limit.
+        const bool longDescription = description.size() > 500 && plazaGraphemeCount(description) > 500;
+        const bool longReference = reference.size() > 120 && plazaGraphemeCount(reference) > 120;
+        if (description.isEmpty() || longDescription || longReference)
             refuseRow(number, " needs a description and a short reference.");
         const qint64 amount = statementCents(cell(amountCol), number);
         out.append(Row{date, description, amount, reference});

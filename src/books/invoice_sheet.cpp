@@ -253,12 +253,13 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
     m_hitRow->setSpacing(6);
     billTo->addWidget(m_hits);
     grid->addWidget(caption(QStringLiteral("Bill to")), 0, 0, Qt::AlignTop);
+    grid->setColumnMinimumWidth(0, 72);
     grid->addLayout(billTo, 0, 1);
     m_number = new QLineEdit;
     m_number->setPlaceholderText(QStringLiteral("Number"));
     m_number->setAccessibleName(QStringLiteral("Invoice number"));
     m_number->setFixedWidth(160);
-    grid->addWidget(caption(QStringLiteral("Invoice #")), 1, 0);
+    grid->addWidget(caption(QStringLiteral("Invoice #")), 1, 0, Qt::AlignVCenter);
     grid->addWidget(m_number, 1, 1, Qt::AlignLeft);
     auto* dates = new QHBoxLayout;
     dates->setSpacing(8);
@@ -276,7 +277,7 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
     dates->addWidget(new PlazaLabel(QStringLiteral("Net %1").arg(PlazaInvoiceSheetModel::dueDays), PlazaTokens::Typeface::small(),
                                     PlazaTokens::mutedForeground));
     dates->addStretch(1);
-    grid->addWidget(caption(QStringLiteral("Dates")), 2, 0);
+    grid->addWidget(caption(QStringLiteral("Dates")), 2, 0, Qt::AlignVCenter);
     grid->addLayout(dates, 2, 1);
     grid->setColumnStretch(1, 1);
     form->addLayout(grid);

@@ -1,10 +1,490 @@
 #include "books/owner_desk_model.h"
 
+#include "api/books.h"
+#include "api/errors.h"
 #include "api/plaza_api.h"
+#include "books/books_text.h"
+#include "records/text_rules.h"
 #include "platform/desktop_seams.h"
+#include "screenkit/screen_load.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kBooks = QStringLiteral("Books");
+const QString kPayroll = QStringLiteral("Payroll");
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+int graphemes(const QString& s) { return plazaGraphemeCount(s); }
+
+}  // namespace
 
 NativeOwnerModel::NativeOwnerModel(PlazaAPI& api, std::function<void()> signedOut, std::optional<QString> startTab,
                                    PlazaClock* clock, QObject* parent)
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_startTab(std::move(startTab)), m_clock(clock) {}
 
 NativeOwnerModel::~NativeOwnerModel() = default;
+
+void NativeOwnerModel::callSignedOut() const {
+    if (m_signedOut) m_signedOut();
+}
+
+// ---- Access ------------------------------------------------------------------------------
+
+bool NativeOwnerModel::canOpenBooks() const {
+    const auto& s = m_api.session();
+    return s && s->owner.value_or(false) && s->books_owner.value_or(false) && s->apps.contains(kBooks);
+}
+
+bool NativeOwnerModel::canOpenPayroll() const {
+    const auto& s = m_api.session();
+    return s && s->owner.value_or(false) && s->apps.contains(kPayroll);
+}
+
+// ---- Derived -----------------------------------------------------------------------------
+
+QString NativeOwnerModel::today() const {
+    const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc();
+    return PlazaBooksValues::today(now);
+}
+
+const QList<PlazaBooksAccount>& NativeOwnerModel::accounts() const {
+    static const QList<PlazaBooksAccount> none;
+    return books ? books->accounts : none;
+}
+
+const PlazaBooksAccount* NativeOwnerModel::account(const QString& id) const {
+    for (const PlazaBooksAccount& a : accounts())
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+QString NativeOwnerModel::accountNameOf(const QString& id, const QString& fallback) const {
+    const PlazaBooksAccount* a = account(id);
+    return a ? a->name : fallback;
+}
+
+QList<PlazaBooksAccount> NativeOwnerModel::bankAccounts() const {
+    QList<PlazaBooksAccount> out;
+    for (const PlazaBooksAccount& a : accounts())
+        if (a.isBank()) out.append(a);
+    return out;
+}
+
+QList<PlazaBooksAccount> NativeOwnerModel::receiptAccounts() const {
+    QList<PlazaBooksAccount> out;
+    for (const PlazaBooksAccount& a : accounts())
+        if (a.isBank() || a.code == QLatin1String("1010")) out.append(a);
+    return out;
+}
+
+QList<PlazaBooksAccount> NativeOwnerModel::accountsOfType(const QString& type) const {
+    QList<PlazaBooksAccount> out;
+    for (const PlazaBooksAccount& a : accounts())
+        if (a.type == type) out.append(a);
+    return out;
+}
+
+QList<PlazaBooksBill> NativeOwnerModel::openBills() const {
+    QList<PlazaBooksBill> out;
+    if (books)
+        for (const PlazaBooksBill& b : books->bills)
+            if (b.isOpen()) out.append(b);
+    return out;
+}
+
+QList<PlazaBooksInvoice> NativeOwnerModel::openInvoices() const {
+    QList<PlazaBooksInvoice> out;
+    if (books)
+        for (const PlazaBooksInvoice& i : books->customer_invoices)
+            if (i.isOpen()) out.append(i);
+    return out;
+}
+
+QList<PlazaBooksDocumentLine> NativeOwnerModel::recordedBookLines(const QString& kind, const QString& id) const {
+    return m_linesByDocument.value(kind + u'\n' + id);
+}
+
+namespace {
+QString accountKind(NativeOwnerModel::BookForm form) {
+    return form == NativeOwnerModel::BookForm::bill ? QStringLiteral("Expense") : QStringLiteral("Income");
+}
+}  // namespace
+
+std::optional<PlazaBooksDocumentDraft> NativeOwnerModel::validatedBookLines(BookForm form) const {
+    QSet<QString> allowed;
+    for (const PlazaBooksAccount& a : accountsOfType(accountKind(form))) allowed.insert(a.id);
+    return PlazaBooksDocumentDraft::validate(bookLines, allowed);
+}
+
+QList<PlazaBooksParty> NativeOwnerModel::savedParties(BookForm form) const {
+    QList<PlazaBooksParty> out;
+    if (!books || !books->parties) return out;
+    const QString kind = form == BookForm::bill ? QStringLiteral("Vendor") : QStringLiteral("Customer");
+    for (const PlazaBooksParty& p : *books->parties)
+        if (p.kind == kind && p.isActive()) out.append(p);
+    return out;
+}
+
+QList<PlazaBooksBankMatch> NativeOwnerModel::matchesFor(const PlazaBooksBankRow& row) const {
+    QList<PlazaBooksBankMatch> out;
+    if (books && books->bank_matches)
+        for (const PlazaBooksBankMatch& m : *books->bank_matches)
+            if (m.fits(row)) out.append(m);
+    return out;
+}
+
+// ---- Enabling rules ------------------------------------------------------------------------
+
+bool NativeOwnerModel::canPrepareDocument() const { return !busy() && !booksUncertain; }
+
+bool NativeOwnerModel::canReviewBook(BookForm form) const {
+    if (busy() || booksUncertain) return false;
+    if (bookParty.trimmed().isEmpty() || graphemes(bookParty) > 120) return false;
+    if (form == BookForm::company) return true;
+    if (bookNumber.trimmed().isEmpty() || graphemes(bookNumber) > 120) return false;
+    if (graphemes(bookMemo) > 500) return false;
+    if (!validatedBookLines(form)) return false;
+    if (!PlazaBooksValues::validBookDate(bookDate) || !PlazaBooksValues::validBookDate(bookDue)) return false;
+    return bookDue >= bookDate;
+}
+
+bool NativeOwnerModel::canReviewSettlement(qint64 remaining, const QList<PlazaBooksAccount>& offered) const {
+    if (busy() || booksUncertain) return false;
+    const auto amount = PlazaBooksValues::cents(settlementAmount);
+    if (!amount || *amount < 1 || *amount > remaining) return false;
+    if (!PlazaBooksValues::validBookDate(settlementDate)) return false;
+    if (settlementReference.trimmed().isEmpty()) return false;
+    return std::any_of(offered.begin(), offered.end(), [this](const auto& a) { return a.id == settlementAccountID; });
+}
+
+bool NativeOwnerModel::canOpenManualEntry() const {
+    return !busy() && !booksUncertain && hasCompany() && books->accounts.size() >= 2;
+}
+
+bool NativeOwnerModel::canReviewManualEntry() const {
+    if (busy() || booksUncertain || !PlazaBooksValues::validBookDate(manualDate)) return false;
+    if (manualMemo.trimmed().isEmpty() || graphemes(manualMemo) > 500) return false;
+    const auto amount = PlazaBooksValues::cents(manualAmount);
+    if (!amount || *amount < 1) return false;
+    return !manualDebitID.isEmpty() && !manualCreditID.isEmpty() && manualDebitID != manualCreditID;
+}
+
+bool NativeOwnerModel::canReviewCorrection() const {
+    return !busy() && !booksUncertain && PlazaBooksValues::validBookDate(correctionDate);
+}
+
+bool NativeOwnerModel::canReviewSource(const BookSourceCandidate& c) const {
+    if (busy() || booksUncertain || !books || !books->source_linked) return false;
+    return !c.needsIncomeAccount() || !sourceIncomeAccountID.isEmpty();
+}
+
+bool NativeOwnerModel::canCreateAccount() const {
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9-]+")));
+    if (busy() || booksUncertain || accountCode.isEmpty() || accountCode.size() > 12) return false;
+    if (!code.match(accountCode).hasMatch()) return false;
+    if (accountName.trimmed().isEmpty() || graphemes(accountName) > 120) return false;
+    return !(accountIsBank && accountType != QLatin1String("Asset"));
+}
+
+bool NativeOwnerModel::canSaveParty() const {
+    static const QRegularExpression email(QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")));
+    if (busy() || booksUncertain || partyName.trimmed().isEmpty()) return false;
+    if (graphemes(partyName) > 120 || graphemes(partyEmail) > 254 || graphemes(partyPhone) > 80 ||
+        graphemes(partyAddress) > 500)
+        return false;
+    return partyEmail.isEmpty() || email.match(partyEmail).hasMatch();
+}
+
+bool NativeOwnerModel::canApplyRegister() const {
+    return !busy() && PlazaBooksValues::validBookDate(registerStart) && PlazaBooksValues::validBookDate(registerEnd) &&
+           registerEnd >= registerStart;
+}
+
+bool NativeOwnerModel::canLoadMoreRegister() const {
+    return !busy() && registerStart == registerAppliedStart && registerEnd == registerAppliedEnd &&
+           registerAccountID == registerAppliedAccountID;
+}
+
+bool NativeOwnerModel::canPreviewReconciliation() const {
+    return !busy() && !reconBankID.isEmpty() && !reconDate.isEmpty() && PlazaBooksValues::signedCents(reconBalance);
+}
+
+bool NativeOwnerModel::closable() const {
+    const auto balance = PlazaBooksValues::signedCents(reconBalance);
+    return reconPreview && balance && reconPreview->canClose(*balance, reconBankID, reconDate, busy(), booksUncertain);
+}
+
+// ---- Confirmation messages -----------------------------------------------------------------
+
+QString NativeOwnerModel::bookPostMessage() const {
+    if (!pendingBookPost) return {};
+    if (*pendingBookPost == BookForm::company) return QStringLiteral("This sets the legal business name for Books.");
+    const auto draft = validatedBookLines(*pendingBookPost);
+    return bookParty + kDot + bookNumber + kDot + plazaBooksMoney(draft ? draft->totalCents : 0) +
+           QStringLiteral(" across ") + QString::number(bookLines.size()) +
+           QStringLiteral(" line(s). Posting creates accounting entries. Review the dates, line amounts and accounts "
+                          "before continuing.");
+}
+
+QString NativeOwnerModel::manualEntryMessage() const {
+    return manualDate + kDot + manualMemo + kDot + QStringLiteral("Debit ") + accountNameOf(manualDebitID, "account") +
+           QStringLiteral(" and credit ") + accountNameOf(manualCreditID, "account") + u' ' +
+           plazaBooksMoney(PlazaBooksValues::cents(manualAmount).value_or(0)) +
+           QStringLiteral(". This immediately changes the ledger.");
+}
+
+QString NativeOwnerModel::settlementMessage(bool receipt) const {
+    const QString amount = plazaBooksMoney(PlazaBooksValues::cents(settlementAmount).value_or(0));
+    if (receipt)
+        return (pendingInvoiceReceipt ? pendingInvoiceReceipt->customer : QStringLiteral("Customer")) + kDot + amount +
+               QStringLiteral(" to ") + accountNameOf(settlementAccountID, QStringLiteral("deposit account")) +
+               QStringLiteral(". This only records money already received.");
+    return (pendingBillPayment ? pendingBillPayment->vendor : QStringLiteral("Vendor")) + kDot + amount +
+           QStringLiteral(" from ") + accountNameOf(settlementAccountID, QStringLiteral("bank")) +
+           QStringLiteral(". This only records money already paid; it does not send payment.");
+}
+
+QString NativeOwnerModel::correctionMessage() const {
+    return (pendingBookCorrection ? pendingBookCorrection->label : QStringLiteral("Record")) + kDot +
+           plazaBooksMoney(pendingBookCorrection ? pendingBookCorrection->amount : 0) + QStringLiteral(" on ") +
+           correctionDate + QStringLiteral(". This posts a reversing journal entry and cannot be silently undone.");
+}
+
+QString NativeOwnerModel::sourceLinkMessage() const {
+    return QStringLiteral("Only connect if Plaza invoices and payments belong to ") +
+           (books ? books->company : QStringLiteral("this legal company")) +
+           QStringLiteral(". Each record still requires a separate review before it enters Books.");
+}
+
+QString NativeOwnerModel::sourcePostMessage() const {
+    return (pendingSourcePost ? pendingSourcePost->label : QStringLiteral("Plaza record")) + kDot +
+           plazaBooksMoney(pendingSourcePost ? pendingSourcePost->amount : 0) +
+           QStringLiteral(". This creates a ledger entry. A duplicate source record is rejected by Plaza.");
+}
+
+QString NativeOwnerModel::bankRowMessage() const {
+    return (pendingBankRow ? pendingBankRow->description : QStringLiteral("Bank transaction")) + kDot +
+           plazaBooksMoney(pendingBankRow ? pendingBankRow->amount : 0) + QStringLiteral(" \u2192 ") +
+           accountNameOf(bankCategoryID, QStringLiteral("category")) +
+           QStringLiteral(". This posts a journal entry and matches the imported row.");
+}
+
+QString NativeOwnerModel::bankMatchMessage() const {
+    QString memo = QStringLiteral("selected entry");
+    if (books && books->bank_matches)
+        for (const PlazaBooksBankMatch& m : *books->bank_matches)
+            if (m.id == bankMatchID) {
+                memo = m.memo;
+                break;
+            }
+    return (pendingBankMatchRow ? pendingBankMatchRow->description : QStringLiteral("Bank transaction")) + kDot +
+           plazaBooksMoney(pendingBankMatchRow ? pendingBankMatchRow->amount : 0) +
+           QStringLiteral(" will match the existing ledger entry ") + memo +
+           QStringLiteral(". No new journal entry will be created.");
+}
+
+QString NativeOwnerModel::bankUnmatchMessage() const {
+    return (pendingBankUnmatch ? pendingBankUnmatch->description : QStringLiteral("Bank transaction")) +
+           QStringLiteral(" will return to unmatched activity. The ledger entry stays.");
+}
+
+QString NativeOwnerModel::reconciliationMessage() const {
+    return QStringLiteral("Close ") + reconDate + QStringLiteral(" at ") +
+           plazaBooksMoney(PlazaBooksValues::signedCents(reconBalance).value_or(0)) +
+           QStringLiteral("? Plaza will lock imported bank rows through this statement date.");
+}
+
+QString NativeOwnerModel::chosenBankName(const QString& fallback) const { return accountNameOf(reconBankID, fallback); }
+
+QString NativeOwnerModel::bankImportMessage() const {
+    return QStringLiteral("Import ") + QString::number(bankCSVRows.size()) + QStringLiteral(" rows from ") +
+           bankCSVFilename + QStringLiteral(" into ") + chosenBankName(QStringLiteral("the chosen bank account")) +
+           QStringLiteral("? Plaza skips identical rows. No row enters the ledger until you match or categorize it.");
+}
+
+QString NativeOwnerModel::bankReadyLine() const {
+    return bankCSVFilename + kDot + QString::number(bankCSVRows.size()) + QStringLiteral(" rows ready for ") +
+           chosenBankName(QStringLiteral("selected bank"));
+}
+
+QString NativeOwnerModel::payrollExportMessage() const {
+    if (!payroll) return {};
+    return QStringLiteral("Export ") + payroll->period.start + QStringLiteral(" through ") + payroll->period.end +
+           QStringLiteral(", ") + plazaBooksMoney(payroll->period.totals.gross_cents) + QStringLiteral(" gross for ") +
+           QString::number(payroll->period.totals.people) +
+           QStringLiteral(" people. Plaza records the export; paying staff remains in your payroll provider.");
+}
+
+// ---- Tab and load ------------------------------------------------------------------------
+
+void NativeOwnerModel::start() {
+    if (m_started) return;
+    m_started = true;
+    if (m_startTab == kPayroll && canOpenPayroll()) tab = kPayroll;
+    else tab = canOpenBooks() ? kBooks : kPayroll;
+    emit changed();
+    reload();
+}
+
+void NativeOwnerModel::setTab(const QString& t) {
+    if (tab == t) return;
+    tab = t;
+    emit changed();
+    reload();
+}
+
+void NativeOwnerModel::reload() { run(load()); }
+
+void NativeOwnerModel::run(QCoro::Task<void>&& task) {
+    // Every write catches its own failures; this only keeps a stray one from terminating.
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+    }(std::move(task));
+}
+
+QCoro::Task<void> NativeOwnerModel::load() {
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<NativeOwnerModel> self(this);
+    m_loading = true;
+    error.clear();
+    emit changed();
+    if (tab == kBooks && canOpenBooks()) co_await loadBooks(generation);
+    else if (tab == kPayroll && canOpenPayroll()) co_await loadPayroll(generation);
+    if (!self || !current(generation)) co_return;
+    m_loading = false;
+    emit changed();
+}
+
+void NativeOwnerModel::loadFailed(const std::exception_ptr& e) {
+    if (isCancellation(e)) return;
+    if (PlazaAPIError::isSignedOut(e)) {
+        callSignedOut();
+        return;
+    }
+    error = PlazaLoad::describe(e);
+}
+
+QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
+    QPointer<NativeOwnerModel> self(this);
+    const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc();
+    const QString day = PlazaBooksValues::today(now);
+    const QString yearStart = PlazaBooksValues::yearStart(now);
+    auto overviewTask = booksOverview(m_api);
+    if (registerStart.isEmpty()) registerStart = yearStart;
+    if (registerEnd.isEmpty()) registerEnd = day;
+    if (registerAppliedStart.isEmpty()) registerAppliedStart = registerStart;
+    if (registerAppliedEnd.isEmpty()) registerAppliedEnd = registerEnd;
+    auto reportTask = booksReport(m_api, yearStart, day);
+    std::optional<PlazaBooksOverview> overview;
+    std::optional<PlazaBooksReport> report_;
+    std::exception_ptr overviewError, reportError;
+    try {
+        overview.emplace(co_await std::move(overviewTask));
+    } catch (...) {
+        overviewError = std::current_exception();
+    }
+    try {
+        report_.emplace(co_await std::move(reportTask));
+    } catch (...) {
+        reportError = std::current_exception();
+    }
+    if (!self || !current(generation)) co_return;
+    if (overviewError) co_return loadFailed(overviewError);
+    setBooks(std::move(overview));
+    if (reportError) co_return loadFailed(reportError);
+    report = std::move(report_);
+    emit changed();
+    try {
+        auto page = co_await booksRegister(m_api, registerAppliedStart, registerAppliedEnd, registerAppliedAccountID, 0);
+        if (!self || !current(generation)) co_return;
+        register_ = std::move(page);
+        ++m_registerRevision;
+    } catch (...) {
+        if (!self || !current(generation)) co_return;
+        co_return loadFailed(std::current_exception());
+    }
+    if (reconBankID.isEmpty())
+        for (const PlazaBooksAccount& a : books->accounts)
+            if (a.isBank()) {
+                reconBankID = a.id;
+                break;
+            }
+    if (reconDate.isEmpty()) reconDate = day;
+}
+
+QCoro::Task<void> NativeOwnerModel::loadPayroll(quint64 generation) {
+    QPointer<NativeOwnerModel> self(this);
+    try {
+        auto overview = co_await payrollOverview(m_api, selectedPeriod);
+        if (!self || !current(generation)) co_return;
+        selectedPeriod = overview.period.start;
+        payrollNotes = overview.period.notes;
+        payroll = std::move(overview);
+    } catch (...) {
+        if (!self || !current(generation)) co_return;
+        loadFailed(std::current_exception());
+    }
+}
+
+void NativeOwnerModel::setBooks(std::optional<PlazaBooksOverview> overview) {
+    books = std::move(overview);
+    ++m_booksRevision;
+    // The stored lines grouped by document once per overview, each group by position.
+    m_linesByDocument.clear();
+    if (books && books->document_lines) {
+        for (const PlazaBooksDocumentLine& l : *books->document_lines)
+            m_linesByDocument[l.document_kind + u'\n' + l.document_id].append(l);
+        for (auto& group : m_linesByDocument)
+            std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+    }
+}
+
+void NativeOwnerModel::applyOverview(PlazaBooksOverview overview) {
+    setBooks(std::move(overview));
+    emit changed();
+}
+
+void NativeOwnerModel::appendRegisterPage(PlazaBooksRegister page) {
+    if (!register_) {
+        register_ = std::move(page);
+    } else {
+        // The merged register begins at its first entry; the page's range and total hold.
+        PlazaBooksRegister merged = std::move(page);
+        merged.offset = 0;
+        merged.entries = register_->entries + merged.entries;
+        register_ = std::move(merged);
+    }
+    ++m_registerRevision;
+    emit changed();
+}
+
+// ---- Writes: shared pieces -----------------------------------------------------------------
+
+bool NativeOwnerModel::lockWrite() {
+    if (m_writing) return false;
+    m_writing = true;
+    emit changed();
+    return true;
+}
+
+void NativeOwnerModel::unlockWrite() {
+    m_writing = false;
+    emit changed();
+}
+
+void NativeOwnerModel::failed(const std::exception_ptr& e, const QString& advice, bool uncertain) {
+    if (PlazaAPIError::isSignedOut(e)) {
+        callSignedOut();
+        return;
+    }
+    if (uncertain) booksUncertain = true;
+    error = PlazaLoad::describe(e) + advice;
+    emit changed();
+}

@@ -232,22 +232,41 @@ public:
     QCoro::Task<void> exportPayroll(QString path);
     QCoro::Task<void> removeAdjustment(QString id);
 
+    // Shows an overview as a load would (benchmarks and previews; a load replaces it).
+    void applyOverview(PlazaBooksOverview overview);
+    // Appends the next register page as "Load more entries" does.
+    void appendRegisterPage(PlazaBooksRegister page);
+
     // Starts a write without awaiting it (buttons and confirmations).
     void run(QCoro::Task<void>&& task);
+    // The desk's write lock, for writes hosted elsewhere (the Payroll pane's): lockWrite() takes
+    // it and says false when another write holds it; unlockWrite() gives it back.
+    bool lockWrite();
+    void unlockWrite();
 
 signals:
     void changed();
 
 private:
-    struct WriteLock;
+    // Holds the write lock for one write; released when the write's coroutine ends (unless the
+    // model is gone by then).
+    struct WriteLock {
+        QPointer<NativeOwnerModel> model;
+        bool held = false;
+        explicit WriteLock(NativeOwnerModel* m) : model(m), held(m->lockWrite()) {}
+        ~WriteLock() {
+            if (held && model) model->unlockWrite();
+        }
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+    };
     QCoro::Task<void> loadBooks(quint64 generation);
     QCoro::Task<void> loadPayroll(quint64 generation);
     bool current(quint64 generation) const { return generation == m_loadGeneration; }
-    // Takes the write lock; false when a write holds it.
-    bool lockWrite();
-    void unlockWrite();
     // The failure of a write: signed out, or the error text (with advice for an unclear post).
     void failed(const std::exception_ptr& error, const QString& advice, bool uncertain);
+    // A failed load: signed out, or the error text.
+    void loadFailed(const std::exception_ptr& error);
     void setBooks(std::optional<PlazaBooksOverview> overview);
     void openTab();
 
@@ -262,6 +281,7 @@ private:
     quint64 m_booksRevision = 0;
     quint64 m_registerRevision = 0;
     QHash<QString, QList<PlazaBooksDocumentLine>> m_linesByDocument;
-    QString m_savedAccountForm;  // non-empty: the typed account form of a failed save
-    QString m_savedPartyForm;
+    // A failed account or contact save keeps its typed form for the next opening.
+    bool m_keepAccountForm = false;
+    std::optional<std::optional<QString>> m_keepPartyForm;  // the contact id (none: a new one)
 };

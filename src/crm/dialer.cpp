@@ -50,6 +50,14 @@ QUrl meetURL() {
     return link;
 }
 
+QUrl calendarURL() { return QUrl(settings().calendarURL); }
+
+QUrl appointmentScheduleURL() {
+    QUrl link = calendarURL();
+    link.setPath(QStringLiteral("/calendar/u/0/r/appointment"));
+    return link;
+}
+
 void call(const QString& phone, PlazaUrlOpener& urls, PlazaAppOpener& apps) {
     if (!hasNumber(phone)) return;
     const auto link = url(QStringLiteral("tel"), phone);

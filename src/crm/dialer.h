@@ -15,6 +15,7 @@ namespace NativeDialer {
 struct Settings {
     QString webmailURL = QStringLiteral("https://mail.google.com/mail/");
     QString meetURL = QStringLiteral("https://meet.google.com/new");
+    QString calendarURL = QStringLiteral("https://calendar.google.com/");
     QString phoneApp = QStringLiteral("justcall.desktop");  // desktop entry id
 };
 // The settings in use (the application sets them once at start-up).
@@ -31,6 +32,9 @@ std::optional<QUrl> url(const QString& scheme, const QString& phone);
 std::optional<QUrl> gmailURL(const QString& to);
 // The video meeting page that starts a new meeting.
 QUrl meetURL();
+// The calendar's web page, and its appointment-schedule page (booking pages are made there).
+QUrl calendarURL();
+QUrl appointmentScheduleURL();
 // Opens the "tel" link of the phone with the phone application when it is installed, else with
 // the desktop's default handler; does nothing for a phone without a number character.
 void call(const QString& phone, PlazaUrlOpener& urls, PlazaAppOpener& apps);

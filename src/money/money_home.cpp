@@ -12,13 +12,29 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
                                    "July",    "August",   "September", "October", "November", "December"};
 
 // A decimal integer with at most one leading sign, as the month rules read numbers.
-std::optional<int> readInteger(const QString& text) {
+std::optional<int> readInteger(QStringView text) {
+    // QString::toInt takes surrounding spaces; the rules do not.
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace()) return std::nullopt;
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok) return std::nullopt;
-    // QString::toInt takes surrounding spaces; the rules do not.
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace()) return std::nullopt;
     return value;
+}
+
+// The month key of a text as a view into it (no copy), or an empty view. The month lines run
+// over whole ledgers each time they are drawn.
+QStringView monthView(QStringView text) {
+    const QStringView key = text.left(7);
+    if (key.size() != 7 || key[4] != u'-') return {};
+    // Plain digits need no further reading; anything else goes through the number rules.
+    const auto digits = [](QStringView v) {
+        for (QChar c : v)
+            if (c < u'0' || c > u'9') return false;
+        return true;
+    };
+    if (digits(key.left(4)) && digits(key.right(2))) return key;
+    if (!readInteger(key.left(4)) || !readInteger(key.right(2))) return {};
+    return key;
 }
 
 }  // namespace
@@ -35,16 +51,11 @@ QString PlazaMoneyHome::todayString(const PlazaClock* clock) {
     return todayString(clock ? clock->now() : QDateTime::currentDateTimeUtc());
 }
 
-QString PlazaMoneyHome::monthKey(const QString& text) {
-    const QString key = text.left(7);
-    if (key.size() != 7 || key[4] != u'-') return {};
-    if (!readInteger(key.left(4)) || !readInteger(key.right(2))) return {};
-    return key;
-}
+QString PlazaMoneyHome::monthKey(const QString& text) { return monthView(text).toString(); }
 
 QString PlazaMoneyHome::monthTitle(const QString& month, bool shortName) {
     if (monthKey(month) != month) return month;
-    const std::optional<int> number = readInteger(month.right(2));
+    const std::optional<int> number = readInteger(QStringView(month).right(2));
     if (!number || *number < 1 || *number > 12) return month;
     QString name = QString::fromLatin1(kMonthNames[*number - 1]);
     if (shortName) name = name.left(3);
@@ -53,13 +64,16 @@ QString PlazaMoneyHome::monthTitle(const QString& month, bool shortName) {
 
 QStringList PlazaMoneyHome::months(const QList<PlazaPayment>& payments, const QList<PlazaPaymentSchedule>& plans,
                                    const QString& today) {
-    QSet<QString> keys;
-    for (const PlazaPayment& p : payments) keys.insert(monthKey(p.paid_on));
+    QSet<QStringView> keys;
+    for (const PlazaPayment& p : payments) keys.insert(monthView(p.paid_on));
     for (const PlazaPaymentSchedule& plan : plans)
-        if (plan.status == QLatin1String("Active")) keys.insert(monthKey(plan.next_date));
-    keys.insert(monthKey(today));
-    keys.remove(QString());
-    QStringList sorted(keys.begin(), keys.end());
+        if (plan.status == QLatin1String("Active")) keys.insert(monthView(plan.next_date));
+    keys.insert(monthView(today));
+    keys.remove(QStringView());
+    QStringList sorted;
+    sorted.reserve(keys.size());
+    for (QStringView k : keys)
+        if (!k.isEmpty()) sorted.push_back(k.toString());
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return b < a; });
     return sorted;
 }
@@ -69,7 +83,7 @@ QList<PlazaMoneyHome::ScheduleLine> PlazaMoneyHome::scheduleLines(const QList<Pl
                                                                   const QString& month) {
     QList<ScheduleLine> lines;
     for (const PlazaPayment& p : payments) {
-        if (monthKey(p.paid_on) != month) continue;
+        if (monthView(p.paid_on) != month) continue;
         ScheduleLine line;
         line.date = p.paid_on.left(10);
         line.title = p.client_name.value_or(QStringLiteral("Payment"));
@@ -98,7 +112,7 @@ QList<PlazaMoneyHome::ScheduleLine> PlazaMoneyHome::scheduleLines(const QList<Pl
         }
     }
     for (const PlazaPaymentSchedule& plan : plans) {
-        if (plan.status != QLatin1String("Active") || monthKey(plan.next_date) != month) continue;
+        if (plan.status != QLatin1String("Active") || monthView(plan.next_date) != month) continue;
         ScheduleLine line;
         line.id = QStringLiteral("plan-") + plan.id;
         line.date = plan.next_date.left(10);

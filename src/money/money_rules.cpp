@@ -2,6 +2,7 @@
 
 #include "money/money_text.h"
 #include "platform/desktop_seams.h"
+#include "records/service_time.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -62,29 +63,7 @@ QDate PlazaLedgerDates::day(const QString& text) {
 
 bool PlazaLedgerDates::isDay(const QString& text) { return day(text).isValid(); }
 
-std::optional<QDateTime> PlazaLedgerDates::checkTime(const QString& text) {
-    // Date, "T", time to the second, optional fraction, then "Z" or an offset: nothing else.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?(?:(Z)|([+-])([0-9]{2}):([0-9]{2}))")));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date = day(m.captured(1));
-    const int hour = m.captured(2).toInt();
-    const int minute = m.captured(3).toInt();
-    const int second = m.captured(4).toInt();
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    int ms = 0;
-    if (const QString fraction = m.captured(5); !fraction.isEmpty()) ms = (fraction + QStringLiteral("00")).left(3).toInt();
-    int offset = 0;
-    if (m.captured(6).isEmpty()) {
-        const int oh = m.captured(8).toInt();
-        const int om = m.captured(9).toInt();
-        if (oh > 23 || om > 59) return std::nullopt;
-        offset = (oh * 60 + om) * 60 * (m.captured(7) == QLatin1String("-") ? -1 : 1);
-    }
-    const QDateTime local(date, QTime(hour, minute, second, ms), Qt::UTC);
-    return local.addSecs(-offset);
-}
+std::optional<QDateTime> PlazaLedgerDates::checkTime(const QString& text) { return plazaReadServiceTime(text); }
 
 bool PlazaLedgerDates::isStale(const std::optional<QString>& checkedAt, const QDateTime& now) {
     if (!checkedAt) return false;
@@ -108,10 +87,10 @@ QString PlazaLedgerDates::niceDate(const QString& stored) {
 
 PlazaPaymentTotals::Received PlazaPaymentTotals::receivedInMonth(const QList<PlazaPayment>& payments,
                                                                   const QString& today) {
-    const QString month = today.left(7);
+    const QStringView month = QStringView(today).left(7);
     Received received;
     for (const PlazaPayment& p : payments) {
-        if (p.status != QLatin1String("Paid") || p.isRefundLine() || p.paid_on.left(7) != month) continue;
+        if (p.status != QLatin1String("Paid") || p.isRefundLine() || QStringView(p.paid_on).left(7) != month) continue;
         received.total = plazaAddCents(received.total, p.amount);
         ++received.count;
     }

@@ -1,3 +1,532 @@
 #include "payroll/payroll_pane.h"
 
-NativeOwnerPayrollPane nativePayrollPane(PlazaFileDialogs*) { return {}; }
+#include "design/badges.h"
+#include "design/banners.h"
+#include "design/buttons.h"
+#include "design/cards.h"
+#include "design/dialogs.h"
+#include "design/pane_parts.h"
+#include "design/widgets.h"
+#include "money/money_text.h"
+#include "payroll/payroll_actions.h"
+#include "platform/desktop_seams.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+PlazaLabel* text(const QString& t, const QFont& f, const PlazaColor& c) {
+    auto* l = new PlazaLabel(t, f, c);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+QFont caption() { return PlazaTokens::Typeface::small(); }
+
+PlazaButton* button(const QString& title, PlazaButtonStyle::Variant v = PlazaButtonStyle::Variant::outline) {
+    return new PlazaButton(title, {v, PlazaButtonStyle::Size::standard});
+}
+
+// A titled card of the tab: a section header, then its content.
+QWidget* card(const QString& title, QWidget* content) {
+    auto* surface = new PlazaCardSurface(12);
+    auto* v = new QVBoxLayout(surface);
+    v->setContentsMargins(kPlazaCardShadowMargins + QMargins(16, 16, 16, 16));
+    v->setSpacing(10);
+    v->addWidget(new PlazaSectionHeader(title));
+    v->addWidget(content);
+    surface->setAccessibleName(title);
+    return surface;
+}
+
+// The pay settings and adjustment sheets: window-modal, with the desk's error inside (a sheet
+// covers the desk's banner).
+class PayrollSheet : public QDialog {
+public:
+    PayrollSheet(const QString& title, int width, std::function<void()> close, QWidget* parent)
+        : QDialog(parent), m_close(std::move(close)) {
+        setWindowModality(Qt::WindowModal);
+        setWindowTitle(title);
+        setAccessibleName(title);
+        setFixedWidth(width);
+        setAutoFillBackground(true);
+        plaza::ui::onThemeChange(this, [this] {
+            QPalette pal = palette();
+            pal.setColor(QPalette::Window, PlazaTokens::popover.current());
+            setPalette(pal);
+            setStyleSheet(plaza::ui::fieldStyleSheet());
+        });
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(14);
+        auto* heading = text(title, PlazaTokens::Typeface::system(20, QFont::Bold), PlazaTokens::foreground);
+        heading->setHeading(true);
+        column->addWidget(heading);
+        error = text(QString(), PlazaTokens::Typeface::system(13), PlazaTokens::destructive);
+        error->setWordWrap(true);
+    }
+    void reject() override {
+        if (m_close) m_close();
+    }
+    void dismiss() {
+        m_close = nullptr;
+        QDialog::reject();
+    }
+    QVBoxLayout* column;
+    PlazaLabel* error;
+
+private:
+    std::function<void()> m_close;
+};
+
+class PayrollPane : public QWidget {
+public:
+    PayrollPane(NativeOwnerModel& desk, PlazaFileDialogs* files, QWidget* parent)
+        : QWidget(parent), m_desk(desk), m_actions(PlazaPayrollActions::of(desk)), m_files(files) {
+        setObjectName(QStringLiteral("payrollPane"));
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        m_scroll = plaza::ui::clearScrollArea(this);
+        outer->addWidget(m_scroll);
+        auto* host = new QWidget;
+        auto* centre = new QHBoxLayout(host);
+        centre->setContentsMargins(0, 0, 0, 0);
+        auto* column = new QWidget;
+        column->setMaximumWidth(1100);
+        centre->addWidget(column, 1);
+        m_column = new QVBoxLayout(column);
+        m_column->setContentsMargins(24, 24, 24, 24);
+        m_column->setSpacing(24);
+        m_scroll->setWidget(host);
+        m_scroll->setWidgetResizable(true);
+
+        // Kept across rebuilds: the notes being typed.
+        m_notes = new QPlainTextEdit(this);
+        m_notes->setAccessibleName(QStringLiteral("Internal payroll notes"));
+        m_notes->setFixedHeight(90);
+        m_notes->setTabChangesFocus(true);
+        m_notes->hide();
+        plaza::ui::onThemeChange(m_notes, [this] { m_notes->setStyleSheet(plaza::ui::fieldStyleSheet()); });
+        connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+            m_actions.setNotes(m_notes->toPlainText());
+            if (m_saveNotes) m_saveNotes->setEnabled(m_actions.canSaveNotes());
+        });
+        connect(&m_actions, &PlazaPayrollActions::changed, this, [this] { schedule(); });
+        // The period picker takes the field look of the appearance it is built in.
+        plaza::ui::onThemeChange(this, [this] { schedule(); });
+        rebuild();
+    }
+
+private:
+    // Several changes in one turn rebuild once.
+    void schedule() {
+        if (m_pending) return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_pending = false;
+            rebuild();
+        }, Qt::QueuedConnection);
+    }
+
+    void rebuild() {
+        QWidget* focused = QApplication::focusWidget();
+        const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
+        const int scroll = m_scroll->verticalScrollBar()->value();
+        if (m_notes->parentWidget() != this) {
+            m_notes->hide();
+            m_notes->setParent(this);
+        }
+        m_saveNotes = nullptr;
+        plaza::ui::clearLayout(m_column);
+        if (!m_desk.payroll) {
+            auto* pending = new PlazaPendingState(QStringLiteral("Loading Payroll…"), m_desk.error,
+                                                  QStringLiteral("Check your connection, then retry."), [this] { m_desk.reload(); });
+            m_column->addWidget(pending, 1);
+        } else {
+            buildPeriod();
+        }
+        m_column->addStretch(1);
+        syncSheets();
+        if (!focusName.isEmpty())
+            for (QWidget* w : findChildren<QWidget*>())
+                if (w->accessibleName() == focusName && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+                    w->setFocus();
+                    break;
+                }
+        m_scroll->verticalScrollBar()->setValue(scroll);
+    }
+
+    void buildPeriod() {
+        const PlazaPayrollOverview& o = *m_desk.payroll;
+        const PlazaPayrollPeriod& period = o.period;
+        const bool busy = m_actions.busy();
+        if (!o.banner.isEmpty()) m_column->addWidget(new PlazaNoticeBanner(o.banner, QStringLiteral("info.circle"), PlazaPillTone::info));
+
+        auto* periodRow = new QHBoxLayout;
+        auto* picker = new QComboBox;
+        picker->setAccessibleName(QStringLiteral("Pay period"));
+        picker->setMaximumWidth(380);
+        picker->setStyleSheet(plaza::ui::fieldStyleSheet());
+        const QString current = m_desk.selectedPeriod.value_or(period.start);
+        for (const PlazaPayrollPeriodSummary& p : o.periods) {
+            picker->addItem(PlazaPayrollActions::periodLabel(p), p.start);
+            if (p.start == current) picker->setCurrentIndex(picker->count() - 1);
+        }
+        connect(picker, &QComboBox::activated, this, [this, picker](int index) {
+            m_desk.selectedPeriod = picker->itemData(index).toString();
+            m_desk.reload();
+        });
+        periodRow->addWidget(text(QStringLiteral("Pay period"), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground));
+        periodRow->addWidget(picker, 1);
+        periodRow->addStretch(1);
+        const PlazaPillTone tone = period.status == QLatin1String("Draft")      ? PlazaPillTone::info
+                                   : period.status == QLatin1String("Approved") ? PlazaPillTone::good
+                                                                                : PlazaPillTone::neutral;
+        periodRow->addWidget(new PlazaStatusPill(period.status, tone));
+        m_column->addLayout(periodRow);
+
+        auto* tiles = new QHBoxLayout;
+        tiles->setSpacing(12);
+        auto tile = [&](qint64 cents, const QString& caption) {
+            tiles->addWidget(new PlazaMetricTile(plazaMoneyText(cents), caption, cents < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral), 1);
+        };
+        tile(period.totals.regular_cents, QStringLiteral("Regular pay"));
+        tile(period.totals.bonus_cents, QStringLiteral("Bonuses"));
+        tile(period.totals.gross_cents, QStringLiteral("Gross pay"));
+        tiles->addWidget(new PlazaMetricTile(QString::number(period.totals.people), QStringLiteral("People"), PlazaPillTone::neutral), 1);
+        m_column->addLayout(tiles);
+        m_column->addWidget(text(PlazaPayrollActions::scheduleLine(o.settings), caption(), PlazaTokens::mutedForeground));
+
+        // Team pay settings.
+        auto* people = new QWidget;
+        auto* pv = new QVBoxLayout(people);
+        pv->setContentsMargins(0, 0, 0, 0);
+        pv->setSpacing(0);
+        if (o.people.isEmpty()) pv->addWidget(text(QStringLiteral("No team members on payroll yet"), PlazaTokens::Typeface::body(),
+                                                   PlazaTokens::mutedForeground));
+        for (const PlazaPayrollPerson& person : o.people) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 4, 0, 4);
+            auto* who = new QVBoxLayout;
+            who->setSpacing(2);
+            who->addWidget(text(person.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground));
+            who->addWidget(text(PlazaPayrollActions::personLine(person), caption(), PlazaTokens::mutedForeground));
+            row->addLayout(who, 1);
+            auto* edit = button(QStringLiteral("Edit"));
+            edit->setAccessibleName(QStringLiteral("Edit pay settings of ") + person.name);
+            edit->setEnabled(!busy);
+            connect(edit, &QPushButton::clicked, this, [this, person] { m_actions.editPerson(person); });
+            row->addWidget(edit);
+            pv->addLayout(row);
+        }
+        m_column->addWidget(card(QStringLiteral("Team pay settings"), people));
+        if (o.settings.last_hours_sync)
+            m_column->addWidget(text(QStringLiteral("Hubstaff hours last synced ") + *o.settings.last_hours_sync, caption(),
+                                     PlazaTokens::mutedForeground));
+
+        // The pay lines.
+        auto* lines = new QWidget;
+        auto* lv = new QVBoxLayout(lines);
+        lv->setContentsMargins(0, 0, 0, 0);
+        lv->setSpacing(0);
+        const bool draft = period.status == QLatin1String("Draft");
+        if (period.lines.isEmpty()) lv->addWidget(text(QStringLiteral("No pay lines for this period"), PlazaTokens::Typeface::body(),
+                                                       PlazaTokens::mutedForeground));
+        for (const PlazaPayrollLine& line : period.lines) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(0, 6, 0, 6);
+            auto* who = new QVBoxLayout;
+            who->setSpacing(2);
+            who->addWidget(text(line.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground));
+            who->addWidget(text(PlazaPayrollActions::lineDetail(line), caption(), PlazaTokens::mutedForeground));
+            row->addLayout(who, 1);
+            if (line.needs_rate) row->addWidget(new PlazaStatusPill(QStringLiteral("Rate needed"), PlazaPillTone::warn));
+            auto* gross = text(plazaMoneyText(line.gross_cents), PlazaTokens::Typeface::system(14, QFont::DemiBold), PlazaTokens::foreground);
+            gross->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            gross->setFixedWidth(130);
+            row->addWidget(gross);
+            lv->addLayout(row);
+            for (const PlazaPayrollLine::Adjustment& a : line.adjustmentList()) {
+                auto* adj = new QHBoxLayout;
+                adj->setContentsMargins(20, 2, 0, 2);
+                adj->addWidget(text(a.kind + QStringLiteral(" \u00B7 ") + a.note, caption(), PlazaTokens::mutedForeground), 1);
+                adj->addWidget(text(plazaMoneyText(a.amount_cents), PlazaTokens::Typeface::body(), PlazaTokens::foreground));
+                if (draft) {
+                    auto* remove = new PlazaButton(QStringLiteral("Remove"), {PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::small});
+                    remove->setAccessibleName(QStringLiteral("Remove ") + a.kind + QStringLiteral(" of ") + line.name);
+                    remove->setEnabled(!busy);
+                    connect(remove, &QPushButton::clicked, this, [this, a] {
+                        m_desk.removingAdjustment = a;
+                        m_desk.notify();
+                    });
+                    adj->addWidget(remove);
+                }
+                lv->addLayout(adj);
+            }
+            if (line.user_id != period.lines.last().user_id) {
+                auto* rule = new QFrame;
+                rule->setFrameShape(QFrame::HLine);
+                rule->setEnabled(false);
+                lv->addWidget(rule);
+            }
+        }
+        m_column->addWidget(card(QStringLiteral("Pay period"), lines));
+
+        auto* actions = new QHBoxLayout;
+        actions->setSpacing(12);
+        if (draft) {
+            auto* add = button(QStringLiteral("Add bonus or commission"));
+            add->setEnabled(m_actions.canPrepareAdjustment());
+            connect(add, &QPushButton::clicked, this, [this] { m_actions.prepareAdjustment(); });
+            actions->addWidget(add);
+            auto* approve = button(QStringLiteral("Approve this pay period"), PlazaButtonStyle::Variant::primary);
+            approve->setEnabled(m_actions.canApprove());
+            connect(approve, &QPushButton::clicked, this, [this] { m_actions.askAction(QStringLiteral("approve")); });
+            actions->addWidget(approve);
+        } else if (period.status == QLatin1String("Approved")) {
+            auto* reopen = button(QStringLiteral("Reopen this pay period"));
+            reopen->setEnabled(!busy);
+            connect(reopen, &QPushButton::clicked, this, [this] { m_actions.askAction(QStringLiteral("reopen")); });
+            actions->addWidget(reopen);
+        }
+        if (period.status == QLatin1String("Approved") || period.status == QLatin1String("Exported")) {
+            auto* exportButton = button(period.status == QLatin1String("Approved") ? QStringLiteral("Export payroll CSV…")
+                                                                                   : QStringLiteral("Download payroll CSV again"));
+            exportButton->setEnabled(!busy);
+            connect(exportButton, &QPushButton::clicked, this, [this] { chooseExport(); });
+            actions->addWidget(exportButton);
+        }
+        actions->addStretch(1);
+        m_column->addLayout(actions);
+        m_column->addWidget(text(QStringLiteral("Approval records the payroll summary in Plaza. Run payments in the payroll provider."),
+                                 caption(), PlazaTokens::mutedForeground));
+
+        auto* notes = new QWidget;
+        auto* nv = new QVBoxLayout(notes);
+        nv->setContentsMargins(0, 0, 0, 0);
+        nv->setSpacing(8);
+        if (m_notes->toPlainText() != m_desk.payrollNotes) {
+            const QSignalBlocker block(m_notes);
+            m_notes->setPlainText(m_desk.payrollNotes);
+        }
+        m_notes->show();
+        nv->addWidget(m_notes);
+        m_saveNotes = button(QStringLiteral("Save notes"));
+        m_saveNotes->setEnabled(m_actions.canSaveNotes());
+        connect(m_saveNotes, &QPushButton::clicked, this, [this] { m_actions.run(m_actions.savePayrollNotes()); });
+        auto* saveRow = new QHBoxLayout;
+        saveRow->addWidget(m_saveNotes);
+        saveRow->addStretch(1);
+        nv->addLayout(saveRow);
+        m_column->addWidget(card(QStringLiteral("Internal payroll notes"), notes));
+    }
+
+    void chooseExport() {
+        if (!m_desk.payroll || m_actions.busy()) return;
+        const QString status = m_desk.payroll->period.status;
+        if (status != QLatin1String("Approved") && status != QLatin1String("Exported")) return;
+        PlazaQtFileDialogs fallback;
+        PlazaFileDialogs* files = m_files ? m_files : &fallback;
+        const std::optional<QString> path =
+            files->chooseSaveLocation(window(), QStringLiteral("Export payroll CSV"), m_actions.exportFileName());
+        if (path) m_actions.chooseExport(*path);
+    }
+
+    // The sheets and the approve/reopen confirmation follow the desk's fields.
+    void syncSheets() {
+        syncPersonSheet();
+        syncAdjustmentSheet();
+        syncActionDialog();
+    }
+
+    void syncPersonSheet() {
+        if (!m_desk.editingPerson) {
+            if (m_personSheet) {
+                m_personSheet->dismiss();
+                m_personSheet->deleteLater();
+            }
+            return;
+        }
+        if (!m_personSheet) {
+            const PlazaPayrollPerson person = *m_desk.editingPerson;
+            auto* sheet = new PayrollSheet(QStringLiteral("Pay settings \u00B7 ") + person.name, 500, [this] { m_actions.closePerson(); },
+                                           window());
+            auto* included = new QCheckBox(QStringLiteral("Include in payroll"));
+            included->setChecked(m_desk.personIncluded);
+            connect(included, &QCheckBox::toggled, sheet, [this](bool on) { m_desk.personIncluded = on; });
+            sheet->column->addWidget(included);
+            auto* form = new QFormLayout;
+            auto* payType = new QComboBox;
+            payType->setAccessibleName(QStringLiteral("Pay type"));
+            payType->addItem(QStringLiteral("Hourly"), QStringLiteral("hourly"));
+            payType->addItem(QStringLiteral("Annual salary"), QStringLiteral("salary"));
+            payType->setCurrentIndex(m_desk.personPayType == QLatin1String("salary") ? 1 : 0);
+            form->addRow(QStringLiteral("Pay type"), payType);
+            auto* rate = new QLineEdit(m_desk.personRate);
+            auto* rateLabel = new QLabel;
+            auto relabel = [this, rate, rateLabel] {
+                const QString t = m_desk.personPayType == QLatin1String("salary") ? QStringLiteral("Annual salary in USD")
+                                                                                   : QStringLiteral("Hourly rate in USD");
+                rateLabel->setText(t);
+                rate->setAccessibleName(t);
+            };
+            relabel();
+            connect(payType, &QComboBox::activated, sheet, [this, payType, relabel](int i) {
+                m_desk.personPayType = payType->itemData(i).toString();
+                relabel();
+            });
+            form->addRow(rateLabel, rate);
+            auto* hubstaff = new QLineEdit(m_desk.personHubstaffName);
+            hubstaff->setAccessibleName(QStringLiteral("Hubstaff name"));
+            form->addRow(QStringLiteral("Hubstaff name"), hubstaff);
+            auto* start = new QLineEdit(m_desk.personStartDate);
+            start->setAccessibleName(QStringLiteral("Start date (YYYY-MM-DD, optional)"));
+            form->addRow(QStringLiteral("Start date (YYYY-MM-DD, optional)"), start);
+            sheet->column->addLayout(form);
+            sheet->column->addWidget(text(QStringLiteral("Changing rates recalculates draft periods. Approved periods keep their snapshot "
+                                                         "until reopened."),
+                                          caption(), PlazaTokens::mutedForeground));
+            sheet->column->addWidget(sheet->error);
+            auto* buttons = new QHBoxLayout;
+            auto* cancel = button(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, this, [this] { m_actions.closePerson(); });
+            buttons->addWidget(cancel);
+            buttons->addStretch(1);
+            auto* save = button(QStringLiteral("Save pay settings"), PlazaButtonStyle::Variant::primary);
+            save->setDefault(true);
+            const QString id = person.id;
+            connect(save, &QPushButton::clicked, this, [this, id] { m_actions.run(m_actions.savePerson(id)); });
+            buttons->addWidget(save);
+            sheet->column->addLayout(buttons);
+            auto update = [this, save] { save->setEnabled(m_actions.canSavePerson()); };
+            connect(rate, &QLineEdit::textEdited, sheet, [this, update](const QString& t) {
+                m_desk.personRate = t;
+                update();
+            });
+            connect(hubstaff, &QLineEdit::textEdited, sheet, [this](const QString& t) { m_desk.personHubstaffName = t; });
+            connect(start, &QLineEdit::textEdited, sheet, [this, update](const QString& t) {
+                m_desk.personStartDate = t;
+                update();
+            });
+            m_personSave = save;
+            m_personSheet = sheet;
+            sheet->open();
+        }
+        m_personSave->setEnabled(m_actions.canSavePerson());
+        m_personSheet->error->setText(m_desk.error);
+        m_personSheet->error->setVisible(!m_desk.error.isEmpty());
+    }
+
+    void syncAdjustmentSheet() {
+        if (!m_desk.showingAdjustment || !m_desk.payroll) {
+            if (m_adjustmentSheet) {
+                m_adjustmentSheet->dismiss();
+                m_adjustmentSheet->deleteLater();
+            }
+            return;
+        }
+        if (!m_adjustmentSheet) {
+            auto* sheet = new PayrollSheet(QStringLiteral("Add payroll adjustment"), 480, [this] { m_actions.closeAdjustment(); }, window());
+            auto* form = new QFormLayout;
+            auto* person = new QComboBox;
+            person->setAccessibleName(QStringLiteral("Team member"));
+            for (const PlazaPayrollPerson& p : m_desk.payroll->people) {
+                person->addItem(p.name, p.id);
+                if (p.id == m_desk.adjustmentPersonID) person->setCurrentIndex(person->count() - 1);
+            }
+            connect(person, &QComboBox::activated, sheet, [this, person](int i) { m_desk.adjustmentPersonID = person->itemData(i).toString(); });
+            form->addRow(QStringLiteral("Team member"), person);
+            auto* kind = new QComboBox;
+            kind->setAccessibleName(QStringLiteral("Type"));
+            kind->addItem(QStringLiteral("Bonus"), QStringLiteral("Bonus"));
+            kind->addItem(QStringLiteral("Commission"), QStringLiteral("Commission"));
+            kind->setCurrentIndex(m_desk.adjustmentKind == QLatin1String("Commission") ? 1 : 0);
+            connect(kind, &QComboBox::activated, sheet, [this, kind](int i) { m_desk.adjustmentKind = kind->itemData(i).toString(); });
+            form->addRow(QStringLiteral("Type"), kind);
+            auto* amount = new QLineEdit(m_desk.adjustmentAmount);
+            amount->setAccessibleName(QStringLiteral("Amount in USD"));
+            form->addRow(QStringLiteral("Amount in USD"), amount);
+            auto* note = new QLineEdit(m_desk.adjustmentNote);
+            note->setAccessibleName(QStringLiteral("Reason"));
+            form->addRow(QStringLiteral("Reason"), note);
+            sheet->column->addLayout(form);
+            sheet->column->addWidget(text(QStringLiteral("This changes the draft payroll total. Payment still happens outside Plaza."),
+                                          caption(), PlazaTokens::mutedForeground));
+            sheet->column->addWidget(sheet->error);
+            auto* buttons = new QHBoxLayout;
+            auto* cancel = button(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, this, [this] { m_actions.closeAdjustment(); });
+            buttons->addWidget(cancel);
+            buttons->addStretch(1);
+            auto* add = button(QStringLiteral("Add to draft"), PlazaButtonStyle::Variant::primary);
+            add->setDefault(true);
+            connect(add, &QPushButton::clicked, this, [this] { m_actions.run(m_actions.addAdjustment()); });
+            buttons->addWidget(add);
+            sheet->column->addLayout(buttons);
+            connect(amount, &QLineEdit::textEdited, sheet, [this, add](const QString& t) {
+                m_desk.adjustmentAmount = t;
+                add->setEnabled(m_actions.canAddAdjustment());
+            });
+            connect(note, &QLineEdit::textEdited, sheet, [this](const QString& t) { m_desk.adjustmentNote = t; });
+            m_adjustmentAdd = add;
+            m_adjustmentSheet = sheet;
+            sheet->open();
+        }
+        m_adjustmentAdd->setEnabled(m_actions.canAddAdjustment());
+        m_adjustmentSheet->error->setText(m_desk.error);
+        m_adjustmentSheet->error->setVisible(!m_desk.error.isEmpty());
+    }
+
+    void syncActionDialog() {
+        if (!m_desk.pendingPayrollAction) {
+            if (m_actionDialog) {
+                m_actionDialog->hide();
+                m_actionDialog->deleteLater();
+            }
+            return;
+        }
+        if (m_actionDialog) return;
+        const QString action = *m_desk.pendingPayrollAction;
+        auto* dialog = new PlazaDialog(m_actions.actionTitle(), m_actions.actionMessage(), {}, window());
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setObjectName(QStringLiteral("payrollActionConfirmation"));
+        dialog->addButton(QStringLiteral("Cancel"), false, [this] { m_actions.cancelAction(); });
+        dialog->addButton(m_actions.actionButton(), true,
+                          [this, action] { m_actions.run(m_actions.performPayrollAction(action)); });
+        connect(dialog, &QDialog::rejected, this, [this] {
+            if (m_desk.pendingPayrollAction) m_actions.cancelAction();
+        });
+        m_actionDialog = dialog;
+        dialog->open();
+    }
+
+    NativeOwnerModel& m_desk;
+    PlazaPayrollActions& m_actions;
+    PlazaFileDialogs* m_files;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_column;
+    QPlainTextEdit* m_notes;
+    QPointer<PlazaButton> m_saveNotes;
+    QPointer<PayrollSheet> m_personSheet;
+    QPointer<PlazaButton> m_personSave;
+    QPointer<PayrollSheet> m_adjustmentSheet;
+    QPointer<PlazaButton> m_adjustmentAdd;
+    QPointer<PlazaDialog> m_actionDialog;
+    bool m_pending = false;
+};
+
+}  // namespace
+
+NativeOwnerPayrollPane nativePayrollPane(PlazaFileDialogs* files) {
+    return [files](NativeOwnerModel& desk, QWidget* parent) -> QWidget* { return new PayrollPane(desk, files, parent); };
+}

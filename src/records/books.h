@@ -223,10 +223,14 @@ struct PlazaBooksReconciliation {
     PLAZA_FIELDS(PlazaBooksReconciliation, bank_account_id, statement_date, last_closed_date, ledger_balance,
                  outstanding_total, adjusted_balance, imported_count, unmatched_count, future_match_count)
     // A statement closes only with rows imported, everything matched, no match after the
-    // statement day, and an ending balance equal to the adjusted balance.
-    bool canClose(qint64 statementBalanceCents) const {
-        return imported_count > 0 && unmatched_count == 0 && future_match_count == 0 &&
-               statementBalanceCents == adjusted_balance;
+    // statement day, an ending balance equal to the adjusted balance, and for the account and
+    // day this preview was taken for (a preview of another account or day never closes the
+    // typed one), while no other write runs and no post result is unclear.
+    bool canClose(qint64 statementBalanceCents, const QString& bankAccountID, const QString& statementDate, bool busy,
+                  bool uncertain) const {
+        return !busy && !uncertain && imported_count > 0 && unmatched_count == 0 && future_match_count == 0 &&
+               statementBalanceCents == adjusted_balance && bankAccountID == bank_account_id &&
+               statementDate == statement_date;
     }
 };
 

@@ -28,6 +28,7 @@ struct PlazaPayment {
     bool isEditable() const { return isHandRecordedID(id); }
     bool isVerifiedByProcessor() const { return isProcessorID(id); }
     bool isRefundLine() const { return isRefundLineID(id); }
+    bool operator==(const PlazaPayment&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -43,6 +44,7 @@ struct PlazaOpenInvoice {
     bool declined = false;
     qint64 cards = 0;
     PLAZA_FIELDS(PlazaOpenInvoice, id, title, client_id, client_name, amount, sent, created_at, declined, cards)
+    bool operator==(const PlazaOpenInvoice&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -60,6 +62,7 @@ struct PlazaPaymentCard {
     QString expiration;
     std::optional<bool> saved;
     PLAZA_FIELDS(PlazaPaymentCard, payment_profile_id, card_type, last4, expiration, saved)
+    bool operator==(const PlazaPaymentCard&) const = default;
     const QString& listID() const { return payment_profile_id; }
 };
 
@@ -121,6 +124,7 @@ struct PlazaPaymentSchedule {
     QString status;  // "Active", "Paused"
     bool terminal = false;
     PLAZA_FIELDS(PlazaPaymentSchedule, id, client_name, title, amount, cadence, next_date, status, terminal)
+    bool operator==(const PlazaPaymentSchedule&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -156,6 +160,7 @@ struct PlazaRefundRequest {
     bool mine = false;
     PLAZA_FIELDS(PlazaRefundRequest, id, payment_id, client_id, amount, reason, status, requested_by_name,
                  requested_at, decided_by_name, decided_at, note, client_name, reference, paid_amount, mine)
+    bool operator==(const PlazaRefundRequest&) const = default;
     const QString& listID() const { return id; }
 };
 
@@ -171,4 +176,44 @@ struct PlazaRefundAction {
     PLAZA_FIELDS(PlazaRefundAction, status)
 };
 
+// The tracked balance of the outside bank account that trades transfers with Mercury
+// (GET /api/external-balance, and the reply of its baseline and reconcile writes).
+struct PlazaExternalBalance {
+    struct Baseline {
+        qint64 amount_cents = 0;
+        QString as_of;
+        QString source;
+        qint64 confirmed = 0;
+        QString updated_at;
+        PLAZA_FIELDS(Baseline, amount_cents, as_of, source, confirmed, updated_at)
+    };
+    struct Transfer {
+        QString transaction_id;
+        QString occurred_at;
+        QString counterparty;
+        qint64 mercury_amount_cents = 0;  // negative: money left Mercury towards the outside account
+        QString status;                   // only "sent" counts
+        PLAZA_FIELDS(Transfer, transaction_id, occurred_at, counterparty, mercury_amount_cents, status)
+    };
+    struct Adjustment {
+        QString id;
+        qint64 amount_cents = 0;
+        QString as_of;
+        QString note;
+        QString recorded_at;
+        PLAZA_FIELDS(Adjustment, id, amount_cents, as_of, note, recorded_at)
+    };
+    std::optional<qint64> balance_cents;
+    std::optional<Baseline> baseline;
+    std::optional<QString> last_checked_at;
+    qint64 matched_count = 0;
+    QList<Transfer> transfers;
+    QList<Adjustment> adjustments;
+    bool estimated = false;
+    PLAZA_FIELDS(PlazaExternalBalance, balance_cents, baseline, last_checked_at, matched_count, transfers, adjustments,
+                 estimated)
+};
+
+PLAZA_EXTERN_DECODERS(PlazaExternalBalance::Baseline, PlazaExternalBalance::Transfer, PlazaExternalBalance::Adjustment,
+                      PlazaExternalBalance)
 PLAZA_EXTERN_DECODERS(PlazaPayment, PlazaOpenInvoice, PlazaOpenInvoices, PlazaPaymentCard, PlazaCardsResponse, PlazaCardSessionStart, PlazaCardSessionFinished, PlazaChargeReceipt::Card, PlazaChargeReceipt, PlazaTerminalStatus, PlazaPaymentSchedule, PlazaSchedules, PlazaPlanCreated, PlazaRefundRequest, PlazaRefundRequests, PlazaRefundAction)

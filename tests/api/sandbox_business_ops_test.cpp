@@ -41,10 +41,12 @@ TEST_F(SandboxBusinessOps, ReadsDecode) {
     ASSERT_FALSE(scans.scans.isEmpty());
     EXPECT_TRUE(runTask(marketScan(api, "s1")).report.has_value());
     EXPECT_EQ(runTask(marketScan(api, "s3")).error, QStringLiteral("The website did not answer."));
-    EXPECT_EQ(runTask(booksReport(api, "2026-01-01", "2026-12-16")).net_income, 6800000 - 1790000);
+    const PlazaBooksReport report = runTask(booksReport(api, "2026-01-01", "2026-12-16"));
+    EXPECT_GT(report.revenue, 0);
+    EXPECT_EQ(report.net_income, report.revenue - report.expenses);
     const PlazaBooksRegister page = runTask(booksRegister(api, "2026-01-01", "2026-12-31", "", 10));
-    EXPECT_EQ(page.total, 15);
-    EXPECT_EQ(page.entries.size(), 5);
+    EXPECT_GE(page.total, 250);
+    EXPECT_EQ(page.entries.size(), 100);
     EXPECT_EQ(runTask(booksReconciliation(api, "a1000", "2026-12-31")).bank_account_id, "a1000");
     EXPECT_EQ(runTask(payrollOverview(api)).settings.frequencyLabel(), "Every two weeks");
     EXPECT_EQ(runTask(payrollOverview(api, QStringLiteral("2026-11-16"))).period.status, "Exported");
@@ -117,7 +119,7 @@ TEST_F(SandboxBusinessOps, ChargeWithOneRequestKeyChargesOnce) {
     EXPECT_EQ(after.total, before.total - invoice.amount);
 
     runTask(managePaymentSchedule(api, "plan1", "pause"));
-    const PlazaCreatedID refund = runTask(requestPaymentRefund(api, "pay-3", 1000, "Duplicate"));
+    const PlazaCreatedID refund = runTask(requestPaymentRefund(api, "pay-12", 1000, "Duplicate"));
     EXPECT_EQ(runTask(decidePaymentRefund(api, refund.id, "decline", "")).status, "Declined");
 }
 
@@ -134,17 +136,17 @@ TEST_F(SandboxBusinessOps, PayrollApproveExportReopen) {
 }
 
 TEST_F(SandboxBusinessOps, BooksAndPortalWrites) {
-    runTask(voidBooksBill(api, "b1", "2026-12-16"));
-    runTask(setBooksSourceLinked(api, false));
+    runTask(voidBooksBill(api, "b/1", "2026-12-16"));
+    runTask(setBooksSourceLinked(api, true));
     runTask(setBooksCompany(api, "Halvorn Digital LLC"));
-    EXPECT_FALSE(runTask(postBooksSource(api, "wi1", "invoice", std::nullopt)).id.isEmpty());
+    EXPECT_FALSE(runTask(postBooksSource(api, "wi/1", "invoice", std::nullopt)).id.isEmpty());
     const PlazaBooksImportResult imported = runTask(importBooksBankRows(
         api, "a1000", {{"2026-12-16", "STRIPE PAYOUT", 12000, "po1"}, {"2026-12-14", "FIGMA INC", -45000, ""}}));
     EXPECT_EQ(imported.imported, 1);
     EXPECT_EQ(imported.duplicates, 1);
-    EXPECT_EQ(runTask(matchBooksBankRow(api, "br1", "j3")).id, "j3");
-    runTask(unmatchBooksBankRow(api, "br1"));
-    EXPECT_FALSE(runTask(categorizeBooksBankRow(api, "br3", "a6000")).id.isEmpty());
+    EXPECT_EQ(runTask(matchBooksBankRow(api, "br4", "jbp1")).id, "jbp1");
+    runTask(unmatchBooksBankRow(api, "br4"));
+    EXPECT_FALSE(runTask(categorizeBooksBankRow(api, "br&3", "a6000")).id.isEmpty());
 
     runTask(acknowledgePortalAlert(api, "al1"));
     const PlazaCreatedID report = runTask(createPortalReport(api, "pa1", "2026-12"));

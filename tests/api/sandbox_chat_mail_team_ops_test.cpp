@@ -151,20 +151,27 @@ TEST(SandboxChatMailTeamOps, TeamWorkPlanAndSales) {
     EXPECT_EQ(runTask(teamPlanViewer(s.api())).tabs.first(), "Follow up");
     PlazaWorkPlan plan = runTask(workPlan(s.api(), ""));
     ASSERT_TRUE(plan.people.has_value());
-    const PlazaWorkEntry task = plan.today.first();
-    runTask(completeWorkEntry(s.api(), task));
-    runTask(completeWorkEntry(s.api(), plan.overdue.first()));
-    runTask(createReminder(s.api(), "Order cake", "", "2026-12-20T09:00:00Z", std::nullopt));
+    // Days are relative to today; a new reminder lands in its bucket by its due time.
+    const qsizetype upcoming = plan.upcoming.size();
+    ASSERT_FALSE(plan.overdue.isEmpty());
+    for (const PlazaWorkEntry& e : plan.overdue)
+        if (e.kind == "reminder" && e.reminder_id) runTask(completeWorkEntry(s.api(), e));
+    const QString later = QDateTime(QDate::currentDate().addDays(20), QTime(9, 0), Qt::UTC).toString(Qt::ISODate);
+    runTask(createReminder(s.api(), "Order cake", "", later, std::nullopt));
     plan = runTask(workPlan(s.api(), ""));
-    EXPECT_TRUE(plan.overdue.isEmpty());
-    EXPECT_EQ(plan.upcoming.size(), 2);
+    for (const PlazaWorkEntry& e : plan.overdue) EXPECT_NE(e.kind, "reminder") << e.title.toStdString();
+    EXPECT_EQ(plan.upcoming.size(), upcoming + 1);
+    EXPECT_EQ(plan.upcoming.last().due, later);
     EXPECT_EQ(runTask(workPlan(s.api(), "u-2")).person.name, "Tobias Lindqvist");
 
     const PlazaCallsPage page = runTask(calls(s.api(), ""));
     ASSERT_EQ(page.calls.size(), 3);
     EXPECT_EQ(runTask(addCoachNote(s.api(), "Nice", page.calls[1].id)).author, "Maren Halvorn");
     EXPECT_TRUE(runTask(teamSnapshot(s.api(), "u-6")).dialer.has_value());
-    EXPECT_FALSE(runTask(teamSnapshot(s.api(), "")).plan.has_value());
+    // Asked without a person, the snapshot names the first teammate.
+    const PlazaTeamSnapshot firstMate = runTask(teamSnapshot(s.api(), ""));
+    ASSERT_TRUE(firstMate.person.has_value());
+    EXPECT_EQ(firstMate.person->id, firstMate.people.first().id);
     EXPECT_EQ(runTask(statusSnapshot(s.api())).money.failed_count, 1);
     const PlazaAdminTask t = runTask(createAdminTask(s.api(), "Plan party", QString("u-2")));
     EXPECT_EQ(t.assignee, "Tobias Lindqvist");

@@ -9,6 +9,7 @@
 #include "api/books.h"
 #include "design/buttons.h"
 #include "design/charts.h"
+#include "design/dialogs.h"
 #include "platform/desktop_seams.h"
 
 #include "support/screen_harness.h"
@@ -426,4 +427,73 @@ TEST_F(BooksHomePages, TheLockCardIsForThoseWithoutBooks) {
     QWidget* content = page->findChild<QWidget*>(QStringLiteral("booksPage"));
     EXPECT_TRUE(locked) << seen.join(" | ").toStdString() << " content=" << (content ? content->metaObject()->className() : "none")
                         << " visible=" << (content ? content->isVisibleTo(page) : false) << " loaded=" << page->model().loaded();
+}
+
+TEST_F(BooksHomePages, TheDeskOpensFromReportsAndThePagesReloadWhenItCloses) {
+    int desks = 0;
+    registerBooksHomeScreen(h.registry, [&desks](const PlazaScreenRequest&, QWidget* parent) -> QWidget* {
+        ++desks;
+        auto* desk = new QLabel(QStringLiteral("desk"), parent);
+        desk->setObjectName(QStringLiteral("fakeDesk"));
+        return desk;
+    });
+    NativeBooksHome* page = open("Reports");
+    ASSERT_TRUE(page);
+    MoneyHomeActionCard* books = nullptr;
+    for (auto* c : page->findChildren<MoneyHomeActionCard*>())
+        if (c->accessibleName() == QLatin1String("Books & payroll") || c->text() == QLatin1String("Books & payroll")) books = c;
+    if (!books) books = page->findChildren<MoneyHomeActionCard*>().value(0);
+    ASSERT_TRUE(books);
+    books->setFocus();
+    QTest::keyClick(books, Qt::Key_Space);
+    ASSERT_TRUE(page->deskSheet());
+    EXPECT_EQ(desks, 1);
+    EXPECT_EQ(page->deskSheet()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(page->deskSheet()->hint(), "The full Books and Payroll desks.");
+    h.client.server.clearRequests();
+    page->deskSheet()->doneButton()->click();
+    ASSERT_TRUE(waitUntil([this] {
+        for (const auto& r : h.client.server.requests())
+            if (r.target == "/api/accounting") return true;
+        return false;
+    }));
+}
+
+TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
+    NativeBooksHome* page = open("Dashboard");
+    ASSERT_TRUE(page);
+    QLineEdit* token = nullptr;
+    for (auto* e : page->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QLatin1String("Read-only Mercury API token")) token = e;
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->echoMode(), QLineEdit::Password);
+    token->setFocus();
+    QTest::keyClicks(token, QStringLiteral("  secret-token:mercury_sandbox_read_only "));
+    QTest::keyClick(token, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([page] { return page->model().mercury().has_value() && !page->model().mercuryBusy(); }));
+    EXPECT_TRUE(token->text().isEmpty());  // the token is not kept
+    QApplication::processEvents();
+    shoot(page, QStringLiteral("dashboard-mercury"));
+
+    QToolButton* options = nullptr;
+    for (auto* b : page->findChildren<QToolButton*>())
+        if (b->accessibleName() == QLatin1String("Mercury options")) options = b;
+    ASSERT_TRUE(options);
+    QAction* disconnect = nullptr;
+    for (QAction* a : options->menu()->actions())
+        if (a->text().startsWith(QLatin1String("Disconnect Mercury"))) disconnect = a;
+    ASSERT_TRUE(disconnect);
+    h.client.server.clearRequests();
+    disconnect->trigger();
+    // Nothing is sent before the owner confirms.
+    for (const auto& r : h.client.server.requests()) EXPECT_NE(r.method, "DELETE");
+    PlazaDialog* confirm = page->findChild<PlazaDialog*>();
+    ASSERT_TRUE(confirm);
+    PlazaButton* go = nullptr;
+    for (auto* b : confirm->findChildren<PlazaButton*>())
+        if (b->text() == QLatin1String("Disconnect Mercury")) go = b;
+    ASSERT_TRUE(go);
+    go->click();
+    ASSERT_TRUE(waitUntil([page] { return page->model().mercuryStatus() && !page->model().mercuryStatus()->connected; }));
+    EXPECT_FALSE(page->model().mercury());
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -266,6 +267,43 @@ TEST(BankCSV, FileBytes) {
     };
     EXPECT_EQ(refused(ok + ' '), "Choose a UTF-8 CSV under 900 KB.");
     EXPECT_EQ(refused("Date,Description,Amount\n2025-01-01,caf\xe9,1\n"), "Choose a UTF-8 CSV under 900 KB.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BooksReconciliation, ClosesOnlyABalancedPreviewOfTheTypedAccountAndDay) {
+    PlazaBooksReconciliation p;
+    p.bank_account_id = "a1000";
+    p.statement_date = "2026-12-31";
+    p.adjusted_balance = 150000;
+    p.imported_count = 3;
+    struct Case {
+        const char* name;
+        std::function<void(PlazaBooksReconciliation&)> edit;
+        qint64 balance;
+        const char* bank;
+        const char* day;
+        bool busy, uncertain, closes;
+    };
+    const auto same = [](PlazaBooksReconciliation&) {};
+    const Case cases[] = {
+        {"balanced", same, 150000, "a1000", "2026-12-31", false, false, true},
+        {"a cent off", same, 150001, "a1000", "2026-12-31", false, false, false},
+        {"no imported rows", [](auto& r) { r.imported_count = 0; }, 150000, "a1000", "2026-12-31", false, false, false},
+        {"an unmatched row", [](auto& r) { r.unmatched_count = 1; }, 150000, "a1000", "2026-12-31", false, false, false},
+        {"a future match", [](auto& r) { r.future_match_count = 1; }, 150000, "a1000", "2026-12-31", false, false, false},
+        {"another account", same, 150000, "a1005", "2026-12-31", false, false, false},
+        {"another day", same, 150000, "a1000", "2026-12-30", false, false, false},
+        {"busy", same, 150000, "a1000", "2026-12-31", true, false, false},
+        {"unclear", same, 150000, "a1000", "2026-12-31", false, true, false},
+    };
+    for (const Case& c : cases) {
+        PlazaBooksReconciliation r = p;
+        c.edit(r);
+        EXPECT_EQ(r.canClose(c.balance, c.bank, c.day, c.busy, c.uncertain), c.closes) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "books/invoice_sheet.h"
 #include "design/buttons.h"
 
+#include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,11 @@ TEST_F(InvoiceSheetTest, TheSheetByKeyboard) {
     QTest::keyClicks(desc, QStringLiteral("Care plan"));
     QTest::keyClicks(price, QStringLiteral("80"));
     EXPECT_TRUE(sheet->model().canCreate());
+    if (!qEnvironmentVariableIsEmpty("PLAZA_BOOKS_SHOTS"))
+        plaza::test::inLightAndDark([&](const QString& scheme) {
+            QApplication::processEvents();
+            plaza::test::grab(sheet).save(qEnvironmentVariable("PLAZA_BOOKS_SHOTS") + QStringLiteral("/invoice-sheet-") + scheme + ".png");
+        });
     QTest::keyClick(price, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return !created.isEmpty(); }));
     EXPECT_EQ(created, QList<QString>{"ci-new"});

@@ -29,5 +29,7 @@ check_refused subpath "a service under a sub-path is not supported" -DPLAZA_HOME
 check_refused nopath "must be an absolute https URL of a host with the path /" -DPLAZA_HOME_URL=https://plaza.example.com
 check_refused sandboxca "is the local sandbox's certificate authority" -DPLAZA_HOME_URL=https://plaza.example.com/ \
   "-DPLAZA_EXTRA_CA_FILE=$src/sandbox/state/ca.pem"
+check_refused planphrase "PLAZA_PLAN_CONFIRMATION must be 15 characters" -DPLAZA_PLAN_CONFIRMATION=START
+check_refused cardhost "PLAZA_CARD_PAGE_HOST must be a host name" "-DPLAZA_CARD_PAGE_HOST=https://evil.example/x"
 [ "$fail" = 0 ] && echo "ok"
 exit "$fail"

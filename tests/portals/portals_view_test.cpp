@@ -179,21 +179,28 @@ TEST_F(PortalsView, ReportSheetSharesAndShowsAFailedShareInside) {
     QDialog* sheet = pane->openSheet();
     ASSERT_TRUE(withText(sheet, QStringLiteral("Private draft")) == nullptr);  // a pill, not a button
     // A refused share: its message shows in the sheet, which keeps the draft.
-    h.client.server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("This report is being rebuilt.")));
+    // (Only the share's own request: a reload the page runs meanwhile keeps its answer.)
+    h.client.server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("This report is being rebuilt.")), "PATCH",
+                              "/api/portal-admin/reports/");
+    ASSERT_TRUE(waitUntil([&] { return named(sheet, QStringLiteral("share-report")) != nullptr; }));
     named(sheet, QStringLiteral("share-report"))->click();
     PlazaDialog* confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
     EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("Share this report with the client?"));
+    ASSERT_NE(withText(confirm, QStringLiteral("Share report")), nullptr) << confirm->titleLabel()->text().toStdString();
     withText(confirm, QStringLiteral("Share report"))->click();
     ASSERT_TRUE(waitUntil([&] { return !s().busy && !s().actionError.isEmpty(); }));
     EXPECT_EQ(pane->openSheet(), sheet);
-    bool shown = false;
-    for (auto* label : sheet->findChildren<QLabel*>())
-        if (label->isVisible() && label->text() == QStringLiteral("This report is being rebuilt.")) shown = true;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(waitUntil([&] {
+        for (auto* label : sheet->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QStringLiteral("This report is being rebuilt.")) return true;
+        return false;
+    }));
     // Shared: the same sheet shows the new state and offers to hide it.
+    ASSERT_TRUE(waitUntil([&] { return named(sheet, QStringLiteral("share-report")) != nullptr; }));
     named(sheet, QStringLiteral("share-report"))->click();
     ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    ASSERT_NE(withText(confirm, QStringLiteral("Share report")), nullptr) << confirm->titleLabel()->text().toStdString();
     withText(confirm, QStringLiteral("Share report"))->click();
     ASSERT_TRUE(waitUntil([&] { return !s().busy && s().openReport && s().openReport->published; }));
     EXPECT_EQ(pane->openSheet(), sheet);

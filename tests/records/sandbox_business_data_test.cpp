@@ -40,9 +40,8 @@ TEST(SandboxBusinessData, SampleDataDecodes) {
     EXPECT_TRUE(decodes<PlazaProposalCatalog>(dataFile("proposals").value("catalog")));
     EXPECT_TRUE(decodes<PlazaMarketScanIndex>(dataFile("market_scan")));
 
-    const QJsonObject books = dataFile("books");
-    EXPECT_TRUE(decodes<PlazaBooksOverview>(books.value("overview")));
-    EXPECT_TRUE(decodes<QList<PlazaBooksRegisterEntry>>(books.value("register_entries")));
+    // The books are kept as a journal and the overview and register are worked out from it by
+    // the sandbox's routes: the business operations test decodes what they serve.
 
     const QJsonObject payroll = dataFile("payroll");
     EXPECT_TRUE(decodes<PlazaPayrollSettings>(payroll.value("settings")));

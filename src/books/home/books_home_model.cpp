@@ -5,6 +5,9 @@
 #include "money/money_home.h"
 #include "screenkit/screen_load.h"
 
+#include <QCoreApplication>
+#include <memory>
+
 namespace {
 
 template <class T> struct Outcome {
@@ -165,34 +168,87 @@ QString PlazaBooksHomeModel::registerCoverage() const {
     return QStringLiteral("%1 of %2 entries").arg(m_register->size()).arg(m_registerTotal);
 }
 
+namespace {
+// Lists being replaced are freed on the next turn of the event loop, after the new page is
+// painted: freeing tens of thousands of records is no part of showing the new ones.
+template <class T> void releaseLater(T& held) {
+    if (!held) return;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [old = std::make_shared<T>(std::move(held))] {}, Qt::QueuedConnection);
+    held.reset();
+}
+}  // namespace
+
 void PlazaBooksHomeModel::derive() {
-    using P = PlazaBooksPages;
-    const QStringList months = windowMonths();
-    m_summaries = m_mercury ? P::mercurySummaries(months, m_mercury->months)
-                            : P::summaries(months, m_reports, m_payments.value_or(QList<PlazaPayment>{}));
-    const QList<PlazaPayment> payments = m_payments.value_or(QList<PlazaPayment>{});
-    const QList<PlazaBooksEntry> entries = m_books ? m_books->entries : QList<PlazaBooksEntry>{};
-    m_allTransactions = P::merged(m_mercury ? P::mercuryTransactions(m_mercury->transactions) : QList<P::Transaction>{},
-                                  P::transactions(entries, payments));
-    const QList<PlazaOpenInvoice> open = m_openInvoices ? m_openInvoices->invoices : QList<PlazaOpenInvoice>{};
-    const QList<PlazaBooksInvoice> bookInvoices = m_books ? m_books->customer_invoices : QList<PlazaBooksInvoice>{};
-    m_invoiceRows = P::invoices(open, payments, bookInvoices);
-    m_openInvoiceRows.clear();
-    for (const P::InvoiceRow& r : P::invoices(open, {}, bookInvoices))
-        if (r.open) m_openInvoiceRows.push_back(r);
-    m_expenseRows = P::expenses(m_register.value_or(QList<PlazaBooksRegisterEntry>{}));
-    deriveFiltered();
+    releaseLater(m_allTransactions);
+    releaseLater(m_filtered);
+    m_summaries.reset();
+    m_allTransactions.reset();
+    m_invoiceRows.reset();
+    m_openInvoiceRows.reset();
+    m_expenseRows.reset();
+    m_filtered.reset();
 }
 
-void PlazaBooksHomeModel::deriveFiltered() {
-    std::optional<PlazaBooksPages::Source> source;
-    switch (m_sourceFilter) {
-    case SourceFilter::all: break;
-    case SourceFilter::mercury: source = PlazaBooksPages::Source::mercury; break;
-    case SourceFilter::books: source = PlazaBooksPages::Source::books; break;
-    case SourceFilter::payments: source = PlazaBooksPages::Source::payments; break;
+void PlazaBooksHomeModel::deriveFiltered() { m_filtered.reset(); }
+
+const QList<PlazaBooksPages::MonthSummary>& PlazaBooksHomeModel::summaries() const {
+    if (!m_summaries) {
+        const QStringList months = windowMonths();
+        m_summaries = m_mercury ? PlazaBooksPages::mercurySummaries(months, m_mercury->months)
+                                : PlazaBooksPages::summaries(months, m_reports, m_payments.value_or(QList<PlazaPayment>{}));
     }
-    m_filtered = PlazaBooksPages::filter(m_allTransactions, m_query, source);
+    return *m_summaries;
+}
+
+const QList<PlazaBooksPages::Transaction>& PlazaBooksHomeModel::allTransactions() const {
+    using P = PlazaBooksPages;
+    if (!m_allTransactions) {
+        QList<P::Transaction> books = P::transactions(m_books ? m_books->entries : QList<PlazaBooksEntry>{},
+                                                      m_payments.value_or(QList<PlazaPayment>{}));
+        // The Books and Payments rows come sorted; only Mercury's need merging in.
+        m_allTransactions = m_mercury && !m_mercury->transactions.isEmpty()
+                                ? P::merged(P::mercuryTransactions(m_mercury->transactions), books)
+                                : std::move(books);
+    }
+    return *m_allTransactions;
+}
+
+const QList<PlazaBooksPages::Transaction>& PlazaBooksHomeModel::filteredTransactions() const {
+    if (!m_filtered) {
+        std::optional<PlazaBooksPages::Source> source;
+        switch (m_sourceFilter) {
+        case SourceFilter::all: break;
+        case SourceFilter::mercury: source = PlazaBooksPages::Source::mercury; break;
+        case SourceFilter::books: source = PlazaBooksPages::Source::books; break;
+        case SourceFilter::payments: source = PlazaBooksPages::Source::payments; break;
+        }
+        m_filtered = PlazaBooksPages::filter(allTransactions(), m_query, source);
+    }
+    return *m_filtered;
+}
+
+const QList<PlazaBooksPages::InvoiceRow>& PlazaBooksHomeModel::invoiceRows() const {
+    if (!m_invoiceRows)
+        m_invoiceRows = PlazaBooksPages::invoices(m_openInvoices ? m_openInvoices->invoices : QList<PlazaOpenInvoice>{},
+                                                  m_payments.value_or(QList<PlazaPayment>{}),
+                                                  m_books ? m_books->customer_invoices : QList<PlazaBooksInvoice>{});
+    return *m_invoiceRows;
+}
+
+const QList<PlazaBooksPages::InvoiceRow>& PlazaBooksHomeModel::openInvoiceRows() const {
+    if (!m_openInvoiceRows) {
+        QList<PlazaBooksPages::InvoiceRow> rows;
+        for (const auto& r : PlazaBooksPages::invoices(m_openInvoices ? m_openInvoices->invoices : QList<PlazaOpenInvoice>{}, {},
+                                                       m_books ? m_books->customer_invoices : QList<PlazaBooksInvoice>{}))
+            if (r.open) rows.push_back(r);
+        m_openInvoiceRows = std::move(rows);
+    }
+    return *m_openInvoiceRows;
+}
+
+const QList<PlazaBooksPages::ExpenseRow>& PlazaBooksHomeModel::expenseRows() const {
+    if (!m_expenseRows) m_expenseRows = PlazaBooksPages::expenses(m_register.value_or(QList<PlazaBooksRegisterEntry>{}));
+    return *m_expenseRows;
 }
 
 QCoro::Task<void> PlazaBooksHomeModel::load() {
@@ -232,7 +288,10 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
 
     auto p = co_await std::move(payments);
     if (stale()) co_return;
-    if (p.value) m_payments = std::move(p.value);
+    if (p.value) {
+        releaseLater(m_payments);
+        m_payments = std::move(p.value);
+    }
     else failures << p.error;
     auto i = co_await std::move(invoices);
     if (stale()) co_return;
@@ -240,7 +299,10 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
     else failures << i.error;
     auto o = co_await std::move(overview);
     if (stale()) co_return;
-    if (o.value) m_books = std::move(*o.value);
+    if (o.value) {
+        releaseLater(m_books);
+        m_books = std::move(*o.value);
+    }
     else failures << o.error;
     auto r = co_await std::move(reports);
     if (stale()) co_return;
@@ -320,6 +382,22 @@ QCoro::Task<void> PlazaBooksHomeModel::loadMercury(bool refresh) {
     } else {
         m_mercuryError = PlazaLoad::describe(failure);
     }
+    emit dataChanged();
+}
+
+void PlazaBooksHomeModel::show(std::optional<PlazaBooksOverview> books, QList<PlazaPayment> payments,
+                               std::optional<PlazaOpenInvoices> open) {
+    ++m_loadGeneration;  // a load under way is older than this
+    releaseLater(m_books);
+    releaseLater(m_payments);
+    m_books = std::move(books);
+    m_payments = std::move(payments);
+    m_openInvoices = std::move(open);
+    m_loading = false;
+    m_loaded = true;
+    m_error.clear();
+    derive();
+    emit loadStateChanged();
     emit dataChanged();
 }
 

@@ -84,14 +84,16 @@ public:
     // ---- derived (worked out when the data changes) ----
     QString today() const;
     QStringList windowMonths() const;
-    const QList<PlazaBooksPages::MonthSummary>& summaries() const { return m_summaries; }
-    const QList<PlazaBooksPages::Transaction>& allTransactions() const { return m_allTransactions; }
+    // Each list is worked out once after the data it comes from changed (on the first read: a
+    // page asks for what it shows when it is built), never again while the page is painted.
+    const QList<PlazaBooksPages::MonthSummary>& summaries() const;
+    const QList<PlazaBooksPages::Transaction>& allTransactions() const;
     // The transactions page: the rows that match the search and source (before the cap).
-    const QList<PlazaBooksPages::Transaction>& filteredTransactions() const { return m_filtered; }
-    const QList<PlazaBooksPages::InvoiceRow>& invoiceRows() const { return m_invoiceRows; }
-    const QList<PlazaBooksPages::ExpenseRow>& expenseRows() const { return m_expenseRows; }
+    const QList<PlazaBooksPages::Transaction>& filteredTransactions() const;
+    const QList<PlazaBooksPages::InvoiceRow>& invoiceRows() const;
+    const QList<PlazaBooksPages::ExpenseRow>& expenseRows() const;
     // The dashboard's open invoices: terminal and Books invoices still open.
-    const QList<PlazaBooksPages::InvoiceRow>& openInvoiceRows() const { return m_openInvoiceRows; }
+    const QList<PlazaBooksPages::InvoiceRow>& openInvoiceRows() const;
     // The text "500 of 730 entries" when the register holds fewer entries than the window has.
     QString registerCoverage() const;
 
@@ -104,6 +106,9 @@ public:
     // reads Mercury afresh.
     void reload();
     void refresh();
+
+    // Shows data as a finished load would (benchmarks and previews; a load replaces it).
+    void show(std::optional<PlazaBooksOverview> books, QList<PlazaPayment> payments, std::optional<PlazaOpenInvoices> open = {});
 
     // ---- Mercury ----
     QCoro::Task<void> connectMercury(QString token);
@@ -154,10 +159,10 @@ private:
     quint64 m_loadGeneration = 0;
     quint64 m_mercuryGeneration = 0;
 
-    QList<PlazaBooksPages::MonthSummary> m_summaries;
-    QList<PlazaBooksPages::Transaction> m_allTransactions;
-    QList<PlazaBooksPages::Transaction> m_filtered;
-    QList<PlazaBooksPages::InvoiceRow> m_invoiceRows;
-    QList<PlazaBooksPages::InvoiceRow> m_openInvoiceRows;
-    QList<PlazaBooksPages::ExpenseRow> m_expenseRows;
+    mutable std::optional<QList<PlazaBooksPages::MonthSummary>> m_summaries;
+    mutable std::optional<QList<PlazaBooksPages::Transaction>> m_allTransactions;
+    mutable std::optional<QList<PlazaBooksPages::Transaction>> m_filtered;
+    mutable std::optional<QList<PlazaBooksPages::InvoiceRow>> m_invoiceRows;
+    mutable std::optional<QList<PlazaBooksPages::InvoiceRow>> m_openInvoiceRows;
+    mutable std::optional<QList<PlazaBooksPages::ExpenseRow>> m_expenseRows;
 };

@@ -6,15 +6,9 @@
 
 void registerBooksHomeScreen(PlazaScreenRegistry& registry, PlazaBooksDeskFactory desk) {
     registry.setBuilder(PlazaScreenView::booksHome, [desk](const PlazaScreenRequest& request) -> QWidget* {
-        PlazaAPI* api = &request.api;
-        const std::function<void()> signedOut = request.signedOut;
-        PlazaClock* clock = request.clock;
-        PlazaFileDialogs* files = request.files;
         NativeBooksHome::DeskBuilder deskBuilder;
-        if (desk)
-            deskBuilder = [desk, api, signedOut, clock, files](QWidget* parent) {
-                return desk(PlazaBooksDeskRequest{*api, signedOut, clock, files}, parent);
-            };
+        // The request's services outlive the page (the router's and the application's).
+        if (desk) deskBuilder = [desk, request](QWidget* parent) { return desk(request, parent); };
         auto* view = new NativeBooksHome(request.api, request.signedOut, std::move(deskBuilder), request.urlOpener, request.clock);
         PlazaScreenEnvironment* environment = &request.environment;
         view->setSection(environment->section());

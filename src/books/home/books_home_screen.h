@@ -3,21 +3,13 @@
 
 #include <QWidget>
 #include <functional>
-#include <optional>
 
-class PlazaAPI;
-class PlazaClock;
-class PlazaFileDialogs;
 class PlazaScreenRegistry;
+struct PlazaScreenRequest;
 
-// Builds the owner's Books and Payroll desk the pages open in their sheet (with no start tab).
-// The composition root passes it, so the desk arrives with its Payroll pane.
-struct PlazaBooksDeskRequest {
-    PlazaAPI& api;
-    std::function<void()> signedOut;
-    PlazaClock* clock = nullptr;
-    PlazaFileDialogs* files = nullptr;
-};
-using PlazaBooksDeskFactory = std::function<QWidget*(const PlazaBooksDeskRequest& request, QWidget* parent)>;
+// Builds the owner's Books and Payroll desk the pages open in their sheet (with no start tab)
+// for the request the pages were built with. The composition root passes it, so the desk
+// arrives with its Payroll pane.
+using PlazaBooksDeskFactory = std::function<QWidget*(const PlazaScreenRequest& request, QWidget* parent)>;
 
 void registerBooksHomeScreen(PlazaScreenRegistry& registry, PlazaBooksDeskFactory desk = {});

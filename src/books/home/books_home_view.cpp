@@ -167,8 +167,9 @@ QWidget* reportRow(const QString& month, const QString& income, const QString& e
         auto* l = label(text, font, c);
         l->setWordWrap(false);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setMinimumWidth(minW);
-        l->setMaximumWidth(maxW);
+        // Every line's columns take the same width, so the figures line up.
+        Q_UNUSED(minW);
+        l->setFixedWidth(maxW);
         h->addWidget(l);
     };
     cell(income, 72, 130, color);
@@ -293,7 +294,8 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     connect(m_model, &Model::mercuryChanged, this, [this] { rebuildPage(); });
     connect(m_model, &Model::loadStateChanged, this, [this] {
         updateHeader();
-        rebuildPage();
+        // The first load's spinner takes the page's place; later loads keep the page.
+        if (m_model->loading() && !m_model->loaded()) rebuildPage();
     });
     connect(m_model, &Model::filtersChanged, this, [this] {
         updateTransactionRows();
@@ -451,8 +453,10 @@ QWidget* NativeBooksHome::mercuryCard() {
         auto* cash = new QVBoxLayout;
         cash->setSpacing(2);
         cash->addWidget(label(plazaMoneyText(summary->balance), PlazaTokens::Typeface::system(30, QFont::DemiBold), PlazaTokens::foreground));
-        cash->addWidget(label(QStringLiteral("Cash in the bank \u00B7 ") + plazaMoneyText(summary->available) + QStringLiteral(" available"),
-                              caption(), PlazaTokens::mutedForeground));
+        auto* cashNote = label(QStringLiteral("Cash in the bank \u00B7 ") + plazaMoneyText(summary->available) + QStringLiteral(" available"),
+                               caption(), PlazaTokens::mutedForeground);
+        cashNote->setWordWrap(false);
+        cash->addWidget(cashNote);
         figures->addLayout(cash);
         for (qsizetype i = 0; i < std::min<qsizetype>(4, summary->accounts.size()); ++i) {
             const PlazaMercuryAccount& a = summary->accounts.at(i);
@@ -827,6 +831,8 @@ QWidget* NativeBooksHome::accountsPage() {
                 h->setContentsMargins(kPlazaCardShadowMargins + QMargins(12, 10, 12, 10));
                 h->setSpacing(12);
                 auto* code = label(a.code, callout(), PlazaTokens::mutedForeground);
+                code->setWordWrap(false);
+                code->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 code->setFixedWidth(64);
                 h->addWidget(code);
                 auto* name = label(a.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 #include <limits>
 
 namespace {
@@ -26,10 +27,20 @@ inline char32_t orderUnit(char16_t u) {
     return u;
 }
 
+// Code point order, inlined for the sorts of long lists.
+inline int codePointOrder(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (pa[i] != pb[i]) return orderUnit(pa[i]) < orderUnit(pb[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool newestFirst(const QString& dateA, const QString& idA, const QString& dateB, const QString& idB) {
-    const int d = P::compareCodePoints(dateA, dateB);
+    const int d = codePointOrder(dateA, dateB);
     if (d != 0) return d > 0;
-    return P::compareCodePoints(idA, idB) > 0;
+    return codePointOrder(idA, idB) > 0;
 }
 
 QString lower(const QString& s) { return s.toLower(); }
@@ -54,18 +65,9 @@ qint64 PlazaBooksPages::absCents(qint64 cents) {
     return cents < 0 ? -cents : cents;
 }
 
-int PlazaBooksPages::compareCodePoints(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t* pa = reinterpret_cast<const char16_t*>(a.utf16());
-    const char16_t* pb = reinterpret_cast<const char16_t*>(b.utf16());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (pa[i] == pb[i]) continue;
-        return orderUnit(pa[i]) < orderUnit(pb[i]) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int PlazaBooksPages::compareCodePoints(const QString& a, const QString& b) { return codePointOrder(a, b); }
 
-QString PlazaBooksPages::day(const QString& text) { return text.left(10); }
+QString PlazaBooksPages::day(const QString& text) { return text.size() <= 10 ? text : text.left(10); }
 
 QString PlazaBooksPages::sourceText(Source source) {
     switch (source) {
@@ -281,9 +283,17 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
         if (e.source_type == QStringLiteral("payment") && e.source_id) linked.insert(*e.source_id);
     QList<Transaction> rows;
     rows.reserve(entries.size() + payments.size());
+    QHash<QString, QString> labels;  // a few source types label many entries
+    const QString manual = sourceLabel(std::nullopt);
     for (const PlazaBooksEntry& e : entries) {
+        QString label = manual;
+        if (e.source_type && !e.source_type->isEmpty()) {
+            auto it = labels.constFind(*e.source_type);
+            if (it == labels.constEnd()) it = labels.insert(*e.source_type, sourceLabel(e.source_type));
+            label = *it;
+        }
         rows.push_back({QStringLiteral("entry-") + e.id, day(e.entry_date),
-                        e.memo.isEmpty() ? QStringLiteral("Journal entry") : e.memo, sourceLabel(e.source_type), e.amount,
+                        e.memo.isEmpty() ? QStringLiteral("Journal entry") : e.memo, label, e.amount,
                         Transaction::Direction::journal, Source::books, QString()});
     }
     for (const PlazaPayment& p : payments) {
@@ -301,9 +311,16 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
         t.status = refund ? QStringLiteral("Refund") : p.status;
         rows.push_back(std::move(t));
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Transaction& a, const Transaction& b) { return newestFirst(a.date, a.id, b.date, b.id); });
-    return rows;
+    // Sorted through an index (the rows themselves move once).
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
+        return newestFirst(rows[a].date, rows[a].id, rows[b].date, rows[b].id);
+    });
+    QList<Transaction> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order) sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 QList<P::Transaction> PlazaBooksPages::mercuryTransactions(const QList<PlazaMercuryTransaction>& transactions) {
@@ -319,14 +336,23 @@ QList<P::Transaction> PlazaBooksPages::mercuryTransactions(const QList<PlazaMerc
 }
 
 QList<P::Transaction> PlazaBooksPages::merged(QList<Transaction> mercury, const QList<Transaction>& others) {
-    mercury.append(others);
-    std::stable_sort(mercury.begin(), mercury.end(),
-                     [](const Transaction& a, const Transaction& b) { return newestFirst(a.date, a.id, b.date, b.id); });
-    return mercury;
+    auto order = [](const Transaction& a, const Transaction& b) { return newestFirst(a.date, a.id, b.date, b.id); };
+    // Each part sorted on its own (stable), then one merge that takes the Mercury row first of
+    // two equal ones: the same as sorting the joined list, in one pass over the larger part.
+    std::stable_sort(mercury.begin(), mercury.end(), order);
+    if (mercury.isEmpty() && std::is_sorted(others.begin(), others.end(), order)) return others;
+    QList<Transaction> sortedOthers = others;
+    if (!std::is_sorted(sortedOthers.begin(), sortedOthers.end(), order))
+        std::stable_sort(sortedOthers.begin(), sortedOthers.end(), order);
+    QList<Transaction> out;
+    out.reserve(mercury.size() + sortedOthers.size());
+    std::merge(mercury.begin(), mercury.end(), sortedOthers.begin(), sortedOthers.end(), std::back_inserter(out), order);
+    return out;
 }
 
 QList<P::Transaction> PlazaBooksPages::filter(const QList<Transaction>& rows, const QString& query, std::optional<Source> source) {
     const QString q = query.trimmed().toLower();
+    if (q.isEmpty() && !source) return rows;
     QList<Transaction> out;
     for (const Transaction& t : rows) {
         if (source && t.source != *source) continue;

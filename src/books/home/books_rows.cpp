@@ -7,6 +7,7 @@
 #include "design/widgets.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <QPainterPath>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -128,6 +129,19 @@ QSize PlazaBooksRowList::sizeHint() const {
     return {400, int(m_model->rows().size()) * PlazaBooksRowDelegate::rowHeight};
 }
 QSize PlazaBooksRowList::minimumSizeHint() const { return sizeHint(); }
+
+void PlazaBooksRowList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            const QRect row = visualRect(current);
+            const QPoint at = viewport()->mapTo(area->widget(), row.center());
+            area->ensureVisible(at.x(), at.y(), 0, row.height());
+            break;
+        }
+    }
+}
 
 PlazaBooksWell::PlazaBooksWell(QWidget* content, QWidget* parent) : QWidget(parent) {
     auto* col = new QVBoxLayout(this);

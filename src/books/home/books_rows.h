@@ -60,6 +60,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    // The page scrolls the current row into view (the list itself never scrolls).
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     PlazaBooksRowModel* m_model;
 };

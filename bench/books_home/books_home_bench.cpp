@@ -1,0 +1,139 @@
+// The bookkeeping pages over 20,000 journal entries and 20,000 payments (the sandbox's
+// generator):
+//   floor: decoding the overview and payments replies alone (strict records);
+//   pages: decoding them, shaping the pages' lists and painting the first Transactions page,
+//          and the same for the Invoices page (a page already on screen, 1280 × 820);
+//   keystroke: one more character in the Transactions search, the list narrowed and painted.
+// Prints the medians and their ratios against the goals (pages 1.5, keystroke 0.25).
+// Run with QT_QPA_PLATFORM=offscreen (set here when unset).
+#include "api/plaza_api.h"
+#include "api/session_store.h"
+#include "books/home/books_home_view.h"
+#include "core/generate.h"
+#include "platform/fake_badge.h"
+#include "platform/fake_keyring.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kRows = 20000;
+constexpr int kRuns = 11;
+
+QByteArray overviewReply() {
+    const QJsonObject o{{"company", "Halvorn Digital LLC"}, {"source_linked", true}, {"accounts", QJsonArray{}},
+                        {"entries", PlazaSandboxGenerate::booksEntries(kRows)}, {"entry_count", kRows}, {"bills", QJsonArray{}},
+                        {"customer_invoices", QJsonArray{}}, {"bank_rows", QJsonArray{}}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray paymentsReply() { return QJsonDocument(PlazaSandboxGenerate::payments(kRows)).toJson(QJsonDocument::Compact); }
+
+double medianMs(const std::function<void()>& run) {
+    run();
+    QList<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        // What the last run left for the event loop (the replaced lists) is done between runs.
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[kRuns / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("quill-plaza-bench"));
+    FakeKeyring keyring;
+    NativeSessionStore store(keyring);
+    FakeBadge badge;
+    PlazaAPI api(store, badge);
+
+    const QByteArray overview = overviewReply();
+    const QByteArray payments = paymentsReply();
+    std::size_t sink = 0;
+
+    const double decode = medianMs([&] {
+        const auto o = PlazaAPI::decodeReply<PlazaBooksOverview>(overview);
+        const auto p = PlazaAPI::decodeReply<QList<PlazaPayment>>(payments);
+        sink += o.entries.size() + p.size();
+    });
+
+    QImage frame(1280, 820, QImage::Format_ARGB32_Premultiplied);
+    auto pageTime = [&](const QString& section) {
+        NativeBooksHome page(api, {});
+        page.setSection(section);
+        page.resize(1280, 820);
+        page.render(&frame);  // the page on screen before the replies arrive
+        return medianMs([&] {
+            auto o = PlazaAPI::decodeReply<PlazaBooksOverview>(overview);
+            auto p = PlazaAPI::decodeReply<QList<PlazaPayment>>(payments);
+            page.model().show(std::move(o), std::move(p));
+            page.render(&frame);
+            sink += frame.pixel(10, 10);
+        });
+    };
+    const double transactions = pageTime(QStringLiteral("Transactions"));
+    const double invoices = pageTime(QStringLiteral("Invoices"));
+
+    NativeBooksHome page(api, {});
+    page.setSection(QStringLiteral("Transactions"));
+    page.resize(1280, 820);
+    page.model().show(PlazaAPI::decodeReply<PlazaBooksOverview>(overview), PlazaAPI::decodeReply<QList<PlazaPayment>>(payments));
+    page.render(&frame);
+    auto* search = page.findChild<QLineEdit*>(QStringLiteral("booksSearchField"));
+    int typed = 0;
+    const double keystroke = medianMs([&] {
+        // Alternate between "re" and "r": every run narrows or widens the whole list.
+        if (typed++ % 2 == 0) QTest::keyClick(search, Qt::Key_E);
+        else QTest::keyClick(search, Qt::Key_Backspace);
+        page.render(&frame);
+        sink += page.model().filteredTransactions().size();
+    });
+
+    // Where one Transactions run's time goes.
+    QString phases;
+    {
+        NativeBooksHome probe(api, {});
+        probe.setSection(QStringLiteral("Transactions"));
+        probe.resize(1280, 820);
+        probe.render(&frame);
+        QElapsedTimer t;
+        t.start();
+        auto o = PlazaAPI::decodeReply<PlazaBooksOverview>(overview);
+        auto p = PlazaAPI::decodeReply<QList<PlazaPayment>>(payments);
+        const double d = t.nsecsElapsed() / 1e6;
+        probe.model().show(std::move(o), std::move(p));
+        const double s = t.nsecsElapsed() / 1e6;
+        probe.render(&frame);
+        const double r = t.nsecsElapsed() / 1e6;
+        phases = QStringLiteral("decode %1, shape and build the page %2, paint %3 ms").arg(d, 0, 'f', 1).arg(s - d, 0, 'f', 1).arg(r - s, 0, 'f', 1);
+    }
+
+    QTextStream out(stdout);
+    out << "Bookkeeping pages, " << kRows << " journal entries and " << kRows << " payments (" << (overview.size() + payments.size()) / 1024
+        << " KB of replies), median of " << kRuns << " runs\n";
+    out << "  decode alone:                         " << QString::number(decode, 'f', 2) << " ms\n";
+    out << "  decode + shape + Transactions page:   " << QString::number(transactions, 'f', 2) << " ms  ratio "
+        << QString::number(transactions / decode, 'f', 2) << " (goal <= 1.50)\n";
+    out << "  decode + shape + Invoices page:       " << QString::number(invoices, 'f', 2) << " ms  ratio "
+        << QString::number(invoices / decode, 'f', 2) << " (goal <= 1.50)\n";
+    out << "  one keystroke in the search:          " << QString::number(keystroke, 'f', 2) << " ms  ratio "
+        << QString::number(keystroke / decode, 'f', 2) << " (goal <= 0.25)\n";
+    out << "  phases of one Transactions run: " << phases << "\n";
+    return sink == 0 ? 1 : 0;
+}

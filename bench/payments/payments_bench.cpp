@@ -1,0 +1,146 @@
+// The payment desk over a large ledger: 20,000 payments and 2,000 refund requests from the
+// sandbox's generator. The floor is decoding the two replies alone (parse and records). Printed:
+//   - the History tab: from the two replies to the first painted tab (decode, store, lay out,
+//     paint), goal at most 1.5 × the floor;
+//   - one search keystroke in History (filter the ledger and paint again), goal at most 0.25 ×;
+//   - a month change in the money home over that ledger (lines, totals, paint), goal at most
+//     0.25 ×.
+// Each figure is the median of several runs in a shown window of 1180 × 820.
+#include "api/plaza_api.h"
+#include "api/session_store.h"
+#include "payments/money_home_view.h"
+#include "payments/payments_view.h"
+#include "platform/fake_badge.h"
+#include "platform/fake_keyring.h"
+#include "routes/payments_generate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kPayments = 20000;
+constexpr int kRuns = 9;
+
+QJsonArray clients() {
+    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR) + QStringLiteral("/clients.json"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).array();
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double timeMs(const std::function<void()>& run) {
+    QElapsedTimer t;
+    t.start();
+    run();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Replies {
+    QList<PlazaPayment> payments;
+    PlazaRefundRequests refunds;
+};
+
+Replies decode(const QByteArray& paymentsBody, const QByteArray& refundsBody) {
+    Replies r;
+    r.payments = plaza::decode::Decoder<QList<PlazaPayment>>::read(QJsonValue(QJsonDocument::fromJson(paymentsBody).array()));
+    r.refunds = plaza::decode::decodeRecord<PlazaRefundRequests>(QJsonDocument::fromJson(refundsBody).object());
+    return r;
+}
+
+void paint(QWidget* w) {
+    QCoreApplication::processEvents();
+    w->repaint();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QJsonArray payments = sandbox_payments::generatedPayments(kPayments, clients());
+    const QByteArray paymentsBody = QJsonDocument(payments).toJson(QJsonDocument::Compact);
+    const QByteArray refundsBody =
+        QJsonDocument(QJsonObject{{"can_decide", false}, {"requests", sandbox_payments::generatedRefundRequests(payments)}})
+            .toJson(QJsonDocument::Compact);
+
+    FakeKeyring keyring;
+    NativeSessionStore store(keyring);
+    FakeBadge badge;
+    PlazaAPI api(store, badge);
+
+    QList<double> floor, history, keystroke, month;
+    for (int i = 0; i < kRuns; ++i) floor << timeMs([&] { decode(paymentsBody, refundsBody); });
+
+    NativePaymentsView view(api, [] {});
+    view.setLoadOnShow(false);
+    view.resize(1180, 820);
+    view.desk().setTab(PlazaPaymentsDesk::historyTab);
+    view.desk().loading = false;
+    view.show();
+    paint(&view);
+    for (int i = 0; i < kRuns; ++i) {
+        view.desk().ledger.reset();
+        view.desk().refunds.reset();
+        view.desk().notify();
+        paint(&view);
+        history << timeMs([&] {
+            Replies r = decode(paymentsBody, refundsBody);
+            view.desk().ledger = std::move(r.payments);
+            view.desk().refunds = std::move(r.refunds);
+            view.desk().notify();
+            paint(&view);
+        });
+    }
+    const QStringList queries{"r", "re", "ref", "ref 2", "ref 20", "ref 200", "ref 2001", "cedar", "c"};
+    for (int i = 0; i < kRuns; ++i) {
+        const QString q = queries.at(i % queries.size());
+        keystroke << timeMs([&] {
+            view.desk().set(&PlazaPaymentsDesk::historyQuery, q);
+            paint(&view);
+        });
+    }
+    view.hide();
+
+    NativeMoneyHome home(api, [] {}, [] { return nullptr; });
+    home.setLoadOnShow(false);
+    home.resize(1180, 820);
+    home.model().ledger = decode(paymentsBody, refundsBody).payments;
+    home.model().schedules = PlazaSchedules{QStringLiteral("2026-12-16"), {}};
+    home.model().month = QStringLiteral("2026-12");
+    home.show();
+    home.model().selectMonth(QStringLiteral("2026-11"));
+    paint(&home);
+    const QStringList months = home.model().months();
+    for (int i = 0; i < kRuns; ++i) {
+        const QString m = months.at((i + 2) % months.size());
+        month << timeMs([&] {
+            home.model().selectMonth(m);
+            paint(&home);
+        });
+    }
+
+    QTextStream out(stdout);
+    const double f = median(floor);
+    out << "Payments over " << kPayments << " payments and " << kPayments / 10 << " refund requests (median of " << kRuns
+        << " runs)\n";
+    out << QStringLiteral("  floor, decoding the two replies:        %1 ms\n").arg(f, 0, 'f', 2);
+    const auto line = [&](const char* what, double ms, double goal) {
+        out << QStringLiteral("  %1 %2 ms  ratio %3 (goal at most %4)\n")
+                   .arg(QString::fromLatin1(what).leftJustified(38), QString::number(ms, 'f', 2), QString::number(ms / f, 'f', 3),
+                        QString::number(goal));
+    };
+    line("History tab, replies to first paint:", median(history), 1.5);
+    line("History search keystroke:", median(keystroke), 0.25);
+    line("Money home month change:", median(month), 0.25);
+    return 0;
+}

@@ -1,0 +1,787 @@
+#include "books/owner_desk_page.h"
+
+#include "books/books_list.h"
+#include "books/books_text.h"
+#include "design/badges.h"
+#include "design/banners.h"
+#include "design/buttons.h"
+#include "design/cards.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace plaza::ui;
+
+namespace {
+
+using Model = NativeOwnerModel;
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+PlazaButtonStyle small(PlazaButtonStyle::Variant v = PlazaButtonStyle::Variant::outline) {
+    return {v, PlazaButtonStyle::Size::small};
+}
+
+// Each space-separated word with a capital first letter and the rest in lower case.
+QString capitalized(const QString& text) {
+    QStringList words = text.split(u' ');
+    for (QString& w : words)
+        if (!w.isEmpty()) w = w.left(1).toUpper() + w.mid(1).toLower();
+    return words.join(u' ');
+}
+
+PlazaPillTone bookTone(const QString& status) {
+    if (status == QLatin1String("Paid")) return PlazaPillTone::good;
+    if (status == QLatin1String("Open") || status == QLatin1String("Partially paid") || status == QLatin1String("Partial"))
+        return PlazaPillTone::warn;
+    return PlazaPillTone::neutral;
+}
+
+QString kindKey(const char* kind, const QString& id) { return QLatin1String(kind) + u'\n' + id; }
+QString idOf(const QString& key) { return key.mid(key.indexOf(u'\n') + 1); }
+QString kindOf(const QString& key) { return key.left(key.indexOf(u'\n')); }
+
+void fillAccounts(QComboBox* box, const QList<PlazaBooksAccount>& accounts, const QString& current, bool all = false) {
+    QSignalBlocker block(box);
+    box->clear();
+    if (all) box->addItem(QStringLiteral("All accounts"), QString());
+    for (const PlazaBooksAccount& a : accounts) box->addItem(a.code + kDot + a.name, a.id);
+    box->setCurrentIndex(box->findData(current));
+}
+
+QLineEdit* lineEdit(const QString& placeholder, QWidget* parent, int width = 0) {
+    auto* e = new QLineEdit(parent);
+    e->setPlaceholderText(placeholder);
+    e->setAccessibleName(placeholder);
+    if (width) e->setFixedWidth(width);
+    return e;
+}
+
+}  // namespace
+
+NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QScrollArea(parent), m(model) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    styleScrollBars(this);
+    setAccessibleName(QStringLiteral("Books"));
+    // The column is at most 1100 wide, centred in the page.
+    m_column = new QWidget(this);
+    m_column->setMaximumWidth(1100);
+    setWidget(m_column);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_layout = new QVBoxLayout(m_column);
+    m_layout->setContentsMargins(24, 24, 24, 24);
+    m_layout->setSpacing(24);
+
+    m_uncertain = new PlazaNoticeBanner(QStringLiteral("The last Books post result is unclear. Check the ledger and document "
+                                                       "numbers before another post in this session."),
+                                        QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn, m_column);
+    m_uncertain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // One line at the page's width: a wrapped label would ask for the height of a narrow one.
+    for (PlazaLabel* l : m_uncertain->findChildren<PlazaLabel*>()) l->setWordWrap(false);
+    m_layout->addWidget(m_uncertain);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(3);
+    m_company = new PlazaLabel(QString(), PlazaTokens::Typeface::sectionTitle(), PlazaTokens::foreground, m_column);
+    m_company->setTextFormat(Qt::PlainText);
+    m_counts = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
+    m_counts->setColor(PlazaTokens::mutedForeground);
+    m_counts->setWordWrap(false);
+    names->addWidget(m_company);
+    names->addWidget(m_counts);
+    header->addLayout(names);
+    header->addStretch(1);
+    m_notLinked = new PlazaStatusPill(QStringLiteral("Plaza activity is not linked"), PlazaPillTone::neutral, m_column);
+    header->addWidget(m_notLinked);
+    m_layout->addLayout(header);
+
+    // Year-to-date figures.
+    m_metrics = new QWidget(m_column);
+    auto* figures = new QHBoxLayout(m_metrics);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->setSpacing(12);
+    m_revenue = new PlazaMetricTile(QString(), QStringLiteral("Revenue"), PlazaPillTone::neutral, m_metrics);
+    m_expenses = new PlazaMetricTile(QString(), QStringLiteral("Expenses"), PlazaPillTone::neutral, m_metrics);
+    m_net = new PlazaMetricTile(QString(), QStringLiteral("Net income"), PlazaPillTone::neutral, m_metrics);
+    for (auto* t : {m_revenue, m_expenses, m_net}) figures->addWidget(t, 1);
+    m_layout->addWidget(m_metrics);
+
+    // Quill Plaza activity.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Quill Plaza activity"));
+        m_linkCaption = muted(QString(), c);
+        m_link = new PlazaButton(QString(), small(), m_column);
+        connect(m_link, &QPushButton::clicked, this, [this] {
+            if (!m.books) return;
+            m.pendingSourceLink = !m.books->source_linked;
+            m.notify();
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_link);
+        row->addStretch(1);
+        c->addLayout(row);
+        m_noSources = muted(QStringLiteral("No Plaza records need posting"), c);
+        NativeBooksList* list = addList(QStringLiteral("Quill Plaza activity"), c);
+        connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            if (!m.books || !m.books->source_review) return;
+            const QString id = idOf(key);
+            if (kindOf(key) == QLatin1String("invoice")) {
+                for (const auto& i : m.books->source_review->invoices)
+                    if (i.id == id) m.prepareSourceReview({i.id, QStringLiteral("invoice"), i.title, i.amount, std::nullopt});
+            } else {
+                for (const auto& p : m.books->source_review->payments)
+                    if (p.id == id) m.prepareSourceReview({p.id, QStringLiteral("payment"), p.reference, p.amount, p.document_id});
+            }
+        });
+    }
+    // Accounts.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Accounts"));
+        m_newAccount = new PlazaButton(QStringLiteral("New account"), small(), m_column);
+        connect(m_newAccount, &QPushButton::clicked, this, [this] { m.prepareNewAccount(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_newAccount);
+        row->addStretch(1);
+        c->addLayout(row);
+        addList(QStringLiteral("Accounts"), c);
+    }
+    // Customers and vendors.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Customers and vendors"));
+        m_newContact = new PlazaButton(QStringLiteral("New contact"), small(), m_column);
+        connect(m_newContact, &QPushButton::clicked, this, [this] { m.prepareNewParty(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_newContact);
+        row->addStretch(1);
+        c->addLayout(row);
+        m_noContacts = muted(QStringLiteral("No Books contacts yet"), c);
+        NativeBooksList* list = addList(QStringLiteral("Customers and vendors"), c);
+        connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            if (m.books && m.books->parties)
+                for (const auto& p : *m.books->parties)
+                    if (p.id == key) m.prepareEditParty(p);
+        });
+    }
+    // Bank import.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Import bank statement activity"));
+        muted(QStringLiteral("CSV columns: Date, Description, Amount, optional Reference \u00B7 up to 500 rows"), c);
+        auto* row = new QHBoxLayout;
+        m_importBank = new QComboBox(m_column);
+        m_importBank->setAccessibleName(QStringLiteral("Import into"));
+        m_importBank->setMinimumWidth(260);
+        connect(m_importBank, &QComboBox::activated, this, [this](int i) {
+            m.reconBankID = m_importBank->itemData(i).toString();
+            m.notify();
+        });
+        auto* label = new PlazaLabel(QStringLiteral("Import into"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, m_column);
+        label->setBuddy(m_importBank);
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        row->addWidget(label, 0, Qt::AlignVCenter);
+        row->addWidget(m_importBank, 0, Qt::AlignVCenter);
+        m_chooseFile = new PlazaButton(QStringLiteral("Choose CSV file"), small(), m_column);
+        connect(m_chooseFile, &QPushButton::clicked, this, &NativeOwnerPage::chooseBankFileRequested);
+        row->addWidget(m_chooseFile);
+        row->addStretch(1);
+        c->addLayout(row);
+        m_readyLine = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
+        m_readyLine->setTextFormat(Qt::PlainText);
+        c->addWidget(m_readyLine);
+        m_firstLine = muted(QString(), c);
+        m_reviewImport = new PlazaButton(QStringLiteral("Review import"), small(PlazaButtonStyle::Variant::primary), m_column);
+        connect(m_reviewImport, &QPushButton::clicked, this, [this] {
+            m.confirmingBankImport = true;
+            m.notify();
+        });
+        auto* r2 = new QHBoxLayout;
+        r2->addWidget(m_reviewImport);
+        r2->addStretch(1);
+        c->addLayout(r2);
+        m_importNotice = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
+        m_importNotice->setColor(PlazaTokens::success);
+        c->addWidget(m_importNotice);
+    }
+    // Unmatched bank rows.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Unmatched bank transactions"));
+        m_noUnmatched = muted(QStringLiteral("No unmatched bank transactions"), c);
+        NativeBooksList* list = addList(QStringLiteral("Unmatched bank transactions"), c);
+        connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            if (m.books)
+                for (const auto& r : m.books->bank_rows)
+                    if (r.id == key) m.prepareBankRow(r);
+        });
+    }
+    // Reviewed bank rows.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Recently reviewed bank transactions"));
+        m_noReviewed = muted(QStringLiteral("No bank rows reviewed yet"), c);
+        NativeBooksList* list = addList(QStringLiteral("Recently reviewed bank transactions"), c);
+        connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            if (m.books && m.books->bank_matched)
+                for (const auto& r : *m.books->bank_matched)
+                    if (r.id == key) {
+                        m.pendingBankUnmatch = r;
+                        m.notify();
+                    }
+        });
+    }
+    // Reconciliation.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Bank reconciliation"));
+        auto* row = new QHBoxLayout;
+        m_reconBank = new QComboBox(m_column);
+        m_reconBank->setAccessibleName(QStringLiteral("Bank account"));
+        m_reconBank->setMinimumWidth(220);
+        connect(m_reconBank, &QComboBox::activated, this, [this](int i) {
+            m.reconBankID = m_reconBank->itemData(i).toString();
+            m.notify();
+        });
+        m_reconDate = lineEdit(QStringLiteral("Statement ending date (YYYY-MM-DD)"), m_column, 250);
+        connect(m_reconDate, &QLineEdit::textEdited, this, [this](const QString& t) {
+            m.reconDate = t;
+            m.notify();
+        });
+        m_reconBalance = lineEdit(QStringLiteral("Statement ending balance in USD"), m_column, 230);
+        connect(m_reconBalance, &QLineEdit::textEdited, this, [this](const QString& t) {
+            m.reconBalance = t;
+            m.notify();
+        });
+        row->addWidget(m_reconBank);
+        row->addWidget(m_reconDate);
+        row->addWidget(m_reconBalance);
+        row->addStretch(1);
+        c->addLayout(row);
+        m_preview = new PlazaButton(QStringLiteral("Preview reconciliation"), small(), m_column);
+        connect(m_preview, &QPushButton::clicked, this, [this] { m.run(m.previewReconciliation()); });
+        auto* r2 = new QHBoxLayout;
+        r2->addWidget(m_preview);
+        r2->addStretch(1);
+        c->addLayout(r2);
+        m_previewBox = new QWidget(m_column);
+        auto* box = new QVBoxLayout(m_previewBox);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(6);
+        for (const char* label : {"Ledger balance", "Outstanding", "Adjusted balance", "Imported rows", "Unmatched rows",
+                                  "Future-dated matches"}) {
+            auto* d = new PlazaDetailRow(QLatin1String(label), QString(), m_previewBox);
+            m_previewRows.append(d);
+            box->addWidget(d);
+        }
+        m_close = new PlazaButton(QStringLiteral("Close balanced statement"), small(PlazaButtonStyle::Variant::primary), m_previewBox);
+        connect(m_close, &QPushButton::clicked, this, [this] {
+            if (!m.closable()) return;
+            m.confirmingReconciliation = true;
+            m.notify();
+        });
+        auto* r3 = new QHBoxLayout;
+        r3->addWidget(m_close);
+        r3->addStretch(1);
+        box->addLayout(r3);
+        muted(QStringLiteral("Closing locks imported rows through this date. Review every match and compare with the bank "
+                             "statement first."),
+              box);
+        c->addWidget(m_previewBox);
+    }
+    // Open bills and invoices.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Open bills"));
+        m_noBills = muted(QStringLiteral("No open bills"), c);
+        NativeBooksList* list = addList(QStringLiteral("Open bills"), c);
+        connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            for (const auto& b : m.openBills())
+                if (b.id == key) m.prepareBillPayment(b);
+        });
+        QVBoxLayout* c2 = card(QStringLiteral("Customer invoices"));
+        m_noInvoices = muted(QStringLiteral("No open invoices"), c2);
+        NativeBooksList* list2 = addList(QStringLiteral("Customer invoices"), c2);
+        connect(list2, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            for (const auto& i : m.openInvoices())
+                if (i.id == key) m.prepareInvoiceReceipt(i);
+        });
+    }
+    // Recent entries.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Recent journal entries"));
+        m_noEntries = muted(QStringLiteral("No journal entries yet"), c);
+        addList(QStringLiteral("Recent journal entries"), c);
+    }
+    // Register.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Ledger register"));
+        m_newEntry = new PlazaButton(QStringLiteral("New journal entry"), small(), m_column);
+        connect(m_newEntry, &QPushButton::clicked, this, [this] { m.prepareManualEntry(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_newEntry);
+        row->addStretch(1);
+        c->addLayout(row);
+        auto* filters = new QHBoxLayout;
+        m_from = lineEdit(QStringLiteral("From YYYY-MM-DD"), m_column, 160);
+        m_to = lineEdit(QStringLiteral("To YYYY-MM-DD"), m_column, 160);
+        connect(m_from, &QLineEdit::textEdited, this, [this](const QString& t) {
+            m.registerStart = t;
+            m.notify();
+        });
+        connect(m_to, &QLineEdit::textEdited, this, [this](const QString& t) {
+            m.registerEnd = t;
+            m.notify();
+        });
+        m_registerAccount = new QComboBox(m_column);
+        m_registerAccount->setAccessibleName(QStringLiteral("Account"));
+        m_registerAccount->setMaximumWidth(340);
+        connect(m_registerAccount, &QComboBox::activated, this, [this](int i) {
+            m.registerAccountID = m_registerAccount->itemData(i).toString();
+            m.notify();
+        });
+        m_apply = new PlazaButton(QStringLiteral("Apply"), small(), m_column);
+        connect(m_apply, &QPushButton::clicked, this, [this] { m.run(m.loadRegister(true)); });
+        filters->addWidget(m_from);
+        filters->addWidget(m_to);
+        filters->addWidget(m_registerAccount, 1);
+        filters->addWidget(m_apply);
+        c->addLayout(filters);
+        m_noRange = muted(QStringLiteral("No entries in this range"), c);
+        m_showing = muted(QString(), c);
+        NativeBooksList* list = addList(QStringLiteral("Ledger register"), c);
+        connect(list, &NativeBooksList::innerActionTriggered, this, [this](const QString& key) {
+            if (!m.register_) return;
+            for (const auto& e : m.register_->entries)
+                if (e.id == key) m.prepareBookCorrection({e.id, Model::BookCorrection::Kind::entry, e.memo, e.amount});
+        });
+        m_loadMore = new PlazaButton(QStringLiteral("Load more entries"), small(), m_column);
+        connect(m_loadMore, &QPushButton::clicked, this, [this] { m.run(m.loadRegister(false)); });
+        auto* r2 = new QHBoxLayout;
+        r2->addWidget(m_loadMore);
+        r2->addStretch(1);
+        c->addLayout(r2);
+    }
+    // Recorded documents and payments.
+    {
+        QVBoxLayout* c = card(QStringLiteral("Recorded bills and invoices"));
+        m_noDocuments = muted(QStringLiteral("No bills or invoices recorded yet"), c);
+        NativeBooksList* list = addList(QStringLiteral("Recorded bills and invoices"), c);
+        // A document's stored lines are written when its row first opens.
+        list->rows()->setLineSource([this](const QString& key) {
+            QList<NativeBooksRow::Line> lines;
+            for (const auto& l : m.recordedBookLines(kindOf(key), idOf(key)))
+                lines.append({l.description,
+                              l.quantity + QStringLiteral(" \u00D7 ") + plazaBooksMoney(l.unit_price_cents) + kDot +
+                                  m.accountNameOf(l.account_id, l.account_id),
+                              plazaBooksMoney(l.amount_cents)});
+            return lines;
+        });
+        connect(list, &NativeBooksList::innerActionTriggered, this, [this](const QString& key) {
+            if (!m.books) return;
+            const QString id = idOf(key);
+            if (kindOf(key) == QLatin1String("bill")) {
+                for (const auto& b : m.books->bills)
+                    if (b.id == id)
+                        m.prepareBookCorrection({b.id, Model::BookCorrection::Kind::bill,
+                                                 QStringLiteral("Bill ") + b.bill_number.value_or(QString()), b.amount});
+            } else {
+                for (const auto& i : m.books->customer_invoices)
+                    if (i.id == id)
+                        m.prepareBookCorrection({i.id, Model::BookCorrection::Kind::invoice,
+                                                 QStringLiteral("Invoice ") + i.invoice_number.value_or(QString()), i.amount});
+            }
+        });
+        QVBoxLayout* c2 = card(QStringLiteral("Recorded payments and receipts"));
+        m_noPayments = muted(QStringLiteral("No payments or receipts recorded yet"), c2);
+        NativeBooksList* list2 = addList(QStringLiteral("Recorded payments and receipts"), c2);
+        connect(list2, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
+            if (!m.books) return;
+            const QString id = idOf(key);
+            if (kindOf(key) == QLatin1String("payment")) {
+                for (const auto& p : m.books->bill_payments.value_or(QList<PlazaBooksBillPayment>{}))
+                    if (p.id == id)
+                        m.prepareBookCorrection({p.id, Model::BookCorrection::Kind::billPayment,
+                                                 QStringLiteral("Payment ") + p.reference, p.amount});
+            } else {
+                for (const auto& r : m.books->customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}))
+                    if (r.id == id)
+                        m.prepareBookCorrection({r.id, Model::BookCorrection::Kind::receipt,
+                                                 QStringLiteral("Receipt ") + r.reference, r.amount});
+            }
+        });
+    }
+    m_layout->addStretch(1);
+    // The field style on the fields alone: a style sheet over the whole page would restyle
+    // every card and row.
+    const QList<QWidget*> fields{m_importBank, m_reconBank, m_reconDate, m_reconBalance, m_from, m_to, m_registerAccount};
+    const auto styleFields = [fields] {
+        const QString sheet = fieldStyleSheet();
+        for (QWidget* f : fields) f->setStyleSheet(sheet);
+    };
+    styleFields();
+    onThemeChange(m_column, styleFields);
+    refresh();
+}
+
+QVBoxLayout* NativeOwnerPage::card(const QString& title) {
+    auto* surface = new PlazaCardSurface(14, m_column);
+    surface->setAccessibleName(title);
+    auto* c = new QVBoxLayout(surface);
+    c->setContentsMargins(16, 16, 16, 16);
+    c->setSpacing(10);
+    c->addWidget(new PlazaSectionHeader(title, QString(), surface));
+    m_layout->addWidget(surface);
+    return c;
+}
+
+NativeBooksList* NativeOwnerPage::addList(const QString& cardTitle, QVBoxLayout* into) {
+    auto* list = new NativeBooksList(cardTitle, m_column);
+    into->addWidget(list);
+    m_lists.insert(cardTitle, list);
+    return list;
+}
+
+PlazaLabel* NativeOwnerPage::muted(const QString& text, QVBoxLayout* into) {
+    auto* l = new PlazaLabel(text, PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
+    l->setColor(PlazaTokens::mutedForeground);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    into->addWidget(l);
+    return l;
+}
+
+void NativeOwnerPage::refresh() {
+    if (!m.books) return;
+    const PlazaBooksOverview& b = *m.books;
+    if (m_shownBooks != m.booksRevision()) {
+        m_shownBooks = m.booksRevision();
+        rebuildLists();
+    }
+    if (m_shownRegister != m.registerRevision()) {
+        m_shownRegister = m.registerRevision();
+        rebuildRegister();
+    }
+    m_uncertain->setVisible(m.booksUncertain);
+    m_company->setText(b.company.isEmpty() ? QStringLiteral("Set up Books") : b.company);
+    m_counts->setText(QStringLiteral("%1 journal entries \u00B7 %2 unmatched bank transactions")
+                          .arg(b.entry_count)
+                          .arg(b.bank_rows.size()));
+    m_notLinked->setVisible(!b.source_linked);
+    m_metrics->setVisible(m.report.has_value());
+    if (m.report) {
+        const auto set = [](PlazaMetricTile* tile, qint64 cents) {
+            tile->setValue(plazaBooksMoney(cents));
+            tile->setValueColor(PlazaMetricTile::valueColor(cents < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral));
+        };
+        set(m_revenue, m.report->revenue);
+        set(m_expenses, m.report->expenses);
+        set(m_net, m.report->net_income);
+    }
+    m_linkCaption->setText(b.source_linked
+                               ? QStringLiteral("Connected to this legal company. Review each eligible record before posting it.")
+                               : QStringLiteral("Plaza invoices and payments are separate until you verify they belong to this "
+                                                "legal company."));
+    m_link->setText(b.source_linked ? QStringLiteral("Disconnect Plaza activity") : QStringLiteral("Connect Plaza activity"));
+    m_link->setAccessibleName(m_link->text());
+    const bool anySources = b.source_review && (!b.source_review->invoices.isEmpty() || !b.source_review->payments.isEmpty());
+    m_noSources->setVisible(b.source_linked && !anySources);
+    m_lists.value(QStringLiteral("Quill Plaza activity"))->setVisible(b.source_linked && anySources);
+    m_noContacts->setVisible(!b.parties || b.parties->isEmpty());
+    // Bank import.
+    if (m_importBank->count() != m.bankAccounts().size() || m_importBank->currentData().toString() != m.reconBankID) {
+        fillAccounts(m_importBank, m.bankAccounts(), m.reconBankID);
+        fillAccounts(m_reconBank, m.bankAccounts(), m.reconBankID);
+    }
+    const bool ready = !m.bankCSVRows.isEmpty();
+    m_readyLine->setVisible(ready);
+    m_firstLine->setVisible(ready);
+    m_reviewImport->setVisible(ready);
+    if (ready) {
+        m_readyLine->setText(m.bankReadyLine());
+        const auto& first = m.bankCSVRows.first();
+        m_firstLine->setText(QStringLiteral("First: ") + first.date + kDot + first.description + kDot + plazaBooksMoney(first.amount));
+    }
+    m_importNotice->setText(m.bankImportNotice);
+    m_importNotice->setVisible(!m.bankImportNotice.isEmpty());
+    m_noUnmatched->setVisible(b.bank_rows.isEmpty());
+    m_noReviewed->setVisible(!b.bank_matched || b.bank_matched->isEmpty());
+    // Reconciliation.
+    if (m_reconDate->text() != m.reconDate) m_reconDate->setText(m.reconDate);
+    if (m_reconBalance->text() != m.reconBalance) m_reconBalance->setText(m.reconBalance);
+    m_previewBox->setVisible(m.reconPreview.has_value());
+    if (m.reconPreview) {
+        const auto& p = *m.reconPreview;
+        const QStringList values{plazaBooksMoney(p.ledger_balance), plazaBooksMoney(p.outstanding_total),
+                                 plazaBooksMoney(p.adjusted_balance), QString::number(p.imported_count),
+                                 QString::number(p.unmatched_count), QString::number(p.future_match_count)};
+        for (int i = 0; i < m_previewRows.size(); ++i) m_previewRows[i]->setValue(values[i]);
+    }
+    m_noBills->setVisible(m.openBills().isEmpty());
+    m_noInvoices->setVisible(m.openInvoices().isEmpty());
+    m_noEntries->setVisible(b.entries.isEmpty());
+    // Register filter.
+    if (m_from->text() != m.registerStart) m_from->setText(m.registerStart);
+    if (m_to->text() != m.registerEnd) m_to->setText(m.registerEnd);
+    if (m_registerAccount->currentData().toString() != m.registerAccountID)
+        m_registerAccount->setCurrentIndex(m_registerAccount->findData(m.registerAccountID));
+    m_noRange->setVisible(m.register_ && m.register_->entries.isEmpty());
+    m_showing->setVisible(m.register_.has_value());
+    m_loadMore->setVisible(m.register_ && m.register_->entries.size() < m.register_->total);
+    if (m.register_)
+        m_showing->setText(QStringLiteral("Showing %1 of %2 entries").arg(m.register_->entries.size()).arg(m.register_->total));
+    const bool anyDocuments = !b.bills.isEmpty() || !b.customer_invoices.isEmpty();
+    m_noDocuments->setVisible(!anyDocuments);
+    m_noPayments->setVisible(b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}).isEmpty() &&
+                             b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}).isEmpty());
+    refreshEnabled();
+}
+
+void NativeOwnerPage::refreshEnabled() {
+    const bool idle = !m.busy();
+    const bool open = idle && !m.booksUncertain;
+    const bool named = m.hasCompany();
+    m_link->setEnabled(open && named);
+    m_newAccount->setEnabled(open && named);
+    m_newContact->setEnabled(open && named);
+    m_chooseFile->setEnabled(open);
+    m_reviewImport->setEnabled(open && named && !m.reconBankID.isEmpty());
+    m_preview->setEnabled(m.canPreviewReconciliation());
+    m_close->setEnabled(m.closable());
+    m_newEntry->setEnabled(m.canOpenManualEntry());
+    m_apply->setEnabled(m.canApplyRegister());
+    m_loadMore->setEnabled(m.canLoadMoreRegister());
+    const auto yes = [](const NativeBooksRow&) { return true; };
+    const auto openRule = [open](const NativeBooksRow&) { return open; };
+    m_lists.value(QStringLiteral("Quill Plaza activity"))->rows()->setEnabled(openRule, yes);
+    m_lists.value(QStringLiteral("Customers and vendors"))->rows()->setEnabled(openRule, yes);
+    const QHash<QString, bool> postable = [this] {
+        QHash<QString, bool> out;
+        if (m.books)
+            for (const auto& r : m.books->bank_rows) out.insert(r.id, r.canPost());
+        return out;
+    }();
+    m_lists.value(QStringLiteral("Unmatched bank transactions"))->rows()->setEnabled(
+        [open, named, &postable](const NativeBooksRow& r) { return open && named && postable.value(r.key); }, yes);
+    m_lists.value(QStringLiteral("Recently reviewed bank transactions"))->rows()->setEnabled(openRule, yes);
+    m_lists.value(QStringLiteral("Open bills"))->rows()->setEnabled(openRule, yes);
+    m_lists.value(QStringLiteral("Customer invoices"))->rows()->setEnabled(openRule, yes);
+    m_lists.value(QStringLiteral("Ledger register"))->rows()->setEnabled(yes, openRule);
+    m_lists.value(QStringLiteral("Recorded bills and invoices"))->rows()->setEnabled(yes, openRule);
+    m_lists.value(QStringLiteral("Recorded payments and receipts"))->rows()->setEnabled(openRule, yes);
+}
+
+void NativeOwnerPage::rebuildLists() {
+    const PlazaBooksOverview& b = *m.books;
+    const bool open = !m.busy() && !m.booksUncertain;
+    {
+        QList<NativeBooksRow> rows;
+        if (b.source_review) {
+            for (const auto& i : b.source_review->invoices) {
+                NativeBooksRow r;
+                r.key = kindKey("invoice", i.id);
+                r.title = QStringLiteral("Invoice \u00B7 ") + i.title;
+                r.trailing = i.date;
+                r.cents = (i.amount);
+                r.action = QStringLiteral("Review");
+                rows.append(r);
+            }
+            for (const auto& p : b.source_review->payments) {
+                NativeBooksRow r;
+                r.key = kindKey("payment", p.id);
+                r.title = QStringLiteral("Payment \u00B7 ") + p.reference;
+                r.trailing = p.date;
+                r.cents = (p.amount);
+                r.action = QStringLiteral("Review");
+                rows.append(r);
+            }
+        }
+        m_lists.value(QStringLiteral("Quill Plaza activity"))->setRows(rows);
+    }
+    {
+        QList<NativeBooksRow> rows;
+        for (qsizetype i = 0; i < b.accounts.size(); ++i) {
+            const auto& a = b.accounts[i];
+            NativeBooksRow r;
+            r.key = a.id;
+            r.title = a.code;
+            r.mono = true;
+            r.detail = a.name;
+            r.trailing = a.type;
+            qint64 balance = 0;
+            if (__builtin_sub_overflow(a.debits, a.credits, &balance)) balance = a.debits > a.credits ? LLONG_MAX : LLONG_MIN;
+            r.cents = (balance);
+            r.divider = a.id != b.accounts.last().id;
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Accounts"))->setRows(rows);
+    }
+    {
+        QList<NativeBooksRow> rows;
+        for (const auto& p : b.parties.value_or(QList<PlazaBooksParty>{})) {
+            NativeBooksRow r;
+            r.key = p.id;
+            r.title = p.name;
+            r.detail = p.kind;
+            r.trailing = p.email + (p.isActive() ? QString() : (p.email.isEmpty() ? QString() : kDot) + QStringLiteral("Inactive"));
+            r.action = QStringLiteral("Edit");
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Customers and vendors"))->setRows(rows);
+    }
+    {
+        QList<NativeBooksRow> rows;
+        for (const auto& row : b.bank_rows) {
+            NativeBooksRow r;
+            r.key = row.id;
+            r.date = row.row_date;
+            r.title = row.description;
+            r.trailing = row.source;
+            r.cents = (row.amount);
+            r.action = QStringLiteral("Categorize");
+            r.divider = row.id != b.bank_rows.last().id;
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Unmatched bank transactions"))->setRows(rows);
+    }
+    {
+        QList<NativeBooksRow> rows;
+        for (const auto& row : b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{})) {
+            NativeBooksRow r;
+            r.key = row.id;
+            r.date = row.row_date;
+            r.title = row.description;
+            r.trailing = row.isPosted() ? QStringLiteral("Posted") : QStringLiteral("Matched to ledger");
+            r.cents = (row.amount);
+            if (!row.isPosted()) r.action = QStringLiteral("Unmatch");
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Recently reviewed bank transactions"))->setRows(rows);
+    }
+    const auto documentRows = [](const auto& docs, auto party, auto number, auto due, const char* kind) {
+        QList<NativeBooksRow> rows;
+        for (const auto& d : docs) {
+            NativeBooksRow r;
+            r.key = d.id;
+            r.title = party(d);
+            r.detail = number(d);
+            r.trailing = QStringLiteral("Due ") + due(d);
+            r.cents = (d.remaining);
+            r.action = QLatin1String(kind);
+            rows.append(r);
+        }
+        return rows;
+    };
+    m_lists.value(QStringLiteral("Open bills"))
+        ->setRows(documentRows(
+            m.openBills(), [](const PlazaBooksBill& x) { return x.vendor; },
+            [](const PlazaBooksBill& x) { return x.bill_number.value_or(QString()); },
+            [](const PlazaBooksBill& x) { return x.due_date; }, "Record payment"));
+    m_lists.value(QStringLiteral("Customer invoices"))
+        ->setRows(documentRows(
+            m.openInvoices(), [](const PlazaBooksInvoice& x) { return x.customer; },
+            [](const PlazaBooksInvoice& x) { return x.invoice_number.value_or(QString()); },
+            [](const PlazaBooksInvoice& x) { return x.due_on; }, "Record receipt"));
+    {
+        QList<NativeBooksRow> rows;
+        for (qsizetype i = 0; i < b.entries.size() && i < 20; ++i) {
+            const auto& e = b.entries[i];
+            NativeBooksRow r;
+            r.key = e.id;
+            r.date = e.entry_date;
+            r.title = e.memo;
+            r.trailing = capitalized(e.source_type && !e.source_type->isEmpty() ? *e.source_type : QStringLiteral("Manual"));
+            r.cents = (e.amount);
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Recent journal entries"))->setRows(rows);
+    }
+    {
+        QList<NativeBooksRow> rows;
+        for (const auto& d : b.bills) {
+            NativeBooksRow r;
+            r.key = kindKey("bill", d.id);
+            r.title = QStringLiteral("Bill \u00B7 ") + d.vendor + kDot + d.bill_number.value_or(QString());
+            r.pill = d.status;
+            r.pillTone = bookTone(d.status);
+            r.cents = (d.amount);
+            r.openable = true;
+            if (d.canVoid()) r.innerAction = QStringLiteral("Void");
+            rows.append(r);
+        }
+        for (const auto& d : b.customer_invoices) {
+            NativeBooksRow r;
+            r.key = kindKey("invoice", d.id);
+            r.title = QStringLiteral("Invoice \u00B7 ") + d.customer + kDot + d.invoice_number.value_or(QString());
+            r.pill = d.status;
+            r.pillTone = bookTone(d.status);
+            r.cents = (d.amount);
+            r.openable = true;
+            if (d.canVoid()) r.innerAction = QStringLiteral("Void");
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Recorded bills and invoices"))->setRows(rows);
+    }
+    {
+        QList<NativeBooksRow> rows;
+        for (const auto& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{})) {
+            NativeBooksRow r;
+            r.key = kindKey("payment", p.id);
+            r.title = QStringLiteral("Vendor payment \u00B7 ") + p.reference;
+            r.trailing = p.paid_on;
+            r.cents = (p.amount);
+            if (p.isVoided()) r.note = QStringLiteral("Voided");
+            else r.action = QStringLiteral("Void");
+            rows.append(r);
+        }
+        for (const auto& p : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{})) {
+            NativeBooksRow r;
+            r.key = kindKey("receipt", p.id);
+            r.title = QStringLiteral("Customer receipt \u00B7 ") + p.reference;
+            r.trailing = p.received_on;
+            r.cents = (p.amount);
+            if (p.isVoided()) r.note = QStringLiteral("Voided");
+            else r.action = QStringLiteral("Void");
+            rows.append(r);
+        }
+        m_lists.value(QStringLiteral("Recorded payments and receipts"))->setRows(rows);
+    }
+    fillAccounts(m_registerAccount, b.accounts, m.registerAccountID, true);
+    fillAccounts(m_importBank, m.bankAccounts(), m.reconBankID);
+    fillAccounts(m_reconBank, m.bankAccounts(), m.reconBankID);
+    Q_UNUSED(open);
+}
+
+void NativeOwnerPage::rebuildRegister() {
+    QList<NativeBooksRow> rows;
+    NativeBooksList* list = m_lists.value(QStringLiteral("Ledger register"));
+    const auto& entries = m.register_ ? m.register_->entries : QList<PlazaBooksRegisterEntry>{};
+    // "Load more entries" keeps the shown entries and adds a page: add only its rows.
+    const bool appended = m_registerRows > 0 && entries.size() > m_registerRows && entries.first().id == m_registerFirst &&
+                          list->rows()->rowCount() == m_registerRows;
+    const qsizetype from = appended ? m_registerRows : 0;
+    m_registerRows = entries.size();
+    m_registerFirst = entries.isEmpty() ? QString() : entries.first().id;
+    if (m.register_) {
+        static const QStringList locked{QStringLiteral("bill"), QStringLiteral("bill_payment"), QStringLiteral("customer_invoice"),
+                                        QStringLiteral("customer_receipt")};
+        rows.reserve(entries.size() - from);
+        for (qsizetype i = from; i < entries.size(); ++i) {
+            const auto& e = entries[i];
+            NativeBooksRow r;
+            r.key = e.id;
+            r.date = e.entry_date;
+            r.title = e.memo;
+            r.cents = (e.amount);
+            r.openable = true;
+            for (const auto& l : e.lines)
+                r.lines.append({l.code + kDot + l.name,
+                                QStringLiteral("Debit ") + plazaBooksMoney(l.debit) + QStringLiteral("   Credit ") +
+                                    plazaBooksMoney(l.credit),
+                                QString()});
+            if (!(e.source_type && locked.contains(*e.source_type)) && !e.reverses_id) r.innerAction = QStringLiteral("Reverse entry");
+            rows.append(std::move(r));
+        }
+    }
+    if (appended) list->appendRows(std::move(rows));
+    else list->setRows(std::move(rows));
+}

@@ -1,0 +1,98 @@
+// The Books tab's page: the unclear-result banner, the header, the year-to-date figures and
+// thirteen cards in a fixed order. Lists are painted row lists rebuilt only when the overview
+// or the register is replaced; everything else updates in place on each change of the model.
+#pragma once
+
+#include "books/owner_desk_model.h"
+
+#include <QScrollArea>
+
+class NativeBooksList;
+class PlazaButton;
+class PlazaLabel;
+class PlazaMetricTile;
+class PlazaNoticeBanner;
+class PlazaStatusPill;
+class QComboBox;
+class QLineEdit;
+class QVBoxLayout;
+class PlazaDetailRow;
+
+class NativeOwnerPage : public QScrollArea {
+    Q_OBJECT
+public:
+    NativeOwnerPage(NativeOwnerModel& model, QWidget* parent = nullptr);
+    void refresh();
+
+    // The lists, for tests: by card title.
+    NativeBooksList* list(const QString& card) const { return m_lists.value(card); }
+
+signals:
+    void chooseBankFileRequested();
+
+private:
+    QVBoxLayout* card(const QString& title);
+    NativeBooksList* addList(const QString& card, QVBoxLayout* into);
+    PlazaLabel* muted(const QString& text, QVBoxLayout* into);
+    void rebuildLists();
+    void rebuildRegister();
+    void refreshEnabled();
+
+    NativeOwnerModel& m;
+    QWidget* m_column;
+    QVBoxLayout* m_layout;
+    QHash<QString, NativeBooksList*> m_lists;
+    quint64 m_shownBooks = ~quint64(0);
+    quint64 m_shownRegister = ~quint64(0);
+    // The register entries the list shows (an appended page adds rows; anything else rebuilds).
+    qsizetype m_registerRows = 0;
+    QString m_registerFirst;
+
+    PlazaNoticeBanner* m_uncertain;
+    PlazaLabel* m_company;
+    PlazaLabel* m_counts;
+    PlazaStatusPill* m_notLinked;
+    QWidget* m_metrics;
+    PlazaMetricTile* m_revenue;
+    PlazaMetricTile* m_expenses;
+    PlazaMetricTile* m_net;
+    // Workspace records.
+    PlazaLabel* m_linkCaption;
+    PlazaButton* m_link;
+    PlazaLabel* m_noSources;
+    // Accounts and contacts.
+    PlazaButton* m_newAccount;
+    PlazaButton* m_newContact;
+    PlazaLabel* m_noContacts;
+    // Bank import.
+    QComboBox* m_importBank;
+    PlazaButton* m_chooseFile;
+    PlazaLabel* m_readyLine;
+    PlazaLabel* m_firstLine;
+    PlazaButton* m_reviewImport;
+    PlazaLabel* m_importNotice;
+    PlazaLabel* m_noUnmatched;
+    PlazaLabel* m_noReviewed;
+    // Reconciliation.
+    QComboBox* m_reconBank;
+    QLineEdit* m_reconDate;
+    QLineEdit* m_reconBalance;
+    PlazaButton* m_preview;
+    QWidget* m_previewBox;
+    QList<PlazaDetailRow*> m_previewRows;
+    PlazaButton* m_close;
+    // Bills, invoices, entries, register, records.
+    PlazaLabel* m_noBills;
+    PlazaLabel* m_noInvoices;
+    PlazaLabel* m_noEntries;
+    PlazaButton* m_newEntry;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QComboBox* m_registerAccount;
+    PlazaButton* m_apply;
+    PlazaLabel* m_showing;
+    PlazaLabel* m_noRange;
+    PlazaButton* m_loadMore;
+    PlazaLabel* m_noDocuments;
+    PlazaLabel* m_noPayments;
+};

@@ -1,0 +1,218 @@
+#include "books/owner_desk_view.h"
+
+#include "books/owner_desk_page.h"
+#include "books/owner_desk_sheets.h"
+#include "design/banners.h"
+#include "design/buttons.h"
+#include "design/headers.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
+#include "platform/desktop_seams.h"
+
+#include <QDialog>
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace plaza::ui;
+
+namespace {
+
+// A row with the canvas or surface colour and a hairline along its bottom edge.
+class Band : public QWidget {
+public:
+    Band(bool surface, QWidget* parent) : QWidget(parent), m_surface(surface) { setAutoFillBackground(false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), (m_surface ? PlazaTokens::card : PlazaTokens::background).current());
+        p.fillRect(QRect(0, height() - 1, width(), 1), PlazaTokens::border.current());
+    }
+
+private:
+    bool m_surface;
+};
+
+}  // namespace
+
+NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane payroll, PlazaFileDialogs* files,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(model), m_payrollPane(std::move(payroll)), m_files(files) {
+    m_model->setParent(this);
+    setAccessibleName(QStringLiteral("Books and Payroll"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* tabs = new Band(false, this);
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(24, 10, 24, 10);
+    tabRow->setSpacing(7);
+    m_booksTab = new PlazaIconTab(QStringLiteral("Books"), QStringLiteral("books.vertical"), false, tabs);
+    m_payrollTab = new PlazaIconTab(QStringLiteral("Payroll"), QStringLiteral("wallet.pass"), false, tabs);
+    connect(m_booksTab, &QAbstractButton::clicked, this, [this] { m_model->setTab(QStringLiteral("Books")); });
+    connect(m_payrollTab, &QAbstractButton::clicked, this, [this] { m_model->setTab(QStringLiteral("Payroll")); });
+    tabRow->addWidget(m_booksTab);
+    tabRow->addWidget(m_payrollTab);
+    tabRow->addStretch(1);
+    root->addWidget(tabs);
+
+    auto* header = new Band(true, this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(24, 14, 24, 14);
+    headerRow->setSpacing(10);
+    m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::pageTitle(), PlazaTokens::foreground, header);
+    m_title->setHeading(true);
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    m_progress = new PlazaInlineProgress(QStringLiteral("Working\u2026"), header);
+    headerRow->addWidget(m_progress);
+    const PlazaButtonStyle action{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard};
+    m_setName = new PlazaButton(QStringLiteral("Set legal business name"), action, header);
+    m_newBill = new PlazaButton(QStringLiteral("New bill"), action, header);
+    m_newInvoice = new PlazaButton(QStringLiteral("New invoice"), action, header);
+    m_refresh = new PlazaButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"),
+                                {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::icon}, header);
+    connect(m_setName, &QPushButton::clicked, this, [this] { m_model->prepareBook(NativeOwnerModel::BookForm::company); });
+    connect(m_newBill, &QPushButton::clicked, this, [this] {
+        if (m_model->canPrepareDocument()) m_model->prepareBook(NativeOwnerModel::BookForm::bill);
+    });
+    connect(m_newInvoice, &QPushButton::clicked, this, [this] {
+        if (m_model->canPrepareDocument()) m_model->prepareBook(NativeOwnerModel::BookForm::invoice);
+    });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->reload(); });
+    for (auto* b : {m_setName, m_newBill, m_newInvoice, m_refresh}) headerRow->addWidget(b);
+    root->addWidget(header);
+
+    m_error = new PlazaErrorBanner(QString(), [this] { m_model->reload(); }, this);
+    root->addWidget(m_error);
+
+    m_content = new QStackedWidget(this);
+    m_pending = new PlazaPendingState(QStringLiteral("Loading Books\u2026"), QString(),
+                                      QStringLiteral("Check your connection, then retry."), [this] { m_model->reload(); },
+                                      m_content);
+    m_books = new NativeOwnerPage(*m_model, m_content);
+    connect(m_books, &NativeOwnerPage::chooseBankFileRequested, this, &NativeOwnerView::chooseBankFile);
+    m_noAccess = new PlazaEmptyState(QStringLiteral("Owner access required"), QStringLiteral("lock.shield"),
+                                     QStringLiteral("Books and Payroll open only for the business owner."), std::nullopt, {}, m_content);
+    m_content->addWidget(m_pending);
+    m_content->addWidget(m_books);
+    m_content->addWidget(m_noAccess);
+    root->addWidget(m_content, 1);
+
+    setTabOrder(m_booksTab, m_payrollTab);
+    connect(m_model, &NativeOwnerModel::changed, this, [this] {
+        refresh();
+        // Presenting from a change signal may be inside a dialog's own button handler.
+        QTimer::singleShot(0, this, &NativeOwnerView::present);
+    });
+    refresh();
+}
+
+NativeOwnerView::~NativeOwnerView() {
+    if (m_sheet) delete m_sheet.data();
+    if (m_confirmation) delete m_confirmation.data();
+}
+
+QDialog* NativeOwnerView::sheet() const { return m_sheet; }
+QDialog* NativeOwnerView::confirmation() const { return m_confirmation; }
+
+void NativeOwnerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_model->start();
+}
+
+void NativeOwnerView::refresh() {
+    NativeOwnerModel& m = *m_model;
+    const bool books = m.tab == QLatin1String("Books") && m.canOpenBooks();
+    const bool payroll = m.tab == QLatin1String("Payroll") && m.canOpenPayroll();
+    m_booksTab->setVisible(m.canOpenBooks());
+    m_payrollTab->setVisible(m.canOpenPayroll());
+    m_booksTab->setSelected(m.tab == QLatin1String("Books"));
+    m_payrollTab->setSelected(m.tab == QLatin1String("Payroll"));
+    m_title->setText(m.tab);
+    m_progress->setVisible(m.busy());
+    const bool unnamed = m.books && m.books->company.isEmpty();
+    m_setName->setVisible(books && unnamed);
+    m_newBill->setVisible(books && !unnamed);
+    m_newInvoice->setVisible(books && !unnamed);
+    m_newBill->setEnabled(m.canPrepareDocument());
+    m_newInvoice->setEnabled(m.canPrepareDocument());
+    m_refresh->setEnabled(!m.busy());
+    m_refresh->setToolTip((QStringLiteral("Refresh ") + m.tab).toHtmlEscaped());
+    m_refresh->setAccessibleName(QStringLiteral("Refresh ") + m.tab);
+    m_error->setVisible(!m.error.isEmpty());
+    m_error->setMessage(m.error);
+    if (books) {
+        if (m.books) {
+            m_content->setCurrentWidget(m_books);
+            m_books->refresh();
+        } else {
+            m_pending->setError(m.loading() ? QString() : m.error);
+            m_content->setCurrentWidget(m_pending);
+        }
+    } else if (payroll) {
+        if (!m_payroll) {
+            m_payroll = m_payrollPane ? m_payrollPane(m, m_content) : nullptr;
+            if (!m_payroll)
+                m_payroll = new PlazaEmptyState(QStringLiteral("Payroll"), QStringLiteral("wallet.pass"),
+                                                QStringLiteral("Payroll is not available in this build."), std::nullopt, {}, m_content);
+            m_content->addWidget(m_payroll);
+        }
+        m_content->setCurrentWidget(m_payroll);
+    } else {
+        m_content->setCurrentWidget(m_noAccess);
+    }
+}
+
+void NativeOwnerView::present() {
+    if (m_presenting) return;
+    m_presenting = true;
+    NativeOwnerModel& m = *m_model;
+    // A sheet or confirmation whose field cleared closes.
+    if (m_sheet && !NativeOwnerSheets::stillPresented(m, m_sheetKey)) {
+        QDialog* d = m_sheet;
+        m_sheet = nullptr;
+        d->hide();
+        d->deleteLater();
+    }
+    if (m_confirmation && !NativeOwnerSheets::confirmationPending(m, m_confirmationKey)) {
+        QDialog* d = m_confirmation;
+        m_confirmation = nullptr;
+        d->hide();
+        d->deleteLater();
+    }
+    if (!m_sheet && !m_confirmation && isVisible()) {
+        QString key;
+        if (QDialog* d = NativeOwnerSheets::confirm(m, window(), &key)) {
+            m_confirmation = d;
+            m_confirmationKey = key;
+            connect(d, &QDialog::finished, this, [this, d] {
+                // Dismissed (Escape, Cancel, the close button): the field clears.
+                if (m_confirmation == d && NativeOwnerSheets::confirmationPending(*m_model, m_confirmationKey))
+                    NativeOwnerSheets::dismissConfirmation(*m_model, m_confirmationKey);
+            });
+            d->open();
+        } else if (QDialog* s = NativeOwnerSheets::open(m, window(), &key)) {
+            m_sheet = s;
+            m_sheetKey = key;
+            connect(s, &QDialog::finished, this, [this, s] {
+                if (m_sheet == s && NativeOwnerSheets::stillPresented(*m_model, m_sheetKey))
+                    NativeOwnerSheets::dismiss(*m_model, m_sheetKey);
+            });
+            s->open();
+        }
+    }
+    m_presenting = false;
+}
+
+void NativeOwnerView::chooseBankFile() {
+    if (!m_files) return;
+    const QStringList chosen = m_files->chooseFiles(window(), QStringLiteral("Choose bank statement"),
+                                                    QStringLiteral("CSV or text (*.csv *.txt)"), false);
+    if (chosen.isEmpty()) return;  // cancelled: nothing changes
+    m_model->chooseBankFile(chosen.first());
+}

@@ -1,0 +1,254 @@
+// The payment desk's model: the six lists it shows (terminal status, open invoices, recurring
+// plans, payment history, refund requests and, for the owner, the external account), every
+// form's state, and the writes: card charges with their hosted card entry, invoices marked
+// paid, recurring plans, refund requests and decisions, refunds made in Maverick, payments
+// recorded and edited by hand, and the external balance. Main thread only; no widget.
+//
+// Loads never overlap (loadInFlight); writes never overlap (busy, tested and set before the
+// first suspension). A card charge and a new plan whose result cannot be told block that
+// invoice's charge, and new plans, for as long as this desk lives.
+#pragma once
+
+#include "api/payments.h"
+#include "money/money_rules.h"
+#include "records/crm_contacts.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class PlazaAPI;
+class PlazaUrlOpener;
+class PlazaClock;
+
+class PlazaPaymentsDesk : public QObject {
+    Q_OBJECT
+public:
+    PlazaPaymentsDesk(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener = nullptr,
+                      const PlazaClock* clock = nullptr, QObject* parent = nullptr);
+    ~PlazaPaymentsDesk() override;
+
+    // ---- tabs, header --------------------------------------------------------------------
+    static inline const QString openInvoicesTab = QStringLiteral("Open invoices");
+    static inline const QString schedulesTab = QStringLiteral("Schedules");
+    static inline const QString historyTab = QStringLiteral("History");
+    static inline const QString refundsTab = QStringLiteral("Refund requests");
+    static inline const QString externalTab = QStringLiteral("External account");
+
+    // The four common tabs, and "External account" for a session whose owner flag is set.
+    QStringList tabs() const;
+    // Who decides refunds: the refund list's can_decide once loaded, the session's owner flag before.
+    bool isOwner() const;
+    // The session's own owner flag (the external account follows it alone).
+    bool sessionOwner() const;
+    QString subtitle() const;
+    std::optional<PlazaOpenInvoice> selectedInvoice() const;
+    void setTab(const QString& tab);
+    QString today() const;  // the terminal's day, else this machine's
+    bool canStartNewSchedule() const;
+
+    // ---- loads ---------------------------------------------------------------------------
+    // Every list, one after another; a load started while one runs returns at once.
+    QCoro::Task<void> load();
+    // The history, the refund requests and the open invoices (after a write to the ledger).
+    QCoro::Task<void> reloadLedger();
+
+    // ---- open invoices: card charge ------------------------------------------------------
+    enum class ChargeContent { gone, receipt, review, choose };
+    ChargeContent chargeContent() const;
+    // The invoice the charge sheet was opened for (its header and receipt stay after a reload
+    // no longer lists it).
+    const std::optional<PlazaOpenInvoice>& chargeInvoice() const { return m_chargeInvoice; }
+    std::optional<PlazaPaymentCard> chosenCard() const;
+    bool canCharge(const PlazaOpenInvoice& invoice) const;  // the row's "Charge card" is enabled
+    void prepareCharge(const PlazaOpenInvoice& invoice);
+    QCoro::Task<void> startCardEntry();
+    QCoro::Task<void> finishCardEntry();
+    QCoro::Task<void> charge();
+    // The hosted card page's address as the service sent it, checked: https, one of the two
+    // allowed hosts, the form's path.
+    static bool isCardPage(const QString& url, const QStringList& allowedHosts);
+    static QStringList configuredCardHosts();
+    void setCardHosts(QStringList hosts) { m_cardHosts = std::move(hosts); }
+
+    // ---- open invoices: marked paid ------------------------------------------------------
+    void openMarkPaid(const PlazaOpenInvoice& invoice);
+    bool canReviewMarkPaid() const;
+    QString markPaidMessage() const;
+    QCoro::Task<void> recordInvoicePayment();
+
+    // ---- schedules -----------------------------------------------------------------------
+    void askScheduleChange(const PlazaPaymentSchedule& plan, const QString& action);
+    QString scheduleChangeMessage() const;
+    QCoro::Task<void> manageSchedule(PlazaPaymentSchedule plan, QString action);
+    void prepareNewSchedule();
+    QCoro::Task<void> searchScheduleClients();
+    QCoro::Task<void> loadScheduleCards(QString clientID);
+    bool canReviewNewSchedule() const;
+    QString newScheduleMessage() const;
+    QCoro::Task<void> createSchedule();
+    static QList<std::pair<QString, QString>> cadences();  // label, value
+
+    // ---- refunds -------------------------------------------------------------------------
+    PlazaPaymentRefundState refundState() const;
+    std::optional<PlazaPayment> refundPayment() const;
+    std::optional<qint64> refundAmountCents() const;
+    std::optional<qint64> externalRefundCents() const;
+    void openRefundRequest(const PlazaPayment& payment);
+    bool canReviewRefundRequest() const;
+    QString refundRequestMessage() const;
+    QCoro::Task<void> submitRefundRequest();
+    void openDecision(const PlazaRefundRequest& request, const QString& action);
+    bool canDecide() const;  // the decision sheet's confirming button
+    QCoro::Task<void> decideRefund();
+    void openExternalRefund(const PlazaPayment& payment);
+    bool externalRefundReady() const;
+    QString externalRefundRecords() const;  // "Plaza will record"
+    QCoro::Task<void> recordExternalRefund();
+
+    // ---- history -------------------------------------------------------------------------
+    QList<PlazaPayment> matchingPayments() const;
+    // The first `limit` matching payments, and in `total` how many match in all.
+    // `state`: the refund state already built from the requests (none: built here).
+    QList<PlazaPayment> matchingPayments(qsizetype limit, qsizetype* total,
+                                         const PlazaPaymentRefundState* state = nullptr) const;
+    PlazaPaymentTotals::Received receivedThisMonth() const;
+
+    // ---- hand-recorded payments ----------------------------------------------------------
+    void openPaymentForm(const std::optional<PlazaPayment>& payment);
+    QStringList formStatuses() const;
+    bool formMarksRefund() const;
+    bool formValid() const;
+    QCoro::Task<void> searchFormClients();
+    void chooseFormClient(const QString& id);
+    QCoro::Task<void> savePaymentForm();
+
+    // ---- external account ----------------------------------------------------------------
+    void startBalance(const QString& mode);
+    bool balanceReady() const;
+    QCoro::Task<void> saveBalance();
+    bool balanceStale() const;
+    // "Show more" shows whenever the collapsed list hides a line.
+    bool balanceHidesLines() const;
+
+    // ---- the state (read by the view; fields the user types are set through set()) --------
+    template <class T> void set(T PlazaPaymentsDesk::*field, T value) {
+        if (this->*field == value) return;
+        this->*field = std::move(value);
+        emit changed();
+    }
+    void notify() { emit changed(); }
+
+    QString tab = openInvoicesTab;
+    std::optional<PlazaOpenInvoices> invoices;
+    std::optional<QList<PlazaPayment>> ledger;
+    std::optional<PlazaSchedules> schedules;
+    std::optional<PlazaRefundRequests> refunds;
+    std::optional<PlazaTerminalStatus> terminal;
+    std::optional<PlazaExternalBalance> externalBalance;
+    bool loading = true;
+    bool loadInFlight = false;
+    bool busy = false;
+    QString error;
+    QString notice;
+
+    std::optional<QString> selectedInvoiceID;
+    QString reference;
+    QString paidOn;
+    bool showingRecord = false;
+    bool showingConfirm = false;
+
+    bool showingCharge = false;
+    std::optional<QList<PlazaPaymentCard>> chargeCards;
+    QString selectedCardID;
+    QString chargeStep = QStringLiteral("Choose card");
+    std::optional<PlazaChargeReceipt> chargeReceipt;
+    QString chargeKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSet<QString> uncertainInvoiceIDs;
+    std::optional<QString> pendingCardSessionID;
+    bool saveCard = false;
+
+    std::optional<PlazaPaymentSchedule> pendingSchedule;
+    QString pendingScheduleAction;
+    bool showingNewSchedule = false;
+    bool confirmingNewSchedule = false;
+    QString scheduleClientQuery;
+    QList<PlazaClientSearchHit> scheduleClients;
+    QString scheduleClientID;
+    QList<PlazaPaymentCard> scheduleCards;
+    QString scheduleCardID;
+    QString scheduleDescription;
+    QString scheduleAmount;
+    QString scheduleCadence = QStringLiteral("monthly");
+    QString scheduleStart;
+    bool scheduleUncertain = false;
+
+    bool showingRefundRequest = false;
+    bool showingRefundRequestConfirm = false;
+    QString refundPaymentID;
+    QString refundAmountText;
+    QString refundReason;
+    std::optional<PlazaRefundRequest> pendingRefund;
+    QString refundAction;
+    QString refundNote;
+
+    PlazaPaymentFilter historyFilter = PlazaPaymentFilter::all;
+    QString historyQuery;
+    int historyLimit = 50;
+
+    struct PaymentForm {
+        QUuid id;
+        std::optional<PlazaPayment> editing;
+    };
+    std::optional<PaymentForm> paymentForm;
+    QString formClientQuery;
+    QList<PlazaClientSearchHit> formClients;
+    QString formClientID;
+    QString formClientName;
+    QString formAmount;
+    QString formStatus = QStringLiteral("Paid");
+    QString formReference;
+    QString formDate;
+    bool formReviewing = false;
+
+    std::optional<PlazaPayment> externalRefundPayment;
+    QString externalRefundAmount;
+    QString externalRefundReason;
+    QString externalRefundMaverickRef;
+    bool externalRefundDoneInMaverick = false;
+    bool externalRefundReviewing = false;
+
+    QString balanceMode;
+    QString balanceAmount;
+    QString balanceDate;
+    QString balanceNote;
+    QString balanceError;
+    bool balanceExpanded = false;
+
+    PlazaAPI& api() const { return m_api; }
+
+signals:
+    void changed();
+    // A load finished (the refresh button and the placeholders follow loadInFlight).
+    void loadFinished();
+
+private:
+    QCoro::Task<void> loadAfterRunning();
+    QCoro::Task<void> loadChargeCards(QString clientID, QString key);
+    void failed(const std::exception_ptr& error, bool onlyWhenEmpty = false);
+    void setTabFromOwner();
+    QString localDay() const;
+
+    PlazaAPI& m_api;
+    std::function<void()> m_signedOut;
+    PlazaUrlOpener* m_urlOpener;
+    const PlazaClock* m_clock;
+    QStringList m_cardHosts;
+    std::optional<PlazaOpenInvoice> m_chargeInvoice;
+    bool m_lastSessionOwner = false;
+    quint64 m_scheduleSearch = 0;
+    quint64 m_formSearch = 0;
+};

@@ -1,0 +1,1813 @@
+#include "payments/payments_view.h"
+
+#include "design/badges.h"
+#include "design/banners.h"
+#include "design/buttons.h"
+#include "design/dialogs.h"
+#include "design/headers.h"
+#include "design/icons.h"
+#include "design/widgets.h"
+#include "money/money_text.h"
+#include "payments/payments_parts.h"
+
+#include <QAbstractListModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+using Desk = PlazaPaymentsDesk;
+using namespace plaza::payments;
+
+namespace {
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant = PlazaButtonStyle::Variant::outline,
+                    const QString& symbol = {}) {
+    auto* b = symbol.isEmpty() ? new PlazaButton(title, {variant, PlazaButtonStyle::Size::small})
+                               : new PlazaButton(title, symbol, {variant, PlazaButtonStyle::Size::small});
+    b->setAutoDefault(false);
+    return b;
+}
+
+PlazaLabel* text(const QString& t, const QFont& font = PlazaTokens::Typeface::body(),
+                 const PlazaColor& color = PlazaTokens::foreground, bool wrap = false) {
+    auto* l = new PlazaLabel(t, font, color);
+    l->setWordWrap(wrap);
+    return l;
+}
+QFont caption() { return PlazaTokens::Typeface::small(); }
+QFont callout() { return PlazaTokens::Typeface::system(13); }
+
+// Keeps a line edit and a text field of the desk in step: typing sets the field, a change
+// of the field from elsewhere shows in the edit (without moving the caret otherwise).
+void bind(QLineEdit* edit, Desk& desk, QString Desk::*field, QList<std::function<void()>>& updaters) {
+    edit->setText(desk.*field);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [&desk, field](const QString& t) { desk.set(field, t); });
+    updaters.push_back([edit, &desk, field] {
+        if (edit->text() != desk.*field) edit->setText(desk.*field);
+    });
+}
+
+void bind(QPlainTextEdit* edit, Desk& desk, QString Desk::*field, QList<std::function<void()>>& updaters) {
+    edit->setPlainText(desk.*field);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                     [edit, &desk, field] { desk.set(field, edit->toPlainText()); });
+    updaters.push_back([edit, &desk, field] {
+        if (edit->toPlainText() != desk.*field) edit->setPlainText(desk.*field);
+    });
+}
+
+QPlainTextEdit* growingField(const QString& placeholder) {
+    auto* edit = new QPlainTextEdit;
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(placeholder);
+    edit->setTabChangesFocus(true);
+    const int line = QFontMetrics(edit->font()).lineSpacing();
+    edit->setFixedHeight(line * 3 + 16);
+    plaza::ui::onThemeChange(edit, [edit] { edit->setStyleSheet(plaza::ui::fieldStyleSheet()); });
+    return edit;
+}
+
+QCheckBox* toggle(const QString& title, Desk& desk, bool Desk::*field, QList<std::function<void()>>& updaters) {
+    QString shown = title;
+    shown.replace(u'&', QStringLiteral("&&"));
+    auto* box = new QCheckBox(shown);
+    box->setAccessibleName(title);
+    box->setChecked(desk.*field);
+    QObject::connect(box, &QCheckBox::toggled, box, [&desk, field](bool on) { desk.set(field, on); });
+    updaters.push_back([box, &desk, field] {
+        if (box->isChecked() != desk.*field) box->setChecked(desk.*field);
+    });
+    return box;
+}
+
+QComboBox* picker(const QString& name) {
+    auto* combo = new QComboBox;
+    combo->setAccessibleName(name);
+    plaza::ui::onThemeChange(combo, [combo] { combo->setStyleSheet(plaza::ui::fieldStyleSheet()); });
+    return combo;
+}
+
+QString menuText(QString t) { return t.replace(u'&', QStringLiteral("&&")); }
+
+// A part of a sheet or page that is built again only when what it shows changes; in between
+// its updaters keep enabled states and texts current.
+class Section : public QWidget {
+public:
+    using Builder = std::function<void(QVBoxLayout*, QList<std::function<void()>>&)>;
+    Section(std::function<QString()> signature, Builder build)
+        : m_signature(std::move(signature)), m_build(std::move(build)) {
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(14);
+    }
+    void sync() {
+        const QString sig = m_signature();
+        if (sig != m_sig || !m_built) {
+            m_built = true;
+            m_sig = sig;
+            QWidget* focused = QApplication::focusWidget();
+            const bool hadFocus = focused && isAncestorOf(focused);
+            const QString focusName = hadFocus ? focused->accessibleName() : QString();
+            while (QLayoutItem* item = m_layout->takeAt(0)) {
+                if (QWidget* w = item->widget()) w->deleteLater();
+                if (QLayout* l = item->layout()) {
+                    while (QLayoutItem* inner = l->takeAt(0)) {
+                        if (inner->widget()) inner->widget()->deleteLater();
+                        delete inner;
+                    }
+                }
+                delete item;
+            }
+            m_updaters.clear();
+            m_build(m_layout, m_updaters);
+            if (hadFocus) {
+                // Give the focus back to the control of the same name, or to the first one.
+                for (QWidget* w : findChildren<QWidget*>())
+                    if (!w->isHidden() && w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
+                        w->setFocus();
+                        break;
+                    }
+            }
+        }
+        for (const auto& u : m_updaters) u();
+    }
+
+private:
+    std::function<QString()> m_signature;
+    Builder m_build;
+    QVBoxLayout* m_layout;
+    QString m_sig;
+    bool m_built = false;
+    QList<std::function<void()>> m_updaters;
+};
+
+// A sheet of the desk: shown while `open` holds; closing it by Escape or its own buttons runs
+// `close`, which clears the desk's flag.
+class DeskSheet : public PlazaPaymentSheet {
+public:
+    DeskSheet(const QString& title, int width, QWidget* parent, Desk& desk, std::function<bool()> open,
+              std::function<void()> close)
+        : PlazaPaymentSheet(title, width, parent), m_desk(desk), m_open(std::move(open)), m_close(std::move(close)) {
+        connect(&desk, &Desk::changed, this, [this] { sync(); });
+    }
+    void addSection(Section* s) {
+        column()->addWidget(s);
+        m_sections.push_back(s);
+    }
+    void sync() {
+        if (m_closing) return;
+        if (!m_open()) {
+            m_closing = true;
+            QDialog::done(QDialog::Rejected);
+            return;
+        }
+        for (Section* s : m_sections) s->sync();
+    }
+    void done(int r) override {
+        if (!m_closing) {
+            m_closing = true;
+            m_close();
+        }
+        QDialog::done(r);
+    }
+
+private:
+    Desk& m_desk;
+    std::function<bool()> m_open;
+    std::function<void()> m_close;
+    QList<Section*> m_sections;
+    bool m_closing = false;
+};
+
+QWidget* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right = {}) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    for (QWidget* x : left) h->addWidget(x);
+    h->addStretch(1);
+    for (QWidget* x : right) h->addWidget(x);
+    return w;
+}
+
+QWidget* card(QWidget* content, int padding = 16) {
+    auto* surface = new PlazaCardSurface(14);
+    surface->setPadding(padding);
+    auto* v = new QVBoxLayout(surface);
+    v->setContentsMargins(0, 0, 0, 0);  // the surface's padding is its contents margins
+    v->addWidget(content);
+    return surface;
+}
+
+PlazaPillTone planTone(const QString& status) {
+    if (status == QLatin1String("Active")) return PlazaPillTone::good;
+    if (status == QLatin1String("Paused")) return PlazaPillTone::warn;
+    return PlazaPillTone::neutral;
+}
+
+}  // namespace
+
+// ---- the history's list model and painted rows -------------------------------------------
+
+class PlazaHistoryModel : public QAbstractListModel {
+public:
+    PlazaHistoryModel(Desk& desk, QObject* parent) : QAbstractListModel(parent), m_desk(desk) {}
+    void setRows(QList<PlazaPayment> rows, PlazaPaymentRefundState state, bool owner) {
+        m_state = std::move(state);
+        m_owner = owner;
+        if (rows == m_rows) {
+            if (!m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+            return;
+        }
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const PlazaPayment& at(int r) const { return m_rows.at(r); }
+    const PlazaPaymentRefundState& state() const { return m_state; }
+    bool owner() const { return m_owner; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_rows.size()) return {};
+        const PlazaPayment& p = m_rows.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+            QStringList parts{NativePaymentsView::niceDate(p.paid_on), p.client_name.value_or(QStringLiteral("No client linked"))};
+            if (p.isVerifiedByProcessor()) parts << QStringLiteral("Verified by Maverick");
+            parts << p.reference << m_state.pill(p.id, p.status, p.amount).text
+                  << (p.isRefundLine() ? QStringLiteral("\u2212") : QString()) + plazaMoneyText(p.amount);
+            return parts.join(QStringLiteral(", "));
+        }
+        return {};
+    }
+
+private:
+    Desk& m_desk;
+    QList<PlazaPayment> m_rows;
+    PlazaPaymentRefundState m_state;
+    bool m_owner = false;
+};
+
+namespace {
+
+constexpr int kHistoryRow = 58;
+
+struct RowActions {
+    bool refund = false;
+    bool edit = false;
+};
+
+RowActions actionsOf(const PlazaHistoryModel* model, const PlazaPayment& p) {
+    return {model->state().canRefund(p), p.isEditable()};
+}
+
+// Where the action icons sit in a history row.
+QRectF refundIconRect(const QRectF& r) { return QRectF(r.right() - 52, r.center().y() - 11, 22, 22); }
+QRectF editIconRect(const QRectF& r) { return QRectF(r.right() - 24, r.center().y() - 11, 22, 22); }
+
+class HistoryDelegate : public QStyledItemDelegate {
+public:
+    HistoryDelegate(PlazaHistoryModel* model, Desk& desk, std::function<void(const PlazaPayment&, bool edit)> act,
+                    QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_desk(desk), m_act(std::move(act)) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {600, kHistoryRow}; }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const PlazaPayment& pay = m_model->at(index.row());
+        const PlazaMoneyPill pill = m_model->state().pill(pay.id, pay.status, pay.amount);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF full(option.rect);
+        if (index.row() > 0) p->fillRect(QRectF(full.left(), full.top(), full.width(), 1), PlazaTokens::border.current());
+        if (option.state & QStyle::State_Selected) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(PlazaTokens::accent.current());
+            p->drawRoundedRect(full.adjusted(4, 3, -4, -3), 8, 8);
+        }
+        if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, full.adjusted(2, 2, -2, -2), 8);
+        if (pay.status == QLatin1String("Refunded")) p->setOpacity(0.75);
+        const QRectF r = full.adjusted(16, 8, -16, -8);
+        qreal x = r.left();
+        p->setFont(caption());
+        p->setPen(PlazaTokens::mutedForeground.current());
+        p->drawText(QRectF(x, r.top(), 92, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(caption()).elidedText(NativePaymentsView::niceDate(pay.paid_on), Qt::ElideRight, 90));
+        x += 104;
+        const qreal actionsLeft = r.right() - 52;
+        const qreal amountLeft = actionsLeft - 12 - 110;
+        const QFont badge = PlazaTokens::Typeface::badge();
+        const qreal pillWidth = QFontMetricsF(badge).horizontalAdvance(pill.text) + 18;
+        const QRectF pillRect(amountLeft - 12 - pillWidth, r.center().y() - 10, pillWidth, 20);
+        const QRectF info(x, r.top(), qMax<qreal>(0, pillRect.left() - 12 - x), r.height());
+        const QFont strong = PlazaTokens::Typeface::bodyStrong();
+        const QFontMetricsF sm(strong);
+        p->setFont(strong);
+        p->setPen(PlazaTokens::foreground.current());
+        p->drawText(QRectF(info.left(), info.top(), info.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    sm.elidedText(pay.client_name.value_or(QStringLiteral("No client linked")), Qt::ElideRight, info.width()));
+        qreal rx = info.left();
+        const qreal ry = info.top() + sm.height() + 3;
+        if (pay.isVerifiedByProcessor()) {
+            PlazaIcons::paint(p, QRectF(rx, ry + 1, 13, 13), QStringLiteral("checkmark.seal.fill"), PlazaTokens::primary.current());
+            rx += 17;
+        }
+        p->setFont(caption());
+        p->setPen(PlazaTokens::mutedForeground.current());
+        p->drawText(QRectF(rx, ry, info.right() - rx, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(caption()).elidedText(pay.reference, Qt::ElideRight, qMax<qreal>(0, info.right() - rx)));
+        const PlazaTone tone = plaza::tone::fromPill(pill.tone);
+        p->setPen(Qt::NoPen);
+        p->setBrush(plaza::tone::background(tone).current());
+        p->drawRoundedRect(pillRect, 10, 10);
+        p->setFont(badge);
+        p->setPen(plaza::tone::foreground(tone).current());
+        p->drawText(pillRect, Qt::AlignCenter, pill.text);
+        p->setFont(figures(14));
+        p->setPen((pay.status == QLatin1String("Refunded") ? PlazaTokens::mutedForeground : PlazaTokens::foreground).current());
+        p->drawText(QRectF(amountLeft, r.top(), 110, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                    (pay.isRefundLine() ? QStringLiteral("\u2212") : QString()) + plazaMoneyText(pay.amount));
+        const RowActions a = actionsOf(m_model, pay);
+        const QColor iconColor = (m_desk.busy ? PlazaTokens::faint : PlazaTokens::mutedForeground).current();
+        if (a.refund) PlazaIcons::paint(p, refundIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
+        if (a.edit) PlazaIcons::paint(p, editIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
+        p->restore();
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
+        if (event->type() != QEvent::MouseButtonRelease || m_desk.busy) return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        const PlazaPayment& pay = m_model->at(index.row());
+        const QRectF r = QRectF(option.rect).adjusted(16, 8, -16, -8);
+        const RowActions a = actionsOf(m_model, pay);
+        if (a.refund && refundIconRect(r).contains(me->position())) {
+            m_act(pay, false);
+            return true;
+        }
+        if (a.edit && editIconRect(r).contains(me->position())) {
+            m_act(pay, true);
+            return true;
+        }
+        return false;
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        const PlazaPayment& pay = m_model->at(index.row());
+        const QRectF r = QRectF(option.rect).adjusted(16, 8, -16, -8);
+        const RowActions a = actionsOf(m_model, pay);
+        QString tip;
+        if (a.refund && refundIconRect(r).contains(event->pos()))
+            tip = m_model->owner() ? QStringLiteral("Record a refund you made in Maverick") : QStringLiteral("Request a refund");
+        else if (a.edit && editIconRect(r).contains(event->pos())) tip = QStringLiteral("Edit payment record");
+        else if (pay.isVerifiedByProcessor() && QRectF(r.left() + 104, r.center().y(), 18, 20).contains(event->pos()))
+            tip = QStringLiteral("Verified by Maverick");
+        if (tip.isEmpty()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), tip, view);
+        return true;
+    }
+
+private:
+    PlazaHistoryModel* m_model;
+    Desk& m_desk;
+    std::function<void(const PlazaPayment&, bool)> m_act;
+};
+
+// The history list: Return, Enter or the menu key on a row opens its actions.
+class HistoryList : public QListView {
+public:
+    std::function<void(const QModelIndex&, const QPoint&)> openMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Menu) &&
+            currentIndex().isValid() && openMenu) {
+            openMenu(currentIndex(), visualRect(currentIndex()).center());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const QModelIndex i = indexAt(event->pos());
+        if (i.isValid() && openMenu) openMenu(i, event->pos());
+    }
+};
+
+}  // namespace
+
+// ---- the view ----------------------------------------------------------------------------
+
+NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener,
+                                       const PlazaClock* clock, QWidget* parent)
+    : QWidget(parent), m_desk(api, std::move(signedOut), urlOpener, clock) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_tabs = new PlazaSectionTabs(m_desk.tabs(), m_desk.tab, this);
+    connect(m_tabs, &PlazaSectionTabs::selectionChanged, this, [this](const QString& t) { m_desk.setTab(t); });
+    outer->addWidget(m_tabs);
+
+    m_header = new PlazaPageHeader(QString(), m_desk.tab, m_desk.subtitle(), this);
+    m_newSchedule = button(QStringLiteral("New recurring charge"), PlazaButtonStyle::Variant::primary, QStringLiteral("plus"));
+    connect(m_newSchedule, &QPushButton::clicked, this, [this] { m_desk.prepareNewSchedule(); });
+    m_recordPayment = button(QStringLiteral("Record payment"), PlazaButtonStyle::Variant::primary, QStringLiteral("plus"));
+    connect(m_recordPayment, &QPushButton::clicked, this, [this] { m_desk.openPaymentForm(std::nullopt); });
+    m_reconcile = button(QStringLiteral("Reconcile balance"), PlazaButtonStyle::Variant::ghost);
+    connect(m_reconcile, &QPushButton::clicked, this, [this] {
+        m_desk.startBalance(m_desk.balanceMode == QLatin1String("reconcile") ? QString() : QStringLiteral("reconcile"));
+    });
+    m_refresh = new PlazaButton(QStringLiteral("Refresh payments"), QStringLiteral("arrow.clockwise"),
+                                {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::icon});
+    m_refresh->setToolTip(QStringLiteral("Refresh payments"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { startLoad(); });
+    for (PlazaButton* b : {m_newSchedule, m_recordPayment, m_reconcile, m_refresh}) m_header->addAction(b);
+    outer->addWidget(m_header);
+
+    m_error = new PlazaErrorBanner(QString(), [this] { startLoad(); }, this);
+    m_error->hide();
+    outer->addWidget(m_error);
+
+    m_notice = new QWidget(this);
+    auto* noticeOuter = new QHBoxLayout(m_notice);
+    noticeOuter->setContentsMargins(24, 8, 24, 8);
+    auto* noticeBox = new QWidget(m_notice);
+    noticeBox->setObjectName(QStringLiteral("noticeBox"));
+    auto* noticeRow = new QHBoxLayout(noticeBox);
+    noticeRow->setContentsMargins(14, 10, 14, 10);
+    noticeRow->setSpacing(8);
+    auto* check = new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 16, PlazaTokens::success, noticeBox);
+    plaza::ui::setAccessibleHidden(check);
+    m_noticeText = text(QString(), callout(), PlazaTokens::foreground, true);
+    auto* dismiss = new PlazaButton(QStringLiteral("Dismiss"), QStringLiteral("xmark"),
+                                    {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, noticeBox);
+    dismiss->setToolTip(QStringLiteral("Dismiss"));
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_desk.set(&Desk::notice, QString()); });
+    noticeRow->addWidget(check);
+    noticeRow->addWidget(m_noticeText, 1);
+    noticeRow->addWidget(dismiss);
+    noticeOuter->addWidget(noticeBox);
+    plaza::ui::onThemeChange(noticeBox, [noticeBox] {
+        noticeBox->setStyleSheet(QStringLiteral("#noticeBox{background:%1;border-radius:10px;}")
+                                     .arg(PlazaTokens::success.opacity(0.08).current().name(QColor::HexArgb)));
+    });
+    m_notice->hide();
+    outer->addWidget(m_notice);
+
+    auto* contentHolder = new QWidget(this);
+    m_contentLayout = new QVBoxLayout(contentHolder);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(contentHolder, 1);
+
+    connect(&m_desk, &Desk::changed, this, [this] { refresh(); });
+    plaza::ui::onThemeChange(this, [this] { update(); });
+    refresh();
+}
+
+NativePaymentsView::~NativePaymentsView() {
+    for (QPointer<QDialog> d : {m_chargeSheet, m_recordSheet, m_scheduleSheet, m_refundSheet, m_decisionSheet, m_formSheet,
+                                m_externalSheet, m_confirm})
+        if (d) delete d.data();
+}
+
+QString NativePaymentsView::localDay() { return PlazaLedgerDates::localDay(); }
+QString NativePaymentsView::niceDate(const QString& stored) { return PlazaLedgerDates::niceDate(stored); }
+
+QDialog* NativePaymentsView::openSheet() const {
+    for (QDialog* d : {m_chargeSheet.data(), m_recordSheet.data(), m_scheduleSheet.data(), m_refundSheet.data(),
+                       m_decisionSheet.data(), m_formSheet.data(), m_externalSheet.data()})
+        if (d && d->isVisible()) return d;
+    return nullptr;
+}
+
+void NativePaymentsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_loadedOnce) return;
+    m_loadedOnce = true;
+    startLoad();
+}
+
+void NativePaymentsView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), PlazaTokens::background.current());
+}
+
+void NativePaymentsView::startLoad() { m_desk.load(); }  // never awaited: the model handles everything
+
+void NativePaymentsView::refresh() {
+    refreshHeader();
+    rebuildTab();
+    syncSheets();
+    syncConfirmations();
+}
+
+void NativePaymentsView::refreshHeader() {
+    if (m_tabs->names() != m_desk.tabs()) m_tabs->setNames(m_desk.tabs());
+    m_tabs->setSelection(m_desk.tab);
+    m_header->setTitle(m_desk.tab);
+    m_header->setDescription(m_desk.subtitle());
+    m_newSchedule->setVisible(m_desk.tab == Desk::schedulesTab);
+    m_newSchedule->setEnabled(m_desk.canStartNewSchedule());
+    m_recordPayment->setVisible(m_desk.tab == Desk::historyTab);
+    m_recordPayment->setEnabled(!m_desk.busy);
+    m_reconcile->setVisible(m_desk.tab == Desk::externalTab && m_desk.externalBalance && m_desk.externalBalance->baseline);
+    m_refresh->setEnabled(!m_desk.loadInFlight);
+    m_error->setVisible(!m_desk.error.isEmpty());
+    m_error->setMessage(m_desk.error);
+    m_notice->setVisible(!m_desk.notice.isEmpty());
+    m_noticeText->setText(m_desk.notice);
+}
+
+QString NativePaymentsView::tabSignature() const {
+    const Desk& d = m_desk;
+    QString sig = d.tab + u'|' + QString::number(d.loading);
+    const auto has = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    if (d.tab == Desk::openInvoicesTab) {
+        sig += has(d.invoices.has_value()) + has(d.terminal.has_value());
+        if (d.invoices) {
+            sig += QString::number(d.invoices->total);
+            for (const auto& i : d.invoices->invoices) sig += i.id + QString::number(i.amount) + has(i.declined) + has(i.sent);
+        }
+        if (d.terminal) sig += has(d.terminal->can_charge);
+    } else if (d.tab == Desk::schedulesTab) {
+        sig += has(d.schedules.has_value()) + has(d.scheduleUncertain) + (d.terminal ? d.terminal->mode : QString());
+        if (d.schedules)
+            for (const auto& p : d.schedules->plans) sig += p.id + p.status + p.next_date + has(p.terminal) + p.title;
+    } else if (d.tab == Desk::refundsTab) {
+        sig += has(d.refunds.has_value());
+        if (d.refunds) {
+            sig += has(d.refunds->can_decide);
+            for (const auto& r : d.refunds->requests) sig += r.id + r.status + r.note.value_or(QString());
+        }
+    } else if (d.tab == Desk::externalTab) {
+        sig += has(d.sessionOwner()) + has(d.externalBalance.has_value()) + d.balanceMode + has(d.balanceExpanded);
+        if (d.externalBalance) {
+            const auto& b = *d.externalBalance;
+            sig += QString::number(b.balance_cents.value_or(0)) + b.last_checked_at.value_or(QString()) +
+                   QString::number(b.transfers.size()) + QString::number(b.adjustments.size()) +
+                   has(b.baseline.has_value()) + has(b.estimated) + has(d.balanceStale());
+            if (b.baseline) sig += QString::number(b.baseline->amount_cents) + b.baseline->as_of + b.baseline->source;
+        }
+    } else {
+        sig += has(d.ledger.has_value()) + has(d.ledger && d.ledger->isEmpty());
+    }
+    return sig;
+}
+
+void NativePaymentsView::rebuildTab() {
+    const QString sig = tabSignature();
+    if (sig != m_signature || !m_content) {
+        m_signature = sig;
+        QWidget* focused = QApplication::focusWidget();
+        const bool hadFocus = focused && m_content && m_content->isAncestorOf(focused);
+        const QString focusName = hadFocus ? focused->accessibleName() : QString();
+        if (m_content) {
+            m_content->hide();
+            m_content->deleteLater();
+        }
+        m_updaters.clear();
+        m_historyList = nullptr;
+        m_historyModel = nullptr;
+        QWidget* content = nullptr;
+        if (m_desk.tab == Desk::openInvoicesTab) content = buildInvoices();
+        else if (m_desk.tab == Desk::schedulesTab) content = buildSchedules();
+        else if (m_desk.tab == Desk::refundsTab) content = buildRefunds();
+        else if (m_desk.tab == Desk::externalTab) content = buildExternal();
+        else content = buildHistory();
+        m_content = content;
+        m_contentLayout->addWidget(content);
+        if (hadFocus)
+            for (QWidget* w : content->findChildren<QWidget*>())
+                if (w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
+                    w->setFocus();
+                    break;
+                }
+    }
+    for (const auto& u : m_updaters) u();
+}
+
+QWidget* NativePaymentsView::unavailable(const QString& what) {
+    if (m_desk.loading) return new PlazaLoadingState(QStringLiteral("Loading ") + what + QStringLiteral("\u2026"));
+    return new PlazaEmptyState(QStringLiteral("Couldn\u2019t load ") + what, QStringLiteral("exclamationmark.triangle"),
+                               QStringLiteral("Check your connection, then try again."), QStringLiteral("Retry"),
+                               [this] { startLoad(); });
+}
+
+// ---- open invoices -----------------------------------------------------------------------
+
+namespace {
+// A row that takes the first layout that fits: one line, else the actions under the info.
+class FittingRow : public QWidget {
+public:
+    FittingRow(QWidget* info, QWidget* actions) : m_info(info), m_actions(actions) {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->addWidget(info, 1);
+        m_layout->addWidget(actions, 0);
+        info->setMinimumWidth(160);
+        // The info column takes what is left; the actions keep their natural width.
+        info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const int needed = 160 + 12 + m_actions->sizeHint().width();
+        const bool oneLine = event->size().width() >= needed;
+        const auto direction = oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction) {
+            m_layout->setDirection(direction);
+            m_layout->setSpacing(oneLine ? 12 : 8);
+            m_layout->setAlignment(m_actions, oneLine ? Qt::Alignment() : Qt::AlignLeft);
+        }
+        QWidget::resizeEvent(event);
+    }
+    QSize minimumSizeHint() const override { return {160, QWidget::minimumSizeHint().height()}; }
+
+private:
+    QWidget* m_info;
+    QWidget* m_actions;
+    QBoxLayout* m_layout;
+};
+}  // namespace
+
+QWidget* NativePaymentsView::buildInvoices() {
+    if (!m_desk.invoices) return unavailable(QStringLiteral("invoices"));
+    const PlazaOpenInvoices& list = *m_desk.invoices;
+    if (list.invoices.isEmpty())
+        return new PlazaEmptyState(QStringLiteral("Nothing outstanding"), QStringLiteral("checkmark.seal"),
+                                   QStringLiteral("Every invoice is paid."));
+    QVBoxLayout* column = nullptr;
+    QScrollArea* area = page(nullptr, &column);
+    const qsizetype n = list.invoices.size();
+    column->addWidget(card(plaza::payments::metric(QStringLiteral("Outstanding"), plazaMoneyText(list.total),
+                                  QString::number(n) + (n == 1 ? QStringLiteral(" invoice") : QStringLiteral(" invoices")) +
+                                      QStringLiteral(" awaiting payment"))));
+    auto* rows = new PlazaListCard;
+    const bool chargeable = m_desk.terminal && m_desk.terminal->can_charge;
+    for (const PlazaOpenInvoice& inv : list.invoices) {
+        auto* info = new QWidget;
+        auto* iv = new QVBoxLayout(info);
+        iv->setContentsMargins(0, 0, 0, 0);
+        iv->setSpacing(3);
+        auto* name = text(inv.client_name, PlazaTokens::Typeface::bodyStrong());
+        name->setSingleLine();
+        iv->addWidget(name);
+        auto* title = text(inv.title, caption(), PlazaTokens::mutedForeground, true);
+        title->setMaximumHeight(QFontMetrics(caption()).lineSpacing() * 2 + 2);
+        iv->addWidget(title);
+        if (inv.declined) iv->addWidget(text(QStringLiteral("The last card charge was declined."), caption(), PlazaTokens::warning));
+        auto* actions = new QWidget;
+        auto* ah = new QHBoxLayout(actions);
+        ah->setContentsMargins(0, 0, 0, 0);
+        ah->setSpacing(12);
+        ah->addWidget(new PlazaStatusPill(inv.sent ? QStringLiteral("Sent") : QStringLiteral("Not sent yet"),
+                                          inv.sent ? PlazaPillTone::info : PlazaPillTone::neutral));
+        auto* amount = text(plazaMoneyText(inv.amount), figures(14));
+        amount->setMinimumWidth(90);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        ah->addWidget(amount);
+        if (chargeable) {
+            auto* chargeButton = button(QStringLiteral("Charge card"), PlazaButtonStyle::Variant::primary);
+            chargeButton->setAccessibleName(QStringLiteral("Charge card ") + inv.client_name);
+            connect(chargeButton, &QPushButton::clicked, this, [this, inv] { m_desk.prepareCharge(inv); });
+            m_updaters.push_back([this, chargeButton, inv] { chargeButton->setEnabled(m_desk.canCharge(inv)); });
+            ah->addWidget(chargeButton);
+        }
+        auto* markPaid = button(QStringLiteral("Mark paid"));
+        markPaid->setAccessibleName(QStringLiteral("Mark paid ") + inv.client_name);
+        connect(markPaid, &QPushButton::clicked, this, [this, inv] { m_desk.openMarkPaid(inv); });
+        m_updaters.push_back([this, markPaid] { markPaid->setEnabled(!m_desk.busy); });
+        ah->addWidget(markPaid);
+        rows->addRow(new FittingRow(info, actions));
+    }
+    column->addWidget(rows);
+    column->addStretch(1);
+    return area;
+}
+
+// ---- schedules ---------------------------------------------------------------------------
+
+QWidget* NativePaymentsView::buildSchedules() {
+    if (!m_desk.schedules) return unavailable(QStringLiteral("schedules"));
+    const QList<PlazaPaymentSchedule>& plans = m_desk.schedules->plans;
+    if (plans.isEmpty() && !m_desk.scheduleUncertain) {
+        const bool off = m_desk.terminal && m_desk.terminal->mode == QLatin1String("off");
+        auto* empty = new PlazaEmptyState(QStringLiteral("No recurring charges"), QStringLiteral("calendar.badge.clock"),
+                                          QStringLiteral("Recurring charges bill a saved card on a schedule."),
+                                          off ? std::nullopt : std::optional<QString>(QStringLiteral("New recurring charge")),
+                                          off ? PlazaAction() : PlazaAction([this] { m_desk.prepareNewSchedule(); }));
+        if (PlazaButton* b = empty->actionButton()) m_updaters.push_back([this, b] { b->setEnabled(m_desk.canStartNewSchedule()); });
+        return empty;
+    }
+    QVBoxLayout* column = nullptr;
+    QScrollArea* area = page(nullptr, &column);
+    if (m_desk.scheduleUncertain)
+        column->addWidget(moneyBanner(QStringLiteral("The result of the last schedule request is unclear. Check Schedules and "
+                                                     "Maverick before creating another plan in this session.")));
+    if (!plans.isEmpty()) {
+        auto* rows = new PlazaListCard;
+        for (const PlazaPaymentSchedule& plan : plans) {
+            auto* r = new QWidget;
+            auto* h = new QHBoxLayout(r);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(12);
+            auto* info = new QVBoxLayout;
+            info->setSpacing(3);
+            info->addWidget(text(plan.title, PlazaTokens::Typeface::bodyStrong()));
+            info->addWidget(text(plan.client_name + kDot + plan.cadence + kDot + QStringLiteral("next ") + plan.next_date,
+                                 caption(), PlazaTokens::mutedForeground));
+            h->addLayout(info, 1);
+            h->addWidget(new PlazaStatusPill(plan.status, planTone(plan.status)));
+            auto* amount = text(plazaMoneyText(plan.amount), figures(14));
+            amount->setFixedWidth(110);
+            amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            h->addWidget(amount);
+            if (plan.terminal && plan.status != QLatin1String("Cancelled")) {
+                auto* manage = button(QStringLiteral("Manage"), PlazaButtonStyle::Variant::outline, QStringLiteral("chevron.down"));
+                manage->setAccessibleName(QStringLiteral("Manage ") + plan.title);
+                auto* menu = new QMenu(manage);
+                if (plan.status == QLatin1String("Active"))
+                    menu->addAction(QStringLiteral("Pause"), this, [this, plan] { m_desk.askScheduleChange(plan, QStringLiteral("pause")); });
+                if (plan.status == QLatin1String("Paused"))
+                    menu->addAction(QStringLiteral("Resume"), this, [this, plan] { m_desk.askScheduleChange(plan, QStringLiteral("resume")); });
+                menu->addAction(QStringLiteral("Cancel"), this, [this, plan] { m_desk.askScheduleChange(plan, QStringLiteral("cancel")); });
+                manage->setMenu(menu);
+                m_updaters.push_back([this, manage] { manage->setEnabled(!m_desk.busy); });
+                h->addWidget(manage);
+            }
+            rows->addRow(r);
+        }
+        column->addWidget(rows);
+    }
+    column->addStretch(1);
+    return area;
+}
+
+// ---- history -----------------------------------------------------------------------------
+
+QWidget* NativePaymentsView::buildHistory() {
+    if (!m_desk.ledger) return unavailable(QStringLiteral("payment history"));
+    QVBoxLayout* column = nullptr;
+    QScrollArea* area = page(nullptr, &column);
+    auto* head = new QWidget;
+    auto* hh = new QHBoxLayout(head);
+    hh->setContentsMargins(0, 0, 0, 0);
+    hh->setSpacing(12);
+    auto* metricHolder = new QWidget;
+    metricHolder->setMinimumWidth(200);
+    auto* mh = new QVBoxLayout(metricHolder);
+    mh->setContentsMargins(0, 0, 0, 0);
+    hh->addWidget(metricHolder);
+    hh->addStretch(1);
+    auto* filters = new QWidget;
+    filters->setObjectName(QStringLiteral("historyFilters"));
+    filters->setAccessibleName(QStringLiteral("Filter payments"));
+    plaza::ui::onThemeChange(filters, [filters] {
+        filters->setStyleSheet(QStringLiteral("#historyFilters{background:%1;border-radius:8px;}")
+                                   .arg(PlazaTokens::muted.current().name(QColor::HexArgb)));
+    });
+    auto* fh = new QHBoxLayout(filters);
+    fh->setContentsMargins(3, 3, 3, 3);
+    fh->setSpacing(2);
+    QList<PlazaSegment*> segments;
+    for (PlazaPaymentFilter f : plazaPaymentFilters()) {
+        auto* seg = new PlazaSegment(plazaPaymentFilterText(f));
+        connect(seg, &QAbstractButton::clicked, this, [this, f] { m_desk.set(&Desk::historyFilter, f); });
+        fh->addWidget(seg);
+        segments.push_back(seg);
+    }
+    filters->setFixedWidth(300);
+    hh->addWidget(filters);
+    QLineEdit* search = field(QStringLiteral("Search client or reference"));
+    search->setFixedWidth(220);
+    bind(search, m_desk, &Desk::historyQuery, m_updaters);
+    hh->addWidget(search);
+    column->addWidget(card(head));
+
+    const bool emptyLedger = m_desk.ledger->isEmpty();
+    if (emptyLedger) {
+        column->addWidget(card(new PlazaEmptyState(QStringLiteral("No payments yet"), QStringLiteral("tray"),
+                                                   QStringLiteral("Use Record payment for money that came in by check, Zelle or "
+                                                                  "phone."),
+                                                   QStringLiteral("Record payment"),
+                                                   [this] { m_desk.openPaymentForm(std::nullopt); })));
+        column->addStretch(1);
+    }
+    auto* noMatch = card(new PlazaEmptyState(QStringLiteral("No payments match"), QStringLiteral("magnifyingglass"),
+                                             QStringLiteral("Try another name or change the filter.")));
+    column->addWidget(noMatch);
+    auto* listCard = new PlazaListCard;
+    m_historyModel = new PlazaHistoryModel(m_desk, listCard);
+    auto* list = new HistoryList;
+    m_historyList = list;
+    list->setModel(m_historyModel);
+    list->setAccessibleName(QStringLiteral("Payments"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setMouseTracking(true);
+    list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    list->setItemDelegate(new HistoryDelegate(m_historyModel, m_desk,
+                                              [this](const PlazaPayment& p, bool edit) {
+                                                  if (edit) m_desk.openPaymentForm(p);
+                                                  else if (m_desk.isOwner()) m_desk.openExternalRefund(p);
+                                                  else m_desk.openRefundRequest(p);
+                                              },
+                                              list));
+    list->openMenu = [this, list](const QModelIndex& i, const QPoint& at) {
+        if (!m_historyModel || !i.isValid()) return;
+        openHistoryMenu(m_historyModel->at(i.row()), list->viewport()->mapToGlobal(at));
+    };
+    listCard->addRow(list);
+    column->addWidget(listCard);
+    auto* more = button(QString(), PlazaButtonStyle::Variant::ghost);
+    connect(more, &QPushButton::clicked, this, [this] { m_desk.set(&Desk::historyLimit, m_desk.historyLimit + 100); });
+    column->addWidget(more, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    QPointer<QWidget> metricSlot = metricHolder;
+    m_updaters.push_back([this, metricSlot, segments, noMatch, listCard, list, more, emptyLedger] {
+        if (!m_desk.ledger || !m_historyModel) return;
+        if (metricSlot) {
+            const PlazaPaymentTotals::Received got = m_desk.receivedThisMonth();
+            const QString value = plazaMoneyText(got.total);
+            const QString detail =
+                QString::number(got.count) + (got.count == 1 ? QStringLiteral(" payment") : QStringLiteral(" payments"));
+            auto* existing = metricSlot->findChild<PlazaLabel*>(QStringLiteral("metricValue"));
+            if (!existing || existing->text() != value || metricSlot->property("detail").toString() != detail) {
+                while (QLayoutItem* it = metricSlot->layout()->takeAt(0)) {
+                    delete it->widget();
+                    delete it;
+                }
+                metricSlot->layout()->addWidget(plaza::payments::metric(QStringLiteral("Received this month"), value, detail));
+                metricSlot->setProperty("detail", detail);
+            }
+        }
+        for (int i = 0; i < segments.size(); ++i) segments[i]->setSelected(plazaPaymentFilters().at(i) == m_desk.historyFilter);
+        qsizetype total = 0;
+        PlazaPaymentRefundState refundState = m_desk.refundState();
+        QList<PlazaPayment> shownRows = m_desk.matchingPayments(m_desk.historyLimit, &total, &refundState);
+        noMatch->setVisible(!emptyLedger && total == 0);
+        listCard->setVisible(total > 0);
+        const int shown = int(shownRows.size());
+        m_historyModel->setRows(std::move(shownRows), std::move(refundState), m_desk.isOwner());
+        list->setFixedHeight(shown * kHistoryRow);
+        const qsizetype older = total - m_desk.historyLimit;
+        more->setVisible(older > 0);
+        if (older > 0) more->setText(QStringLiteral("Show more (") + QString::number(older) + QStringLiteral(" older)"));
+        list->viewport()->update();
+    });
+    return area;
+}
+
+void NativePaymentsView::openHistoryMenu(const PlazaPayment& payment, const QPoint& at) {
+    if (m_desk.busy) return;
+    QMenu menu(this);
+    const PlazaPaymentRefundState state = m_desk.refundState();
+    if (state.canRefund(payment)) {
+        if (m_desk.isOwner())
+            menu.addAction(QStringLiteral("Record a refund made in Maverick"), this, [this, payment] { m_desk.openExternalRefund(payment); });
+        else
+            menu.addAction(menuText(QStringLiteral("Request a refund of ") + plazaMoneyText(payment.amount)), this,
+                           [this, payment] { m_desk.openRefundRequest(payment); });
+    }
+    if (payment.isEditable())
+        menu.addAction(QStringLiteral("Edit payment record"), this, [this, payment] { m_desk.openPaymentForm(payment); });
+    if (menu.isEmpty()) return;
+    menu.exec(at);
+}
+
+// ---- refund requests ---------------------------------------------------------------------
+
+QWidget* NativePaymentsView::buildRefunds() {
+    if (!m_desk.refunds) return unavailable(QStringLiteral("refund requests"));
+    const PlazaRefundRequests& list = *m_desk.refunds;
+    if (list.requests.isEmpty())
+        return new PlazaEmptyState(QStringLiteral("No refund requests"), QStringLiteral("arrow.uturn.backward.circle"),
+                                   list.can_decide ? QStringLiteral("Record a refund you made in Maverick from a paid payment in History.")
+                                                   : QStringLiteral("Request a refund from a paid payment in History."));
+    QVBoxLayout* column = nullptr;
+    QScrollArea* area = page(nullptr, &column);
+    auto* rows = new PlazaListCard;
+    // A long list shows its newest requests; the rest follow on request.
+    const int limit = 100;
+    int shown = 0;
+    for (const PlazaRefundRequest& r : list.requests) {
+        if (shown++ >= limit) break;
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        auto* info = new QVBoxLayout;
+        info->setSpacing(4);
+        info->addWidget(text(r.client_name.isEmpty() ? QStringLiteral("Payment ") + r.reference : r.client_name,
+                             PlazaTokens::Typeface::bodyStrong()));
+        info->addWidget(text(QStringLiteral("\u201C") + r.reason + QStringLiteral("\u201D \u00B7 asked by ") + r.requested_by_name +
+                                 u' ' + niceDate(r.requested_at),
+                             caption(), PlazaTokens::mutedForeground, true));
+        info->addWidget(text(QStringLiteral("Paid ") + plazaMoneyText(r.paid_amount) + kDot + r.reference, caption(),
+                             PlazaTokens::mutedForeground));
+        if (r.note && !r.note->isEmpty())
+            info->addWidget(text(QStringLiteral("Note: ") + *r.note, caption(), PlazaTokens::mutedForeground, true));
+        h->addLayout(info, 1);
+        const bool open = r.status == QLatin1String("Requested");
+        PlazaPillTone tone = PlazaPillTone::neutral;
+        if (open) tone = PlazaPillTone::warn;
+        else if (r.status == QLatin1String("Refunded")) tone = PlazaPillTone::good;
+        else if (r.status == QLatin1String("Declined")) tone = PlazaPillTone::bad;
+        h->addWidget(new PlazaStatusPill(open ? QStringLiteral("Waiting for owner") : r.status, tone), 0, Qt::AlignTop);
+        auto* amount = text(plazaMoneyText(r.amount), figures(14));
+        amount->setFixedWidth(100);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        h->addWidget(amount, 0, Qt::AlignTop);
+        if (open && (list.can_decide || r.mine)) {
+            auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::outline, QStringLiteral("chevron.down"));
+            review->setAccessibleName(QStringLiteral("Review refund request of ") + r.client_name);
+            auto* menu = new QMenu(review);
+            if (list.can_decide) {
+                menu->addAction(QStringLiteral("Mark refunded in Maverick\u2026"), this,
+                                [this, r] { m_desk.openDecision(r, QStringLiteral("done")); });
+                menu->addAction(QStringLiteral("Decline\u2026"), this, [this, r] { m_desk.openDecision(r, QStringLiteral("decline")); });
+            }
+            menu->addAction(QStringLiteral("Withdraw\u2026"), this, [this, r] { m_desk.openDecision(r, QStringLiteral("withdraw")); });
+            review->setMenu(menu);
+            m_updaters.push_back([this, review] { review->setEnabled(!m_desk.busy); });
+            h->addWidget(review, 0, Qt::AlignTop);
+        }
+        if (!open) {
+            auto* effect = new QGraphicsOpacityEffect(w);
+            effect->setOpacity(0.7);
+            w->setGraphicsEffect(effect);
+        }
+        rows->addRow(w);
+    }
+    column->addWidget(rows);
+    if (list.requests.size() > limit)
+        column->addWidget(text(QString::number(list.requests.size() - limit) + QStringLiteral(" older requests are not shown."),
+                               caption(), PlazaTokens::mutedForeground));
+    column->addStretch(1);
+    return area;
+}
+
+// ---- external account --------------------------------------------------------------------
+
+QWidget* NativePaymentsView::balanceForm() {
+    auto* form = new QWidget;
+    auto* v = new QVBoxLayout(form);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    const bool baseline = m_desk.balanceMode == QLatin1String("baseline");
+    v->addWidget(new PlazaSectionHeader(baseline ? QStringLiteral("Starting balance") : QStringLiteral("Reconcile to the actual balance")));
+    v->addWidget(text(baseline ? QStringLiteral("Use the balance at the end of the date you enter. Transfers after that date will "
+                                                "be added automatically.")
+                               : QStringLiteral("Enter the balance shown by the external account. Plaza will record the "
+                                                "difference as a separate adjustment."),
+                      callout(), PlazaTokens::mutedForeground, true));
+    QLineEdit* amount = field(QStringLiteral("Balance in dollars"));
+    QLineEdit* day = field(QStringLiteral("Balance date (YYYY-MM-DD)"));
+    bind(amount, m_desk, &Desk::balanceAmount, m_updaters);
+    bind(day, m_desk, &Desk::balanceDate, m_updaters);
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(amount);
+    fields->addWidget(day);
+    v->addLayout(fields);
+    QLineEdit* note = field(baseline ? QStringLiteral("Source, e.g. External account statement")
+                                     : QStringLiteral("What explains the difference?"));
+    bind(note, m_desk, &Desk::balanceNote, m_updaters);
+    v->addWidget(note);
+    auto* error = text(QString(), callout(), PlazaTokens::destructive, true);
+    v->addWidget(error);
+    auto* cancel = button(QStringLiteral("Cancel"));
+    connect(cancel, &QPushButton::clicked, this, [this] { m_desk.startBalance(QString()); });
+    auto* save = button(QStringLiteral("Save balance"), PlazaButtonStyle::Variant::primary);
+    connect(save, &QPushButton::clicked, this, [this] { m_desk.saveBalance(); });
+    connect(note, &QLineEdit::returnPressed, save, &QPushButton::click);
+    v->addWidget(row({cancel}, {save}));
+    m_updaters.push_back([this, error, cancel, save] {
+        error->setVisible(!m_desk.balanceError.isEmpty());
+        error->setText(m_desk.balanceError);
+        cancel->setEnabled(!m_desk.busy);
+        save->setEnabled(!m_desk.busy && m_desk.balanceReady());
+        save->setText(m_desk.busy ? QStringLiteral("Saving\u2026") : QStringLiteral("Save balance"));
+    });
+    return card(form);
+}
+
+QWidget* NativePaymentsView::buildExternal() {
+    if (!m_desk.sessionOwner())
+        return new PlazaEmptyState(QStringLiteral("Owner only"), QStringLiteral("lock"),
+                                   QStringLiteral("The external balance is only available to the business owner."));
+    if (!m_desk.externalBalance) return unavailable(QStringLiteral("the external account journal"));
+    const PlazaExternalBalance& b = *m_desk.externalBalance;
+    QVBoxLayout* column = nullptr;
+    QScrollArea* area = page(nullptr, &column);
+    if (!b.baseline) {
+        if (m_desk.balanceMode == QLatin1String("baseline")) column->addWidget(balanceForm());
+        else
+            column->addWidget(card(new PlazaEmptyState(QStringLiteral("No starting balance yet"), QStringLiteral("building.columns"),
+                                                       QStringLiteral("Enter a balance and the date it was checked to start "
+                                                                      "tracking transfers."),
+                                                       QStringLiteral("Set starting balance"),
+                                                       [this] { m_desk.startBalance(QStringLiteral("baseline")); })));
+        column->addStretch(1);
+        return area;
+    }
+    const std::optional<QDateTime> checked =
+        b.last_checked_at ? PlazaLedgerDates::checkTime(*b.last_checked_at) : std::optional<QDateTime>();
+    const bool stale = m_desk.balanceStale();
+    auto* metrics = new QWidget;
+    auto* mh = new QHBoxLayout(metrics);
+    mh->setContentsMargins(0, 0, 0, 0);
+    mh->setSpacing(16);
+    mh->addWidget(plaza::payments::metric(QStringLiteral("Tracked balance"), plazaMoneyText(b.balance_cents.value_or(0)),
+                         b.estimated ? QStringLiteral("Estimate from transfers")
+                                     : QStringLiteral("Owner reconciled, then updated by transfers")),
+                  1, Qt::AlignTop);
+    QString checkDetail = QStringLiteral("Waiting for the first sync");
+    if (checked) {
+        const QDateTime local = checked->toLocalTime();
+        checkDetail = QStringLiteral("Last checked ") + plazaAbbreviatedDay(local.date()) + u' ' +
+                      QLocale().toString(local.time(), QLocale::ShortFormat);
+    }
+    mh->addWidget(plaza::payments::metric(QStringLiteral("Mercury check"),
+                         !checked ? QStringLiteral("Not started")
+                                  : (stale ? QStringLiteral("Needs attention") : QStringLiteral("Up to date")),
+                         checkDetail),
+                  1, Qt::AlignTop);
+    mh->addWidget(plaza::payments::metric(QStringLiteral("Starting point"), plazaMoneyText(b.baseline->amount_cents),
+                         niceDate(b.baseline->as_of) + kDot + b.baseline->source),
+                  1, Qt::AlignTop);
+    column->addWidget(card(metrics));
+    if (stale) column->addWidget(moneyBanner(QStringLiteral("The Mercury check is overdue. This balance may be missing transfers.")));
+    if (m_desk.balanceMode == QLatin1String("reconcile")) column->addWidget(balanceForm());
+
+    auto* changes = new QWidget;
+    auto* cv = new QVBoxLayout(changes);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(10);
+    cv->addWidget(new PlazaSectionHeader(QStringLiteral("Recent changes")));
+    const auto line = [&](const QString& title, const QString& detail, const QString& amount) {
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 4, 0, 4);
+        auto* tv = new QVBoxLayout;
+        tv->setSpacing(2);
+        tv->addWidget(text(title, PlazaTokens::Typeface::system(13, QFont::Medium)));
+        tv->addWidget(text(detail, caption(), PlazaTokens::mutedForeground));
+        h->addLayout(tv, 1);
+        h->addWidget(text(amount, figures(13)));
+        plaza::ui::setAccessibleCombined(w);
+        cv->addWidget(w);
+    };
+    if (b.transfers.isEmpty() && b.adjustments.isEmpty()) {
+        cv->addWidget(text(QStringLiteral("Transfers will appear here after the first check."), callout(), PlazaTokens::mutedForeground));
+    } else {
+        const bool all = m_desk.balanceExpanded;
+        for (qsizetype i = 0; i < b.adjustments.size() && (all || i < 1); ++i) {
+            const auto& a = b.adjustments.at(i);
+            line(QStringLiteral("Balance reconciliation"), niceDate(a.as_of) + kDot + a.note,
+                 (a.amount_cents < 0 ? QStringLiteral("\u2212") : QStringLiteral("+")) + plazaMoneyText(plazaAbsCents(a.amount_cents)));
+        }
+        for (qsizetype i = 0; i < b.transfers.size() && (all || i < 3); ++i) {
+            const auto& t = b.transfers.at(i);
+            const bool sent = t.status == QLatin1String("sent");
+            QString detail = niceDate(t.occurred_at) + kDot + t.counterparty;
+            if (!sent) detail += kDot + t.status;
+            line(t.mercury_amount_cents < 0 ? QStringLiteral("Transfer to external account")
+                                            : QStringLiteral("Transfer from external account"),
+                 detail,
+                 sent ? (t.mercury_amount_cents < 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+                            plazaMoneyText(plazaAbsCents(t.mercury_amount_cents))
+                      : QStringLiteral("Not counted"));
+        }
+        // The button shows whenever the collapsed list hides a line.
+        if (m_desk.balanceHidesLines()) {
+            auto* more = button(all ? QStringLiteral("Show fewer") : QStringLiteral("Show more"), PlazaButtonStyle::Variant::ghost);
+            connect(more, &QPushButton::clicked, this, [this] { m_desk.set(&Desk::balanceExpanded, !m_desk.balanceExpanded); });
+            cv->addWidget(more, 0, Qt::AlignLeft);
+        }
+    }
+    column->addWidget(card(changes));
+    column->addStretch(1);
+    return area;
+}
+
+// ---- sheets ------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* amountTitle(qint64 cents) { return text(plazaMoneyText(cents), figures(28)); }
+
+}  // namespace
+
+void NativePaymentsView::syncSheets() {
+    Desk& d = m_desk;
+    QWidget* parentWindow = window();
+
+    // Charge a saved card, or add one on the processor's page.
+    if (d.showingCharge && !m_chargeSheet) {
+        auto* sheet = new DeskSheet(QStringLiteral("Charge card"), 490, parentWindow, d, [&d] { return d.showingCharge; },
+                                    [&d] { d.set(&Desk::showingCharge, false); });
+        sheet->column()->setSpacing(16);
+        sheet->addSection(new Section(
+            [&d] {
+                const auto inv = d.chargeInvoice();
+                return QString::number(int(d.chargeContent())) + d.chargeStep + (inv ? inv->id : QString()) +
+                       QString::number(d.chargeCards ? d.chargeCards->size() : -1) + d.pendingCardSessionID.value_or(QString()) +
+                       (d.terminal ? QString::number(d.terminal->can_add_card) + d.terminal->mode : QString());
+            },
+            [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
+                const Desk::ChargeContent content = d.chargeContent();
+                const std::optional<PlazaOpenInvoice> inv = d.chargeInvoice();
+                if (content == Desk::ChargeContent::gone || !inv) {
+                    v->addWidget(text(QStringLiteral("This invoice is no longer awaiting payment."), callout(), PlazaTokens::foreground, true));
+                    auto* close = button(QStringLiteral("Close"), PlazaButtonStyle::Variant::primary);
+                    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+                    v->addWidget(row({}, {close}));
+                    return;
+                }
+                v->addWidget(sheetTitle(content == Desk::ChargeContent::receipt ? QStringLiteral("Charge result")
+                                                                                : QStringLiteral("Charge a saved card"),
+                                        inv->client_name + kDot + inv->title));
+                v->addWidget(amountTitle(inv->amount));
+                if (content == Desk::ChargeContent::receipt) {
+                    const PlazaChargeReceipt& r = *d.chargeReceipt;
+                    auto* status = new QWidget;
+                    auto* sh = new QHBoxLayout(status);
+                    sh->setContentsMargins(0, 0, 0, 0);
+                    sh->addWidget(new PlazaSymbolView(r.approved ? QStringLiteral("checkmark.circle.fill")
+                                                                 : QStringLiteral("exclamationmark.triangle"),
+                                                      16, r.approved ? PlazaTokens::success : PlazaTokens::warning));
+                    auto* statusText = text(r.status, PlazaTokens::Typeface::bodyStrong());
+                    statusText->setAccessibleName(r.status);
+                    sh->addWidget(statusText, 1);
+                    v->addWidget(status);
+                    v->addWidget(text(r.test ? QStringLiteral("Test mode: no money moved.")
+                                             : (r.approved ? QStringLiteral("Maverick approved this charge. The ledger updates after settlement.")
+                                                           : QStringLiteral("No confirmed payment. Check Maverick before collecting again.")),
+                                      caption(), PlazaTokens::mutedForeground, true));
+                    auto* close = button(QStringLiteral("Close"), PlazaButtonStyle::Variant::primary);
+                    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+                    v->addWidget(row({}, {close}));
+                    close->setFocus();
+                    return;
+                }
+                if (content == Desk::ChargeContent::review) {
+                    const auto chosen = d.chosenCard();
+                    v->addWidget(new PlazaDetailRow(QStringLiteral("Card"),
+                                                    (chosen ? chosen->card_type : QStringLiteral("Card")) + QStringLiteral(" ending ") +
+                                                        (chosen ? chosen->last4 : QString())));
+                    if (d.terminal && d.terminal->mode == QLatin1String("test")) {
+                        auto* sandbox = new QWidget;
+                        auto* sh = new QHBoxLayout(sandbox);
+                        sh->setContentsMargins(0, 0, 0, 0);
+                        sh->setSpacing(8);
+                        sh->addWidget(new PlazaSymbolView(QStringLiteral("creditcard"), 14, PlazaTokens::mutedForeground), 0,
+                                      Qt::AlignVCenter);
+                        sh->addWidget(text(QStringLiteral("Sandbox charge: no real money moves."), callout(), PlazaTokens::mutedForeground),
+                                      1, Qt::AlignVCenter);
+                        v->addWidget(sandbox);
+                    } else {
+                        v->addWidget(moneyBanner(QStringLiteral("Live charge: this collects money now.")));
+                    }
+                    auto* back = button(QStringLiteral("Back"));
+                    connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::chargeStep, QStringLiteral("Choose card")); });
+                    auto* confirm = button(QString(), PlazaButtonStyle::Variant::primary);
+                    confirm->setAccessibleName(QStringLiteral("Confirm charge"));
+                    connect(confirm, &QPushButton::clicked, this, [&d] { d.charge(); });
+                    v->addWidget(row({back}, {confirm}));
+                    up.push_back([&d, back, confirm, inv] {
+                        back->setEnabled(!d.busy);
+                        confirm->setEnabled(!d.busy && d.chosenCard().has_value());
+                        confirm->setText(d.busy ? QStringLiteral("Charging\u2026")
+                                                : QStringLiteral("Confirm charge ") + plazaMoneyText(inv->amount));
+                    });
+                    confirm->setFocus();
+                    return;
+                }
+                if (!d.chargeCards) {
+                    v->addWidget(new PlazaInlineProgress(QStringLiteral("Loading saved cards\u2026")));
+                } else if (d.chargeCards->isEmpty()) {
+                    v->addWidget(text(QStringLiteral("This customer has no saved card. Add one through the secure Maverick card entry flow."),
+                                      callout(), PlazaTokens::mutedForeground, true));
+                } else {
+                    QComboBox* cards = picker(QStringLiteral("Saved card"));
+                    for (const PlazaPaymentCard& c : *d.chargeCards)
+                        cards->addItem(c.card_type + QStringLiteral(" \u2022\u2022\u2022\u2022 ") + c.last4 +
+                                           QStringLiteral(" \u00B7 expires ") + c.expiration,
+                                       c.payment_profile_id);
+                    connect(cards, &QComboBox::activated, this,
+                            [&d, cards](int i) { d.set(&Desk::selectedCardID, cards->itemData(i).toString()); });
+                    up.push_back([&d, cards] { cards->setCurrentIndex(cards->findData(d.selectedCardID)); });
+                    v->addWidget(text(QStringLiteral("Saved card"), caption(), PlazaTokens::mutedForeground));
+                    v->addWidget(cards);
+                }
+                if (d.terminal && d.terminal->can_add_card) {
+                    v->addWidget(toggle(QStringLiteral("Keep this card on file for future charges"), d, &Desk::saveCard, up));
+                    if (d.pendingCardSessionID) {
+                        v->addWidget(text(QStringLiteral("Complete the card form in your browser, then return here."), caption(),
+                                          PlazaTokens::mutedForeground, true));
+                        auto* entered = button(QStringLiteral("I entered the card"));
+                        connect(entered, &QPushButton::clicked, this, [&d] { d.finishCardEntry(); });
+                        up.push_back([&d, entered] { entered->setEnabled(!d.busy); });
+                        v->addWidget(entered, 0, Qt::AlignLeft);
+                    } else {
+                        auto* enter = button(QStringLiteral("Enter a new card on Maverick\u2019s secure page\u2026"));
+                        connect(enter, &QPushButton::clicked, this, [&d] { d.startCardEntry(); });
+                        up.push_back([&d, enter] { enter->setEnabled(!d.busy); });
+                        v->addWidget(enter, 0, Qt::AlignLeft);
+                    }
+                }
+                auto* cancel = button(QStringLiteral("Cancel"));
+                connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+                auto* review = button(QStringLiteral("Review charge"), PlazaButtonStyle::Variant::primary);
+                connect(review, &QPushButton::clicked, this, [&d] { d.set(&Desk::chargeStep, QStringLiteral("Review")); });
+                up.push_back([&d, review] { review->setEnabled(!d.selectedCardID.isEmpty() && !d.busy); });
+                v->addWidget(row({cancel}, {review}));
+            }));
+        m_chargeSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+
+    // Mark an invoice paid.
+    if (d.showingRecord && !m_recordSheet) {
+        auto* sheet = new DeskSheet(QStringLiteral("Mark invoice paid"), 480, parentWindow, d, [&d] { return d.showingRecord; },
+                                    [&d] { d.set(&Desk::showingRecord, false); });
+        sheet->column()->setSpacing(15);
+        sheet->addSection(new Section([&d] { return d.selectedInvoice() ? d.selectedInvoice()->id : QString(); },
+                                      [&d](QVBoxLayout* v, QList<std::function<void()>>&) {
+                                          const auto inv = d.selectedInvoice();
+                                          v->addWidget(sheetTitle(QStringLiteral("Mark invoice paid"),
+                                                                  inv ? inv->client_name + kDot + inv->title : QString()));
+                                          if (inv) v->addWidget(amountTitle(inv->amount));
+                                      }));
+        sheet->addSection(new Section([] { return QString(); }, [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
+            QLineEdit* ref = field(QStringLiteral("How was it paid? e.g. Check 1043, Zelle, Maverick 31882"));
+            QLineEdit* day = field(QStringLiteral("Date received (YYYY-MM-DD)"));
+            bind(ref, d, &Desk::reference, up);
+            bind(day, d, &Desk::paidOn, up);
+            v->addWidget(ref);
+            v->addWidget(day);
+            v->addWidget(text(QStringLiteral("Records the payment and closes the invoice. Nothing is charged and nothing is sent to "
+                                             "the customer."),
+                              caption(), PlazaTokens::mutedForeground, true));
+            auto* cancel = button(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+            auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::primary);
+            connect(review, &QPushButton::clicked, this, [&d] {
+                if (!d.canReviewMarkPaid()) return;
+                d.showingRecord = false;
+                d.showingConfirm = true;
+                d.notify();
+            });
+            connect(day, &QLineEdit::returnPressed, review, &QPushButton::click);
+            up.push_back([&d, review] { review->setEnabled(d.canReviewMarkPaid()); });
+            v->addWidget(row({cancel}, {review}));
+            ref->setFocus();
+        }));
+        m_recordSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+
+    // A new recurring charge.
+    if (d.showingNewSchedule && !m_scheduleSheet) {
+        auto* sheet = new DeskSheet(QStringLiteral("New recurring charge"), 540, parentWindow, d,
+                                    [&d] { return d.showingNewSchedule; }, [&d] { d.set(&Desk::showingNewSchedule, false); });
+        sheet->column()->addWidget(sheetTitle(QStringLiteral("New recurring charge"), QString()));
+        sheet->addSection(new Section([] { return QString(); }, [this, &d](QVBoxLayout* v, QList<std::function<void()>>& up) {
+            QLineEdit* query = field(QStringLiteral("Find a client"));
+            bind(query, d, &Desk::scheduleClientQuery, up);
+            auto* search = button(QStringLiteral("Search"));
+            connect(search, &QPushButton::clicked, this, [&d] { d.searchScheduleClients(); });
+            connect(query, &QLineEdit::returnPressed, search, &QPushButton::click);
+            auto* r = new QWidget;
+            auto* h = new QHBoxLayout(r);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(query, 1);
+            h->addWidget(search);
+            v->addWidget(r);
+            query->setFocus();
+        }));
+        sheet->addSection(new Section(
+            [&d] {
+                QString s = d.scheduleClientID + u'|' + d.scheduleCardID + u'|';
+                for (const auto& h : d.scheduleClients) s += h.id + u',';
+                s += u'|';
+                for (const auto& c : d.scheduleCards) s += c.payment_profile_id + u',';
+                return s;
+            },
+            [this, &d](QVBoxLayout* v, QList<std::function<void()>>&) {
+                if (!d.scheduleClients.isEmpty()) {
+                    QComboBox* clients = picker(QStringLiteral("Client"));
+                    clients->addItem(QStringLiteral("Choose a client"), QString());
+                    for (const auto& h : d.scheduleClients) clients->addItem(h.name, h.id);
+                    clients->setCurrentIndex(qMax(0, clients->findData(d.scheduleClientID)));
+                    connect(clients, &QComboBox::activated, this, [&d, clients](int i) {
+                        const QString id = clients->itemData(i).toString();
+                        if (id == d.scheduleClientID) return;
+                        d.set(&Desk::scheduleClientID, id);
+                        d.loadScheduleCards(id);
+                    });
+                    v->addWidget(clients);
+                }
+                if (!d.scheduleClientID.isEmpty()) {
+                    if (!d.scheduleCards.isEmpty()) {
+                        QComboBox* cards = picker(QStringLiteral("Saved card"));
+                        for (const auto& c : d.scheduleCards)
+                            cards->addItem(c.card_type + QStringLiteral(" \u2022\u2022\u2022\u2022 ") + c.last4, c.payment_profile_id);
+                        cards->setCurrentIndex(qMax(0, cards->findData(d.scheduleCardID)));
+                        connect(cards, &QComboBox::activated, this,
+                                [&d, cards](int i) { d.set(&Desk::scheduleCardID, cards->itemData(i).toString()); });
+                        v->addWidget(cards);
+                    } else {
+                        v->addWidget(text(QStringLiteral("This client has no saved card. Add a card through Maverick\u2019s secure "
+                                                         "hosted form before scheduling charges."),
+                                          caption(), PlazaTokens::mutedForeground, true));
+                    }
+                }
+            }));
+        sheet->addSection(new Section([&d] { return d.terminal ? QString::number(d.terminal->autopay) : QString(); },
+                                      [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
+            QLineEdit* what = field(QStringLiteral("What is the recurring charge for?"));
+            QLineEdit* amount = field(QStringLiteral("Amount in USD"));
+            bind(what, d, &Desk::scheduleDescription, up);
+            bind(amount, d, &Desk::scheduleAmount, up);
+            v->addWidget(what);
+            v->addWidget(amount);
+            QComboBox* cadence = picker(QStringLiteral("Cadence"));
+            for (const auto& [label, value] : Desk::cadences()) cadence->addItem(label, value);
+            connect(cadence, &QComboBox::activated, this,
+                    [&d, cadence](int i) { d.set(&Desk::scheduleCadence, cadence->itemData(i).toString()); });
+            up.push_back([&d, cadence] { cadence->setCurrentIndex(cadence->findData(d.scheduleCadence)); });
+            v->addWidget(cadence);
+            QLineEdit* start = field(QStringLiteral("First charge date (YYYY-MM-DD)"));
+            bind(start, d, &Desk::scheduleStart, up);
+            v->addWidget(start);
+            if (d.terminal && !d.terminal->autopay)
+                v->addWidget(moneyBanner(QStringLiteral("Automatic card billing is off. This schedule will be saved, but its charges "
+                                                        "will not run until autopay is enabled.")));
+            v->addWidget(text(QStringLiteral("A saved card and a future or current start date are required. The server validates "
+                                             "the exact terms and card owner."),
+                              caption(), PlazaTokens::mutedForeground, true));
+            auto* cancel = button(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+            auto* review = button(QStringLiteral("Review schedule"), PlazaButtonStyle::Variant::primary);
+            connect(review, &QPushButton::clicked, this, [&d] {
+                if (!d.canReviewNewSchedule()) return;
+                d.showingNewSchedule = false;
+                d.confirmingNewSchedule = true;
+                d.notify();
+            });
+            up.push_back([&d, review] { review->setEnabled(d.canReviewNewSchedule()); });
+            v->addWidget(row({cancel}, {review}));
+        }));
+        m_scheduleSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+
+    // Ask the owner for a refund.
+    if (d.showingRefundRequest && !m_refundSheet) {
+        auto* sheet = new DeskSheet(QStringLiteral("Request a refund"), 500, parentWindow, d,
+                                    [&d] { return d.showingRefundRequest; }, [&d] { d.set(&Desk::showingRefundRequest, false); });
+        sheet->addSection(new Section([&d] { return QString::number(d.refundPayment().has_value()); },
+                                      [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
+            const auto pay = d.refundPayment();
+            v->addWidget(sheetTitle(QStringLiteral("Request a refund"),
+                                    pay ? pay->client_name.value_or(QStringLiteral("Payment")) + QStringLiteral(" \u00B7 paid ") +
+                                              plazaMoneyText(pay->amount) + QStringLiteral(" on ") + niceDate(pay->paid_on) +
+                                              QStringLiteral(" (") + pay->reference + u')'
+                                        : QString()));
+            if (pay) {
+                const qint64 left = d.refundState().leftToRefund(*pay);
+                v->addWidget(text(left < pay->amount ? QStringLiteral("Amount to refund (up to ") + plazaMoneyText(left) +
+                                                           QStringLiteral(" is left)")
+                                                     : QStringLiteral("Amount to refund in USD"),
+                                  caption(), PlazaTokens::mutedForeground));
+                QLineEdit* amount = field(QStringLiteral("Amount to refund"));
+                bind(amount, d, &Desk::refundAmountText, up);
+                v->addWidget(amount);
+                auto* warn = text(QStringLiteral("Enter an amount up to ") + plazaMoneyText(left) +
+                                      QStringLiteral(", with no more than two decimals."),
+                                  caption(), PlazaTokens::warning, true);
+                up.push_back([&d, warn] { warn->setVisible(!d.refundAmountText.isEmpty() && !d.refundAmountCents()); });
+                v->addWidget(warn);
+            }
+            QPlainTextEdit* reason = growingField(QStringLiteral("Why? e.g. Charged twice in October"));
+            bind(reason, d, &Desk::refundReason, up);
+            v->addWidget(reason);
+            v->addWidget(text(QStringLiteral("The owner gets your request, refunds it in Maverick and marks it done. No money moves "
+                                             "from here."),
+                              caption(), PlazaTokens::mutedForeground, true));
+            auto* cancel = button(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+            auto* review = button(QStringLiteral("Review request"), PlazaButtonStyle::Variant::primary);
+            connect(review, &QPushButton::clicked, this, [&d] {
+                if (!d.canReviewRefundRequest()) return;
+                d.showingRefundRequest = false;
+                d.showingRefundRequestConfirm = true;
+                d.notify();
+            });
+            up.push_back([&d, review] { review->setEnabled(d.canReviewRefundRequest()); });
+            v->addWidget(row({cancel}, {review}));
+        }));
+        m_refundSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+
+    // Decide a refund request.
+    if (d.pendingRefund && !m_decisionSheet) {
+        auto* sheet = new DeskSheet(QStringLiteral("Refund request"), 520, parentWindow, d, [&d] { return d.pendingRefund.has_value(); },
+                                    [&d] {
+                                        d.pendingRefund.reset();
+                                        d.notify();
+                                    });
+        const PlazaRefundRequest r = *d.pendingRefund;
+        const QString action = d.refundAction;
+        const QString title = action == QLatin1String("done")      ? QStringLiteral("Mark refund done?")
+                              : action == QLatin1String("decline") ? QStringLiteral("Decline refund request?")
+                                                                   : QStringLiteral("Withdraw refund request?");
+        sheet->setWindowTitle(title);
+        sheet->addSection(new Section([] { return QString(); }, [this, &d, sheet, r, action, title](QVBoxLayout* v, QList<std::function<void()>>& up) {
+            v->addWidget(sheetTitle(title, (r.client_name.isEmpty() ? QStringLiteral("Payment") : r.client_name) +
+                                               QStringLiteral(" \u00B7 paid ") + plazaMoneyText(r.paid_amount) + QStringLiteral(" (") +
+                                               r.reference + QStringLiteral(") \u00B7 asked by ") + r.requested_by_name));
+            v->addWidget(amountTitle(r.amount));
+            v->addWidget(text(QStringLiteral("\u201C") + r.reason + QStringLiteral("\u201D"), callout(), PlazaTokens::mutedForeground, true));
+            if (action == QLatin1String("done"))
+                v->addWidget(moneyBanner(QStringLiteral("Plaza does not send the money. Refund it in Maverick first; this only records "
+                                                        "that you did.")));
+            QLineEdit* note = nullptr;
+            if (action != QLatin1String("withdraw")) {
+                note = field(action == QLatin1String("done") ? QStringLiteral("Maverick refund reference, e.g. Refund 5521 (required)")
+                                                             : QStringLiteral("Reason for declining (optional)"));
+                bind(note, d, &Desk::refundNote, up);
+                v->addWidget(note);
+            }
+            auto* cancel = button(QStringLiteral("Cancel"));
+            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+            const QString label = action == QLatin1String("done")      ? QStringLiteral("I refunded it in Maverick")
+                                  : action == QLatin1String("decline") ? QStringLiteral("Decline request")
+                                                                       : QStringLiteral("Withdraw request");
+            auto* confirm = button(label, action == QLatin1String("done") ? PlazaButtonStyle::Variant::primary
+                                                                          : PlazaButtonStyle::Variant::destructive);
+            confirm->setAccessibleName(label);
+            connect(confirm, &QPushButton::clicked, this, [&d] { d.decideRefund(); });
+            if (note) connect(note, &QLineEdit::returnPressed, confirm, &QPushButton::click);
+            up.push_back([&d, confirm, label] {
+                confirm->setEnabled(d.canDecide());
+                confirm->setText(d.busy ? QStringLiteral("Saving\u2026") : label);
+            });
+            v->addWidget(row({cancel}, {confirm}));
+            if (note) note->setFocus();
+        }));
+        m_decisionSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+
+    // Record a refund made in Maverick's dashboard.
+    if (d.externalRefundPayment && !m_externalSheet) {
+        auto* sheet = new DeskSheet(QStringLiteral("Record a refund made in Maverick"), 540, parentWindow, d,
+                                    [&d] { return d.externalRefundPayment.has_value(); },
+                                    [&d] {
+                                        d.externalRefundPayment.reset();
+                                        d.notify();
+                                    });
+        const PlazaPayment pay = *d.externalRefundPayment;
+        sheet->addSection(new Section([&d] { return d.refunds ? QString::number(d.refundState().leftToRefund(*d.externalRefundPayment)) : QString(); },
+                                      [&d, pay](QVBoxLayout* v, QList<std::function<void()>>&) {
+            v->addWidget(sheetTitle(QStringLiteral("Record a refund made in Maverick"),
+                                    pay.client_name.value_or(QStringLiteral("Payment")) + kDot + pay.reference +
+                                        QStringLiteral(" \u00B7 paid ") + niceDate(pay.paid_on)));
+            v->addWidget(moneyBanner(QStringLiteral("Plaza does not send the money. Refund the customer in Maverick\u2019s dashboard "
+                                                    "first; this only records that you did.")));
+            const qint64 left = d.refundState().leftToRefund(pay);
+            auto* figuresBox = new QWidget;
+            auto* fv = new QVBoxLayout(figuresBox);
+            fv->setContentsMargins(0, 0, 0, 0);
+            fv->setSpacing(8);
+            fv->addWidget(new PlazaDetailRow(QStringLiteral("Paid"), plazaMoneyText(pay.amount)));
+            fv->addWidget(new PlazaDetailRow(QStringLiteral("Already refunded"), plazaMoneyText(pay.amount - left)));
+            fv->addWidget(new PlazaDetailRow(QStringLiteral("Left to refund"), plazaMoneyText(left)));
+            v->addWidget(card(figuresBox, 12));
+        }));
+        sheet->addSection(new Section(
+            [&d] { return QString::number(d.externalRefundReviewing && d.externalRefundCents().has_value()); },
+            [this, &d, sheet, pay](QVBoxLayout* v, QList<std::function<void()>>& up) {
+                if (d.externalRefundReviewing && d.externalRefundCents()) {
+                    const qint64 cents = *d.externalRefundCents();
+                    auto* box = new QWidget;
+                    auto* bv = new QVBoxLayout(box);
+                    bv->setContentsMargins(0, 0, 0, 0);
+                    bv->setSpacing(8);
+                    bv->addWidget(new PlazaSectionHeader(QStringLiteral("Review")));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Refunded in Maverick"), plazaMoneyText(cents)));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Maverick reference"), d.externalRefundMaverickRef.trimmed()));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Reason"), d.externalRefundReason.trimmed()));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Plaza will record"), d.externalRefundRecords()));
+                    v->addWidget(card(box, 12));
+                    auto* back = button(QStringLiteral("Back"));
+                    connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::externalRefundReviewing, false); });
+                    const QString label = QStringLiteral("I refunded ") + plazaMoneyText(cents) + QStringLiteral(" in Maverick");
+                    auto* save = button(label, PlazaButtonStyle::Variant::primary);
+                    save->setAccessibleName(label);
+                    connect(save, &QPushButton::clicked, this, [&d] { d.recordExternalRefund(); });
+                    up.push_back([&d, back, save, label] {
+                        back->setEnabled(!d.busy);
+                        save->setEnabled(!d.busy && d.externalRefundReady());
+                        save->setText(d.busy ? QStringLiteral("Saving\u2026") : label);
+                    });
+                    v->addWidget(row({back}, {save}));
+                    save->setFocus();
+                    return;
+                }
+                QLineEdit* amount = field(QStringLiteral("Amount refunded in Maverick (USD)"));
+                bind(amount, d, &Desk::externalRefundAmount, up);
+                v->addWidget(amount);
+                auto* warn = text(QString(), caption(), PlazaTokens::warning, true);
+                up.push_back([&d, warn, pay] {
+                    warn->setVisible(!d.externalRefundAmount.isEmpty() && !d.externalRefundCents());
+                    warn->setText(QStringLiteral("Enter an amount up to ") + plazaMoneyText(d.refundState().leftToRefund(pay)) +
+                                  QStringLiteral(", with no more than two decimals."));
+                });
+                v->addWidget(warn);
+                QLineEdit* ref = field(QStringLiteral("Maverick refund reference, e.g. Refund 5521"));
+                bind(ref, d, &Desk::externalRefundMaverickRef, up);
+                v->addWidget(ref);
+                QPlainTextEdit* reason = growingField(QStringLiteral("Why was it refunded?"));
+                bind(reason, d, &Desk::externalRefundReason, up);
+                v->addWidget(reason);
+                v->addWidget(toggle(QStringLiteral("I already refunded this amount in Maverick"), d, &Desk::externalRefundDoneInMaverick, up));
+                auto* cancel = button(QStringLiteral("Cancel"));
+                connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+                auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::primary);
+                connect(review, &QPushButton::clicked, this, [&d] {
+                    if (d.externalRefundReady() && !d.busy) d.set(&Desk::externalRefundReviewing, true);
+                });
+                up.push_back([&d, review] { review->setEnabled(d.externalRefundReady() && !d.busy); });
+                v->addWidget(row({cancel}, {review}));
+            }));
+        m_externalSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+
+    // Record or edit a payment by hand: a new sheet for every opening.
+    if (d.paymentForm && (!m_formSheet || m_formSheet->property("formID").toUuid() != d.paymentForm->id)) {
+        if (m_formSheet) {
+            m_formSheet->setProperty("formID", QUuid());
+            delete m_formSheet.data();
+        }
+        const Desk::PaymentForm form = *d.paymentForm;
+        const bool editing = form.editing.has_value();
+        const QUuid id = form.id;
+        auto* sheet = new DeskSheet(editing ? QStringLiteral("Edit payment record") : QStringLiteral("Record a payment"), 520,
+                                    parentWindow, d, [&d, id] { return d.paymentForm && d.paymentForm->id == id; },
+                                    [&d, id] {
+                                        if (d.paymentForm && d.paymentForm->id == id) {
+                                            d.paymentForm.reset();
+                                            d.notify();
+                                        }
+                                    });
+        sheet->setProperty("formID", id);
+        sheet->column()->addWidget(sheetTitle(editing ? QStringLiteral("Edit payment record") : QStringLiteral("Record a payment"),
+                                              editing ? form.editing->client_name.value_or(QStringLiteral("No client")) + kDot +
+                                                            plazaMoneyText(form.editing->amount)
+                                                      : QString()));
+        sheet->addSection(new Section(
+            [&d] { return QString::number(d.formReviewing); },
+            [this, &d, sheet, form, editing](QVBoxLayout* v, QList<std::function<void()>>& up) {
+                const QString note = QStringLiteral("This only writes it in the payment history. It does not charge a card.");
+                auto* banner = moneyBanner(QStringLiteral("Plaza does not send the money. Refund it in Maverick first; this only "
+                                                          "records that you did."));
+                up.push_back([&d, banner] { banner->setVisible(d.formMarksRefund()); });
+                if (d.formReviewing) {
+                    auto* box = new QWidget;
+                    auto* bv = new QVBoxLayout(box);
+                    bv->setContentsMargins(0, 0, 0, 0);
+                    bv->setSpacing(8);
+                    bv->addWidget(new PlazaSectionHeader(QStringLiteral("Review")));
+                    QString client = QStringLiteral("No client linked");
+                    if (editing && form.editing->client_name) client = *form.editing->client_name;
+                    else if (!d.formClientName.isEmpty()) client = d.formClientName;
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Client"), client));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Amount"),
+                                                     plazaMoneyText(editing ? form.editing->amount
+                                                                            : PlazaMoneyInput::cents(d.formAmount).value_or(0))));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Status"), d.formStatus));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Date"), d.formDate));
+                    bv->addWidget(new PlazaDetailRow(QStringLiteral("How it was paid"), d.formReference.trimmed()));
+                    v->addWidget(card(box));
+                    v->addWidget(banner);
+                    v->addWidget(text(note, caption(), PlazaTokens::mutedForeground, true));
+                    auto* back = button(QStringLiteral("Back"));
+                    connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::formReviewing, false); });
+                    auto* save = button(QString(), PlazaButtonStyle::Variant::primary);
+                    connect(save, &QPushButton::clicked, this, [&d] { d.savePaymentForm(); });
+                    up.push_back([&d, back, save, editing] {
+                        back->setEnabled(!d.busy);
+                        save->setEnabled(!d.busy && d.formValid());
+                        save->setText(d.busy ? QStringLiteral("Saving\u2026")
+                                             : editing ? QStringLiteral("Save changes")
+                                                       : (d.formMarksRefund() ? QStringLiteral("Record refund") : QStringLiteral("Record payment")));
+                        save->setAccessibleName(save->text());
+                    });
+                    v->addWidget(row({back}, {save}));
+                    save->setFocus();
+                    return;
+                }
+                if (!editing) {
+                    v->addWidget(text(QStringLiteral("Client (optional)"), caption(), PlazaTokens::mutedForeground));
+                    auto* clientSection = new Section(
+                        [&d] {
+                            QString s = d.formClientID + u'|';
+                            for (const auto& h : d.formClients) s += h.id + u',';
+                            return s;
+                        },
+                        [this, &d](QVBoxLayout* cv, QList<std::function<void()>>& cup) {
+                            cv->setSpacing(6);
+                            if (!d.formClientID.isEmpty()) {
+                                auto* change = button(QStringLiteral("Change"), PlazaButtonStyle::Variant::ghost);
+                                connect(change, &QPushButton::clicked, this, [&d] {
+                                    d.formClientID.clear();
+                                    d.formClientName.clear();
+                                    d.notify();
+                                });
+                                cv->addWidget(row({text(d.formClientName, PlazaTokens::Typeface::bodyStrong())}, {change}));
+                                return;
+                            }
+                            QLineEdit* query = field(QStringLiteral("Search clients"));
+                            bind(query, d, &Desk::formClientQuery, cup);
+                            auto* search = button(QStringLiteral("Search"));
+                            connect(search, &QPushButton::clicked, this, [&d] { d.searchFormClients(); });
+                            connect(query, &QLineEdit::returnPressed, search, &QPushButton::click);
+                            auto* r = new QWidget;
+                            auto* h = new QHBoxLayout(r);
+                            h->setContentsMargins(0, 0, 0, 0);
+                            h->addWidget(query, 1);
+                            h->addWidget(search);
+                            cv->addWidget(r);
+                            if (!d.formClients.isEmpty()) {
+                                QComboBox* clients = picker(QStringLiteral("Client"));
+                                clients->addItem(QStringLiteral("No client"), QString());
+                                for (const auto& hit : d.formClients) clients->addItem(hit.name, hit.id);
+                                connect(clients, &QComboBox::activated, this,
+                                        [&d, clients](int i) { d.chooseFormClient(clients->itemData(i).toString()); });
+                                cv->addWidget(clients);
+                            }
+                        });
+                    connect(&d, &Desk::changed, clientSection, [clientSection] { clientSection->sync(); });
+                    clientSection->sync();
+                    v->addWidget(clientSection);
+                    QLineEdit* amount = field(QStringLiteral("Amount in USD"));
+                    bind(amount, d, &Desk::formAmount, up);
+                    v->addWidget(amount);
+                }
+                QLineEdit* day = field(QStringLiteral("Date received (YYYY-MM-DD)"));
+                QLineEdit* ref = field(QStringLiteral("How was it paid? e.g. Check 1043, Zelle"));
+                bind(day, d, &Desk::formDate, up);
+                bind(ref, d, &Desk::formReference, up);
+                auto* pair = new QWidget;
+                auto* ph = new QHBoxLayout(pair);
+                ph->setContentsMargins(0, 0, 0, 0);
+                ph->addWidget(day);
+                ph->addWidget(ref, 1);
+                v->addWidget(pair);
+                QComboBox* status = picker(QStringLiteral("Status"));
+                up.push_back([&d, status] {
+                    const QStringList offered = d.formStatuses();
+                    QStringList current;
+                    for (int i = 0; i < status->count(); ++i) current << status->itemData(i).toString();
+                    if (current != offered) {
+                        status->clear();
+                        for (const QString& s : offered)
+                            status->addItem(s == QLatin1String("Pending") ? QStringLiteral("Pending (promised, not received)") : s, s);
+                    }
+                    status->setCurrentIndex(status->findData(d.formStatus));
+                });
+                connect(status, &QComboBox::activated, this,
+                        [&d, status](int i) { d.set(&Desk::formStatus, status->itemData(i).toString()); });
+                v->addWidget(status);
+                v->addWidget(banner);
+                auto* noteLabel = text(QString(), caption(), PlazaTokens::mutedForeground, true);
+                up.push_back([&d, noteLabel, note] {
+                    noteLabel->setText(d.isOwner() ? note
+                                                   : note + QStringLiteral(" To give money back, use Request refund on the payment."));
+                });
+                v->addWidget(noteLabel);
+                auto* cancel = button(QStringLiteral("Cancel"));
+                connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+                auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::primary);
+                connect(review, &QPushButton::clicked, this, [&d] {
+                    if (!d.busy && d.formValid()) d.set(&Desk::formReviewing, true);
+                });
+                up.push_back([&d, review] { review->setEnabled(!d.busy && d.formValid()); });
+                v->addWidget(row({cancel}, {review}));
+            }));
+        m_formSheet = sheet;
+        sheet->sync();
+        sheet->show();
+    }
+}
+
+// ---- confirmations -----------------------------------------------------------------------
+
+void NativePaymentsView::syncConfirmations() {
+    Desk& d = m_desk;
+    QString kind;
+    if (d.showingConfirm) kind = QStringLiteral("markPaid");
+    else if (d.pendingSchedule) kind = QStringLiteral("schedule");
+    else if (d.showingRefundRequestConfirm) kind = QStringLiteral("refund");
+    else if (d.confirmingNewSchedule) kind = QStringLiteral("newSchedule");
+    if (m_confirm && m_confirmKind != kind) {
+        QDialog* old = m_confirm;
+        m_confirm = nullptr;
+        old->deleteLater();
+        old->hide();
+    }
+    if (kind.isEmpty() || m_confirm) return;
+    m_confirmKind = kind;
+    // Clears the flag that shows this confirmation.
+    std::function<void()> dismiss;
+    QString title, message;
+    if (kind == QLatin1String("markPaid")) {
+        title = QStringLiteral("Record money received outside Plaza?");
+        message = d.markPaidMessage();
+        dismiss = [&d] { d.set(&Desk::showingConfirm, false); };
+    } else if (kind == QLatin1String("schedule")) {
+        title = QStringLiteral("Change recurring charge?");
+        message = d.scheduleChangeMessage();
+        dismiss = [&d] {
+            d.pendingSchedule.reset();
+            d.notify();
+        };
+    } else if (kind == QLatin1String("refund")) {
+        title = QStringLiteral("Send refund request?");
+        message = d.refundRequestMessage();
+        dismiss = [&d] { d.set(&Desk::showingRefundRequestConfirm, false); };
+    } else {
+        title = QStringLiteral("Start this recurring charge?");
+        message = d.newScheduleMessage();
+        dismiss = [&d] { d.set(&Desk::confirmingNewSchedule, false); };
+    }
+    auto* dialog = new PlazaDialog(title, message, QIcon(), window());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->messageLabel()->setTextFormat(Qt::PlainText);
+    QPointer<PlazaDialog> guard(dialog);
+    const auto close = [this, guard, dismiss] {
+        if (guard && m_confirm == guard) m_confirm = nullptr;
+        dismiss();
+        if (guard) guard->accept();
+    };
+    if (kind == QLatin1String("markPaid")) {
+        dialog->addButton(QStringLiteral("Cancel"), false, close);
+        dialog->addButton(QStringLiteral("Mark invoice paid"), true, [this, close] {
+            close();
+            m_desk.recordInvoicePayment();
+        });
+    } else if (kind == QLatin1String("schedule")) {
+        const QString action = d.pendingScheduleAction;
+        const PlazaPaymentSchedule plan = *d.pendingSchedule;
+        dialog->addButton(QStringLiteral("Keep as is"), false, close);
+        PlazaButton* confirm = dialog->addButton(action.left(1).toUpper() + action.mid(1), true, [this, close, plan] {
+            const QString now = m_desk.pendingScheduleAction;
+            close();
+            m_desk.manageSchedule(plan, now);
+        });
+        if (action == QLatin1String("cancel"))
+            confirm->setButtonStyle({PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::standard});
+    } else if (kind == QLatin1String("refund")) {
+        dialog->addButton(QStringLiteral("Cancel"), false, close);
+        dialog->addButton(QStringLiteral("Request refund"), true, [this, close] {
+            close();
+            m_desk.submitRefundRequest();
+        });
+    } else {
+        dialog->addButton(QStringLiteral("Cancel"), false, close);
+        dialog->addButton(QStringLiteral("Start recurring charge"), true, [this, close] {
+            close();
+            m_desk.createSchedule();
+        });
+    }
+    connect(dialog, &QDialog::rejected, this, [this, guard, dismiss] {
+        if (guard && m_confirm == guard) {
+            m_confirm = nullptr;
+            dismiss();
+        }
+    });
+    m_confirm = dialog;
+    dialog->show();
+}

@@ -1,0 +1,88 @@
+// The payment desk: tabs (open invoices, schedules, history, refund requests and, for the owner,
+// the external account), the page header with its actions, the error and notice bars, each
+// tab's content, the sheets (window-modal) and the confirmations. It reads the desk model and
+// forwards the user's actions to it.
+#pragma once
+
+#include "payments/payments_desk.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class PlazaButton;
+class PlazaErrorBanner;
+class PlazaPageHeader;
+class PlazaSectionTabs;
+class PlazaLabel;
+class QListView;
+class QStackedWidget;
+class QVBoxLayout;
+class QDialog;
+class PlazaHistoryModel;
+
+class NativePaymentsView : public QWidget {
+    Q_OBJECT
+public:
+    NativePaymentsView(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener = nullptr,
+                       const PlazaClock* clock = nullptr, QWidget* parent = nullptr);
+    ~NativePaymentsView() override;
+
+    PlazaPaymentsDesk& desk() { return m_desk; }
+    // Whether the first showing loads the lists (on unless a caller feeds the desk itself).
+    void setLoadOnShow(bool on) { m_loadedOnce = !on; }
+    PlazaSectionTabs* tabStrip() const { return m_tabs; }
+    PlazaButton* refreshButton() const { return m_refresh; }
+    QListView* historyList() const { return m_historyList; }
+    // The open sheet or confirmation (tests and screenshots).
+    QDialog* openSheet() const;
+    QDialog* openConfirmation() const { return m_confirm; }
+
+    // today's day as "yyyy-MM-dd" in the user's time zone; a stored day shown abbreviated.
+    static QString localDay();
+    static QString niceDate(const QString& stored);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void refreshHeader();
+    void rebuildTab();
+    void syncSheets();
+    void syncConfirmations();
+    void startLoad();
+    QWidget* buildInvoices();
+    QWidget* buildSchedules();
+    QWidget* buildHistory();
+    QWidget* buildRefunds();
+    QWidget* buildExternal();
+    QWidget* unavailable(const QString& what);
+    QWidget* balanceForm();
+    void openHistoryMenu(const PlazaPayment& payment, const QPoint& at);
+    QString tabSignature() const;
+
+    PlazaPaymentsDesk m_desk;
+    bool m_loadedOnce = false;
+    PlazaSectionTabs* m_tabs;
+    PlazaPageHeader* m_header;
+    PlazaButton* m_newSchedule;
+    PlazaButton* m_recordPayment;
+    PlazaButton* m_reconcile;
+    PlazaButton* m_refresh;
+    PlazaErrorBanner* m_error;
+    QWidget* m_notice;
+    PlazaLabel* m_noticeText;
+    QVBoxLayout* m_contentLayout;
+    QPointer<QWidget> m_content;
+    QString m_signature;
+    QList<std::function<void()>> m_updaters;  // enabled states and texts of the current tab
+    // History: one list, kept across changes.
+    PlazaHistoryModel* m_historyModel = nullptr;
+    QListView* m_historyList = nullptr;
+
+    QPointer<QDialog> m_chargeSheet, m_recordSheet, m_scheduleSheet, m_refundSheet, m_decisionSheet, m_formSheet,
+        m_externalSheet;
+    QPointer<QDialog> m_confirm;
+    QString m_confirmKind;
+};

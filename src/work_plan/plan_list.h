@@ -1,0 +1,82 @@
+// The lists of the work plan and calendar pages: one painted row per record (title, subtitle,
+// symbol, trailing text, an optional action pill such as "Done", "Join" or a status), section
+// header rows, and the action triggered by a click on the pill or by Return or Space on the
+// row. Rows are applied by key without a model reset, so selection and scroll survive a reload.
+#pragma once
+
+#include "screenkit/keyed_list_model.h"
+#include "screenkit/list_delegate.h"
+
+#include <QListView>
+
+struct PlazaPlanRow {
+    QString id;
+    QString title;
+    QString subtitle;
+    QString symbol;
+    QString trailing;
+    QString action;        // the pill's text; empty: no action
+    bool actionEnabled = true;
+    bool header = false;   // a section title, not selectable
+    bool warn = false;     // symbol and trailing text in the warning colour
+    // A row drawn from its source when painted (see PlazaPlanRowModel::setExpander): the index
+    // of its record and a fingerprint of what it shows, so a reload compares rows cheaply.
+    int source = -1;
+    quint64 fingerprint = 0;
+    bool operator==(const PlazaPlanRow&) const = default;
+};
+
+class PlazaPlanRowModel : public PlazaRecordListModel<PlazaPlanRow> {
+    Q_OBJECT
+public:
+    enum ExtraRole { ActionRole = Qt::UserRole + 20, ActionEnabledRole, HeaderRole, WarnRole };
+    explicit PlazaPlanRowModel(QObject* parent = nullptr);
+    // Rows with a source are drawn from what `expand` makes of them, only when shown.
+    void setExpander(std::function<PlazaPlanRow(const PlazaPlanRow&)> expand) { m_expand = std::move(expand); }
+    PlazaPlanRow shown(int row) const;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::function<PlazaPlanRow(const PlazaPlanRow&)> m_expand;
+};
+
+class PlazaPlanDelegate : public PlazaListDelegate {
+    Q_OBJECT
+public:
+    using PlazaListDelegate::PlazaListDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    static QRectF actionRect(const QRectF& row, const QString& action);
+
+signals:
+    void actionClicked(const QModelIndex& index);
+};
+
+class PlazaPlanList : public QListView {
+    Q_OBJECT
+public:
+    explicit PlazaPlanList(const QString& accessibleName, QWidget* parent = nullptr);
+
+    void setRows(QList<PlazaPlanRow> rows);
+    PlazaPlanRowModel& rowModel() { return m_model; }
+    std::optional<QString> selectedKey() const;
+    void selectKey(const std::optional<QString>& key);
+    // Where an action's menu opens (below the row's pill), in global coordinates.
+    QPoint actionPoint(const QString& key) const;
+
+signals:
+    // The row's action (pill click, Return or Space on a row with an action).
+    void actionTriggered(const QString& key);
+    void selectionKeyChanged(const std::optional<QString>& key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    PlazaPlanRowModel m_model;
+    PlazaPlanDelegate m_delegate;
+    bool m_applying = false;
+};

@@ -1,0 +1,825 @@
+#include "work_plan/work_plan_model.h"
+
+#include "api/errors.h"
+#include "api/market_scan.h"
+#include "api/sales.h"
+#include "api/workplan.h"
+#include "records/service_time.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace {
+
+const QString kFollowUp = QStringLiteral("Follow up");
+const QString kTasks = QStringLiteral("Our tasks");
+const QString kCalls = QStringLiteral("Call listening");
+const QString kDialer = QStringLiteral("Dialer");
+const QString kTeam = QStringLiteral("Team");
+const QString kStatus = QStringLiteral("Status report");
+const QString kSuggestions = QStringLiteral("Company suggestions");
+
+constexpr qint64 kPageStep = 50;
+constexpr int kMaxScans = 6;
+
+}  // namespace
+
+QString PlazaWorkPlanModel::Suggestion::pitch() const {
+    return QStringLiteral("Hi ") + prospect.name + QStringLiteral(" team,\n\nWe reviewed businesses around ") + scan.city +
+           QStringLiteral(" and found opportunities for ") + prospect.name + QStringLiteral(": ") +
+           QStringList(prospect.gaps).join(QStringLiteral("; ")) + QStringLiteral(".\n\nWe can help with ") +
+           QStringList(prospect.services).join(QStringLiteral(", ")) +
+           QStringLiteral(". Would you like to review these findings together?\n\nThis draft is for review. Verify the "
+                          "findings before sending.");
+}
+
+const QList<std::pair<QString, QString>>& PlazaWorkPlanModel::leadLists() {
+    static const QList<std::pair<QString, QString>> lists{
+        {QStringLiteral("Call queue"), QStringLiteral("queue")}, {QStringLiteral("Callbacks"), QStringLiteral("callbacks")},
+        {QStringLiteral("PPC leads"), QStringLiteral("ppc")},    {QStringLiteral("Prospects"), QStringLiteral("prospects")},
+        {QStringLiteral("Never called"), QStringLiteral("new")}, {QStringLiteral("All leads"), QStringLiteral("all")}};
+    return lists;
+}
+
+const QList<std::pair<QString, QString>>& PlazaWorkPlanModel::outcomes() {
+    static const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("No answer"), QStringLiteral("no_answer")},
+        {QStringLiteral("Voicemail"), QStringLiteral("voicemail")},
+        {QStringLiteral("Callback"), QStringLiteral("callback")},
+        {QStringLiteral("Appointment set"), QStringLiteral("appointment_set")},
+        {QStringLiteral("Not interested"), QStringLiteral("not_interested")}};
+    return values;
+}
+
+QString PlazaWorkPlanModel::symbol(const QString& tab) {
+    static const QMap<QString, QString> symbols{
+        {kFollowUp, QStringLiteral("calendar.badge.clock")}, {kTasks, QStringLiteral("checkmark.rectangle")},
+        {kCalls, QStringLiteral("headphones")},              {kDialer, QStringLiteral("phone")},
+        {kTeam, QStringLiteral("person.3")},                 {kStatus, QStringLiteral("chart.bar")},
+        {kSuggestions, QStringLiteral("lightbulb")},         {QStringLiteral("Approve posts"), QStringLiteral("checkmark.shield")}};
+    return symbols.value(tab, QStringLiteral("checklist"));
+}
+
+QString PlazaWorkPlanModel::loadingTitle(const QString& tab) {
+    static const QMap<QString, QString> titles{
+        {kFollowUp, QStringLiteral("Loading follow ups…")},  {kTasks, QStringLiteral("Loading company tasks…")},
+        {kCalls, QStringLiteral("Loading calls…")},          {kDialer, QStringLiteral("Loading dialer…")},
+        {kTeam, QStringLiteral("Loading team…")},            {kStatus, QStringLiteral("Loading company status…")},
+        {kSuggestions, QStringLiteral("Loading company suggestions…")}};
+    return titles.value(tab);
+}
+
+bool PlazaWorkPlanModel::isContentTab(const QString& tab) { return !loadingTitle(tab).isEmpty(); }
+
+QString PlazaWorkPlanModel::wireTime(const QDateTime& at) {
+    return at.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+QString PlazaWorkPlanModel::shownTime(const QString& text) {
+    if (const auto at = plazaReadServiceTime(text))
+        return at->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return text.left(16);
+}
+
+QString PlazaWorkPlanModel::shownDay(const QString& text) {
+    if (const auto at = plazaReadServiceTime(text)) return at->toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    return text.left(10);
+}
+
+QString PlazaWorkPlanModel::durationText(qint64 seconds) {
+    const qint64 minutes = seconds / 60;
+    return QStringLiteral("%1m %2s").arg(minutes).arg(seconds - minutes * 60);
+}
+
+PlazaWorkPlanModel::PlazaWorkPlanModel(PlazaAPI& api, Handoffs handoffs, std::function<void()> signedOut,
+                                       QDateTime created, QString selfID, QObject* parent)
+    : QObject(parent), m_api(api), m_handoffs(std::move(handoffs)), m_signedOut(std::move(signedOut)),
+      m_selfID(std::move(selfID)) {
+    // To the minute: the pickers show hours and minutes, and what they show is what is sent.
+    QDateTime later = created.addSecs(3600);
+    later.setTime(QTime(later.time().hour(), later.time().minute()));
+    m_callbackDate = later;
+    m_due = later;
+}
+
+PlazaWorkPlanModel::~PlazaWorkPlanModel() = default;
+
+void PlazaWorkPlanModel::start(QCoro::Task<void>&& task) {
+    // Every operation catches its own failures; the task runs on by itself.
+    QCoro::Task<void> running = std::move(task);
+    Q_UNUSED(running);
+}
+
+// ---- failures
+
+PlazaWorkPlanModel::Failure PlazaWorkPlanModel::classify(const std::exception_ptr& error) {
+    if (isCancellation(error)) return Failure::cancelled;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        switch (e.kind()) {
+        case PlazaAPIError::Kind::signedOut: return Failure::signedOut;
+        case PlazaAPIError::Kind::invalidResponse: return Failure::unclear;
+        case PlazaAPIError::Kind::server: {
+            // A failing server's status without the service's own message: the write may have
+            // been done before it failed. A message of the service is its refusal.
+            static const QRegularExpression gateway(
+                QRegularExpression::anchoredPattern(QStringLiteral("Quill Plaza returned HTTP 5[0-9][0-9]\\.")));
+            return gateway.match(e.message()).hasMatch() ? Failure::unclear : Failure::refused;
+        }
+        }
+    } catch (...) {
+    }
+    return Failure::unclear;
+}
+
+void PlazaWorkPlanModel::report(const std::exception_ptr& error) {
+    switch (classify(error)) {
+    case Failure::cancelled: return;
+    case Failure::signedOut:
+        if (m_signedOut) m_signedOut();
+        return;
+    case Failure::refused:
+    case Failure::unclear: setError(errorDescription(error)); return;
+    }
+}
+
+void PlazaWorkPlanModel::reportWrite(const std::exception_ptr& error, const QString& action, const QString& notice) {
+    if (classify(error) != Failure::unclear) {
+        report(error);
+        return;
+    }
+    m_unclear.insert(action);
+    m_unclearNotices.append(notice);
+    emitChanged();
+}
+
+void PlazaWorkPlanModel::setBusy(bool on) {
+    if (m_busy == on) return;
+    m_busy = on;
+    emitChanged();
+}
+
+void PlazaWorkPlanModel::setError(const QString& text) {
+    if (m_error == text) return;
+    m_error = text;
+    emitChanged();
+}
+
+// ---- derived
+
+bool PlazaWorkPlanModel::tabIsMore() const { return m_viewer && m_viewer->more.contains(m_tab); }
+
+QList<std::pair<QString, QString>> PlazaWorkPlanModel::personOptions() const {
+    QList<std::pair<QString, QString>> options{{QStringLiteral("My plan"), QString()}};
+    if (!m_plan || !m_plan->people) return options;
+    for (const PlazaPerson& p : *m_plan->people)
+        if (m_selfID.isEmpty() || p.id != m_selfID) options.append({p.name, p.id});
+    return options;
+}
+
+const PlazaCall* PlazaWorkPlanModel::shownCall() const {
+    if (!m_calls || !m_selectedCall) return nullptr;
+    for (const PlazaCall& c : m_calls->calls)
+        if (c.id == *m_selectedCall) return &c;
+    return nullptr;
+}
+
+std::optional<QString> PlazaWorkPlanModel::lastCallID() const {
+    if (m_pendingCall && m_leadDetail && m_pendingCall->first == m_leadDetail->id) return m_pendingCall->second;
+    return std::nullopt;
+}
+
+bool PlazaWorkPlanModel::canStartCall() const {
+    return !m_busy && m_leadDetail && m_leadDetail->can_edit && !m_leadDetail->phone.isEmpty() && m_salesConfig &&
+           m_salesConfig->calls_active && !m_salesConfig->my_cell.isEmpty() &&
+           !refused(QStringLiteral("call:") + m_leadDetail->id);
+}
+
+bool PlazaWorkPlanModel::canSaveOutcome() const {
+    return !m_busy && m_leadDetail && m_leadDetail->can_edit && !refused(QStringLiteral("outcome:") + m_leadDetail->id);
+}
+
+bool PlazaWorkPlanModel::canAddNote() const {
+    const PlazaCall* call = shownCall();
+    return call && m_calls->can_coach && !m_busy && !m_note.trimmed().isEmpty() &&
+           !refused(QStringLiteral("note:") + call->id);
+}
+
+bool PlazaWorkPlanModel::hasPager() const {
+    return m_leads && (m_leads->offset > 0 || m_leads->offset + m_leads->leads.size() < m_leads->total);
+}
+bool PlazaWorkPlanModel::canGoBack() const { return m_leads && m_leads->offset > 0; }
+bool PlazaWorkPlanModel::canGoOn() const {
+    return m_leads && m_leads->offset + m_leads->leads.size() < m_leads->total;
+}
+
+// ---- changes
+
+void PlazaWorkPlanModel::setTab(const QString& tab) {
+    if (m_tab == tab) return;
+    m_tab = tab;
+    emitChanged();
+    if (tab == QLatin1String("Chat")) {
+        if (m_handoffs.openChat) m_handoffs.openChat();
+    } else if (tab == QLatin1String("Support")) {
+        if (m_handoffs.openSupport) m_handoffs.openSupport();
+    } else if (tab == QLatin1String("Approve posts")) {
+        if (m_handoffs.openPostApprovals) m_handoffs.openPostApprovals();
+    } else if (tab == QLatin1String("Market Scan")) {
+        if (m_handoffs.openMarketScan) m_handoffs.openMarketScan();
+    } else {
+        start(loadTab());
+    }
+}
+
+void PlazaWorkPlanModel::setPerson(const QString& id) {
+    if (m_person == id) return;
+    m_person = id;
+    emitChanged();
+    start(loadTab());
+}
+
+void PlazaWorkPlanModel::setTeamPerson(const QString& id) {
+    if (m_teamPerson == id) return;
+    m_teamPerson = id;
+    emitChanged();
+    start(loadTab());
+}
+
+void PlazaWorkPlanModel::setLeadList(const QString& id) {
+    if (m_leadList == id) return;
+    m_leadList = id;
+    emitChanged();
+    start(loadLeads(0));
+}
+
+void PlazaWorkPlanModel::setLeadSearch(const QString& text) {
+    if (m_leadSearch == text) return;
+    m_leadSearch = text;
+    emitChanged();
+}
+
+void PlazaWorkPlanModel::submitLeadSearch() { start(loadLeads(0)); }
+
+void PlazaWorkPlanModel::setSelectedLeadID(const std::optional<QString>& id) {
+    if (m_selectedLeadID == id) return;
+    m_selectedLeadID = id;
+    emitChanged();
+    start(loadLead(id));
+}
+
+void PlazaWorkPlanModel::setOutcome(const QString& value) {
+    if (m_outcome == value) return;
+    m_outcome = value;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setOutcomeNotes(const QString& text) {
+    if (m_outcomeNotes == text) return;
+    m_outcomeNotes = text;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setCallbackDate(const QDateTime& at) {
+    if (m_callbackDate == at) return;
+    m_callbackDate = at;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setSelectedCall(const std::optional<QString>& id) {
+    if (m_selectedCall == id) return;
+    m_selectedCall = id;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setNote(const QString& text) {
+    if (m_note == text) return;
+    m_note = text;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setTitle(const QString& text) {
+    if (m_title == text) return;
+    m_title = text;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setDue(const QDateTime& at) {
+    if (m_due == at) return;
+    m_due = at;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setShowReminder(bool on) {
+    if (m_showReminder == on) return;
+    m_showReminder = on;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setShowTask(bool on) {
+    if (m_showTask == on) return;
+    m_showTask = on;
+    emitChanged();
+}
+void PlazaWorkPlanModel::setShowCallConfirm(bool on) {
+    if (m_showCallConfirm == on) return;
+    m_showCallConfirm = on;
+    emitChanged();
+}
+
+void PlazaWorkPlanModel::previousLeads() {
+    if (canGoBack()) start(loadLeads(std::max<qint64>(0, m_leads->offset - kPageStep)));
+}
+void PlazaWorkPlanModel::nextLeads() {
+    if (canGoOn()) start(loadLeads(m_leads->offset + kPageStep));
+}
+
+// ---- loads
+
+QCoro::Task<void> PlazaWorkPlanModel::loadViewer() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    const quint64 generation = ++m_viewerGen;
+    setError(QString());
+    std::optional<PlazaTeamPlanViewer> viewer;
+    std::exception_ptr failure;
+    try {
+        viewer = co_await teamPlanViewer(m_api);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_viewerGen) co_return;
+    if (failure) {
+        report(failure);
+        co_return;
+    }
+    m_viewer = std::move(viewer);
+    emit partChanged(Part::viewer);
+    emitChanged();
+    setTab(m_viewer->tabs.isEmpty() ? kFollowUp : m_viewer->tabs.first());
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    setError(QString());
+    const QString tab = m_tab;
+    if (tab == kFollowUp) {
+        co_await reloadPlan();
+    } else if (tab == kTasks) {
+        co_await reloadTasks();
+    } else if (tab == kCalls) {
+        co_await reloadCalls();
+    } else if (tab == kTeam) {
+        const quint64 generation = ++m_teamGen;
+        const QString asked = m_teamPerson;
+        std::optional<PlazaTeamSnapshot> snapshot;
+        std::exception_ptr failure;
+        try {
+            snapshot = co_await teamSnapshot(m_api, asked);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A snapshot of a teammate no longer chosen (or of an older load) is dropped.
+        if (!self || generation != m_teamGen || asked != m_teamPerson) co_return;
+        if (failure) {
+            report(failure);
+            co_return;
+        }
+        m_team = std::move(snapshot);
+        emit partChanged(Part::team);
+        // The first reply names the teammate shown: not a change of teammate (no reload).
+        if (m_teamPerson.isEmpty() && m_team->person) m_teamPerson = m_team->person->id;
+        emitChanged();
+    } else if (tab == kStatus) {
+        const quint64 generation = ++m_statusGen;
+        std::optional<PlazaStatusSnapshot> snapshot;
+        std::exception_ptr failure;
+        try {
+            snapshot = co_await statusSnapshot(m_api);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || generation != m_statusGen) co_return;
+        if (failure) {
+            report(failure);
+            co_return;
+        }
+        m_status = std::move(snapshot);
+        emit partChanged(Part::status);
+        emitChanged();
+    } else if (tab == kSuggestions) {
+        co_await loadSuggestions(++m_suggestionsGen);
+    } else if (tab == kDialer) {
+        const quint64 generation = ++m_configGen;
+        std::optional<PlazaSalesConfig> config;
+        std::exception_ptr failure;
+        try {
+            config = co_await ::salesConfig(m_api);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || generation != m_configGen) co_return;
+        if (failure) {
+            report(failure);
+            co_return;
+        }
+        m_salesConfig = std::move(config);
+        emitChanged();
+        co_await loadLeads(0);
+        if (!self) co_return;
+        // A selected lead without its card (an earlier card load failed): load it again, so the
+        // pane never waits on a load that is not running.
+        if (m_selectedLeadID && (!m_leadDetail || m_leadDetail->id != *m_selectedLeadID))
+            co_await loadLead(m_selectedLeadID);
+    }
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    const quint64 generation = ++m_planGen;
+    const QString asked = m_person;
+    std::optional<PlazaWorkPlan> plan;
+    std::exception_ptr failure;
+    try {
+        plan = co_await workPlan(m_api, asked);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The plan of a person no longer chosen, or of an older load, is dropped.
+    if (!self || generation != m_planGen || asked != m_person) co_return;
+    if (failure) {
+        report(failure);
+        co_return;
+    }
+    showPlan(std::move(*plan));
+}
+
+void PlazaWorkPlanModel::showPlan(PlazaWorkPlan plan) {
+    m_plan = std::move(plan);
+    emit partChanged(Part::plan);
+    emitChanged();
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    const quint64 generation = ++m_tasksGen;
+    std::optional<PlazaAdminTasks> tasks;
+    std::exception_ptr failure;
+    try {
+        tasks = co_await adminTasks(m_api);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_tasksGen) co_return;
+    if (failure) {
+        report(failure);
+        co_return;
+    }
+    m_tasks = std::move(tasks);
+    emit partChanged(Part::tasks);
+    emitChanged();
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    const quint64 generation = ++m_callsGen;
+    std::optional<PlazaCallsPage> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await ::calls(m_api, QString());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_callsGen) co_return;
+    if (failure) {
+        report(failure);
+        co_return;
+    }
+    showCalls(std::move(*page));
+}
+
+void PlazaWorkPlanModel::showCalls(PlazaCallsPage page) {
+    // The replaced page (thousands of calls) is freed after the new one is drawn.
+    if (m_calls && m_calls->calls.size() > 500) {
+        auto old = std::make_shared<PlazaCallsPage>(std::move(*m_calls));
+        QMetaObject::invokeMethod(this, [old] {}, Qt::QueuedConnection);
+    }
+    m_calls = std::move(page);
+    emit partChanged(Part::calls);
+    emitChanged();
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::loadSuggestions(quint64 generation) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    QList<Suggestion> built;
+    std::exception_ptr failure;
+    try {
+        const PlazaMarketScanIndex index = co_await marketScans(m_api);
+        if (!self || generation != m_suggestionsGen) co_return;
+        QList<QString> ids;
+        for (const PlazaMarketScan& scan : index.scans)
+            if (scan.mode == QLatin1String("market") && scan.status == QLatin1String("done") && ids.size() < kMaxScans)
+                ids.append(scan.id);
+        for (const QString& id : std::as_const(ids)) {
+            const PlazaMarketScan scan = co_await marketScan(m_api, id);
+            if (!self || generation != m_suggestionsGen) co_return;
+            if (!scan.report) continue;
+            for (const PlazaMarketReport::Prospect& prospect : scan.report->prospects)
+                if (!prospect.gaps.isEmpty()) built.append(Suggestion{scan, prospect});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_suggestionsGen) co_return;
+    if (failure) {
+        report(failure);
+        co_return;
+    }
+    m_suggestions = std::move(built);
+    emit partChanged(Part::suggestions);
+    emitChanged();
+}
+
+// ---- follow-ups, tasks, coach notes
+
+QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (m_busy) co_return;
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await completeWorkEntry(m_api, entry);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        report(failure);
+    } else {
+        co_await reloadPlan();
+        if (!self) co_return;
+        // A row of the Team tab: that tab reloads too, so the completed row leaves it.
+        if (m_tab == kTeam) {
+            const quint64 generation = ++m_teamGen;
+            const QString asked = m_teamPerson;
+            std::optional<PlazaTeamSnapshot> snapshot;
+            std::exception_ptr teamFailure;
+            try {
+                snapshot = co_await teamSnapshot(m_api, asked);
+            } catch (...) {
+                teamFailure = std::current_exception();
+            }
+            if (!self) co_return;
+            if (generation == m_teamGen && asked == m_teamPerson) {
+                if (teamFailure) {
+                    report(teamFailure);
+                } else {
+                    m_team = std::move(snapshot);
+                    emit partChanged(Part::team);
+                    emitChanged();
+                }
+            }
+        }
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::createReminder() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (!canCreateReminder()) co_return;
+    setBusy(true);
+    const QString title = m_title.trimmed();
+    const QString due = wireTime(m_due);
+    const std::optional<QString> person = m_person.isEmpty() ? std::nullopt : std::optional<QString>(m_person);
+    std::exception_ptr failure;
+    try {
+        co_await ::createReminder(m_api, title, QString(), due, person);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        if (classify(failure) == Failure::unclear) m_showReminder = false;
+        reportWrite(failure, QStringLiteral("reminder"),
+                    QStringLiteral("The reminder “%1” may have been created: Plaza's answer was lost. Check Follow up after "
+                                   "a refresh before creating it again.")
+                        .arg(title));
+    } else {
+        m_showReminder = false;
+        m_title.clear();
+        emitChanged();
+        co_await reloadPlan();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::changeTask(PlazaAdminTask task, QString status) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (m_busy) co_return;
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await updateAdminTask(m_api, task, status);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        report(failure);
+    } else {
+        co_await reloadTasks();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::createTask() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (!canCreateTask()) co_return;
+    setBusy(true);
+    const QString title = m_title.trimmed();
+    std::exception_ptr failure;
+    try {
+        co_await createAdminTask(m_api, title, std::nullopt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        if (classify(failure) == Failure::unclear) m_showTask = false;
+        reportWrite(failure, QStringLiteral("task"),
+                    QStringLiteral("The task “%1” may have been created: Plaza's answer was lost. Check Our tasks after a "
+                                   "refresh before creating it again.")
+                        .arg(title));
+    } else {
+        m_showTask = false;
+        m_title.clear();
+        emitChanged();
+        co_await reloadTasks();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (m_busy || !m_calls || !m_calls->can_coach || refused(QStringLiteral("note:") + call.id)) co_return;
+    const QString text = m_note.trimmed();
+    if (text.isEmpty()) co_return;
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await addCoachNote(m_api, text, call.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportWrite(failure, QStringLiteral("note:") + call.id,
+                    QStringLiteral("The coach note on the call with %1 may have been added: Plaza's answer was lost. Check "
+                                   "Call listening after a refresh before adding it again.")
+                        .arg(call.client));
+    } else {
+        m_note.clear();
+        emitChanged();
+        co_await reloadCalls();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+// ---- dialer
+
+QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    const quint64 generation = ++m_leadsGen;
+    const QString list = m_leadList;
+    const QString search = m_leadSearch;
+    std::optional<PlazaSalesLeads> page;
+    std::exception_ptr failure;
+    try {
+        page = co_await salesLeads(m_api, list, search, offset);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A page of a list, search or offset no longer asked for is dropped: the newest load wins.
+    if (!self || generation != m_leadsGen || list != m_leadList) co_return;
+    if (failure) {
+        report(failure);
+        co_return;
+    }
+    applyLeads(std::move(*page));
+}
+
+void PlazaWorkPlanModel::applyLeads(PlazaSalesLeads page) {
+    m_leads = std::move(page);
+    bool kept = false;
+    if (m_selectedLeadID)
+        for (const PlazaSalesLead& lead : m_leads->leads)
+            if (lead.id == *m_selectedLeadID) kept = true;
+    emit partChanged(Part::leads);
+    if (kept) {
+        emitChanged();
+        return;
+    }
+    m_selectedLeadID = m_leads->leads.isEmpty() ? std::nullopt : std::optional<QString>(m_leads->leads.first().id);
+    m_leadDetail.reset();
+    emit partChanged(Part::lead);
+    emitChanged();
+    if (m_selectedLeadID) start(loadLead(m_selectedLeadID));
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::loadLead(std::optional<QString> id) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (!id) {
+        ++m_leadGen;
+        if (m_leadDetail) {
+            m_leadDetail.reset();
+            emit partChanged(Part::lead);
+            emitChanged();
+        }
+        co_return;
+    }
+    const quint64 generation = ++m_leadGen;
+    std::optional<PlazaSalesLeadDetail> detail;
+    std::exception_ptr failure;
+    try {
+        detail = co_await salesLead(m_api, *id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Only the card of the lead still selected is used.
+    if (!self || generation != m_leadGen || m_selectedLeadID != id) co_return;
+    if (failure) {
+        // No other lead's card stays under this selection.
+        if (m_leadDetail && m_leadDetail->id != *id) {
+            m_leadDetail.reset();
+            emit partChanged(Part::lead);
+            emitChanged();
+        }
+        report(failure);
+        co_return;
+    }
+    m_leadDetail = std::move(detail);
+    emit partChanged(Part::lead);
+    emitChanged();
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::startCall() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (!m_leadDetail || !canStartCall()) co_return;
+    const PlazaSalesLeadDetail lead = *m_leadDetail;
+    setBusy(true);
+    std::optional<PlazaSalesCallStarted> started;
+    std::exception_ptr failure;
+    try {
+        started = co_await startSalesCall(m_api, lead.id, lead.phone);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportWrite(failure, QStringLiteral("call:") + lead.id,
+                    QStringLiteral("The call to %1 may have started: Plaza's answer was lost. Check your phone and the "
+                                   "lead's call history before calling again.")
+                        .arg(lead.name));
+    } else {
+        m_pendingCall = std::make_pair(lead.id, started->call_id);
+        setError(callStartedNotice());
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (!m_leadDetail || !canSaveOutcome()) co_return;
+    const PlazaSalesLeadDetail lead = *m_leadDetail;
+    setBusy(true);
+    const QString outcome = m_outcome;
+    const QString notes = m_outcomeNotes;
+    const std::optional<QString> callbackAt =
+        outcome == QLatin1String("callback") ? std::optional<QString>(wireTime(m_callbackDate)) : std::nullopt;
+    // The call id goes only with the outcome of the lead it was started for.
+    const std::optional<QString> callID =
+        m_pendingCall && m_pendingCall->first == lead.id ? std::optional<QString>(m_pendingCall->second) : std::nullopt;
+    std::optional<PlazaSalesOutcome> saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await recordSalesOutcome(m_api, lead.id, outcome, notes, callbackAt, callID);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportWrite(failure, QStringLiteral("outcome:") + lead.id,
+                    QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost. Check the lead after a "
+                                   "refresh before saving it again.")
+                        .arg(lead.name));
+        setBusy(false);
+        co_return;
+    }
+    if (m_pendingCall && m_pendingCall->first == lead.id) m_pendingCall.reset();
+    // The reply replaces the card only while its lead is still selected.
+    if (m_selectedLeadID == lead.id) {
+        m_leadDetail = saved->lead;
+        emit partChanged(Part::lead);
+        m_outcomeNotes.clear();
+    }
+    emitChanged();
+    co_await loadLeads(m_leads ? m_leads->offset : 0);
+    if (!self) co_return;
+    setBusy(false);
+}

@@ -1,0 +1,99 @@
+// The owner's desk in the client as main.cpp assembles it, against the sandbox: Bookkeeping ›
+// Payroll opens the desk on its Payroll tab; the Books tab loads; "New bill" opens the bill
+// sheet, typed through its fields; Review hands it to the confirmation, whose "Post bill" sends
+// the one request, and the posted bill is listed after the reload.
+#include "shipped_client.h"
+
+#include "books/books_list.h"
+#include "books/owner_desk_view.h"
+#include "design/buttons.h"
+#include "design/dialogs.h"
+#include "design/headers.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> T* named(QWidget* root, const QString& name) {
+    for (T* w : root->findChildren<T*>())
+        if ((w->accessibleName() == name || w->property("text").toString() == name) && w->isVisible()) return w;
+    return nullptr;
+}
+
+void type(QWidget* root, const QString& field, const QString& text) {
+    QLineEdit* e = named<QLineEdit>(root, field);
+    ASSERT_TRUE(e) << field.toStdString();
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+}  // namespace
+
+TEST(ApplicationBooksDesk, PayrollOpensTheDeskAndANewBillIsPostedOnce) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    c.app->navigation().open(PlazaDestination(PlazaScreen::people, QStringLiteral("Payroll")));
+    NativeOwnerView* desk = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (desk = c.shown<NativeOwnerView>()) != nullptr; }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->tab == "Payroll"; }));
+
+    PlazaIconTab* books = named<PlazaIconTab>(desk, "Books");
+    ASSERT_TRUE(books);
+    QTest::mouseClick(books, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->books && !desk->model()->busy(); }));
+
+    PlazaButton* newBill = named<PlazaButton>(desk, "New bill");
+    ASSERT_TRUE(newBill);
+    ASSERT_TRUE(newBill->isEnabled());
+    QTest::mouseClick(newBill, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->sheet() && desk->sheet()->isVisible(); }));
+    QWidget* sheet = desk->sheet();
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->width(), 720);
+    type(sheet, "Vendor", "Hostwell Cloud");
+    type(sheet, "Bill number", "HW-77");
+    type(sheet, "Line 1 service or item description", "Hosting");
+    type(sheet, "Line 1 quantity", "3");
+    type(sheet, "Line 1 unit price (USD)", "19.99");
+    PlazaButton* review = named<PlazaButton>(sheet, "Review");
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return review->isEnabled(); }));
+    QTest::mouseClick(review, Qt::LeftButton);
+
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->confirmation() && desk->confirmation()->isVisible(); }));
+    auto* dialog = qobject_cast<PlazaDialog*>(desk->confirmation());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->titleLabel()->text(), "Post this Books record?");
+    EXPECT_EQ(dialog->messageLabel()->text(),
+              "Hostwell Cloud \u00B7 HW-77 \u00B7 $59.97 across 1 line(s). Posting creates accounting entries. Review the "
+              "dates, line amounts and accounts before continuing.");
+    PlazaButton* post = named<PlazaButton>(dialog, "Post bill");
+    ASSERT_TRUE(post);
+    QTest::mouseClick(post, Qt::LeftButton);
+
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (const auto& b : desk->model()->openBills())
+            if (b.bill_number == QStringLiteral("HW-77")) return !desk->model()->busy();
+        return false;
+    }));
+    int posts = 0;
+    QJsonObject body;
+    for (const auto& r : c.server.requests())
+        if (r.method == "POST" && r.target == "/api/accounting/bills") {
+            ++posts;
+            body = QJsonDocument::fromJson(r.body).object();
+        }
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(body.value("vendor").toString(), "Hostwell Cloud");
+    EXPECT_EQ(body.value("amount").toInteger(), 5997);
+    EXPECT_EQ(body.value("lines").toArray().at(0).toObject().value("account_id").toString(), "a6000");
+    EXPECT_FALSE(desk->confirmation());
+    EXPECT_TRUE(desk->model()->error.isEmpty()) << desk->model()->error.toStdString();
+}

@@ -1,0 +1,485 @@
+// The owner's desk model against the sandbox service: access and the start tab, the load (UTC
+// day, register defaults, the first bank account), posts and their bodies, the unclear-result
+// lock (the write happened, the reply was lost), the write lock, stale loads, and the failed
+// account save that keeps its form.
+#include "books/owner_desk_model.h"
+
+#include "platform/fake_seams.h"
+#include "support/test_api.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+using BookForm = NativeOwnerModel::BookForm;
+
+struct Desk {
+    PlazaTestClient c;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    int signedOut = 0;
+    std::unique_ptr<NativeOwnerModel> m;
+
+    explicit Desk(std::optional<QString> startTab = std::nullopt) {
+        c.signInSandbox("u-1");
+        m = std::make_unique<NativeOwnerModel>(c.api, [this] { ++signedOut; }, startTab, &clock);
+    }
+    void load() { runTask(m->load()); }
+    void setBooks(const std::function<void(QJsonObject&)>& edit) {
+        QJsonObject b = c.sandbox->data.value("books").toObject();
+        edit(b);
+        c.sandbox->data.insert("books", b);
+    }
+    int writes(const QByteArray& method, const QByteArray& target) const {
+        int n = 0;
+        for (const auto& r : c.server.requests()) n += r.method == method && r.target == target;
+        return n;
+    }
+    int requests(const QByteArray& method) const {
+        int n = 0;
+        for (const auto& r : c.server.requests()) n += r.method == method;
+        return n;
+    }
+    QJsonObject lastBody(const QByteArray& target) const {
+        QJsonObject out;
+        for (const auto& r : c.server.requests())
+            if (r.target == target) out = QJsonDocument::fromJson(r.body).object();
+        return out;
+    }
+    void session(std::optional<bool> owner, std::optional<bool> booksOwner, QList<QString> apps) {
+        PlazaSession s = *c.api.session();
+        s.owner = owner;
+        s.books_owner = booksOwner;
+        s.apps = std::move(apps);
+        c.api.setSession(s);
+    }
+    void fillBill() {
+        m->prepareBook(BookForm::bill);
+        m->bookParty = "Figma";
+        m->bookNumber = "F-9000";
+        m->bookLines[0].description = "Seats";
+        m->bookLines[0].quantity = "1.5";
+        m->bookLines[0].unitPriceUSD = "10.00";
+        m->bookLines.append(PlazaBooksLineDraft{"l2", "Add-on", "2", "0.25", "a6000"});
+    }
+};
+
+TEST(OwnerDeskModel, AccessAndStartTab) {
+    struct Case {
+        const char* name;
+        std::optional<bool> owner, booksOwner;
+        QList<QString> apps;
+        std::optional<QString> start;
+        const char* tab;
+        bool books, payroll;
+    };
+    const Case cases[] = {
+        {"owner of both", true, true, {"Books", "Payroll"}, std::nullopt, "Books", true, true},
+        {"Payroll start", true, true, {"Books", "Payroll"}, "Payroll", "Payroll", true, true},
+        {"no Books area", true, true, {"Payroll"}, std::nullopt, "Payroll", false, true},
+        {"Payroll start without Payroll", true, true, {"Books"}, "Payroll", "Books", true, false},
+        {"books owner who is not the owner", std::nullopt, true, {"Books", "Payroll"}, std::nullopt, "Payroll", false, false},
+        {"owner without the books flag", true, false, {"Books", "Payroll"}, std::nullopt, "Payroll", false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Desk d(k.start);
+        d.session(k.owner, k.booksOwner, k.apps);
+        EXPECT_EQ(d.m->canOpenBooks(), k.books);
+        EXPECT_EQ(d.m->canOpenPayroll(), k.payroll);
+        d.c.server.clearRequests();
+        d.m->start();
+        EXPECT_EQ(d.m->tab, QString::fromLatin1(k.tab));
+        ASSERT_TRUE(waitUntil([&] { return !d.m->loading(); }));
+        if (!k.books && !k.payroll) {
+            EXPECT_EQ(d.c.server.requestCount(), 0);
+        }
+    }
+}
+
+TEST(OwnerDeskModel, LoadFillsDefaultsFromTheUTCDayAndKeepsEditedRanges) {
+    Desk d;
+    // Early on January 1 east of UTC, it is still December 31 in UTC: the range stays in 2026.
+    d.clock.current = QDateTime(QDate(2027, 1, 1), QTime(0, 30), QTimeZone(9 * 3600));
+    d.load();
+    ASSERT_TRUE(d.m->books);
+    EXPECT_EQ(d.m->error, "");
+    EXPECT_EQ(d.m->registerStart, "2026-01-01");
+    EXPECT_EQ(d.m->registerEnd, "2026-12-31");
+    EXPECT_EQ(d.m->registerAppliedEnd, "2026-12-31");
+    EXPECT_EQ(d.m->reconBankID, "a1000");  // the first bank account in the service's order
+    EXPECT_EQ(d.m->reconDate, "2026-12-31");
+    ASSERT_TRUE(d.m->report && d.m->register_);
+    EXPECT_EQ(d.m->register_->entries.size(), 100);
+    EXPECT_GT(d.m->register_->total, 250);
+    EXPECT_EQ(d.lastBody("/api/accounting/report?start=2026-01-01&end=2026-12-31"), QJsonObject{});
+    EXPECT_EQ(d.writes("GET", "/api/accounting/report?start=2026-01-01&end=2026-12-31"), 1);
+
+    d.m->registerStart = "2026-06-01";
+    d.load();
+    EXPECT_EQ(d.m->registerStart, "2026-06-01");
+    // Stored lines come back in position order.
+    const auto lines = d.m->recordedBookLines("bill", "b/1");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].position, 1);
+    EXPECT_EQ(lines[1].position, 2);
+}
+
+TEST(OwnerDeskModel, AFailedLoadKeepsWhatItHadAndSaysWhy) {
+    Desk d;
+    d.c.server.pushFault(PlazaHttpResponse::error(503, "Books are being upgraded."));
+    d.load();
+    EXPECT_FALSE(d.m->books);
+    EXPECT_EQ(d.m->error, "Books are being upgraded.");
+    EXPECT_FALSE(d.m->busy());
+    d.load();
+    ASSERT_TRUE(d.m->books);
+    EXPECT_EQ(d.m->error, "");
+    // A failed register leaves the new overview and the old register; the bank defaults wait.
+    const auto before = d.m->register_->entries.size();
+    d.m->reconBankID.clear();
+    d.c.server.loseReplies("GET", "/api/accounting/register", PlazaLostReply::unreadable, 1);
+    d.load();
+    EXPECT_EQ(d.m->error, "Quill Plaza returned an unreadable response. Try again.");
+    EXPECT_EQ(d.m->register_->entries.size(), before);
+    EXPECT_EQ(d.m->reconBankID, "");
+    EXPECT_EQ(d.signedOut, 0);
+}
+
+TEST(OwnerDeskModel, ABillPostsItsLinesOnceAndReloads) {
+    Desk d;
+    d.load();
+    d.fillBill();
+    d.m->chooseSavedParty("p/v0");
+    EXPECT_EQ(d.m->bookPartyID, "p/v0");
+    d.m->typeBookParty("Figma Inc");  // no longer the saved contact's name
+    EXPECT_EQ(d.m->bookPartyID, "");
+    ASSERT_TRUE(d.m->canReviewBook(BookForm::bill));
+    runTask(d.m->submitBook(BookForm::bill));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
+    const QJsonObject body = d.lastBody("/api/accounting/bills");
+    EXPECT_EQ(body.value("amount").toInteger(), 1550);
+    EXPECT_FALSE(body.contains("party_id"));
+    EXPECT_EQ(body.value("lines").toArray().at(1).toObject().value("unit_price_cents").toInteger(), 25);
+    EXPECT_EQ(d.m->error, "");
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_FALSE(d.m->writing());
+    bool listed = false;
+    for (const auto& b : d.m->openBills()) listed = listed || b.bill_number == QStringLiteral("F-9000");
+    EXPECT_TRUE(listed);
+}
+
+TEST(OwnerDeskModel, AnUnclearPostLocksEveryPostForTheDesksLife) {
+    const PlazaLostReply lost[] = {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable};
+    for (PlazaLostReply how : lost) {
+        SCOPED_TRACE(int(how));
+        Desk d;
+        d.load();
+        d.fillBill();
+        d.c.server.loseReplies("POST", "/api/accounting/bills", how, 1);
+        runTask(d.m->submitBook(BookForm::bill));
+        EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
+        EXPECT_TRUE(d.m->booksUncertain);
+        EXPECT_TRUE(d.m->error.endsWith(" Check Books before posting another copy.")) << d.m->error.toStdString();
+        EXPECT_FALSE(d.m->canPrepareDocument());
+        EXPECT_FALSE(d.m->canReviewBook(BookForm::bill));
+        // Nothing else is posted while this desk lives; a new desk starts clear.
+        const int before = d.requests("POST");
+        runTask(d.m->submitBook(BookForm::bill));
+        d.m->manualDate = "2026-12-16";
+        d.m->manualMemo = "x";
+        d.m->manualAmount = "1";
+        d.m->manualDebitID = "a1000";
+        d.m->manualCreditID = "a3000";
+        runTask(d.m->postManualEntry());
+        runTask(d.m->postBookCorrection({"j1", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1}));
+        EXPECT_EQ(d.requests("POST"), before);
+        NativeOwnerModel fresh(d.c.api, {}, std::nullopt, &d.clock);
+        EXPECT_FALSE(fresh.booksUncertain);
+    }
+}
+
+TEST(OwnerDeskModel, FailuresThatAreNotUnclear) {
+    Desk d;
+    d.load();
+    // A lost session signs out and locks nothing.
+    d.fillBill();
+    d.c.server.pushFault(PlazaHttpResponse::error(401, "gone"));
+    runTask(d.m->submitBook(BookForm::bill));
+    EXPECT_EQ(d.signedOut, 1);
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_EQ(d.m->error, "");
+    d.c.signInSandbox("u-1");
+    // The legal name shows the refusal alone and stays usable.
+    d.m->prepareBook(BookForm::company);
+    d.m->bookParty = "  Another LLC \n";
+    runTask(d.m->submitBook(BookForm::company));
+    EXPECT_EQ(d.lastBody("/api/accounting/company").value("name").toString(), "Another LLC");
+    EXPECT_EQ(d.m->error, "These books already have financial activity for Halvorn Digital LLC.");
+    EXPECT_FALSE(d.m->booksUncertain);
+}
+
+TEST(OwnerDeskModel, OneWriteAtATimeAndALoadNeverReleasesIt) {
+    Desk d;
+    d.load();
+    d.fillBill();
+    PlazaHttpResponse slow = PlazaHttpResponse::json(QJsonObject{{"id", "b-slow"}});
+    slow.delayMs = 2000;  // long enough for a whole load to finish meanwhile
+    d.c.server.pushFault(slow);
+    bool done = false;
+    d.m->run([](NativeOwnerModel* m, bool* flag) -> QCoro::Task<void> {
+        co_await m->submitBook(BookForm::bill);
+        *flag = true;
+    }(d.m.get(), &done));
+    EXPECT_TRUE(d.m->writing());
+    ASSERT_TRUE(waitUntil([&] { return d.writes("POST", "/api/accounting/bills") == 1; }));
+    // A refresh during the post does not open the lock for a second post.
+    d.m->reload();
+    ASSERT_TRUE(waitUntil([&] { return !d.m->loading(); }));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(d.m->writing());
+    runTask(d.m->submitBook(BookForm::bill));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
+    EXPECT_FALSE(d.m->writing());
+}
+
+TEST(OwnerDeskModel, TheNewestLoadWins) {
+    Desk d;
+    d.load();
+    // A refresh whose overview answers late, then a load that sees a new account: the late
+    // reply must not put the old books back.
+    PlazaHttpResponse late = PlazaHttpResponse::json(QJsonObject{{"company", "Old"}, {"source_linked", false},
+                                                                 {"accounts", QJsonArray{}}, {"entries", QJsonArray{}},
+                                                                 {"entry_count", 0}, {"bills", QJsonArray{}},
+                                                                 {"customer_invoices", QJsonArray{}}, {"bank_rows", QJsonArray{}}});
+    late.delayMs = 500;
+    d.c.server.pushFault(late);
+    d.m->reload();
+    QTest::qWait(50);
+    d.load();
+    EXPECT_EQ(d.m->books->company, "Halvorn Digital LLC");
+    QTest::qWait(700);
+    EXPECT_EQ(d.m->books->company, "Halvorn Digital LLC");
+    EXPECT_FALSE(d.m->loading());
+}
+
+TEST(OwnerDeskModel, SettlementsEntriesAndCorrectionsSendTheirRequests) {
+    Desk d;
+    d.load();
+    // A bill payment: the full balance offered, an id with "/" encoded in the path.
+    PlazaBooksBill bill;
+    for (const auto& b : d.m->openBills())
+        if (b.id == "b/1") bill = b;
+    d.m->prepareBillPayment(bill);
+    EXPECT_EQ(d.m->settlementAmount, "450.00");
+    EXPECT_EQ(d.m->settlementAccountID, "a1000");
+    d.m->settlementReference = " ACH 1 ";
+    ASSERT_TRUE(d.m->canReviewSettlement(bill.remaining, d.m->bankAccounts()));
+    d.m->settlementAmount = "450.01";
+    EXPECT_FALSE(d.m->canReviewSettlement(bill.remaining, d.m->bankAccounts()));
+    d.m->settlementAmount = "450";
+    runTask(d.m->recordBillPayment(bill));
+    EXPECT_EQ(d.lastBody("/api/accounting/bills/b%2F1/payments"),
+              QJsonObject({{"amount", 45000}, {"paid_on", "2026-12-16"}, {"bank_account_id", "a1000"}, {"reference", " ACH 1 "}}));
+    for (const auto& b : d.m->openBills()) EXPECT_NE(b.id, "b/1");
+    // A voided document keeping its balance is never offered for payment.
+    for (const auto& i : d.m->openInvoices()) EXPECT_NE(i.status, "Voided");
+
+    // A manual entry: debit then credit, nothing else on each line.
+    d.m->prepareManualEntry();
+    EXPECT_EQ(d.m->manualDebitID, "a1000");
+    EXPECT_EQ(d.m->manualCreditID, "a1005");
+    d.m->manualMemo = " Transfer ";
+    d.m->manualAmount = "125.50";
+    ASSERT_TRUE(d.m->canReviewManualEntry());
+    runTask(d.m->postManualEntry());
+    EXPECT_EQ(d.lastBody("/api/accounting/entries"),
+              QJsonObject({{"date", "2026-12-16"}, {"memo", " Transfer "},
+                           {"lines", QJsonArray{QJsonObject{{"account_id", "a1000"}, {"debit", 12550}},
+                                                QJsonObject{{"account_id", "a1005"}, {"credit", 12550}}}}}));
+
+    // Each correction goes to its own path.
+    const struct {
+        NativeOwnerModel::BookCorrection::Kind kind;
+        const char* id;
+        const char* target;
+    } corrections[] = {
+        {NativeOwnerModel::BookCorrection::Kind::billPayment, "bp1", "/api/accounting/bill-payments/bp1/void"},
+        {NativeOwnerModel::BookCorrection::Kind::receipt, "cr/1", "/api/accounting/customer-receipts/cr%2F1/void"},
+        {NativeOwnerModel::BookCorrection::Kind::invoice, "ci&1", "/api/accounting/customer-invoices/ci%261/void"},
+        {NativeOwnerModel::BookCorrection::Kind::entry, "j3", "/api/accounting/entries/j3/reverse"},
+    };
+    for (const auto& k : corrections) {
+        SCOPED_TRACE(k.target);
+        d.m->prepareBookCorrection({k.id, k.kind, "x", 1});
+        runTask(d.m->postBookCorrection(*d.m->correctingBook));
+        EXPECT_EQ(d.writes("POST", k.target), 1);
+        EXPECT_EQ(d.m->error, "");
+    }
+    // The reversal shows in the register with what it reverses.
+    bool reversed = false;
+    for (const auto& e : d.m->register_->entries) reversed = reversed || e.reverses_id == QStringLiteral("j3");
+    EXPECT_TRUE(reversed);
+    EXPECT_FALSE(d.m->booksUncertain);
+}
+
+TEST(OwnerDeskModel, BankImportReviewAndReconciliation) {
+    Desk d;
+    d.load();
+    d.m->reconBankID = "a1005";
+    d.m->takeBankFile("dec.csv", "Date,Description,Amount\n12/20/2026,Interest,1.00\n2026-12-12,INTEREST,12.34\n");
+    ASSERT_EQ(d.m->bankCSVRows.size(), 2);
+    EXPECT_EQ(d.m->bankReadyLine(), "dec.csv \u00B7 2 rows ready for Mercury savings");
+    runTask(d.m->importBankCSV());
+    EXPECT_EQ(d.m->bankImportNotice, "1 rows imported; 1 duplicates skipped.");
+    EXPECT_TRUE(d.m->bankCSVRows.isEmpty());
+
+    // A bad file clears the ready rows and shows the reader's message.
+    d.m->takeBankFile("x.csv", "Date,Description,Amount\n2026-12-01,x,\"12,34\"\n");
+    EXPECT_EQ(d.m->error, "Row 2 has an invalid amount.");
+    EXPECT_EQ(d.m->bankImportNotice, "1 rows imported; 1 duplicates skipped.");
+
+    // Categorize the sent Mercury row; a match must fit account and amount.
+    PlazaBooksBankRow figma;
+    for (const auto& r : d.m->books->bank_rows)
+        if (r.id == "br/1") figma = r;
+    d.m->prepareBankRow(figma);
+    EXPECT_EQ(d.m->bankCategoryID, "a6000");  // the first non-bank Expense account
+    runTask(d.m->categorizeBankRow(figma));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bank-rows/br%2F1/post"), 1);
+    PlazaBooksBankRow interest;
+    for (const auto& r : d.m->books->bank_rows)
+        if (r.id == "br&3") interest = r;
+    d.m->bankMatchID = "j3";  // an entry of another account and amount
+    runTask(d.m->matchBankRow(interest));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bank-rows/br%263/match"), 0);
+
+    // Unmatching returns the row to its own account.
+    PlazaBooksMatchedRow matched;
+    for (const auto& r : *d.m->books->bank_matched)
+        if (r.id == "brm1") matched = r;
+    runTask(d.m->unmatchBankRow(matched));
+    bool back = false;
+    for (const auto& r : d.m->books->bank_rows) back = back || (r.id == "brm1" && r.bank_account_id == "a1000");
+    EXPECT_TRUE(back);
+
+    // Preview, then a closable test that follows the typed account, day and balance.
+    d.m->reconBankID = "a1005";
+    d.m->reconDate = "2026-12-31";
+    d.m->reconBalance = "0";
+    runTask(d.m->previewReconciliation());
+    ASSERT_TRUE(d.m->reconPreview);
+    d.m->reconBalance = PlazaBooksValues::dollarsText(d.m->reconPreview->adjusted_balance);
+    EXPECT_FALSE(d.m->closable());  // unmatched rows of this account remain
+    d.m->reconPreview->unmatched_count = 0;
+    EXPECT_TRUE(d.m->closable());
+    d.m->reconDate = "2026-12-30";
+    EXPECT_FALSE(d.m->closable());
+}
+
+TEST(OwnerDeskModel, RegisterPagesWorkspaceRecordsAndContacts) {
+    Desk d;
+    d.load();
+    // Pages of 100 with the applied filter; an edited filter stops "Load more" until applied.
+    const qint64 total = d.m->register_->total;
+    ASSERT_GT(total, 200);
+    runTask(d.m->loadRegister(false));
+    EXPECT_EQ(d.writes("GET", "/api/accounting/register?start=2026-01-01&end=2026-12-16&account_id=&limit=100&offset=100"), 1);
+    EXPECT_EQ(d.m->register_->entries.size(), 200);
+    d.m->registerAccountID = "a&1";
+    EXPECT_FALSE(d.m->canLoadMoreRegister());
+    d.m->registerStart = "2026-03-01";
+    d.m->registerEnd = "2026-02-28";
+    EXPECT_FALSE(d.m->canApplyRegister());
+    d.m->registerEnd = "2026-03-01";
+    runTask(d.m->loadRegister(true));
+    EXPECT_EQ(d.writes("GET", "/api/accounting/register?start=2026-03-01&end=2026-03-01&account_id=a%261&limit=100&offset=0"), 1);
+    EXPECT_EQ(d.m->registerAppliedAccountID, "a&1");
+    EXPECT_TRUE(d.m->register_->entries.isEmpty());
+
+    // Workspace records: link, then a payment without an invoice needs an Income account.
+    runTask(d.m->setSourceLinked(true));
+    ASSERT_TRUE(d.m->books->source_linked);
+    const auto& payments = d.m->books->source_review->payments;
+    ASSERT_EQ(payments.size(), 2);
+    const auto& loose = payments[1];
+    d.m->prepareSourceReview({loose.id, "payment", loose.reference, loose.amount, loose.document_id});
+    EXPECT_EQ(d.m->sourceIncomeAccountID, "a4000");
+    d.m->sourceIncomeAccountID = "a4200";
+    runTask(d.m->postSource(*d.m->reviewingSource));
+    EXPECT_EQ(d.lastBody("/api/accounting/source-post"),
+              QJsonObject({{"id", "wp&2"}, {"kind", "payment"}, {"income_account_id", "a4200"}}));
+    const auto& linked = d.m->books->source_review->payments.at(0);
+    runTask(d.m->postSource({linked.id, "payment", linked.reference, linked.amount, linked.document_id}));
+    EXPECT_FALSE(d.lastBody("/api/accounting/source-post").contains("income_account_id"));
+
+    // A contact edited: the id is one path piece, the fields go trimmed.
+    PlazaBooksParty vendor;
+    for (const auto& p : *d.m->books->parties)
+        if (p.id == "p/v0") vendor = p;
+    d.m->prepareEditParty(vendor);
+    d.m->partyName = " Figma Inc ";
+    d.m->partyActive = false;
+    ASSERT_TRUE(d.m->canSaveParty());
+    d.m->partyEmail = "a@b";
+    EXPECT_FALSE(d.m->canSaveParty());
+    d.m->partyEmail = "a@b.c";
+    runTask(d.m->saveParty(vendor.id));
+    EXPECT_EQ(d.lastBody("/api/accounting/parties/p%2Fv0"),
+              QJsonObject({{"name", "Figma Inc"}, {"email", "a@b.c"}, {"phone", ""}, {"address", ""}, {"active", false}}));
+    EXPECT_EQ(d.m->error, "");
+}
+
+TEST(OwnerDeskModel, AStatementFileIsReadOnlyUpToItsLimit) {
+    Desk d;
+    d.load();
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray exact = "Date,Description,Amount\n2026-12-01,Coffee,-4.50\n";
+    exact.append(QByteArray(PlazaBankCSV::maxFileBytes - exact.size(), ' '));
+    d.m->chooseBankFile(write("exact.csv", exact));
+    EXPECT_EQ(d.m->bankCSVRows.size(), 1);
+    EXPECT_EQ(d.m->bankCSVFilename, "exact.csv");
+    // Far past the limit: refused with the reader's message, the ready rows cleared.
+    d.m->chooseBankFile(write("big.csv", exact + QByteArray(4'000'000, ' ')));
+    EXPECT_EQ(d.m->error, "Choose a UTF-8 CSV under 900 KB.");
+    EXPECT_TRUE(d.m->bankCSVRows.isEmpty());
+    EXPECT_EQ(d.m->bankCSVFilename, "");
+}
+
+TEST(OwnerDeskModel, AFailedAccountSaveKeepsItsTypedForm) {
+    Desk d;
+    d.load();
+    d.m->prepareNewAccount();
+    d.m->accountCode = "1000";  // already used
+    d.m->accountName = "Second checking";
+    d.m->setAccountType("Asset");
+    d.m->accountIsBank = true;
+    runTask(d.m->createBooksAccount());
+    EXPECT_EQ(d.m->error, "Account code 1000 is already used.");
+    EXPECT_FALSE(d.m->booksUncertain);
+    d.m->prepareNewAccount();
+    EXPECT_EQ(d.m->accountName, "Second checking");
+    EXPECT_TRUE(d.m->accountIsBank);
+    d.m->accountCode = "1020";
+    runTask(d.m->createBooksAccount());
+    EXPECT_EQ(d.lastBody("/api/accounting/accounts"),
+              QJsonObject({{"code", "1020"}, {"name", "Second checking"}, {"type", "Asset"}, {"bank", true}}));
+    d.m->prepareNewAccount();
+    EXPECT_EQ(d.m->accountName, "");  // after a success the next form starts fresh
+    d.m->setAccountType("Liability");
+    EXPECT_FALSE(d.m->accountIsBank);
+}
+
+}  // namespace

@@ -1,0 +1,525 @@
+// The payment desk's model against the sandbox service: its loads, the unclear marks of a
+// charge and of a new plan (with the fault that runs the route and loses its answer), the
+// charge's request key, replies that arrive too late, and the writes the desk mends.
+#include "payments/payments_desk.h"
+
+#include "platform/fake_seams.h"
+#include "platform/fakes.h"
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaymentsDesk : public ::testing::Test {
+protected:
+    PlazaTestClient client;
+    PlazaLoopbackServer& server = client.server;
+    FakeUrlOpener urls;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    int signedOut = 0;
+    std::unique_ptr<PlazaPaymentsDesk> desk;
+
+    // Routes of the test go first; the sandbox answers the rest.
+    void signIn(const QString& user) {
+        client.signInSandbox(user);
+        desk = std::make_unique<PlazaPaymentsDesk>(client.api, [this] { ++signedOut; }, &urls, &clock);
+    }
+    void load() {
+        desk->load();
+        ASSERT_TRUE(waitUntil([&] { return !desk->loadInFlight && !desk->busy; }));
+    }
+    template <class F> void settle(F done) { ASSERT_TRUE(waitUntil(done)); }
+    void idle() { ASSERT_TRUE(waitUntil([&] { return !desk->busy && !desk->loadInFlight; })); }
+    int count(const QByteArray& method, const QByteArray& path) const {
+        int n = 0;
+        for (const auto& r : server.requests()) n += r.method == method && r.path == path ? 1 : 0;
+        return n;
+    }
+    QList<QByteArray> paths(const QByteArray& method) const {
+        QList<QByteArray> out;
+        for (const auto& r : server.requests())
+            if (r.method == method && !r.path.startsWith("/api/session")) out << r.path;
+        return out;
+    }
+    PlazaOpenInvoice invoice(const QString& client) const {
+        for (const auto& i : desk->invoices->invoices)
+            if (i.client_id == client) return i;
+        ADD_FAILURE() << "no invoice of " << client.toStdString();
+        return {};
+    }
+    PlazaPayment payment(const QString& id) const {
+        for (const auto& p : *desk->ledger)
+            if (p.id == id) return p;
+        ADD_FAILURE() << "no payment " << id.toStdString();
+        return {};
+    }
+};
+
+TEST_F(PaymentsDesk, TheOwnerLoadsSixListsInOrderAndStaffFour) {
+    signIn("u-1");
+    load();
+    EXPECT_EQ(paths("GET"), (QList<QByteArray>{"/api/payments-terminal/status", "/api/payments-terminal/invoices",
+                                               "/api/payments-terminal/schedules", "/api/payments",
+                                               "/api/payments-terminal/refund-requests", "/api/external-balance"}));
+    EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+    EXPECT_EQ(desk->tabs().size(), 5);
+    EXPECT_TRUE(desk->isOwner());
+    ASSERT_TRUE(desk->externalBalance);
+    EXPECT_EQ(desk->subtitle(), "Maverick \u00B7 Test \u00B7 card charging on");
+
+    PlazaTestClient staff;
+    staff.signInSandbox("u-2");
+    PlazaPaymentsDesk other(staff.api, [] {});
+    other.load();
+    ASSERT_TRUE(waitUntil([&] { return !other.loadInFlight; }));
+    EXPECT_EQ(other.tabs(), (QStringList{"Open invoices", "Schedules", "History", "Refund requests"}));
+    for (const auto& r : staff.server.requests()) EXPECT_NE(r.path, "/api/external-balance");
+    EXPECT_FALSE(other.isOwner());
+    other.setTab(PlazaPaymentsDesk::refundsTab);
+    EXPECT_EQ(other.subtitle(), "Refunds are approved by the owner. You\u2019ll get a notification when yours is handled.");
+    // The sandbox's requests: a waiting one by u-3, and u-2's own decided ones.
+    ASSERT_TRUE(other.refunds);
+    EXPECT_FALSE(other.refunds->can_decide);
+    for (const auto& r : other.refunds->requests) EXPECT_EQ(r.mine, r.requested_by_name == "Tobias Lindqvist");
+}
+
+TEST_F(PaymentsDesk, ALoadStartedWhileOneRunsSendsNothing) {
+    signIn("u-1");
+    desk->load();
+    desk->load();
+    idle();
+    EXPECT_EQ(count("GET", "/api/payments-terminal/status"), 1);
+    EXPECT_EQ(count("GET", "/api/external-balance"), 1);
+}
+
+TEST_F(PaymentsDesk, AChargeWhoseAnswerIsLostBlocksThatInvoiceForGood) {
+    signIn("u-1");
+    load();
+    struct Case {
+        const char* name;
+        PlazaLostReply how;
+        const char* client;
+    };
+    const Case cases[] = {{"cut off", PlazaLostReply::drop, "c-1002"},
+                          {"502", PlazaLostReply::badGateway, "c-1003"},
+                          {"unreadable", PlazaLostReply::unreadable, "c-1005"}};
+    int charges = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const PlazaOpenInvoice inv = invoice(k.client);
+        desk->prepareCharge(inv);
+        settle([&] { return desk->chargeCards.has_value(); });
+        server.loseReplies("POST", "/api/payments-terminal/charge", k.how);
+        desk->chargeStep = "Review";
+        desk->charge();
+        idle();
+        EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), ++charges);
+        EXPECT_TRUE(desk->uncertainInvoiceIDs.contains(inv.id));
+        EXPECT_FALSE(desk->showingCharge);
+        EXPECT_TRUE(desk->error.startsWith("Charge result is unclear: ")) << desk->error.toStdString();
+        EXPECT_TRUE(desk->error.endsWith(". Check Maverick and the Plaza ledger before charging this invoice again."));
+        // The service charged it; a reload must not unblock it, and no second charge goes out.
+        load();
+        EXPECT_FALSE(desk->canCharge(inv));
+        desk->showingCharge = true;
+        desk->charge();
+        idle();
+        EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), charges);
+    }
+    EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(PaymentsDesk, EachChargePreparationHasItsOwnKeyAndTheReceiptOutlivesTheInvoice) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1003");
+    desk->prepareCharge(inv);
+    const QString first = desk->chargeKey;
+    desk->prepareCharge(inv);
+    EXPECT_NE(desk->chargeKey, first);
+    EXPECT_EQ(QUuid(desk->chargeKey).toString(QUuid::WithoutBraces), desk->chargeKey);
+    settle([&] { return desk->chargeCards && desk->chargeCards->size() == 2; });
+    EXPECT_EQ(desk->selectedCardID, "pp-c-1003-1");
+    desk->chargeStep = "Review";
+    desk->chargeStep = "Choose card";  // back and review again keeps the key
+    const QString key = desk->chargeKey;
+    desk->chargeStep = "Review";
+    desk->charge();
+    desk->charge();  // a second press while the first runs sends nothing
+    idle();
+    ASSERT_EQ(count("POST", "/api/payments-terminal/charge"), 1);
+    QJsonObject body;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/payments-terminal/charge") body = QJsonDocument::fromJson(r.body).object();
+    EXPECT_EQ(body, (QJsonObject{{"client_id", "c-1003"},
+                                 {"invoice_id", inv.id},
+                                 {"amount", inv.amount},
+                                 {"description", inv.title},
+                                 {"payment_profile_id", "pp-c-1003-1"},
+                                 {"confirmation", "CHARGE CARD"},
+                                 {"request_key", key}}));
+    ASSERT_TRUE(desk->chargeReceipt);
+    EXPECT_TRUE(desk->chargeReceipt->approved);
+    for (const auto& i : desk->invoices->invoices) EXPECT_NE(i.id, inv.id);
+    // The reload no longer lists the invoice: the receipt still shows.
+    EXPECT_EQ(desk->chargeContent(), PlazaPaymentsDesk::ChargeContent::receipt);
+}
+
+TEST_F(PaymentsDesk, ADeclinedCardGivesADeclinedReceiptAndKeepsTheInvoiceOpen) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1006");
+    desk->prepareCharge(inv);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->selectedCardID = "pp-c-1006-2";
+    desk->charge();
+    idle();
+    ASSERT_TRUE(desk->chargeReceipt);
+    EXPECT_FALSE(desk->chargeReceipt->approved);
+    EXPECT_EQ(desk->chargeReceipt->status, "declined");
+    EXPECT_TRUE(invoice("c-1006").declined);
+    EXPECT_FALSE(desk->uncertainInvoiceIDs.contains(inv.id));  // a decline is an answer, not a doubt
+}
+
+TEST_F(PaymentsDesk, CardsOfAnEarlierInvoiceArrivingLateAreDropped) {
+    server.route("GET", "/api/payments-terminal/cards", [](const PlazaHttpRequest& r) {
+        const QString client = r.queryValue("client_id");
+        QJsonArray cards{QJsonObject{{"payment_profile_id", "pp-" + client}, {"card_type", "Visa"}, {"last4", "1111"},
+                                     {"expiration", "01/30"}}};
+        PlazaHttpResponse reply = PlazaHttpResponse::json(QJsonObject{{"cards", cards}});
+        if (client == "c-1002") reply.delayMs = 400;
+        return reply;
+    });
+    signIn("u-1");
+    load();
+    desk->prepareCharge(invoice("c-1002"));
+    desk->prepareCharge(invoice("c-1003"));
+    settle([&] { return count("GET", "/api/payments-terminal/cards") == 2 && desk->chargeCards.has_value(); });
+    QTest::qWait(600);
+    ASSERT_TRUE(desk->chargeCards);
+    EXPECT_EQ(desk->chargeCards->first().payment_profile_id, "pp-c-1003");
+    EXPECT_EQ(desk->selectedCardID, "pp-c-1003");
+}
+
+TEST_F(PaymentsDesk, TheHostedCardPageIsCheckedBeforeItOpens) {
+    const QStringList hosts{"secure.maverickpayments.com", "127.0.0.1"};
+    const QList<std::pair<QString, bool>> cases{
+        {"https://secure.maverickpayments.com/customerVault/public/form?session=cs1", true},
+        {"https://SECURE.MaverickPayments.com/customerVault/public/form", true},
+        {"https://127.0.0.1:8443/customerVault/public/form?session=x#top", true},
+        {"http://secure.maverickpayments.com/customerVault/public/form", false},
+        {"https://pay.maverick.example/hosted/cs1", false},
+        {"https://secure.maverickpayments.com.evil.example/customerVault/public/form", false},
+        {"https://secure.maverickpayments.com/customerVault/public/form/", false},
+        {"https://secure.maverickpayments.com/customerVault/public/%66orm", false},
+        {"https://user@secure.maverickpayments.com/customerVault/public/form", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto& [url, ok] : cases) EXPECT_EQ(PlazaPaymentsDesk::isCardPage(url, hosts), ok) << url.toStdString();
+
+    signIn("u-1");
+    load();
+    desk->prepareCharge(invoice("c-1004"));  // a client without cards
+    settle([&] { return desk->chargeCards.has_value(); });
+    EXPECT_TRUE(desk->chargeCards->isEmpty());
+    desk->saveCard = true;
+    desk->startCardEntry();
+    idle();
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened.first().path(), "/customerVault/public/form");
+    ASSERT_TRUE(desk->pendingCardSessionID);
+    desk->finishCardEntry();
+    idle();
+    ASSERT_TRUE(desk->chargeCards);
+    ASSERT_EQ(desk->chargeCards->size(), 1);  // kept on file: the service's list
+    EXPECT_EQ(desk->selectedCardID, desk->chargeCards->first().payment_profile_id);
+    EXPECT_FALSE(desk->pendingCardSessionID);
+
+    // A page elsewhere is never opened.
+    desk->setCardHosts({"secure.maverickpayments.com", "sandbox.maverickpayments.com"});
+    desk->startCardEntry();
+    idle();
+    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(desk->error, "Maverick returned an unexpected card page. No card was entered.");
+}
+
+TEST_F(PaymentsDesk, AnInvoiceMarkedPaidWhileALoadRunsIsReadAgainAfterIt) {
+    // The load reads the invoices, then waits on the schedules while the write lands.
+    server.route("GET", "/api/payments-terminal/schedules", [](const PlazaHttpRequest&) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(QJsonObject{{"today", "2026-12-16"}, {"plans", QJsonArray{}}});
+        r.delayMs = 500;
+        return r;
+    });
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1005");
+    desk->openMarkPaid(inv);
+    EXPECT_EQ(desk->paidOn, "2026-12-16");
+    desk->reference = " Check 1043 ";
+    ASSERT_TRUE(desk->canReviewMarkPaid());
+    desk->load();
+    ASSERT_TRUE(waitUntil([&] { return count("GET", "/api/payments-terminal/invoices") == 2; }));
+    desk->recordInvoicePayment();
+    desk->recordInvoicePayment();  // the write keeps writes apart itself
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record"), 1);
+    for (const auto& i : desk->invoices->invoices) EXPECT_NE(i.id, inv.id);
+    EXPECT_FALSE(desk->selectedInvoiceID);
+    EXPECT_EQ(payment(desk->ledger->first().id).reference, "Check 1043");
+}
+
+TEST_F(PaymentsDesk, ARefundRequestSentWhoseReloadFailsStillSaysItWasSent) {
+    signIn("u-2");
+    load();
+    const PlazaPayment paid = payment("pay-22");
+    desk->openRefundRequest(paid);
+    EXPECT_EQ(desk->refundAmountText, "1250.00");
+    desk->refundAmountText = "1250.01";
+    EXPECT_FALSE(desk->refundAmountCents());
+    desk->refundAmountText = "$1,000";
+    desk->refundReason = "  Charged twice  ";
+    ASSERT_TRUE(desk->canReviewRefundRequest());
+    EXPECT_EQ(desk->refundRequestMessage(),
+              "Request $1,000.00 back from Northwind Dental? This sends a request to the owner. It does not move money in "
+              "Maverick.");
+    server.loseReplies("GET", "/api/payments-terminal/refund-requests", PlazaLostReply::badGateway);
+    desk->submitRefundRequest();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 1);
+    EXPECT_EQ(desk->notice, "Refund request sent to the owner.");
+    EXPECT_FALSE(desk->error.isEmpty());
+    // The next load shows the waiting request: what is left drops, no second request fits.
+    load();
+    EXPECT_EQ(desk->refundState().leftToRefund(payment("pay-22")), 25000);
+}
+
+TEST_F(PaymentsDesk, ANewPlanWhoseAnswerIsLostBlocksNewPlansButNotChanges) {
+    signIn("u-1");
+    load();
+    desk->prepareNewSchedule();
+    EXPECT_EQ(desk->scheduleStart, "2026-12-16");
+    desk->scheduleClientQuery = "cedar";
+    desk->searchScheduleClients();
+    settle([&] { return !desk->scheduleClients.isEmpty(); });
+    desk->scheduleClientID = desk->scheduleClients.first().id;
+    desk->loadScheduleCards(desk->scheduleClientID);
+    settle([&] { return !desk->scheduleCardID.isEmpty(); });
+    desk->scheduleDescription = "  Monthly care  ";
+    desk->scheduleAmount = "$9.99";
+    ASSERT_TRUE(desk->canReviewNewSchedule());
+    server.loseReplies("POST", "/api/payments-terminal/plans", PlazaLostReply::drop);
+    desk->createSchedule();
+    idle();
+    ASSERT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
+    QJsonObject body;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/payments-terminal/plans") body = QJsonDocument::fromJson(r.body).object();
+    EXPECT_EQ(body, (QJsonObject{{"client_id", "c-1002"},
+                                 {"amount", 999},
+                                 {"description", "Monthly care"},
+                                 {"cadence", "monthly"},
+                                 {"start_date", "2026-12-16"},
+                                 {"payment_profile_id", "pp-c-1002-1"},
+                                 {"confirmation", "START RECURRING"}}));
+    EXPECT_TRUE(desk->scheduleUncertain);
+    EXPECT_TRUE(desk->error.startsWith("Schedule result is unclear: "));
+    EXPECT_FALSE(desk->canStartNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
+    // Pausing and cancelling still work; a cancelled plan stays listed as Cancelled.
+    load();
+    const PlazaPaymentSchedule plan = desk->schedules->plans.first();
+    desk->manageSchedule(plan, "cancel");
+    idle();
+    EXPECT_EQ(desk->schedules->plans.first().status, "Cancelled");
+    EXPECT_TRUE(desk->scheduleUncertain);
+}
+
+TEST_F(PaymentsDesk, OnlyTheNewestClientSearchIsShown) {
+    server.route("GET", "/api/clients", [](const PlazaHttpRequest& r) {
+        const QString q = r.queryValue("q");
+        PlazaHttpResponse reply =
+            PlazaHttpResponse::json(QJsonArray{QJsonObject{{"id", "id-" + q}, {"name", q}, {"board", "Clients"}}});
+        if (q == "slow") reply.delayMs = 400;
+        return reply;
+    });
+    signIn("u-1");
+    for (auto [query, hits, search] :
+         {std::tuple{&PlazaPaymentsDesk::formClientQuery, &PlazaPaymentsDesk::formClients, &PlazaPaymentsDesk::searchFormClients},
+          std::tuple{&PlazaPaymentsDesk::scheduleClientQuery, &PlazaPaymentsDesk::scheduleClients,
+                     &PlazaPaymentsDesk::searchScheduleClients}}) {
+        (*desk).*query = "slow";
+        ((*desk).*search)();
+        (*desk).*query = "fast";
+        ((*desk).*search)();
+        QTest::qWait(700);
+        ASSERT_EQ(((*desk).*hits).size(), 1);
+        EXPECT_EQ(((*desk).*hits).first().id, "id-fast");
+    }
+}
+
+TEST_F(PaymentsDesk, HandRecordedPaymentsAreRecordedAndEdited) {
+    signIn("u-1");
+    load();
+    desk->openPaymentForm(std::nullopt);
+    EXPECT_EQ(desk->formDate, "2026-12-16");
+    EXPECT_EQ(desk->formStatuses(), (QStringList{"Paid", "Pending", "Refunded"}));
+    desk->formAmount = "120.50";
+    desk->formReference = QString(121, u'x');
+    EXPECT_FALSE(desk->formValid());
+    desk->formReference = " Zelle ";
+    ASSERT_TRUE(desk->formValid());
+    desk->savePaymentForm();
+    idle();
+    EXPECT_EQ(desk->notice, "Payment recorded.");
+    EXPECT_EQ(desk->ledger->first().reference, "Zelle");
+    EXPECT_EQ(desk->ledger->first().amount, 12050);
+
+    const PlazaPayment slashed = payment("pay/7");
+    desk->openPaymentForm(slashed);
+    EXPECT_EQ(desk->formAmount, "150.00");
+    desk->formStatus = "Pending";
+    desk->savePaymentForm();
+    idle();
+    EXPECT_EQ(desk->notice, "Payment record updated.");
+    EXPECT_EQ(payment("pay/7").status, "Pending");
+    EXPECT_EQ(count("PATCH", "/api/payments/pay%2F7"), 1);
+
+    // A refusal closes the sheet with its message and the advice; nothing is reloaded.
+    server.loseReplies("POST", "/api/payments", PlazaLostReply::badGateway);
+    desk->openPaymentForm(std::nullopt);
+    desk->formAmount = "5";
+    desk->formReference = "Check";
+    const int historyReads = count("GET", "/api/payments");
+    desk->savePaymentForm();
+    idle();
+    EXPECT_FALSE(desk->paymentForm);
+    EXPECT_TRUE(desk->error.endsWith(" Refresh the history before trying again.")) << desk->error.toStdString();
+    EXPECT_EQ(count("GET", "/api/payments"), historyReads);
+}
+
+TEST_F(PaymentsDesk, RefundsAreDecidedAndRecordedIntoTheHistory) {
+    signIn("u-1");
+    load();
+    // The owner records a refund made in Maverick: part of a processor payment gives a refund line.
+    const PlazaPayment processor = payment("provider-13");
+    desk->openExternalRefund(processor);
+    desk->externalRefundAmount = "100";
+    desk->externalRefundMaverickRef = " Refund 5521 ";
+    desk->externalRefundReason = "Late report";
+    EXPECT_FALSE(desk->externalRefundReady());
+    desk->externalRefundDoneInMaverick = true;
+    ASSERT_TRUE(desk->externalRefundReady());
+    EXPECT_EQ(desk->externalRefundRecords(), "A refund line: Refund of Ref 1013 \u00B7 Refund 5521");
+    desk->recordExternalRefund();
+    idle();
+    EXPECT_EQ(desk->notice, "Recorded the $100.00 Maverick refund in the payment history.");
+    EXPECT_TRUE(desk->ledger->first().id.startsWith("refund-"));
+    EXPECT_EQ(desk->ledger->first().amount, 10000);
+
+    // A hand-recorded payment refunded in full is marked Refunded.
+    const PlazaPayment hand = payment("pay-22");
+    desk->openExternalRefund(hand);
+    desk->externalRefundMaverickRef = "Refund 77";
+    desk->externalRefundReason = "Cancelled";
+    desk->externalRefundDoneInMaverick = true;
+    EXPECT_EQ(desk->externalRefundRecords(), "This payment marked Refunded");
+    desk->recordExternalRefund();
+    idle();
+    EXPECT_EQ(payment("pay-22").status, "Refunded");
+
+    // The waiting request of u-3 is declined with an empty note.
+    desk->setTab(PlazaPaymentsDesk::refundsTab);
+    PlazaRefundRequest waiting;
+    for (const auto& r : desk->refunds->requests)
+        if (r.id == "rr1") waiting = r;
+    desk->openDecision(waiting, "decline");
+    ASSERT_TRUE(desk->canDecide());
+    desk->decideRefund();
+    idle();
+    EXPECT_FALSE(desk->pendingRefund);
+    for (const auto& r : desk->refunds->requests)
+        if (r.id == "rr1") {
+            EXPECT_EQ(r.status, "Declined");
+        }
+}
+
+TEST_F(PaymentsDesk, TheExternalBalanceIsReconciledAndItsListCollapses) {
+    signIn("u-1");
+    load();
+    ASSERT_TRUE(desk->externalBalance);
+    // A check time with fractional seconds is read: 7.5 hours old, up to date.
+    EXPECT_FALSE(desk->balanceStale());
+    clock.current = QDateTime(QDate(2026, 12, 18), QTime(0, 0), Qt::UTC);
+    EXPECT_TRUE(desk->balanceStale());
+    // Four transfers and one adjustment: the collapsed list hides the fourth transfer.
+    EXPECT_TRUE(desk->balanceHidesLines());
+    desk->startBalance("reconcile");
+    EXPECT_EQ(desk->balanceDate, PlazaLedgerDates::localDay(&clock));
+    desk->balanceAmount = "12,000";
+    desk->balanceNote = "Statement";
+    ASSERT_TRUE(desk->balanceReady());
+    desk->saveBalance();
+    idle();
+    EXPECT_TRUE(desk->balanceMode.isEmpty());
+    EXPECT_EQ(desk->externalBalance->balance_cents, 1200000);
+    EXPECT_EQ(desk->externalBalance->adjustments.size(), 2);
+    EXPECT_FALSE(desk->externalBalance->estimated);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentsDesk, TheExternalTabFollowsTheSessionsOwnerFlagAndTheNoticeStays) {
+    signIn("u-1");
+    load();
+    desk->notice = "Payment recorded.";
+    desk->setTab(PlazaPaymentsDesk::externalTab);
+    std::optional<PlazaSession> session = client.api.session();
+    ASSERT_TRUE(session);
+    session->owner = false;
+    client.api.setSession(session);
+    EXPECT_EQ(desk->tab, PlazaPaymentsDesk::historyTab);
+    EXPECT_EQ(desk->tabs().size(), 4);
+    // The refund list still says this user decides: the history's refund button follows it.
+    EXPECT_TRUE(desk->isOwner());
+    const int balanceReads = count("GET", "/api/external-balance");
+    session->owner = true;
+    client.api.setSession(session);
+    EXPECT_EQ(desk->tabs().size(), 5);
+    EXPECT_EQ(count("GET", "/api/external-balance"), balanceReads);  // only the next load reads it
+    load();
+    EXPECT_EQ(count("GET", "/api/external-balance"), balanceReads + 1);
+    EXPECT_EQ(desk->notice, "Payment recorded.");  // a load never clears the notice
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaymentsDeskRules, ShowMoreWheneverTheCollapsedListHidesALine) {
+    PlazaTestClient client;
+    PlazaPaymentsDesk desk(client.api, [] {});
+    const auto withLines = [](int adjustments, int transfers) {
+        PlazaExternalBalance b;
+        for (int i = 0; i < adjustments; ++i) b.adjustments.push_back({QString::number(i), 100, "2026-12-01", "n", "t"});
+        for (int i = 0; i < transfers; ++i) b.transfers.push_back({QString::number(i), "2026-12-01", "Bank", -100, "sent"});
+        return b;
+    };
+    const struct {
+        int adjustments, transfers;
+        bool hides;
+    } cases[] = {{0, 4, true}, {0, 3, false}, {1, 3, false}, {2, 0, true}, {2, 3, true}, {1, 4, true}, {0, 0, false}};
+    for (const auto& c : cases) {
+        desk.externalBalance = withLines(c.adjustments, c.transfers);
+        EXPECT_EQ(desk.balanceHidesLines(), c.hides) << c.adjustments << " adjustments, " << c.transfers << " transfers";
+    }
+}
+
+}  // namespace

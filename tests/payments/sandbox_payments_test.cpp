@@ -1,0 +1,57 @@
+// The sandbox's payment routes as the desk meets them: its own hosted card page, the generated
+// ledger, and a refused edit of a payment the processor verified.
+#include "api/errors.h"
+#include "api/payments.h"
+#include "payments/payments_desk.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SandboxPayments, TheCardPageIsTheSandboxsOwnAndPassesTheDesksCheck) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    const PlazaCardSessionStart session = runTask(startCardSession(c.api, "c-1004", true));
+    EXPECT_TRUE(PlazaPaymentsDesk::isCardPage(session.url, PlazaPaymentsDesk::configuredCardHosts())) << session.url.toStdString();
+    // The page is served without a session.
+    QNetworkAccessManager net;
+    QNetworkRequest request{QUrl(session.url)};
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.addCaCertificate(c.server.ca());
+    request.setSslConfiguration(ssl);
+    QNetworkReply* reply = net.get(request);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(reply->readAll().contains("Secure card entry"));
+    reply->deleteLater();
+    // Finishing twice gives the same card.
+    const PlazaPaymentCard first = runTask(finishCardSession(c.api, session.id));
+    EXPECT_EQ(runTask(finishCardSession(c.api, session.id)).payment_profile_id, first.payment_profile_id);
+    EXPECT_EQ(runTask(paymentCards(c.api, "c-1004")).cards.size(), 1);
+}
+
+TEST(SandboxPayments, TheGeneratedLedgerAndARefusedProcessorEdit) {
+    PlazaTestClient c;
+    c.sandbox = &c.server.installSandbox();
+    c.sandbox->generateRows = 300;
+    c.signInSandbox("u-1");
+    EXPECT_EQ(runTask(paymentHistory(c.api)).size(), 300);
+    EXPECT_EQ(runTask(refundRequests(c.api)).requests.size(), 30);
+    // The client refuses it before sending; the service refuses it too.
+    QJsonObject body{{"status", "Paid"}, {"reference", "x"}, {"paid_on", "2026-12-01"}};
+    const QByteArray patch = "PATCH";
+    try {
+        runTask(c.api.request<PlazaOK>(QStringLiteral("/api/payments/provider-100000"), patch, body));
+        ADD_FAILURE() << "the sandbox changed a processor payment";
+    } catch (const PlazaAPIError& e) {
+        EXPECT_EQ(e.message(), "Processor-verified payments and recorded refunds cannot be changed manually");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// The work plan page's model against the sandbox: the viewer's tabs and hand-offs, stale replies
+// dropped (plan, team snapshot, lead page, card), the dialer's call id and outcome rules, writes
+// whose answer was lost, and how service times are shown.
+#include "work_plan/work_plan_model.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// One page's model over the sandbox.
+struct Page {
+    PlazaTestClient c;
+    PlazaLoopbackServer& server = c.server;
+    int signedOut = 0;
+    QStringList handedOff;
+    std::unique_ptr<PlazaWorkPlanModel> model;
+
+    void start(const QString& user = QStringLiteral("u-1")) {
+        c.signInSandbox(user);
+        PlazaWorkPlanModel::Handoffs handoffs{[this] { handedOff << "chat"; }, [this] { handedOff << "support"; },
+                                              [this] { handedOff << "posts"; }, [this] { handedOff << "scan"; }};
+        model = std::make_unique<PlazaWorkPlanModel>(
+            c.api, handoffs, [this] { ++signedOut; },
+            QDateTime(QDate(2026, 3, 2), QTime(9, 0, 30), QTimeZone::systemTimeZone()), user);
+    }
+    int pages() const {
+        int n = 0;
+        for (const PlazaHttpRequest& r : server.requests()) n += r.method == "GET" && r.path == "/api/sales/leads";
+        return n;
+    }
+    int count(const QByteArray& method, const QByteArray& pathPrefix) const {
+        int n = 0;
+        for (const PlazaHttpRequest& r : server.requests()) n += r.method == method && r.path.startsWith(pathPrefix);
+        return n;
+    }
+    void settle(int ms = 50) { waitUntil([] { return false; }, ms); }
+    // The dialer opened on its first page with the first lead's card.
+    void openDialer() {
+        model->setTab("Dialer");
+        ASSERT_TRUE(waitUntil([&] { return model->leadDetail().has_value(); }));
+    }
+    static PlazaHttpResponse delayed(const QJsonObject& body, int ms) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(body);
+        r.delayMs = ms;
+        return r;
+    }
+};
+
+class WorkPlanModel : public ::testing::Test, public Page {};
+
+TEST_F(WorkPlanModel, ViewerTabsAndHandOffs) {
+    start("u-1");
+    runTask(model->loadViewer());
+    ASSERT_TRUE(model->viewer());
+    EXPECT_EQ(model->tab(), "Follow up");
+    ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); }));
+    EXPECT_EQ(model->viewer()->more, (QList<QString>{"Approve posts", "Company suggestions"}));
+
+    // A hand-off calls its action and loads nothing; picking the same tab again loads nothing.
+    const int before = server.requestCount();
+    model->setTab("Approve posts");
+    model->setTab("Chat");
+    model->setTab("Chat");
+    EXPECT_EQ(handedOff, (QStringList{"posts", "chat"}));
+    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_EQ(model->headerTitle(), "Chat");
+
+    // A member gets the service's three tabs.
+    Page member;
+    member.start("u-3");
+    runTask(member.model->loadViewer());
+    EXPECT_EQ(member.model->viewer()->tabs, (QList<QString>{"Follow up", "Call listening", "Dialer"}));
+}
+
+TEST_F(WorkPlanModel, ThePlanOfAPersonNoLongerChosenIsDropped) {
+    start();
+    model->setTab("Follow up");
+    ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); }));
+    // Tobias's plan is slow; Sofia is chosen before it arrives.
+    server.pushFault(delayed(QJsonObject{{"person", QJsonObject{{"id", "u-2"}, {"name", "Tobias Lindqvist"}}},
+                                         {"date", "2026-03-02"}, {"overdue", QJsonArray()}, {"today", QJsonArray()},
+                                         {"week", QJsonArray()}, {"upcoming", QJsonArray()}},
+                             300));
+    model->setPerson("u-2");
+    model->setPerson("u-5");
+    ASSERT_TRUE(waitUntil([&] { return model->plan() && model->plan()->person.id == "u-5"; }));
+    settle(450);
+    EXPECT_EQ(model->plan()->person.id, "u-5") << "the slow reply for Tobias does not replace Sofia's plan";
+    EXPECT_TRUE(model->error().isEmpty());
+}
+
+TEST_F(WorkPlanModel, TeamFirstReplyNamesTheTeammateWithoutASecondRequest) {
+    start();
+    model->setTab("Team");
+    ASSERT_TRUE(waitUntil([&] { return model->team().has_value(); }));
+    settle();
+    EXPECT_EQ(model->teamPerson(), "u-1") << "the snapshot asked without a person names the first teammate";
+    EXPECT_EQ(count("GET", "/api/team-plan/team"), 1);
+
+    // "Done" on a row of the Team tab reloads that tab too, so the row leaves it.
+    model->setTeamPerson("u-2");
+    ASSERT_TRUE(waitUntil([&] { return model->team() && model->team()->person && model->team()->person->id == "u-2"; }));
+    PlazaWorkEntry done;
+    for (const PlazaWorkEntry& e : model->team()->plan->overdue + model->team()->plan->today + model->team()->plan->week)
+        if (e.can_complete.value_or(false) || e.kind == "reminder") done = e;
+    ASSERT_FALSE(done.id.isEmpty());
+    runTask(model->complete(done));
+    EXPECT_TRUE(model->error().isEmpty()) << model->error().toStdString();
+    for (const PlazaWorkEntry& e : model->team()->plan->overdue + model->team()->plan->today + model->team()->plan->week)
+        EXPECT_NE(e.id, done.id);
+}
+
+TEST_F(WorkPlanModel, DialerCallIdBelongsToItsLead) {
+    start();
+    openDialer();
+    ASSERT_GE(model->leads()->leads.size(), 3);
+    EXPECT_EQ(model->leadList(), "queue");
+    const QString first = model->leadDetail()->id;
+    runTask(model->startCall());
+    EXPECT_EQ(model->error(), PlazaWorkPlanModel::callStartedNotice());
+    ASSERT_TRUE(model->lastCallID());
+    const QString callID = *model->lastCallID();
+
+    // Another lead's outcome goes without the call's id.
+    QString other;
+    for (const PlazaSalesLead& l : model->leads()->leads)
+        if (l.id != first && other.isEmpty()) other = l.id;
+    model->setSelectedLeadID(other);
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == other; }));
+    EXPECT_FALSE(model->lastCallID());
+    model->setOutcome("voicemail");
+    runTask(model->saveOutcome());
+    QJsonObject sent = server.requests().at(server.requests().size() - 2).json();
+    EXPECT_FALSE(sent.contains("call_id")) << QJsonDocument(sent).toJson().toStdString();
+
+    // Back on the called lead, its outcome carries the id, once.
+    model->setSelectedLeadID(first);
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == first; }));
+    model->setOutcome("callback");
+    model->setCallbackDate(QDateTime(QDate(2026, 3, 4), QTime(15, 0), QTimeZone("Europe/Oslo")));
+    runTask(model->saveOutcome());
+    QJsonObject outcome;
+    for (const PlazaHttpRequest& r : server.requests())
+        if (r.method == "POST" && r.path.endsWith("/outcome")) outcome = r.json();
+    EXPECT_EQ(outcome.value("call_id").toString(), callID);
+    EXPECT_EQ(outcome.value("callback_at").toString(), "2026-03-04T14:00:00Z");
+    EXPECT_FALSE(model->lastCallID());
+}
+
+TEST_F(WorkPlanModel, DialerMovesOnAndKeepsCardsWithTheirRows) {
+    start();
+    openDialer();
+    const QString first = model->leadDetail()->id;
+    // An appointment takes the lead off the queue: the dialer opens the next lead by itself.
+    model->setOutcome("appointment_set");
+    runTask(model->saveOutcome());
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id != first; }));
+    for (const PlazaSalesLead& l : model->leads()->leads) EXPECT_NE(l.id, first);
+
+    // A failed card load leaves no other lead's card under the new selection.
+    const QString shown = model->leadDetail()->id;
+    const QString next = model->leads()->leads.at(1).id;
+    server.pushFault(PlazaHttpResponse::error(500, "Lead store unavailable."));
+    model->setSelectedLeadID(next);
+    ASSERT_TRUE(waitUntil([&] { return !model->error().isEmpty(); }));
+    EXPECT_FALSE(model->leadDetail()) << "the card of " << shown.toStdString() << " stayed under " << next.toStdString();
+    // Refresh loads the missing card again.
+    runTask(model->loadTab());
+    EXPECT_TRUE(model->leadDetail() && model->leadDetail()->id == next);
+
+    // An outcome reply for a lead no longer selected does not replace the card.
+    const QString third = model->leads()->leads.at(2).id;
+    PlazaSalesLeadDetail stale = *model->leadDetail();
+    stale.name = "Stale card";
+    QJsonObject lead{{"id", stale.id}, {"name", stale.name}, {"phones", QJsonArray()}, {"phone", stale.phone},
+                     {"email", ""}, {"website", ""}, {"contact", ""}, {"city", ""}, {"state", ""}, {"status", ""},
+                     {"details", ""}, {"can_edit", true}};
+    server.pushFault(delayed(QJsonObject{{"id", "out-1"}, {"lead", lead}}, 300));
+    model->setOutcome("no_answer");
+    QCoro::Task<void> saving = model->saveOutcome();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/sales/leads/" + stale.id.toUtf8() + "/outcome") == 1; }));
+    model->setSelectedLeadID(third);
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 3000));
+    EXPECT_EQ(model->selectedLeadID(), third);
+    ASSERT_TRUE(model->leadDetail());
+    EXPECT_EQ(model->leadDetail()->id, third);
+}
+
+TEST_F(WorkPlanModel, LeadListsSearchAndPaging) {
+    start();
+    openDialer();
+    EXPECT_GT(model->leads()->callbacks_due, 0);
+    model->setLeadList("new");
+    ASSERT_TRUE(waitUntil([&] { return model->leads() && model->leads()->total < 72 && model->leads()->total > 0; }))
+        << model->leads()->total << " " << model->error().toStdString();
+    // Typing loads nothing; Return loads offset 0 of the current list.
+    const int before = pages();
+    model->setLeadSearch("zzz-nothing");
+    settle();
+    EXPECT_EQ(pages(), before);
+    model->submitLeadSearch();
+    ASSERT_TRUE(waitUntil([&] { return model->leads()->leads.isEmpty(); }));
+    EXPECT_FALSE(model->selectedLeadID());
+    EXPECT_FALSE(model->leadDetail());
+
+    // A page of an older list arriving late is dropped.
+    model->setLeadSearch("");
+    server.pushFault(delayed(QJsonObject{{"leads", QJsonArray()}, {"total", 0}, {"offset", 0}, {"callbacks_due", 0}}, 300));
+    model->setLeadList("callbacks");
+    model->setLeadList("all");
+    settle(500);
+    EXPECT_EQ(model->leads()->total, 72);
+    EXPECT_TRUE(model->hasPager());
+    model->nextLeads();
+    ASSERT_TRUE(waitUntil([&] { return model->leads()->offset == 50; }));
+    EXPECT_FALSE(model->canGoOn());
+}
+
+// A write whose answer is lost leaves a notice and is refused again; the service's refusal may
+// be retried. The write is counted at the sandbox.
+TEST_F(WorkPlanModel, WritesThatMayHaveHappened) {
+    struct Case {
+        const char* name;
+        PlazaLostReply how;
+    };
+    for (const Case& k : {Case{"cut off", PlazaLostReply::drop}, Case{"502", PlazaLostReply::badGateway},
+                          Case{"unreadable", PlazaLostReply::unreadable}}) {
+        SCOPED_TRACE(k.name);
+        Page t;
+        t.start();
+        t.openDialer();
+        const QString lead = t.model->leadDetail()->id;
+        const QByteArray callPath = "/api/sales/leads/" + lead.toUtf8() + "/call";
+        t.server.loseReplies("POST", callPath, k.how, 1);
+        runTask(t.model->startCall());
+        EXPECT_EQ(t.count("POST", callPath), 1);
+        ASSERT_EQ(t.model->unclearNotices().size(), 1);
+        EXPECT_TRUE(t.model->unclearNotices().first().contains("may have started"));
+        EXPECT_FALSE(t.model->canStartCall());
+        runTask(t.model->startCall());
+        EXPECT_EQ(t.count("POST", callPath), 1) << "the call is not started a second time";
+        EXPECT_EQ(t.signedOut, 0);
+
+        // Reminder create: the sandbox made it once; Create is refused from now on.
+        t.model->setTab("Follow up");
+        ASSERT_TRUE(waitUntil([&] { return t.model->plan().has_value(); }));
+        t.server.loseReplies("POST", "/api/work-plan/reminders", k.how, 1);
+        t.model->setTitle("Call the printer");
+        runTask(t.model->createReminder());
+        EXPECT_EQ(t.count("POST", "/api/work-plan/reminders"), 1);
+        EXPECT_FALSE(t.model->canCreateReminder());
+        EXPECT_EQ(t.model->unclearNotices().size(), 2);
+
+        // Coach note on a call.
+        t.model->setTab("Call listening");
+        ASSERT_TRUE(waitUntil([&] { return t.model->calls().has_value(); }));
+        const PlazaCall call = t.model->calls()->calls.first();
+        t.model->setSelectedCall(call.id);
+        t.model->setNote("  Slow down on pricing  ");
+        t.server.loseReplies("POST", "/api/team-plan/calls/", k.how, 1);
+        runTask(t.model->addNote(call));
+        EXPECT_EQ(t.count("POST", "/api/team-plan/calls/"), 1);
+        EXPECT_FALSE(t.model->canAddNote());
+        EXPECT_EQ(t.model->note(), "  Slow down on pricing  ") << "the text stays for the user to check";
+    }
+
+    // The service's refusal: its message, and the action may be retried.
+    start();
+    openDialer();
+    server.pushFault(PlazaHttpResponse::error(400, "Save your callback number first."));
+    runTask(model->startCall());
+    EXPECT_EQ(model->error(), "Save your callback number first.");
+    EXPECT_TRUE(model->unclearNotices().isEmpty());
+    EXPECT_TRUE(model->canStartCall());
+}
+
+TEST_F(WorkPlanModel, ReminderForATeammateAndTasks) {
+    start();
+    model->setTab("Follow up");
+    ASSERT_TRUE(waitUntil([&] { return model->plan().has_value(); }));
+    EXPECT_EQ(model->personOptions().first(), (std::pair<QString, QString>{"My plan", ""}));
+    for (const auto& option : model->personOptions()) EXPECT_NE(option.second, "u-1") << "the user is not offered";
+    model->setPerson("u-2");
+    ASSERT_TRUE(waitUntil([&] { return model->plan() && model->plan()->person.id == "u-2"; }));
+    // Due is an hour after the state was made, to the minute, and goes out in UTC.
+    EXPECT_EQ(model->due().time(), QTime(10, 0));
+    model->setShowReminder(true);
+    model->setTitle("  Send the proposal ");
+    runTask(model->createReminder());
+    const QJsonObject sent = server.requests().at(server.requests().size() - 2).json();
+    EXPECT_EQ(sent.value("title").toString(), "Send the proposal");
+    EXPECT_EQ(sent.value("user_id").toString(), "u-2");
+    EXPECT_EQ(sent.value("due_at").toString(), PlazaWorkPlanModel::wireTime(model->due()));
+    EXPECT_TRUE(sent.value("due_at").toString().endsWith("Z"));
+    EXPECT_FALSE(model->showReminder());
+    EXPECT_TRUE(model->title().isEmpty());
+    bool found = false;
+    for (const PlazaWorkEntry& e : model->plan()->overdue + model->plan()->today + model->plan()->week + model->plan()->upcoming)
+        found = found || e.title == "Send the proposal";
+    EXPECT_TRUE(found);
+
+    model->setTab("Our tasks");
+    ASSERT_TRUE(waitUntil([&] { return model->tasks().has_value(); }));
+    const PlazaAdminTask task = model->tasks()->tasks.first();
+    runTask(model->changeTask(task, "Done"));
+    EXPECT_EQ(model->tasks()->tasks.first().status, "Done");
+    model->setTitle("Book the venue");
+    runTask(model->createTask());
+    EXPECT_EQ(model->tasks()->tasks.last().title, "Book the venue");
+}
+
+TEST_F(WorkPlanModel, CompanySuggestionsFromTheFirstSixFinishedMarketScans) {
+    start();
+    model->setTab("Company suggestions");
+    ASSERT_TRUE(waitUntil([&] { return model->suggestions().has_value(); }));
+    EXPECT_EQ(count("GET", "/api/market-scan/"), 6) << "at most six scans are fetched";
+    QStringList names;
+    for (const auto& s : *model->suggestions()) {
+        names << s.prospect.name;
+        EXPECT_FALSE(s.prospect.gaps.isEmpty());
+    }
+    EXPECT_EQ(names, (QStringList{"Oakridge Plumbing", "Pinecrest HVAC", "Summit Roofing", "Bayshore Dental",
+                                  "Evergreen Yards", "Oak & Ivy Legal"}));
+    const auto& bayshore = model->suggestions()->at(3);
+    EXPECT_EQ(bayshore.id(), "s11:Bayshore DentalFew reviews for a busy practice.");
+    EXPECT_EQ(bayshore.pitch(),
+              "Hi Bayshore Dental team,\n\nWe reviewed businesses around Tampa, FL and found opportunities for Bayshore "
+              "Dental: Thin review profile.\n\nWe can help with . Would you like to review these findings together?\n\n"
+              "This draft is for review. Verify the findings before sending.");
+    EXPECT_TRUE(model->suggestions()->at(4).pitch().contains("Landing pages; Call tracking; No HTTPS redirect"));
+}
+
+TEST(WorkPlanText, TimesShownInLocalTime) {
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Europe/Oslo");
+    tzset();
+    struct Case {
+        const char* text;
+        const char* time;
+        const char* day;
+    };
+    for (const Case& k : {Case{"2026-03-02T14:00:00Z", "2026-03-02 15:00", "2026-03-02"},
+                          Case{"2026-03-02T23:30:00.250Z", "2026-03-03 00:30", "2026-03-03"},
+                          Case{"2026-03-02T15:00:00+01:00", "2026-03-02 15:00", "2026-03-02"},
+                          // A day alone and a time without a zone are never shifted.
+                          Case{"2026-03-02", "2026-03-02", "2026-03-02"},
+                          Case{"2026-03-02T15:00", "2026-03-02T15:00", "2026-03-02"},
+                          Case{"soon", "soon", "soon"}}) {
+        EXPECT_EQ(PlazaWorkPlanModel::shownTime(k.text), k.time) << k.text;
+        EXPECT_EQ(PlazaWorkPlanModel::shownDay(k.text), k.day) << k.text;
+    }
+    EXPECT_EQ(PlazaWorkPlanModel::wireTime(QDateTime(QDate(2026, 3, 2), QTime(15, 0, 40), QTimeZone::systemTimeZone())),
+              "2026-03-02T14:00:40Z");
+    if (before.isEmpty()) qunsetenv("TZ");
+    else qputenv("TZ", before);
+    tzset();
+    for (const auto& [seconds, text] : std::initializer_list<std::pair<qint64, const char*>>{
+             {0, "0m 0s"}, {45, "0m 45s"}, {187, "3m 7s"}, {3600, "60m 0s"}})
+        EXPECT_EQ(PlazaWorkPlanModel::durationText(seconds), text);
+}
+
+}  // namespace
