@@ -26,7 +26,7 @@ QString uniqueLabel(const QString& label, int index) {
 
 class PlazaQtChart : public QChartView {
 public:
-    PlazaQtChart(const PlazaChartSpec& spec, QWidget* parent) : QChartView(parent), m_spec(spec) {
+    PlazaQtChart(const PlazaChartSpec& chartSpec, QWidget* parent) : QChartView(parent), m_spec(chartSpec) {
         setRenderHint(QPainter::Antialiasing);
         setFrameShape(QFrame::NoFrame);
         setFocusPolicy(Qt::NoFocus);
@@ -134,7 +134,7 @@ private:
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT QWidget* plaza_create_chart(const PlazaChartSpec* spec, QWidget* parent) {
-    if (!spec) return nullptr;
-    return new PlazaQtChart(*spec, parent);
+extern "C" Q_DECL_EXPORT QWidget* plaza_create_chart(const PlazaChartSpec* chartSpec, QWidget* parent) {
+    if (!chartSpec) return nullptr;
+    return new PlazaQtChart(*chartSpec, parent);
 }

@@ -62,10 +62,10 @@ PlazaChart::PlazaChart(QWidget* parent) : QWidget(parent), m_stack(new QStackedL
     m_stack->setContentsMargins(0, 0, 0, 0);
 }
 
-void PlazaChart::setSpec(const PlazaChartSpec& spec) {
-    if (m_built && spec == m_spec) return;
-    m_spec = spec;
-    setAccessibleName(spec.accessibleName);
+void PlazaChart::setSpec(const PlazaChartSpec& chartSpec) {
+    if (m_built && chartSpec == m_spec) return;
+    m_spec = chartSpec;
+    setAccessibleName(chartSpec.accessibleName);
     // Nothing is loaded for a chart that was never shown.
     if (m_built || isVisible()) rebuild();
 }

@@ -50,20 +50,20 @@ QList<double> niceTicks(double low, double high, int maxTicks = 6, double minimu
 std::pair<double, double> valueRange(const QList<PlazaChartSeries>& series);
 
 // The chart library's entry point, null when it is not installed (loaded on the first call).
-using Factory = QWidget* (*)(const PlazaChartSpec* spec, QWidget* parent);
+using Factory = QWidget* (*)(const PlazaChartSpec* chartSpec, QWidget* parent);
 Factory factory();
 
 }  // namespace plaza::chart
 
-// A chart that follows its spec: the library's chart when it can be loaded, the spec's
+// A chart that follows its chartSpec: the library's chart when it can be loaded, the chartSpec's
 // fallback text otherwise. The library is loaded when the first chart is shown.
 class PlazaChart : public QWidget {
     Q_OBJECT
 public:
     explicit PlazaChart(QWidget* parent = nullptr);
 
-    void setSpec(const PlazaChartSpec& spec);
-    const PlazaChartSpec& spec() const { return m_spec; }
+    void setSpec(const PlazaChartSpec& chartSpec);
+    const PlazaChartSpec& chartSpec() const { return m_spec; }
     // True when the chart is drawn by the chart library (false: the text fallback).
     bool isDrawn() const { return m_drawn; }
 

@@ -1022,20 +1022,20 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
         l->addLayout(row);
     }
     if (source.series && !source.series->isEmpty()) {
-        PlazaChartSpec spec;
-        spec.kind = PlazaChartSpec::Kind::lines;
+        PlazaChartSpec chartSpec;
+        chartSpec.kind = PlazaChartSpec::Kind::lines;
         PlazaChartSeries series{title, PlazaVisualStyle::blue, {}};
         for (const auto& point : *source.series) {
-            spec.categories << point.date;
+            chartSpec.categories << point.date;
             series.values << point.value;
         }
-        spec.series = {series};
-        const auto [low, high] = plaza::chart::valueRange(spec.series);
-        for (double v : plaza::chart::niceTicks(low, high, 3)) spec.ticks << PlazaChartTick{v, QLocale().toString(v, 'g', QLocale::FloatingPointShortest)};
-        spec.accessibleName = title + QStringLiteral(" over ") + QString::number(source.series->size()) + QStringLiteral(" days");
-        spec.fallbackText = spec.accessibleName;
+        chartSpec.series = {series};
+        const auto [low, high] = plaza::chart::valueRange(chartSpec.series);
+        for (double v : plaza::chart::niceTicks(low, high, 3)) chartSpec.ticks << PlazaChartTick{v, QLocale().toString(v, 'g', QLocale::FloatingPointShortest)};
+        chartSpec.accessibleName = title + QStringLiteral(" over ") + QString::number(source.series->size()) + QStringLiteral(" days");
+        chartSpec.fallbackText = chartSpec.accessibleName;
         auto* chart = new PlazaChart;
-        chart->setSpec(spec);
+        chart->setSpec(chartSpec);
         chart->setFixedHeight(140);  // room for the shared chart's legend and day labels
         l->addWidget(chart);
         // A chart is a picture here: it takes no keyboard focus (the tile's figure says it).

@@ -325,17 +325,17 @@ TEST(BooksChart, TicksAndLabelsNotPixels) {
                                                              PlazaBooksPages::Source::books},
                                                             {"2026-12", -250000, 0, PlazaBooksPages::Source::payments,
                                                              PlazaBooksPages::Source::none}};
-    const PlazaChartSpec spec = PlazaBooksChart::moneyChart(summaries, months, QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(spec.categories, (QStringList{"Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}));
-    ASSERT_EQ(spec.series.size(), 2);
-    EXPECT_EQ(spec.series[0].name, "Money in");
-    EXPECT_TRUE(std::isnan(spec.series[0].values[0]));  // a month without a summary keeps its slot
-    EXPECT_EQ(spec.series[0].values[4], 68000.0);
-    EXPECT_EQ(spec.series[1].values[4], 17900.0);
+    const PlazaChartSpec chartSpec = PlazaBooksChart::moneyChart(summaries, months, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(chartSpec.categories, (QStringList{"Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}));
+    ASSERT_EQ(chartSpec.series.size(), 2);
+    EXPECT_EQ(chartSpec.series[0].name, "Money in");
+    EXPECT_TRUE(std::isnan(chartSpec.series[0].values[0]));  // a month without a summary keeps its slot
+    EXPECT_EQ(chartSpec.series[0].values[4], 68000.0);
+    EXPECT_EQ(chartSpec.series[1].values[4], 17900.0);
     QStringList labels;
-    for (const auto& t : spec.ticks) labels << t.label;
+    for (const auto& t : chartSpec.ticks) labels << t.label;
     EXPECT_EQ(labels, (QStringList{"-$20,000", "$0", "$20,000", "$40,000", "$60,000", "$80,000"}));
-    EXPECT_EQ(spec.accessibleName, "Money in and money out for the last six months");
+    EXPECT_EQ(chartSpec.accessibleName, "Money in and money out for the last six months");
     EXPECT_EQ(PlazaBooksChart::axisLabel(1500, QLocale(QLocale::German, QLocale::Germany)).contains(u','), false);
 }
 

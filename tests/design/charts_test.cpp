@@ -49,17 +49,17 @@ TEST(ChartTicks, ValueRangeSkipsEmptySlots) {
 
 TEST(ChartView, DrawsWithTheChartLibraryAndFallsBackToText) {
     PlazaChart chart;
-    PlazaChartSpec spec;
-    spec.categories = {QStringLiteral("Jan"), QStringLiteral("Feb")};
-    spec.series = {{QStringLiteral("Money in"), PlazaTokens::success, {1, 2}}};
-    spec.accessibleName = QStringLiteral("Money in and money out for the last six months");
-    spec.fallbackText = QStringLiteral("Jan: $1 in");
-    chart.setSpec(spec);
+    PlazaChartSpec chartSpec;
+    chartSpec.categories = {QStringLiteral("Jan"), QStringLiteral("Feb")};
+    chartSpec.series = {{QStringLiteral("Money in"), PlazaTokens::success, {1, 2}}};
+    chartSpec.accessibleName = QStringLiteral("Money in and money out for the last six months");
+    chartSpec.fallbackText = QStringLiteral("Jan: $1 in");
+    chart.setSpec(chartSpec);
     EXPECT_FALSE(chart.isDrawn());  // nothing is loaded before the chart is shown
     chart.resize(400, 220);
     chart.show();
     QApplication::processEvents();
-    EXPECT_EQ(chart.accessibleName(), spec.accessibleName);
+    EXPECT_EQ(chart.accessibleName(), chartSpec.accessibleName);
     // The build tree holds the chart library beside the tests (when Qt Charts was found).
     EXPECT_EQ(chart.isDrawn(), plaza::chart::factory() != nullptr);
 }

@@ -17,14 +17,14 @@ QString PlazaBooksChart::axisLabel(double dollars, const QLocale& locale) {
 
 PlazaChartSpec PlazaBooksChart::moneyChart(const QList<PlazaBooksPages::MonthSummary>& summaries,
                                            const QStringList& windowMonths, const QLocale& locale) {
-    PlazaChartSpec spec;
-    spec.kind = PlazaChartSpec::Kind::bars;
-    spec.accessibleName = QStringLiteral("Money in and money out for the last six months");
+    PlazaChartSpec chartSpec;
+    chartSpec.kind = PlazaChartSpec::Kind::bars;
+    chartSpec.accessibleName = QStringLiteral("Money in and money out for the last six months");
     PlazaChartSeries in{QStringLiteral("Money in"), PlazaTokens::success, {}};
     PlazaChartSeries out{QStringLiteral("Money out"), PlazaTokens::destructive, {}};
     QStringList lines;
     for (const QString& month : windowMonths) {
-        spec.categories << PlazaBooksPages::shortMonth(month);
+        chartSpec.categories << PlazaBooksPages::shortMonth(month);
         const PlazaBooksPages::MonthSummary* s = nullptr;
         for (const auto& candidate : summaries)
             if (candidate.month == month) s = &candidate;
@@ -35,9 +35,9 @@ PlazaChartSpec PlazaBooksChart::moneyChart(const QList<PlazaBooksPages::MonthSum
             lines << QStringLiteral("%1: %2 in, %3 out")
                          .arg(PlazaBooksPages::shortMonth(month), plazaMoneyText(s->income, locale), plazaMoneyText(s->expenses, locale));
     }
-    spec.series = {in, out};
-    const auto [lo, hi] = plaza::chart::valueRange(spec.series);
-    for (double t : plaza::chart::niceTicks(lo, hi, 6, 1)) spec.ticks.push_back({t, axisLabel(t, locale)});
-    spec.fallbackText = lines.isEmpty() ? QStringLiteral("No money in or out in the last six months.") : lines.join(u'\n');
-    return spec;
+    chartSpec.series = {in, out};
+    const auto [lo, hi] = plaza::chart::valueRange(chartSpec.series);
+    for (double t : plaza::chart::niceTicks(lo, hi, 6, 1)) chartSpec.ticks.push_back({t, axisLabel(t, locale)});
+    chartSpec.fallbackText = lines.isEmpty() ? QStringLiteral("No money in or out in the last six months.") : lines.join(u'\n');
+    return chartSpec;
 }
