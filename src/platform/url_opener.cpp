@@ -1,5 +1,7 @@
 #include "platform/url_opener.h"
 
+#include "platform/mail_link.h"
+
 #include <QDesktopServices>
 
 bool PlazaDesktopUrlOpener::isAllowed(const QUrl& url) {
@@ -10,19 +12,7 @@ bool PlazaDesktopUrlOpener::isAllowed(const QUrl& url) {
     return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel") || scheme == QLatin1String("sms");
 }
 
-QUrl PlazaDesktopUrlOpener::withoutAttachments(const QUrl& url) {
-    if (url.scheme().toLower() != QLatin1String("mailto") || !url.hasQuery()) return url;
-    const QString query = url.query(QUrl::FullyEncoded);
-    QStringList kept;
-    for (const QString& item : query.split(QLatin1Char('&'))) {
-        const QString key = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toLatin1()).trimmed().toLower();
-        if (key.startsWith(QLatin1String("attach"))) continue;
-        kept.append(item);
-    }
-    QUrl out = url;
-    out.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
-    return out;
-}
+QUrl PlazaDesktopUrlOpener::withoutAttachments(const QUrl& url) { return plazaWithoutMailAttachments(url); }
 
 bool PlazaDesktopUrlOpener::open(const QUrl& url) {
     if (!isAllowed(url)) return false;

@@ -3,7 +3,7 @@
 #include "records/text_rules.h"
 #include "mail/reader/mail_html.h"
 #include "mail/reader/mail_tree.h"
-#include "platform/url_opener.h"
+#include "platform/mail_link.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -101,7 +101,7 @@ std::optional<QUrl> PlazaMailHTML::safeLink(const QString& href) {
     } else {
         return std::nullopt;
     }
-    return PlazaDesktopUrlOpener::withoutAttachments(url);
+    return plazaWithoutMailAttachments(url);
 }
 
 PlazaMailHTML::LinkDecision PlazaMailHTML::linkDecision(const QUrl& url) {
