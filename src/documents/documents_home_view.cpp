@@ -158,7 +158,7 @@ void NativeDocumentsHome::refreshNewControl() {
         // The invoice entry needs the invoice sheet.
         if (k == PlazaDocumentKind::invoice && !m_sheets.invoice) continue;
         QString label = PlazaDocumentRules::kindTexts(k).label;
-        QAction* action = m_newMenu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = m_newMenu->addAction(plaza::ui::literalText(label));
         action->setEnabled(!m_model->unavailable(k));
         connect(action, &QAction::triggered, m_model, [this, k] { m_model->startNew(k); });
     }

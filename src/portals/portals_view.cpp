@@ -118,7 +118,7 @@ PlazaButton* iconButton(const QString& accessibleName, const QString& symbol, co
     return b;
 }
 
-QString menuText(QString s) { return s.replace(u'&', QStringLiteral("&&")); }
+QString menuText(const QString& s) { return plaza::ui::literalText(s); }
 
 void styleField(QWidget* field) {
     plaza::ui::onThemeChange(field, [field] { field->setStyleSheet(plaza::ui::fieldStyleSheet()); });
