@@ -234,7 +234,10 @@ void NativeWorkPlanView::refreshStrip() {
             m_more = new QToolButton;
             m_more->setPopupMode(QToolButton::InstantPopup);
             m_more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            m_more->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle"), PlazaTokens::foreground.current()));
+            QToolButton* more = m_more;
+            plaza::ui::onThemeChange(more, [more] {
+                more->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle"), PlazaTokens::foreground.current()));
+            });
             m_more->setFixedHeight(32);
             auto* menu = new QMenu(m_more);
             for (const QString& name : viewer->more) {
