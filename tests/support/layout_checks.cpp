@@ -101,6 +101,8 @@ QStringList plazaClippedTexts(QWidget* root) {
         }
         const QString text = l->text();
         if (text.contains(u'\n') || text.endsWith(ellipsis)) continue;
+        // A label that elides itself when it paints (it says so with `plazaElides`).
+        if (l->property("plazaElides").toBool()) continue;
         if (l->fontMetrics().horizontalAdvance(text) > room.width() + 1) found << text;
     }
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
