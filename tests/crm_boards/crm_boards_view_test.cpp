@@ -343,7 +343,7 @@ TEST_F(CRMBoardsView, TheMinimumWindowHasNoOverlapsAndNoCutTexts) {
     for (const char* board : {"Lead Generation", "Follow-up", "Deal"}) {
         SCOPED_TRACE(board);
         open(QString::fromLatin1(board));
-        view->resize(1000 - 220, 600);  // the window less the sidebar
+        view->resize(510, 529);  // the page in the 1000 × 600 window, beside the sidebar and section column
         QCoreApplication::processEvents();
         EXPECT_THAT(plazaOverlappingChildren(view.get()), ::testing::IsEmpty());
         EXPECT_THAT(plazaClippedTexts(view.get()), ::testing::IsEmpty());

@@ -68,7 +68,7 @@ TEST(ProductBoardsView, ACardMovedByKeyboardIsFocusedInViewInItsNewColumn) {
     PlazaTestClient client;
     client.signInSandbox("u-1");
     NativeProductBoardsView view(client.api, [] {}, [] {});
-    view.resize(780, 600);  // the minimum window less the sidebar
+    view.resize(510, 529);  // the page in the 1000 × 600 window
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
     // The "In progress" task that "To do" sorts last: it lands below the column's first screen.
@@ -122,10 +122,11 @@ TEST(ProductBoardsView, TheBoardFitsTheLaunchAndMinimumWindows) {
     PlazaTestClient client;
     client.signInSandbox("u-1");
     NativeProductBoardsView view(client.api, [] {}, [] {});
-    view.resize(1060, 820);
+    view.resize(790, 749);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
-    for (const QSize size : {QSize(1060, 820), QSize(780, 600)}) {  // each window less the sidebar
+    // The page in the 1280 × 820 launch window and in the 1000 × 600 minimum one.
+    for (const QSize size : {QSize(790, 749), QSize(510, 529)}) {
         SCOPED_TRACE(size.width());
         view.resize(size);
         QApplication::processEvents();
