@@ -785,6 +785,9 @@ void NativeCRMBoardsView::scrollColumns(int direction) {
 }
 
 bool NativeCRMBoardsView::eventFilter(QObject* watched, QEvent* event) {
+    // The search frame draws the field's focus: redraw it as the focus comes and goes.
+    if (watched == m_search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_search->parentWidget()->update();
     if (watched == m_scroller->viewport()) {
         if (event->type() == QEvent::Resize) {
             layoutColumns();
