@@ -288,6 +288,12 @@ NativeProductBoardsView::NativeProductBoardsView(PlazaAPI& api, std::function<vo
 
 void NativeProductBoardsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A page that is shown takes the keyboard on its first control, unless the keyboard is
+    // already on it or in another window.
+    if (!event->spontaneous() && m_firstControl) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus->window() == window() && !isAncestorOf(focus))) m_firstControl->setFocus(Qt::OtherFocusReason);
+    }
     if (m_started) return;
     m_started = true;
     Model::start(m_model->load());
@@ -340,6 +346,7 @@ void NativeProductBoardsView::rebuild() {
         if (m_openChat) m_openChat();
     });
     row->addWidget(ask);
+    m_firstControl = ask;
     auto* refresh = iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"), head);
     refresh->setEnabled(!m_model->loading());
     connect(refresh, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->load()); });
@@ -447,6 +454,7 @@ QWidget* NativeProductBoardsView::board() {
                                  PlazaTokens::faint, inner));
         list->addStretch(1);
         auto* scroll = scroller(inner, column, PlazaColor::clear());
+        scroll->setFocusPolicy(Qt::NoFocus);  // the cards are the keyboard's stops, not their scroll areas
         inner->setAutoFillBackground(false);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         col->addWidget(scroll, 1);
@@ -454,6 +462,7 @@ QWidget* NativeProductBoardsView::board() {
     }
     row->addStretch(1);
     auto* area = new QScrollArea(this);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     plaza::ui::styleScrollBars(area);
@@ -544,7 +553,9 @@ QWidget* NativeProductBoardsView::clients() {
         col->addLayout(grid);
     }
     col->addStretch(1);
-    return scroller(host, this, PlazaTokens::background);
+    QWidget* area = scroller(host, this, PlazaTokens::background);
+    area->setFocusPolicy(Qt::NoFocus);
+    return area;
 }
 
 QWidget* NativeProductBoardsView::clientCard(const PlazaProductBoards::ClientRow& row, QWidget* parent) {

@@ -118,6 +118,29 @@ TEST(ProductBoardsView, ACardMovedByKeyboardIsFocusedInViewInItsNewColumn) {
     EXPECT_TRUE(list->viewport()->rect().contains(shown)) << shown.y() << " of " << list->viewport()->height();
 }
 
+TEST(ProductBoardsView, TabWalksTheHeaderThenTheCardsInColumnOrder) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    NativeProductBoardsView view(client.api, [] {}, [] {});
+    view.resize(790, 749);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+    QApplication::processEvents();
+    // The page takes the keyboard on its first control.
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Ask Quill"));
+    const auto stops = plazaFocusWalk(&view, 5);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_THAT(plazaHiddenStops(stops), ::testing::IsEmpty()) << names.join(" | ").toStdString();
+    EXPECT_EQ(names.value(0), QStringLiteral("Refresh")) << names.join(" | ").toStdString();
+    // Then the first column's cards, in the order the column shows them (no scroll area between).
+    const auto todo = PlazaProductBoards::cards(view.model().boardTasks(), QStringLiteral("To do"));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(stops[size_t(1 + i)].widget) << i;
+        EXPECT_EQ(stops[size_t(1 + i)].widget->property("plazaTaskId").toString(), todo.value(i).id) << names.join(" | ").toStdString();
+    }
+}
+
 TEST(ProductBoardsView, TheBoardFitsTheLaunchAndMinimumWindows) {
     PlazaTestClient client;
     client.signInSandbox("u-1");
