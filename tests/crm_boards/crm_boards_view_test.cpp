@@ -289,21 +289,37 @@ TEST_F(CRMBoardsView, ACardsMenuMovesItToAnotherColumnAsADropDoes) {
     EXPECT_EQ(columnOf(view.get(), moved), view->column("Messaged"));
     EXPECT_TRUE(cardInView(moved));
 
-    // A lost answer: one write at the service, and the banner says what happened.
-    const PlazaRIR360Row next = *view->model().columns().value(0).rows.value(0);
-    view->column("Inbound")->list()->focusCard(0);
-    auto* second = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
-    ASSERT_TRUE(second);
-    QAction* contact = nullptr;
-    for (QAction* a : second->moveMenu()->actions())
-        if (a->text() == QLatin1String("In contact")) contact = a;
-    ASSERT_TRUE(contact);
-    client.server.clearRequests();
-    client.server.loseReplies("POST", "/api/rir360/clients/", PlazaLostReply::unreadable, 1);
-    contact->trigger();
-    ASSERT_TRUE(waitUntil([&] { return view->model().moving().isEmpty() && !view->model().error().isEmpty(); }));
-    EXPECT_EQ(postsTo(client.server, "/" + next.id + "/stage"), 1);
-    EXPECT_TRUE(view->model().error().contains(QStringLiteral("may have been saved"))) << view->model().error().toStdString();
+    // An answer that never comes or does not read: one write at the service, the banner says the
+    // change may be in, and the board is read again to show where the card stands.
+    struct Lost {
+        const char* name;
+        PlazaLostReply how;
+        const char* banner;
+    };
+    for (const Lost& lost : {Lost{"dropped", PlazaLostReply::drop, "may have been saved"},
+                             Lost{"502", PlazaLostReply::badGateway, "502"},
+                             Lost{"unreadable", PlazaLostReply::unreadable, "may have been saved"}}) {
+        SCOPED_TRACE(lost.name);
+        const PlazaRIR360Row next = *view->model().columns().value(0).rows.value(0);
+        view->column("Inbound")->list()->focusCard(0);
+        auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+        ASSERT_TRUE(card);
+        QAction* contact = nullptr;
+        for (QAction* a : card->moveMenu()->actions())
+            if (a->text() == QLatin1String("In contact")) contact = a;
+        ASSERT_TRUE(contact);
+        client.server.clearRequests();
+        client.server.loseReplies("POST", "/api/rir360/clients/", lost.how, 1);
+        contact->trigger();
+        ASSERT_TRUE(waitUntil([&] { return view->model().moving().isEmpty() && !view->model().error().isEmpty(); }));
+        EXPECT_EQ(postsTo(client.server, "/" + next.id + "/stage"), 1);
+        EXPECT_TRUE(view->model().error().contains(QString::fromLatin1(lost.banner))) << view->model().error().toStdString();
+        int reads = 0;
+        for (const auto& r : client.server.requests()) reads += r.method == "GET" && QString::fromUtf8(r.path).section(u'?', 0, 0) == QLatin1String("/api/rir360/clients");
+        EXPECT_EQ(reads, 1);
+        view->model().refresh();
+        ASSERT_TRUE(waitUntil([&] { return view->model().error().isEmpty(); }));
+    }
 }
 
 TEST_F(CRMBoardsView, ScreenReadersHearWhoseCardAndHowManyCards) {
