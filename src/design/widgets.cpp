@@ -303,8 +303,6 @@ void PlazaLabel::applyColor() {
 void PlazaLabel::setSingleLine(qreal minimumScale) {
     m_singleLine = true;
     m_minimumScale = minimumScale;
-    // Layout checks read this: the label paints "…" itself where its text does not fit.
-    setProperty("plazaElides", true);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateGeometry();

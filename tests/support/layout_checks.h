@@ -37,6 +37,5 @@ QStringList plazaHiddenStops(const std::vector<PlazaFocusStop>& stops);
 QStringList plazaOverlappingChildren(QWidget* root);
 
 // Visible labels and buttons under `root` whose single-line text is wider than their room and
-// does not end in "…", and wrapped labels taller than their room. A label that draws "…" itself
-// where its text does not fit sets the dynamic property `plazaElides` (single-line PlazaLabel).
+// does not end in "…", and wrapped labels taller than their room.
 QStringList plazaClippedTexts(QWidget* root);
