@@ -260,6 +260,14 @@ TEST_F(CRMBoardsView, ACardsMenuMovesItToAnotherColumnAsADropDoes) {
     inbound->list()->focusCard(0);
     auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
     ASSERT_TRUE(card);
+    // Shift+F10 (like the context-menu key) opens the card's own menu.
+    QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(card->cardMenu()->isVisible());
+    card->cardMenu()->close();
+    view->activateWindow();
+    QApplication::processEvents();
+    card->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), card);
     // The card's own menu holds its quick actions and "Move to"; "Move to" lists the board's
     // other columns after the fixed moves (the card's own column is not a choice).
     QStringList menu;
