@@ -144,6 +144,19 @@ protected:
             contextMenuEvent(&menu);
             return;
         }
+        // Arrows walk the cards: up and down within the column, left and right to the
+        // neighbouring column's card at the same place.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == 0) {
+            const int key = event->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                step(key == Qt::Key_Up ? -1 : 1);
+                return;
+            }
+            if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                side(key == Qt::Key_Left ? -1 : 1);
+                return;
+            }
+        }
         FocusCard::keyPressEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -162,6 +175,44 @@ protected:
     }
 
 private:
+    // The live cards of a column, in the order it shows them.
+    static QList<TaskCard*> cardsOf(QWidget* column) {
+        QList<TaskCard*> cards;
+        for (TaskCard* c : column->findChildren<TaskCard*>())
+            if (!c->property("plazaStale").toBool()) cards << c;
+        return cards;
+    }
+    static void land(TaskCard* card) {
+        card->setFocus(Qt::OtherFocusReason);
+        reveal(card);
+    }
+    void step(int direction) {
+        auto* column = qobject_cast<NativeProductBoardColumn*>(ancestorColumn());
+        if (!column) return;
+        const auto cards = cardsOf(column);
+        const qsizetype at = cards.indexOf(this) + direction;
+        if (at >= 0 && at < cards.size()) land(cards[at]);
+    }
+    void side(int direction) {
+        QWidget* column = ancestorColumn();
+        if (!column || !column->parentWidget()) return;
+        QList<QWidget*> columns;
+        for (QObject* o : column->parentWidget()->children())
+            if (auto* c = qobject_cast<NativeProductBoardColumn*>(o); c && !c->property("plazaStale").toBool()) columns << c;
+        const qsizetype at = cardsOf(column).indexOf(this);
+        for (qsizetype i = columns.indexOf(column) + direction; i >= 0 && i < columns.size(); i += direction) {
+            const auto cards = cardsOf(columns[i]);
+            if (cards.isEmpty()) continue;  // an empty column has nothing to stand on
+            land(cards[std::min(at, cards.size() - 1)]);
+            return;
+        }
+    }
+    QWidget* ancestorColumn() const {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<NativeProductBoardColumn*>(w)) return w;
+        return nullptr;
+    }
+
     Model& m_model;
     PlazaSupportTask m_task;
     QPoint m_pressAt;

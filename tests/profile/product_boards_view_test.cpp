@@ -139,6 +139,24 @@ TEST(ProductBoardsView, TabWalksTheHeaderThenTheCardsInColumnOrder) {
         ASSERT_TRUE(stops[size_t(1 + i)].widget) << i;
         EXPECT_EQ(stops[size_t(1 + i)].widget->property("plazaTaskId").toString(), todo.value(i).id) << names.join(" | ").toStdString();
     }
+
+    // Arrows: down the column past its first screen (each card scrolled into view), then across.
+    QWidget* card = stops[1].widget;
+    card->setFocus();
+    for (int i = 1; i < todo.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now);
+        ASSERT_EQ(now->property("plazaTaskId").toString(), todo.value(i).id) << i;
+        auto* area = qobject_cast<QScrollArea*>(now->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_TRUE(area);
+        EXPECT_TRUE(area->viewport()->rect().contains(QRect(now->mapTo(area->viewport(), QPoint(0, 0)), now->size()))) << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    const auto working = PlazaProductBoards::cards(view.model().boardTasks(), QStringLiteral("In progress"));
+    EXPECT_EQ(QApplication::focusWidget()->property("plazaTaskId").toString(), working.last().id);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget()->property("plazaTaskId").toString(), working.value(working.size() - 2).id);
 }
 
 TEST(ProductBoardsView, TheBoardFitsTheLaunchAndMinimumWindows) {
