@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,6 +87,60 @@ QWidget* assigneeStack(const QStringList& names, QWidget* parent) {
     }
     return stack;
 }
+
+// A task title: wrapped over the card's width to three lines at most, the third cut with "…"
+// when the title is longer.
+class ClampedTitle : public QWidget {
+public:
+    ClampedTitle(const QString& text, const QFont& font, QWidget* parent) : QWidget(parent), m_text(text) {
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        plaza::ui::setAccessibleHidden(this);  // the card reads its title
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {40, fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(PlazaTokens::foreground.current());
+        p.setFont(font());
+        int y = 0;
+        for (const QString& line : lines(width())) {
+            p.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += fontMetrics().lineSpacing();
+        }
+    }
+
+private:
+    static constexpr int kMaxLines = 3;
+    QStringList lines(int width) const {
+        QStringList out;
+        if (width <= 0 || m_text.isEmpty()) return out;
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (out.size() == kMaxLines - 1) {
+                // The last line room: the rest of the title, cut with "…" when it does not fit.
+                out << fontMetrics().elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+                break;
+            }
+            out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+    QString m_text;
+};
 
 // Each scroll area holding the widget scrolls it into view (the column's cards, then the row of
 // columns), once the layouts have placed it.
@@ -539,8 +594,8 @@ QWidget* NativeProductBoardsView::taskCard(const PlazaSupportTask& task, QWidget
     client->setSingleLine();
     top->addWidget(client, 1);
     col->addLayout(top);
-    // The title, wrapped.
-    col->addWidget(text(task.title, PlazaTokens::Typeface::system(12), PlazaTokens::foreground, card));
+    // The title, wrapped to three lines at most.
+    col->addWidget(new ClampedTitle(task.title, PlazaTokens::Typeface::system(12), card));
     // The status row: the due day, the saving indicator, the assignees. Nothing here is cut:
     // the due label keeps its width and the avatars are three at most.
     auto* bottom = new QHBoxLayout;

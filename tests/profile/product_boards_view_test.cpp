@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSet>
@@ -157,6 +159,39 @@ TEST(ProductBoardsView, TabWalksTheHeaderThenTheCardsInColumnOrder) {
     EXPECT_EQ(QApplication::focusWidget()->property("plazaTaskId").toString(), working.last().id);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget()->property("plazaTaskId").toString(), working.value(working.size() - 2).id);
+}
+
+TEST(ProductBoardsView, ALongTitleTakesThreeLinesAtMost) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    // Task t1 gets a title of many lines' worth.
+    QJsonObject support = client.sandbox->data.value("support").toObject();
+    QJsonObject board = support.value("board").toObject();
+    QJsonArray tasks = board.value("tasks").toArray();
+    QJsonObject first = tasks.at(0).toObject();
+    const QString title = QStringLiteral("Rewrite the service pages %1").arg(QString("and the footer ").repeated(20));
+    first.insert("title", title);
+    tasks.replace(0, first);
+    board.insert("tasks", tasks);
+    support.insert("board", board);
+    client.sandbox->data.insert("support", support);
+
+    NativeProductBoardsView view(client.api, [] {}, [] {});
+    view.resize(790, 749);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+    QApplication::processEvents();
+    PlazaCardChrome* longCard = nullptr;
+    PlazaCardChrome* other = nullptr;
+    for (auto* card : view.findChildren<PlazaCardChrome*>()) {
+        if (card->property("plazaStale").toBool() || card->property("plazaTaskId").toString().isEmpty()) continue;
+        (card->property("plazaTaskId").toString() == first.value("id").toString() ? longCard : other) = card;
+    }
+    ASSERT_TRUE(longCard && other);
+    EXPECT_TRUE(longCard->accessibleName().startsWith(title));  // a screen reader hears it whole
+    const int line = QFontMetrics(PlazaTokens::Typeface::system(12)).lineSpacing();
+    EXPECT_LE(longCard->height(), other->height() + 2 * line + 1);
+    EXPECT_GE(longCard->height(), other->height() + 2 * line - 1);
 }
 
 TEST(ProductBoardsView, TheBoardFitsTheLaunchAndMinimumWindows) {
