@@ -245,8 +245,12 @@ TEST_F(CRMBoardsView, TabVisitsTheControlsThenEachColumnAndArrowsWalkACard) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     EXPECT_EQ(qobject_cast<NativeCRMCard*>(QApplication::focusWidget())->row().id, rows.at(0)->id);
     EXPECT_TRUE(cardInView(qobject_cast<NativeCRMCard*>(QApplication::focusWidget())));
+    // The focused card draws its focus.
+    auto* focused = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+    const QImage withFocus = focused->grab().toImage();
     // Tab from a card goes to the next column, not to the card's buttons.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(focused->grab().toImage(), withFocus);
     EXPECT_EQ(columnOf(view.get(), QApplication::focusWidget()), view->columns().value(1));
     // Right and Left step across columns.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
