@@ -1,4 +1,7 @@
 #include "chat/chat_timeline.h"
+
+#include "chat/chat_video.h"
+#include "records/media_check.h"
 #include "records/service_time.h"
 
 #include "chat/chat_time.h"
@@ -279,6 +282,153 @@ bool ChatMediaCache::failed(const QString& room, const PlazaAttachment& file) co
     return m_failed.contains(room + QLatin1Char('/') + file.id);
 }
 
+// ---- inline videos
+
+namespace {
+constexpr QSize kVideoLoading(280, 158);
+constexpr QSize kVideoRefused(280, 64);
+}  // namespace
+
+ChatMediaCache::VideoState ChatMediaCache::video(const QString& room, const PlazaAttachment& file) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (!m_videos.contains(key)) fetchVideo(room, file, false);
+    return m_videos.value(key).state;
+}
+
+ChatMediaCache::VideoState ChatMediaCache::videoState(const QString& room, const PlazaAttachment& file) const {
+    return m_videos.value(room + QLatin1Char('/') + file.id).state;
+}
+
+QSize ChatMediaCache::videoSize(const QString& room, const PlazaAttachment& file) const {
+    const auto it = m_videos.constFind(room + QLatin1Char('/') + file.id);
+    if (it == m_videos.constEnd() || it->state == VideoState::loading) return kVideoLoading;
+    if (it->state == VideoState::ready) return ChatRules::displaySize(QSizeF(it->size));
+    return kVideoRefused;
+}
+
+void ChatMediaCache::fetchVideo(const QString& room, const PlazaAttachment& file, bool playWhenReady) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (playWhenReady) m_playWhenReady = key;
+    Video& entry = m_videos[key];
+    if (entry.state == VideoState::loading && m_loading.contains(key)) return;
+    entry.state = VideoState::loading;
+    if (!m_fetch) {
+        entry.state = VideoState::failed;
+        return;
+    }
+    m_loading.insert(key);
+    QPointer<ChatMediaCache> self(this);
+    m_fetch(room, file, [self, key](std::optional<QByteArray> bytes) {
+        if (!self) return;
+        self->m_loading.remove(key);
+        Video& v = self->m_videos[key];
+        if (!bytes) {
+            v.state = VideoState::failed;
+        } else {
+            // Only what the service sends reaches the media framework.
+            const PlazaMediaCheck check = plazaCheckMedia(*bytes, PlazaMediaUse::chatVideo);
+            if (!check.accepted) {
+                v.state = VideoState::refused;
+            } else {
+                v.state = VideoState::ready;
+                v.size = check.displaySize();
+                v.rotation = check.rotation;
+                self->m_videoBytes.insert(key, new QByteArray(*bytes), std::max<qsizetype>(1, bytes->size() / 1024));
+            }
+        }
+        const bool play = self->m_playWhenReady == key && v.state == VideoState::ready;
+        if (self->m_playWhenReady == key) self->m_playWhenReady.clear();
+        emit self->loaded();
+        if (self && play) self->startVideo(key);
+    });
+}
+
+ChatMediaCache::Toggle ChatMediaCache::startVideo(const QString& key) {
+    stopVideo();
+    const Video v = m_videos.value(key);
+    const QByteArray* bytes = m_videoBytes.object(key);
+    if (!bytes || !m_videoFactory) return Toggle::unavailable;
+    // Frames at most twice the shown size (sharp on high-density screens).
+    const QSize maxFrame = ChatRules::displaySize(QSizeF(v.size)) * 2;
+    ChatVideoPlayback* player = m_videoFactory(*bytes, v.rotation, maxFrame, this);
+    if (!player) return Toggle::unavailable;
+    m_player = player;
+    m_playerKey = key;
+    m_playerFrame = QImage();
+    connect(player, &ChatVideoPlayback::frameChanged, this, [this, player] {
+        if (m_player != player) return;
+        m_playerFrame = player->frame();
+        emit frameChanged();
+    });
+    connect(player, &ChatVideoPlayback::stateChanged, this, [this] { emit frameChanged(); });
+    connect(player, &ChatVideoPlayback::failed, this, [this, player, key] {
+        // The framework could not play it after all: it is offered for saving instead.
+        if (m_player != player) return;
+        m_videos[key].state = VideoState::refused;
+        stopVideo();
+        emit loaded();
+    });
+    player->play();
+    emit frameChanged();
+    return Toggle::playing;
+}
+
+ChatMediaCache::Toggle ChatMediaCache::toggleVideo(const QString& room, const PlazaAttachment& file) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (m_player && m_playerKey == key) {
+        if (m_player->playing()) {
+            m_player->pause();
+            emit frameChanged();
+            return Toggle::paused;
+        }
+        m_player->play();
+        emit frameChanged();
+        return Toggle::playing;
+    }
+    const auto it = m_videos.constFind(key);
+    if (it == m_videos.constEnd() || it->state == VideoState::failed) {
+        fetchVideo(room, file, true);
+        return Toggle::loading;
+    }
+    switch (it->state) {
+    case VideoState::loading: m_playWhenReady = key; return Toggle::loading;
+    case VideoState::refused: return Toggle::refused;
+    default: break;
+    }
+    if (!m_videoBytes.contains(key)) {
+        // Dropped from memory since: fetched again, then played.
+        fetchVideo(room, file, true);
+        return Toggle::loading;
+    }
+    return startVideo(key);
+}
+
+bool ChatMediaCache::stopVideo() {
+    m_playWhenReady.clear();
+    if (!m_player) return false;
+    ChatVideoPlayback* player = m_player;
+    m_player = nullptr;
+    m_playerKey.clear();
+    m_playerFrame = QImage();
+    player->stop();
+    player->deleteLater();
+    emit frameChanged();
+    return true;
+}
+
+bool ChatMediaCache::videoPlaying(const QString& room, const PlazaAttachment& file) const {
+    return m_player && m_playerKey == room + QLatin1Char('/') + file.id && m_player->playing();
+}
+
+bool ChatMediaCache::videoActive(const QString& room, const PlazaAttachment& file) const {
+    return m_player && m_playerKey == room + QLatin1Char('/') + file.id;
+}
+
+const QImage* ChatMediaCache::videoFrame(const QString& room, const PlazaAttachment& file) const {
+    if (!videoActive(room, file) || m_playerFrame.isNull()) return nullptr;
+    return &m_playerFrame;
+}
+
 // ---- delegate geometry
 
 namespace {
@@ -401,9 +551,10 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
                     if (const QImage* img = m_context.media->cached(*room, a)) size = ChatRules::displaySize(img->size());
                 ga.media = QRect(textLeft, cy, size.width(), size.height());
                 cy += size.height() + 6;
-            } else if (room && playsInline(a)) {
-                ga.media = QRect(textLeft, cy, 280, 158);
-                cy += 158 + 6;
+            } else if (room && playsInline(a) && !(m_context.media && m_context.media->videoState(*room, a) == ChatMediaCache::VideoState::failed)) {
+                const QSize size = m_context.media ? m_context.media->videoSize(*room, a) : QSize(280, 158);
+                ga.media = QRect(textLeft, cy, size.width(), size.height());
+                cy += size.height() + 6;
             }
             const int cardH = a.size ? 46 : 34;
             ga.card = QRect(textLeft, cy, std::min(kCardMaxW, textWidth), cardH);
@@ -492,6 +643,13 @@ ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& po
         if (g.attachments[i].media.contains(pos)) return {ChatRowHit::Kind::image, i, g.attachments[i].media};
         if (g.attachments[i].card.contains(pos)) return {ChatRowHit::Kind::fileCard, i, g.attachments[i].card};
     }
+    return {};
+}
+
+ChatRowHit ChatMessageDelegate::firstMedia(const QRect& rect, int row) const {
+    const Geometry g = layoutRow(rect, row);
+    for (int i = 0; i < g.attachments.size(); ++i)
+        if (!g.attachments[i].media.isEmpty()) return {ChatRowHit::Kind::image, i, g.attachments[i].media};
     return {};
 }
 
@@ -603,22 +761,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const PlazaAttachment& a = m.attachments.at(i);
         const auto& ga = g.attachments.at(i);
         if (!ga.media.isEmpty() && playsInline(a)) {
-            // The video's poster: a dark frame with a play button; the player opens on a click.
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(ga.media), 10, 10);
-            p->setPen(Qt::NoPen);
-            p->setBrush(QColor(20, 22, 28));
-            p->drawPath(clip);
-            const QPointF c = QRectF(ga.media).center();
-            p->setBrush(QColor(255, 255, 255, 230));
-            p->drawEllipse(c, 22, 22);
-            QPainterPath triangle;
-            triangle.moveTo(c + QPointF(-7, -11));
-            triangle.lineTo(c + QPointF(12, 0));
-            triangle.lineTo(c + QPointF(-7, 11));
-            triangle.closeSubpath();
-            p->setBrush(QColor(20, 22, 28));
-            p->drawPath(triangle);
+            paintVideo(p, ga.media, *room, a);
         } else if (!ga.media.isEmpty()) {
             const QImage* img = (room && m_context.media) ? m_context.media->image(*room, a) : nullptr;
             QPainterPath clip;
@@ -685,6 +828,63 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
 
     p->restore();
+}
+
+void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString& room, const PlazaAttachment& a) const {
+    ChatMediaCache* media = m_context.media;
+    const ChatMediaCache::VideoState state = media ? media->video(room, a) : ChatMediaCache::VideoState::loading;
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(r), 10, 10);
+    p->setPen(Qt::NoPen);
+    if (state == ChatMediaCache::VideoState::loading) {
+        p->setBrush(alpha(PlazaTokens::border.current(), 0.4));
+        p->drawPath(clip);
+        return;
+    }
+    if (state != ChatMediaCache::VideoState::ready) {
+        // Refused: not a video the service sends. Said plainly; the tile saves it.
+        p->setBrush(PlazaTokens::muted.current());
+        p->drawPath(clip);
+        PlazaIcons::paint(p, QRectF(r.left() + 14, r.center().y() - 8, 16, 16), QStringLiteral("exclamationmark.triangle"),
+                          PlazaTokens::mutedForeground.current());
+        const QRect text = r.adjusted(40, 8, -12, -8);
+        p->setPen(PlazaTokens::foreground.current());
+        const QFont strong = font(13, QFont::DemiBold);
+        p->setFont(strong);
+        const QFontMetrics sfm(strong);
+        p->drawText(QRect(text.left(), text.top() + 4, text.width(), sfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    sfm.elidedText(QStringLiteral("This video can’t play here."), Qt::ElideRight, text.width()));
+        const QFont small = font(12);
+        p->setFont(small);
+        p->setPen(PlazaTokens::mutedForeground.current());
+        const QFontMetrics fm(small);
+        p->drawText(QRect(text.left(), text.top() + 6 + sfm.height(), text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(QStringLiteral("Save it to open it with another app."), Qt::ElideRight, text.width()));
+        return;
+    }
+    p->setBrush(QColor(20, 22, 28));
+    p->drawPath(clip);
+    const QImage* frame = media ? media->videoFrame(room, a) : nullptr;
+    if (frame) {
+        p->save();
+        p->setClipPath(clip);
+        const QSize fitted = frame->size().scaled(r.size(), Qt::KeepAspectRatio);
+        p->drawImage(QRect(QPoint(r.center().x() - fitted.width() / 2 + 1, r.center().y() - fitted.height() / 2 + 1), fitted), *frame);
+        p->restore();
+    }
+    if (media && media->videoPlaying(room, a)) return;
+    // Not playing: the play button over the poster or the paused frame.
+    const QPointF c = QRectF(r).center();
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(255, 255, 255, 230));
+    p->drawEllipse(c, 22, 22);
+    QPainterPath triangle;
+    triangle.moveTo(c + QPointF(-7, -11));
+    triangle.lineTo(c + QPointF(12, 0));
+    triangle.lineTo(c + QPointF(-7, 11));
+    triangle.closeSubpath();
+    p->setBrush(QColor(20, 22, 28));
+    p->drawPath(triangle);
 }
 
 void ChatMessageDelegate::paintActionBar(QPainter* p, int row, const ActionBar& bar) const {
@@ -1010,15 +1210,29 @@ void ChatTimelineView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ChatTimelineView::keyPressEvent(QKeyEvent* event) {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (event->key() == Qt::Key_Escape && delegate && delegate->context().media && delegate->context().media->stopVideo()) {
+        // Escape stops the playing video first.
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
         currentIndex().isValid()) {
+        // A row with an inline picture or video opens or plays it, as a click does; any other
+        // row opens its menu (which also lists every attachment).
+        const QRect rect = visualRect(currentIndex());
+        if (const ChatRowHit media = delegate ? delegate->firstMedia(rect, currentIndex().row()) : ChatRowHit{};
+            media.kind != ChatRowHit::Kind::none && !timelineModel()->message(currentIndex().row()).deleted_at) {
+            emit hitClicked(currentIndex().row(), media, viewport()->mapToGlobal(media.rect.bottomLeft()));
+            event->accept();
+            return;
+        }
         emit menuRequested(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).topLeft() + QPoint(60, 20)));
         return;
     }
     if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
         // The current message's text, as its menu's "Copy" does.
         ChatTimelineModel* m = timelineModel();
-        ChatMessageDelegate* delegate = rowDelegate();
         if (m && delegate && delegate->context().copy && !m->message(currentIndex().row()).deleted_at)
             delegate->context().copy(m->message(currentIndex().row()).body);
         return;

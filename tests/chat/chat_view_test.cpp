@@ -5,9 +5,11 @@
 #include "chat/chat_parts.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_timeline.h"
+#include "chat/chat_video.h"
 #include "chat/chat_view.h"
 #include "design/theme.h"
 #include "platform/fake_seams.h"
+#include "routes/rooms_studio.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
@@ -418,8 +420,8 @@ TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
 }
 
 // The sandbox's rich room as a user sees it: inline pictures arrive, the GIF plays, the video
-// shows a poster that opens a player, and the hover bar of the newest row stays in view.
-TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
+// plays in its row, and the hover bar of the newest row stays in view.
+TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndPlaysTheVideoInline) {
     PlazaScreenHarness h;
     NativeChatView* chat = buildChat(h);
     PlazaChatModel& m = chat->model();
@@ -482,37 +484,51 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
     shoot(chat, QStringLiteral("studio-dark"));
     PlazaTheme::instance().setAppearanceOverride(false);
 
-    // The video's poster opens the player (or, without a media back end, the desktop's player).
+    // The video plays in its row at its track's size, by keyboard: Space plays and pauses,
+    // Escape stops; the menu names what Return, Space and Escape do.
+    const PlazaAttachment video = rows->message(videoRow).attachments.first();
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    view->viewport()->repaint();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        view->viewport()->repaint();
+        return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::ready;
+    }));
+    EXPECT_EQ(media->videoSize(QStringLiteral("studio"), video), QSize(256, 144)) << "the track's own size, not a fixed poster";
+    view->setFocus();
+    view->setCurrentIndex(rows->index(videoRow));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(media->videoActive(QStringLiteral("studio"), video));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return media->videoFrame(QStringLiteral("studio"), video) != nullptr; }, 5000))
+        << "frames arrive in the row";
+    EXPECT_TRUE(media->videoPlaying(QStringLiteral("studio"), video));
+    EXPECT_EQ(chat->findChild<QDialog*>(QStringLiteral("chatVideo")), nullptr) << "no separate player window";
+    const QImage first = *media->videoFrame(QStringLiteral("studio"), video);
+    EXPECT_EQ(first.size(), QSize(256, 144));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const QImage* now = media->videoFrame(QStringLiteral("studio"), video);
+        return now && *now != first;
+    }, 5000)) << "it moves on";
     view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
     QTest::qWait(50);
-    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
-    const QRect videoRect = view->visualRect(rows->index(videoRow));
-    QPoint poster;
-    for (int y = videoRect.top(); y < videoRect.bottom() && poster.isNull(); y += 4) {
-        const ChatRowHit hit = delegate->hit(videoRect, videoRow, QPoint(videoRect.left() + 120, y));
-        if (hit.kind == ChatRowHit::Kind::image) poster = hit.rect.center();
-    }
-    ASSERT_FALSE(poster.isNull());
-    send(view->viewport(), QEvent::MouseMove, poster, Qt::NoButton);
-    send(view->viewport(), QEvent::MouseButtonPress, poster, Qt::LeftButton);
-    send(view->viewport(), QEvent::MouseButtonRelease, poster, Qt::NoButton);
-    QDialog* player = nullptr;
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
-        player = chat->findChild<QDialog*>(QStringLiteral("chatVideo"));
-        return player != nullptr;
-    }));
-    EXPECT_EQ(player->windowTitle(), QStringLiteral("teaser.mp4"));
-    // It plays: the position moves on with no error (the player lives in the media library,
-    // so it is read through its properties).
-    QObject* playback = nullptr;
-    for (QObject* o : player->findChildren<QObject*>())
-        if (QByteArray(o->metaObject()->className()) == "QMediaPlayer") playback = o;
-    ASSERT_NE(playback, nullptr);
-    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return playback->property("position").toLongLong() > 200; }, 5000));
-    EXPECT_TRUE(playback->property("errorString").toString().isEmpty())
-        << playback->property("errorString").toString().toStdString();
-    shoot(player, QStringLiteral("studio-video"));
-    player->close();
+    shoot(chat, QStringLiteral("studio-video"));
+    QStringList texts;
+    QTimer::singleShot(200, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) texts << a->text();
+            menu->close();
+        }
+    });
+    QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view, &keyMenu);
+    QTest::qWait(300);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pause teaser.mp4"))) << texts.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stop teaser.mp4")));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(media->videoPlaying(QStringLiteral("studio"), video));
+    EXPECT_TRUE(media->videoActive(QStringLiteral("studio"), video)) << "paused, not stopped";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video));
     EXPECT_EQ(h.signedOut, 0);
 }
 
@@ -599,4 +615,46 @@ TEST(ChatView, AttachButtonSendsAFileAndItsCardSavesIt) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), pdf);
     EXPECT_EQ(dialogs.proposed, QStringList{QStringLiteral("brief.pdf")});
+}
+
+// Videos are checked from their bytes before the media framework sees them: a rotated H.264
+// video is shown upright at its track's size; anything else (Motion JPEG, a tracker song
+// labelled video/mp4) never reaches a player and is offered for saving.
+TEST(ChatMedia, VideosPlayUprightAndOnlyWhatTheServiceSendsReachesThePlayer) {
+    QByteArray motionJpeg = PlazaSandboxStudio::mp4(2, 64, 48);
+    motionJpeg.replace("avc1", "jpeg");
+    QByteArray tracker = QByteArray("Extended Module: song") + QByteArray(600, '\x01');
+    const QHash<QString, QByteArray> bytes{
+        {QStringLiteral("portrait"), PlazaSandboxStudio::mp4(6, 320, 176, 90)},
+        {QStringLiteral("mjpeg"), motionJpeg},
+        {QStringLiteral("tracker"), tracker},
+    };
+    ChatMediaCache cache([&](const QString&, const PlazaAttachment& file, std::function<void(std::optional<QByteArray>)> done) {
+        done(bytes.value(file.id));
+    });
+    int made = 0;
+    cache.setVideoFactory([&made](const QByteArray& b, int rotation, QSize maxFrame, QObject* parent) -> ChatVideoPlayback* {
+        ++made;
+        const ChatVideoFactory create = chatVideoBackend();
+        return create ? create(&b, rotation, maxFrame, parent) : nullptr;
+    });
+    auto file = [](const char* id) { return PlazaAttachment{QString::fromLatin1(id), QStringLiteral("clip.mp4"), 1000, QStringLiteral("video/mp4")}; };
+    const QString room = QStringLiteral("r");
+    for (const char* id : {"mjpeg", "tracker"}) {
+        EXPECT_EQ(cache.video(room, file(id)), ChatMediaCache::VideoState::refused) << id;
+        EXPECT_EQ(cache.toggleVideo(room, file(id)), ChatMediaCache::Toggle::refused) << id;
+    }
+    EXPECT_EQ(made, 0) << "refused bytes never reach the media framework";
+
+    EXPECT_EQ(cache.video(room, file("portrait")), ChatMediaCache::VideoState::ready);
+    EXPECT_EQ(cache.videoSize(room, file("portrait")), QSize(154, 280)) << "turned upright, longest side 280";
+    ASSERT_NE(chatVideoBackend(), nullptr) << "the media back end is built";
+    EXPECT_EQ(cache.toggleVideo(room, file("portrait")), ChatMediaCache::Toggle::playing);
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return cache.videoFrame(room, file("portrait")) != nullptr; }, 5000));
+    const QImage frame = *cache.videoFrame(room, file("portrait"));
+    EXPECT_LT(frame.width(), frame.height()) << "frames stand upright";
+    EXPECT_LE(frame.height(), 2 * 280);
+    EXPECT_TRUE(cache.stopVideo());
+    EXPECT_FALSE(cache.videoActive(room, file("portrait")));
 }
