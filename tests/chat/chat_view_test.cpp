@@ -9,6 +9,7 @@
 #include "chat/chat_view.h"
 #include "design/theme.h"
 #include "platform/fake_seams.h"
+#include "platform/fakes.h"
 #include "routes/rooms_studio.h"
 #include "support/screen_harness.h"
 
@@ -657,4 +658,52 @@ TEST(ChatMedia, VideosPlayUprightAndOnlyWhatTheServiceSendsReachesThePlayer) {
     EXPECT_LE(frame.height(), 2 * 280);
     EXPECT_TRUE(cache.stopVideo());
     EXPECT_FALSE(cache.videoActive(room, file("portrait")));
+}
+
+// A keyboard user opens an inline picture: Return (or Space) on its row opens it in the
+// desktop's picture viewer, as a click does; the message menu names it too.
+TEST(ChatView, KeyboardOpensAnInlinePicture) {
+    PlazaScreenHarness h;
+    FakeUrlOpener urls;
+    h.services.urlOpener = &urls;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() > 0; }));
+    int pictureRow = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (const PlazaAttachment& a : rows->message(r).attachments)
+            if (a.media_type == QStringLiteral("image/png")) pictureRow = r;
+    ASSERT_GE(pictureRow, 0);
+    const QString name = rows->message(pictureRow).attachments.first().name;
+    view->scrollTo(rows->index(pictureRow), QAbstractItemView::PositionAtCenter);
+    view->setFocus();
+    view->setCurrentIndex(rows->index(pictureRow));
+
+    QStringList texts;
+    QTimer::singleShot(200, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) texts << a->text();
+            menu->close();
+        }
+    });
+    QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view, &keyMenu);
+    QTest::qWait(300);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Open ") + name)) << texts.join(QStringLiteral(", ")).toStdString();
+
+    view->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const qsizetype before = urls.opened.size();
+        QTest::keyClick(view, key);
+        ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return urls.opened.size() == before + 1; })) << key;
+        EXPECT_TRUE(urls.opened.last().isLocalFile());
+        EXPECT_TRUE(urls.opened.last().toLocalFile().endsWith(QStringLiteral(".png")));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the picture opens, not the menu";
+    }
+    EXPECT_EQ(h.signedOut, 0);
 }
