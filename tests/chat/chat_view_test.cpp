@@ -1,6 +1,7 @@
 // The chat page's widget as the router builds it, against the sandbox: keyboard-only use of
 // the list, composer and message menu, the thread sheet, and plain-text service text in both
 // appearances. Set CHAT_SCREENSHOTS to a folder to keep light and dark pictures of the room.
+#include "chat/chat_gif_previews.h"
 #include "chat/chat_model.h"
 #include "chat/chat_parts.h"
 #include "chat/chat_screen.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -705,5 +707,66 @@ TEST(ChatView, KeyboardOpensAnInlinePicture) {
         EXPECT_TRUE(urls.opened.last().toLocalFile().endsWith(QStringLiteral(".png")));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the picture opens, not the menu";
     }
+    EXPECT_EQ(h.signedOut, 0);
+}
+
+// The GIF picker: a spinner while the first search runs, previews that play (decoded off the
+// UI thread, bounded to the tile), and previews kept while a pick is sent and after it fails.
+TEST(ChatView, GifPickerSpinsFirstAnimatesPreviewsAndKeepsThemAfterAPick) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    h.client.server.delayReplies("GET", "/api/gifs", 800);  // the first search
+    m.openGifPicker(QString());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
+    auto* spinner = chat->sheet()->findChild<QWidget*>(QStringLiteral("gifSpinner"));
+    auto* previews = chat->sheet()->findChild<ChatGifPreviews*>();
+    ASSERT_TRUE(grid && spinner && previews);
+    QTest::qWait(400);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(spinner->isVisible()) << "the first search shows the spinner";
+    EXPECT_EQ(grid->count(), 0);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return grid->count() > 0; }));
+    EXPECT_FALSE(spinner->isVisible());
+    const int tiles = grid->count();
+    auto loaded = [&] {
+        int n = 0;
+        for (int i = 0; i < grid->count(); ++i) n += previews->frameCount(grid->item(i)->data(Qt::UserRole).toString()) > 0;
+        return n;
+    };
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return loaded() == tiles; }));
+    QString animated;
+    for (int i = 0; i < grid->count(); ++i) {
+        const QString id = grid->item(i)->data(Qt::UserRole).toString();
+        const QImage* frame = previews->frame(id);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_LE(frame->width(), 268);
+        EXPECT_LE(frame->height(), 220);
+        if (previews->frameCount(id) > 1) animated = id;
+    }
+    ASSERT_FALSE(animated.isEmpty()) << "the sandbox has animated previews";
+    const int at = previews->frameIndex(animated);
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return previews->frameIndex(animated) != at; }, 3000)) << "previews play";
+    shoot(chat->sheet(), QStringLiteral("gif-light"));
+    PlazaTheme::instance().setAppearanceOverride(true);
+    QTest::qWait(100);
+    shoot(chat->sheet(), QStringLiteral("gif-dark"));
+    PlazaTheme::instance().setAppearanceOverride(false);
+
+    // A pick whose post fails: the tiles are disabled while it is sent, and every preview stays.
+    h.client.server.delayReplies("POST", "/api/rooms/general/messages", 400);
+    h.client.server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("The service is busy.")), "POST", "/api/rooms/general/messages");
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !(grid->item(0)->flags() & Qt::ItemIsEnabled); }));
+    EXPECT_EQ(loaded(), tiles) << "sending keeps the previews";
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return (grid->item(0)->flags() & Qt::ItemIsEnabled) && !m.error().isEmpty(); }));
+    ASSERT_NE(chat->sheet(), nullptr) << "a failed post leaves the picker open";
+    EXPECT_EQ(grid->count(), tiles);
+    EXPECT_EQ(loaded(), tiles) << "and its previews";
     EXPECT_EQ(h.signedOut, 0);
 }
