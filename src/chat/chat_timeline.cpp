@@ -355,6 +355,17 @@ ChatMediaCache::Toggle ChatMediaCache::startVideo(const QString& key) {
     m_player = player;
     m_playerKey = key;
     m_playerFrame = QImage();
+    m_playerSeen = QDateTime::currentMSecsSinceEpoch();
+    if (!m_unseenCheck) {
+        // A video whose row left the view pauses, as one whose page went away does.
+        m_unseenCheck = new QTimer(this);
+        m_unseenCheck->setInterval(500);
+        connect(m_unseenCheck, &QTimer::timeout, this, [this] {
+            if (!m_player) m_unseenCheck->stop();
+            else if (m_player->playing() && QDateTime::currentMSecsSinceEpoch() - m_playerSeen > kUnseenPauseMs) pauseVideo();
+        });
+    }
+    m_unseenCheck->start();
     connect(player, &ChatVideoPlayback::frameChanged, this, [this, player] {
         if (m_player != player) return;
         m_playerFrame = player->frame();
@@ -414,6 +425,16 @@ bool ChatMediaCache::stopVideo() {
     player->deleteLater();
     emit frameChanged();
     return true;
+}
+
+void ChatMediaCache::markVideoSeen(const QString& room, const PlazaAttachment& file) {
+    if (m_player && m_playerKey == room + QLatin1Char('/') + file.id) m_playerSeen = QDateTime::currentMSecsSinceEpoch();
+}
+
+void ChatMediaCache::pauseVideo() {
+    if (!m_player || !m_player->playing()) return;
+    m_player->pause();
+    emit frameChanged();
 }
 
 bool ChatMediaCache::videoPlaying(const QString& room, const PlazaAttachment& file) const {
@@ -832,6 +853,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
 void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString& room, const PlazaAttachment& a) const {
     ChatMediaCache* media = m_context.media;
+    if (media) media->markVideoSeen(room, a);
     const ChatMediaCache::VideoState state = media ? media->video(room, a) : ChatMediaCache::VideoState::loading;
     QPainterPath clip;
     clip.addRoundedRect(QRectF(r), 10, 10);

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
@@ -93,6 +94,10 @@ public:
     Toggle toggleVideo(const QString& room, const PlazaAttachment& file);
     // Stops the playing or paused video; false when there is none.
     bool stopVideo();
+    // Pauses the playing video (its page went away, or its row left the view).
+    void pauseVideo();
+    // Its row was painted just now (a playing video whose row is not painted for a while pauses).
+    void markVideoSeen(const QString& room, const PlazaAttachment& file);
     bool videoPlaying(const QString& room, const PlazaAttachment& file) const;
     // Whether this video has a player (playing or paused).
     bool videoActive(const QString& room, const PlazaAttachment& file) const;
@@ -123,6 +128,8 @@ private:
     QString m_playerKey;
     QString m_playWhenReady;
     QImage m_playerFrame;
+    qint64 m_playerSeen = 0;  // when its row was last painted (ms since the epoch)
+    QTimer* m_unseenCheck = nullptr;
 
     struct Movie {
         QMovie* movie = nullptr;

@@ -266,7 +266,10 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     connect(m_model, &PlazaChatModel::changed, this, [this] { rebuild(); });
     connect(m_model, &PlazaChatModel::messagesChanged, this, [this] { syncMessages(); });
     connect(m_model, &PlazaChatModel::sheetsChanged, this, [this] { syncSheets(); });
-    connect(m_model, &PlazaChatModel::selectedRoomChanged, this, [this] { m_lastCount = 0; });
+    connect(m_model, &PlazaChatModel::selectedRoomChanged, this, [this] {
+        m_lastCount = 0;
+        m_media->stopVideo();  // a video does not play on in a room left behind
+    });
     if (m_services.huddle)
         connect(m_services.huddle, &PlazaHuddleEngine::visibleChanged, this, [this] { m_rooms->rows()->sync(); });
     m_delegate->setTextSize(QSettings().value(QStringLiteral("plaza.textSize"), QStringLiteral("standard")).toString());
@@ -286,6 +289,7 @@ void NativeChatView::showEvent(QShowEvent* event) {
 
 void NativeChatView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    m_media->pauseVideo();
     if (!isVisible()) m_model->stop();
 }
 

@@ -654,10 +654,16 @@ TEST(ChatMedia, VideosPlayUprightAndOnlyWhatTheServiceSendsReachesThePlayer) {
     ASSERT_NE(chatVideoBackend(), nullptr) << "the media back end is built";
     EXPECT_EQ(cache.toggleVideo(room, file("portrait")), ChatMediaCache::Toggle::playing);
     EXPECT_EQ(made, 1);
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return cache.videoFrame(room, file("portrait")) != nullptr; }, 5000));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        cache.markVideoSeen(room, file("portrait"));  // as its row's painting does
+        return cache.videoFrame(room, file("portrait")) != nullptr;
+    }, 5000));
     const QImage frame = *cache.videoFrame(room, file("portrait"));
     EXPECT_LT(frame.width(), frame.height()) << "frames stand upright";
     EXPECT_LE(frame.height(), 2 * 280);
+    // A row left unpainted (scrolled away) pauses its video.
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return !cache.videoPlaying(room, file("portrait")); }, 4000));
+    EXPECT_TRUE(cache.videoActive(room, file("portrait")));
     EXPECT_TRUE(cache.stopVideo());
     EXPECT_FALSE(cache.videoActive(room, file("portrait")));
 }
