@@ -759,6 +759,8 @@ protected:
     void showEvent(QShowEvent* event) override {
         Sheet::showEvent(event);
         m_previews->setRunning(true);
+        // Typing goes to the search at once.
+        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
     }
     void hideEvent(QHideEvent* event) override {
         m_previews->setRunning(false);

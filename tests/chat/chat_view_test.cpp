@@ -12,8 +12,10 @@
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "routes/rooms_studio.h"
+#include "support/layout_checks.h"
 #include "support/screen_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -775,4 +777,31 @@ TEST(ChatView, GifPickerSpinsFirstAnimatesPreviewsAndKeepsThemAfterAPick) {
     EXPECT_EQ(grid->count(), tiles);
     EXPECT_EQ(loaded(), tiles) << "and its previews";
     EXPECT_EQ(h.signedOut, 0);
+}
+
+// The GIF picker at the smallest window: Tab goes search → GIFs → Cancel and round, every stop
+// shown; nothing overlaps or is cut (the first search's spinner floats over the grid).
+TEST(ChatView, GifPickerTabWalkAndSmallestWindow) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    chat->window()->resize(1000, 600);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.openGifPicker(QString());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr && chat->sheet()->isVisible(); }));
+    auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return grid->count() > 0; }));
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return search->hasFocus(); }));
+    const auto stops = plazaFocusWalk(chat->sheet(), 3);
+    EXPECT_EQ(plazaFocusNames(stops), (QStringList{QStringLiteral("GIFs"), QStringLiteral("Cancel"), QStringLiteral("Search GIFs")}));
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(plazaOverlappingChildren(chat->sheet()).isEmpty())
+        << plazaOverlappingChildren(chat->sheet()).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(plazaClippedTexts(chat->sheet()).isEmpty()) << plazaClippedTexts(chat->sheet()).join(QStringLiteral(", ")).toStdString();
+    // The tiles read as what they do.
+    QAccessibleInterface* tiles = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->text(QAccessible::Name), QStringLiteral("GIFs"));
+    EXPECT_EQ(grid->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Send Cat GIF"));
 }
