@@ -1,6 +1,7 @@
 #include "records/media_check.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <optional>
 
 namespace {
