@@ -9,6 +9,7 @@
 #include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
+#include "design/theme.h"
 #include "huddle/fake_media.h"
 #include "huddle/native_huddle.h"
 #include "loop_fakes.h"
@@ -19,6 +20,7 @@
 #include "support/test_api.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -199,6 +201,19 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
 
 namespace {
 
+// With CHAT_SCREENSHOTS set to a folder, keeps the window in light and dark.
+void shootBoth(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    for (bool dark : {false, true}) {
+        PlazaTheme::instance().setAppearanceOverride(dark);
+        QTest::qWait(150);
+        w->grab().save(QDir(dir).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+    PlazaTheme::instance().setAppearanceOverride(false);
+}
+
 // Whether the media framework is loaded in this process.
 bool mediaFrameworkLoaded() {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -248,6 +263,8 @@ TEST(ChatApplication, AVideoPlaysInItsRowByKeyboardAndLoadsTheMediaFrameworkOnly
     }));
     EXPECT_TRUE(mediaFrameworkLoaded());
     EXPECT_TRUE(media->videoPlaying(QStringLiteral("studio"), video));
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    shootBoth(c.window(), QStringLiteral("app-video"));
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video));
 }
@@ -275,6 +292,8 @@ TEST(ChatApplication, TheGifPickerWorksByKeyboard) {
     auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(ChatClient::waitFor([&] { return grid->count() == 1; }));
+    QTest::qWait(300);  // its preview
+    shootBoth(chat->sheet(), QStringLiteral("app-gif"));
     QTest::keyClick(search, Qt::Key_Return);
     auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
     ASSERT_TRUE(ChatClient::waitFor([&] {
