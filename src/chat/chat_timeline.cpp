@@ -782,7 +782,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const PlazaAttachment& a = m.attachments.at(i);
         const auto& ga = g.attachments.at(i);
         if (!ga.media.isEmpty() && playsInline(a)) {
-            paintVideo(p, ga.media, *room, a);
+            paintVideo(p, ga.media, *room, a, hovered);
         } else if (!ga.media.isEmpty()) {
             const QImage* img = (room && m_context.media) ? m_context.media->image(*room, a) : nullptr;
             QPainterPath clip;
@@ -851,7 +851,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
-void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString& room, const PlazaAttachment& a) const {
+void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString& room, const PlazaAttachment& a, bool hovered) const {
     ChatMediaCache* media = m_context.media;
     if (media) media->markVideoSeen(room, a);
     const ChatMediaCache::VideoState state = media ? media->video(room, a) : ChatMediaCache::VideoState::loading;
@@ -865,8 +865,9 @@ void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString&
     }
     if (state != ChatMediaCache::VideoState::ready) {
         // Refused: not a video the service sends. Said plainly; the tile saves it.
+        p->setPen(QPen(PlazaTokens::border.current(), 1));
         p->setBrush(PlazaTokens::muted.current());
-        p->drawPath(clip);
+        p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         PlazaIcons::paint(p, QRectF(r.left() + 14, r.center().y() - 8, 16, 16), QStringLiteral("exclamationmark.triangle"),
                           PlazaTokens::mutedForeground.current());
         const QRect text = r.adjusted(40, 8, -12, -8);
@@ -894,9 +895,19 @@ void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString&
         p->drawImage(QRect(QPoint(r.center().x() - fitted.width() / 2 + 1, r.center().y() - fitted.height() / 2 + 1), fitted), *frame);
         p->restore();
     }
-    if (media && media->videoPlaying(room, a)) return;
-    // Not playing: the play button over the poster or the paused frame.
     const QPointF c = QRectF(r).center();
+    if (media && media->videoPlaying(room, a)) {
+        // Playing: a pause button while the pointer rests on its row.
+        if (!hovered) return;
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(255, 255, 255, 200));
+        p->drawEllipse(c, 22, 22);
+        p->setBrush(QColor(20, 22, 28));
+        p->drawRect(QRectF(c.x() - 8, c.y() - 10, 6, 20));
+        p->drawRect(QRectF(c.x() + 2, c.y() - 10, 6, 20));
+        return;
+    }
+    // Not playing: the play button over the poster or the paused frame.
     p->setPen(Qt::NoPen);
     p->setBrush(QColor(255, 255, 255, 230));
     p->drawEllipse(c, 22, 22);
@@ -1291,9 +1302,18 @@ bool ChatTimelineView::viewportEvent(QEvent* event) {
                 if (h.index < m.attachments.size()) tip = QStringLiteral("Save ") + m.attachments[h.index].name;
                 break;
             case ChatRowHit::Kind::image:
-                if (h.index < m.attachments.size())
-                    tip = (ChatMessageDelegate::playsInline(m.attachments[h.index]) ? QStringLiteral("Play ") : QStringLiteral("Open ")) +
-                          m.attachments[h.index].name;
+                if (h.index < m.attachments.size()) {
+                    const PlazaAttachment& a = m.attachments[h.index];
+                    ChatMediaCache* media = rowDelegate() ? rowDelegate()->context().media : nullptr;
+                    const std::optional<QString> room = rowDelegate() && rowDelegate()->context().room ? rowDelegate()->context().room() : std::nullopt;
+                    QString verb = QStringLiteral("Open ");
+                    if (ChatMessageDelegate::playsInline(a) && !ChatMessageDelegate::showsInlineImage(a)) {
+                        verb = QStringLiteral("Play ");
+                        if (media && room && media->videoPlaying(*room, a)) verb = QStringLiteral("Pause ");
+                        else if (media && room && media->videoState(*room, a) == ChatMediaCache::VideoState::refused) verb = QStringLiteral("Save ");
+                    }
+                    tip = verb + a.name;
+                }
                 break;
             case ChatRowHit::Kind::none: break;
             }

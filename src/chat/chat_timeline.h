@@ -197,7 +197,7 @@ public:
 private:
     struct Geometry;
     Geometry layoutRow(const QRect& rect, int row) const;
-    void paintVideo(QPainter* painter, const QRect& rect, const QString& room, const PlazaAttachment& file) const;
+    void paintVideo(QPainter* painter, const QRect& rect, const QString& room, const PlazaAttachment& file, bool hovered) const;
 
     ChatTimelineModel* m_model;
     Context m_context;

@@ -805,3 +805,49 @@ TEST(ChatView, GifPickerTabWalkAndSmallestWindow) {
     EXPECT_EQ(tiles->text(QAccessible::Name), QStringLiteral("GIFs"));
     EXPECT_EQ(grid->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Send Cat GIF"));
 }
+
+// A file labelled video/mp4 whose bytes are a tracker song: its row says it cannot play here,
+// and Return on it offers to save it; the media framework never sees it.
+TEST(ChatView, AVideoOfAnotherKindIsOfferedForSaving) {
+    PlazaScreenHarness h;
+    FakeFileDialogs dialogs;
+    h.services.files = &dialogs;
+    h.client.server.route("GET", "/api/rooms/studio/files/studio-f-mp4", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::raw(200, "video/mp4", QByteArray("Extended Module: song") + QByteArray(900, '\x01'));
+    });
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    int videoRow = -1;
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (const PlazaAttachment& a : rows->message(r).attachments)
+                if (a.media_type == QStringLiteral("video/mp4")) videoRow = r;
+        return videoRow >= 0;
+    }));
+    const PlazaAttachment video = rows->message(videoRow).attachments.first();
+    ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+        view->viewport()->repaint();
+        return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::refused;
+    }));
+    QTest::qWait(100);
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    shoot(chat, QStringLiteral("video-refused-light"));
+    PlazaTheme::instance().setAppearanceOverride(true);
+    QTest::qWait(100);
+    shoot(chat, QStringLiteral("video-refused-dark"));
+    PlazaTheme::instance().setAppearanceOverride(false);
+
+    view->setFocus();
+    view->setCurrentIndex(rows->index(videoRow));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return dialogs.asked.contains(QStringLiteral("Save attachment")); }));
+    EXPECT_EQ(dialogs.proposed.last(), QStringLiteral("teaser.mp4"));
+    EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video)) << "never handed to a player";
+}
