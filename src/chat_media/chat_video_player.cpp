@@ -64,6 +64,11 @@ public:
         m_player->setSourceDevice(m_buffer, QUrl(QStringLiteral("video.mp4")));
     }
 
+    ~MultimediaChatVideo() override {
+        // The pipeline ends (its streaming thread with it) before anything it reads goes.
+        delete m_player;
+    }
+
     void play() override { m_player->play(); }
     void pause() override { m_player->pause(); }
     void stop() override {
