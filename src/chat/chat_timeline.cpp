@@ -44,9 +44,18 @@ QVariant ChatTimelineModel::data(const QModelIndex& index, int role) const {
         QString text = m.author;
         if (const auto& t = m_times.at(index.row())) text += QStringLiteral(", ") + MessagesTime::timeLabel(*t);
         text += QStringLiteral(": ") + (m.deleted_at ? QStringLiteral("This message was deleted.") : m.body);
-        if (!m.deleted_at && !m.attachments.isEmpty())
+        if (!m.deleted_at && !m.attachments.isEmpty()) {
+            // Each named, with what it shows as: Return and Space open a picture or play a video.
+            QStringList names;
+            for (const PlazaAttachment& a : m.attachments)
+                names << (ChatMessageDelegate::showsInlineImage(a) ? QStringLiteral("picture ")
+                          : ChatMessageDelegate::playsInline(a)    ? QStringLiteral("video ")
+                                                                   : QString()) +
+                             a.name;
             text += QStringLiteral(" (") + QString::number(m.attachments.size()) +
-                    (m.attachments.size() == 1 ? QStringLiteral(" attachment)") : QStringLiteral(" attachments)"));
+                    (m.attachments.size() == 1 ? QStringLiteral(" attachment: ") : QStringLiteral(" attachments: ")) +
+                    names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
         if (m.reply_count > 0 && !m.parent_id)
             text += QStringLiteral(", ") + QString::number(m.reply_count) +
                     (m.reply_count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));

@@ -499,6 +499,8 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndPlaysTheVideoInline) {
         return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::ready;
     }));
     EXPECT_EQ(media->videoSize(QStringLiteral("studio"), video), QSize(256, 144)) << "the track's own size, not a fixed poster";
+    EXPECT_TRUE(rows->index(videoRow).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("(1 attachment: video teaser.mp4)")))
+        << rows->index(videoRow).data(Qt::AccessibleTextRole).toString().toStdString();
     view->setFocus();
     view->setCurrentIndex(rows->index(videoRow));
     QTest::keyClick(view, Qt::Key_Space);
