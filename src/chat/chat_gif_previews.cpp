@@ -14,7 +14,8 @@
 namespace {
 constexpr qint64 kMaxScreenPixels = 4'000'000;  // a GIF's logical screen
 constexpr int kMaxFrames = 100;
-constexpr qint64 kMaxFrameBytes = 6 * 1024 * 1024;
+constexpr qint64 kMaxFrameBytes = 4 * 1024 * 1024;   // per preview
+constexpr qint64 kMaxTotalBytes = 48 * 1024 * 1024;  // all previews of a picker
 constexpr int kMinDelayMs = 50;  // 20 frames a second at most
 constexpr int kTickMs = 25;
 }  // namespace
@@ -66,6 +67,15 @@ void ChatGifPreviews::add(const QString& id, const QByteArray& bytes) {
         if (!m_loading.remove(id)) return;  // dropped meanwhile
         ChatGifFrames frames = watcher->result();
         if (frames.frames.isEmpty()) return;  // undecodable: the tile stays plain
+        qint64 bytes = 0;
+        for (const QImage& f : frames.frames) bytes += f.sizeInBytes();
+        if (m_totalBytes + bytes > kMaxTotalBytes && frames.frames.size() > 1) {
+            // Over the picker's budget: this one stands still on its first frame.
+            frames.frames.resize(1);
+            frames.delays.resize(1);
+            bytes = frames.frames.first().sizeInBytes();
+        }
+        m_totalBytes += bytes;
         Preview p;
         p.frames = std::move(frames);
         p.due = m_clock.elapsed() + p.frames.delays.value(0, kMinDelayMs);
@@ -95,8 +105,12 @@ int ChatGifPreviews::frameIndex(const QString& id) const {
 
 void ChatGifPreviews::retain(const QSet<QString>& ids) {
     for (auto it = m_previews.begin(); it != m_previews.end();) {
-        if (ids.contains(it.key())) ++it;
-        else it = m_previews.erase(it);
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        for (const QImage& f : it->frames.frames) m_totalBytes -= f.sizeInBytes();
+        it = m_previews.erase(it);
     }
     // Decodes still running for GIFs no longer shown are dropped when they finish.
     const QSet<QString> loading = m_loading;

@@ -19,7 +19,8 @@ struct ChatGifFrames {
 
 // Decodes a preview's frames scaled to fit `fit`. Empty for bytes that are no picture, an SVG,
 // or a GIF whose logical screen is larger than a preview can be. At most 100 frames and about
-// 6 MB of frames are kept (a longer animation loops over what was kept).
+// 4 MB of frames are kept (a longer animation loops over what was kept); all previews of a
+// picker hold at most 48 MB (beyond it a preview stands still on its first frame).
 ChatGifFrames chatDecodeGifPreview(const QByteArray& bytes, QSize fit);
 
 class ChatGifPreviews : public QObject {
@@ -53,6 +54,7 @@ private:
     QSize m_fit;
     QHash<QString, Preview> m_previews;
     QSet<QString> m_loading;
+    qint64 m_totalBytes = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_running = true;

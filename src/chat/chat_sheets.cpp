@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -678,7 +679,7 @@ class GifPicker : public Sheet {
 public:
     GifPicker(PlazaChatModel& model, QWidget* parent)
         : Sheet(parent, 480, QStringLiteral("Send a GIF")), m_model(model),
-          m_previews(new ChatGifPreviews(QSize(134, 110) * 2, this)) {
+          m_previews(new ChatGifPreviews(QSize(134, 110) * std::clamp(parent ? parent->devicePixelRatioF() : 1.0, 1.0, 2.0), this)) {
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(12);

@@ -219,6 +219,24 @@ QByteArray craftedGif(int side, int frames, int delay) {
 
 }  // namespace
 
+// GIF picker previews are decoded within bounds: a picture bomb and an SVG give nothing, a long
+// fast animation keeps at most 100 frames at no more than 20 a second, each fitted to the tile.
+TEST(ChatMedia, GifPreviewsAreBoundedInSizeCountAndRate) {
+    const QSize fit(134, 110);
+    EXPECT_TRUE(chatDecodeGifPreview(craftedGif(5700, 2, 10), fit).frames.isEmpty());
+    EXPECT_TRUE(chatDecodeGifPreview(QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><image href='/etc/passwd'/></svg>"), fit).frames.isEmpty());
+    EXPECT_TRUE(chatDecodeGifPreview(QByteArray("not a picture"), fit).frames.isEmpty());
+    const ChatGifFrames fast = chatDecodeGifPreview(craftedGif(400, 150, 1), fit);
+    ASSERT_FALSE(fast.frames.isEmpty());
+    EXPECT_LE(fast.frames.size(), 100);
+    EXPECT_EQ(fast.frames.size(), fast.delays.size());
+    for (int i = 0; i < fast.frames.size(); ++i) {
+        EXPECT_GE(fast.delays[i], 50);
+        EXPECT_LE(fast.frames[i].width(), fit.width());
+        EXPECT_LE(fast.frames[i].height(), fit.height());
+    }
+}
+
 TEST(ChatMedia, PictureBombsAndLargeAnimationsAreBounded) {
     const QHash<QString, QByteArray> bytes{
         {QStringLiteral("bomb"), craftedGif(5700, 2, 10)},  // 41 bytes that would hold 130 MB a frame
