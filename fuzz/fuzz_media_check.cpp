@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PlazaMediaCheck first = plazaCheckMedia(bytes, use);
         const PlazaMediaCheck second = plazaCheckMedia(bytes, use);
         if (first.accepted != second.accepted || first.displaySize() != second.displaySize()) std::abort();
-        if (first.accepted && use == PlazaMediaUse::chatVideo && (!first.video || first.displaySize().isEmpty())) std::abort();
+        if (first.accepted && first.video && first.displaySize().isEmpty()) std::abort();
         if (!first.accepted && first.refusal.isEmpty()) std::abort();
     }
     return 0;

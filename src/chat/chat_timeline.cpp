@@ -311,7 +311,8 @@ ChatMediaCache::VideoState ChatMediaCache::videoState(const QString& room, const
 QSize ChatMediaCache::videoSize(const QString& room, const PlazaAttachment& file) const {
     const auto it = m_videos.constFind(room + QLatin1Char('/') + file.id);
     if (it == m_videos.constEnd() || it->state == VideoState::loading) return kVideoLoading;
-    if (it->state == VideoState::ready) return ChatRules::displaySize(QSizeF(it->size));
+    // (A clip of sound alone keeps the first size.)
+    if (it->state == VideoState::ready) return it->size.isEmpty() ? kVideoLoading : ChatRules::displaySize(QSizeF(it->size));
     return kVideoRefused;
 }
 

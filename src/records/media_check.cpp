@@ -37,7 +37,6 @@ public:
                 if (!movie(b)) return refused();
             }
         if (moovs == 0) return refuse(QStringLiteral("no movie header"));
-        if (m_use == PlazaMediaUse::chatVideo && !m_out.video) return refuse(QStringLiteral("no H.264 video track"));
         if (m_use == PlazaMediaUse::callRecording && (m_out.video || !m_out.audio))
             return refuse(QStringLiteral("a recording holds AAC audio only"));
         m_out.accepted = true;

@@ -1,8 +1,8 @@
 // What downloaded media may reach the media framework. The framework decodes in-process with
 // whichever installed plug-in claims the bytes, so a chat video or a call recording is
 // checked from its bytes first: only the containers and codecs the service sends pass.
-//   chat video:      MP4 (ISO base media) with H.264 video ("avc1", "avc3") and optionally
-//                    AAC audio ("mp4a" with an AAC object type); at least one video track.
+//   chat video:      MP4 (ISO base media) with H.264 video ("avc1", "avc3") and AAC audio
+//                    ("mp4a" with an AAC object type); a clip of sound alone plays too.
 //   call recording:  WAV with PCM samples, MP3 (MPEG audio layer III, optionally behind an
 //                    ID3v2 tag), or MP4 with AAC audio only.
 // The reader is bounded: sizes are checked against their parents, nesting and box counts are

@@ -95,8 +95,8 @@ TEST(MediaCheck, AcceptsOnlyTheServicesContainersAndCodecs) {
         {"H.264 and AAC", mp4({track("vide", videoEntry()), track("soun", audioEntry())}), true, false},
         {"avc3", mp4({track("vide", videoEntry("avc3"))}), true, false},
         {"brand mp42", mp4({track("vide", videoEntry())}, "mp42"), true, false},
-        {"AAC only (M4A)", mp4({track("soun", audioEntry())}, "M4A "), false, true},
-        {"MPEG-2 AAC", mp4({track("soun", audioEntry(0x67))}, "M4A "), false, true},
+        {"AAC only (M4A)", mp4({track("soun", audioEntry())}, "M4A "), true, true},
+        {"MPEG-2 AAC", mp4({track("soun", audioEntry(0x67))}, "M4A "), true, true},
         {"WAV PCM", wav(), false, true},
         {"MP3", mp3Frames(3), false, true},
         {"MP3 behind ID3", id3 + mp3Frames(2), false, true},
@@ -174,8 +174,8 @@ TEST(MediaCheck, HostileBoxStructuresAreRefusedSafely) {
         QByteArray damaged = good;
         for (int k = 0; k < 4; ++k) damaged[int(next() % quint32(damaged.size()))] = char(next() >> 24);
         const PlazaMediaCheck check = plazaCheckMedia(damaged, PlazaMediaUse::chatVideo);
-        if (check.accepted) {
-            EXPECT_TRUE(check.video);
+        if (check.accepted && check.video) {
+            EXPECT_FALSE(check.displaySize().isEmpty());
         }
         plazaCheckMedia(damaged.left(int(next() % quint32(damaged.size()))), PlazaMediaUse::callRecording);
     }
