@@ -534,7 +534,9 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimel
     for (const PlazaAttachment& a : m.attachments) {
         if (room && ChatMessageDelegate::showsInlineImage(a)) {
             menu->addAction(plaza::ui::literalText(QStringLiteral("Open ") + a.name), this, [this, a] { openMedia(a); });
-        } else if (room && ChatMessageDelegate::playsInline(a)) {
+        } else if (room && ChatMessageDelegate::playsInline(a) &&
+                   m_media->videoState(*room, a) != ChatMediaCache::VideoState::refused) {
+            // (A video of another kind is only saved: its "Save" item follows.)
             const bool playing = m_media->videoPlaying(*room, a);
             menu->addAction(plaza::ui::literalText((playing ? QStringLiteral("Pause ") : QStringLiteral("Play ")) + a.name), this,
                             [this, a] { openMedia(a); });
