@@ -284,6 +284,7 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
                              company ? QStringLiteral("Set legal business name")
                                      : bill ? QStringLiteral("Record a vendor bill") : QStringLiteral("Create a customer invoice"));
     auto* scroll = new QScrollArea(s);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMaximumHeight(company ? 140 : 560);

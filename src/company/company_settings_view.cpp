@@ -50,6 +50,7 @@ QWidget* vbox(QVBoxLayout*& layout, int spacing, QMargins margins = {}) {
 
 QScrollArea* scroller(QWidget* content) {
     auto* s = new QScrollArea;
+    s->setFocusPolicy(Qt::NoFocus);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     s->setWidget(content);
@@ -254,6 +255,12 @@ void NativeCompanySettingsView::sync() {
         m_stack->setCurrentIndex(0);
         syncAccount();
     }
+    // Tabs, the header's button, then the page, whatever was rebuilt.
+    QList<QWidget*> heads(m_tabs.cbegin(), m_tabs.cend());
+    heads << m_refresh;
+    for (QWidget* banner : {static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_notice)})
+        heads << banner->findChildren<QWidget*>();
+    PlazaCompanyUi::chainInOrder(heads, m_stack->currentWidget());
 }
 
 // ---- My account ----------------------------------------------------------------------------

@@ -28,6 +28,18 @@ PlazaTokenBackground::PlazaTokenBackground(const PlazaColor& fill, bool bottomRu
 
 namespace PlazaCompanyUi {
 
+void chainInOrder(const QList<QWidget*>& heads, QWidget* content) {
+    QWidget* previous = nullptr;
+    const auto follow = [&previous](QWidget* w) {
+        if (!w || !(w->focusPolicy() & Qt::TabFocus) || w->isWindow()) return;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    for (QWidget* w : heads) follow(w);
+    if (content)
+        for (QWidget* w : content->findChildren<QWidget*>()) follow(w);
+}
+
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {

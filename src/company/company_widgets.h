@@ -34,4 +34,7 @@ public:
 namespace PlazaCompanyUi {
 // Removes and deletes every item of a layout (widgets included).
 void clear(QBoxLayout* layout);
+// Puts these controls in the Tab chain in this order, then the Tab stops under `content` in the
+// order they were built (rows built after the page join the chain at its end otherwise).
+void chainInOrder(const QList<QWidget*>& heads, QWidget* content);
 }  // namespace PlazaCompanyUi

@@ -168,6 +168,7 @@ PlazaSOPBrowser::PlazaSOPBrowser(Variant variant, QList<PlazaSOP> sops, QWidget*
 
     // The detail.
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumWidth(settings ? 400 : 380);

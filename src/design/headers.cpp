@@ -147,6 +147,7 @@ PlazaSectionTabs::PlazaSectionTabs(const QStringList& names, const QString& sele
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(24, 8, 24, 8);
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -98,6 +98,16 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+void chainAfter(QWidget* anchor, QWidget* root) {
+    if (!anchor || !root) return;
+    QWidget* previous = anchor;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow() || w->window() != anchor->window()) continue;
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 QScrollArea* clearScrollArea(QWidget* parent) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);

@@ -331,7 +331,7 @@ void NativeDocumentsBoardColumn::setCards(QList<PlazaDocumentCard> items, QList<
     m_empty->setVisible(n == 0);
     m_list->setFocusPolicy(n > 0 ? Qt::StrongFocus : Qt::NoFocus);
     const QString name = PlazaDocumentRules::stageName(m_stage) + QStringLiteral(", ") + QString::number(n) +
-                         QStringLiteral(" documents");
+                         (n == 1 ? QStringLiteral(" document") : QStringLiteral(" documents"));
     setAccessibleName(name);
     m_list->setAccessibleName(name);
     layout()->invalidate();
@@ -363,6 +363,7 @@ void NativeDocumentsBoardColumn::paintEvent(QPaintEvent*) {
 
 NativeDocumentsBoard::NativeDocumentsBoard(QWidget* parent)
     : QWidget(parent), m_delegate(new PlazaDocumentCardDelegate(this)), m_scroll(new QScrollArea(this)) {
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll->setFrameShape(QFrame::NoFrame);

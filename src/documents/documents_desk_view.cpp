@@ -341,6 +341,7 @@ void NativeDocumentsView::refreshList() {
 
 QWidget* NativeDocumentsView::wrapScroll(QWidget* content) {
     QScrollArea* scroll = clearScrollArea(nullptr);
+    scroll->setFocusPolicy(Qt::NoFocus);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;

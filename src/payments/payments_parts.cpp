@@ -13,6 +13,7 @@ namespace plaza::payments {
 
 QScrollArea* page(QWidget* parent, QVBoxLayout** column, int maxWidth) {
     auto* area = new QScrollArea(parent);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -98,6 +98,7 @@ public:
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         m_scroll = plaza::ui::clearScrollArea(this);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
         outer->addWidget(m_scroll);
         auto* host = new QWidget;
         auto* centre = new QHBoxLayout(host);
@@ -158,6 +159,11 @@ private:
         }
         m_column->addStretch(1);
         syncSheets();
+        // The rebuilt controls follow the desk's header (its tabs and Refresh) in the Tab chain.
+        QWidget* anchor = this;
+        do anchor = anchor->previousInFocusChain();
+        while (anchor != this && (isAncestorOf(anchor) || !(anchor->focusPolicy() & Qt::TabFocus)));
+        if (anchor != this) plaza::ui::chainAfter(anchor, m_scroll->widget());
         if (!focusName.isEmpty())
             for (QWidget* w : findChildren<QWidget*>())
                 if (w->accessibleName() == focusName && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {

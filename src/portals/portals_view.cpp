@@ -245,6 +245,7 @@ PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* ope
     // The list and the detail keep their minimum widths; a window narrower than both scrolls
     // the pair sideways instead of laying one over the other.
     auto* sideways = plaza::ui::clearScrollArea(this);
+    sideways->setFocusPolicy(Qt::NoFocus);
     sideways->setAccessibleName(QStringLiteral("Client portals"));
     sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -342,6 +343,7 @@ PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* ope
                                    QStringLiteral("Pick a client to see its data sources, health, people and reports."));
     m_blank = new QWidget;
     m_scroll = plaza::ui::clearScrollArea(nullptr);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget;
     auto* pageRow = new QHBoxLayout(page);
@@ -1197,7 +1199,7 @@ QWidget* PlazaPortalsView::buildWork() {
     QVBoxLayout* l;
     auto* c = card(l, 10);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + QStringLiteral(" entries")), 1);
+    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + (work.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"))), 1);
     if (writable) {
         auto* log = button(QStringLiteral("Log work"), Style::Variant::outline, Style::Size::small, QStringLiteral("plus"));
         log->setObjectName(QStringLiteral("log-work"));
@@ -2040,6 +2042,7 @@ void PlazaPortalsView::openReportSheet() {
         bl->addWidget(header);
         bl->addWidget(divider());
         auto* scroll = plaza::ui::clearScrollArea(nullptr);
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         auto* content = new QWidget;
         content->setAutoFillBackground(true);

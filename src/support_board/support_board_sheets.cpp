@@ -133,6 +133,7 @@ void NativeSupportView::openFilters() {
     delete v->takeAt(0);
     v->insertLayout(0, head);
     auto* area = new QScrollArea(d);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setMaximumHeight(460);

@@ -390,6 +390,7 @@ void NativeSupportView::refreshPosts() {
                                             QStringLiteral("Blog posts Quill drafts for clients show here for review before they go live."),
                                             std::nullopt, {}, left));
         auto* detail = new QScrollArea(split);
+        detail->setFocusPolicy(Qt::NoFocus);
         detail->setObjectName(QStringLiteral("postDetail"));
         detail->setWidgetResizable(true);
         detail->setFrameShape(QFrame::NoFrame);
@@ -565,6 +566,7 @@ void NativeSupportView::buildClients() {
     left->addWidget(new PlazaEmptyState(QStringLiteral("No clients yet"), QStringLiteral("building.2"),
                                         QStringLiteral("Clients you can access appear here."), std::nullopt, {}, left));
     auto* detail = new QScrollArea(split);
+    detail->setFocusPolicy(Qt::NoFocus);
     detail->setObjectName(QStringLiteral("clientDetail"));
     detail->setWidgetResizable(true);
     detail->setFrameShape(QFrame::NoFrame);
@@ -757,6 +759,7 @@ void NativeSupportView::buildRecurring() {
     v->addLayout(head);
     v->addWidget(divider(m_recurringPane));
     auto* area = new QScrollArea(m_recurringPane);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setObjectName(QStringLiteral("recurringList"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
@@ -885,6 +888,7 @@ void NativeSupportView::confirmStop(const PlazaSupportRecurring& recurring) {
 
 void NativeSupportView::buildWebsites() {
     auto* area = new QScrollArea(m_panes);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(area);

@@ -416,6 +416,7 @@ void NativeSupportView::buildWork() {
 
     // Chips
     w.chipsArea = new QScrollArea(m_workPane);
+    w.chipsArea->setFocusPolicy(Qt::NoFocus);
     w.chipsArea->setFrameShape(QFrame::NoFrame);
     w.chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     w.chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -447,6 +448,7 @@ void NativeSupportView::buildWork() {
     w.collection->addWidget(w.listStack);
     // Board
     auto* boardScroll = new QScrollArea(w.collection);
+    boardScroll->setFocusPolicy(Qt::NoFocus);
     boardScroll->setWidgetResizable(true);
     boardScroll->setFrameShape(QFrame::NoFrame);
     w.board = new QWidget(boardScroll);
@@ -457,6 +459,7 @@ void NativeSupportView::buildWork() {
     w.collection->addWidget(boardScroll);
     // Calendar (it scrolls when the window is short), made the first time it is shown.
     w.calendarScroll = new QScrollArea(w.collection);
+    w.calendarScroll->setFocusPolicy(Qt::NoFocus);
     w.calendarScroll->setWidgetResizable(true);
     w.calendarScroll->setFrameShape(QFrame::NoFrame);
     w.collection->addWidget(w.calendarScroll);
@@ -480,6 +483,7 @@ void NativeSupportView::buildWork() {
     }
 
     w.detail = new QScrollArea(split);
+    w.detail->setFocusPolicy(Qt::NoFocus);
     w.detail->setObjectName(QStringLiteral("taskDetail"));
     w.detail->setWidgetResizable(true);
     w.detail->setFrameShape(QFrame::NoFrame);

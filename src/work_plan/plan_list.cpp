@@ -33,7 +33,8 @@ QVariant PlazaPlanRowModel::data(const QModelIndex& index, int role) const {
     case HeaderRole: return r.header;
     case WarnRole: return r.warn;
     case Qt::AccessibleTextRole: {
-        if (r.header) return r.trailing.isEmpty() ? r.title : r.title + QStringLiteral(", ") + r.trailing + QStringLiteral(" items");
+        if (r.header) return r.trailing.isEmpty() ? r.title : r.title + QStringLiteral(", ") + r.trailing +
+                                                                      (r.trailing == QLatin1String("1") ? QStringLiteral(" item") : QStringLiteral(" items"));
         QStringList parts{r.title};
         for (const QString& p : {r.subtitle, r.trailing, r.action})
             if (!p.isEmpty()) parts << p;

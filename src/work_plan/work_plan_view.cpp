@@ -69,6 +69,7 @@ QWidget* cardOf(QVBoxLayout*& body, int spacing = 10) {
 
 QScrollArea* scrolling(QWidget* content) {
     auto* area = new QScrollArea;
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(content);

@@ -208,6 +208,7 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = plaza::ui::clearScrollArea(this);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(m_scroll);
     auto* host = new QWidget;
@@ -353,6 +354,8 @@ void NativeBooksHome::rebuildPage() {
     page->setObjectName(QStringLiteral("booksPage"));
     page->setAccessibleName(m_model->title());
     m_page->addWidget(page);
+    // The page's controls follow the header's button in the Tab chain.
+    plaza::ui::chainAfter(m_refresh, page);
     if (searchFocused && m_search->isVisible()) m_search->setFocus();
     if (tokenFocused && m_token->isVisible()) m_token->setFocus();
     m_scroll->verticalScrollBar()->setValue(scroll);

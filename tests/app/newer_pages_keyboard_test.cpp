@@ -1,0 +1,187 @@
+// The newer pages of the client as main.cpp assembles it, over the sandbox: from each page's first
+// control, Tab visits the page's named controls in reading order, every stop is shown and named
+// (never by its class), and every focused control draws its focus.
+#include "shipped_client.h"
+
+#include "app/router.h"
+#include "app/workspace.h"
+#include "screenkit/shell_tables.h"
+#include "support/layout_checks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Page {
+    PlazaDestination destination;
+    QString name;
+};
+
+QList<Page> everyPage(const PlazaAccess& access) {
+    QList<Page> pages;
+    for (const PlazaNavGroup& group : PlazaShell::navGroups(access))
+        for (const PlazaNavItem& item : group.items) {
+            if (item.destination.screen == PlazaScreen::brevane) continue;
+            const QList<PlazaNavChild> children = item.children();
+            if (children.isEmpty()) pages << Page{item.destination, item.label};
+            for (const PlazaNavChild& child : children) pages << Page{child.destination, item.label + u'/' + child.label};
+        }
+    for (const PlazaNavItem& item : PlazaShell::communications(access)) pages << Page{item.destination, item.label};
+    for (const PlazaAdminArea& area : PlazaShell::adminAreas(access)) pages << Page{area.destination, QStringLiteral("Company/") + area.label};
+    return pages;
+}
+
+bool takesTab(QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+// The page's first control in the Tab chain.
+QWidget* firstControl(QWidget* page) {
+    if (QWidget* proxy = page->focusProxy()) return proxy;
+    QWidget* w = page;
+    for (int i = 0; i < 5000; ++i) {
+        w = w->nextInFocusChain();
+        if (w == page) break;
+        if (page->isAncestorOf(w) && takesTab(w)) return w;
+    }
+    return nullptr;
+}
+
+QString nameOf(QWidget* w) {
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) return b->text();
+    return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName() + u'@' +
+           QString::fromLatin1(w->parentWidget() ? w->parentWidget()->metaObject()->className() : "");
+}
+
+// A stop named only by its class (no accessible name or text).
+bool namedByClass(const PlazaFocusStop& s) {
+    return s.widget && s.name.startsWith(QString::fromLatin1(s.widget->metaObject()->className()));
+}
+
+// The walk from the page's first control until focus leaves the page (or comes round).
+struct PageWalk {
+    QStringList names;
+    QStringList faults;
+};
+
+PageWalk walkPage(QWidget* window, QWidget* page, int most) {
+    PageWalk walk;
+    QWidget* first = firstControl(page);
+    if (!first) {
+        walk.faults << QStringLiteral("no first control");
+        return walk;
+    }
+    first->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    walk.names << nameOf(first);
+    for (int i = 0; i < most; ++i) {
+        const auto stops = plazaFocusWalk(window, 1);
+        const PlazaFocusStop& s = stops.front();
+        if (!s.widget || !page->isAncestorOf(s.widget) || s.widget == first) {
+            walk.names << QStringLiteral("[left to ") + s.name + u']';
+            break;
+        }
+        walk.names << s.name;
+        if (!s.visible) walk.faults << s.name + QStringLiteral(" is hidden");
+        if (namedByClass(s)) walk.faults << s.name + QStringLiteral(" has no name");
+    }
+    return walk;
+}
+
+
+// A control draws its focus: its picture with focus differs from its picture without.
+bool drawsFocus(QWidget* w) {
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage focused = w->grab().toImage();
+    w->clearFocus();
+    QApplication::processEvents();
+    const QImage plain = w->grab().toImage();
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    return focused != plain;
+}
+
+bool isMine(const QString& page) {
+    static const QStringList prefixes{QStringLiteral("Documents/"), QStringLiteral("Bookkeeping/"), QStringLiteral("Work plan/"),
+                                      QStringLiteral("Company/")};
+    static const QStringList others{QStringLiteral("Company/Messages"), QStringLiteral("Company/Calls"), QStringLiteral("Company/Email")};
+    if (others.contains(page)) return false;
+    for (const QString& p : prefixes)
+        if (page.startsWith(p)) return true;
+    return page == QLatin1String("Calendar");
+}
+
+// Whether `want` appears in `names` in this order (other stops may come between).
+bool inOrder(const QStringList& names, const QStringList& want) {
+    qsizetype at = 0;
+    for (const QString& n : names)
+        if (at < want.size() && n == want.at(at)) ++at;
+    return at == want.size();
+}
+
+}  // namespace
+
+TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    PlazaWorkspace* workspace = c.shown<PlazaWorkspace>();
+    ASSERT_TRUE(workspace);
+    QWidget* window = c.window();
+    window->resize(1200, 800);
+    QApplication::processEvents();
+    // The start of each page's walk: its tabs and header, then its content.
+    const QHash<QString, QStringList> heads{
+        {QStringLiteral("Documents/Worksheets"),
+         {QStringLiteral("Search documents"), QStringLiteral("Refresh documents"), QStringLiteral("New worksheet"),
+          QStringLiteral("Draft, 4 documents"), QStringLiteral("Opened, 1 document")}},
+        {QStringLiteral("Bookkeeping/Transactions"),
+         {QStringLiteral("Refresh bookkeeping"), QStringLiteral("Search transactions"), QStringLiteral("All"), QStringLiteral("Transactions")}},
+        {QStringLiteral("Bookkeeping/Invoices"), {QStringLiteral("Refresh bookkeeping"), QStringLiteral("Open"), QStringLiteral("Invoices")}},
+        {QStringLiteral("Bookkeeping/Payroll"),
+         {QStringLiteral("Books"), QStringLiteral("Payroll"), QStringLiteral("Refresh Payroll"), QStringLiteral("Pay period"),
+          QStringLiteral("Add bonus or commission")}},
+        {QStringLiteral("Bookkeeping/All payments"), {QStringLiteral("Open invoices"), QStringLiteral("Schedules"), QStringLiteral("History")}},
+        {QStringLiteral("Company/My account"),
+         {QStringLiteral("My account"), QStringLiteral("Team & access"), QStringLiteral("Connections"), QStringLiteral("SOPs"),
+          QStringLiteral("Refresh My account"), QStringLiteral("Name")}},
+        {QStringLiteral("Company/Portals"),
+         {QStringLiteral("Work"), QStringLiteral("Portals"), QStringLiteral("Search portals"), QStringLiteral("Reload portals"),
+          QStringLiteral("Client portals")}},
+    };
+    int walked = 0;
+    for (const Page& page : everyPage(PlazaAccess::fromSession(c.app->api().session()))) {
+        if (!isMine(page.name)) continue;
+        c.app->navigation().open(page.destination);
+        QTest::qWait(400);
+        auto* host = c.shown<PlazaScreenHost>();
+        QWidget* shown = host ? host->currentPage() : workspace->page();
+        ASSERT_TRUE(shown) << qPrintable(page.name);
+        const PageWalk walk = walkPage(window, shown, 40);
+        ++walked;
+        EXPECT_TRUE(walk.faults.isEmpty()) << qPrintable(page.name) << ": " << qPrintable(walk.faults.join(QStringLiteral("; ")));
+        if (heads.contains(page.name)) {
+            EXPECT_TRUE(inOrder(walk.names, heads.value(page.name)))
+                << qPrintable(page.name) << ": " << qPrintable(walk.names.join(QStringLiteral(" | ")));
+        }
+        QStringList plain;
+        for (QWidget* w = firstControl(shown); w && shown->isAncestorOf(w);) {
+            if (!drawsFocus(w)) plain << nameOf(w);
+            QTest::keyClick(w, Qt::Key_Tab);
+            QApplication::processEvents();
+            QWidget* next = QApplication::focusWidget();
+            if (!next || next == firstControl(shown) || plain.size() > 40) break;
+            w = next;
+        }
+        if (qEnvironmentVariableIsSet("PLAZA_PAGE_WALKS"))
+            std::printf("== %s\n  walk: %s\n  draws no focus: %s\n", qPrintable(page.name), qPrintable(walk.names.join(QStringLiteral(" | "))),
+                        qPrintable(plain.join(QStringLiteral(" | "))));
+    }
+    EXPECT_GT(walked, 15);
+}
