@@ -7,11 +7,13 @@
 #include "company/sop_browser.h"
 #include "company/thought_board.h"
 #include "design/components.h"
+#include "design/pane_parts.h"
 #include "money/money_views.h"
 #include "screenkit/screen_request.h"
 #include "screenkit/shell_tables.h"
 
 #include <QDialog>
+
 #include <QHBoxLayout>
 
 NativeCompanyHome::NativeCompanyHome(PlazaAPI& api, NativeAuth* auth, std::function<void()> signedOut,
@@ -32,6 +34,7 @@ NativeCompanyHome::NativeCompanyHome(PlazaAPI& api, NativeAuth* auth, std::funct
     auto* settings = new PlazaButton(QStringLiteral("Company settings"),
                                      PlazaButtonStyle{PlazaButtonStyle::Variant::secondary, PlazaButtonStyle::Size::small});
     connect(settings, &QPushButton::clicked, this, &NativeCompanyHome::openSettings);
+    m_settingsButton = settings;
     header->addWidget(settings, 0, Qt::AlignTop);
     column->addLayout(header);
     m_host = new QVBoxLayout;
@@ -82,6 +85,8 @@ void NativeCompanyHome::showPage(const QString& page, bool force) {
         m_content = browser;
     }
     m_host->addWidget(m_content, 1);
+    // The page's controls follow the header's button in the Tab chain.
+    plaza::ui::chainAfter(m_settingsButton, m_content);
 }
 
 void NativeCompanyHome::openSettings() {

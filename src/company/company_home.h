@@ -42,6 +42,7 @@ private:
     QPointer<PlazaScreenEnvironment> m_environment;
     MoneyHomeTitle* m_title;
     QVBoxLayout* m_host;
+    QWidget* m_settingsButton = nullptr;
     QWidget* m_content = nullptr;
     QString m_page;
     QString m_shownUser;

@@ -98,14 +98,15 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-void chainAfter(QWidget* anchor, QWidget* root) {
-    if (!anchor || !root) return;
+QWidget* chainAfter(QWidget* anchor, QWidget* root) {
+    if (!anchor || !root) return anchor;
     QWidget* previous = anchor;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow() || w->window() != anchor->window()) continue;
         QWidget::setTabOrder(previous, w);
         previous = w;
     }
+    return previous;
 }
 
 QScrollArea* clearScrollArea(QWidget* parent) {

@@ -28,8 +28,9 @@ void clearLayout(QLayout* layout);
 // A frameless vertical scroll area with the client's scroll bars and a clear background.
 QScrollArea* clearScrollArea(QWidget* parent);
 // Puts the Tab stops under `root`, in the order they were built, right after `anchor` in the Tab
-// chain (widgets built after their window join the chain at its end otherwise).
-void chainAfter(QWidget* anchor, QWidget* root);
+// chain (widgets built after their window join the chain at its end otherwise). Returns the last
+// widget chained (the anchor when there was none), to chain the next region after.
+QWidget* chainAfter(QWidget* anchor, QWidget* root);
 }  // namespace plaza::ui
 
 // A list row whose one action runs on a click, Return or Space: the selection ground when

@@ -249,6 +249,7 @@ void NativeSupportView::refreshFrame() {
                 previous = w;
             }
         if (previous) QWidget::setTabOrder(previous, m_refreshButton);
+        orderTabChain();
     }
     for (int i = 0; i < m_tabRow->count(); ++i)
         if (auto* w = qobject_cast<PlazaIconTab*>(m_tabRow->itemAt(i)->widget())) {
@@ -279,6 +280,23 @@ void NativeSupportView::refreshPane() {
         pane = m_failurePane;
     }
     m_panes->setCurrentWidget(pane);
+    orderTabChain();
+}
+
+void NativeSupportView::orderTabChain() {
+    QWidget* last = nullptr;
+    for (int i = 0; i < m_tabRow->count(); ++i)
+        if (QWidget* w = m_tabRow->itemAt(i)->widget()) {
+            if (last) QWidget::setTabOrder(last, w);
+            last = w;
+        }
+    if (!last) return;
+    for (QWidget* w : {m_refreshButton, m_newTaskButton}) {
+        QWidget::setTabOrder(last, w);
+        last = w;
+    }
+    last = plaza::ui::chainAfter(last, m_banner);
+    plaza::ui::chainAfter(last, m_panes->currentWidget());
 }
 
 void NativeSupportView::refreshPortals() {

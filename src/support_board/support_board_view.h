@@ -64,6 +64,8 @@ private:
     void buildWebsites();
     void refreshFrame();
     void refreshPane();
+    // The tabs, the header's buttons, the banner, then the shown pane, in this order in the Tab chain.
+    void orderTabChain();
     void refreshViewBar();
     void refreshToolbar();
     void refreshChips();

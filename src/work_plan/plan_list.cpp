@@ -81,6 +81,9 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
             p->setPen(PlazaTokens::primaryForeground.current());
             p->drawText(badge, Qt::AlignCenter, count);
         }
+        // The list's current row shows the keyboard focus, a section title too.
+        if (option.state & QStyle::State_HasFocus)
+            plaza::ui::paintFocusRing(p, QRectF(option.rect).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1), PlazaRadius::control);
         p->restore();
         return;
     }

@@ -215,6 +215,23 @@ void NativeWorkPlanView::refresh() {
     refreshMessage();
     refreshContent();
     syncSheets();
+    orderTabChain();
+}
+
+void NativeWorkPlanView::orderTabChain() {
+    QWidget* last = nullptr;
+    for (QWidget* tab : m_tabs) {
+        if (last) QWidget::setTabOrder(last, tab);
+        last = tab;
+    }
+    if (m_more) {
+        if (last) QWidget::setTabOrder(last, m_more);
+        last = m_more;
+    }
+    if (!last) return;
+    last = plaza::ui::chainAfter(last, m_refresh->parentWidget());
+    last = plaza::ui::chainAfter(last, m_message->parentWidget());
+    plaza::ui::chainAfter(last, m_stack->currentWidget());
 }
 
 void NativeWorkPlanView::refreshStrip() {

@@ -64,6 +64,8 @@ private:
 
     void refresh();
     void refreshStrip();
+    // Tabs, the header, its message and the page, in this order in the Tab chain.
+    void orderTabChain();
     void refreshMessage();
     void refreshContent();
     void onPart(PlazaWorkPlanModel::Part part);
