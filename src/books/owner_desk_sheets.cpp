@@ -633,6 +633,8 @@ struct Confirmation {
     QString confirm;
     std::function<void()> action;  // starts the write (the pending value is cleared after)
     QString cancel = QStringLiteral("Cancel");
+    // Removes something: styled so, and Return presses Cancel.
+    bool destructive = false;
 };
 
 std::optional<Confirmation> pending(NativeOwnerModel& m) {
@@ -650,7 +652,7 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
     if (m.pendingBankUnmatch) {
         const auto row = *m.pendingBankUnmatch;
         return C{"pendingBankUnmatch", "Remove this bank match?", m.bankUnmatchMessage(), "Remove match",
-                 [&m, row] { m.run(m.unmatchBankRow(row)); }};
+                 [&m, row] { m.run(m.unmatchBankRow(row)); }, QStringLiteral("Cancel"), true};
     }
     if (m.confirmingReconciliation)
         return C{"confirmingReconciliation", "Close this bank statement?", m.reconciliationMessage(), "Close statement",
@@ -669,7 +671,7 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
     if (m.removingAdjustment) {
         const QString id = m.removingAdjustment->id;
         return C{"removingAdjustment", "Remove this payroll adjustment?", "The draft payroll total will be recalculated.",
-                 "Remove adjustment", [&m, id] { m.run(m.removeAdjustment(id)); }, "Keep adjustment"};
+                 "Remove adjustment", [&m, id] { m.run(m.removeAdjustment(id)); }, "Keep adjustment", true};
     }
     if (m.pendingManualEntry)
         return C{"pendingManualEntry", "Post this journal entry?", m.manualEntryMessage(), "Post balanced entry",
@@ -718,13 +720,17 @@ QDialog* confirm(NativeOwnerModel& m, QWidget* parent, QString* key) {
     d->setWindowModality(Qt::WindowModal);
     d->setAccessibleName(c->title);
     const QString k = c->key;
-    d->addButton(c->cancel, false, [d] { d->reject(); });
-    d->addButton(c->confirm, true, [d, &m, k, action = c->action] {
+    PlazaButton* cancel = d->addButton(c->cancel, false, [d] { d->reject(); });
+    PlazaButton* ok = d->addButton(c->confirm, true, [d, &m, k, action = c->action] {
         // Clear first: the presenter must not show this again while the write runs.
         dismissConfirmation(m, k);
         action();
         d->accept();
     });
+    if (c->destructive) {
+        ok->setButtonStyle({PlazaButtonStyle::Variant::destructive, ok->buttonStyle().size});
+        cancel->setDefault(true);
+    }
     return d;
 }
 

@@ -709,12 +709,16 @@ void NativeCompanySettingsView::confirm(const QString& title, const QString& mes
                                         std::function<void()> action) {
     auto* dialog = new PlazaDialog(title, message, QIcon(), window());
     dialog->setWindowTitle(title);
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
+    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
     PlazaButton* ok = dialog->addButton(button, true, [dialog, action] {
         dialog->accept();
         action();
     });
-    if (destructive) ok->setButtonStyle(PlazaButtonStyle{PlazaButtonStyle::Variant::destructive, ok->buttonStyle().size});
+    // Return never destroys: a destructive confirmation defaults to Cancel.
+    if (destructive) {
+        ok->setButtonStyle(PlazaButtonStyle{PlazaButtonStyle::Variant::destructive, ok->buttonStyle().size});
+        cancel->setDefault(true);
+    }
     showDialog(dialog);
 }
 

@@ -735,6 +735,8 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     connect(m_clientQuery, &QLineEdit::textEdited, &m_model, &PlazaDocumentsDeskModel::setClientQuery);
     PlazaDocumentsDeskModel* m = &m_model;
     connect(m_clientQuery, &QLineEdit::returnPressed, this, [m] { m->searchClients(); });
+    plazaKeepReturn(m_clientQuery);
+    m_create->setDefault(true);
     connect(m_template, &QComboBox::activated, this, [this](int i) { m_model.setTemplateID(m_template->itemData(i).toString()); });
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

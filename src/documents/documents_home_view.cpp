@@ -332,6 +332,8 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     PlazaDocumentsHomeModel* m = &m_model;
     auto search = [m] { m->searchClients(); };
     connect(m_clientQuery, &QLineEdit::returnPressed, this, search);
+    plazaKeepReturn(m_clientQuery);
+    m_create->setDefault(true);
     connect(m_searchButton, &QPushButton::clicked, this, search);
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

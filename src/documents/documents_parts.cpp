@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPainter>
 
 PlazaDocumentsSearchField::PlazaDocumentsSearchField(const QString& placeholder, const PlazaColor& ground, bool bordered,
@@ -39,3 +40,23 @@ PlazaBanner* plazaFittedBanner(PlazaBanner* banner) {
     }
     return banner;
 }
+
+namespace {
+
+class KeepReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        emit static_cast<QLineEdit*>(watched)->returnPressed();
+        return true;
+    }
+};
+
+}  // namespace
+
+void plazaKeepReturn(QLineEdit* field) { field->installEventFilter(new KeepReturn(field)); }

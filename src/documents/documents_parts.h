@@ -14,6 +14,9 @@ class PlazaBanner;
 // A banner whose wrapped message takes the height of its lines at the width it gets (the
 // banner's message gives up its height-for-width otherwise, and asks for three lines).
 PlazaBanner* plazaFittedBanner(PlazaBanner* banner);
+// Return in this field runs its own action (its returnPressed) and does not also press the
+// sheet's default button.
+void plazaKeepReturn(QLineEdit* field);
 
 // A magnifying glass and a plain text field on a rounded ground; the focus ring follows the
 // field's focus.

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -182,7 +183,41 @@ public:
         QDialog::done(r);
     }
 
+protected:
+    // Return presses the focused button, else the step's primary button; a sheet whose only
+    // action destroys presses Cancel. (The sheet's sections are built again as the desk changes,
+    // so the button is found when the key comes.)
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); focused && isAncestorOf(focused)) {
+                if (focused->isEnabled()) focused->click();
+                return;
+            }
+            if (PlazaButton* b = returnButton()) {
+                if (b->isEnabled()) b->click();
+                return;
+            }
+        }
+        PlazaPaymentSheet::keyPressEvent(event);
+    }
+
 private:
+    PlazaButton* returnButton() const {
+        PlazaButton* primary = nullptr;
+        PlazaButton* cancel = nullptr;
+        bool destroys = false;
+        for (PlazaButton* b : findChildren<PlazaButton*>()) {
+            if (!b->isVisible()) continue;
+            const PlazaButtonStyle::Variant v = b->buttonStyle().variant;
+            if (v == PlazaButtonStyle::Variant::primary) primary = b;
+            if (v == PlazaButtonStyle::Variant::destructive) destroys = true;
+            if (b->text() == QLatin1String("Cancel")) cancel = b;
+        }
+        if (primary) return primary;
+        return destroys ? cancel : nullptr;
+    }
+
     Desk& m_desk;
     std::function<bool()> m_open;
     std::function<void()> m_close;

@@ -1751,13 +1751,17 @@ void PlazaPortalsView::confirm(const QString& title, const QString& message, con
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     auto confirmed = std::make_shared<bool>(false);
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
+    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
     PlazaButton* ok = dialog->addButton(menuText(confirmTitle), true, [dialog, confirmed, onConfirm] {
         *confirmed = true;
         dialog->accept();
         if (onConfirm) onConfirm();
     });
-    if (destructive) ok->setButtonStyle(Style{Style::Variant::destructive, ok->buttonStyle().size});
+    // Return never destroys: a destructive confirmation defaults to Cancel.
+    if (destructive) {
+        ok->setButtonStyle(Style{Style::Variant::destructive, ok->buttonStyle().size});
+        cancel->setDefault(true);
+    }
     connect(dialog, &QDialog::finished, this, [confirmed, onCancel] {
         if (!*confirmed && onCancel) onCancel();
     });

@@ -41,12 +41,16 @@ bool NativeSupportView::confirm(const QString& title, const QString& message, co
     PlazaDialog dialog(title, message, QIcon(), this);
     dialog.setWindowModality(Qt::WindowModal);
     bool accepted = false;
-    dialog.addButton(QStringLiteral("Cancel"), false, [&dialog] { dialog.reject(); });
+    PlazaButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, [&dialog] { dialog.reject(); });
     PlazaButton* go = dialog.addButton(menuText(action), true, [&] {
         accepted = true;
         dialog.accept();
     });
-    if (destructive) go->setButtonStyle({PlazaButtonStyle::Variant::destructive, go->buttonStyle().size});
+    // Return never destroys: a destructive confirmation defaults to Cancel.
+    if (destructive) {
+        go->setButtonStyle({PlazaButtonStyle::Variant::destructive, go->buttonStyle().size});
+        cancel->setDefault(true);
+    }
     dialog.exec();
     return accepted;
 }

@@ -68,7 +68,16 @@ TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
     QTest::keyClicks(sheet->signerField(), "Ann Lee");
     QTest::keyClicks(sheet->emailField(), "ann@keystone.example");
     ASSERT_TRUE(sheet->createButton()->isEnabled());
-    sheet->createButton()->click();
+    // Return in the client search searches and creates nothing; Return in another field presses
+    // "Create draft", the sheet's default button.
+    EXPECT_TRUE(sheet->createButton()->isDefault());
+    sheet->clientField()->setFocus();
+    QTest::keyClick(sheet->clientField(), Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_TRUE(sheet->isVisible());
+    for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_NE(r.method, "POST") << r.path.toStdString();
+    sheet->emailField()->setFocus();
+    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
 
     // The sheet closes, the notice names the draft, and the desk opens on it.
     MoneyHomeSheet* deskSheet = nullptr;

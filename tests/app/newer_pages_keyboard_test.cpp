@@ -9,6 +9,9 @@
 #include "support/layout_checks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -124,6 +127,31 @@ bool inOrder(const QStringList& names, const QStringList& want) {
     return at == want.size();
 }
 
+// What a screen reader hears wrong on the page: buttons and lists without a name, lists without
+// a list role, and counts of one read in the plural ("1 documents").
+QStringList readerFaults(QWidget* page) {
+    static const QRegularExpression pluralOne(QStringLiteral("(^|[^0-9.,])1 [a-z]+s\\b"));
+    QStringList faults;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a) continue;
+        const QString name = a->text(QAccessible::Name);
+        if (qobject_cast<QAbstractButton*>(w) && name.trimmed().isEmpty())
+            faults << QStringLiteral("unnamed button ") + QString::fromLatin1(w->metaObject()->className()) + u' ' + a->text(QAccessible::Description);
+        if (qobject_cast<QAbstractItemView*>(w)) {
+            if (name.isEmpty()) faults << QStringLiteral("unnamed list ") + QString::fromLatin1(w->metaObject()->className());
+            const QAccessible::Role role = a->role();
+            if (role != QAccessible::List && role != QAccessible::Table && role != QAccessible::Tree)
+                faults << name + QStringLiteral(" is not a list");
+        }
+        if (const auto m = pluralOne.match(name); m.hasMatch() && !name.contains(QStringLiteral("1 hours")))
+            faults << QStringLiteral("plural one: ") + name;
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
 }  // namespace
 
 TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
@@ -172,6 +200,8 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
         ASSERT_TRUE(shown) << qPrintable(page.name);
         const PageWalk walk = walkPage(window, shown, 40);
         ++walked;
+        const QStringList reader = readerFaults(shown);
+        EXPECT_TRUE(reader.isEmpty()) << qPrintable(page.name) << ": " << qPrintable(reader.join(QStringLiteral("; ")));
         EXPECT_TRUE(walk.faults.isEmpty()) << qPrintable(page.name) << ": " << qPrintable(walk.faults.join(QStringLiteral("; ")));
         if (heads.contains(page.name)) {
             EXPECT_TRUE(inOrder(walk.names, heads.value(page.name)))

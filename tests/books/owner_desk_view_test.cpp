@@ -58,7 +58,8 @@ TEST(OwnerDeskView, PayrollTabAndItsConfirmations) {
     ASSERT_TRUE(s.pane);
     EXPECT_TRUE(s.pane->isVisible());
 
-    // Removal: "Keep adjustment" changes nothing on the service.
+    // Removal: styled destructive, and Return presses "Keep adjustment", which changes nothing on
+    // the service.
     PlazaPayrollLine::Adjustment adjustment;
     adjustment.id = "adj-1";
     s.m->removingAdjustment = adjustment;
@@ -67,7 +68,13 @@ TEST(OwnerDeskView, PayrollTabAndItsConfirmations) {
     auto* dialog = qobject_cast<PlazaDialog*>(s.view->confirmation());
     EXPECT_EQ(dialog->messageLabel()->text(), "The draft payroll total will be recalculated.");
     const int deletes = s.requests("DELETE");
-    QTest::mouseClick(s.button(dialog, "Keep adjustment"), Qt::LeftButton);
+    auto* keep = qobject_cast<QPushButton*>(s.button(dialog, "Keep adjustment"));
+    auto* remove = qobject_cast<PlazaButton*>(s.button(dialog, "Remove adjustment"));
+    ASSERT_TRUE(keep && remove);
+    EXPECT_TRUE(keep->isDefault());
+    EXPECT_FALSE(remove->isDefault());
+    EXPECT_EQ(remove->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
+    QTest::keyClick(dialog, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
     EXPECT_FALSE(s.m->removingAdjustment);
     EXPECT_EQ(s.requests("DELETE"), deletes);

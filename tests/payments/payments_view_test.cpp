@@ -1,6 +1,7 @@
 // The money home and the payment desk as drawn, against the sandbox: each tab and the money
 // home in light and dark, the month picker that sends nothing, and the desk sheet the money home
 // opens (window-modal, a reload when it closes).
+#include "design/buttons.h"
 #include "design/headers.h"
 #include "money/money_views.h"
 #include "payments/money_home_view.h"
@@ -11,6 +12,8 @@
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
@@ -177,6 +180,49 @@ TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
     EXPECT_EQ(view->desk().paymentForm->editing->id, "pay/7");
     ASSERT_TRUE(view->openSheet());
     EXPECT_EQ(view->openSheet()->windowTitle(), "Edit payment record");
+}
+
+}  // namespace
+
+namespace {
+
+// Presses Return on the sheet with no button focused.
+void pressReturn(QWidget* sheet) {
+    if (QWidget* f = QApplication::focusWidget(); f && sheet->isAncestorOf(f)) f->clearFocus();
+    QTest::keyClick(sheet, Qt::Key_Return);
+}
+
+TEST_F(PaymentsViews, ReturnPressesTheSheetsPrimaryButton) {
+    QWidget window;
+    window.resize(1180, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1180, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view->desk();
+    // The charge sheet: Return moves on to the review ("Review charge"), once a card is chosen.
+    desk.prepareCharge(desk.invoices->invoices.at(1));
+    ASSERT_TRUE(waitUntil([&] { return desk.chargeCards.has_value() && view->openSheet(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->openSheet()));
+    ASSERT_FALSE(desk.chargeCards->isEmpty());
+    desk.set(&PlazaPaymentsDesk::selectedCardID, desk.chargeCards->first().payment_profile_id);
+    QApplication::processEvents();
+    pressReturn(view->openSheet());
+    EXPECT_EQ(desk.chargeStep, QStringLiteral("Review"));
+    desk.set(&PlazaPaymentsDesk::showingCharge, false);
+    ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
+    // Return on a focused button presses that button (Cancel closes the sheet).
+    desk.prepareCharge(desk.invoices->invoices.at(1));
+    ASSERT_TRUE(waitUntil([&] { return view->openSheet() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->openSheet()));
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* b : view->openSheet()->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("Cancel")) cancel = b;
+    ASSERT_TRUE(cancel);
+    cancel->setFocus();
+    QTest::keyClick(view->openSheet(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
+    EXPECT_FALSE(desk.showingCharge);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "portals/portals_pane.h"
 #include "portals/portals_view.h"
 
+#include "design/buttons.h"
 #include "design/dialogs.h"
 #include "design/widgets.h"
 #include "platform/fake_seams.h"
@@ -265,4 +266,22 @@ TEST_F(PortalsView, DetailPictures) {
         return plaza::test::grab(pane);
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST_F(PortalsView, ReturnOnADestructiveConfirmationCancels) {
+    named(pane, QStringLiteral("revoke-quill"))->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    auto* revoke = qobject_cast<PlazaButton*>(withText(confirm, QStringLiteral("Revoke key")));
+    auto* cancel = qobject_cast<QPushButton*>(withText(confirm, QStringLiteral("Cancel")));
+    ASSERT_TRUE(revoke && cancel);
+    EXPECT_EQ(revoke->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
+    EXPECT_TRUE(cancel->isDefault());
+    EXPECT_FALSE(revoke->isDefault());
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
+    QTest::qWait(100);
+    EXPECT_FALSE(s().busy);
+    EXPECT_NE(s().notice, QStringLiteral("Quill key revoked."));
+    EXPECT_NE(named(pane, QStringLiteral("revoke-quill")), nullptr);
 }
