@@ -216,6 +216,7 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
             if (!next || next == firstControl(shown) || plain.size() > 40) break;
             w = next;
         }
+        EXPECT_TRUE(plain.isEmpty()) << qPrintable(page.name) << " draws no focus on " << qPrintable(plain.join(QStringLiteral(", ")));
         if (qEnvironmentVariableIsSet("PLAZA_PAGE_WALKS"))
             std::printf("== %s\n  walk: %s\n  draws no focus: %s\n", qPrintable(page.name), qPrintable(walk.names.join(QStringLiteral(" | "))),
                         qPrintable(plain.join(QStringLiteral(" | "))));

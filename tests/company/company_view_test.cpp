@@ -8,6 +8,7 @@
 #include "company/thought_board.h"
 
 #include "design/badges.h"
+#include "design/buttons.h"
 #include "design/dialogs.h"
 #include "design/headers.h"
 #include "screenkit/screen_request.h"
@@ -241,3 +242,30 @@ TEST(SOPBrowserView, PillsStackWhenNarrowAndSearchKeepsTheChoice) {
 }
 
 }  // namespace
+
+TEST(CompanySettingsKeyboard, ReturnOnDisconnectingGoogleCancels) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    NativeCompanySettingsView view(c.api, nullptr, [] {});
+    view.resize(1100, 720);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(waitUntil([&] { return view.model().account().has_value(); }));
+    view.model().setTab("Connections");
+    QAbstractButton* disconnect = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (disconnect = visibleButton(&view, "Disconnect Google account")) != nullptr; }));
+    disconnect->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = qobject_cast<PlazaDialog*>(view.openDialog())) && confirm->isVisible(); }));
+    auto* cancel = qobject_cast<QPushButton*>(visibleButton(confirm, "Cancel"));
+    auto* go = qobject_cast<PlazaButton*>(visibleButton(confirm, "Disconnect Google"));
+    ASSERT_TRUE(cancel && go);
+    EXPECT_EQ(go->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
+    EXPECT_TRUE(cancel->isDefault());
+    EXPECT_FALSE(go->isDefault());
+    const qsizetype writes = c.server.requests().size();
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !view.openDialog(); }));
+    QTest::qWait(100);
+    for (qsizetype i = writes; i < c.server.requests().size(); ++i) EXPECT_EQ(c.server.requests().at(i).method, "GET");
+}
