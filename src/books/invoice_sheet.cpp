@@ -324,6 +324,7 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
 
     m_error = new PlazaLabel(QString(), PlazaTokens::Typeface::system(13), PlazaTokens::destructive);
     m_error->setWordWrap(true);
+    plaza::ui::setAccessibleRole(m_error, QAccessible::AlertMessage);
     col->addWidget(m_error);
 
     auto* actions = new QHBoxLayout;

@@ -711,6 +711,7 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
                         0, Qt::AlignTop);
     m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
     m_errorText->setWordWrap(true);
+    plaza::ui::setAccessibleRole(m_errorText, QAccessible::AlertMessage);
     errorRow->addWidget(m_errorText, 1);
     column->addWidget(m_errorRow);
     auto* buttons = new QHBoxLayout;

@@ -302,7 +302,7 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
                         0, Qt::AlignTop);
     m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
     m_errorText->setWordWrap(true);
-    m_errorText->setAccessibleName(QStringLiteral("Error"));
+    plaza::ui::setAccessibleRole(m_errorText, QAccessible::AlertMessage);
     errorRow->addWidget(m_errorText, 1);
     column->addWidget(m_errorRow);
 

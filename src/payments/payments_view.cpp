@@ -1018,6 +1018,7 @@ QWidget* NativePaymentsView::balanceForm() {
     bind(note, m_desk, &Desk::balanceNote, m_updaters);
     v->addWidget(note);
     auto* error = text(QString(), callout(), PlazaTokens::destructive, true);
+    plaza::ui::setAccessibleRole(error, QAccessible::AlertMessage);
     v->addWidget(error);
     auto* cancel = button(QStringLiteral("Cancel"));
     connect(cancel, &QPushButton::clicked, this, [this] { m_desk.startBalance(QString()); });

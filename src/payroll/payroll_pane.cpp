@@ -75,6 +75,7 @@ public:
         column->addWidget(heading);
         error = text(QString(), PlazaTokens::Typeface::system(13), PlazaTokens::destructive);
         error->setWordWrap(true);
+        plaza::ui::setAccessibleRole(error, QAccessible::AlertMessage);
     }
     void reject() override {
         if (m_close) m_close();

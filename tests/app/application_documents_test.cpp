@@ -5,12 +5,14 @@
 
 #include "app/sidebar.h"
 #include "design/buttons.h"
+#include "design/widgets.h"
 #include "documents/documents_board.h"
 #include "documents/documents_desk_view.h"
 #include "documents/documents_home_view.h"
 #include "money/money_views.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +73,10 @@ TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
     // Return in the client search searches and creates nothing; Return in another field presses
     // "Create draft", the sheet's default button.
     EXPECT_TRUE(sheet->createButton()->isDefault());
+    // A refusal shows in the sheet's error line, which a screen reader announces as an alert.
+    QAccessibleInterface* errorLine = QAccessible::queryAccessibleInterface(sheet->errorLine());
+    ASSERT_TRUE(errorLine);
+    EXPECT_EQ(errorLine->role(), QAccessible::AlertMessage);
     sheet->clientField()->setFocus();
     QTest::keyClick(sheet->clientField(), Qt::Key_Return);
     QTest::qWait(300);

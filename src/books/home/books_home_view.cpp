@@ -513,7 +513,11 @@ QWidget* NativeBooksHome::mercuryCard() {
         entry->addWidget(connectButton);
         entry->addStretch(1);
         v->addLayout(entry);
-        if (!error.isEmpty()) v->addWidget(label(error, caption(), PlazaTokens::destructive));
+        if (!error.isEmpty()) {
+            PlazaLabel* alert = label(error, caption(), PlazaTokens::destructive);
+            plaza::ui::setAccessibleRole(alert, QAccessible::AlertMessage);
+            v->addWidget(alert);
+        }
         return card;
     }
     if (!error.isEmpty()) {
