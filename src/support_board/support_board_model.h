@@ -226,6 +226,8 @@ private:
     void recompute();
     void remember();
     void setBusy(bool on);
+    // After a write to a task: the board, then the task's card (when the model still lives).
+    QCoro::Task<void> reloadBoardAndTask(QString taskID);
     void setViewStateQuiet(const PlazaSupportViewState& state);
 
     PlazaAPI& m_api;
