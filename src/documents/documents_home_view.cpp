@@ -194,43 +194,13 @@ void NativeDocumentsHome::openDesk(const QString& id) {
 }
 
 void NativeDocumentsHome::openWorksheet() {
-    if (!m_sheets.worksheet || m_worksheetSheet) return;
-    QPointer<NativeDocumentsHome> self(this);
-    QDialog* sheet = m_sheets.worksheet(
-        this, m_api, m_signedOut,
-        [self](const QString& id) {
-            if (!self) return;
-            if (self->m_worksheetSheet) self->m_worksheetSheet->close();
-            self->m_model->worksheetCreated(id);
-        },
-        [self] {
-            if (self && self->m_worksheetSheet) self->m_worksheetSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_worksheetSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.worksheet, m_api, m_signedOut, m_worksheetSheet,
+                        [this](const QString& id) { m_model->worksheetCreated(id); });
 }
 
 void NativeDocumentsHome::openInvoice() {
-    if (!m_sheets.invoice || m_invoiceSheet) return;
-    QPointer<NativeDocumentsHome> self(this);
-    QDialog* sheet = m_sheets.invoice(
-        this, m_api, m_signedOut,
-        [self](const QString&) {
-            if (!self) return;
-            if (self->m_invoiceSheet) self->m_invoiceSheet->close();
-            self->m_model->invoiceCreated();
-        },
-        [self] {
-            if (self && self->m_invoiceSheet) self->m_invoiceSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_invoiceSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.invoice, m_api, m_signedOut, m_invoiceSheet,
+                        [this](const QString&) { m_model->invoiceCreated(); });
 }
 
 // ---- draft sheet

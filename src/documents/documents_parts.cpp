@@ -39,3 +39,29 @@ PlazaBanner* plazaFittedBanner(PlazaBanner* banner) {
     }
     return banner;
 }
+
+void plazaOpenBuiltSheet(QWidget* owner,
+                         const std::function<QDialog*(QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                                                      std::function<void(const QString&)> created,
+                                                      std::function<void()> cancelled)>& build,
+                         PlazaAPI& api, const std::function<void()>& signedOut, QPointer<QDialog>& slot,
+                         std::function<void(const QString&)> onCreated) {
+    if (!build || slot) return;
+    QPointer<QWidget> guard(owner);
+    QPointer<QDialog>* held = &slot;
+    QDialog* sheet = build(
+        owner, api, signedOut,
+        [guard, held, onCreated](const QString& id) {
+            if (!guard) return;
+            if (*held) (*held)->close();
+            onCreated(id);
+        },
+        [guard, held] {
+            if (guard && *held) (*held)->close();
+        });
+    if (!sheet) return;
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    slot = sheet;
+    sheet->open();
+}
