@@ -201,6 +201,26 @@ QWidget* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget
     return w;
 }
 
+// A sheet's last row: Cancel rejects `sheet`; the primary `label` button, enabled while
+// `canReview` holds, turns the sheet's `showing` flag into the `confirming` one. Returns the
+// review button.
+PlazaButton* addReviewRow(QVBoxLayout* v, QDialog* sheet, QObject* context, Desk& d, const QString& label,
+                          bool (Desk::*canReview)() const, bool Desk::*showing, bool Desk::*confirming,
+                          QList<std::function<void()>>& up) {
+    auto* cancel = button(QStringLiteral("Cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    auto* review = button(label, PlazaButtonStyle::Variant::primary);
+    QObject::connect(review, &QPushButton::clicked, context, [&d, canReview, showing, confirming] {
+        if (!(d.*canReview)()) return;
+        d.*showing = false;
+        d.*confirming = true;
+        d.notify();
+    });
+    up.push_back([&d, review, canReview] { review->setEnabled((d.*canReview)()); });
+    v->addWidget(row({cancel}, {review}));
+    return review;
+}
+
 QWidget* card(QWidget* content, int padding = 16) {
     auto* surface = new PlazaCardSurface(14);
     surface->setPadding(padding);
@@ -1259,18 +1279,9 @@ void NativePaymentsView::syncSheets() {
             v->addWidget(text(QStringLiteral("Records the payment and closes the invoice. Nothing is charged and nothing is sent to "
                                              "the customer."),
                               caption(), PlazaTokens::mutedForeground, true));
-            auto* cancel = button(QStringLiteral("Cancel"));
-            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::primary);
-            connect(review, &QPushButton::clicked, this, [&d] {
-                if (!d.canReviewMarkPaid()) return;
-                d.showingRecord = false;
-                d.showingConfirm = true;
-                d.notify();
-            });
+            auto* review = addReviewRow(v, sheet, this, d, QStringLiteral("Review"), &Desk::canReviewMarkPaid,
+                                        &Desk::showingRecord, &Desk::showingConfirm, up);
             connect(day, &QLineEdit::returnPressed, review, &QPushButton::click);
-            up.push_back([&d, review] { review->setEnabled(d.canReviewMarkPaid()); });
-            v->addWidget(row({cancel}, {review}));
             ref->setFocus();
         }));
         m_recordSheet = sheet;
@@ -1358,17 +1369,8 @@ void NativePaymentsView::syncSheets() {
             v->addWidget(text(QStringLiteral("A saved card and a future or current start date are required. The server validates "
                                              "the exact terms and card owner."),
                               caption(), PlazaTokens::mutedForeground, true));
-            auto* cancel = button(QStringLiteral("Cancel"));
-            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* review = button(QStringLiteral("Review schedule"), PlazaButtonStyle::Variant::primary);
-            connect(review, &QPushButton::clicked, this, [&d] {
-                if (!d.canReviewNewSchedule()) return;
-                d.showingNewSchedule = false;
-                d.confirmingNewSchedule = true;
-                d.notify();
-            });
-            up.push_back([&d, review] { review->setEnabled(d.canReviewNewSchedule()); });
-            v->addWidget(row({cancel}, {review}));
+            addReviewRow(v, sheet, this, d, QStringLiteral("Review schedule"), &Desk::canReviewNewSchedule,
+                         &Desk::showingNewSchedule, &Desk::confirmingNewSchedule, up);
         }));
         m_scheduleSheet = sheet;
         sheet->sync();
@@ -1408,17 +1410,8 @@ void NativePaymentsView::syncSheets() {
             v->addWidget(text(QStringLiteral("The owner gets your request, refunds it in Maverick and marks it done. No money moves "
                                              "from here."),
                               caption(), PlazaTokens::mutedForeground, true));
-            auto* cancel = button(QStringLiteral("Cancel"));
-            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* review = button(QStringLiteral("Review request"), PlazaButtonStyle::Variant::primary);
-            connect(review, &QPushButton::clicked, this, [&d] {
-                if (!d.canReviewRefundRequest()) return;
-                d.showingRefundRequest = false;
-                d.showingRefundRequestConfirm = true;
-                d.notify();
-            });
-            up.push_back([&d, review] { review->setEnabled(d.canReviewRefundRequest()); });
-            v->addWidget(row({cancel}, {review}));
+            addReviewRow(v, sheet, this, d, QStringLiteral("Review request"), &Desk::canReviewRefundRequest,
+                         &Desk::showingRefundRequest, &Desk::showingRefundRequestConfirm, up);
         }));
         m_refundSheet = sheet;
         sheet->sync();
