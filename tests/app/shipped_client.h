@@ -55,6 +55,9 @@ struct PlazaShippedClient {
     // Plaza ▸ CRM, then a double click on the first card of its board: the record sheet that
     // opens, and the card's record id in `id`. None when a step does not come.
     NativeRecordSheet* openFirstCRMCard(QString* id);
+    // Ctrl+K, the place's label typed into the command palette, the selection moved down to
+    // the place row with this label and Return: false when a step does not come.
+    bool openPlaceFromPalette(const QString& label);
     // The first visible widget of this type in the window.
     template <class T> T* shown() {
         for (T* w : window()->template findChildren<T*>())
