@@ -606,6 +606,19 @@ QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key)
 
 // ---- actions
 
+QCoro::Task<void> PlazaSupportBoardModel::finishWrite(std::exception_ptr error, std::function<void()> done,
+                                                      std::function<QCoro::Task<void>()> reload) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    if (error) {
+        handle(error);
+    } else {
+        if (done) done();
+        co_await reload();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
 QCoro::Task<void> PlazaSupportBoardModel::reloadBoardAndTask(QString taskID) {
     QPointer<PlazaSupportBoardModel> self(this);
     co_await load();
@@ -671,15 +684,14 @@ QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(createSupportSubtask(m_api, title, parent));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        subtaskTitle.clear();
-        emit formsChanged();
-        co_await reloadBoardAndTask(parent.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            subtaskTitle.clear();
+            emit formsChanged();
+        },
+        [this, id = parent.id] { return reloadBoardAndTask(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QString path) {
@@ -734,13 +746,8 @@ QCoro::Task<void> PlazaSupportBoardModel::changeTimer(PlazaSupportTask task, QSt
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(trackSupportTime(m_api, task.id, action));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        co_await reloadBoardAndTask(task.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(error, {}, [this, id = task.id] { return reloadBoardAndTask(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
@@ -751,16 +758,15 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(logSupportTime(m_api, task.id, *minutes, timeNote));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        manualMinutes.clear();
-        timeNote.clear();
-        emit formsChanged();
-        co_await reloadBoardAndTask(task.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            manualMinutes.clear();
+            timeNote.clear();
+            emit formsChanged();
+        },
+        [this, id = task.id] { return reloadBoardAndTask(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
@@ -770,15 +776,14 @@ QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, task.id, body));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        supportComment.clear();
-        emit formsChanged();
-        co_await loadTaskDetail(task.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            supportComment.clear();
+            emit formsChanged();
+        },
+        [this, id = task.id] { return loadTaskDetail(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSavedView> rename) {
@@ -958,13 +963,8 @@ QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring re
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(stopSupportRecurring(m_api, recurring.id));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        co_await load();
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(error, {}, [this] { return load(); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
@@ -975,16 +975,15 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, taskID, body));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        taskComment.clear();
-        commentTaskID.reset();
-        emit formsChanged();
-        co_await loadClient(key);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            taskComment.clear();
+            commentTaskID.reset();
+            emit formsChanged();
+        },
+        [this, key] { return loadClient(key); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
@@ -995,13 +994,12 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(addSupportClientNote(m_api, *key, body));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        clientNote.clear();
-        emit formsChanged();
-        co_await loadClient(key);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            clientNote.clear();
+            emit formsChanged();
+        },
+        [this, key] { return loadClient(key); });
+    co_await std::move(finishing);
 }
