@@ -161,6 +161,11 @@ public:
         : PlazaPaymentSheet(title, width, parent), m_desk(desk), m_open(std::move(open)), m_close(std::move(close)) {
         connect(&desk, &Desk::changed, this, [this] { sync(); });
     }
+    // A sheet open while the desk's `flag` is set; closing it clears the flag.
+    DeskSheet(const QString& title, int width, QWidget* parent, Desk& desk, bool Desk::*flag)
+        : DeskSheet(
+              title, width, parent, desk, [&desk, flag] { return desk.*flag; },
+              [&desk, flag] { desk.set(flag, false); }) {}
     void addSection(Section* s) {
         column()->addWidget(s);
         m_sections.push_back(s);
@@ -1133,8 +1138,7 @@ void NativePaymentsView::syncSheets() {
 
     // Charge a saved card, or add one on the processor's page.
     if (d.showingCharge && !m_chargeSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("Charge card"), 490, parentWindow, d, [&d] { return d.showingCharge; },
-                                    [&d] { d.set(&Desk::showingCharge, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("Charge card"), 490, parentWindow, d, &Desk::showingCharge);
         sheet->column()->setSpacing(16);
         sheet->addSection(new Section(
             [&d] {
@@ -1259,8 +1263,7 @@ void NativePaymentsView::syncSheets() {
 
     // Mark an invoice paid.
     if (d.showingRecord && !m_recordSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("Mark invoice paid"), 480, parentWindow, d, [&d] { return d.showingRecord; },
-                                    [&d] { d.set(&Desk::showingRecord, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("Mark invoice paid"), 480, parentWindow, d, &Desk::showingRecord);
         sheet->column()->setSpacing(15);
         sheet->addSection(new Section([&d] { return d.selectedInvoice() ? d.selectedInvoice()->id : QString(); },
                                       [&d](QVBoxLayout* v, QList<std::function<void()>>&) {
@@ -1291,8 +1294,7 @@ void NativePaymentsView::syncSheets() {
 
     // A new recurring charge.
     if (d.showingNewSchedule && !m_scheduleSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("New recurring charge"), 540, parentWindow, d,
-                                    [&d] { return d.showingNewSchedule; }, [&d] { d.set(&Desk::showingNewSchedule, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("New recurring charge"), 540, parentWindow, d, &Desk::showingNewSchedule);
         sheet->column()->addWidget(sheetTitle(QStringLiteral("New recurring charge"), QString()));
         sheet->addSection(new Section([] { return QString(); }, [this, &d](QVBoxLayout* v, QList<std::function<void()>>& up) {
             QLineEdit* query = field(QStringLiteral("Find a client"));
@@ -1379,8 +1381,7 @@ void NativePaymentsView::syncSheets() {
 
     // Ask the owner for a refund.
     if (d.showingRefundRequest && !m_refundSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("Request a refund"), 500, parentWindow, d,
-                                    [&d] { return d.showingRefundRequest; }, [&d] { d.set(&Desk::showingRefundRequest, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("Request a refund"), 500, parentWindow, d, &Desk::showingRefundRequest);
         sheet->addSection(new Section([&d] { return QString::number(d.refundPayment().has_value()); },
                                       [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
             const auto pay = d.refundPayment();
