@@ -697,27 +697,11 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     clientRow->addWidget(clientLabel, 0, Qt::AlignVCenter);
     clientRow->addWidget(m_client, 1);
     column->addWidget(m_clientRow);
-    m_errorRow = new QWidget(this);
-    auto* errorRow = new QHBoxLayout(m_errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, m_errorRow),
-                        0, Qt::AlignTop);
-    m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(m_errorText, 1);
-    column->addWidget(m_errorRow);
-    auto* buttons = new QHBoxLayout;
-    m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
-    buttons->addWidget(m_progress);
-    buttons->addStretch(1);
-    auto* cancel = new PlazaButton(QStringLiteral("Cancel"), buttonStyle(PlazaButtonStyle::Variant::outline), this);
-    m_create = new PlazaButton(QStringLiteral("Create draft"), buttonStyle(PlazaButtonStyle::Variant::primary), this);
-    cancel->setAutoDefault(false);
-    m_create->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
+    const PlazaDraftSheetFoot foot = plazaAddDraftSheetFoot(this, column);
+    m_errorRow = foot.errorRow;
+    m_errorText = foot.errorText;
+    m_progress = foot.progress;
+    m_create = foot.create;
 
     m_title->setText(model.newTitle());
     m_signer->setText(model.newSigner());
@@ -731,7 +715,6 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     connect(m_clientQuery, &QLineEdit::returnPressed, this, [m] { m->searchClients(); });
     connect(m_template, &QComboBox::activated, this, [this](int i) { m_model.setTemplateID(m_template->itemData(i).toString()); });
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
     connect(&m_model, &PlazaDocumentsDeskModel::formChanged, this, &NativeNewDocumentSheet::refresh);
     connect(&m_model, &PlazaDocumentsDeskModel::detailChanged, this, &NativeNewDocumentSheet::refresh);

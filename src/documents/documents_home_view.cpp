@@ -264,32 +264,13 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     column->addWidget(m_signer);
     column->addWidget(m_email);
 
-    m_errorRow = new QWidget(this);
-    auto* errorRow = new QHBoxLayout(m_errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, m_errorRow),
-                        0, Qt::AlignTop);
-    m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
-    m_errorText->setWordWrap(true);
+    const PlazaDraftSheetFoot foot = plazaAddDraftSheetFoot(this, column);
+    m_errorRow = foot.errorRow;
+    m_errorText = foot.errorText;
     m_errorText->setAccessibleName(QStringLiteral("Error"));
-    errorRow->addWidget(m_errorText, 1);
-    column->addWidget(m_errorRow);
-
-    auto* buttons = new QHBoxLayout;
-    m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
-    buttons->addWidget(m_progress);
-    buttons->addStretch(1);
-    auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
-                                   PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, this);
-    m_create = new PlazaButton(QStringLiteral("Create draft"),
-                               PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, this);
-    cancel->setAutoDefault(false);
-    m_create->setAutoDefault(false);
+    m_progress = foot.progress;
+    m_create = foot.create;
     m_searchButton->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
 
     m_title->setText(model.title());
     m_clientQuery->setText(model.clientQuery());
@@ -304,7 +285,6 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     connect(m_clientQuery, &QLineEdit::returnPressed, this, search);
     connect(m_searchButton, &QPushButton::clicked, this, search);
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
     connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
     connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);

@@ -11,8 +11,22 @@
 #include <functional>
 
 class QLineEdit;
+class QVBoxLayout;
 class PlazaAPI;
 class PlazaBanner;
+class PlazaButton;
+class PlazaLabel;
+
+// The foot of a new-draft sheet, added to `column`: the error line (a warning symbol and a
+// wrapping text in the destructive colour), then "Creating…", Cancel (rejects `sheet`) and
+// "Create draft", neither an auto-default button.
+struct PlazaDraftSheetFoot {
+    QWidget* errorRow;
+    PlazaLabel* errorText;
+    QWidget* progress;
+    PlazaButton* create;
+};
+PlazaDraftSheetFoot plazaAddDraftSheetFoot(QDialog* sheet, QVBoxLayout* column);
 
 // Opens the sheet `build` makes (a sheet that calls `created(id)` or `cancelled()`),
 // window-modal over `owner`, unless there is no builder or `slot` still holds an open one.
