@@ -27,13 +27,8 @@ QAbstractButton* visibleButton(QWidget* root, const QString& text) {
 
 // Documents in the sidebar, then its page with this title: false when a step does not come.
 bool openDocumentsPage(PlazaShippedClient& c, const QString& page) {
-    NativeSidebarRow* documents = nullptr;
-    if (!PlazaShippedClient::waitFor([&] {
-            for (NativeSidebarRow* row : c.window()->findChildren<NativeSidebarRow*>())
-                if (row->isVisible() && row->content().title == QLatin1String("Documents")) documents = row;
-            return documents != nullptr;
-        }))
-        return false;
+    NativeSidebarRow* documents = c.sidebarRow(QStringLiteral("Documents"));
+    if (!documents) return false;
     documents->click();
     QAbstractButton* button = nullptr;
     if (!PlazaShippedClient::waitFor([&] { return (button = visibleButton(c.window(), page)); })) return false;

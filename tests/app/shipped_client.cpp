@@ -4,6 +4,7 @@
 #include "app/main_menu.h"
 #include "app/workspace.h"
 #include "app/record_sheet.h"
+#include "app/sidebar.h"
 #include "crm_boards/crm_boards_view.h"
 #include "crm_boards/crm_card.h"
 #include "huddle/fake_media.h"
@@ -124,6 +125,16 @@ bool PlazaShippedClient::openPlaceFromPalette(const QString& label) {
     while (palette->selection() < place) QTest::keyClick(workspace->palette()->field(), Qt::Key_Down);
     QTest::keyClick(workspace->palette()->field(), Qt::Key_Return);
     return true;
+}
+
+NativeSidebarRow* PlazaShippedClient::sidebarRow(const QString& title) {
+    NativeSidebarRow* found = nullptr;
+    waitFor([&] {
+        for (NativeSidebarRow* row : window()->findChildren<NativeSidebarRow*>())
+            if (row->isVisible() && row->content().title == title) found = row;
+        return found != nullptr;
+    });
+    return found;
 }
 
 QList<NativeRecordSheet*> PlazaShippedClient::openSheets() {
