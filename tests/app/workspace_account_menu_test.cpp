@@ -253,3 +253,54 @@ TEST(AccountMenu, ReachableByKeyboard) {
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_TRUE(f.menu->isOpen());
 }
+
+// While open, the popup is in the accessibility tree under its button, named "Account" with the
+// role of a popup menu, and its rows are reached through it; closed, it is gone from the tree.
+// Its surface is opaque, painted whole by the popup itself (no compositor fills it).
+TEST(AccountMenu, OpenPopupIsInTheAccessibilityTreeAndOpaque) {
+    MenuFixture f;
+    QWidget window;
+    auto* button = new PlazaAccountMenuButton(f.menu.get(), &window);
+    button->setSession(session(true, std::nullopt));
+    window.resize(300, 100);
+    window.show();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->childCount(), 0);
+    f.menu->setOpen(true);
+    ASSERT_TRUE(button->popup() && button->popup()->isVisible());
+    ASSERT_EQ(a->childCount(), 1);
+    QAccessibleInterface* popup = a->child(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->object(), button->popup());
+    EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(popup->text(QAccessible::Name), "Account");
+    EXPECT_EQ(a->indexOfChild(popup), 0);
+    ASSERT_NE(popup->parent(), nullptr);
+    EXPECT_EQ(popup->parent()->object(), button);
+    EXPECT_TRUE(a->state().expanded);
+    // The rows are reached through the popup.
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+        for (int k = 0; k < i->childCount(); ++k)
+            if (QAccessibleInterface* c = i->child(k)) {
+                if (c->role() == QAccessible::Button) names << c->text(QAccessible::Name);
+                walk(c);
+            }
+    };
+    walk(popup);
+    EXPECT_TRUE(names.contains("My account") && names.contains("Settings…") && names.contains("Sign out"))
+        << names.join(", ").toStdString();
+
+    // Opaque: every pixel of the popup's own painting is solid.
+    QImage picture(button->popup()->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    button->popup()->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QPoint at : {QPoint(1, 1), QPoint(picture.width() / 2, picture.height() - 2), QPoint(picture.width() - 2, 1)})
+        EXPECT_EQ(qAlpha(picture.pixel(at)), 255) << at.x() << "," << at.y();
+    EXPECT_FALSE(button->popup()->testAttribute(Qt::WA_TranslucentBackground));
+
+    f.menu->setOpen(false);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_FALSE(a->state().expanded);
+}
