@@ -136,6 +136,12 @@ void NativePlazaSidebar::setGroups(const QList<PlazaNavGroup>& groups) {
     rebuild();
 }
 
+void NativePlazaSidebar::setListsPages(bool on) {
+    if (m_listsPages == on) return;
+    m_listsPages = on;
+    rebuild();
+}
+
 void NativePlazaSidebar::setUnread(qint64 unread) {
     if (m_unread == unread) return;
     m_unread = unread;
@@ -178,7 +184,7 @@ void NativePlazaSidebar::rebuild() {
     const bool collapsed = m_navigation.sidebarCollapsed();
     const PlazaDestination destination = m_navigation.destination();
     const auto active = PlazaShell::active(m_groups, destination);
-    const bool pagesInSidebar = !collapsed && !PlazaPaneLayout::showsSectionColumn(destination);
+    const bool pagesInSidebar = !collapsed && (m_listsPages || !PlazaPaneLayout::showsSectionColumn(destination));
 
     auto* list = new QWidget;
     list->setStyleSheet(QStringLiteral("background: transparent;"));
