@@ -273,6 +273,15 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override {
+        const bool done = QFrame::event(e);
+        // Some desktop styles make popup windows translucent when they polish them (for rounded
+        // corners drawn over a compositor's shadow): this one stays opaque, decided before its
+        // window is made.
+        if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_TranslucentBackground, false);
+        return done;
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QColor surface = tok(PlazaToken::popover);
@@ -357,8 +366,8 @@ PlazaAccountMenuButton::PlazaAccountMenuButton(PlazaAccountMenu* model, QWidget*
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Role and the open popup as its child: the interface above (whichever factory came first).
     setAccessibleName(PlazaAccountMenu::accessibleName(std::nullopt));
-    plaza::ui::setAccessibleRole(this, QAccessible::ButtonMenu);
     m_initials = new PlazaInitials(QString(), PlazaTone::brand, 32, this);
     m_initials->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(model, &PlazaAccountMenu::changed, this, [this] {
