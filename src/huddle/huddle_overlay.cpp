@@ -170,6 +170,7 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     m_room->setSingleLine();
     controls->addWidget(m_room);
     m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this);
+    m_count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // on the room name's line
     controls->addWidget(m_count);
     m_notice = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, this);
     m_notice->setWordWrap(true);
