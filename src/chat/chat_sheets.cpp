@@ -82,7 +82,7 @@ class PersonRow : public QAbstractButton {
 public:
     PersonRow(const QString& name, const QString& trailingSymbol, QWidget* parent)
         : QAbstractButton(parent), m_name(name), m_symbol(trailingSymbol) {
-        setText(name);
+        setText(plaza::ui::literalText(name));
         setAccessibleName(name);
         setFixedHeight(38);
         setCursor(Qt::PointingHandCursor);
@@ -455,7 +455,8 @@ ChatSheet* newRoomSheet(PlazaChatModel& model, QWidget* parent) {
         note->setText(model.createNote());
         note->setVisible(!model.createNote().isEmpty());
         create->setText(model.creatingRoom() ? QStringLiteral("Creating…") : QStringLiteral("Create"));
-        create->setEnabled(!model.creatingRoom() && !(dm ? model.newRoomPerson() : model.newRoomName()).isEmpty());
+        create->setEnabled(!model.creatingRoom() && !model.createHeld() &&
+                           !(dm ? model.newRoomPerson() : model.newRoomName()).isEmpty());
         guard->adjustSize();
     };
     sheet->sync();
@@ -520,6 +521,9 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
     auto* area = scrollList(sheet, 320, &list);
     area->setMinimumHeight(120);
     col->addWidget(area);
+    auto* note = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, sheet);
+    note->setWordWrap(true);
+    col->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = button(QStringLiteral("Cancel"), PlazaButtonStyle::Variant::outline, sheet);
@@ -532,7 +536,7 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
     QPointer<Sheet> guard(sheet);
     auto key = std::make_shared<QString>();
     auto rows = std::make_shared<QList<QPair<QString, PersonRow*>>>();
-    sheet->onSync = [&model, guard, list, key, rows, cancel, start] {
+    sheet->onSync = [&model, guard, list, key, rows, note, cancel, start] {
         if (!guard) return;
         QString now;
         const QList<PlazaChatPerson> people = model.offeredPeople();
@@ -562,7 +566,10 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
         start->setText(model.startingMeeting() ? QStringLiteral("Starting…")
                        : n > 0                 ? QStringLiteral("Start meeting with ") + QString::number(n)
                                                : QStringLiteral("Pick who to invite"));
-        start->setEnabled(!model.startingMeeting() && n > 0);
+        start->setEnabled(!model.startingMeeting() && n > 0 && !model.meetingHeld());
+        note->setText(model.meetingNote());
+        note->setVisible(!model.meetingNote().isEmpty());
+        guard->adjustSize();
     };
     sheet->sync();
     return sheet;
