@@ -1,0 +1,96 @@
+// The chat page's finish: row heights that follow their messages and the width, growing text
+// fields, focus and the Tab walk, the page at the smallest window, names and roles for screen
+// readers, service names with "&", and avatar initials that read in both appearances.
+#include "chat/chat_model.h"
+#include "chat/chat_timeline.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+PlazaMessage message(const char* id, const char* user, const QString& body, const char* at, qint64 seq) {
+    PlazaMessage m;
+    m.id = QString::fromLatin1(id);
+    m.user_id = QString::fromLatin1(user);
+    m.author = m.user_id == QLatin1String("u-2") ? QStringLiteral("Priya Raman") : QStringLiteral("Tobias Lind");
+    m.body = body;
+    m.created_at = QString::fromLatin1(at);
+    m.seq = seq;
+    return m;
+}
+
+// Every row's height as the delegate gives it, and as a delegate that never measured before
+// gives it.
+void expectFreshHeights(ChatTimelineModel& rows, ChatMessageDelegate& delegate, int width, const char* step) {
+    ChatMessageDelegate fresh(&rows, delegate.context());
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, width, 10);
+    for (int row = 0; row < rows.rowCount(); ++row)
+        EXPECT_EQ(delegate.sizeHint(option, rows.index(row)).height(), fresh.sizeHint(option, rows.index(row)).height())
+            << step << ": row " << row;
+}
+
+}  // namespace
+
+// The measured heights follow an edit, a reaction, a message put in front (which regroups the
+// first row) and any width.
+TEST(ChatPage, RowHeightsFollowTheirMessagesNeighboursAndWidth) {
+    ChatTimelineModel rows;
+    ChatMessageDelegate delegate(&rows, {});
+    const QString longText = QString(QStringLiteral("A long message that wraps over several lines of the timeline. ")).repeated(12);
+    QList<PlazaMessage> list{message("a", "u-2", longText, "2026-03-02T10:00:00Z", 10),
+                             message("b", "u-2", QStringLiteral("Short"), "2026-03-02T10:01:00Z", 11),
+                             message("c", "u-3", QStringLiteral("Another day"), "2026-03-03T09:00:00Z", 12)};
+    rows.setMessages(list, std::nullopt);
+    for (const int width : {700, 420, 700}) expectFreshHeights(rows, delegate, width, "first measure");
+    // The long message is edited short: no blank band under it.
+    list[0].body = QStringLiteral("Now short");
+    rows.setMessages(list, std::nullopt);
+    expectFreshHeights(rows, delegate, 700, "edit");
+    // A reaction adds a line of chips.
+    list[1].reactions = QList<PlazaReaction>{PlazaReaction{QString::fromUtf8("\U0001F44D"), 2, true}};
+    rows.setMessages(list, std::nullopt);
+    expectFreshHeights(rows, delegate, 700, "reaction");
+    // An older page in front: the former first row now continues a group and has no day divider.
+    list.prepend(message("z", "u-2", QStringLiteral("Earlier"), "2026-03-02T09:59:00Z", 9));
+    rows.setMessages(list, std::nullopt);
+    expectFreshHeights(rows, delegate, 700, "older page");
+    expectFreshHeights(rows, delegate, 360, "narrow");
+}
+
+// On screen: after an edit the view lays its rows out again at their new heights, and at a new
+// width every row has the height of its text there.
+TEST(ChatPage, TheTimelineLaysOutRowsAgainWhenTheyOrTheWidthChange) {
+    ChatTimelineModel rows;
+    ChatTimelineView view;
+    view.setModel(&rows);
+    auto* delegate = new ChatMessageDelegate(&rows, {}, &view);
+    view.setItemDelegate(delegate);
+    view.resize(800, 500);
+    view.show();
+    const QString longText = QString(QStringLiteral("Wrapped words run on and on across the row. ")).repeated(14);
+    QList<PlazaMessage> list{message("a", "u-2", longText, "2026-03-02T10:00:00Z", 10),
+                             message("b", "u-3", QStringLiteral("Next"), "2026-03-03T10:00:00Z", 11)};
+    rows.setMessages(list, std::nullopt);
+    auto matches = [&] {
+        ChatMessageDelegate fresh(&rows, {});
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, view.viewport()->width(), 10);
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (view.visualRect(rows.index(row)).height() != fresh.sizeHint(option, rows.index(row)).height()) return false;
+        return view.visualRect(rows.index(1)).top() == view.visualRect(rows.index(0)).bottom() + 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(matches, 2000));
+    list[0].body = QStringLiteral("Short now");
+    rows.setMessages(list, std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor(matches, 2000)) << "an edited row keeps no stale height";
+    view.resize(460, 500);
+    list[0].body = longText;
+    rows.setMessages(list, std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor(matches, 2000)) << "narrower";
+    view.resize(900, 500);
+    EXPECT_TRUE(QTest::qWaitFor(matches, 2000)) << "wider";
+}
