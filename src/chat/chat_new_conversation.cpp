@@ -219,6 +219,7 @@ QScrollArea* listArea(QWidget* parent, QVBoxLayout** layout) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plaza::ui::styleScrollBars(area);
     auto* inner = new QWidget(area);
     *layout = new QVBoxLayout(inner);
     (*layout)->setContentsMargins(0, 0, 0, 0);

@@ -530,6 +530,9 @@ ChatMessageField::ChatMessageField(int maxLines, QWidget* parent) : QPlainTextEd
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // As tall as its text up to its most lines; beyond, the client's thin scroll bar.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    plaza::ui::styleScrollBars(this);
     document()->setDocumentMargin(2);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
     viewport()->setAutoFillBackground(false);
@@ -542,11 +545,16 @@ QSize ChatMessageField::sizeHint() const {
     const int line = fontMetrics().lineSpacing();
     int lines = 0;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, m_maxLines);
-    return {200, lines * line + 8};
+    lines = std::clamp(lines, m_minLines, std::max(m_minLines, m_maxLines));
+    return {200, lines * line + chrome()};
 }
 
-QSize ChatMessageField::minimumSizeHint() const { return {80, fontMetrics().lineSpacing() + 8}; }
+int ChatMessageField::chrome() const {
+    const QMargins margins = contentsMargins();
+    return std::max(8, int(2 * document()->documentMargin()) + 2 * frameWidth() + margins.top() + margins.bottom() + 4);
+}
+
+QSize ChatMessageField::minimumSizeHint() const { return {80, m_minLines * fontMetrics().lineSpacing() + chrome()}; }
 
 void ChatMessageField::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier) &&

@@ -105,6 +105,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void setReturnSends(bool on) { m_returnSends = on; }
+    // The fewest lines the field shows, however short its text (1 unless set).
+    void setMinimumLines(int lines) {
+        m_minLines = std::max(1, lines);
+        updateGeometry();
+    }
     void fit();
 
 signals:
@@ -121,7 +126,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int chrome() const;
     int m_maxLines;
+    int m_minLines = 1;
     bool m_returnSends = true;
 };
 

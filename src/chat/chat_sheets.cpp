@@ -166,6 +166,7 @@ QScrollArea* scrollList(QWidget* parent, int maxHeight, QVBoxLayout** layout) {
     area->setFrameShape(QFrame::NoFrame);
     area->setMaximumHeight(maxHeight);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plaza::ui::styleScrollBars(area);
     auto* inner = new QWidget(area);
     inner->setAutoFillBackground(false);
     *layout = new QVBoxLayout(inner);
@@ -317,7 +318,7 @@ ChatSheet* editSheet(PlazaChatModel& model, QWidget* parent) {
     field->setPlaceholder(QStringLiteral("Message"));
     field->setAccessibleName(QStringLiteral("Message"));
     field->setFont(sysFont(14));
-    field->setMinimumHeight(3 * field->fontMetrics().lineSpacing() + 8);
+    field->setMinimumLines(3);
     field->setPlainText(model.editDraft());
     frameField(field);
     col->addWidget(field);

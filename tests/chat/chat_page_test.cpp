@@ -2,10 +2,14 @@
 // fields, focus and the Tab walk, the page at the smallest window, names and roles for screen
 // readers, service names with "&", and avatar initials that read in both appearances.
 #include "chat/chat_model.h"
+#include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
+#include "design/widgets.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,4 +97,42 @@ TEST(ChatPage, TheTimelineLaysOutRowsAgainWhenTheyOrTheWidthChange) {
     EXPECT_TRUE(QTest::qWaitFor(matches, 2000)) << "narrower";
     view.resize(900, 500);
     EXPECT_TRUE(QTest::qWaitFor(matches, 2000)) << "wider";
+}
+
+// The composer's and the thread's fields grow with their text up to their most lines, then
+// scroll with the client's thin scroll bar (no arrow buttons).
+TEST(ChatPage, MessageFieldsGrowUpToTheirMostLinesThenScrollThinly) {
+    for (const int most : {8, 5}) {
+        QWidget box;
+        auto* col = new QVBoxLayout(&box);
+        auto* above = new QWidget(&box);
+        above->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        col->addWidget(above, 1);
+        auto* field = new ChatMessageField(most, &box);
+        col->addWidget(field);
+        box.resize(420, 700);
+        box.show();
+        QApplication::processEvents();
+        const int line = field->fontMetrics().lineSpacing();
+        auto heightFor = [&](int lines) {
+            QStringList text;
+            for (int i = 0; i < lines; ++i) text << QStringLiteral("line %1").arg(i + 1);
+            field->setPlainText(text.join(QLatin1Char('\n')));
+            QApplication::processEvents();
+            QApplication::processEvents();
+            return field->height();
+        };
+        const int one = heightFor(1);
+        EXPECT_LT(one, 2 * line + 12) << most;
+        const int three = heightFor(3);
+        EXPECT_GE(three - one, 2 * line - 1) << most << ": it grows line by line";
+        const int atMost = heightFor(most);
+        EXPECT_GE(atMost - one, (most - 1) * line - 1) << most;
+        EXPECT_FALSE(field->verticalScrollBar()->isVisible()) << most << ": every line shows";
+        const int beyond = heightFor(most + 6);
+        EXPECT_EQ(beyond, atMost) << most << ": no taller than its most lines";
+        EXPECT_TRUE(field->verticalScrollBar()->isVisible()) << most;
+        EXPECT_LE(field->verticalScrollBar()->width(), plaza::ui::kScrollBarWidth) << most << ": the thin scroll bar";
+        EXPECT_TRUE(field->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line"))) << most;
+    }
 }
