@@ -246,8 +246,10 @@ NativeNewConversationSheet::NativeNewConversationSheet(PlazaNewConversationModel
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(16);
     const bool dm = mode == PlazaNewConversationModel::Mode::dm;
-    auto* title = new PlazaLabel(dm ? QStringLiteral("New direct message") : QStringLiteral("Create channel"),
-                                 PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
+    const QString titleText = dm ? QStringLiteral("New direct message") : QStringLiteral("Create channel");
+    setAccessibleName(titleText);
+    setWindowTitle(titleText);
+    auto* title = new PlazaLabel(titleText, PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
     title->setHeading(true);
     col->addWidget(title);
     m_banner = new PlazaBanner(PlazaTone::destructive, QString(), QString(), QString(), {}, QString(), this);

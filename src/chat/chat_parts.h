@@ -154,6 +154,32 @@ private:
     QString m_chipKey;
 };
 
+// A popup row of emoji (the action bar's "Add a reaction", the composer's "Add an emoji"): a
+// named popup for screen readers while it is open, each choice a button named for its emoji
+// ("Thumbs up"). Arrows and Tab move, Return or Space picks, Escape closes. Deletes itself when
+// closed.
+class ChatEmojiPicker : public QWidget {
+    Q_OBJECT
+public:
+    ChatEmojiPicker(const QString& name, const QStringList& emoji, QWidget* parent);
+    // Shows the row with its bottom left corner at `globalAt` (kept on the screen), the first
+    // choice focused.
+    void popup(const QPoint& globalAt);
+    QList<QToolButton*> choices() const { return m_choices; }
+
+signals:
+    void picked(const QString& emoji);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QList<QToolButton*> m_choices;
+};
+
 // A flat icon button drawn from the tokens (header, composer, sheets), named for screen
 // readers by its help text.
 QToolButton* chatIconButton(const QString& symbol, const QString& help, int w, int h, QWidget* parent);
