@@ -3,11 +3,19 @@
 // readers, service names with "&", and avatar initials that read in both appearances.
 #include "chat/chat_model.h"
 #include "chat/chat_parts.h"
+#include "chat/chat_screen.h"
 #include "chat/chat_timeline.h"
+#include "chat/chat_view.h"
 #include "design/widgets.h"
+#include "support/layout_checks.h"
+#include "support/screen_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QMenu>
+#include <QSettings>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QTest>
@@ -24,6 +32,15 @@ PlazaMessage message(const char* id, const char* user, const QString& body, cons
     m.created_at = QString::fromLatin1(at);
     m.seq = seq;
     return m;
+}
+
+NativeChatView* buildChat(PlazaScreenHarness& h, QSize size = QSize(1180, 760)) {
+    QSettings().clear();
+    h.client.signInSandbox(QStringLiteral("u-1"));
+    registerChatScreen(h.registry);
+    QWidget* page = h.build(PlazaScreenView::chat, PlazaDestination(PlazaScreen::chat));
+    page->window()->resize(size);
+    return qobject_cast<NativeChatView*>(page);
 }
 
 // Every row's height as the delegate gives it, and as a delegate that never measured before
@@ -135,4 +152,83 @@ TEST(ChatPage, MessageFieldsGrowUpToTheirMostLinesThenScrollThinly) {
         EXPECT_LE(field->verticalScrollBar()->width(), plaza::ui::kScrollBarWidth) << most << ": the thin scroll bar";
         EXPECT_TRUE(field->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line"))) << most;
     }
+}
+
+// Shown, the page takes the keyboard on its first control; Tab then walks its controls in
+// reading order, each shown and drawing focus, and comes round.
+TEST(ChatPage, TakesFocusWhenShownAndTabWalksItsControlsInOrder) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->model().loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    QApplication::setActiveWindow(chat->window());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == QStringLiteral("New conversation");
+    }));
+    chat->composer()->field()->setPlainText(QStringLiteral("Hello"));  // (an empty draft disables Send)
+    const auto stops = plazaFocusWalk(chat->window(), 15);
+    EXPECT_EQ(plazaFocusNames(stops),
+              QStringList({"Find a conversation", "Conversations", "Team, 12 active", "Start a huddle", "Start a video call",
+                           "Channel settings", "Messages", "Attach files", "Message", "Send message", "Add an emoji",
+                           "Mention someone", "Send a GIF", "Start a video call", "New conversation"}));
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
+    for (const PlazaFocusStop& s : stops) EXPECT_TRUE(s.takesTab) << s.name.toStdString();
+}
+
+// Sending, by Return in the field or by the Send button from the keyboard, leaves the keyboard in
+// the composer for the next message.
+TEST(ChatPage, SendKeepsTheKeyboardInTheComposer) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    QApplication::setActiveWindow(chat->window());
+    ChatMessageField* field = chat->composer()->field();
+    for (const bool byButton : {false, true}) {
+        field->setFocus();
+        QTest::keyClicks(field, byButton ? QStringLiteral("by the button") : QStringLiteral("by return"));
+        if (byButton) {
+            QTest::keyClick(field, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), chat->composer()->sendButton());
+            QTest::keyClick(chat->composer()->sendButton(), Qt::Key_Space);
+        } else {
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !m.sending() && m.draft().isEmpty(); })) << byButton;
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::focusWidget(), field)
+            << byButton << " focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "none");
+    }
+}
+
+// A teammate's name with "&" reads as written on the team sheet's rows and in the mention menu:
+// no letter becomes a shortcut.
+TEST(ChatPage, NamesWithAmpersandsReadAsWritten) {
+    PlazaScreenHarness h;
+    h.client.signInSandbox(QStringLiteral("u-1"));
+    QJsonArray users = h.client.sandbox->data.value(QStringLiteral("users")).toArray();
+    QString renamed;
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject u = users.at(i).toObject();
+        if (u.value("id").toString() != QStringLiteral("u-2")) continue;
+        u.insert(QStringLiteral("name"), QStringLiteral("Sales & Ops"));
+        users.replace(i, u);
+        renamed = u.value("id").toString();
+    }
+    ASSERT_FALSE(renamed.isEmpty());
+    h.client.sandbox->data.insert(QStringLiteral("users"), users);
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom().has_value() && !m.people().isEmpty(); }));
+    m.setShowingTeam(true);
+    QAbstractButton* row = nullptr;
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        if (!chat->sheet()) return false;
+        for (QAbstractButton* b : chat->sheet()->findChildren<QAbstractButton*>())
+            if (b->accessibleName() == QStringLiteral("Message Sales & Ops")) row = b;
+        return row != nullptr;
+    }));
+    EXPECT_TRUE(row->shortcut().isEmpty()) << row->shortcut().toString().toStdString();
+    EXPECT_EQ(row->text(), QStringLiteral("Sales && Ops"));
 }
