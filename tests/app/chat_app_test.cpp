@@ -16,6 +16,7 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/private_preferences.h"
 #include "support/test_api.h"
 
@@ -242,4 +243,26 @@ TEST(ChatApplication, NewChannelWindowIsNamedAndAnUnclearCreateIsNotRepeated) {
     int posts = 0;
     for (const PlazaHttpRequest& r : c.server.requests()) posts += r.method == "POST" && r.target == "/api/rooms";
     EXPECT_EQ(posts, 1);
+}
+
+// Opened from the menu, the chat page takes the keyboard on its first control (typing then
+// reaches the page, not the sidebar); at the smallest window nothing on it overlaps or is cut.
+TEST(ChatApplication, MessagesTakesTheKeyboardAndFitsTheSmallestWindow) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.window()->resize(1000, 600);
+    c.window()->show();
+    QApplication::setActiveWindow(c.window());
+    QTest::qWait(50);
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) && chat->isVisible(); }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return !chat->model().loading() && chat->model().loadedRoom().has_value(); }));
+    EXPECT_TRUE(ChatClient::waitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && chat->isAncestorOf(focus);
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "none");
+    QTest::qWait(200);
+    EXPECT_TRUE(plazaOverlappingChildren(chat).isEmpty()) << plazaOverlappingChildren(chat).join(", ").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(chat).isEmpty()) << plazaClippedTexts(chat).join(", ").toStdString();
 }
