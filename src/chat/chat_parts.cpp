@@ -370,14 +370,14 @@ public:
                 PlazaIcons::paint(p, QRectF(x0 + 3, rect.center().y() - 7, 14, 14), QStringLiteral("number"), muted);
             } else {
                 const QRectF circle(x0, rect.center().y() - 10, 20, 20);
-                const auto [top, bottom] = MessagesAvatar::gradient(r.room.name);
+                const PlazaInitialsLook look = MessagesAvatar::look(r.room.name);
                 QLinearGradient g(circle.topLeft(), circle.bottomLeft());
-                g.setColorAt(0, top);
-                g.setColorAt(1, bottom);
+                g.setColorAt(0, look.top);
+                g.setColorAt(1, look.bottom);
                 p->setPen(Qt::NoPen);
                 p->setBrush(g);
                 p->drawEllipse(circle);
-                p->setPen(Qt::white);
+                p->setPen(look.text);
                 p->setFont(sysFont(8, QFont::DemiBold));
                 p->drawText(circle, Qt::AlignCenter, PlazaInitials::letters(r.room.name));
             }

@@ -111,14 +111,14 @@ protected:
         }
         if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 8);
         const QRectF circle(10, height() / 2.0 - 14, 28, 28);
-        const auto [top, bottom] = MessagesAvatar::gradient(m_name);
+        const PlazaInitialsLook look = MessagesAvatar::look(m_name);
         QLinearGradient g(circle.topLeft(), circle.bottomLeft());
-        g.setColorAt(0, top);
-        g.setColorAt(1, bottom);
+        g.setColorAt(0, look.top);
+        g.setColorAt(1, look.bottom);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(circle);
-        p.setPen(Qt::white);
+        p.setPen(look.text);
         p.setFont(sysFont(11, QFont::DemiBold));
         p.drawText(circle, Qt::AlignCenter, PlazaInitials::letters(m_name));
         p.setPen(PlazaTokens::foreground.current());

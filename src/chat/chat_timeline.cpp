@@ -568,14 +568,14 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         if (m.author == QLatin1String("Quill")) {
             QuillAvatar::paint(*p, QRectF(g.avatar));
         } else {
-            const auto [top, bottom] = MessagesAvatar::gradient(m.user_id.isEmpty() ? m.author : m.user_id);
+            const PlazaInitialsLook look = MessagesAvatar::look(m.user_id.isEmpty() ? m.author : m.user_id);
             QLinearGradient grad(g.avatar.topLeft(), g.avatar.bottomLeft());
-            grad.setColorAt(0, top);
-            grad.setColorAt(1, bottom);
+            grad.setColorAt(0, look.top);
+            grad.setColorAt(1, look.bottom);
             p->setPen(Qt::NoPen);
             p->setBrush(grad);
             p->drawEllipse(g.avatar);
-            p->setPen(Qt::white);
+            p->setPen(look.text);
             p->setFont(font(16, QFont::DemiBold));
             p->drawText(g.avatar, Qt::AlignCenter, PlazaInitials::letters(m.author));
         }
