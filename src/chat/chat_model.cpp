@@ -960,7 +960,9 @@ QCoro::Task<void> PlazaChatModel::createRoom() {
     }
     if (!self) co_return;
     if (failure) {
-        handle(failure);
+        // An unclear answer is told by the sheet's note while it is open; anything else, or
+        // with the sheet gone, by the page.
+        if (!isUnclear(failure) || !m_showingNewRoom) handle(failure);
         if (isUnclear(failure)) {
             // The room may exist: say so, show the list as it now is, and refuse the same
             // creation until the sheet is opened again.
@@ -1053,7 +1055,8 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     }
     if (!self) co_return;
     if (failure) {
-        handle(failure);
+        // An unclear answer is told by the sheet's note; anything else by the page.
+        if (!isUnclear(failure)) handle(failure);
         if (isUnclear(failure)) {
             // The room may exist: say so, show the list as it now is, and refuse the same
             // start until the sheet is opened again.

@@ -205,7 +205,8 @@ QWidget* notificationsRow(PlazaChatModel& model, QWidget* parent) {
 ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelegate* look, ChatHitHandler onHit,
                        ChatMenuHandler onMenu) {
     auto* sheet = new Sheet(parent, 620, QStringLiteral("Thread"));
-    sheet->setFixedHeight(620);
+    // As tall as the window allows, up to 620.
+    sheet->setFixedHeight(parent ? std::clamp(parent->window()->height() - 24, 420, 620) : 620);
     auto* col = new QVBoxLayout(sheet);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -507,7 +507,7 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimel
     const auto reactions = m.reactions.value_or(QList<PlazaReaction>{});
     for (const PlazaReaction& r : reactions) {
         if (!r.mine) continue;
-        menu->addAction(QStringLiteral("Remove your reaction ") + r.emoji, this, [this, m, r] { m_model->react(m, r.emoji, false); });
+        menu->addAction(plaza::ui::literalText(QStringLiteral("Remove your reaction ") + r.emoji), this, [this, m, r] { m_model->react(m, r.emoji, false); });
     }
     const bool saved = m.saved.value_or(false);
     menu->addAction(saved ? QStringLiteral("Remove from saved") : QStringLiteral("Save message"), this,

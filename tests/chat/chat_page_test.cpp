@@ -6,14 +6,17 @@
 #include "chat/chat_screen.h"
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
+#include "design/theme.h"
 #include "design/widgets.h"
 #include "support/layout_checks.h"
 #include "support/screen_harness.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QSettings>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScrollBar>
@@ -231,4 +234,126 @@ TEST(ChatPage, NamesWithAmpersandsReadAsWritten) {
     }));
     EXPECT_TRUE(row->shortcut().isEmpty()) << row->shortcut().toString().toStdString();
     EXPECT_EQ(row->text(), QStringLiteral("Sales && Ops"));
+}
+
+// The message menu, opened from the keyboard, is a named popup in the accessibility tree while
+// it is open; its reactions are read by name.
+TEST(ChatPage, TheMessageMenuIsANamedPopupWithNamedReactions) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    QApplication::setActiveWindow(chat->window());
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    chat->timeline()->setFocus();
+    chat->timeline()->setCurrentIndex(rows->index(rows->rowCount() - 1));
+    QString name, reactName;
+    QStringList reactions;
+    QAccessible::Role role = QAccessible::NoRole;
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(menu);
+        if (popup) {
+            name = popup->text(QAccessible::Name);
+            role = popup->role();
+            shown = !popup->state().invisible;
+        }
+        for (QAction* a : menu->actions())
+            if (QMenu* sub = a->menu()) {
+                reactName = QAccessible::queryAccessibleInterface(sub)->text(QAccessible::Name);
+                for (QAction* r : sub->actions()) reactions << r->text();
+            }
+        menu->close();
+    });
+    QTest::keyClick(chat->timeline(), Qt::Key_Return);
+    QTest::qWait(400);
+    EXPECT_EQ(name, QStringLiteral("Message actions"));
+    EXPECT_EQ(role, QAccessible::PopupMenu);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(reactName, QStringLiteral("React"));
+    ASSERT_EQ(reactions.size(), 5);
+    EXPECT_TRUE(reactions.first().endsWith(QStringLiteral("Thumbs up"))) << reactions.first().toStdString();
+    EXPECT_TRUE(reactions.last().endsWith(QStringLiteral("Check mark button")));
+}
+
+// Pictures of the page to look at (set CHAT_SCREENSHOTS to a folder): the smallest window with
+// a grown composer, the reaction picker, and the new-room and meeting sheets after an unclear
+// answer, in light and dark.
+TEST(ChatPage, Screenshots) {
+    const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "CHAT_SCREENSHOTS not set";
+    QDir().mkpath(dir);
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h, QSize(1000, 600));
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    QApplication::setActiveWindow(chat->window());
+    auto shoot = [&](QWidget* w, const QString& name) {
+        for (const bool dark : {false, true}) {
+            PlazaTheme::instance().setAppearanceOverride(dark);
+            QTest::qWait(150);
+            w->grab().save(QDir(dir).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        }
+        PlazaTheme::instance().setAppearanceOverride(false);
+        QTest::qWait(50);
+    };
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("First line"));
+    for (const char* more : {"second line", "third line with a few more words to see the wrap", "fourth"}) {
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field, QString::fromLatin1(more));
+    }
+    shoot(chat->window(), QStringLiteral("page-1000x600"));
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field, QStringLiteral("more %1").arg(i));
+    }
+    shoot(chat->window(), QStringLiteral("composer-full"));
+    field->clear();
+    // The reaction picker over the newest message.
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    const QRect last = chat->timeline()->visualRect(rows->index(rows->rowCount() - 1));
+    auto* picker = new ChatEmojiPicker(QStringLiteral("Add a reaction"), PlazaChatModel::quickReactions(), chat);
+    picker->popup(chat->timeline()->viewport()->mapToGlobal(QPoint(last.right() - 240, last.top())));
+    QTest::qWait(100);
+    shoot(picker, QStringLiteral("reaction-picker"));
+    picker->close();
+    // The new-room sheet after a lost answer.
+    runTask(m.openNewRoom(QStringLiteral("Channel")));
+    m.setNewRoomName(QStringLiteral("launch-review"));
+    h.client.server.loseReplies("POST", "/api/rooms", PlazaLostReply::drop);
+    runTask(m.createRoom());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    QTest::qWait(100);
+    shoot(chat->sheet(), QStringLiteral("new-room-unclear"));
+    m.closeNewRoom();
+    // The meeting sheet after a lost answer.
+    m.openMeeting();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr && !m.people().isEmpty(); }));
+    QTest::qWait(200);
+    m.toggleMeetPick(QStringLiteral("u-2"));
+    m.toggleMeetPick(QStringLiteral("u-3"));
+    h.client.server.loseReplies("POST", "/api/rooms", PlazaLostReply::badGateway);
+    runTask(m.startQuickMeeting());
+    QTest::qWait(100);
+    shoot(chat->sheet(), QStringLiteral("meeting-unclear"));
+    m.closeMeeting();
+    // The thread sheet with a grown reply.
+    runTask(m.openThread(rows->message(rows->rowCount() - 1)));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    if (auto* reply = chat->sheet()->findChild<ChatMessageField*>()) {
+        reply->setFocus();
+        QTest::keyClicks(reply, QStringLiteral("A reply"));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(reply, Qt::Key_Return);
+            QTest::keyClicks(reply, QStringLiteral("line %1").arg(i + 2));
+        }
+    }
+    QTest::qWait(100);
+    shoot(chat->sheet(), QStringLiteral("thread-reply"));
 }
