@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -223,6 +225,9 @@ TEST(ChatApplication, NewChannelWindowIsNamedAndAnUnclearCreateIsNotRepeated) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Dialog);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Create channel"));
+    // Its member list scrolls with the client's thin scroll bar, not the toolkit's arrows.
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+        EXPECT_TRUE(area->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line")));
 
     auto* name = sheet->findChild<QLineEdit*>();
     ASSERT_NE(name, nullptr);
