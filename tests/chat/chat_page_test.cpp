@@ -157,6 +157,39 @@ TEST(ChatPage, MessageFieldsGrowUpToTheirMostLinesThenScrollThinly) {
     }
 }
 
+// On the page at the smallest window: the composer and the thread's reply field grow as lines
+// are typed (Shift+Return in the composer, Return in the reply) and stop at their most.
+TEST(ChatPage, TheComposerAndTheReplyFieldGrowOnThePage) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h, QSize(1000, 600));
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    auto grow = [](ChatMessageField* field, int most, Qt::KeyboardModifiers newline) {
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("one"));
+        QTest::qWait(50);
+        const int line = field->fontMetrics().lineSpacing();
+        const int one = field->height();
+        for (int i = 2; i <= most + 3; ++i) {
+            QTest::keyClick(field, Qt::Key_Return, newline);
+            QTest::keyClicks(field, QStringLiteral("line"));
+        }
+        QTest::qWait(50);
+        EXPECT_GE(field->height() - one, (most - 1) * line - 1) << most;
+        EXPECT_LE(field->height() - one, most * line) << most;
+        EXPECT_TRUE(field->verticalScrollBar()->isVisible()) << most;
+    };
+    grow(chat->composer()->field(), 8, Qt::ShiftModifier);
+    chat->composer()->field()->clear();
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    m.openThread(rows->message(rows->rowCount() - 1));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    auto* reply = chat->sheet()->findChild<ChatMessageField*>();
+    ASSERT_NE(reply, nullptr);
+    grow(reply, 5, Qt::NoModifier);
+}
+
 // Shown, the page takes the keyboard on its first control; Tab then walks its controls in
 // reading order, each shown and drawing focus, and comes round.
 TEST(ChatPage, TakesFocusWhenShownAndTabWalksItsControlsInOrder) {
