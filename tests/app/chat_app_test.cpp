@@ -10,6 +10,7 @@
 #include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
+#include "design/theme.h"
 #include "huddle/fake_media.h"
 #include "huddle/native_huddle.h"
 #include "loop_fakes.h"
@@ -22,6 +23,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -270,4 +272,14 @@ TEST(ChatApplication, MessagesTakesTheKeyboardAndFitsTheSmallestWindow) {
     QTest::qWait(200);
     EXPECT_TRUE(plazaOverlappingChildren(chat).isEmpty()) << plazaOverlappingChildren(chat).join(", ").toStdString();
     EXPECT_TRUE(plazaClippedTexts(chat).isEmpty()) << plazaClippedTexts(chat).join(", ").toStdString();
+    // Pictures to look at, when asked for (CHAT_SCREENSHOTS names a folder).
+    if (const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        for (const bool dark : {false, true}) {
+            PlazaTheme::instance().setAppearanceOverride(dark);
+            QTest::qWait(150);
+            c.window()->grab().save(QDir(dir).filePath(dark ? QStringLiteral("client-1000x600-dark.png") : QStringLiteral("client-1000x600-light.png")));
+        }
+        PlazaTheme::instance().setAppearanceOverride(std::nullopt);
+    }
 }
