@@ -220,6 +220,8 @@ QScrollArea* listArea(QWidget* parent, QVBoxLayout** layout) {
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plaza::ui::styleScrollBars(area);
+    // Its rows take the focus; the area itself is no Tab stop.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(area);
     *layout = new QVBoxLayout(inner);
     (*layout)->setContentsMargins(0, 0, 0, 0);

@@ -167,6 +167,8 @@ QScrollArea* scrollList(QWidget* parent, int maxHeight, QVBoxLayout** layout) {
     area->setMaximumHeight(maxHeight);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plaza::ui::styleScrollBars(area);
+    // Its rows take the focus; the area itself is no Tab stop.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(area);
     inner->setAutoFillBackground(false);
     *layout = new QVBoxLayout(inner);

@@ -390,3 +390,36 @@ TEST(ChatPage, Screenshots) {
     QTest::qWait(100);
     shoot(chat->sheet(), QStringLiteral("thread-reply"));
 }
+
+// The page's sheets: Tab walks their named controls in order (no unnamed scroll area between
+// them), each shown, and nothing overlaps or is cut at the smallest window.
+TEST(ChatPage, SheetsTabWalkTheirNamedControls) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h, QSize(1000, 600));
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    auto check = [&](int steps, const QStringList& expected, const char* sheet) {
+        ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr && chat->sheet()->isVisible(); })) << sheet;
+        QTest::qWait(150);
+        const auto stops = plazaFocusWalk(chat->sheet(), steps);
+        EXPECT_EQ(plazaFocusNames(stops), expected) << sheet;
+        EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << sheet;
+        EXPECT_TRUE(plazaOverlappingChildren(chat->sheet()).isEmpty()) << sheet;
+        EXPECT_TRUE(plazaClippedTexts(chat->sheet()).isEmpty()) << sheet;
+    };
+    runTask(m.openNewRoom(QStringLiteral("Channel")));
+    m.setNewRoomName(QStringLiteral("launch"));
+    check(5, {"Channel name", "Private channel", "Cancel", "Create", "Type: Direct message"}, "new room");
+    m.closeNewRoom();
+    m.openMeeting();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !m.people().isEmpty(); }));
+    QStringList meeting;
+    for (const PlazaChatPerson& p : m.offeredPeople()) meeting << p.name;
+    meeting << QStringLiteral("Cancel") << meeting.first();
+    check(int(meeting.size()), meeting, "meeting");
+    m.closeMeeting();
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    m.openThread(rows->message(rows->rowCount() - 1));
+    check(4, {"Done", "Thread message", "Reply", "Done"}, "thread");
+}
