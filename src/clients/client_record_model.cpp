@@ -4,6 +4,7 @@
 #include "api/errors.h"
 #include "api/rir360.h"
 #include "api/sales.h"
+#include "customer_record/write_outcome.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,16 +28,23 @@ QString describe(const std::exception_ptr& error) {
 
 namespace {
 
-// An unclear create: the service may have made the record (an unreadable reply, a transport
-// failure or anything else that is not one of the API client's clear answers).
-bool isUnclear(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (...) {
-        return true;
+// An unclear write: the service may have done it (a lost answer, a gateway failure, an
+// unreadable reply), as opposed to a lost session or a refusal in the service's own words.
+bool isUnclear(const std::exception_ptr& error) { return PlazaCustomerRecord::mayHaveHappened(error); }
+
+QString unclearText(PlazaClientRecordModel::Write write) {
+    switch (write) {
+    case PlazaClientRecordModel::Write::stage:
+        return QStringLiteral("The stage change may have been saved, but its reply could not be read. The record was "
+                              "reloaded; check the stage before trying again.");
+    case PlazaClientRecordModel::Write::archive:
+        return QStringLiteral("The archive may have gone through, but its reply could not be read. The record was "
+                              "reloaded; check it before trying again.");
+    case PlazaClientRecordModel::Write::followUp:
+        return QStringLiteral("The follow-up date may have been saved, but its reply could not be read. The record was "
+                              "reloaded; check it before trying again.");
     }
+    return {};
 }
 
 }  // namespace
@@ -61,6 +69,24 @@ void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
 void PlazaClientRecordModel::clearUncertainTask() {
     if (!m_uncertainTask) return;
     m_uncertainTask = false;
+    emit changed();
+}
+
+void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta) {
+    m_in.meta = std::move(meta);
+    emit changed();
+}
+
+QString PlazaClientRecordModel::unclearNotice() const { return QStringList(m_unclear.values()).join(QLatin1Char(' ')); }
+
+void PlazaClientRecordModel::acknowledgeUnclear() {
+    if (m_unclear.isEmpty()) return;
+    m_unclear.clear();
+    emit changed();
+}
+
+void PlazaClientRecordModel::markUnclear(Write write) {
+    m_unclear.insert(write, unclearText(write));
     emit changed();
 }
 
@@ -249,7 +275,12 @@ void PlazaClientRecordModel::setTimelineKind(const QString& kind) {
 }
 
 QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()> work) {
-    if (m_saving) co_return;
+    auto task = runWrite(std::move(work), std::nullopt);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write) {
+    if (m_saving || (write && refused(*write))) co_return;
     QPointer<PlazaClientRecordModel> self(this);
     setSaving(true);
     std::exception_ptr error;
@@ -263,12 +294,53 @@ QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()>
         self->setActionError({});
     } else if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
+    } else if (write && isUnclear(error)) {
+        // It may have happened: say so, read the record again, and hold the same write back.
+        self->setActionError({});
+        self->markUnclear(*write);
+        if (*write == Write::archive) {
+            co_await self->settleArchive();
+        } else {
+            co_await self->reload();
+        }
+        if (!self) co_return;
     } else {
         self->setActionError(describe(error));
         co_await self->reload();
         if (!self) co_return;
     }
     self->setSaving(false);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::settleArchive() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString id = m_in.clientID;
+    std::exception_ptr error;
+    std::optional<PlazaRIR360Profile> reply;
+    try {
+        reply = co_await rir360Profile(m_api, id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (reply) {
+        // Still there: the archive did not take, or not yet; the notice asks the user to look.
+        self->adopt(*reply);
+        emit self->changed();
+        co_return;
+    }
+    if (PlazaAPIError::isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+        co_return;
+    }
+    if (PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::server && !isUnclear(error)) {
+        // The service says the record is no longer there: it was archived.
+        self->m_unclear.remove(Write::archive);
+        co_await self->callOnChanged();
+        if (self && self->m_in.onArchived) self->m_in.onArchived();
+        co_return;
+    }
+    self->setActionError(describe(error));
 }
 
 QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
@@ -328,7 +400,10 @@ QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
         }
         }
     };
-    co_await run(work);
+    const std::optional<Write> write =
+        confirm.kind == ClientConfirm::Kind::archive ? std::optional<Write>(Write::archive) : std::nullopt;
+    auto task = runWrite(work, write);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
@@ -343,7 +418,8 @@ QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
         if (self->adopt(reply)) co_await self->callOnChanged();
         if (self) co_await self->loadTimeline();
     };
-    co_await run(work);
+    auto task = runWrite(work, Write::stage);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
@@ -572,13 +648,23 @@ QCoro::Task<void> PlazaClientRecordModel::saveCompose(ComposeKind kind, ComposeP
 QCoro::Task<void> PlazaClientRecordModel::saveFollowUp(PlazaSalesRecordActions actions, QString day) {
     QPointer<PlazaClientRecordModel> self(this);
     if (!actions.follow_up) co_return;
+    // A date that may already be saved is not sent again until the user has checked.
+    if (refused(Write::followUp)) throw PlazaAPIError::server(unclearText(Write::followUp));
     // The board item behind the client is the record the follow-up column belongs to.
     const QString itemID = actions.id;
     const QString column = actions.follow_up->column_id;
-    co_await setSalesFollowUp(m_api, itemID, actions.version, column, day);
+    std::exception_ptr error;
+    try {
+        co_await setSalesFollowUp(m_api, itemID, actions.version, column, day);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error && !isUnclear(error)) std::rethrow_exception(error);
     if (!self) co_return;
+    if (error) self->markUnclear(Write::followUp);
     co_await self->reload();
     if (self) co_await self->callOnChanged();
+    if (error) throw PlazaAPIError::server(unclearText(Write::followUp));
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveReminder(QString title, QString day) {

@@ -117,7 +117,7 @@ void NativeClientDetailView::showEvent(QShowEvent* event) {
 
 void NativeClientDetailView::rebuild() {
     const Built now{m_model->revision(), m_model->loadError(), m_model->actionError(), m_model->saving(),
-                    m_model->uncertainTask()};
+                    m_model->uncertainTask(), m_model->unclearNotice(), m_model->meta()};
     if (m_built && *m_built == now) {
         updateDealControls();
         return;
@@ -159,6 +159,7 @@ void NativeClientDetailView::rebuild() {
     QWidget* host = m_column->parentWidget();
     const auto& p = *profile;
     m_column->addWidget(header(p));
+    if (!m_model->unclearNotice().isEmpty()) m_column->addWidget(unclearRow());
     if (!m_model->actionError().isEmpty()) m_column->addWidget(actionErrorRow());
     if (p.suggestions && !p.suggestions->isEmpty() && p.record.can_edit) m_column->addWidget(suggestionsCard(p));
     m_column->addWidget(dealCard(p));
@@ -206,7 +207,9 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
     if (p.record.can_edit) {
         auto* stage = menuButton(QStringLiteral("Move stage"), QStringLiteral("Move stage"), card);
         stage->setObjectName(QStringLiteral("moveStage"));
-        stage->setEnabled(!saving && !p.deal.stage_options.isEmpty());
+        const bool stageRefused = m_model->refused(PlazaClientRecordModel::Write::stage);
+        stage->setEnabled(!saving && !stageRefused && !p.deal.stage_options.isEmpty());
+        if (stageRefused) stage->setToolTip(QStringLiteral("Check the stage first: the last change may have been saved."));
         for (const auto& option : p.deal.stage_options) {
             const QString label = option.label;
             connect(stage->menu()->addAction(plaza::clients::literal(option.label + QStringLiteral(" · ") + option.stage_label)), &QAction::triggered,
@@ -264,7 +267,9 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
     if (p.record.can_edit && p.record.version) {
         menu->addSeparator();
         const qint64 version = *p.record.version;
-        connect(menu->addAction(QStringLiteral("Archive client…")), &QAction::triggered, this, [m, version] {
+        QAction* archive = menu->addAction(QStringLiteral("Archive client…"));
+        archive->setEnabled(!m_model->refused(PlazaClientRecordModel::Write::archive));
+        connect(archive, &QAction::triggered, this, [m, version] {
             if (!m) return;
             ClientConfirm c;
             c.kind = ClientConfirm::Kind::archive;
@@ -310,6 +315,18 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
         col->addLayout(lock);
     }
     return card;
+}
+
+QWidget* NativeClientDetailView::unclearRow() {
+    auto* r = row(8);
+    auto* notice = new PlazaNoticeBanner(m_model->unclearNotice(), QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn, this);
+    notice->setObjectName(QStringLiteral("unclearNotice"));
+    r->addWidget(notice, 1);
+    auto* checked = smallButton(QStringLiteral("I checked"), this);
+    checked->setObjectName(QStringLiteral("unclearChecked"));
+    connect(checked, &QPushButton::clicked, m_model, &PlazaClientRecordModel::acknowledgeUnclear);
+    r->addWidget(checked, 0, Qt::AlignTop);
+    return wrap(r, this);
 }
 
 QWidget* NativeClientDetailView::actionErrorRow() {

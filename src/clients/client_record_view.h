@@ -41,6 +41,7 @@ private:
 
     QWidget* header(const PlazaRIR360Profile& p);
     QWidget* actionErrorRow();
+    QWidget* unclearRow();
     QWidget* suggestionsCard(const PlazaRIR360Profile& p);
     QWidget* dealCard(const PlazaRIR360Profile& p);
     QWidget* detailsCard(const PlazaRIR360Profile& p);
@@ -69,6 +70,8 @@ private:
         QString actionError;
         bool saving = false;
         bool uncertainTask = false;
+        QString unclear;
+        const PlazaRIR360Meta* meta = nullptr;
         bool operator==(const Built&) const = default;
     };
     std::optional<Built> m_built;

@@ -165,6 +165,37 @@ QString money(double value) {
     return locale.toCurrencyString(value, QStringLiteral("$"), whole ? 0 : 2);
 }
 
+namespace {
+
+class ActivityDisc : public QWidget {
+public:
+    ActivityDisc(const QString& symbol, const PlazaColor& color, QWidget* parent) : QWidget(parent), m_color(color) {
+        setFixedSize(28, 28);
+        auto* glyph = new PlazaSymbolView(symbol, 12, color, this);
+        glyph->setGeometry(8, 8, 12, 12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.opacity(0.12).current());
+        p.drawEllipse(rect());
+    }
+
+private:
+    PlazaColor m_color;
+};
+
+}  // namespace
+
+QWidget* activitySymbol(const QString& symbol, const PlazaColor& color, QWidget* parent) {
+    auto* disc = new ActivityDisc(symbol, color, parent);
+    disc->setAccessibleName(QString());
+    return disc;
+}
+
 QString capitalized(const QString& t) {
     QStringList words = t.split(QLatin1Char(' '));
     for (QString& w : words)
