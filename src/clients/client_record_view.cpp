@@ -9,6 +9,7 @@
 #include "design/dialogs.h"
 #include "design/plain_text.h"
 #include "design/shell_paint.h"
+#include "design/time_text.h"
 #include "platform/desktop_seams.h"
 
 #include <QAbstractButton>
@@ -173,6 +174,19 @@ void NativeClientDetailView::rebuild() {
     Q_UNUSED(host);
     m_stack->setCurrentWidget(m_scroll);
     updateDealControls();
+    if (!m_tookFocus && isVisible()) {
+        // The page takes the keyboard on its first control once the record shows.
+        m_tookFocus = true;
+        if (focusKey.isEmpty()) {
+            QWidget* content = m_scroll->widget();
+            for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+                if (content->isAncestorOf(w) && w->isVisibleTo(content) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+    }
     if (!focusKey.isEmpty()) {
         QWidget* content = m_scroll->widget();
         for (QWidget* w : content->findChildren<QWidget*>())
@@ -381,6 +395,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
     card->setObjectName(QStringLiteral("dealCard"));
     col->addWidget(new PlazaSectionHeader(QStringLiteral("Deal"), p.deal.status.value_or(QString()), card));
     m_dealProblem = nullptr;
+    m_dealFirstField = nullptr;
     m_dealSave = nullptr;
     m_dealRevert = nullptr;
     QPointer<PlazaClientRecordModel> m(m_model);
@@ -399,6 +414,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         auto edit = [&](const QString& t, const QString& value, const QString& placeholder, QString DealForm::*member) {
             auto* l = label(t);
             auto* field = new QLineEdit(value, card);
+            if (!m_dealFirstField) m_dealFirstField = field;
             field->setPlaceholderText(placeholder);
             field->setAccessibleName(t);
             l->setBuddy(field);
@@ -454,6 +470,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         auto* actions = row(8);
         m_dealProblem = text(QString(), caption(), PlazaTokens::warning, card);
         m_dealProblem->setObjectName(QStringLiteral("dealProblem"));
+        plaza::clients::makeAlert(m_dealProblem);
         actions->addWidget(m_dealProblem);
         actions->addStretch(1);
         m_dealRevert = smallButton(QStringLiteral("Revert"), card);
@@ -466,8 +483,10 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         });
         m_dealSave = smallButton(QStringLiteral("Save deal"), card, PlazaButtonStyle::Variant::primary);
         m_dealSave->setObjectName(QStringLiteral("dealSave"));
-        connect(m_dealSave, &QPushButton::clicked, this, [m] {
-            if (m) PlazaClientRecordModel::start(m->saveDeal());
+        connect(m_dealSave, &QPushButton::clicked, this, [this, m] {
+            if (!m) return;
+            m_refocusDeal = true;
+            PlazaClientRecordModel::start(m->saveDeal());
         });
         actions->addWidget(m_dealRevert);
         actions->addWidget(m_dealSave);
@@ -512,11 +531,17 @@ void NativeClientDetailView::updateDealControls() {
     if (!m_dealSave) return;
     const auto problem = m_model->dealProblem();
     const bool changed = !m_model->dealChanges().isEmpty();
-    m_dealProblem->setText(problem.value_or(QString()));
-    m_dealProblem->setVisible(problem.has_value());
+    plaza::clients::showAlert(m_dealProblem, problem.value_or(QString()));
     m_dealSave->setText(m_model->saving() ? QStringLiteral("Saving…") : QStringLiteral("Save deal"));
     m_dealSave->setEnabled(!m_model->saving() && !problem && changed);
     m_dealRevert->setEnabled(!m_model->saving() && changed);
+    // After "Save deal" the keyboard stays in the deal card: on the button while it can save
+    // again, else on the first deal field (the disabled button gave its focus away meanwhile).
+    if (m_refocusDeal && !m_model->saving()) {
+        m_refocusDeal = false;
+        QWidget* target = m_dealSave->isEnabled() ? static_cast<QWidget*>(m_dealSave) : m_dealFirstField;
+        if (target) target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* NativeClientDetailView::detailsCard(const PlazaRIR360Profile& p) {
@@ -644,7 +669,7 @@ QWidget* NativeClientDetailView::contactsCard(const PlazaRIR360Profile& p) {
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
         texts->addWidget(text(joinParts({contact.title.value_or(QString()), contact.email.value_or(QString()),
-                                         contact.phone.value_or(QString())}),
+                                         plaza::ui::phoneText(contact.phone.value_or(QString()))}),
                               caption(), PlazaTokens::mutedForeground, card, true));
         r->addLayout(texts, 1);
         if (p.record.can_edit && contact.id) {
@@ -952,7 +977,9 @@ QWidget* NativeClientDetailView::eventRow(const PlazaRIR360Timeline::Event& even
     titleRow->addWidget(text(event.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, w), 1);
     if (event.upcoming.value_or(false)) titleRow->addWidget(new PlazaStatusPill(QStringLiteral("Upcoming"), PlazaPillTone::info, w));
     if (event.missed.value_or(false)) titleRow->addWidget(new PlazaStatusPill(QStringLiteral("Missed"), PlazaPillTone::warn, w));
-    titleRow->addWidget(text(eventTimeText(event.at), caption(), PlazaTokens::mutedForeground, w), 0, Qt::AlignTop);
+    auto* when = text(eventTimeText(event.at), caption(), PlazaTokens::mutedForeground, w);
+    when->setWordWrap(false);  // a day and a time read on one line
+    titleRow->addWidget(when, 0, Qt::AlignTop);
     col->addLayout(titleRow);
     const QString captionText = eventCaption(event);
     if (!captionText.isEmpty()) col->addWidget(text(captionText, caption(), PlazaTokens::mutedForeground, w));

@@ -76,6 +76,9 @@ private:
     };
     std::optional<Built> m_built;
     PlazaLabel* m_dealProblem = nullptr;
+    QWidget* m_dealFirstField = nullptr;
+    bool m_refocusDeal = false;
+    bool m_tookFocus = false;
     PlazaButton* m_dealSave = nullptr;
     PlazaButton* m_dealRevert = nullptr;
 };

@@ -1,6 +1,11 @@
 #include "records/text_rules.h"
 #include "clients/client_rules.h"
 
+#include "design/time_text.h"
+#include "money/money_text.h"
+
+#include <cmath>
+
 #include "api/rir360.h"
 #include "customer_record/customer_record.h"
 
@@ -394,8 +399,8 @@ QString eventTimeText(const QString& at) {
     if (const auto moment = PlazaCustomerRecord::parse(at)) {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         const QDate day = moment->dayIn(zone);
-        QString text = day.toString(Qt::ISODate);
-        if (!moment->isDay()) text += QLatin1Char(' ') + moment->instant.toTimeZone(zone).time().toString(u"HH:mm");
+        QString text = plaza::ui::dayText(day, plaza::ui::DayForm::abbreviated);
+        if (!moment->isDay()) text += QStringLiteral(" · ") + plaza::ui::shortTime(moment->instant.toTimeZone(zone).time());
         return text;
     }
     return at.left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
@@ -428,9 +433,8 @@ SuggestionUse suggestionUse(const PlazaRIR360Profile::Suggestion& s) {
 }
 
 QString dollars(double value) {
-    // The C locale has no currency format of its own: US English stands in for it.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
-    return locale.toCurrencyString(value, QStringLiteral("$"));
+    // The service sends dollars as a number; the text is made from whole cents, exactly.
+    return plazaMoneyText(std::llround(value * 100.0));
 }
 
 }  // namespace PlazaClientRecord

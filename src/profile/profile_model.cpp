@@ -54,6 +54,9 @@ PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs input
     : QObject(parent), m_api(api), m_in(std::move(inputs)), m_client(m_in.client) {
     for (auto f : PlazaCustomerRecord::allFilters()) m_filters.insert(f);
     m_boardSeen = seenBoard();
+    // For screenshots of the composer: it opens after the first load and after each step.
+    m_screenshotComposer = qEnvironmentVariableIsSet("QUILL_PLAZA_SCREENSHOT_COMPOSER");
+    m_composeAfterLoad = m_screenshotComposer;
 }
 
 PlazaCustomerProfileModel::~PlazaCustomerProfileModel() { *m_alive = false; }
@@ -323,6 +326,7 @@ void PlazaCustomerProfileModel::go(const std::optional<QString>& key) {
         m_activity.reset();
         m_notice.clear();
         m_client = s;
+        m_composeAfterLoad = m_screenshotComposer;
         ++m_generation;
         emit clientChanged();
         start(load());
@@ -442,6 +446,13 @@ QCoro::Task<void> PlazaCustomerProfileModel::load() {
         if (stale()) co_return;
         if (detailError && isSignedOut(detailError)) { lostSession(); co_return; }
         m_portalDetail = std::move(detail);
+        emit changed();
+    }
+    if (m_composeAfterLoad) {
+        // Only the load of a newly shown client; a Refresh or a reload after a failed write does
+        // not open the composer.
+        m_composeAfterLoad = false;
+        m_composing = true;
         emit changed();
     }
     setLoading(false);

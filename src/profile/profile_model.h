@@ -232,6 +232,9 @@ private:
     QString m_activityBody;
     QMap<QString, QString> m_fieldDrafts;
     bool m_composing = false;
+    // QUILL_PLAZA_SCREENSHOT_COMPOSER is set (any value); the next finished load opens the composer.
+    bool m_screenshotComposer = false;
+    bool m_composeAfterLoad = false;
     bool m_schedule = false;
     // What the sheet last drew of the boards: a board change redraws it only when this differs.
     struct BoardSeen {

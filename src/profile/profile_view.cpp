@@ -11,6 +11,7 @@
 #include "design/buttons.h"
 #include "design/cards.h"
 #include "design/shell_paint.h"
+#include "design/time_text.h"
 #include "design/widgets.h"
 #include "mailbox/email_composer.h"
 #include "platform/app_opener.h"
@@ -428,13 +429,13 @@ QWidget* NativeCustomerProfileView::overview() {
     if (reach.phones.size() > 1) {
         auto* call = menuButton(QStringLiteral("Call"), QStringLiteral("Call"), left);
         for (const QString& phone : reach.phones)
-            call->menu()->addAction(literal(phone), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
+            call->menu()->addAction(literal(plaza::ui::phoneText(phone)), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     } else {
         auto* call = button(QStringLiteral("Call"), QStringLiteral("phone"), PlazaButtonStyle::Variant::secondary, left);
         const QString phone = reach.phones.value(0);
         call->setEnabled(!phone.isEmpty());
-        call->setToolTip(plaza::ui::plainToolTip(phone.isEmpty() ? QStringLiteral("No phone number on this client") : phone));
+        call->setToolTip(plaza::ui::plainToolTip(phone.isEmpty() ? QStringLiteral("No phone number on this client") : plaza::ui::phoneText(phone)));
         connect(call, &QPushButton::clicked, this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     }
@@ -718,17 +719,27 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         const auto row = m_model->row();
         const auto appointment = PlazaCustomerRecord::appointment(profile ? profile->fields : std::nullopt,
                                                                   row ? row->appointment : std::nullopt);
-        fieldRow(QStringLiteral("Demo / appointment"),
-                 value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value()));
+        auto* line = new QWidget(host);
+        auto* lr = new QHBoxLayout(line);
+        lr->setContentsMargins(0, 0, 0, 0);
+        lr->addWidget(value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value()), 1);
+        auto* schedule = button(QStringLiteral("Schedule"), QString(), PlazaButtonStyle::Variant::ghost, line,
+                                QStringLiteral("Schedule a meeting"));
+        schedule->setObjectName(QStringLiteral("scheduleAppointment"));
+        connect(schedule, &QPushButton::clicked, m_model, [m = m_model] { m->setSchedule(true); });
+        lr->addWidget(schedule, 0, Qt::AlignVCenter);
+        fieldRow(QStringLiteral("Demo / appointment"), line);
     }
     // Phone and e-mail: editors for a record the viewer may edit, else contact lines.
     const auto reachLine = [&](const QString& label, const std::optional<QString>& shown, std::function<void(QString)> act) {
         auto* line = new QWidget(host);
         auto* lr = new QHBoxLayout(line);
         lr->setContentsMargins(0, 0, 0, 0);
-        lr->addWidget(value(shown.value_or(QStringLiteral("None")), !shown.has_value()), 1);
+        const bool phone = label == QLatin1String("Phone");
+        const QString display = shown ? (phone ? plaza::ui::phoneText(*shown) : *shown) : QStringLiteral("None");
+        lr->addWidget(value(display, !shown.has_value()), 1);
         if (shown) {
-            auto* open = iconButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open ") + *shown, line);
+            auto* open = iconButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open ") + display, line);
             const QString t = *shown;
             connect(open, &QPushButton::clicked, this, [act, t] { act(t); });
             lr->addWidget(open);

@@ -1,12 +1,14 @@
 #include "profile/profile_widgets.h"
 
 #include "design/cards.h"
+#include "money/money_text.h"
 #include "design/plain_text.h"
 #include "design/shell_paint.h"
 #include "design/headers.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
+#include <cmath>
 #include <QFrame>
 #include <QLocale>
 #include <QMenu>
@@ -157,12 +159,20 @@ QWidget* scroller(QWidget* content, QWidget* parent, const PlazaColor& backgroun
     return area;
 }
 
-// US dollars in the user's locale: no decimals for a whole amount, two otherwise.
+// US dollars in the user's locale: no decimals for a whole amount, two otherwise. The service's
+// number of dollars becomes whole cents once; the text is made from those, exactly.
 QString money(double value) {
+    const QString text = plazaMoneyText(std::llround(value * 100.0));
+    if (value != std::trunc(value)) return text;
+    // A whole amount: the locale's decimal point and the two zeros after it go.
     QLocale locale;
-    if (locale.currencySymbol(QLocale::CurrencyIsoCode) != QLatin1String("USD")) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    const bool whole = value == double(qint64(value));
-    return locale.toCurrencyString(value, QStringLiteral("$"), whole ? 0 : 2);
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    const QString cents = locale.decimalPoint() + QStringLiteral("00");
+    const qsizetype at = text.lastIndexOf(cents);
+    if (at < 0) return text;
+    QString out = text;
+    out.remove(at, cents.size());
+    return out;
 }
 
 namespace {

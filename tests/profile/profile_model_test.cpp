@@ -229,6 +229,27 @@ TEST_F(ProfileModel, StepDropsTheFormerClientsAnswers) {
     EXPECT_EQ(model->profile()->client.name, QStringLiteral("Client b"));
 }
 
+// With the screenshot switch for the composer set (to any value, empty too), the composer opens
+// after the first load and after each step to another client, never after a Refresh.
+TEST_F(ProfileModel, ScreenshotComposerOpensAfterEachClientsLoad) {
+    qputenv("QUILL_PLAZA_SCREENSHOT_COMPOSER", "");
+    auto model = make({linked("a"), linked("b")});
+    qunsetenv("QUILL_PLAZA_SCREENSHOT_COMPOSER");
+    runTask(model->load());
+    EXPECT_TRUE(model->composing());
+    model->setComposing(false);
+    runTask(model->load());
+    EXPECT_FALSE(model->composing());
+    model->go(QStringLiteral("b"));
+    EXPECT_FALSE(model->composing());
+    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    EXPECT_TRUE(model->composing());
+
+    auto plain = make({linked("a")});
+    runTask(plain->load());
+    EXPECT_FALSE(plain->composing());
+}
+
 // An activity refresh still running when the sheet steps to another client: its late pages (the
 // whole timeline and the notes) belong to the former client and change nothing.
 TEST_F(ProfileModel, LateActivityRefreshAfterAStepIsDropped) {
