@@ -112,7 +112,8 @@ TEST(ApplicationClientRecord, LateMetaKeepsThePageAndWhatIsTyped) {
     PlazaShippedClient c;
     c.serveSandbox();
     c.start();
-    NativeRecordSheet* sheet = c.openFirstCRMCard(nullptr);
+    QString id;
+    NativeRecordSheet* sheet = c.openFirstCRMCard(&id);
     ASSERT_TRUE(sheet);
     QAction* open = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
