@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using namespace plaza::profile;
 
@@ -108,6 +110,56 @@ private:
     Model& m_model;
     PlazaSupportTask m_task;
     QPoint m_pressAt;
+};
+
+// A task's assignees: the first three, as initials 22 across ringed in the card colour, each
+// overlapping the one before by 6; the name shows as a tooltip. Decorative to assistive
+// technology (the card reads its own label).
+class AssigneeAvatars : public QWidget {
+public:
+    static constexpr int kSize = 22;
+    static constexpr int kStep = kSize - 6;
+    AssigneeAvatars(QStringList names, QWidget* parent) : QWidget(parent), m_names(std::move(names)) {
+        if (m_names.size() > 3) m_names = m_names.mid(0, 3);
+        setObjectName(QStringLiteral("assignees"));
+        plaza::ui::setAccessibleHidden(this);
+        setFixedSize(m_names.isEmpty() ? 0 : kSize + 2 + kStep * (int(m_names.size()) - 1), kSize + 2);
+    }
+    int count() const { return int(m_names.size()); }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const int x = static_cast<QHelpEvent*>(event)->pos().x();
+            // The later avatar lies over the earlier one where they overlap.
+            for (int i = int(m_names.size()) - 1; i >= 0; --i) {
+                if (x >= i * kStep) {
+                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plaza::ui::plainToolTip(m_names.at(i)), this);
+                    return true;
+                }
+            }
+        }
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(PlazaTokens::Typeface::system(0.375 * kSize, QFont::DemiBold));
+        for (int i = 0; i < int(m_names.size()); ++i) {
+            const QRectF ring(i * kStep, 0, kSize + 2, kSize + 2);
+            const QRectF disc = ring.adjusted(1.5, 1.5, -1.5, -1.5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(PlazaTokens::card.current());
+            p.drawEllipse(ring);
+            p.setBrush(PlazaTokens::secondary.current());
+            p.drawEllipse(disc);
+            p.setPen(PlazaTokens::secondaryForeground.current());
+            p.drawText(disc, Qt::AlignCenter, NativeContactAvatar::initials(m_names.at(i)));
+        }
+    }
+
+private:
+    QStringList m_names;
 };
 
 // The clients grid: as many columns of at least 280 points as fit the width, 16 apart across
@@ -401,31 +453,44 @@ QWidget* NativeProductBoardsView::board() {
 QWidget* NativeProductBoardsView::taskCard(const PlazaSupportTask& task, QWidget* parent) {
     auto* card = new TaskCard(*m_model, task, parent);
     auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 12, 12, 12);
+    col->setContentsMargins(10, 10, 10, 10);
     col->setSpacing(6);
+    const QString client = task.client.isEmpty() ? QStringLiteral("Internal") : task.client;
+    // The client: its avatar and name.
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(text(task.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
-    if (m_model->saving().contains(task.id)) top->addWidget(new PlazaSpinner(14, card));
+    auto* avatar = new NativeContactAvatar(client, 28, card);
+    plaza::ui::setAccessibleHidden(avatar);
+    top->addWidget(avatar);
+    auto* name = text(client, PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, card);
+    name->setObjectName(QStringLiteral("taskClient"));
+    name->setSingleLine();
+    top->addWidget(name, 1);
     col->addLayout(top);
-    col->addWidget(text(task.client.isEmpty() ? QStringLiteral("Internal") : task.client, PlazaTokens::Typeface::small(),
-                        PlazaTokens::mutedForeground, card));
+    // The title, three lines at most.
+    auto* title = text(task.title, PlazaTokens::Typeface::system(12), PlazaTokens::foreground, card);
+    title->setObjectName(QStringLiteral("taskTitle"));
+    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 3 + 2);
+    col->addWidget(title);
+    // When it is due, whether its move is saving, and who works on it.
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
-    if (const auto d = PlazaProductBoards::due(task, m_model->today()))
-        bottom->addWidget(new PlazaStatusBadge(d->label, d->late ? PlazaTone::destructive : PlazaTone::neutral, false, card));
-    if (!task.priority.isEmpty() && task.priority != QLatin1String("Normal"))
-        bottom->addWidget(new PlazaStatusBadge(task.priority, task.priority == QLatin1String("Urgent") ? PlazaTone::destructive
-                                                                                                         : PlazaTone::warning,
-                                               false, card));
-    bottom->addStretch(1);
-    for (const QString& name : PlazaProductBoards::assigneeNames(task, m_model->users())) {
-        auto* avatar = new NativeContactAvatar(name, 28, card);
-        avatar->setToolTip(plaza::ui::plainToolTip(name));
-        bottom->addWidget(avatar);
+    bottom->setSpacing(8);
+    if (const auto d = PlazaProductBoards::due(task, m_model->today())) {
+        const PlazaColor& tint = d->late ? PlazaTokens::destructive : PlazaTokens::mutedForeground;
+        auto* due = new QHBoxLayout;
+        due->setSpacing(4);
+        due->addWidget(new PlazaSymbolView(QStringLiteral("calendar"), 11, tint, card), 0, Qt::AlignVCenter);
+        auto* label = text(d->label, PlazaTokens::Typeface::system(11), tint, card);
+        label->setObjectName(QStringLiteral("taskDue"));
+        label->setWordWrap(false);
+        due->addWidget(label, 0, Qt::AlignVCenter);
+        bottom->addLayout(due);
     }
+    if (m_model->saving().contains(task.id)) bottom->addWidget(new PlazaSpinner(12, card));
+    bottom->addStretch(1);
+    bottom->addWidget(new AssigneeAvatars(PlazaProductBoards::assigneeNames(task, m_model->users()), card));
     col->addLayout(bottom);
-    QStringList spoken{task.title, task.client.isEmpty() ? QStringLiteral("Internal") : task.client};
+    QStringList spoken{task.title, client};
     if (const auto d = PlazaProductBoards::due(task, m_model->today())) spoken << QStringLiteral("due ") + d->label;
     card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;

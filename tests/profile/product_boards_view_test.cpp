@@ -2,11 +2,15 @@
 // holds, flowing again when the window is resized.
 #include "profile/product_boards_view.h"
 
+#include "design/avatars.h"
+#include "design/badges.h"
 #include "design/cards.h"
+#include "design/widgets.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -47,3 +51,41 @@ TEST(ProductBoardsView, ClientsGridFitsItsWidth) {
 }
 
 }  // namespace
+
+// A task card: the client row (its avatar and name, "Internal" without a client), the title, the
+// due day, and at most three assignees; no badge of its own for the priority.
+TEST(ProductBoardsView, TaskCardsShowTheClientAndThreeAssigneesAtMost) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QJsonObject support = client.sandbox->data.value("support").toObject();
+    QJsonObject board = support.value("board").toObject();
+    QJsonArray tasks = board.value("tasks").toArray();
+    QJsonObject first = tasks.at(0).toObject();
+    first.insert("assignees", QJsonArray{"u-1", "u-2", "u-3", "u-4", "u-404"});
+    first.insert("priority", "Urgent");
+    first.insert("client", "");
+    tasks.replace(0, first);
+    board.insert("tasks", tasks);
+    support.insert("board", board);
+    client.sandbox->data.insert("support", support);
+    const QString title = first.value("title").toString();
+
+    NativeProductBoardsView view(client.api, [] {}, [] {});
+    view.resize(1400, 900);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+    QCoreApplication::processEvents();
+    QWidget* card = nullptr;
+    for (auto* c : view.findChildren<PlazaCardChrome*>())
+        if (c->accessibleName().startsWith(title + QStringLiteral(", Internal"))) card = c;
+    ASSERT_TRUE(card);
+    auto* name = card->findChild<PlazaLabel*>("taskClient");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Internal"));
+    EXPECT_TRUE(card->findChild<NativeContactAvatar*>());
+    auto* assignees = card->findChild<QWidget*>("assignees");
+    ASSERT_TRUE(assignees);
+    EXPECT_EQ(assignees->width(), 22 + 2 + 2 * 16);  // three, each overlapping the one before
+    for (auto* badge : card->findChildren<PlazaStatusBadge*>()) EXPECT_NE(badge->text(), QStringLiteral("Urgent"));
+    EXPECT_TRUE(card->findChildren<PlazaStatusBadge*>().isEmpty());
+}
