@@ -153,6 +153,8 @@ QWidget* scroller(QWidget* content, QWidget* parent, const PlazaColor& backgroun
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: focus goes to the controls inside, which scroll into view.
+    area->setFocusPolicy(Qt::NoFocus);
     plaza::ui::styleScrollBars(area);
     PlazaShellPaint::fillBackground(content, background);
     area->setWidget(content);
