@@ -629,6 +629,7 @@ QWidget* NativeCustomerProfileView::timeline() {
                 auto* lines = new QVBoxLayout;
                 lines->setSpacing(3);
                 auto* top = new QHBoxLayout;
+                top->setSpacing(8);
                 top->addWidget(text(e.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, line), 1);
                 if (e.upcoming) top->addWidget(new PlazaStatusBadge(QStringLiteral("Upcoming"), PlazaTone::info, false, line));
                 top->addWidget(text(e.when, PlazaTokens::Typeface::small(), PlazaTokens::faint, line));
@@ -722,9 +723,13 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         auto* line = new QWidget(host);
         auto* lr = new QHBoxLayout(line);
         lr->setContentsMargins(0, 0, 0, 0);
-        lr->addWidget(value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value()), 1);
-        auto* schedule = button(QStringLiteral("Schedule"), QString(), PlazaButtonStyle::Variant::ghost, line,
-                                QStringLiteral("Schedule a meeting"));
+        auto* shown = value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value());
+        shown->setWordWrap(false);
+        lr->addWidget(shown, 1, Qt::AlignVCenter);
+        auto* schedule = new PlazaButton(QStringLiteral("Schedule"), QString(),
+                                         PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::xsmall}, line);
+        schedule->setAccessibleName(QStringLiteral("Schedule a meeting"));
+        schedule->setFocusPolicy(Qt::StrongFocus);
         schedule->setObjectName(QStringLiteral("scheduleAppointment"));
         connect(schedule, &QPushButton::clicked, m_model, [m = m_model] { m->setSchedule(true); });
         lr->addWidget(schedule, 0, Qt::AlignVCenter);
