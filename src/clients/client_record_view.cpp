@@ -154,7 +154,16 @@ void NativeClientDetailView::rebuild() {
             .join(QChar(0x1F));
     };
     QString focusKey;
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_scroll->isAncestorOf(focused)) focusKey = keyOf(focused);
+    if (QWidget* focused = window()->focusWidget(); focused && m_scroll->isAncestorOf(focused)) focusKey = keyOf(focused);
+    // A write disables the page's controls, and the focused one hands the keyboard to whatever
+    // comes next outside the page; when the write ends the keyboard comes back to it.
+    const bool saving = m_model->saving();
+    if (saving && !m_wasSaving) m_focusBeforeSave = focusKey;
+    if (!saving && m_wasSaving) {
+        if (focusKey.isEmpty() && !m_focusBeforeSave.isEmpty()) focusKey = m_focusBeforeSave;
+        m_focusBeforeSave.clear();
+    }
+    m_wasSaving = saving;
     plaza::clients::clear(m_column);
     m_timelineColumn = nullptr;
     QWidget* host = m_column->parentWidget();
@@ -187,16 +196,29 @@ void NativeClientDetailView::rebuild() {
             }
         }
     }
-    if (!focusKey.isEmpty()) {
-        QWidget* content = m_scroll->widget();
-        for (QWidget* w : content->findChildren<QWidget*>())
-            if (w->isVisibleTo(content) && w->focusPolicy() != Qt::NoFocus && keyOf(w) == focusKey) {
-                w->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-    }
+    // Placed once the new controls are shown (they show from the event loop).
+    QMetaObject::invokeMethod(this, [this, focusKey, keyOf] { restoreFocus(focusKey, keyOf); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(
         this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); }, Qt::QueuedConnection);
+}
+
+void NativeClientDetailView::restoreFocus(const QString& focusKey, const std::function<QString(const QWidget*)>& keyOf) {
+    if (!focusKey.isEmpty()) {
+        QWidget* content = m_scroll->widget();
+        bool placed = false;
+        for (QWidget* w : content->findChildren<QWidget*>())
+            if (w->isVisibleTo(content) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && keyOf(w) == focusKey) {
+                w->setFocus(Qt::OtherFocusReason);
+                placed = true;
+                break;
+            }
+        // The control is held back now (a write that may have happened): the keyboard goes to
+        // the notice's "I checked".
+        QWidget* focusedNow = window()->focusWidget();
+        if (!placed && !(focusedNow && m_scroll->isAncestorOf(focusedNow)))
+            if (auto* checked = content->findChild<QWidget*>(QStringLiteral("unclearChecked")))
+                checked->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
@@ -332,15 +354,22 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
 }
 
 QWidget* NativeClientDetailView::unclearRow() {
+    // A write that may have happened: what to check, and the button that says it was checked.
+    QVBoxLayout* col = nullptr;
+    auto* card = plaza::clients::card(this, 8, &col);
+    card->setObjectName(QStringLiteral("unclearNotice"));
     auto* r = row(8);
-    auto* notice = new PlazaNoticeBanner(m_model->unclearNotice(), QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn, this);
-    notice->setObjectName(QStringLiteral("unclearNotice"));
-    r->addWidget(notice, 1);
-    auto* checked = smallButton(QStringLiteral("I checked"), this);
+    r->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle"), 13, PlazaTokens::warning, card), 0, Qt::AlignTop);
+    auto* message = text(m_model->unclearNotice(), callout(), PlazaTokens::warning, card);
+    plaza::clients::makeAlert(message);
+    message->setAccessibleName(m_model->unclearNotice());
+    r->addWidget(message, 1);
+    auto* checked = smallButton(QStringLiteral("I checked"), card);
     checked->setObjectName(QStringLiteral("unclearChecked"));
     connect(checked, &QPushButton::clicked, m_model, &PlazaClientRecordModel::acknowledgeUnclear);
     r->addWidget(checked, 0, Qt::AlignTop);
-    return wrap(r, this);
+    col->addLayout(r);
+    return card;
 }
 
 QWidget* NativeClientDetailView::actionErrorRow() {

@@ -147,6 +147,9 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
         saved.insert("deal", deal);
         return PlazaHttpResponse::json(saved);
     });
+    client.server.route("POST", "/api/rir360/clients/:id/stage", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"client", editableRecord()}});
+    });
     PlazaClientRecordModel::Inputs inputs;
     inputs.clientID = "c1";
     QWidget window;
@@ -200,4 +203,26 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     ASSERT_TRUE(after);
     EXPECT_NE(after, back);
     EXPECT_EQ(after->accessibleName(), QStringLiteral("Value"));
+
+    // A stage change disables the page while it runs; the keyboard comes back to "Move stage".
+    auto* stage = view->findChild<QWidget*>("moveStage");
+    ASSERT_TRUE(stage);
+    stage->setFocus();
+    PlazaClientRecordModel::start(view->model().changeStage("Won"));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().saving(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("moveStage"));
+
+    // When its answer is lost, "Move stage" is held back and the keyboard goes to "I checked".
+    client.server.loseReplies("POST", "/api/rir360/clients/c1/stage", PlazaLostReply::unreadable, 1);
+    PlazaClientRecordModel::start(view->model().changeStage("Won"));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().saving() && !view->model().unclearNotice().isEmpty(); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("unclearChecked"));
+    auto* notice = view->findChild<QWidget*>("unclearNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
 }
