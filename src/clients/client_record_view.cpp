@@ -4,6 +4,7 @@
 #include "clients/client_sheets.h"
 #include "clients/client_widgets.h"
 #include "clients/form_sheet.h"
+#include "customer_record/customer_record.h"
 #include "clients/proposals/proposal_builder_view.h"
 #include "design/components.h"
 #include "design/dialogs.h"
@@ -341,7 +342,7 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
         if (pipeline->next_follow_up)
             rows->addWidget(new PlazaDetailRow(QStringLiteral("Next follow-up"), pipeline->next_follow_up->left(16), card));
     }
-    if (p.deal.won_at) rows->addWidget(new PlazaDetailRow(QStringLiteral("Won"), p.deal.won_at->left(10), card));
+    if (p.deal.won_at) rows->addWidget(new PlazaDetailRow(QStringLiteral("Won"), PlazaCustomerRecord::dayLabel(*p.deal.won_at), card));
     col->addLayout(rows);
     if (!p.record.can_edit) {
         auto* lock = row(6);
@@ -550,7 +551,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
     if (p.deal.history && !p.deal.history->isEmpty()) {
         col->addWidget(text(QStringLiteral("Stage history"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card));
         for (const auto& h : p.deal.history->mid(0, 6))
-            col->addWidget(text(joinParts({h.text, h.actor.value_or(QString()), h.at.value_or(QString()).left(10)}), caption(),
+            col->addWidget(text(joinParts({h.text, h.actor.value_or(QString()), PlazaCustomerRecord::dayLabel(h.at.value_or(QString()))}), caption(),
                                 PlazaTokens::mutedForeground, card));
     }
     return card;

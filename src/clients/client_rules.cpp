@@ -263,7 +263,7 @@ QString joinParts(const QStringList& parts) {
 
 QString taskDetailLine(const PlazaRIR360Profile::Task& task) {
     return joinParts({task.status, task.assignee,
-                      task.due_date.isEmpty() ? QString() : QStringLiteral("Due ") + task.due_date,
+                      task.due_date.isEmpty() ? QString() : QStringLiteral("Due ") + PlazaCustomerRecord::dayLabel(task.due_date),
                       task.where.value_or(QString())});
 }
 
@@ -422,7 +422,7 @@ ClientSheet replySheet(const PlazaRIR360Timeline::Event& event) {
 
 QString fileDetailLine(const PlazaRIR360Profile::File& file) {
     const QString size = QLocale().formattedDataSize(file.size, 0, QLocale::DataSizeTraditionalFormat);
-    return joinParts({size, file.author.value_or(QString()), file.created_at.value_or(QString()).left(10)});
+    return joinParts({size, file.author.value_or(QString()), PlazaCustomerRecord::dayLabel(file.created_at.value_or(QString()))});
 }
 
 SuggestionUse suggestionUse(const PlazaRIR360Profile::Suggestion& s) {

@@ -93,6 +93,15 @@ QString monthKey(const Moment& moment, const QTimeZone& zone) {
     return QString::asprintf("%04d-%02d", day.year(), day.month());
 }
 
+QString dayLabel(const QString& text, const QLocale& locale) {
+    static const QRegularExpression dayPattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:$|T)"));
+    const auto match = dayPattern.match(text);
+    if (!match.hasMatch()) return text;
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!day.isValid()) return text;
+    return plaza::ui::dayText(day, plaza::ui::DayForm::abbreviated, locale);
+}
+
 QString whenLabel(const Moment& moment, const QTimeZone& zone, const QLocale& locale) {
     const QString day = plaza::ui::dayText(moment.dayIn(zone), plaza::ui::DayForm::monthDay, locale);
     if (moment.isDay()) return day;

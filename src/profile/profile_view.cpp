@@ -54,7 +54,7 @@ PlazaAppOpener& desktopApps() {
 QString fileDetail(const PlazaRIR360Profile::File& f) {
     QStringList parts{QLocale().formattedDataSize(f.size, 1, QLocale::DataSizeTraditionalFormat)};
     if (f.author && !f.author->isEmpty()) parts << *f.author;
-    if (f.created_at && !f.created_at->isEmpty()) parts << f.created_at->left(10);
+    if (f.created_at && !f.created_at->isEmpty()) parts << PlazaCustomerRecord::dayLabel(*f.created_at);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -1049,7 +1049,7 @@ QWidget* NativeCustomerProfileView::quotes() {
             QVBoxLayout* rows = nullptr;
             auto* surface = card(host, &rows);
             for (const auto& p : m.payments)
-                moneyRow(rows, surface, QStringLiteral("creditcard"), QStringLiteral("Payment"), p.paid_on.value_or(QString()),
+                moneyRow(rows, surface, QStringLiteral("creditcard"), QStringLiteral("Payment"), PlazaCustomerRecord::dayLabel(p.paid_on.value_or(QString())),
                          double(p.amount) / 100.0, p.status);
             for (const auto& s : m.schedules) {
                 QStringList parts;

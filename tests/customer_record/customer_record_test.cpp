@@ -204,3 +204,12 @@ TEST(CustomerRecordDraft, BlankAndStored) {
 }
 
 }  // namespace
+
+// Days of service texts in the client's one day text; anything that is not a real day stays.
+TEST(CustomerRecordTime, DayLabels) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(dayLabel("2026-11-02", us), QStringLiteral("Nov 2, 2026"));
+    EXPECT_EQ(dayLabel("2026-11-02T10:00:00Z", us), QStringLiteral("Nov 2, 2026"));
+    for (const char* kept : {"", "2026-02-30", "2026-11-2", "soon", "2026-11-02 10:00", "٢٠٢٦-١١-٠٢"})
+        EXPECT_EQ(dayLabel(QString::fromUtf8(kept), us), QString::fromUtf8(kept)) << kept;
+}
