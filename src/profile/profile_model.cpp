@@ -576,6 +576,11 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
         auto reread = rule.unclearReloads ? load() : refreshActivity();
         co_await std::move(reread);
         if (!*alive) co_return false;
+        if (current(gen) && !rule.keepDrafts.isEmpty()) {
+            // What was typed stays for the user to compare with the record as read again.
+            for (auto it = rule.keepDrafts.cbegin(); it != rule.keepDrafts.cend(); ++it) m_fieldDrafts.insert(it.key(), it.value());
+            emit fieldsChanged();
+        }
         m_busy = false;
         emit changed();
         co_return false;
@@ -609,12 +614,18 @@ QCoro::Task<void> PlazaCustomerProfileModel::finishWrite(std::optional<PlazaRIR3
 QCoro::Task<void> PlazaCustomerProfileModel::saveRecord(std::function<QCoro::Task<PlazaRIR360Profile>()> request,
                                                         QMap<QString, QString> fields) {
     const quint64 gen = m_generation;
+    if (refused(Write::record)) co_return;
     std::optional<PlazaRIR360Profile> saved;
     std::function<QCoro::Task<void>()> send = [&]() -> QCoro::Task<void> {
         auto task = request();
         saved = co_await std::move(task);
     };
-    auto written = write(std::move(send), WriteRule{fields});
+    WriteRule rule{fields};
+    rule.unclear = QStringLiteral("The change may have been saved, but its reply could not be read. The record was reloaded; "
+                                  "check it before you change it again.");
+    rule.unclearWrite = Write::record;
+    rule.unclearReloads = true;
+    auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     if (current(gen) && !fields.isEmpty()) {

@@ -32,8 +32,8 @@ public:
     enum class Tab { overview, updates, files, quotes };
     enum class Activity { note, call, meeting };
     // The writes whose result can be unclear (the service may have stored them): a logged note,
-    // call or meeting and a file upload.
-    enum class Write { note, call, meeting, upload };
+    // call or meeting, a file upload, and a change of the record (status, owner, name, fields).
+    enum class Write { note, call, meeting, upload, record };
     static Write writeOf(Activity activity);
     static QString title(Tab tab);
     static QString title(Activity activity);

@@ -305,7 +305,7 @@ QWidget* NativeCustomerProfileView::header() {
     }
     auto* renameButton = iconButton(QStringLiteral("pencil"),
                                     m_model->editable() ? QStringLiteral("Rename") : QStringLiteral("You can't edit this record"), bar);
-    renameButton->setEnabled(m_model->canRename() && !m_editingName);
+    renameButton->setEnabled(m_model->canRename() && !m_editingName && !m_model->refused(Model::Write::record));
     connect(renameButton, &QPushButton::clicked, this, [this] {
         m_nameDraft = m_model->displayName();
         m_editingName = true;
@@ -689,7 +689,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         if (!listed) picker->addItem(current.isEmpty() ? QStringLiteral("None") : current, current);
         for (const auto& o : profile->deal.stage_options) picker->addItem(o.label, o.label);
         picker->setCurrentIndex(std::max(0, picker->findData(current)));
-        picker->setEnabled(!m_model->busy());
+        picker->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
         connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
             Model::start(m->changeStatus(picker->itemData(i).toString()));
         });
@@ -706,7 +706,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         picker->addItem(QStringLiteral("Unassigned"), QString());
         for (const auto& u : m_model->meta()->users) picker->addItem(u.name, u.id);
         picker->setCurrentIndex(std::max(0, picker->findData(profile->client.owner_id.value_or(QString()))));
-        picker->setEnabled(!m_model->busy());
+        picker->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
         connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
             Model::start(m->update(QJsonObject{{QStringLiteral("owner_id"), picker->itemData(i).toString()}}));
         });
@@ -755,7 +755,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         auto* edit = new QLineEdit(m_model->fieldDrafts().value(field.id, field.value), host);
         edit->setPlaceholderText(field.title);
         edit->setAccessibleName(label);
-        edit->setEnabled(!m_model->busy());
+        edit->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
         styleControl(edit);
         const QString id = field.id;
         connect(edit, &QLineEdit::textEdited, m_model, [m = m_model, id](const QString& t) { m->setFieldDraft(id, t); });

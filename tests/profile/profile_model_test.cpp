@@ -451,6 +451,36 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     }
 }
 
+// A record change whose answer is lost (field, name, status or owner): the sheet says it may have
+// been saved, reads the record again keeping what was typed, and changes nothing more until the
+// user has checked.
+TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
+    const auto patches = [&] {
+        int n = 0;
+        for (const auto& r : server.requests())
+            if (r.method == "PATCH" && r.path == "/api/rir360/clients/c1/details") ++n;
+        return n;
+    };
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+        server.clearRequests();
+        auto model = make({linked("c1")});
+        runTask(model->load());
+        server.loseReplies("PATCH", "/api/rir360/clients/c1/details", how, 1);
+        model->setFieldDraft("ph", "512 555 0199");
+        runTask(model->saveDetails(std::nullopt, {{"ph", "512 555 0199"}}));
+        EXPECT_EQ(patches(), 1);
+        EXPECT_TRUE(model->unclearNotice().startsWith(QStringLiteral("The change may have been saved")));
+        EXPECT_TRUE(model->error().isEmpty());
+        EXPECT_EQ(model->fieldDrafts().value("ph"), QStringLiteral("512 555 0199"));
+        runTask(model->saveDetails(QStringLiteral("New name"), {}));
+        runTask(model->changeStatus(QStringLiteral("Paused")));
+        EXPECT_EQ(patches(), 1);
+        model->acknowledgeUnclear();
+        runTask(model->saveDetails(std::nullopt, {{"ph", "512 555 0199"}}));
+        EXPECT_EQ(patches(), 2);
+    }
+}
+
 // The overview's task card follows the boards: their current copy of the task, only while the
 // sheet shows that task's client; a status goes to the boards' move unless it is the task's own
 // or the task is still saving.
