@@ -61,7 +61,11 @@ public:
     void clearUncertainTask();
     // The writes whose answer was lost, a gateway failure or unreadable: the service may have
     // done them. Each is refused until the user has checked the reloaded record.
-    enum class Write { stage, archive, followUp };
+    enum class Write {
+        stage, archive, followUp, deal, taskStatus, suggestion, attach, deleteTask, deleteFile, removeContact,
+        removeCustom, sendDraft, discardDraft, note, call, meeting, emailDraft, textDraft, contact, custom, details,
+        reminder,
+    };
     QString unclearNotice() const;
     bool refused(Write write) const { return m_unclear.contains(write); }
     void acknowledgeUnclear();
@@ -129,6 +133,9 @@ private:
     QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write);
     // After an unclear archive: the record read again; closes the page when it is gone.
     QCoro::Task<void> settleArchive();
+    // A sheet's save whose outcome can be unclear: refused while the same write may already have
+    // happened; when its answer is lost the record is read again and the sheet is told so.
+    QCoro::Task<void> sheetWrite(Write write, std::function<QCoro::Task<void>()> work);
     void markUnclear(Write write);
     QCoro::Task<void> callOnChanged();
     void setActionError(const QString& text);

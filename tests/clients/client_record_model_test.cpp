@@ -360,6 +360,96 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
     }
 }
 
+// Every other write of the page and of its sheets whose answer is lost: one write reaches the
+// service however often it is pressed, the page says what to check, and the same write goes out
+// again once the user has checked. A sheet's save tells the sheet.
+TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("brief.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("brief");
+    }
+    PlazaRIR360Profile::Task task;
+    task.id = "t1";
+    task.version = 4;
+    PlazaRIR360Profile::File file;
+    file.id = "f1";
+    file.name = "brief.txt";
+    PlazaCRMContact contact;
+    contact.id = "p/1";
+    contact.name = "Ada";
+    const auto confirm = [](ClientConfirm c) { return c; };
+    ClientConfirm removeFile;
+    removeFile.kind = ClientConfirm::Kind::deleteFile;
+    removeFile.file = file;
+    ClientConfirm removeContact;
+    removeContact.kind = ClientConfirm::Kind::removeContact;
+    removeContact.contact = contact;
+    ClientConfirm send;
+    send.kind = ClientConfirm::Kind::sendDraft;
+    send.messageID = "m1";
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QByteArray path;
+        std::function<QCoro::Task<void>()> act;
+        const char* says;
+    };
+    PlazaClientRecordModel* m = nullptr;
+    const Case cases[] = {
+        {"deal", "PATCH", kPath, [&] {
+             DealForm f = m->dealForm();
+             f.dealValue = "5000";
+             m->setDealForm(f);
+             return m->saveDeal();
+         }, "The deal change may have been saved"},
+        {"task status", "PATCH", "/api/rir360/tasks/t1", [&] { return m->setTaskStatus(task, "Done"); },
+         "The task change may have been saved"},
+        {"attach", "POST", "/api/items/c%2F1%3Fx%25/files", [&] { return m->attachFile(path); },
+         "The file may have been attached"},
+        {"remove file", "DELETE", "/api/files/f1", [&] { return m->runConfirmed(confirm(removeFile)); },
+         "The file may have been removed"},
+        {"remove contact", "DELETE", "/api/rir360/contacts/p%2F1", [&] { return m->runConfirmed(confirm(removeContact)); },
+         "The contact may have been removed"},
+        {"send draft", "POST", "/api/messages/m1/send", [&] { return m->runConfirmed(confirm(send)); },
+         "The draft may have been sent"},
+        {"note (sheet)", "POST", kPath + "/notes", [&] { return m->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}); },
+         "The note may have been saved"},
+        {"contact (sheet)", "POST", kPath + "/contacts", [&] { return m->saveContact(std::nullopt, "Bo", "", "bo@x.example", "", false); },
+         "The contact may have been saved"},
+        {"reminder (sheet)", "POST", "/api/work-plan/reminders", [&] { return m->saveReminder("Call back", "2025-05-02"); },
+         "The reminder may have been added"},
+    };
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            model = make();
+            m = model.get();
+            runTask(model->load());
+            server.clearRequests();
+            server.loseReplies(c.method, c.path, how, 1);
+            for (int press = 0; press < 2; ++press) {
+                try {
+                    runTask(c.act());
+                } catch (const PlazaAPIError& e) {
+                    EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.says))) << e.message().toStdString();
+                }
+            }
+            EXPECT_EQ(sent(c.method, c.path).size(), 1);
+            EXPECT_TRUE(model->unclearNotice().startsWith(QString::fromUtf8(c.says))) << model->unclearNotice().toStdString();
+            EXPECT_FALSE(model->saving());
+            model->acknowledgeUnclear();
+            try {
+                runTask(c.act());
+            } catch (...) {
+            }
+            EXPECT_EQ(sent(c.method, c.path).size(), 2);
+        }
+    }
+}
+
 TEST_F(ClientRecordModel, RepliesForAnotherClientAndOldFiltersAreDropped) {
     runTask(model->load());
     const QString shownName = model->profile()->client.name;
