@@ -444,6 +444,7 @@ QWidget* NativeProductBoardsView::board() {
     auto* area = new QScrollArea(this);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);  // focus goes to the cards, which scroll into view
     plaza::ui::styleScrollBars(area);
     PlazaShellPaint::fillBackground(strip, PlazaTokens::background);
     area->setWidget(strip);

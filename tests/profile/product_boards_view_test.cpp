@@ -6,6 +6,7 @@
 #include "design/badges.h"
 #include "design/cards.h"
 #include "design/widgets.h"
+#include "support/layout_checks.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
@@ -88,4 +89,25 @@ TEST(ProductBoardsView, TaskCardsShowTheClientAndThreeAssigneesAtMost) {
     EXPECT_EQ(assignees->width(), 22 + 2 + 2 * 16);  // three, each overlapping the one before
     for (auto* badge : card->findChildren<PlazaStatusBadge*>()) EXPECT_NE(badge->text(), QStringLiteral("Urgent"));
     EXPECT_TRUE(card->findChildren<PlazaStatusBadge*>().isEmpty());
+}
+
+// The Maintenance board at the smallest window: nothing overlaps, and Tab walks named, shown
+// controls (the refresh, then the cards) without stopping on the columns' scroll areas.
+TEST(ProductBoardsView, MaintenanceBoardByKeyboardAtTheSmallestWindow) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    NativeProductBoardsView view(client.api, [] {}, [] {});
+    view.resize(1000, 600);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plazaOverlappingChildren(&view).isEmpty()) << plazaOverlappingChildren(&view).join("\n").toStdString();
+    const auto stops = plazaFocusWalk(&view, 8);
+    const QStringList names = plazaFocusNames(stops);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.first(), QStringLiteral("Refresh"));
+    EXPECT_TRUE(names.at(1).contains(QStringLiteral(", due "))) << names.join(" | ").toStdString();  // the first card
+    for (const QString& n : names) EXPECT_FALSE(n.startsWith(QStringLiteral("QScrollArea"))) << names.join(" | ").toStdString();
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
 }
