@@ -448,4 +448,5 @@ TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) 
     EXPECT_EQ(names.mid(6, 3), (QStringList{"New email", "Call", "Add activity"})) << names.join(" | ").toStdString();
     EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
     EXPECT_TRUE(plazaOverlappingChildren(profile).isEmpty()) << plazaOverlappingChildren(profile).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(profile).isEmpty()) << plazaClippedTexts(profile).join("\n").toStdString();
 }

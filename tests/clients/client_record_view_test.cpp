@@ -174,6 +174,7 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     EXPECT_EQ(names.mid(0, 3), (QStringList{"More actions", "Value", "Temperature"})) << names.join(", ").toStdString();
     EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
     EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(view).isEmpty()) << plazaClippedTexts(view).join("\n").toStdString();
 
     QLineEdit* value = nullptr;
     for (auto* e : view->findChildren<QLineEdit*>())

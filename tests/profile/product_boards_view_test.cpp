@@ -103,6 +103,7 @@ TEST(ProductBoardsView, MaintenanceBoardByKeyboardAtTheSmallestWindow) {
     ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(plazaOverlappingChildren(&view).isEmpty()) << plazaOverlappingChildren(&view).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(&view).isEmpty()) << plazaClippedTexts(&view).join("\n").toStdString();
     const auto stops = plazaFocusWalk(&view, 8);
     const QStringList names = plazaFocusNames(stops);
     ASSERT_GE(names.size(), 3);
