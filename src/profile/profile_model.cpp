@@ -220,7 +220,7 @@ void PlazaCustomerProfileModel::setTab(Tab tab) {
     m_tab = tab;
     // The Updates tab opens the note form when no activity form is open; an open form (a call
     // being logged, say) keeps its text.
-    if (tab == Tab::updates && !m_activity) {
+    if (tab == Tab::updates && !m_activity && editable()) {
         startActivity(Activity::note);
         return;
     }

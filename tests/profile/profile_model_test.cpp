@@ -481,6 +481,22 @@ TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
     }
 }
 
+// Showing the Updates tab opens the note form when no form is open; a call being logged keeps
+// its form and text.
+TEST_F(ProfileModel, TheUpdatesTabOpensTheNoteForm) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    model->setTab(Model::Tab::updates);
+    ASSERT_TRUE(model->activity());
+    EXPECT_EQ(*model->activity(), Model::Activity::note);
+    model->setTab(Model::Tab::overview);
+    model->startActivity(Model::Activity::call);
+    model->setActivityBody(QStringLiteral("Asked about spring"));
+    model->setTab(Model::Tab::updates);
+    EXPECT_EQ(*model->activity(), Model::Activity::call);
+    EXPECT_EQ(model->activityBody(), QStringLiteral("Asked about spring"));
+}
+
 // The overview's task card follows the boards: their current copy of the task, only while the
 // sheet shows that task's client; a status goes to the boards' move unless it is the task's own
 // or the task is still saving.
