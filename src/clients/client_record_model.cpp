@@ -297,7 +297,11 @@ QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()>
 }
 
 QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write) {
-    if (m_saving || (write && refused(*write))) co_return;
+    if (m_saving) co_return;
+    if (write && refused(*write)) {
+        emit unclearRefused();
+        co_return;
+    }
     QPointer<PlazaClientRecordModel> self(this);
     setSaving(true);
     std::exception_ptr error;

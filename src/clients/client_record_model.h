@@ -126,6 +126,9 @@ signals:
     void timelineChanged();
     void sheetChanged();
     void confirmChanged();
+    // A write was asked for again while it may already have happened: nothing was sent; the
+    // page points the user at what to check.
+    void unclearRefused();
 
 private:
     bool adopt(const PlazaRIR360Profile& reply);  // true when the reply is this client's

@@ -107,6 +107,13 @@ NativeClientDetailView::NativeClientDetailView(PlazaAPI& api, PlazaClientRecordM
     connect(m_model, &PlazaClientRecordModel::timelineChanged, this, &NativeClientDetailView::rebuildTimeline);
     connect(m_model, &PlazaClientRecordModel::sheetChanged, this, &NativeClientDetailView::presentSheet);
     connect(m_model, &PlazaClientRecordModel::confirmChanged, this, &NativeClientDetailView::presentConfirm);
+    // A held-back write pressed again: the notice comes into view with the keyboard on "I checked".
+    connect(m_model, &PlazaClientRecordModel::unclearRefused, this, [this] {
+        auto* checked = m_scroll->widget()->findChild<QWidget*>(QStringLiteral("unclearChecked"));
+        if (!checked) return;
+        m_scroll->ensureWidgetVisible(checked);
+        checked->setFocus(Qt::OtherFocusReason);
+    });
     rebuild();
 }
 

@@ -430,6 +430,8 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             runTask(model->load());
             server.clearRequests();
             server.loseReplies(c.method, c.path, how, 1);
+            int refusedSignals = 0;
+            QObject::connect(model.get(), &PlazaClientRecordModel::unclearRefused, [&] { ++refusedSignals; });
             for (int press = 0; press < 2; ++press) {
                 try {
                     runTask(c.act());
@@ -439,6 +441,8 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             }
             EXPECT_EQ(sent(c.method, c.path).size(), 1);
             EXPECT_TRUE(model->unclearNotice().startsWith(QString::fromUtf8(c.says))) << model->unclearNotice().toStdString();
+            // A page action pressed again points at the notice; a sheet shows the message itself.
+            EXPECT_EQ(refusedSignals, QByteArray(c.name).endsWith("(sheet)") ? 0 : 1);
             EXPECT_FALSE(model->saving());
             model->acknowledgeUnclear();
             try {
