@@ -256,7 +256,7 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
         if (stageRefused) stage->setToolTip(QStringLiteral("Check the stage first: the last change may have been saved."));
         for (const auto& option : p.deal.stage_options) {
             const QString label = option.label;
-            connect(stage->menu()->addAction(plaza::clients::literal(option.label + QStringLiteral(" · ") + option.stage_label)), &QAction::triggered,
+            connect(stage->menu()->addAction(plaza::ui::literalText(option.label + QStringLiteral(" · ") + option.stage_label)), &QAction::triggered,
                     this, [m, label] {
                         if (m) PlazaClientRecordModel::start(m->changeStage(label));
                     });
@@ -791,7 +791,7 @@ QWidget* NativeClientDetailView::tasksCard(const PlazaRIR360Profile& p) {
         texts->addWidget(text(taskDetailLine(task), caption(), task.overdue ? PlazaTokens::warning : PlazaTokens::mutedForeground, card));
         r->addLayout(texts, 1);
         if (p.record.can_edit && !task.readonly.value_or(false)) {
-            auto* status = menuButton(plaza::clients::literal(task.status), QStringLiteral("Status of ") + task.name, card);
+            auto* status = menuButton(plaza::ui::literalText(task.status), QStringLiteral("Status of ") + task.name, card);
             status->setEnabled(!saving);
             for (const QString& option : kTaskStatuses) {
                 QAction* a = status->menu()->addAction(option);

@@ -2,6 +2,7 @@
 #include <QAccessible>
 
 #include "design/cards.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
@@ -53,7 +54,6 @@ QFont caption() { return PlazaTokens::Typeface::small(); }
 QFont callout() { return PlazaTokens::Typeface::system(13); }
 QFont headline() { return PlazaTokens::Typeface::system(15, QFont::DemiBold); }
 
-QString literal(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {

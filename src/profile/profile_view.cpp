@@ -429,7 +429,7 @@ QWidget* NativeCustomerProfileView::overview() {
     if (reach.phones.size() > 1) {
         auto* call = menuButton(QStringLiteral("Call"), QStringLiteral("Call"), left);
         for (const QString& phone : reach.phones)
-            call->menu()->addAction(literal(plaza::ui::phoneText(phone)), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
+            call->menu()->addAction(plaza::ui::literalText(plaza::ui::phoneText(phone)), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     } else {
         auto* call = button(QStringLiteral("Call"), QStringLiteral("phone"), PlazaButtonStyle::Variant::secondary, left);
@@ -457,7 +457,7 @@ QWidget* NativeCustomerProfileView::overview() {
     auto* filters = menuButton(on == all ? QStringLiteral("Filters") : QStringLiteral("Filters · %1").arg(on),
                                QStringLiteral("Filters"), left);
     for (auto f : PlazaCustomerRecord::allFilters()) {
-        QAction* a = filters->menu()->addAction(literal(PlazaCustomerRecord::label(f)));
+        QAction* a = filters->menu()->addAction(plaza::ui::literalText(PlazaCustomerRecord::label(f)));
         a->setCheckable(true);
         a->setChecked(m_model->filters().contains(f));
         connect(a, &QAction::toggled, m_model, [m = m_model, f](bool checked) { m->setFilter(f, checked); });

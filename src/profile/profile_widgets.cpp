@@ -64,7 +64,6 @@ PlazaLabel* text(const QString& value, const QFont& font, const PlazaColor& colo
 QFont sectionTitle() { return PlazaTokens::Typeface::system(13, QFont::DemiBold); }
 
 // Menu and button titles show "&" as itself.
-QString literal(QString t) { return t.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QWidget* divider(QWidget* parent, bool vertical) {
     auto* line = new QWidget(parent);
@@ -95,7 +94,7 @@ PlazaButton* iconButton(const QString& symbol, const QString& help, QWidget* par
 
 QToolButton* menuButton(const QString& title, const QString& accessible, QWidget* parent) {
     auto* b = new QToolButton(parent);
-    b->setText(literal(title));
+    b->setText(plaza::ui::literalText(title));
     b->setAccessibleName(accessible);
     b->setPopupMode(QToolButton::InstantPopup);
     b->setFocusPolicy(Qt::StrongFocus);

@@ -20,8 +20,6 @@ namespace plaza::profile {
 void styleControl(QWidget* field);
 PlazaLabel* text(const QString& value, const QFont& font, const PlazaColor& color, QWidget* parent, bool selectable = false);
 QFont sectionTitle();
-// Menu and button titles show "&" as itself.
-QString literal(QString text);
 QWidget* divider(QWidget* parent, bool vertical = false);
 PlazaButton* button(const QString& title, const QString& symbol, PlazaButtonStyle::Variant variant, QWidget* parent,
                     const QString& accessible = {});
