@@ -472,7 +472,7 @@ void NativeInboxThreadView::redraw() {
     m_linkPanel->setVisible(!thread->client_id);
     m_linkPanel->setEnabled(editable);
     m_linkButton->setEnabled(!busy && m_model->linkClient().has_value());
-    m_createCustomer->setEnabled(!busy);
+    m_createCustomer->setEnabled(m_model->mayCreateCustomer());
     rebuildTimeline();
 
     const QString mode = m_model->mode();
@@ -520,7 +520,7 @@ void NativeInboxThreadView::redraw() {
     m_assist->setVisible(mode == QLatin1String("reply"));
     m_assist->setEnabled(editable && !busy && thread->ai_configured);
     m_save->setText(busy ? QStringLiteral("Saving\u2026") : noteMode ? QStringLiteral("Save internal note") : QStringLiteral("Save reply draft"));
-    m_save->setEnabled(editable && !busy && !m_model->currentText().trimmed().isEmpty());
+    m_save->setEnabled(editable && m_model->maySave());
     plaza::ui::clearLayout(m_errorLayout);
     if (!m_model->error().isEmpty())
         m_errorLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), {}, QStringLiteral("Try again"), m_errorHolder));
@@ -736,7 +736,7 @@ void NativeInboxThreadView::openCustomerSheet() {
     buttons->addWidget(go);
     col->addLayout(buttons);
     auto refresh = [this, go, name, board] {
-        go->setEnabled(!m_model->busy() && board->count() > 0 && !board->currentData().toString().isEmpty() &&
+        go->setEnabled(m_model->mayCreateCustomer() && board->count() > 0 && !board->currentData().toString().isEmpty() &&
                        !name->text().trimmed().isEmpty());
     };
     connect(name, &QLineEdit::textChanged, go, refresh);
@@ -850,7 +850,29 @@ void NativeTextsPane::redraw() {
     showDetail();
 }
 
+// The name of the focused widget inside `holder` (its rows and buttons are named by key), to
+// give focus back to its successor after a rebuild.
+static QString focusedKey(QWidget* holder) {
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* w = focused; w && w != holder && holder->isAncestorOf(w); w = w->parentWidget())
+        if (!w->objectName().isEmpty()) return w->objectName();
+    return {};
+}
+
+static void restoreFocus(QWidget* holder, const QString& key) {
+    if (key.isEmpty()) return;
+    if (auto* w = holder->findChild<QWidget*>(key)) w->setFocus(Qt::OtherFocusReason);
+}
+
 void NativeTextsPane::rebuildAlerts() {
+    // Rebuilt only when what it shows changes: a poll with the same alerts leaves focus alone.
+    QList<QString> shown{m_model->notificationError() ? QStringLiteral("error") : QString(), m_alertsOpen ? QStringLiteral("open") : QString()};
+    for (const PlazaInboxNotification& n : m_model->notifications())
+        shown << n.entry_id + u'\x1f' + n.thread_id + u'\x1f' + n.reason + u'\x1f' + n.client_name.value_or(QStringLiteral("\x01"));
+    if (m_alertsBuilt && shown == m_shownAlerts) return;
+    m_alertsBuilt = true;
+    m_shownAlerts = shown;
+    const QString focus = focusedKey(m_alerts);
     plaza::ui::clearLayout(m_alertsLayout);
     if (m_model->notificationError())
         m_alertsLayout->addWidget(label(QStringLiteral("Alerts couldn't load just now. Your conversations below are still up to date."),
@@ -862,6 +884,7 @@ void NativeTextsPane::rebuildAlerts() {
         auto* g = new QVBoxLayout(group);
         g->setContentsMargins(10, 6, 10, 6);
         auto* toggle = new QToolButton(group);
+        toggle->setObjectName(QStringLiteral("alerts-toggle"));
         toggle->setText(QStringLiteral("Conversation alerts (") + QString::number(alerts.size()) + u')');
         toggle->setAccessibleName(toggle->text());
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -882,8 +905,10 @@ void NativeTextsPane::rebuildAlerts() {
                                                                                  : QStringLiteral("New customer message")) +
                                       QStringLiteral(" \u00B7 ") + who;
                 auto* open = new PlazaButton(literal(title), kGhostXS, group);
+                open->setObjectName(QStringLiteral("alert-") + alert.entry_id);
                 open->setAccessibleName(title);
                 auto* dismiss = new PlazaButton(QStringLiteral("Dismiss"), kGhostXS, group);
+                dismiss->setObjectName(QStringLiteral("dismiss-") + alert.entry_id);
                 dismiss->setAccessibleName(QStringLiteral("Dismiss alert about ") + alert.client_name.value_or(QStringLiteral("unmatched customer")));
                 connect(open, &QPushButton::clicked, m_model, [this, alert] { m_model->openAlert(alert); });
                 connect(dismiss, &QPushButton::clicked, m_model, [this, alert] { m_model->dismiss(alert); });
@@ -896,15 +921,32 @@ void NativeTextsPane::rebuildAlerts() {
         m_alertsLayout->addWidget(group);
     }
     m_alerts->setVisible(m_alertsLayout->count() > 0);
+    restoreFocus(m_alerts, focus);
 }
 
 void NativeTextsPane::rebuildList() {
-    QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && m_listHolder->isAncestorOf(focused);
+    const QList<PlazaInboxThreadSummary>& threads = m_model->threads();
+    const QString state = m_model->view() + u'\x1f' + (m_model->loading() ? QStringLiteral("loading") : QString()) + u'\x1f' +
+                          m_model->loadError();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The same rows as shown: update in place (selection, ages), so focus, scroll and the
+    // keyboard user's place survive each poll.
+    if (m_listBuilt && threads == m_shownThreads && (!threads.isEmpty() || state == m_shownListState)) {
+        for (const PlazaInboxThreadSummary& t : threads) {
+            if (auto* row = m_listHolder->findChild<PlazaActionRow*>(QStringLiteral("thread-") + t.id))
+                row->setSelected(m_model->active() == t.id);
+            if (auto* age = m_listHolder->findChild<PlazaLabel*>(QStringLiteral("age-") + t.id))
+                age->setText(plazaElapsed(t.last_message_at, now));
+        }
+        return;
+    }
+    m_listBuilt = true;
+    m_shownThreads = threads;
+    m_shownListState = state;
+    const QString focus = focusedKey(m_listHolder);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
     plaza::ui::clearLayout(m_listLayout);
-    const QList<PlazaInboxThreadSummary>& threads = m_model->threads();
     QPointer<PlazaTextsPaneModel> model = m_model;
     if (threads.isEmpty()) {
         if (m_model->loading()) {
@@ -932,15 +974,12 @@ void NativeTextsPane::rebuildList() {
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(2);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QWidget* selected = nullptr;
     for (const PlazaInboxThreadSummary& t : threads) {
         const QString id = t.id;
         auto* row = new PlazaActionRow([model, id] { if (model) model->setActive(id); }, 8, true, content);
         row->setObjectName(QStringLiteral("thread-") + id);
         const bool isActive = m_model->active() == id;
         row->setSelected(isActive);
-        if (isActive) selected = row;
         const QString name = t.client_name.value_or(QStringLiteral("Unmatched customer"));
         row->setAccessibleName(name);
         plaza::ui::setAccessibleRole(row, QAccessible::Button);
@@ -962,7 +1001,9 @@ void NativeTextsPane::rebuildList() {
         h->addLayout(v, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(6);
-        right->addWidget(label(plazaElapsed(t.last_message_at, now), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row), 0, Qt::AlignRight);
+        PlazaLabel* age = label(plazaElapsed(t.last_message_at, now), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
+        age->setObjectName(QStringLiteral("age-") + id);
+        right->addWidget(age, 0, Qt::AlignRight);
         if (t.unreplied) {
             auto* dot = new Dot(row);
             dot->setAccessibleName(QStringLiteral("Unreplied"));
@@ -970,6 +1011,7 @@ void NativeTextsPane::rebuildList() {
         }
         if (t.kind != QLatin1String("Email") && NativeDialer::url(QStringLiteral("sms"), t.customer_address)) {
             auto* sms = new QToolButton(row);
+            sms->setObjectName(QStringLiteral("sms-") + id);
             sms->setToolTip(QStringLiteral("Text in Messages"));
             sms->setAccessibleName(QStringLiteral("Text in Messages"));
             sms->setAutoRaise(true);
@@ -990,7 +1032,7 @@ void NativeTextsPane::rebuildList() {
     area->setWidget(content);
     m_listLayout->addWidget(area);
     area->verticalScrollBar()->setValue(scroll);
-    if (hadFocus && selected) selected->setFocus();
+    restoreFocus(m_listHolder, focus);
 }
 
 void NativeTextsPane::showDetail() {

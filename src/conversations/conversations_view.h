@@ -149,4 +149,10 @@ private:
     QPointer<NativeInboxThreadView> m_thread;
     QPointer<QWidget> m_detailEmpty;
     QPointer<NativeNewTextSheet> m_sheet;
+    // What the list and the alerts show now: a poll that brings the same is applied in place.
+    bool m_listBuilt = false;
+    QList<PlazaInboxThreadSummary> m_shownThreads;
+    QString m_shownListState;
+    bool m_alertsBuilt = false;
+    QList<QString> m_shownAlerts;
 };
