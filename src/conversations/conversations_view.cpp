@@ -859,9 +859,28 @@ static QString focusedKey(QWidget* holder) {
     return {};
 }
 
-static void restoreFocus(QWidget* holder, const QString& key) {
+// Before the rows are deleted: focus waits on their holder, so hiding the old rows does not
+// send it on along the window's chain (to the filters).
+static void parkFocus(QWidget* holder, const QString& key) {
+    if (!key.isEmpty()) holder->setFocus(Qt::OtherFocusReason);
+}
+
+// After the rebuild: focus goes to the new widget of the same key under `root` (shown now, so it
+// can take it), else to its first control.
+static void restoreFocus(QWidget* root, const QString& key) {
     if (key.isEmpty()) return;
-    if (auto* w = holder->findChild<QWidget*>(key)) w->setFocus(Qt::OtherFocusReason);
+    if (!root) return;
+    root->show();
+    if (auto* w = root->findChild<QWidget*>(key)) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The focused row went away: the first control of the rebuilt part takes focus.
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void NativeTextsPane::rebuildAlerts() {
@@ -873,7 +892,9 @@ void NativeTextsPane::rebuildAlerts() {
     m_alertsBuilt = true;
     m_shownAlerts = shown;
     const QString focus = focusedKey(m_alerts);
+    parkFocus(m_alerts, focus);
     plaza::ui::clearLayout(m_alertsLayout);
+    QWidget* built = nullptr;
     if (m_model->notificationError())
         m_alertsLayout->addWidget(label(QStringLiteral("Alerts couldn't load just now. Your conversations below are still up to date."),
                                         PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_alerts));
@@ -919,9 +940,10 @@ void NativeTextsPane::rebuildAlerts() {
             }
         }
         m_alertsLayout->addWidget(group);
+        built = group;
     }
     m_alerts->setVisible(m_alertsLayout->count() > 0);
-    restoreFocus(m_alerts, focus);
+    restoreFocus(built, focus);
 }
 
 void NativeTextsPane::rebuildList() {
@@ -946,6 +968,7 @@ void NativeTextsPane::rebuildList() {
     const QString focus = focusedKey(m_listHolder);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
+    parkFocus(m_listHolder, focus);
     plaza::ui::clearLayout(m_listLayout);
     QPointer<PlazaTextsPaneModel> model = m_model;
     if (threads.isEmpty()) {
@@ -1032,7 +1055,7 @@ void NativeTextsPane::rebuildList() {
     area->setWidget(content);
     m_listLayout->addWidget(area);
     area->verticalScrollBar()->setValue(scroll);
-    restoreFocus(m_listHolder, focus);
+    restoreFocus(area, focus);
 }
 
 void NativeTextsPane::showDetail() {
