@@ -1,0 +1,34 @@
+// The painted pieces lists and headers share.
+#include "design/painted_parts.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(PaintedParts, TheCapsuleFitsItsTextAndIsNamedByIt) {
+    PlazaCapsule capsule({.padding = 7});
+    capsule.setText(QStringLiteral("12"));
+    const int narrow = capsule.width();
+    capsule.setText(QStringLiteral("1,204 records"));
+    EXPECT_GT(capsule.width(), narrow);
+    EXPECT_EQ(capsule.accessibleName(), QStringLiteral("1,204 records"));
+}
+
+TEST(PaintedParts, TheSearchFrameNamesItsFieldAndRepaintsOnFocus) {
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* frame = new PlazaSearchFrame(QStringLiteral("Search records"), &window);
+    frame->move(0, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(frame->field()->accessibleName(), QStringLiteral("Search records"));
+    EXPECT_EQ(frame->field()->placeholderText(), QStringLiteral("Search records"));
+    EXPECT_EQ(frame->height(), 28);
+    other->setFocus();
+    window.activateWindow();
+    const QImage before = frame->grab().toImage();
+    frame->field()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->field()->hasFocus());
+    EXPECT_NE(frame->grab().toImage(), before) << "the focus ring shows";
+}
