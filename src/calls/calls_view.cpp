@@ -9,6 +9,7 @@
 #include "design/components.h"
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
+#include "design/time_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -232,6 +233,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     QWidget* content = transparentContent(area);
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(24, 24, 24, 24);
+    m_centre = centre;
     auto* column = new QWidget(content);
     column->setMaximumWidth(520);
     centre->addStretch(1);
@@ -259,7 +261,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     titleLabel->setHeading(true);
     names->addWidget(titleLabel);
     if (name) {
-        PlazaLabel* number = label(call.customer_number, systemFont(13, QFont::Medium), PlazaTokens::mutedForeground, column);
+        PlazaLabel* number = label(plaza::ui::phoneText(call.customer_number), systemFont(13, QFont::Medium), PlazaTokens::mutedForeground, column);
         number->setAlignment(Qt::AlignHCenter);
         names->addWidget(number);
     }
@@ -269,6 +271,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     const bool dialable = NativeDialer::hasNumber(call.customer_number);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(16);
+    m_actions = actions;
     actions->addStretch(1);
     auto addAction = [&](const QString& symbol, const QString& text, std::function<void()> perform) {
         auto* box = new QVBoxLayout;
@@ -299,8 +302,9 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
         const PlazaCustomerCall& c = history[i];
         historySection->layout->addWidget(new Fill(PlazaTokens::border, historySection));
         historySection->layout->itemAt(historySection->layout->count() - 1)->widget()->setFixedHeight(1);
-        auto* row = new QHBoxLayout;
+        auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
         row->setSpacing(8);
+        m_historyRows.append(row);
         auto* left = new QVBoxLayout;
         left->setSpacing(2);
         const bool missed = c.isMissed();
@@ -317,10 +321,9 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
         right->setSpacing(4);
         PlazaLabel* time = label(NativeQuillTime::label(c.created_at), systemFont(12), PlazaTokens::mutedForeground, historySection);
         time->setAlignment(Qt::AlignRight);
-        right->addWidget(time, 0, Qt::AlignRight);
+        right->addWidget(time);
         for (const PlazaCallRecording& r : c.recordings)
-            if (r.isAvailable())
-                right->addWidget(new NativeRecordingPlayer(api, r, c.displayName(), signedOut, historySection), 0, Qt::AlignRight);
+            if (r.isAvailable()) right->addWidget(new NativeRecordingPlayer(api, r, c.displayName(), signedOut, historySection));
         right->addStretch(1);
         row->addLayout(right);
         historySection->layout->addLayout(row);
@@ -347,9 +350,9 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     auto* numberText = new QVBoxLayout;
     numberText->setSpacing(2);
     numberText->addWidget(label(call.isInbound() ? QStringLiteral("called")
-                                                 : QStringLiteral("called from ") + call.business_number,
+                                                 : QStringLiteral("called from ") + plaza::ui::phoneText(call.business_number),
                                 systemFont(12), PlazaTokens::mutedForeground, numberSection));
-    PlazaLabel* raw = label(call.customer_number, systemFont(15), PlazaTokens::foreground, numberSection);
+    PlazaLabel* raw = label(plaza::ui::phoneText(call.customer_number), systemFont(15), PlazaTokens::foreground, numberSection);
     raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     numberText->addWidget(raw);
     numberRow->addLayout(numberText, 1);
@@ -361,6 +364,24 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     col->addWidget(numberSection);
     col->addStretch(1);
     area->setWidget(content);
+}
+
+// A narrow card (the phone pane's card region in a small window): smaller margins and action
+// spacing, and each history row's time and recordings go under its kind instead of beside it.
+void NativeContactCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 400;
+    m_centre->setContentsMargins(narrow ? 12 : 24, 24, narrow ? 12 : 24, 24);
+    m_actions->setSpacing(narrow ? 8 : 16);
+    for (QBoxLayout* row : std::as_const(m_historyRows)) {
+        row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (auto* right = qobject_cast<QBoxLayout*>(row->itemAt(1)->layout()))
+            for (int i = 0; i < right->count(); ++i)
+                if (QWidget* w = right->itemAt(i)->widget()) {
+                    right->setAlignment(w, narrow ? Qt::AlignLeft : Qt::AlignRight);
+                    if (auto* l = qobject_cast<QLabel*>(w)) l->setAlignment(narrow ? Qt::AlignLeft : Qt::AlignRight);
+                }
+    }
 }
 
 void NativeContactCard::paintEvent(QPaintEvent*) {
@@ -548,7 +569,7 @@ void NativeCallsStart::fitButtons() {
 // ---- calling line ------------------------------------------------------------------------
 
 QString NativeCallingLine::title(const PlazaCallEmployee& mine, bool active) {
-    return QStringLiteral("My calling line \u00B7 ") + mine.number.value_or(QStringLiteral("Not assigned")) +
+    return QStringLiteral("My calling line \u00B7 ") + (mine.number ? plaza::ui::phoneText(*mine.number) : QStringLiteral("Not assigned")) +
            QStringLiteral(" \u00B7 ") + (active && mine.enabled ? QStringLiteral("Ready") : QStringLiteral("Paused"));
 }
 
@@ -633,8 +654,8 @@ public:
         arrow->setAccessibleName(first.isInbound() ? QStringLiteral("Incoming") : QStringLiteral("Outgoing"));
         detail->addWidget(arrow);
         const QString detailText = first.hasVoicemail() ? QStringLiteral("voicemail")
-                                   : first.genuineName() ? first.customer_number
-                                                         : first.business_number;
+                                   : first.genuineName() ? plaza::ui::phoneText(first.customer_number)
+                                                         : plaza::ui::phoneText(first.business_number);
         PlazaLabel* d = label(detailText, systemFont(12), PlazaTokens::mutedForeground, this);
         d->setSingleLine();
         detail->addWidget(d, 1);
@@ -654,8 +675,9 @@ public:
 class FavouriteTile : public QAbstractButton {
 public:
     FavouriteTile(const PlazaPhoneContact& contact, QWidget* parent) : QAbstractButton(parent), m_name(contact.name) {
-        setToolTip(plaza::ui::plainToolTip(QStringLiteral("Call ") + contact.name));
-        setAccessibleName(QStringLiteral("Call ") + contact.name);
+        const QString who = contact.name == contact.number ? plaza::ui::phoneText(contact.number) : contact.name;
+        setToolTip(plaza::ui::plainToolTip(QStringLiteral("Call ") + who));
+        setAccessibleName(QStringLiteral("Call ") + who);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* v = new QVBoxLayout(this);
@@ -673,7 +695,9 @@ public:
         caption->addStretch(1);
         auto* phone = new PlazaSymbolView(QStringLiteral("phone.fill"), 10, PlazaTokens::mutedForeground, this);
         caption->addWidget(phone);
-        PlazaLabel* name = label(firstWord(contact.name), systemFont(12, QFont::Medium), PlazaTokens::mutedForeground, this);
+        // A caller without a name goes by the number, written whole.
+        const QString shownName = contact.name == contact.number ? plaza::ui::phoneText(contact.number) : firstWord(contact.name);
+        PlazaLabel* name = label(shownName, systemFont(12, QFont::Medium), PlazaTokens::mutedForeground, this);
         name->setSingleLine();
         caption->addWidget(name);
         caption->addStretch(1);
@@ -971,7 +995,9 @@ public:
         v->setSpacing(1);
         v->addWidget(new PlazaClampedLabel(entry.name, systemFont(13, QFont::DemiBold), PlazaTokens::foreground, 2, this));
         const bool dialable = NativeDialer::hasNumber(entry.phone);
-        const QString detail = !entry.detail.isEmpty() ? entry.detail : dialable ? entry.phone : QStringLiteral("No number on file");
+        const QString detail = !entry.detail.isEmpty() ? entry.detail
+                               : dialable             ? plaza::ui::phoneText(entry.phone)
+                                                      : QStringLiteral("No number on file");
         PlazaLabel* d = label(detail, systemFont(12), PlazaTokens::mutedForeground, this);
         d->setSingleLine();
         v->addWidget(d);

@@ -19,6 +19,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
+class QBoxLayout;
 
 // A round symbol button in a tint (row and card actions).
 class NativeRoundButton : public QAbstractButton {
@@ -70,10 +71,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PlazaCustomerCall m_call;
     QColor m_tint;
+    QBoxLayout* m_centre = nullptr;
+    QBoxLayout* m_actions = nullptr;
+    QList<QBoxLayout*> m_historyRows;
 };
 
 // The detail column without a selected call: greeting, tips, the dial field.

@@ -7,6 +7,7 @@
 #include "design/components.h"
 #include "design/pane_parts.h"
 #include "design/dialogs.h"
+#include "design/time_text.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
 
@@ -81,6 +82,13 @@ protected:
 // Button and check box titles take "&" as a shortcut marker: service text keeps its own.
 QString literal(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
+// Fields and choice boxes drawn from the design's tokens, following the theme as it changes
+// (the toolkit's own combo box stays light in dark).
+template <class W> W* themed(W* field) {
+    plaza::ui::onThemeChange(field, [field] { field->setStyleSheet(plaza::ui::fieldStyleSheet()); });
+    return field;
+}
+
 PlazaUrlOpener& openerOr(PlazaUrlOpener* urls) {
     static PlazaDesktopUrlOpener desktop;
     return urls ? *urls : desktop;
@@ -103,7 +111,7 @@ NativeClientPicker::NativeClientPicker(PlazaClientPickerModel& model, QWidget* p
     auto* clear = new PlazaButton(QStringLiteral("Clear"), kGhostXS, m_chosen);
     chosenRow->addWidget(clear);
     col->addWidget(m_chosen);
-    m_field = new QLineEdit(this);
+    m_field = themed(new QLineEdit(this));
     m_field->setPlaceholderText(QStringLiteral("Search customers"));
     m_field->setAccessibleName(QStringLiteral("Search customers"));
     col->addWidget(m_field);
@@ -161,7 +169,7 @@ NativeNewTextSheet::NativeNewTextSheet(PlazaAPI& api, std::function<void()> sign
     numberBox->setSpacing(4);
     numberBox->addWidget(label(QStringLiteral("Customer international phone number"), PlazaTokens::Typeface::bodyStrong(),
                                PlazaTokens::foreground, this));
-    m_number = new QLineEdit(this);
+    m_number = themed(new QLineEdit(this));
     m_number->setPlaceholderText(QStringLiteral("+14105550134"));
     m_number->setAccessibleName(QStringLiteral("Customer international phone number"));
     numberBox->addWidget(m_number);
@@ -210,7 +218,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(label(entry.heading(thread.customer_address), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
+    heading->addWidget(label(entry.heading(plaza::ui::phoneText(thread.customer_address)), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
     heading->addWidget(label(NativeQuillTime::label(entry.created_at), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, card));
     col->addLayout(heading);
     PlazaLabel* body = label(entry.body, PlazaTokens::Typeface::body(), PlazaTokens::foreground, card);
@@ -356,7 +364,7 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
     captionFont.setWeight(QFont::Medium);
     m_caption = label(QStringLiteral("Reply draft"), captionFont, PlazaTokens::mutedForeground, composer);
     c->addWidget(m_caption);
-    m_editor = new QPlainTextEdit(composer);
+    m_editor = themed(new QPlainTextEdit(composer));
     m_editor->setFixedHeight(84);
     m_editor->setTabChangesFocus(true);
     m_editor->setAccessibleName(QStringLiteral("Reply draft"));
@@ -404,7 +412,14 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
     m_notice->setWordWrap(true);
     c->addWidget(m_notice);
     col->addWidget(composer);
-    m_stateLayout->addWidget(m_content);
+    // A short window: the whole conversation scrolls, so the composer is never squeezed over
+    // the history; a tall one gives the history all the room that is left.
+    m_page = scrollArea(this);
+    m_page->setObjectName(QStringLiteral("conversation-page"));
+    m_page->setFocusPolicy(Qt::NoFocus);
+    timeline->setMinimumHeight(140);
+    m_page->setWidget(m_content);
+    m_stateLayout->addWidget(m_page);
 
     connect(reply, &QAbstractButton::clicked, m_model, [this] { m_model->setMode(QStringLiteral("reply")); });
     connect(note, &QAbstractButton::clicked, m_model, [this] { m_model->setMode(QStringLiteral("note")); });
@@ -452,7 +467,7 @@ void NativeInboxThreadView::redraw() {
         w->deleteLater();
     }
     if (!thread) {
-        m_content->hide();
+        m_page->hide();
         QWidget* state;
         if (m_model->error().isEmpty()) {
             state = new PlazaLoadingState(QStringLiteral("Loading thread\u2026"), this);
@@ -465,7 +480,7 @@ void NativeInboxThreadView::redraw() {
         m_stateLayout->addWidget(state);
         return;
     }
-    m_content->show();
+    m_page->show();
     rebuildHeader();
     const bool busy = m_model->busy();
     const bool editable = thread->can_edit;
@@ -558,19 +573,22 @@ void NativeInboxThreadView::rebuildHeader() {
     name->setHeading(true);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(name);
-    names->addWidget(label(t.kind + QStringLiteral(" \u00B7 ") + t.customer_address, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
+    names->addWidget(label(t.kind + QStringLiteral(" \u00B7 ") + plaza::ui::phoneText(t.customer_address), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     names->addWidget(label((t.kind == QLatin1String("Text") ? QStringLiteral("Business number") : QStringLiteral("Employee email")) +
-                               QStringLiteral(": ") + t.fromAddress(),
+                               QStringLiteral(": ") + plaza::ui::phoneText(t.fromAddress()),
                            PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     top->addLayout(names, 1);
     m_headerLayout->addLayout(top);
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(8);
-    auto* assignee = new QComboBox(m_header);
+    auto* assignee = themed(new QComboBox(m_header));
     assignee->setAccessibleName(QStringLiteral("Assigned employee"));
     assignee->setToolTip(QStringLiteral("Assigned employee"));
     assignee->setMaximumWidth(280);
+    // A long name shortens with "…" before the toolbar runs out of room.
+    assignee->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    assignee->setMinimumContentsLength(10);
     assignee->setFixedHeight(kOutlineSmall.height());  // one height along the toolbar
     assignee->addItem(QStringLiteral("Unassigned"), QString());
     for (const PlazaInboxPerson& p : t.assignees) assignee->addItem(p.name, p.id);
@@ -684,7 +702,7 @@ void NativeInboxThreadView::openSnoozeSheet() {
     auto* row = new QHBoxLayout;
     row->addWidget(label(QStringLiteral("Snooze until"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, sheet));
     const QDateTime now = QDateTime::currentDateTime();
-    auto* when = new QDateTimeEdit(now.addSecs(3600), sheet);
+    auto* when = themed(new QDateTimeEdit(now.addSecs(3600), sheet));
     when->setMinimumDateTime(now);
     when->setCalendarPopup(true);
     when->setAccessibleName(QStringLiteral("Snooze until"));
@@ -720,11 +738,11 @@ void NativeInboxThreadView::openCustomerSheet() {
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(16);
     col->addWidget(label(QStringLiteral("Create customer from conversation"), PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, sheet));
-    auto* name = new QLineEdit(sheet);
+    auto* name = themed(new QLineEdit(sheet));
     name->setPlaceholderText(QStringLiteral("Customer name"));
     name->setAccessibleName(QStringLiteral("Customer name"));
     col->addWidget(name);
-    auto* board = new QComboBox(sheet);
+    auto* board = themed(new QComboBox(sheet));
     board->setAccessibleName(QStringLiteral("Customer board"));
     for (const PlazaBoardSummary& b : m_model->boards()) board->addItem(b.name, b.id);
     col->addWidget(board);
@@ -772,18 +790,20 @@ NativeTextsPane::NativeTextsPane(PlazaAPI& api, std::function<void()> signedOut,
         m_segments.append(seg);
     }
     filters->addWidget(segments);
-    m_scope = new QComboBox(this);
+    m_segmentBar = segments;
+    m_filters = filters;
+    m_filters2 = new QHBoxLayout;
+    m_filters2->setSpacing(8);
+    m_scope = themed(new QComboBox(this));
     m_scope->setAccessibleName(QStringLiteral("Conversation ownership"));
     m_scope->setToolTip(QStringLiteral("Ownership"));
     m_scope->setFixedWidth(210);
     for (const auto& [value, title] : PlazaTextsPaneModel::scopes()) m_scope->addItem(title, value);
     connect(m_scope, &QComboBox::activated, this, [this](int i) { m_model->setScope(m_scope->itemData(i).toString()); });
-    filters->addWidget(m_scope);
-    filters->addStretch(1);
     m_new = new PlazaButton(QStringLiteral("New conversation"), QStringLiteral("plus"), kPrimarySmall, this);
     connect(m_new, &QPushButton::clicked, this, &NativeTextsPane::openNewConversation);
-    filters->addWidget(m_new);
     col->addLayout(filters);
+    col->addLayout(m_filters2);
     m_alerts = new QWidget(this);
     m_alertsLayout = new QVBoxLayout(m_alerts);
     m_alertsLayout->setContentsMargins(0, 0, 0, 0);
@@ -803,6 +823,7 @@ NativeTextsPane::NativeTextsPane(PlazaAPI& api, std::function<void()> signedOut,
     auto* divider = new Ground(PlazaTokens::border, split);
     divider->setFixedWidth(1);
     splitRow->addWidget(divider);
+    m_divider = divider;
     m_detail = new QWidget(split);
     m_detail->setMinimumWidth(420);
     m_detailLayout = new QVBoxLayout(m_detail);
@@ -810,7 +831,47 @@ NativeTextsPane::NativeTextsPane(PlazaAPI& api, std::function<void()> signedOut,
     splitRow->addWidget(m_detail, 600);
     col->addWidget(split, 1);
     connect(m_model, &PlazaTextsPaneModel::changed, this, &NativeTextsPane::redraw);
+    arrange();
     redraw();
+}
+
+// Wide enough: the filters on one row and the list beside the conversation. Narrower (a small
+// window, the calls page's column): the scope and New conversation go to a second row, and the
+// list and the open conversation take the whole width in turn (its Back button returns).
+void NativeTextsPane::arrange() {
+    const QMargins m = layout()->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    const int oneRow = m_segmentBar->sizeHint().width() + 8 + m_scope->width() + 16 + m_new->sizeHint().width();
+    const bool twoRows = room < oneRow;
+    const bool placed = m_filters->indexOf(m_scope) >= 0 || m_filters2->indexOf(m_scope) >= 0;
+    if (twoRows != m_twoRows || !placed) {
+        m_twoRows = twoRows;
+        for (QLayout* row : {static_cast<QLayout*>(m_filters), static_cast<QLayout*>(m_filters2)}) {
+            row->removeWidget(m_scope);
+            row->removeWidget(m_new);
+            while (QLayoutItem* item = row->itemAt(row->count() - 1)) {
+                if (item->widget()) break;
+                delete row->takeAt(row->count() - 1);  // the stretches
+            }
+        }
+        QHBoxLayout* second = twoRows ? m_filters2 : m_filters;
+        if (twoRows) m_filters->addStretch(1);
+        second->addWidget(m_scope);
+        second->addStretch(1);
+        second->addWidget(m_new);
+    }
+    const bool narrow = room < 280 + 1 + 420;
+    const bool open = m_model->active().has_value();
+    m_listHolder->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : 420);
+    m_detail->setMinimumWidth(narrow ? 0 : 420);
+    m_listHolder->setVisible(!narrow || !open);
+    m_divider->setVisible(!narrow);
+    m_detail->setVisible(!narrow || open);
+}
+
+void NativeTextsPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
 }
 
 void NativeTextsPane::showEvent(QShowEvent* event) {
@@ -848,6 +909,7 @@ void NativeTextsPane::redraw() {
     rebuildAlerts();
     rebuildList();
     showDetail();
+    arrange();
 }
 
 // The name of the focused widget inside `holder` (its rows and buttons are named by key), to
@@ -1015,7 +1077,7 @@ void NativeTextsPane::rebuildList() {
         PlazaLabel* title = label(name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, row);
         title->setSingleLine();
         v->addWidget(title);
-        PlazaLabel* address = label(t.customer_address + QStringLiteral(" \u00B7 ") + t.owner_name.value_or(QStringLiteral("Unassigned")),
+        PlazaLabel* address = label(plaza::ui::phoneText(t.customer_address) + QStringLiteral(" \u00B7 ") + t.owner_name.value_or(QStringLiteral("Unassigned")),
                                     PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
         address->setSingleLine();
         v->addWidget(address);

@@ -16,6 +16,7 @@ class PlazaLabel;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class QToolButton;
@@ -84,6 +85,7 @@ private:
     PlazaClientPickerModel* m_linkPicker;
     QVBoxLayout* m_stateLayout;
     QWidget* m_content;
+    QScrollArea* m_page;
     QWidget* m_header;
     QVBoxLayout* m_headerLayout;
     QWidget* m_linkPanel;
@@ -125,9 +127,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void redraw();
+    void arrange();
     void rebuildList();
     void rebuildAlerts();
     void showDetail();
@@ -137,6 +141,11 @@ private:
     PlazaUrlOpener* m_urls;
     PlazaTextsPaneModel* m_model;
     QList<QAbstractButton*> m_segments;
+    QWidget* m_segmentBar;
+    QHBoxLayout* m_filters;
+    QHBoxLayout* m_filters2;
+    bool m_twoRows = false;
+    QWidget* m_divider;
     QComboBox* m_scope;
     PlazaButton* m_new;
     QVBoxLayout* m_alertsLayout;

@@ -6,10 +6,14 @@
 
 #include "calls/calls_view.h"
 #include "conversations/conversations_view.h"
+#include "app/main_window.h"
 #include "design/buttons.h"
+#include "support/layout_checks.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
@@ -174,4 +178,71 @@ TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved
     ASSERT_GE(snooze->menu()->actions().size(), 3);
     snooze->menu()->actions().first()->trigger();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->snoozed_until.has_value(); }));
+}
+
+namespace {
+
+// Saves what the page looks like when PLAZA_TEST_SHOTS names a folder (for a look by eye).
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("PLAZA_TEST_SHOTS");
+    if (!dir.isEmpty()) w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}
+
+void expectLaidOut(QWidget* page, const QString& what) {
+    QApplication::processEvents();
+    QTest::qWait(60);
+    EXPECT_EQ(plazaOverlappingChildren(page).join(" | ").toStdString(), "") << what.toStdString();
+    EXPECT_EQ(plazaClippedTexts(page).join(" | ").toStdString(), "") << what.toStdString();
+}
+
+}  // namespace
+
+// The calls page and its conversations at the smallest window and at the launch size: nothing
+// overlaps, no text is cut without "…", and phone numbers read one way.
+TEST(ApplicationCalls, CallsAndConversationsFitTheSmallestAndTheLaunchWindow) {
+    QSettings().remove(QStringLiteral("plaza.calls.mode"));
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeCallsView>();
+        return page && page->phonePane() && page->phonePane()->model().loaded() &&
+               page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    for (const QSize size : {PlazaMainWindow::kMinimumSize, PlazaMainWindow::kLaunchSize}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        c.window()->resize(size);
+        page->model().choose("Calls");
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->phonePane() && page->phonePane()->model().loaded(); }));
+        NativePhonePane* pane = page->phonePane();
+        QWidget* row = pane->findChild<QWidget*>("recent-call-1");
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 10));
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->card() && pane->card()->call().id == "call-1"; }));
+        expectLaidOut(page, "calls at " + at);
+        // The card is whole: its column is no wider than the room it scrolls in.
+        for (QScrollArea* area : pane->card()->findChildren<QScrollArea*>())
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << at.toStdString();
+        shot(c.window(), "calls-" + at);
+        // One phone text: the card shows the caller's number as the rows do.
+        QStringList texts;
+        for (QLabel* l : pane->card()->findChildren<QLabel*>()) texts << l->text();
+        EXPECT_TRUE(texts.filter("+1").isEmpty()) << texts.join(" | ").toStdString();
+
+        page->model().choose("Texts");
+        NativeTextsPane* texts_ = nullptr;
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (texts_ = c.shown<NativeTextsPane>()) && !texts_->model().threads().isEmpty(); }));
+        expectLaidOut(page, "conversations at " + at);
+        shot(c.window(), "texts-list-" + at);
+        texts_->model().setActive("t-1");
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts_->threadView() && texts_->threadView()->model().thread().has_value(); }));
+        expectLaidOut(page, "a conversation at " + at);
+        shot(c.window(), "texts-thread-" + at);
+        for (QLabel* l : texts_->threadView()->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("+1512")) << l->text().toStdString();
+        texts_->model().setActive(std::nullopt);
+    }
 }
