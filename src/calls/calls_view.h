@@ -15,6 +15,8 @@ class PlazaAPI;
 class PlazaButton;
 class PlazaLabel;
 class QLineEdit;
+class QListView;
+class QMenu;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -177,6 +179,14 @@ public:
     PlazaCallBookModel& model() { return *m_model; }
     QLineEdit* searchField() const { return m_search; }
     QAbstractButton* modeButton(PlazaCallMode mode) const { return mode == PlazaCallMode::team ? m_teamButton : m_workButton; }
+    // The painted list of the book's rows (one Tab stop; the arrows walk the rows, Return calls,
+    // the menu key offers every action of the row).
+    QListView* list() const;
+    // Where a row's button is drawn, in the list's viewport ("video", "call" or "add"); empty
+    // when the row or that button is not there.
+    QRect actionRect(const QString& id, const QString& action) const;
+    // Opens a row's menu of actions, as the menu key does.
+    QMenu* openMenu(const QString& id);
 
 signals:
     // The user chose a mode with the switch.
@@ -194,8 +204,10 @@ private:
     QLineEdit* m_search;
     QVBoxLayout* m_bannerLayout;
     QWidget* m_bannerHolder;
-    QVBoxLayout* m_listLayout;
-    QWidget* m_listHolder;
+    QWidget* m_state;
+    QWidget* m_spinner;
+    PlazaLabel* m_stateText;
+    QListView* m_list;
 };
 
 // Builds the conversations pane the Texts filter shows (given by the composition root).

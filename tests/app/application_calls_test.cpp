@@ -246,3 +246,64 @@ TEST(ApplicationCalls, CallsAndConversationsFitTheSmallestAndTheLaunchWindow) {
         texts_->model().setActive(std::nullopt);
     }
 }
+
+namespace {
+
+// True when `wanted` appear in `names` in this order (other stops may come between).
+bool inOrder(const QStringList& names, const QStringList& wanted) {
+    qsizetype at = 0;
+    for (const QString& n : names)
+        if (at < wanted.size() && n == wanted[at]) ++at;
+    return at == wanted.size();
+}
+
+}  // namespace
+
+// A keyboard user walks the calls page and its conversations with Tab: every stop is shown and
+// the named controls come in reading order.
+TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
+    QSettings().remove(QStringLiteral("plaza.calls.mode"));
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeCallsView>();
+        return page && page->phonePane() && page->phonePane()->model().loaded() &&
+               page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    c.window()->resize(PlazaMainWindow::kMinimumSize);
+    QApplication::setActiveWindow(c.window());
+    page->callBook()->modeButton(PlazaCallMode::team)->setFocus(Qt::TabFocusReason);
+    auto stops = plazaFocusWalk(c.window(), 14);
+    QStringList names = plazaFocusNames(stops);
+    EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
+    EXPECT_TRUE(inOrder(names, {"Work call", "Search clients and prospects", "Contact book", "Show: All calls", "Search"}))
+        << names.join(" | ").toStdString();
+
+    page->model().choose("Texts");
+    NativeTextsPane* texts = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (texts = c.shown<NativeTextsPane>()) && !texts->model().threads().isEmpty(); }));
+    page->filterButton()->setFocus(Qt::TabFocusReason);
+    stops = plazaFocusWalk(c.window(), 10);
+    names = plazaFocusNames(stops);
+    EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
+    EXPECT_TRUE(inOrder(names, {"Unreplied", "All conversations", "Snoozed", "Unmatched", "Conversation ownership", "New conversation",
+                                "Northwind Dental"}))
+        << names.join(" | ").toStdString();
+
+    // Return on a row opens it; the conversation reads from its Back button down.
+    QWidget* row = texts->findChild<QWidget*>("thread-t-1");
+    ASSERT_TRUE(row);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts->threadView() && texts->threadView()->model().thread().has_value(); }));
+    QTest::qWait(50);
+    stops = plazaFocusWalk(c.window(), 8);
+    names = plazaFocusNames(stops);
+    EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
+    EXPECT_TRUE(inOrder(names, {"Back to conversations", "Assigned employee", "No reply needed", "Snooze"})) << names.join(" | ").toStdString();
+}
