@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "design/buttons.h"
 #include "support/layout_checks.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -185,7 +186,11 @@ namespace {
 // Saves what the page looks like when PLAZA_TEST_SHOTS names a folder (for a look by eye).
 void shot(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("PLAZA_TEST_SHOTS");
-    if (!dir.isEmpty()) w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    if (dir.isEmpty()) return;
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        QTest::qWait(30);
+        w->grab().save(dir + u'/' + name + u'-' + scheme + QStringLiteral(".png"));
+    });
 }
 
 void expectLaidOut(QWidget* page, const QString& what) {
