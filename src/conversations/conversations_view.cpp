@@ -89,6 +89,52 @@ template <class W> W* themed(W* field) {
     return field;
 }
 
+// Rebuilt parts keep the keyboard user's place: the focused widget's name (rows and buttons are
+// named by key) before, the new widget of that name after.
+QString focusedKey(QWidget* holder) {
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* w = focused; w && w != holder && holder->isAncestorOf(w); w = w->parentWidget())
+        if (!w->objectName().isEmpty()) return w->objectName();
+    return {};
+}
+
+// Before the old widgets go: focus waits on their holder, so hiding them does not send it on
+// along the window's chain (to the filters).
+void parkFocus(QWidget* holder, const QString& key) {
+    if (!key.isEmpty()) holder->setFocus(Qt::OtherFocusReason);
+}
+
+// A widget the rebuild hid on its way out, or inside one (new ones are not shown yet, but not
+// hidden by hand).
+bool leaving(QWidget* w, QWidget* root) {
+    for (; w && w != root; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)) return true;
+    return false;
+}
+
+// After the rebuild: the new widget of the same name under `root` (shown now, so it can take
+// focus), else the first control of the rebuilt part. False when the named widget is there but
+// cannot take focus yet (disabled while an action runs): focus then waits on its holder.
+bool restoreFocus(QWidget* root, const QString& key) {
+    if (key.isEmpty() || !root) return true;
+    root->show();
+    QWidget* target = nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>(key))
+        if (!leaving(w, root)) target = w;
+    if (target && !target->isEnabled()) return false;
+    if (!target)
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !leaving(w, root)) {
+                target = w;
+                break;
+            }
+    if (!target) return true;
+    for (QWidget* w = target; w && w != root; w = w->parentWidget())
+        if (!w->isVisible()) w->show();
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 PlazaUrlOpener& openerOr(PlazaUrlOpener* urls) {
     static PlazaDesktopUrlOpener desktop;
     return urls ? *urls : desktop;
@@ -252,6 +298,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
             if (entry.isDraft()) {
                 auto* send = new PlazaButton(QStringLiteral("Review and send"),
                                              PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::xsmall}, card);
+                send->setObjectName(QStringLiteral("deliver-") + entry.id);
                 send->setEnabled(!busy && thread.can_send && maySend);
                 if (!thread.can_send)
                     send->setToolTip(thread.isEmail() ? QStringLiteral("Connect your Gmail in Company \u203A Connections to send from Plaza.")
@@ -263,6 +310,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
             } else {
                 auto* check = new PlazaButton(QStringLiteral("Check delivery"),
                                               PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::xsmall}, card);
+                check->setObjectName(QStringLiteral("deliver-") + entry.id);  // the same place once the draft is sent
                 check->setEnabled(!busy);
                 QObject::connect(check, &QPushButton::clicked, check, deliver);
                 row->addWidget(check);
@@ -270,12 +318,14 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
         }
         if (entry.can_discard) {
             auto* editButton = new PlazaButton(QStringLiteral("Edit"), QStringLiteral("pencil"), kGhostXS, card);
+            editButton->setObjectName(QStringLiteral("edit-") + entry.id);
             editButton->setToolTip(QStringLiteral("Move this draft back into the reply box to change it"));
             editButton->setEnabled(!busy);
             QObject::connect(editButton, &QPushButton::clicked, editButton, edit);
             row->addWidget(editButton);
             auto* discardButton = new PlazaButton(QStringLiteral("Discard"), QStringLiteral("trash"),
                                                   PlazaButtonStyle{PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::xsmall}, card);
+            discardButton->setObjectName(QStringLiteral("discard-") + entry.id);
             discardButton->setEnabled(!busy);
             QObject::connect(discardButton, &QPushButton::clicked, discardButton, discard);
             row->addWidget(discardButton);
@@ -560,11 +610,15 @@ void NativeInboxThreadView::rebuildHeader() {
                         t.snoozed_until.value_or("\x01") + QString::number(t.assignees.size()) + (busy ? "b" : "") + (t.can_edit ? "e" : "");
     if (key == m_shownHeaderKey) return;
     m_shownHeaderKey = key;
+    QString focus = focusedKey(m_header);
+    if (focus.isEmpty() && QApplication::focusWidget() == m_header) focus = m_headerFocus;
+    parkFocus(m_header, focus);
     plaza::ui::clearLayout(m_headerLayout);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     auto* back = new PlazaButton(QStringLiteral("Back to conversations"), QStringLiteral("chevron.left"),
                                  PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, m_header);
+    back->setObjectName(QStringLiteral("conversation-back"));
     connect(back, &QPushButton::clicked, this, [this] { if (m_back) m_back(); });
     top->addWidget(back, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
@@ -583,6 +637,7 @@ void NativeInboxThreadView::rebuildHeader() {
     auto* tools = new QHBoxLayout;
     tools->setSpacing(8);
     auto* assignee = themed(new QComboBox(m_header));
+    assignee->setObjectName(QStringLiteral("assignee"));
     assignee->setAccessibleName(QStringLiteral("Assigned employee"));
     assignee->setToolTip(QStringLiteral("Assigned employee"));
     assignee->setMaximumWidth(280);
@@ -597,6 +652,7 @@ void NativeInboxThreadView::rebuildHeader() {
     connect(assignee, &QComboBox::activated, this, [this, assignee](int index) { m_model->assign(assignee->itemData(index).toString()); });
     tools->addWidget(assignee);
     auto* clearButton = new PlazaButton(QStringLiteral("No reply needed"), kOutlineSmall, m_header);
+    clearButton->setObjectName(QStringLiteral("no-reply-needed"));
     clearButton->setEnabled(t.can_edit && !busy);
     connect(clearButton, &QPushButton::clicked, m_model, &PlazaInboxThreadModel::clear);
     tools->addWidget(clearButton);
@@ -626,6 +682,7 @@ void NativeInboxThreadView::rebuildHeader() {
         m_headerLayout->addWidget(label(QStringLiteral("Snoozed until ") + NativeQuillTime::label(*t.snoozed_until) +
                                             QStringLiteral(". A new customer message ends snooze immediately."),
                                         PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
+    m_headerFocus = restoreFocus(m_header, focus) ? QString() : focus;
 }
 
 void NativeInboxThreadView::rebuildTimeline() {
@@ -639,6 +696,9 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_shownBusy = m_model->busy();
     m_shownCanSend = t.can_send;
     m_shownMaySend = maySend;
+    QString focus = focusedKey(m_timelineHolder);
+    if (focus.isEmpty() && QApplication::focusWidget() == m_timelineHolder) focus = m_timelineFocus;
+    parkFocus(m_timelineHolder, focus);
     plaza::ui::clearLayout(m_timelineLayout);
     for (const PlazaInboxEntry& e : t.entries) {
         QPointer<NativeInboxThreadView> self = this;
@@ -648,6 +708,8 @@ void NativeInboxThreadView::rebuildTimeline() {
     }
     m_timelineLayout->addStretch(1);
     if (grew) setProperty("scrollToEnd", true);
+    // A button disabled while an action runs gets focus back when the action ends.
+    m_timelineFocus = restoreFocus(m_timelineHolder, focus) ? QString() : focus;
 }
 
 void NativeInboxThreadView::confirmSend(const PlazaInboxEntry& entry) {
@@ -910,39 +972,6 @@ void NativeTextsPane::redraw() {
     rebuildList();
     showDetail();
     arrange();
-}
-
-// The name of the focused widget inside `holder` (its rows and buttons are named by key), to
-// give focus back to its successor after a rebuild.
-static QString focusedKey(QWidget* holder) {
-    QWidget* focused = QApplication::focusWidget();
-    for (QWidget* w = focused; w && w != holder && holder->isAncestorOf(w); w = w->parentWidget())
-        if (!w->objectName().isEmpty()) return w->objectName();
-    return {};
-}
-
-// Before the rows are deleted: focus waits on their holder, so hiding the old rows does not
-// send it on along the window's chain (to the filters).
-static void parkFocus(QWidget* holder, const QString& key) {
-    if (!key.isEmpty()) holder->setFocus(Qt::OtherFocusReason);
-}
-
-// After the rebuild: focus goes to the new widget of the same key under `root` (shown now, so it
-// can take it), else to its first control.
-static void restoreFocus(QWidget* root, const QString& key) {
-    if (key.isEmpty()) return;
-    if (!root) return;
-    root->show();
-    if (auto* w = root->findChild<QWidget*>(key)) {
-        w->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // The focused row went away: the first control of the rebuilt part takes focus.
-    for (QWidget* w : root->findChildren<QWidget*>())
-        if (w->focusPolicy() & Qt::TabFocus) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
 }
 
 void NativeTextsPane::rebuildAlerts() {

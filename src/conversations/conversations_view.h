@@ -112,6 +112,9 @@ private:
     QVBoxLayout* m_errorLayout;
     PlazaLabel* m_notice;
     QString m_shownHeaderKey;
+    // The name of a control that had focus when a rebuild found it disabled (an action running).
+    QString m_headerFocus;
+    QString m_timelineFocus;
 };
 
 class NativeTextsPane : public QWidget {

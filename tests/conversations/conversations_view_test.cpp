@@ -101,6 +101,18 @@ TEST(ConversationsPane, PollsKeepFocusCaretAndTheFocusedRow) {
     QTest::keyClicks(view->editor(), "X");
     EXPECT_EQ(QApplication::focusWidget(), view->editor());
     EXPECT_EQ(view->editor()->toPlainText(), "Hello theXre");
+
+    // An action from the keyboard: its button is rebuilt (disabled while it runs) and has focus
+    // again afterwards.
+    auto* noReply = view->findChild<QWidget*>("no-reply-needed");
+    ASSERT_TRUE(noReply);
+    noReply->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(noReply, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy() && view->model().notice().startsWith("No reply needed"); }, 8000));
+    QTest::qWait(100);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "no-reply-needed");
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
     pane->model().stop();
     view->model().stop();
 }
