@@ -5,7 +5,6 @@
 #include "api/sales.h"
 #include "conversations/inbox_rules.h"
 #include "crm/crm_edit.h"
-#include "design/time_text.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -363,8 +362,8 @@ QString PlazaInboxThreadModel::sendTitle() const {
 }
 
 QString PlazaInboxThreadModel::sendMessage(const PlazaInboxEntry& entry) const {
-    const QString to = m_thread ? plaza::ui::phoneText(m_thread->customer_address) : QString();
-    const QString from = m_thread ? plaza::ui::phoneText(m_thread->fromAddress()) : QString();
+    const QString to = m_thread ? plazaAddressText(m_thread->customer_address) : QString();
+    const QString from = m_thread ? plazaAddressText(m_thread->fromAddress()) : QString();
     return QStringLiteral("To: ") + to + QStringLiteral("\nFrom: ") + from + QStringLiteral("\n\n") + plazaSendPreview(entry.body);
 }
 

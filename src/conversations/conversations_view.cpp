@@ -7,7 +7,6 @@
 #include "design/components.h"
 #include "design/pane_parts.h"
 #include "design/dialogs.h"
-#include "design/time_text.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
 
@@ -264,7 +263,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(label(entry.heading(plaza::ui::phoneText(thread.customer_address)), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
+    heading->addWidget(label(entry.heading(plazaAddressText(thread.customer_address)), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
     heading->addWidget(label(NativeQuillTime::label(entry.created_at), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, card));
     col->addLayout(heading);
     PlazaLabel* body = label(entry.body, PlazaTokens::Typeface::body(), PlazaTokens::foreground, card);
@@ -627,9 +626,9 @@ void NativeInboxThreadView::rebuildHeader() {
     name->setHeading(true);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(name);
-    names->addWidget(label(t.kind + QStringLiteral(" \u00B7 ") + plaza::ui::phoneText(t.customer_address), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
+    names->addWidget(label(t.kind + QStringLiteral(" \u00B7 ") + plazaAddressText(t.customer_address), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     names->addWidget(label((t.kind == QLatin1String("Text") ? QStringLiteral("Business number") : QStringLiteral("Employee email")) +
-                               QStringLiteral(": ") + plaza::ui::phoneText(t.fromAddress()),
+                               QStringLiteral(": ") + plazaAddressText(t.fromAddress()),
                            PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     top->addLayout(names, 1);
     m_headerLayout->addLayout(top);
@@ -1106,7 +1105,7 @@ void NativeTextsPane::rebuildList() {
         PlazaLabel* title = label(name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, row);
         title->setSingleLine();
         v->addWidget(title);
-        PlazaLabel* address = label(plaza::ui::phoneText(t.customer_address) + QStringLiteral(" \u00B7 ") + t.owner_name.value_or(QStringLiteral("Unassigned")),
+        PlazaLabel* address = label(plazaAddressText(t.customer_address) + QStringLiteral(" \u00B7 ") + t.owner_name.value_or(QStringLiteral("Unassigned")),
                                     PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
         address->setSingleLine();
         v->addWidget(address);

@@ -93,6 +93,9 @@ TEST(InboxRules, AgesHeadingsPreviewsAndSnoozePresets) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");  // one grapheme, four code units
     EXPECT_EQ(plazaSendPreview(QString(599, 'a') + emoji + emoji), QString(599, 'a') + emoji + "\u2026");
     EXPECT_EQ(plazaServiceTime(QDateTime(QDate(2026, 3, 4), QTime(12, 0, 5, 900), Qt::UTC)), "2026-03-04T12:00:05Z");
+    // One phone form beside the rest of the client; an e-mail address keeps its digits.
+    EXPECT_EQ(plazaAddressText("+15125550126"), "(512) 555-0126");
+    EXPECT_EQ(plazaAddressText("office5125550126@northwind.example"), "office5125550126@northwind.example");
 
     const QTimeZone utc = QTimeZone::utc();
     auto labels = [&](const QDateTime& at) {
