@@ -682,6 +682,12 @@ void NativeInboxThreadView::rebuildHeader() {
                                             QStringLiteral(". A new customer message ends snooze immediately."),
                                         PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     m_headerFocus = restoreFocus(m_header, focus) ? QString() : focus;
+    // Opened from the keyboard (focus waits on the pane's conversation column): Back takes it.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == this || focused == parentWidget())) {
+        back->show();
+        back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void NativeInboxThreadView::rebuildTimeline() {
@@ -925,9 +931,26 @@ void NativeTextsPane::arrange() {
     const bool open = m_model->active().has_value();
     m_listHolder->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : 420);
     m_detail->setMinimumWidth(narrow ? 0 : 420);
-    m_listHolder->setVisible(!narrow || !open);
+    // One column at a time: the keyboard user's focus goes along to the column that shows (the
+    // conversation hands it to its Back button once drawn; the list to the row just left).
+    QWidget* focused = QApplication::focusWidget();
+    const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
+    const bool detailHadFocus = focused && (focused == m_detail || m_detail->isAncestorOf(focused));
+    const bool showList = !narrow || !open;
+    const bool showDetail = !narrow || open;
+    // The column that shows first, so it can take focus before the other one hides.
+    if (showList) m_listHolder->show();
+    if (showDetail) m_detail->show();
+    if (listHadFocus && !showList) m_detail->setFocus(Qt::OtherFocusReason);
+    if (detailHadFocus && (!showDetail || !open)) {  // Back: to the row just left
+        QWidget* row = m_lastActive ? m_listHolder->findChild<QWidget*>(QStringLiteral("thread-") + *m_lastActive) : nullptr;
+        if (row && row->isVisible()) row->setFocus(Qt::OtherFocusReason);
+        else m_listHolder->setFocus(Qt::OtherFocusReason);
+    }
+    m_listHolder->setVisible(showList);
     m_divider->setVisible(!narrow);
-    m_detail->setVisible(!narrow || open);
+    m_detail->setVisible(showDetail);
+    if (open) m_lastActive = m_model->active();
 }
 
 void NativeTextsPane::resizeEvent(QResizeEvent* event) {
@@ -1155,6 +1178,8 @@ void NativeTextsPane::showDetail() {
         m_detailEmpty->setVisible(!(m_model->threads().isEmpty() && !m_model->loading()));
         return;
     }
+    // Focus inside the conversation that goes away waits on its column (arrange() moves it on).
+    if (QWidget* f = QApplication::focusWidget(); f && m_detail->isAncestorOf(f)) m_detail->setFocus(Qt::OtherFocusReason);
     plaza::ui::clearLayout(m_detailLayout);
     m_thread = nullptr;
     m_detailEmpty = nullptr;

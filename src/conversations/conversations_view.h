@@ -166,5 +166,6 @@ private:
     QList<PlazaInboxThreadSummary> m_shownThreads;
     QString m_shownListState;
     bool m_alertsBuilt = false;
+    std::optional<QString> m_lastActive;
     QList<QString> m_shownAlerts;
 };

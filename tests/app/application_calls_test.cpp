@@ -307,8 +307,21 @@ TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
     QTest::keyClick(row, Qt::Key_Return);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts->threadView() && texts->threadView()->model().thread().has_value(); }));
     QTest::qWait(50);
+    // The small window shows one column at a time: focus went along to the conversation.
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "conversation-back");
     stops = plazaFocusWalk(c.window(), 8);
     names = plazaFocusNames(stops);
     EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
-    EXPECT_TRUE(inOrder(names, {"Back to conversations", "Assigned employee", "No reply needed", "Snooze"})) << names.join(" | ").toStdString();
+    EXPECT_TRUE(inOrder(names, {"Assigned employee", "No reply needed", "Snooze", "Customer message history"}))
+        << names.join(" | ").toStdString();
+
+    // Back returns to the list, to the row just left.
+    QWidget* back = texts->threadView()->findChild<QWidget*>("conversation-back");
+    ASSERT_TRUE(back);
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(back, Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !texts->threadView(); }));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "thread-t-1") << QApplication::focusWidget()->metaObject()->className();
 }
