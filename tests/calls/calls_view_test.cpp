@@ -189,6 +189,10 @@ TEST_F(CallsView, BookRowsOfferTheirActionsAndTheDialFieldNeedsADigit) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named->text(QAccessible::Name), "Contact book");
     EXPECT_EQ(named->role(), QAccessible::List);
+    QStringList rows;
+    for (int i = 0; i < named->childCount(); ++i)
+        if (QAccessibleInterface* row = named->child(i)) rows << row->text(QAccessible::Name);
+    EXPECT_TRUE(rows.contains("Northwind Dental") && rows.contains("Bluebonnet Bakery")) << rows.join(" | ").toStdString();
 
     // Team mode: a video call and a call per teammate, also from the row's menu.
     QTest::mouseClick(book->modeButton(PlazaCallMode::team), Qt::LeftButton);
