@@ -1,4 +1,5 @@
 // The painted pieces lists and headers share.
+#include "design/headers.h"
 #include "design/painted_parts.h"
 
 #include <QLineEdit>
@@ -31,4 +32,17 @@ TEST(PaintedParts, TheSearchFrameNamesItsFieldAndRepaintsOnFocus) {
     QApplication::processEvents();
     EXPECT_TRUE(frame->field()->hasFocus());
     EXPECT_NE(frame->grab().toImage(), before) << "the focus ring shows";
+}
+
+TEST(PaintedParts, ASqueezedTabKeepsItsWholeTitleInTheTooltip) {
+    PlazaIconTab tab(QStringLiteral("Recurring"), QStringLiteral("repeat"));
+    tab.resize(tab.sizeHint());
+    tab.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tab.toolTip().isEmpty());
+    EXPECT_LE(tab.minimumSizeHint().width(), 40) << "a tab can shrink to its symbol";
+    tab.resize(tab.sizeHint().width() / 2, 32);
+    QApplication::processEvents();
+    EXPECT_EQ(tab.toolTip(), QStringLiteral("Recurring"));
+    EXPECT_EQ(tab.text(), QStringLiteral("Recurring"));
 }
