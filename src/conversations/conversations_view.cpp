@@ -6,6 +6,7 @@
 #include "design/avatars.h"
 #include "design/components.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "design/dialogs.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
@@ -78,8 +79,6 @@ protected:
     }
 };
 
-// Button and check box titles take "&" as a shortcut marker: service text keeps its own.
-QString literal(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 // Fields and choice boxes drawn from the design's tokens, following the theme as it changes
 // (the toolkit's own combo box stays light in dark).
@@ -560,7 +559,7 @@ void NativeInboxThreadView::redraw() {
         m_shownTargets = targets;
         plaza::ui::clearLayout(m_mentionRow);
         for (const PlazaInboxPerson& p : thread->mention_targets) {
-            auto* box = new QCheckBox(QStringLiteral("@") + literal(p.name), m_mentionBox);
+            auto* box = new QCheckBox(QStringLiteral("@") + plaza::ui::literalText(p.name), m_mentionBox);
             box->setAccessibleName(QStringLiteral("@") + p.name);
             box->setObjectName(QStringLiteral("mention-") + p.id);
             const QString id = p.id;
@@ -1038,7 +1037,7 @@ void NativeTextsPane::rebuildAlerts() {
                 const QString title = (alert.reason == QLatin1String("mention") ? QStringLiteral("You were mentioned")
                                                                                  : QStringLiteral("New customer message")) +
                                       QStringLiteral(" \u00B7 ") + who;
-                auto* open = new PlazaButton(literal(title), kGhostXS, group);
+                auto* open = new PlazaButton(plaza::ui::literalText(title), kGhostXS, group);
                 open->setObjectName(QStringLiteral("alert-") + alert.entry_id);
                 open->setAccessibleName(title);
                 auto* dismiss = new PlazaButton(QStringLiteral("Dismiss"), kGhostXS, group);
