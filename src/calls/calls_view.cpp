@@ -1228,6 +1228,12 @@ public:
         setPalette(clear);
         viewport()->setAutoFillBackground(false);
         plaza::ui::styleScrollBars(this);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+            if (m_wantedScroll < 0 || max < m_wantedScroll) return;
+            verticalScrollBar()->setValue(m_wantedScroll);
+            m_wantedScroll = -1;
+        });
+        connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_wantedScroll = -1; });
     }
     BookListModel* bookModel() const { return m_model; }
 
@@ -1237,7 +1243,11 @@ public:
         m_model->setItems(std::move(items), mode, std::move(joining));
         const int row = currentID.isEmpty() ? -1 : m_model->rowOf(currentID);
         if (row >= 0) setCurrentIndex(m_model->index(row));
+        // The rows are measured in batches after a reset: the place is taken back once the
+        // scroll range reaches it.
+        m_wantedScroll = scroll;
         verticalScrollBar()->setValue(scroll);
+        if (verticalScrollBar()->value() == scroll) m_wantedScroll = -1;
     }
     QString currentEntryID() const {
         const QModelIndex i = currentIndex();
@@ -1307,6 +1317,10 @@ protected:
         const QModelIndex i = indexAt(viewport()->mapFromGlobal(event->globalPos()));
         if (i.isValid()) openMenu(i.row(), event->globalPos());
     }
+    void wheelEvent(QWheelEvent* event) override {
+        m_wantedScroll = -1;  // the user moves on
+        QListView::wheelEvent(event);
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         m_delegate->setHover(event->position().toPoint());
         viewport()->update();
@@ -1344,6 +1358,7 @@ private:
     PlazaCallBookModel* m_book;
     BookListModel* m_model;
     BookDelegate* m_delegate;
+    int m_wantedScroll = -1;
 };
 
 }  // namespace

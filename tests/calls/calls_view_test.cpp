@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -248,4 +249,36 @@ TEST(CallsButtons, NamesInTooltipsAreNotMarkup) {
     shown.setHtml(button.toolTip());
     EXPECT_EQ(shown.toPlainText(), help);
     EXPECT_FALSE(button.toolTip().contains(u"<img"));
+}
+
+// A long book read again (the phones looked up, a search cleared): the place in the list and
+// the current row stay, though the rows are measured again in batches.
+TEST(CallBookList, ALongBookKeepsItsPlaceWhenItsRowsComeAgain) {
+    QSettings().setValue(QStringLiteral("plaza.calls.mode"), QStringLiteral("work"));
+    PlazaTestClient client;
+    client.signIn();
+    client.server.setFallback([](const PlazaHttpRequest&) { return PlazaHttpResponse::error(404, "Not here."); });
+    QList<PlazaRIR360Row> rows;
+    for (int i = 0; i < 800; ++i) {
+        PlazaRIR360Row r;
+        r.id = QStringLiteral("k%1").arg(i);
+        r.name = QStringLiteral("Client %1").arg(i, 4, 10, QLatin1Char('0'));
+        r.stage = QStringLiteral("won");
+        r.phone = QStringLiteral("+1512555%1").arg(i, 4, 10, QLatin1Char('0'));
+        rows << r;
+    }
+    NativeCallBookView book(client.api, [] {}, {}, NativeCallsLinks());
+    book.resize(290, 600);
+    book.show();
+    book.model().showWork(rows);
+    QListView* list = book.list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 20000; }, 5000));
+    list->verticalScrollBar()->setValue(15000);
+    list->setCurrentIndex(list->indexAt(QPoint(20, 100)));
+    const QString current = list->currentIndex().data(Qt::AccessibleTextRole).toString();
+    ASSERT_FALSE(current.isEmpty());
+    book.model().showWork(rows);
+    QTest::qWait(300);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 15000);
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), current);
 }
