@@ -884,12 +884,14 @@ void NativePhonePane::rebuildList() {
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 16);
     col->setSpacing(0);
+    m_favouriteTiles.clear();
     if (favourites) {
         auto* strip = new QHBoxLayout;
         strip->setContentsMargins(12, 12, 12, 0);
         strip->setSpacing(8);
         for (const PlazaPhoneContact& c : m_model->favourites()) {
             auto* tile = new FavouriteTile(c, content);
+            m_favouriteTiles.append(tile);
             const QString number = c.number;
             NativeCallsLinks links = m_links;
             connect(tile, &QAbstractButton::clicked, tile, [links, number] { links.call(number); });
@@ -926,6 +928,17 @@ void NativePhonePane::rebuildList() {
     m_listLayout->addWidget(area);
     area->verticalScrollBar()->setValue(scroll);
     if (listHadFocus && selectedRow) selectedRow->setFocus();
+    fitFavourites();
+}
+
+// A narrow recents column shows as many favourites as fit whole (the first, most called ones).
+void NativePhonePane::fitFavourites() {
+    if (m_favouriteTiles.isEmpty()) return;
+    const int tile = m_favouriteTiles.first() ? m_favouriteTiles.first()->minimumSizeHint().width() : 56;
+    const int room = m_left->width() - 24 - 12;  // the strip's margins and the scroll bar
+    const int fit = std::max(1, (room + 8) / (tile + 8));
+    for (qsizetype i = 0; i < m_favouriteTiles.size(); ++i)
+        if (m_favouriteTiles[i]) m_favouriteTiles[i]->setVisible(i < fit);
 }
 
 void NativePhonePane::rebuildCard() {
@@ -974,6 +987,7 @@ void NativePhonePane::layoutColumns() {
     const bool card = w >= 620 || hasCurrent;
     m_divider->setVisible(card);
     m_cardRegion->setVisible(card);
+    fitFavourites();
 }
 
 // ---- call book ---------------------------------------------------------------------------

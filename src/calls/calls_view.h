@@ -146,6 +146,7 @@ private:
     void rebuildList();
     void rebuildCard();
     void layoutColumns();
+    void fitFavourites();
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -169,6 +170,7 @@ private:
     QWidget* m_listHolder;
     QVBoxLayout* m_listLayout;
     QPointer<QWidget> m_linePopup;
+    QList<QPointer<QWidget>> m_favouriteTiles;
 };
 
 class NativeCallBookView : public QWidget {

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QPlainTextEdit>
@@ -229,9 +230,12 @@ TEST(ApplicationCalls, CallsAndConversationsFitTheSmallestAndTheLaunchWindow) {
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 10));
         ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->card() && pane->card()->call().id == "call-1"; }));
         expectLaidOut(page, "calls at " + at);
-        // The card is whole: its column is no wider than the room it scrolls in.
-        for (QScrollArea* area : pane->card()->findChildren<QScrollArea*>())
-            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << at.toStdString();
+        // The recents and the card are whole: no column is wider than the room it scrolls in.
+        for (QScrollArea* area : pane->findChildren<QScrollArea*>()) {
+            if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << at.toStdString() << " " << area->accessibleName().toStdString();
+        }
+        page->callBook()->list()->setFocus(Qt::TabFocusReason);
         shot(c.window(), "calls-" + at);
         // One phone text: the card shows the caller's number as the rows do.
         QStringList texts;
