@@ -242,7 +242,11 @@ NativeNewTextSheet::NativeNewTextSheet(PlazaAPI& api, std::function<void()> sign
 
 void NativeNewTextSheet::redraw() {
     static_cast<PlazaBanner*>(m_banner)->setMessage(m_model->error());
-    m_banner->setVisible(!m_model->error().isEmpty());
+    const bool banner = !m_model->error().isEmpty();
+    if (banner != m_banner->isVisibleTo(this)) {
+        m_banner->setVisible(banner);
+        adjustSize();  // the sheet grows and shrinks with its banner
+    }
     m_create->setText(m_model->busy() ? QStringLiteral("Creating\u2026") : QStringLiteral("Create conversation"));
     m_create->setEnabled(m_model->canCreate());
 }

@@ -247,6 +247,11 @@ TEST(ApplicationCalls, CallsAndConversationsFitTheSmallestAndTheLaunchWindow) {
         ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (texts_ = c.shown<NativeTextsPane>()) && !texts_->model().threads().isEmpty(); }));
         expectLaidOut(page, "conversations at " + at);
         shot(c.window(), "texts-list-" + at);
+        texts_->openNewConversation();
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts_->newSheet() && texts_->newSheet()->isVisible(); }));
+        expectLaidOut(texts_->newSheet(), "the new conversation sheet at " + at);
+        shot(texts_->newSheet(), "new-conversation-" + at);
+        texts_->newSheet()->reject();
         texts_->model().setActive("t-1");
         ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts_->threadView() && texts_->threadView()->model().thread().has_value(); }));
         expectLaidOut(page, "a conversation at " + at);
