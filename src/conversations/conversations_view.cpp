@@ -205,6 +205,7 @@ NativeNewTextSheet::NativeNewTextSheet(PlazaAPI& api, std::function<void()> sign
     col->setSpacing(16);
     PlazaLabel* title = label(QStringLiteral("New customer conversation"), PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
     title->setHeading(true);
+    title->setSingleLine();  // one line: a wrapping title reserves a second, empty one
     col->addWidget(title);
     m_banner = new PlazaBanner(PlazaTone::destructive, QString(), QString(), QString(), {}, QStringLiteral("Try again"), this);
     col->addWidget(m_banner);
