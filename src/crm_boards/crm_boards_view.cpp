@@ -429,6 +429,8 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     titleRow->setSpacing(10);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(26, QFont::Bold), PlazaTokens::foreground, headerBlock);
     m_title->setHeading(true);
+    // A narrow window shrinks, then elides, the title before the search field.
+    m_title->setSingleLine(0.8);
     m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::system(15), PlazaTokens::mutedForeground, headerBlock);
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
     titleRow->addWidget(m_count, 0, Qt::AlignBaseline);
