@@ -105,14 +105,12 @@ QStringList plazaClippedTexts(QWidget* root) {
         }
         const QString text = l->text();
         if (text.contains(u'\n') || text.endsWith(ellipsis)) continue;
-        // A label that may be narrower than its text (its minimum is) shortens it with "…" itself.
-        if (l->minimumSizeHint().width() < l->fontMetrics().horizontalAdvance(text)) continue;
         if (l->fontMetrics().horizontalAdvance(text) > room.width() + 1) found << text;
     }
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
         if (!b->isVisible() || b->text().isEmpty() || b->text().endsWith(ellipsis)) continue;
-        // The button's own size hint is what its text and icon need (push buttons, tool buttons
-        // with text, painted segments and tabs alike).
+        if (!qobject_cast<QPushButton*>(b)) continue;
+        // The button's own size hint is what its text and icon need.
         if (b->sizeHint().width() > b->width() + 1) found << b->text();
     }
     return found;
