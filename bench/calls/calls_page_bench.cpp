@@ -108,6 +108,15 @@ int main(int argc, char** argv) {
     const double d = t.nsecsElapsed() / 1e6;
     const QList<PlazaCallBookEntry> book = PlazaCallBook::work(rows, {});
     const double w = t.nsecsElapsed() / 1e6;
+    double modelOnly = 0;
+    {
+        PlazaCallBookModel bare(api, {}, {}, NativeCallsLinks());
+        QElapsedTimer m;
+        m.start();
+        bare.showWork(rows);
+        modelOnly = m.nsecsElapsed() / 1e6;
+    }
+    const double w2 = t.nsecsElapsed() / 1e6;
     auto view = std::make_unique<NativeCallBookView>(api, std::function<void()>(), PlazaCallBookModel::OpenRecord(), NativeCallsLinks());
     view->resize(kBook);
     const double c = t.nsecsElapsed() / 1e6;
@@ -125,7 +134,8 @@ int main(int argc, char** argv) {
     out << "  decode the replies alone:              " << QString::number(floor, 'f', 2) << " ms\n";
     out << "  decode + call book shown and painted:  " << QString::number(whole, 'f', 2) << " ms\n";
     out << "  phases of one run: decode " << QString::number(d, 'f', 1) << ", call book rules " << QString::number(w - d, 'f', 1)
-        << ", empty page " << QString::number(c - w, 'f', 1) << ", rows into the page " << QString::number(s - c, 'f', 1)
+        << " (the model alone takes the rows, phone look-ups started, in " << QString::number(modelOnly, 'f', 1) << ")"
+        << ", empty page " << QString::number(c - w2, 'f', 1) << ", rows into the page " << QString::number(s - c, 'f', 1)
         << ", first paint " << QString::number(g - s, 'f', 1) << ", page freed " << QString::number(e - g, 'f', 1) << " ms\n";
     out << "  ratio: " << QString::number(whole / floor, 'f', 2) << " (goal <= 1.50)\n";
     return sink == 0 ? 1 : 0;
