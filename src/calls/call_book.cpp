@@ -259,26 +259,31 @@ QList<PlazaCallBookEntry> work(const QList<PlazaRIR360Row>& rows, const QHash<QS
                                nameKey(r.name), r.name.toLower()});
     }
     QHash<QString, QString> namesakePhones;
+    namesakePhones.reserve(qsizetype(entries.size()));
     for (const Work& w : entries)
         if (w.dialable && !namesakePhones.contains(w.key)) namesakePhones.insert(w.key, w.entry.phone);
-    std::stable_sort(entries.begin(), entries.end(), [](const Work& a, const Work& b) {
-        if (a.client != b.client) return a.client;
-        return a.dialable && !b.dialable;
-    });
+    // Clients first and, within each group, dialable entries first, in their order otherwise
+    // (a stable sort on those two keys, done as four passes).
+    std::vector<Work*> order;
+    order.reserve(entries.size());
+    for (const auto& [client, dialable] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}, std::pair{false, false}})
+        for (Work& w : entries)
+            if (w.client == client && w.dialable == dialable) order.push_back(&w);
     std::vector<Work*> kept;
-    kept.reserve(entries.size());
+    kept.reserve(order.size());
     QSet<QString> keys;
-    keys.reserve(qsizetype(entries.size()));
-    for (Work& w : entries) {
-        if (keys.contains(w.key)) continue;
-        keys.insert(w.key);
-        if (!w.dialable) w.entry.phone = namesakePhones.value(w.key);
-        kept.push_back(&w);
+    keys.reserve(qsizetype(order.size()));
+    for (Work* w : order) {
+        if (keys.contains(w->key)) continue;
+        keys.insert(w->key);
+        if (!w->dialable) w->entry.phone = namesakePhones.value(w->key);
+        kept.push_back(w);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Work* a, const Work* b) {
-        if (a->client != b->client) return a->client;
-        return a->lower < b->lower;
-    });
+    // Clients first (they already are), then by lower-cased name, stable.
+    const auto prospectsFrom = std::find_if(kept.begin(), kept.end(), [](const Work* w) { return !w->client; });
+    const auto byName = [](const Work* a, const Work* b) { return a->lower < b->lower; };
+    std::stable_sort(kept.begin(), prospectsFrom, byName);
+    std::stable_sort(prospectsFrom, kept.end(), byName);
     QList<PlazaCallBookEntry> out;
     out.reserve(qsizetype(kept.size()));
     for (Work* w : kept) out.append(std::move(w->entry));
