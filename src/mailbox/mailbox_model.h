@@ -130,6 +130,8 @@ public:
     bool undoing() const { return m_undoing; }
     const QList<PlazaMailDraftFile>& attachedFiles() const { return m_attachedFiles; }
     const QString& composeError() const { return m_composeError; }
+    // Which composition is open: a new number each time one opens or closes.
+    quint64 composition() const { return m_composition; }
     // Title of the composer card: the subject, else "Reply" or "New message".
     QString composerTitle() const;
     // The To line as sent: split at commas, each piece trimmed, blank pieces dropped.

@@ -595,3 +595,66 @@ TEST(MailboxConnect, NotConnectedListsNothingUntilGoogleIsConnected) {
     EXPECT_TRUE(model.inbox().has_value());
     EXPECT_TRUE(model.canCompose());
 }
+
+// ---------------------------------------------------------------------------------------
+// Results that belong to one composition or need their bytes
+
+TEST(MailboxDrafts, AGeneratedReplyGoesOnlyToTheCompositionItWasMadeFor) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    // The draft for t2 is still being written: Generate instructs it, then polls.
+    QJsonObject d = s.mail();
+    QJsonArray drafts = d.value("drafts").toArray();
+    QJsonObject pending = drafts[0].toObject();
+    ASSERT_EQ(pending.value("threadId").toString(), "t2");
+    pending.insert("status", "writing");
+    pending.insert("draft", "");
+    drafts[0] = pending;
+    d.insert("drafts", drafts);
+    s.setMail(d);
+    s.model->setPollInterval(300);
+    s.open("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    ASSERT_TRUE(waitUntil([&] { return s.methods().contains("mail.drafts.act"); }));
+    // The user moves on to reply on t1 before the draft arrives.
+    s.open("t1");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    const QString ownReply = s.model->draft();
+    EXPECT_FALSE(s.model->generating());  // t1's own Generate is free
+    QTest::qWait(700);                      // t2's draft is ready at the next poll
+    EXPECT_EQ(s.model->replyThreadID(), QString("t1"));
+    EXPECT_EQ(s.model->draft(), ownReply);
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+
+    // Closing the composer also ends the run: nothing lands in a later composition.
+    s.open("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    QJsonObject again = s.mail();
+    again.insert("drafts", drafts);
+    s.setMail(again);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    QTest::qWait(100);
+    s.model->closeComposer();
+    QTest::qWait(700);
+    EXPECT_FALSE(s.model->generating());
+    EXPECT_FALSE(s.model->draft().startsWith("Hi Arne"));
+}
+
+TEST(MailboxReader, AttachmentSaveWritesNothingWithoutItsBytes) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("croissants.txt");
+    s.files.saveAnswer = path;
+    const PlazaMailAttachment a = s.model->thread()->messages[0].attachments[0];
+    // The session is lost while the bytes are fetched.
+    s.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."));
+    runTask(s.model->saveAttachment(a, "t1m1", "t1"));
+    EXPECT_EQ(s.signedOut, 1);
+    EXPECT_TRUE(s.files.proposed.isEmpty());  // no save dialog either
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(s.model->savingAttachment());
+}
