@@ -4,6 +4,7 @@
 #include "design/theme.h"
 #include "design/tones.h"
 #include "mail/reader/mail_html.h"
+#include "mail/view/mail_accessible.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -395,6 +396,7 @@ std::vector<plaza::mailview::FlowPlacement> plaza::mailview::flow(const QList<QS
 // ---- Text view ----
 
 PlazaMailTextView::PlazaMailTextView(QWidget* parent) : QTextBrowser(parent) {
+    plaza::mailview::installAccessibleFactory();
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
