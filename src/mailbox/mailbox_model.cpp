@@ -64,7 +64,13 @@ QString saveName(const PlazaMailAttachment& attachment) {
 PlazaMailboxModel::PlazaMailboxModel(PlazaAPI& api, Services services, std::function<void()> signedOut, QObject* parent)
     : QObject(parent), m_api(api), m_services(services), m_signedOut(std::move(signedOut)), m_sendKey(newSendKey()) {}
 
-PlazaMailboxModel::~PlazaMailboxModel() = default;
+PlazaMailboxModel::~PlazaMailboxModel() { cancelParse(); }
+
+void PlazaMailboxModel::cancelParse() {
+    if (m_parseCancel) m_parseCancel->store(true);
+    m_parseCancel.reset();
+    m_parseThreadID.clear();
+}
 
 const QList<PlazaMailFolder>& PlazaMailboxModel::folders() {
     static const QList<PlazaMailFolder> table{
@@ -361,6 +367,7 @@ QCoro::Task<void> PlazaMailboxModel::connect() {
 
 void PlazaMailboxModel::setFolder(const QString& folder) {
     if (folder == m_folder) return;
+    cancelParse();
     m_folder = folder;
     m_search.clear();
     m_selectedID.reset();
@@ -418,6 +425,7 @@ void PlazaMailboxModel::toggleSearch() {
 
 void PlazaMailboxModel::select(const std::optional<QString>& threadID) {
     if (threadID == m_selectedID) return;
+    cancelParse();
     m_selectedID = threadID;
     m_askNote.clear();
     emit selectionChanged();
@@ -512,8 +520,15 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
     }
     if (m_selectedID != id) co_return;
 
-    const QHash<QString, PlazaMailDocument> parsed = co_await plaza::mailreader::parseThread(fetched.messages);
-    if (!self || m_selectedID != id) co_return;
+    // One cancel flag for the thread being read: leaving it stops this parse.
+    if (!m_parseCancel || m_parseThreadID != *id) {
+        cancelParse();
+        m_parseCancel = plaza::mailreader::newCancelFlag();
+        m_parseThreadID = *id;
+    }
+    const plaza::mailreader::CancelFlag cancel = m_parseCancel;
+    const QHash<QString, PlazaMailDocument> parsed = co_await plaza::mailreader::parseThread(fetched.messages, cancel);
+    if (!self || cancel->load() || m_selectedID != id) co_return;
 
     // Embedded pictures are decoded on a worker thread, within the pixel budgets.
     const bool keep = refresh && m_thread && m_thread->id == *id;
@@ -552,8 +567,11 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
 QCoro::Task<void> PlazaMailboxModel::showEntire(PlazaMailMessage message) {
     QPointer<PlazaMailboxModel> self(this);
     const QString id = message.id;
-    const PlazaMailDocument document = co_await plaza::mailreader::parseEntire(std::move(message));
-    if (!self) co_return;
+    if (!m_thread || !m_parseCancel) co_return;
+    const plaza::mailreader::CancelFlag cancel = m_parseCancel;
+    const PlazaMailDocument document = co_await plaza::mailreader::parseEntire(std::move(message), cancel);
+    // A thread left meanwhile drops the result (its parse was stopped).
+    if (!self || cancel->load()) co_return;
     m_documents.insert(id, document);
     m_fullLength.insert(id);
     emit readerChanged();
@@ -574,6 +592,7 @@ void PlazaMailboxModel::copySenderAddress(const PlazaMailMessage& message) {
 }
 
 void PlazaMailboxModel::closeThread() {
+    cancelParse();
     m_selectedID.reset();
     m_thread.reset();
     emit selectionChanged();
@@ -610,6 +629,7 @@ QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString thr
         emit readerChanged();
         select(next);
     } else if (action.kind == PlazaMailAction::unread) {
+        cancelParse();
         m_thread.reset();
         m_selectedID.reset();
         emit selectionChanged();

@@ -16,7 +16,9 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class NativeAuth;
@@ -259,6 +261,8 @@ signals:
 private:
     void setListLoading(bool on);
     QList<QString> cardIDs() const;
+    // Stops the parse of the thread being read (the user left it); its result is dropped.
+    void cancelParse();
     void openComposition(QString recipient, QString subject, QString draft, std::optional<QString> replyThread,
                          std::optional<QString> replyMessage);
 
@@ -284,6 +288,9 @@ private:
     QList<PlazaMailLabel> m_labels;
     std::optional<QUrl> m_pendingLink;
 
+    // The parses of the selected thread's bodies share this flag; leaving the thread sets it.
+    std::shared_ptr<std::atomic<bool>> m_parseCancel;
+    QString m_parseThreadID;
     QHash<QString, PlazaMailDocument> m_documents;
     QSet<QString> m_expanded;
     QSet<QString> m_quotedOpen;

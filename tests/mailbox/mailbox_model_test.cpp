@@ -4,6 +4,7 @@
 
 #include "api/mail.h"
 #include "api/native_auth.h"
+#include "mail/mail_reader_task.h"
 #include "mail/reader/mail_html.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -22,6 +23,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -657,4 +664,60 @@ TEST(MailboxReader, AttachmentSaveWritesNothingWithoutItsBytes) {
     EXPECT_TRUE(s.files.proposed.isEmpty());  // no save dialog either
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(s.model->savingAttachment());
+}
+
+// ---------------------------------------------------------------------------------------
+// Guards: a thread the user left, "Mark unread", the file read cap
+
+TEST(MailboxLateReplies, TheParseOfAThreadTheUserLeftIsCancelledAndDropped) {
+    LateMail s;
+    QString html;
+    while (html.size() < 8'000'000) html += QStringLiteral("<div><span>word</span> <b>more</b></div>");
+    s.model->select("A");
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread().has_value(); }));
+    PlazaMailMessage huge = s.model->thread()->messages[0];
+    huge.html = html;
+    const int before = plaza::mailreader::cancelledParses();
+    PlazaMailboxModel::spawn(s.model->showEntire(huge));
+    s.model->select("B");  // the user leaves before the long parse ends
+    ASSERT_TRUE(waitUntil([&] { return plaza::mailreader::cancelledParses() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread() && s.model->thread()->id == "B"; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(s.model->isFullLength(huge.id));  // A's late document is not taken
+    EXPECT_EQ(s.model->document(huge.id), nullptr);
+}
+
+TEST(MailboxActions, MarkUnreadClosesTheReader) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    runTask(s.model->perform(PlazaMailAction::make(PlazaMailAction::unread), "t1"));
+    EXPECT_TRUE(s.model->actionError().isEmpty()) << s.model->actionError().toStdString();
+    EXPECT_FALSE(s.model->selectedID().has_value());
+    EXPECT_FALSE(s.model->thread().has_value());
+}
+
+TEST(MailboxComposer, AFileIsReadOnlyAsFarAsTheRoomLeft) {
+    // A pipe reports no size, as a file that grows after it was measured: reading must stop one
+    // byte past the room left, however much more the writer offers.
+    QTemporaryDir dir;
+    const QByteArray fifo = dir.filePath("growing").toLocal8Bit();
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+    std::atomic<qint64> written{0};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd < 0) return;
+        const QByteArray chunk(65536, 'x');
+        while (written < 64 * 1024 * 1024) {
+            const ssize_t n = ::write(fd, chunk.constData(), size_t(chunk.size()));
+            if (n <= 0) break;  // the reader closed: the rest is never read
+            written += n;
+        }
+        ::close(fd);
+    });
+    const PlazaMailFileRead read = plazaMailReadFile(QString::fromLocal8Bit(fifo), 0, 0);
+    writer.join();
+    EXPECT_EQ(read.outcome, PlazaMailFileRead::Outcome::grewPastLimit);
+    EXPECT_LT(written.load(), kPlazaMailComposerMaxBytes + 2 * 1024 * 1024);
 }
