@@ -3,6 +3,7 @@
 // reader's text view at 600 points wide, and the peak memory of the two. The floor is the same
 // work for the first-display budget's worth of ordinary text (150,000 characters in
 // paragraphs): a huge body should cost about what a long ordinary one does (goal: ratio <= 3).
+// The peaks include the input itself (the 50 MB body is 100 MB as text, 50 MB more as UTF-8).
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_document_view.h"
 
@@ -33,12 +34,14 @@ struct Figures {
     bool truncated = false;
 };
 
-Figures measure(const QString& html) {
+Figures measure(const QString& html, bool entire = false) {
     resetPeak();
     Figures out;
     QElapsedTimer t;
     t.start();
-    const PlazaMailDocument doc = PlazaMailHTML::parse(html, PlazaMailHTML::firstCharacterLimit, PlazaMailHTML::firstBlockLimit);
+    const PlazaMailDocument doc =
+        entire ? PlazaMailHTML::parse(html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit)
+               : PlazaMailHTML::parse(html, PlazaMailHTML::firstCharacterLimit, PlazaMailHTML::firstBlockLimit);
     out.parse = t.nsecsElapsed() / 1e6;
     out.truncated = doc.truncated;
     t.restart();
@@ -83,6 +86,13 @@ int main(int argc, char** argv) {
                    .arg(f.memory, 0, 'f', 0)
                    .arg(f.truncated ? QStringLiteral("yes") : QStringLiteral("no"))
                    .arg((f.parse + f.layout) / floorCost, 0, 'f', 1);
+        // "Show entire message": the larger budget, for the record (no goal).
+        const Figures e = measure(html, true);
+        out << QStringLiteral("%1, entire message: parse %2 ms, layout %3 ms, peak %4 MB\n")
+                   .arg(name)
+                   .arg(e.parse, 0, 'f', 1)
+                   .arg(e.layout, 0, 'f', 1)
+                   .arg(e.memory, 0, 'f', 0);
         out.flush();
     }
     return 0;
