@@ -505,6 +505,9 @@ void NativeMailView::updateHeader() {
     const bool compose = m_model->canCompose();
     m_newButton->setEnabled(compose);
     m_newButton->setHelp(compose ? QStringLiteral("New message (Shift+Ctrl+N)") : QStringLiteral("Connect Google Mail to send"));
+    // A refresh pressed from the keyboard disables its own button: the keyboard goes to the
+    // list, not to whatever control happens to follow.
+    if (m_model->listLoading() && m_refreshButton->hasFocus()) focusList();
     m_refreshButton->setEnabled(!m_model->listLoading());
     const std::optional<QString> summary = m_model->listSummary();
     m_summary->setText(summary.value_or(QString()));
@@ -1440,6 +1443,7 @@ void NativeMailView::rebuildComposer() {
     }
     m_card = new Surface(PlazaTokens::card, this, 14, PlazaTokens::border);
     m_card->setAccessibleName(QStringLiteral("Composer"));
+    m_card->setProperty("plazaOverlay", true);  // floats over the panes' bottom trailing corner
     auto* v = new QVBoxLayout(m_card);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

@@ -212,6 +212,17 @@ TEST(MailboxView, KeyboardReachesThreadsRepliesAndTheNextThread) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), expanded);
 
+    // A refresh from the keyboard leaves the keyboard in the list, not on the search field.
+    auto* refresh = s.named<QAbstractButton>("Refresh mail");
+    ASSERT_TRUE(refresh);
+    refresh->setFocus();
+    QTest::keyClick(refresh, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().listLoading(); }, 5000));
+    QTest::qWait(20);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(QApplication::focusWidget() == refresh || s.view->column()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget()->accessibleName(), "Search your mail");
+
     // "Mark done" hands the keyboard to the list, on the next thread; Shift+Ctrl+N answers.
     auto* done = s.named<QAbstractButton>("Mark done", s.view->readerPane());
     ASSERT_TRUE(done);
