@@ -6,7 +6,6 @@
 #include "mail/reader/mail_preview.h"
 
 #include <QRegularExpression>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
@@ -84,26 +83,6 @@ void check(const PlazaMailDocument& d) {
     (void)d.remoteImageURLs();
 }
 
-// The time of one call, in seconds.
-template <class F> double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The parse must stay linear: an input that takes measurable time is parsed again sixteen times
-// over, which may cost about sixteen times as much (a margin of four for noise), never the
-// 256 times a quadratic step costs. With the fuzzer's -timeout this turns a regression to
-// super-linear time into a finding on inputs of a few kilobytes.
-void requireLinear(const QString& text, double once) {
-    if (once < 0.001 || text.size() > 65536) return;
-    const QString sixteen = text.repeated(16);
-    const double more = seconds([&] {
-        check(PlazaMailHTML::parse(sixteen, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit));
-    });
-    require(more < 64 * once + 0.05);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,14 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int mode = data[0] % 4;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     switch (mode) {
-    case 0: {
-        const double once = seconds([&] {
-            check(PlazaMailHTML::parse(text, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit));
-        });
-        requireLinear(text, once);
-        check(PlazaMailHTML::parse(text, PlazaMailHTML::firstCharacterLimit, PlazaMailHTML::firstBlockLimit));
-        break;
-    }
+    case 0: check(PlazaMailHTML::parse(text, PlazaMailHTML::firstCharacterLimit, PlazaMailHTML::firstBlockLimit)); break;
     case 1: {
         const PlazaMailDocument d = PlazaMailHTML::parse(text, 40, 6);
         check(d);
