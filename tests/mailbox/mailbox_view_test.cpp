@@ -271,12 +271,15 @@ TEST(MailboxView, TheMailboxTitleFollowsTheAppearance) {
         int least = 255, most = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width() * 2 / 3; ++x) {
+                if (qAlpha(img.pixel(x, y)) < 200) continue;  // only what is drawn
                 least = std::min(least, qGray(img.pixel(x, y)));
                 most = std::max(most, qGray(img.pixel(x, y)));
             }
         return std::pair{least, most};
     };
-    EXPECT_GT(greys().second, 180);  // light ink on the dark page
+    // Light ink on the dark page, whatever the desktop's own palette says (no dark text).
+    EXPECT_GT(greys().first, 100);
+    EXPECT_GT(greys().second, 180);
     PlazaAppearance::apply(PlazaBackground::sky);
     QTest::qWait(20);
     EXPECT_LT(greys().first, 100);  // dark ink on the light page, not the dark page's near-white
