@@ -1,5 +1,7 @@
 #include "calls/calls_view.h"
 
+#include "design/painted_parts.h"
+
 #include "agent/quill_time.h"
 #include "crm/crm_edit.h"
 #include "crm/dialer.h"
@@ -49,48 +51,6 @@ protected:
 
 private:
     PlazaColor m_color;
-    double m_opacity;
-};
-
-// A muted rounded field ground with a magnifying glass and a plain line edit.
-class SearchBox : public QWidget {
-public:
-    SearchBox(const QString& placeholder, int height, qreal radius, double opacity, QWidget* parent)
-        : QWidget(parent), m_radius(radius), m_opacity(opacity) {
-        setFixedHeight(height);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 0, 10, 0);
-        row->setSpacing(6);
-        auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, this);
-        plaza::ui::setAccessibleHidden(glass);
-        field = new QLineEdit(this);
-        field->setFrame(false);
-        field->setPlaceholderText(placeholder);
-        field->setAccessibleName(placeholder);
-        field->setFont(systemFont(13));
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-        field->installEventFilter(this);
-        row->addWidget(glass);
-        row->addWidget(field, 1);
-    }
-    QLineEdit* field;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-        return QWidget::eventFilter(o, e);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(PlazaTokens::muted.current(), m_opacity));
-        p.drawPath(plaza::ui::roundedRect(QRectF(rect()), m_radius));
-        if (field->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), m_radius);
-    }
-
-private:
-    qreal m_radius;
     double m_opacity;
 };
 
@@ -150,20 +110,6 @@ protected:
 private:
     QString m_symbol;
     bool m_current = false;
-};
-
-class Capsule : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(PlazaTokens::muted.current(), 0.6));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
 };
 
 // A card section: padded column on the card colour, rounded, outlined.
@@ -805,8 +751,8 @@ NativePhonePane::NativePhonePane(PlazaAPI& api, std::function<void()> signedOut,
     left->addLayout(header);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 0);
-    auto* search = new SearchBox(QStringLiteral("Search"), 28, 7, 1.0, m_left);
-    m_search = search->field;
+    auto* search = new PlazaSearchFrame(QStringLiteral("Search"), m_left);
+    m_search = search->field();
     m_search->setFont(PlazaTokens::Typeface::body());
     searchRow->addWidget(search);
     left->addLayout(searchRow);
@@ -1102,7 +1048,7 @@ NativeCallBookView::NativeCallBookView(PlazaAPI& api, std::function<void()> sign
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(8);
-    auto* capsule = new Capsule(this);
+    auto* capsule = new PlazaCapsule({.ground = PlazaTokens::muted.opacity(0.6)}, this);
     auto* seg = new QHBoxLayout(capsule);
     seg->setContentsMargins(2, 2, 2, 2);
     seg->setSpacing(2);
@@ -1118,8 +1064,9 @@ NativeCallBookView::NativeCallBookView(PlazaAPI& api, std::function<void()> sign
     col->addLayout(capRow);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 0);
-    auto* search = new SearchBox(m_model->searchPlaceholder(), 30, 8, 0.6, this);
-    m_search = search->field;
+    auto* search = new PlazaSearchFrame(m_model->searchPlaceholder(),
+                                       {.ground = PlazaTokens::muted.opacity(0.6), .radius = 8, .height = 30}, this);
+    m_search = search->field();
     searchRow->addWidget(search);
     col->addLayout(searchRow);
     m_bannerHolder = new QWidget(this);

@@ -72,10 +72,7 @@ void styleField(QWidget* field) {
 }
 
 // A toggle's text: "&" stays a character.
-QString checkText(const QString& t) {
-    QString out = t;
-    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
+QString checkText(const QString& t) { return plaza::ui::literalText(t); }
 
 PlazaPillTone roleTone(const PlazaTeamMember& m) {
     return m.owner || m.role == QLatin1String("admin") ? PlazaPillTone::info : PlazaPillTone::neutral;

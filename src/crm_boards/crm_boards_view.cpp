@@ -1,5 +1,7 @@
 #include "crm_boards/crm_boards_view.h"
 
+#include "design/painted_parts.h"
+
 #include "crm_boards/crm_card.h"
 #include "design/banners.h"
 #include "design/icons.h"
@@ -33,58 +35,6 @@ QColor withAlpha(QColor c, double factor) {
     return c;
 }
 
-// The search field's rounded, muted ground.
-class SearchFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(PlazaTokens::muted.current());
-        p.drawPath(plaza::ui::roundedRect(QRectF(rect()), 7));
-        if (findChild<QLineEdit*>()->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 7);
-    }
-};
-
-// A short text in a capsule (the count pill, the source chips), painted from the tokens.
-class Capsule : public QWidget {
-public:
-    Capsule(const QFont& font, const PlazaColor& text, const PlazaColor& ground, double groundAlpha, int height, int padding,
-            QWidget* parent)
-        : QWidget(parent), m_font(font), m_textColor(text), m_ground(ground), m_alpha(groundAlpha), m_padding(padding) {
-        setFixedHeight(height);
-        setFont(font);
-    }
-    void setText(const QString& text) {
-        m_text = text;
-        setFixedWidth(plaza::ui::textWidth(m_font, text) + 2 * m_padding);
-        setAccessibleName(text);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_ground.current(), m_alpha));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.setPen(m_textColor.current());
-        p.setFont(m_font);
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QFont m_font;
-    PlazaColor m_textColor;
-    PlazaColor m_ground;
-    double m_alpha;
-    int m_padding;
-    QString m_text;
-};
 
 // The lead-set menu button: card ground, input border, no menu indicator.
 class LeadSetButton : public QToolButton {
@@ -295,8 +245,12 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
     header->setSpacing(6);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, this);
     m_title->setHeading(true);
-    m_count = new Capsule(PlazaTokens::Typeface::system(11, QFont::Medium), PlazaTokens::mutedForeground,
-                          PlazaTokens::background, 0.7, 18, 7, this);
+    m_count = new PlazaCapsule({.ground = PlazaTokens::background.opacity(0.7),
+                                .text = PlazaTokens::mutedForeground,
+                                .font = PlazaTokens::Typeface::system(11, QFont::Medium),
+                                .padding = 7},
+                               this);
+    m_count->setFixedHeight(18);
     header->addWidget(m_title);
     header->addWidget(m_count);
     header->addStretch(1);
@@ -311,7 +265,7 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
 void NativeCRMColumn::setColumn(const PlazaCRMBoardsModel::Column& column) {
     m_name = column.name;
     m_title->setText(m_model.columnTitle(column.name));
-    static_cast<Capsule*>(m_count)->setText(QString::number(column.rows.size()));
+    static_cast<PlazaCapsule*>(m_count)->setText(QString::number(column.rows.size()));
     m_count->setAccessibleName(QString::number(column.rows.size()) + QStringLiteral(" cards"));
     setAccessibleName(m_model.columnTitle(column.name));
     m_list->setRows(column.rows, m_model.board(), m_model.acceptsDrops(column.name));
@@ -369,22 +323,10 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
     titleRow->addWidget(m_count, 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
-    auto* searchFrame = new SearchFrame(headerBlock);
-    searchFrame->setFixedSize(220, 28);
-    auto* searchRow = new QHBoxLayout(searchFrame);
-    searchRow->setContentsMargins(8, 0, 8, 0);
-    searchRow->setSpacing(6);
-    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, searchFrame);
-    plaza::ui::setAccessibleHidden(glass);
-    m_search = new QLineEdit(searchFrame);
-    m_search->setFrame(false);
-    m_search->setPlaceholderText(QStringLiteral("Search records"));
-    m_search->setAccessibleName(QStringLiteral("Search records"));
-    m_search->setFont(PlazaTokens::Typeface::body());
-    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto* searchFrame = new PlazaSearchFrame(QStringLiteral("Search records"), {.font = PlazaTokens::Typeface::body()}, headerBlock);
+    searchFrame->setFixedWidth(220);
+    m_search = searchFrame->field();
     m_search->installEventFilter(this);
-    searchRow->addWidget(glass);
-    searchRow->addWidget(m_search, 1);
     titleRow->addWidget(searchFrame, 0, Qt::AlignVCenter);
     m_refresh = new QToolButton(headerBlock);
     m_refresh->setAutoRaise(true);
@@ -530,8 +472,12 @@ void NativeCRMBoardsView::redraw() {
             delete item;
         }
         for (const auto& chip : m.sourceChips()) {
-            auto* label = new Capsule(PlazaTokens::Typeface::system(12, QFont::Medium), PlazaTokens::accentForeground,
-                                      PlazaTokens::accent, 1.0, 24, 10, m_leadRow);
+            auto* label = new PlazaCapsule({.ground = PlazaTokens::accent,
+                                            .text = PlazaTokens::accentForeground,
+                                            .font = PlazaTokens::Typeface::system(12, QFont::Medium),
+                                            .padding = 10},
+                                           m_leadRow);
+            label->setFixedHeight(24);
             label->setText(chip.label + QLatin1Char(' ') + QString::number(chip.count));
             m_chips->addWidget(label);
         }

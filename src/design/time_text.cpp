@@ -44,6 +44,7 @@ const char16_t* skeleton(DayForm form) {
     case DayForm::monthDay: return u"MMMd";
     case DayForm::weekday: return u"EEE";
     case DayForm::full: return u"yMMMMEEEEd";
+    case DayForm::weekdayMonthDay: return u"MMMMEEEEd";
     }
     return u"yMMMd";
 }

@@ -2,6 +2,7 @@
 
 #include "design/banners.h"
 #include "design/buttons.h"
+#include "design/grid_layout.h"
 #include "design/icons.h"
 #include "design/plain_text.h"
 #include "design/widgets.h"
@@ -50,15 +51,16 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     page->setSpacing(16);
 
     // Header.
+    // The title, then its tools; in a narrow window the tools move under the title.
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
+    auto* row = new PlazaWrapLayout(header);
     row->setContentsMargins(24, 24, 24, 0);
     row->setSpacing(12);
-    row->addWidget(new MoneyHomeTitle(texts.pageName, texts.subtitle, header), 1, Qt::AlignTop);
+    row->addWidget(new MoneyHomeTitle(texts.pageName, texts.subtitle, header));
     auto* search = new PlazaDocumentsSearchField(QStringLiteral("Search documents"), PlazaTokens::card, true, header);
     search->setFixedWidth(220);
     m_search = search->field();
-    row->addWidget(search, 0, Qt::AlignTop);
+    row->addWidget(search);
     m_refresh = new QToolButton(header);
     m_refresh->setAutoRaise(true);
     m_refresh->setFixedHeight(30);
@@ -66,7 +68,7 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     m_refresh->setToolTip(QStringLiteral("Refresh documents"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh documents"));
     m_refresh->setFocusPolicy(Qt::StrongFocus);
-    row->addWidget(m_refresh, 0, Qt::AlignTop);
+    row->addWidget(m_refresh);
     m_new = new PlazaButton(kind ? texts.buttonLabel : QStringLiteral("New"), QStringLiteral("plus"),
                             PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, header);
     m_new->setAccessibleName(kind ? texts.buttonLabel : QStringLiteral("New"));
@@ -74,7 +76,7 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
         m_newMenu = new QMenu(m_new);
         m_new->setMenu(m_newMenu);
     }
-    row->addWidget(m_new, 0, Qt::AlignTop);
+    row->addWidget(m_new);
     page->addWidget(header);
 
     // Banners.
@@ -156,7 +158,7 @@ void NativeDocumentsHome::refreshNewControl() {
         // The invoice entry needs the invoice sheet.
         if (k == PlazaDocumentKind::invoice && !m_sheets.invoice) continue;
         QString label = PlazaDocumentRules::kindTexts(k).label;
-        QAction* action = m_newMenu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = m_newMenu->addAction(plaza::ui::literalText(label));
         action->setEnabled(!m_model->unavailable(k));
         connect(action, &QAction::triggered, m_model, [this, k] { m_model->startNew(k); });
     }

@@ -10,38 +10,10 @@
 
 PlazaDocumentsSearchField::PlazaDocumentsSearchField(const QString& placeholder, const PlazaColor& ground, bool bordered,
                                                      QWidget* parent)
-    : QWidget(parent), m_ground(ground), m_bordered(bordered), m_field(new QLineEdit(this)) {
-    setFixedHeight(30);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(6);
-    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, this);
-    plaza::ui::setAccessibleHidden(glass);
-    m_field->setFrame(false);
-    m_field->setPlaceholderText(placeholder);
-    m_field->setAccessibleName(placeholder);
-    m_field->setFont(PlazaTokens::Typeface::body());
-    m_field->setClearButtonEnabled(true);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_field->installEventFilter(this);
-    row->addWidget(glass);
-    row->addWidget(m_field, 1);
-    plaza::ui::onThemeChange(this, [this] { update(); });
-}
-
-bool PlazaDocumentsSearchField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PlazaDocumentsSearchField::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(m_bordered ? QPen(PlazaTokens::border.current(), 1) : Qt::NoPen);
-    p.setBrush(m_ground.current());
-    p.drawPath(plaza::ui::roundedRect(r, 8));
-    if (m_field->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 8);
+    : PlazaSearchFrame(placeholder,
+                       {.ground = ground, .bordered = bordered, .radius = 8, .height = 30, .font = PlazaTokens::Typeface::body()},
+                       parent) {
+    field()->setClearButtonEnabled(true);
 }
 
 PlazaDocumentsSheet::PlazaDocumentsSheet(const QString& title, int width, QWidget* parent) : QDialog(parent) {

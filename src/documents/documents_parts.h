@@ -2,6 +2,7 @@
 // window-modal dialog frame.
 #pragma once
 
+#include "design/painted_parts.h"
 #include "design/tokens.h"
 
 #include <QDialog>
@@ -16,21 +17,11 @@ PlazaBanner* plazaFittedBanner(PlazaBanner* banner);
 
 // A magnifying glass and a plain text field on a rounded ground; the focus ring follows the
 // field's focus.
-class PlazaDocumentsSearchField : public QWidget {
+class PlazaDocumentsSearchField : public PlazaSearchFrame {
     Q_OBJECT
 public:
     PlazaDocumentsSearchField(const QString& placeholder, const PlazaColor& ground, bool bordered,
                               QWidget* parent = nullptr);
-    QLineEdit* field() const { return m_field; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    PlazaColor m_ground;
-    bool m_bordered;
-    QLineEdit* m_field;
 };
 
 // A window-modal sheet on the popover surface, `width` wide; Escape runs reject().

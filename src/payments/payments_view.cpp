@@ -6,6 +6,7 @@
 #include "design/dialogs.h"
 #include "design/headers.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
 #include "payments/payments_parts.h"
@@ -80,9 +81,7 @@ QPlainTextEdit* growingField(const QString& placeholder) {
 }
 
 QCheckBox* toggle(const QString& title, Desk& desk, bool Desk::*field, QList<std::function<void()>>& updaters) {
-    QString shown = title;
-    shown.replace(u'&', QStringLiteral("&&"));
-    auto* box = new QCheckBox(shown);
+    auto* box = new QCheckBox(plaza::ui::literalText(title));
     box->setAccessibleName(title);
     box->setChecked(desk.*field);
     QObject::connect(box, &QCheckBox::toggled, box, [&desk, field](bool on) { desk.set(field, on); });
@@ -99,7 +98,7 @@ QComboBox* picker(const QString& name) {
     return combo;
 }
 
-QString menuText(QString t) { return t.replace(u'&', QStringLiteral("&&")); }
+QString menuText(const QString& t) { return plaza::ui::literalText(t); }
 
 // A part of a sheet or page that is built again only when what it shows changes; in between
 // its updaters keep enabled states and texts current.

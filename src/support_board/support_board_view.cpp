@@ -1,5 +1,6 @@
 #include "support_board/support_board_view.h"
 
+#include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "support_board/support_board_view_parts.h"
@@ -62,10 +63,7 @@ void chainAfter(QWidget* anchor, QWidget* root) {
     }
 }
 
-QString menuText(const QString& text) {
-    QString out = text;
-    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
+QString menuText(const QString& text) { return plaza::ui::literalText(text); }
 
 }  // namespace PlazaSupportUI
 

@@ -18,6 +18,7 @@ TEST(TimeText, DaysFollowTheLocalePatternOfEachForm) {
         {plaza::ui::DayForm::monthDay, us, QStringLiteral("Dec 16")},
         {plaza::ui::DayForm::weekday, us, QStringLiteral("Tue")},
         {plaza::ui::DayForm::full, us, QStringLiteral("Tuesday, December 16, 2025")},
+        {plaza::ui::DayForm::weekdayMonthDay, us, QStringLiteral("Tuesday, December 16")},
         {plaza::ui::DayForm::abbreviated, QLocale(QLocale::C), QStringLiteral("Dec 16, 2025")},
         {plaza::ui::DayForm::abbreviated, QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("16 Dec 2025")},
         {plaza::ui::DayForm::monthDay, QLocale(QLocale::German, QLocale::Germany), QStringLiteral("16. Dez.")},
