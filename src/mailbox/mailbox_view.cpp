@@ -169,9 +169,15 @@ void placeCaret(QWidget* w, int anchor, int position) {
 }
 
 // Gives focus back to the same control, with its caret and selection; false when it is gone.
+// A message's control that went away with its use ("Show entire message", "Show images")
+// hands the keyboard to that message's header.
 bool restoreFocus(const QWidget* root, const FocusMemo& m) {
     if (!m.had || m.key.isEmpty()) return false;
     QWidget* w = findControl(root, [&](QWidget* c) { return focusKey(c) == m.key; });
+    if (!w && m.key.contains(u':')) {
+        const QString header = QStringLiteral("header:") + m.key.section(u':', 1);
+        w = findControl(root, [&](QWidget* c) { return focusKey(c) == header; });
+    }
     if (!w) return false;
     w->setFocus(Qt::OtherFocusReason);
     if (m.position >= 0) placeCaret(w, m.anchor, m.position);
@@ -1000,9 +1006,11 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
             b->addWidget(notice);
         }
         auto* view = new PlazaMailDocumentView(body);
-        view->setDocument(*doc);
+        // Pictures and the history's state first, while the view is empty: the body is laid
+        // out once, with the document (a long body costs a noticeable moment each time).
         view->setImages(m_model->loadedImages(message.id));
         view->setShowQuoted(m_model->isQuotedOpen(message.id));
+        view->setDocument(*doc);
         view->setLinkHandler([this](const QUrl& url) { m_model->handleLink(url); });
         connect(view, &PlazaMailDocumentView::toggleQuotedRequested, this, [this, id] { m_model->toggleQuoted(id); });
         b->addWidget(view);
