@@ -237,6 +237,23 @@ TEST(MailboxView, KeyboardReachesThreadsRepliesAndTheNextThread) {
     EXPECT_TRUE(s.model().showingCompose());
 }
 
+TEST(MailboxView, AControlThatGoesAwayWithItsUseLeavesTheKeyboardOnItsMessage) {
+    Screen s(QSize(1100, 760));
+    s.activate();
+    s.open("t1");
+    QAbstractButton* show = nullptr;
+    for (QAbstractButton* b : s.view->readerPane()->findChildren<QAbstractButton*>())
+        if (b->text() == "Show images" && b->isVisible()) show = b;
+    ASSERT_TRUE(show);
+    show->setFocus();
+    QTest::keyClick(show, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().imageLoad("t1m1").state == PlazaMailImageLoad::State::shown; }, 5000));
+    QTest::qWait(20);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(QApplication::focusWidget()->accessibleName().startsWith("Collapse message from"))
+        << QApplication::focusWidget()->accessibleName().toStdString();
+}
+
 TEST(MailboxView, TabWalksThePageAndNothingOverlapsAtTheSmallestWindow) {
     Screen s(QSize(1000, 600));
     s.activate();
