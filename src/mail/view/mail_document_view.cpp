@@ -412,7 +412,11 @@ PlazaMailTextView::PlazaMailTextView(QWidget* parent) : QTextBrowser(parent) {
 }
 
 void PlazaMailTextView::setBlocks(const PlazaMailBlocks& blocks, const PlazaMailLoadedImages& images) {
-    plaza::mailview::fill(document(), blocks, images);
+    {
+        // No fitting while the document fills: each fit lays out the whole document.
+        const QScopedValueRollback<bool> guard(m_fitting, true);
+        plaza::mailview::fill(document(), blocks, images);
+    }
     fitHeight();
 }
 
