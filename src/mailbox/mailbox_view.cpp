@@ -586,7 +586,7 @@ void NativeMailView::rebuildList() {
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listScroll->setAccessibleName(QStringLiteral("Conversation list"));
-    m_listScroll->setFocusPolicy(Qt::StrongFocus);
+    m_listScroll->setFocusPolicy(Qt::NoFocus);  // its rows take the keyboard
     m_listScroll->installEventFilter(this);
     m_listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#threadList{background:transparent}"));
     m_listScroll->viewport()->setAutoFillBackground(false);
@@ -639,6 +639,7 @@ void NativeMailView::rebuildList() {
     m_listScroll->setWidget(list);
     m_bodyLayout->addWidget(m_listScroll);
     showItems(m_bodyLayout);
+    updateSelection();
     QTimer::singleShot(0, m_listScroll, [s = QPointer<QScrollArea>(m_listScroll), scroll] {
         if (s) s->verticalScrollBar()->setValue(scroll);
     });
@@ -652,8 +653,14 @@ void NativeMailView::rebuildList() {
 void NativeMailView::updateSelection() {
     QWidget* focused = window()->focusWidget();
     const bool listFocus = m_listScroll && focused && (focused == m_listScroll || m_listScroll->isAncestorOf(focused));
+    // The list is one stop of the Tab chain: its selected row (the first row without a
+    // selection); the arrows move within it.
+    bool anySelected = false;
+    for (PlazaMailThreadRow* r : m_rows) anySelected = anySelected || m_model->selectedID() == r->card().id;
     for (PlazaMailThreadRow* r : m_rows) {
         const bool selected = m_model->selectedID() == r->card().id;
+        const bool stop = selected || (!anySelected && r == m_rows.first());
+        r->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
         r->setSelected(selected);
         if (selected && m_listScroll) m_listScroll->ensureWidgetVisible(r, 0, 0);
         if (selected && listFocus && r != focused && r->isVisible()) r->setFocus(Qt::OtherFocusReason);

@@ -143,6 +143,13 @@ TEST(ApplicationMail, KeyboardSmallWindowAndAppearance) {
     QTest::qWait(100);
     EXPECT_TRUE(plazaOverlappingChildren(mail).isEmpty()) << plazaOverlappingChildren(mail).join("\n").toStdString();
     EXPECT_TRUE(plazaClippedTexts(mail).isEmpty()) << plazaClippedTexts(mail).join("\n").toStdString();
+    // Tab from the open thread's row walks into its toolbar, every stop shown.
+    for (PlazaMailThreadRow* r : mail->rows())
+        if (r->card().id == "t2") r->setFocus();
+    const auto stops = plazaFocusWalk(window, 6);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"Close", "Mark done", "Move to trash"})) << names.join(" | ").toStdString();
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(" | ").toStdString();
 
     // Dark, then Light: the title is dark ink again.
     QToolButton* title = nullptr;

@@ -262,11 +262,16 @@ TEST(MailboxView, TabWalksThePageAndNothingOverlapsAtTheSmallestWindow) {
     s.row("t2")->setFocus();
     const auto stops = plazaFocusWalk(s.view.get(), 14);
     const QStringList names = plazaFocusNames(stops);
-    // From the thread row into the reader's toolbar, in the order the eye reads it.
-    const qsizetype close = names.indexOf("Close");
-    ASSERT_GE(close, 0) << names.join(" | ").toStdString();
-    const QStringList toolbar = names.mid(close, 5);
-    EXPECT_EQ(toolbar, (QStringList{"Close", "Mark done", "Move to trash", "Pin", "Snooze"})) << names.join(" | ").toStdString();
+    // The list is one stop: from the thread's row straight into the reader's toolbar, in the
+    // order the eye reads it.
+    ASSERT_GE(names.size(), 5);
+    EXPECT_EQ(names.mid(0, 5), (QStringList{"Close", "Mark done", "Move to trash", "Pin", "Snooze"}))
+        << names.join(" | ").toStdString();
+    // And on round to the page's start and back into the list at its one stop.
+    const auto round = plazaFocusWalk(s.view.get(), 60);
+    int rowStops = 0;
+    for (const PlazaFocusStop& stop : round) rowStops += qobject_cast<PlazaMailThreadRow*>(stop.widget.data()) != nullptr;
+    EXPECT_LE(rowStops, 2) << plazaFocusNames(round).join(" | ").toStdString();
     EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(" | ").toStdString();
     EXPECT_TRUE(plazaOverlappingChildren(s.view.get()).isEmpty()) << plazaOverlappingChildren(s.view.get()).join("\n").toStdString();
     EXPECT_TRUE(plazaClippedTexts(s.view.get()).isEmpty()) << plazaClippedTexts(s.view.get()).join("\n").toStdString();
