@@ -311,7 +311,9 @@ bool NativeMailView::focusList() {
                 r->setFocus(Qt::OtherFocusReason);
                 return true;
             }
-        if (!m_rows.isEmpty() && !m_model->selectedID() && m_rows.first()->isVisible()) m_rows.first()->setFocus(Qt::OtherFocusReason);
+        // No selected row listed (none chosen, or it just left the list): the first row, until
+        // the selection arrives.
+        if (!m_rows.isEmpty() && m_rows.first()->isVisible()) m_rows.first()->setFocus(Qt::OtherFocusReason);
         else m_listScroll->setFocus(Qt::OtherFocusReason);
         return true;
     }
