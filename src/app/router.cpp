@@ -6,7 +6,22 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The control of a page a Tab press would reach first: shown, enabled and taking Tab focus.
+QWidget* firstTabStop(QWidget* page) {
+    QWidget* w = page->nextInFocusChain();
+    for (int guard = 0; w && w != page && guard < 100000; ++guard, w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
 
 PlazaBuilderGroup PlazaRouting::group(PlazaScreen screen) {
     switch (screen) {
@@ -171,6 +186,19 @@ void PlazaScreenHost::refresh() {
     page->show();
     m_page = page;
     m_hasPage = true;
+    // The keyboard follows the user to the new page: its first control takes the focus, unless
+    // the page put it somewhere itself (the old page's focus went to the next control of the
+    // window, the sidebar, as the page was hidden). Once the page has laid itself out.
+    QTimer::singleShot(0, page, [this, page = QPointer<QWidget>(page)] { focusPage(page); });
+}
+
+void PlazaScreenHost::focusPage(QWidget* page) {
+    if (!page || page != m_page || !page->isVisible()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && page->isAncestorOf(focused)) return;
+    // Focus in another window (a dialog, the palette) stays there.
+    if (focused && focused->window() != page->window()) return;
+    if (QWidget* first = firstTabStop(page)) first->setFocus(Qt::OtherFocusReason);
 }
 
 NativePlazaScreen::NativePlazaScreen(PlazaScreenServices services, PlazaNavigation& navigation,

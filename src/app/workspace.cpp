@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include "app/sidebar.h"
+
 #include "app/section_column.h"
 
 #include "design/components.h"
@@ -208,6 +210,19 @@ void PlazaWorkspace::refreshColumns() {
     m_section = m_parts.sectionColumn(*item, this);
     m_section->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_row->insertWidget(1, m_section);
+    fitColumns();
+}
+
+void PlazaWorkspace::fitColumns() {
+    bool squeezed = false;
+    if (m_section) {
+        const int sidebar = m_sidebar ? m_sidebar->width() : 0;
+        const int column = m_section->sizeHint().width();
+        const int panel = m_quill ? std::max(m_quill->width(), m_quill->sizeHint().width()) : 0;
+        squeezed = width() - sidebar - column - panel < kMinimumPageWidth;
+        m_section->setVisible(!squeezed);
+    }
+    if (auto* sidebar = qobject_cast<NativePlazaSidebar*>(m_sidebar)) sidebar->setListsPages(squeezed);
 }
 
 void PlazaWorkspace::refreshPage() {
@@ -270,11 +285,13 @@ void PlazaWorkspace::refreshQuill() {
     if (!open) {
         m_quill->deleteLater();
         m_quill = nullptr;
+        fitColumns();
         return;
     }
     // A new panel (and a new conversation) each time it shows again.
     m_quill = m_parts.quillPanel ? m_parts.quillPanel(this) : new QWidget(this);
     m_pageRow->addWidget(m_quill);
+    fitColumns();
 }
 
 void PlazaWorkspace::refreshNotice() {
@@ -371,6 +388,7 @@ void PlazaWorkspace::placeInvitation() {
 
 void PlazaWorkspace::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitColumns();
     if (m_paletteView) m_paletteView->setGeometry(rect());
     placeInvitation();
 }

@@ -1,5 +1,6 @@
 #include "calls/calls_models.h"
 
+#include "records/media_check.h"
 #include "api/calendar.h"
 #include "api/calls.h"
 #include "api/errors.h"
@@ -556,6 +557,12 @@ void NativeAudioPlayback::toggle() {
 }
 
 void NativeAudioPlayback::start(const QByteArray& bytes) {
+    // The media framework decodes with whichever plug-in claims the bytes: only the formats
+    // recordings come in (WAV, MP3, AAC) reach it.
+    if (!plazaCheckMedia(bytes, PlazaMediaUse::callRecording).accepted) {
+        setError(QStringLiteral("This recording could not play."));
+        return;
+    }
     const NativeAudioOutputFactory& installed = installedFactory();
     NativeAudioOutput* player = installed ? installed(bytes, this) : defaultFactory()(bytes, this);
     if (!player) {

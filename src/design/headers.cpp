@@ -226,8 +226,8 @@ QSize PlazaIconTab::sizeHint() const {
 }
 
 QSize PlazaIconTab::minimumSizeHint() const {
-    // The symbol alone.
-    return {qMin(sizeHint().width(), 15 + 16), 32};
+    // Tab strips scroll sideways rather than squeeze their tabs.
+    return sizeHint();
 }
 
 void PlazaIconTab::paintEvent(QPaintEvent*) {

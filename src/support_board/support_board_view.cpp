@@ -1,5 +1,6 @@
 #include "support_board/support_board_view.h"
 
+#include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
@@ -174,7 +175,7 @@ void NativeSupportView::buildFrame() {
     m_tabRow = new QHBoxLayout(tabBar);
     m_tabRow->setContentsMargins(24, 11, 24, 11);
     m_tabRow->setSpacing(7);
-    root->addWidget(tabBar);
+    root->addWidget(new PlazaSidewaysScroll(tabBar, this));
 
     m_header = new PlazaPageHeader(QString(), QString(), QString(), this);
     auto* refresh = new PlazaButton(QStringLiteral("Refresh support"), QStringLiteral("arrow.clockwise"),

@@ -154,7 +154,8 @@ void NativeWorkPlanView::buildFrame() {
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setContentsMargins(PlazaSpacing::page, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
     m_stripLayout->setSpacing(PlazaSpacing::xs);
-    root->addWidget(m_strip);
+    m_stripScroll = new PlazaSidewaysScroll(m_strip, this);
+    root->addWidget(m_stripScroll);
 
     auto* header = new QWidget;
     auto* h = new QHBoxLayout(header);
@@ -217,7 +218,7 @@ void NativeWorkPlanView::refresh() {
 
 void NativeWorkPlanView::refreshStrip() {
     const auto& viewer = m_model.viewer();
-    m_strip->setVisible(viewer.has_value());
+    m_stripScroll->setVisible(viewer.has_value());
     if (!viewer) return;
     if (m_tabs.size() != viewer->tabs.size() || (m_more != nullptr) != !viewer->more.isEmpty()) {
         plaza::ui::clearLayout(m_stripLayout);

@@ -9,6 +9,7 @@
 #include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
+#include "design/theme.h"
 #include "huddle/fake_media.h"
 #include "huddle/native_huddle.h"
 #include "loop_fakes.h"
@@ -19,6 +20,10 @@
 #include "support/test_api.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QJsonArray>
 #include <QMenu>
 #include <QMenuBar>
@@ -192,4 +197,109 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr && m.selectedThread().has_value(); }));
     EXPECT_EQ(m.selectedThread()->id, rows->message(threadRow).id);
     EXPECT_TRUE(m.error().isEmpty());
+}
+
+namespace {
+
+// With CHAT_SCREENSHOTS set to a folder, keeps the window in light and dark.
+void shootBoth(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    for (bool dark : {false, true}) {
+        PlazaTheme::instance().setAppearanceOverride(dark);
+        QTest::qWait(150);
+        w->grab().save(QDir(dir).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+    PlazaTheme::instance().setAppearanceOverride(false);
+}
+
+// Whether the media framework is loaded in this process.
+bool mediaFrameworkLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
+}  // namespace
+
+// A video plays in its row by keyboard alone, and the media framework is loaded only then.
+TEST(ChatApplication, AVideoPlaysInItsRowByKeyboardAndLoadsTheMediaFrameworkOnlyThen) {
+    const bool loadedBefore = mediaFrameworkLoaded();
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) != nullptr; }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->model().loadedRoom().has_value(); }));
+    chat->model().setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->model().loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    int videoRow = -1;
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (const PlazaAttachment& a : rows->message(r).attachments)
+                if (a.media_type == QStringLiteral("video/mp4")) videoRow = r;
+        return videoRow >= 0;
+    }));
+    const PlazaAttachment video = rows->message(videoRow).attachments.first();
+    ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
+    ASSERT_NE(media, nullptr);
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        view->viewport()->repaint();
+        return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::ready;
+    }));
+    if (!loadedBefore) {
+        EXPECT_FALSE(mediaFrameworkLoaded()) << "showing a video's row does not load the media framework";
+    }
+
+    view->setFocus();
+    view->setCurrentIndex(rows->index(videoRow));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        view->viewport()->repaint();
+        return media->videoFrame(QStringLiteral("studio"), video) != nullptr;
+    }));
+    EXPECT_TRUE(mediaFrameworkLoaded());
+    EXPECT_TRUE(media->videoPlaying(QStringLiteral("studio"), video));
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    shootBoth(c.window(), QStringLiteral("app-video"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video));
+}
+
+// The GIF picker by keyboard: the composer's GIF button opens it, typed words search, Return
+// sends the first result and the picker closes.
+TEST(ChatApplication, TheGifPickerWorksByKeyboard) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) != nullptr; }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->model().loadedRoom().has_value(); }));
+    QToolButton* gif = nullptr;
+    for (QToolButton* b : chat->composer()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Send a GIF")) gif = b;
+    ASSERT_NE(gif, nullptr);
+    gif->setFocus();
+    QTest::keyClick(gif, Qt::Key_Space);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr && chat->sheet()->isVisible(); }));
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return search->hasFocus(); })) << "the search field takes the focus";
+    QTest::keyClicks(search, QStringLiteral("cat"));
+    auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return grid->count() == 1; }));
+    QTest::qWait(300);  // its preview
+    shootBoth(chat->sheet(), QStringLiteral("app-gif"));
+    QTest::keyClick(search, Qt::Key_Return);
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        if (rows->rowCount() == 0) return false;
+        const PlazaMessage& last = rows->message(rows->rowCount() - 1);
+        return !last.attachments.isEmpty() && last.attachments.first().name == QStringLiteral("Cat GIF.gif");
+    }));
+    EXPECT_TRUE(ChatClient::waitFor([&] { return chat->sheet() == nullptr; }));
 }

@@ -1,6 +1,9 @@
 // The painted pieces lists and headers share.
 #include "design/headers.h"
 #include "design/painted_parts.h"
+#include "design/pane_parts.h"
+
+#include <QBoxLayout>
 
 #include <QLineEdit>
 #include <QTest>
@@ -34,13 +37,37 @@ TEST(PaintedParts, TheSearchFrameNamesItsFieldAndRepaintsOnFocus) {
     EXPECT_NE(frame->grab().toImage(), before) << "the focus ring shows";
 }
 
+TEST(PaintedParts, ATabStripScrollsSidewaysToTheFocusedTab) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new QWidget;
+    auto* tabs = new QHBoxLayout(row);
+    QList<PlazaIconTab*> all;
+    for (const char* title : {"Work", "Posts", "Clients", "Recurring", "Websites", "Portals"}) {
+        auto* tab = new PlazaIconTab(QString::fromUtf8(title), QStringLiteral("globe"));
+        tab->setFocusPolicy(Qt::StrongFocus);
+        tabs->addWidget(tab);
+        all << tab;
+    }
+    auto* strip = new PlazaSidewaysScroll(row);
+    layout->addWidget(strip);
+    window.resize(260, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (PlazaIconTab* tab : all) EXPECT_EQ(tab->width(), tab->sizeHint().width()) << "tabs keep their size";
+    EXPECT_EQ(strip->height(), row->sizeHint().height());
+    all.last()->setFocus();
+    QApplication::processEvents();
+    const QRect shown(all.last()->mapTo(strip->viewport(), QPoint(0, 0)), all.last()->size());
+    EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << "the focused tab is scrolled into view";
+}
+
 TEST(PaintedParts, ASqueezedTabKeepsItsWholeTitleInTheTooltip) {
     PlazaIconTab tab(QStringLiteral("Recurring"), QStringLiteral("repeat"));
     tab.resize(tab.sizeHint());
     tab.show();
     QApplication::processEvents();
     EXPECT_TRUE(tab.toolTip().isEmpty());
-    EXPECT_LE(tab.minimumSizeHint().width(), 40) << "a tab can shrink to its symbol";
     tab.resize(tab.sizeHint().width() / 2, 32);
     QApplication::processEvents();
     EXPECT_EQ(tab.toolTip(), QStringLiteral("Recurring"));
