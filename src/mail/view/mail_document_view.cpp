@@ -413,17 +413,23 @@ PlazaMailTextView::PlazaMailTextView(QWidget* parent) : QTextBrowser(parent) {
 
 void PlazaMailTextView::setBlocks(const PlazaMailBlocks& blocks, const PlazaMailLoadedImages& images) {
     {
-        // No fitting while the document fills: each fit lays out the whole document.
+        // The document fills without being laid out, and is laid out once, at the width it is
+        // shown at: a view its layout has not sized yet waits for that width (a long body
+        // costs a noticeable moment for each layout).
         const QScopedValueRollback<bool> guard(m_fitting, true);
+        document()->setLayoutEnabled(false);
         plaza::mailview::fill(document(), blocks, images);
     }
-    fitHeight();
+    m_layoutPending = !testAttribute(Qt::WA_Resized);
+    if (!m_layoutPending) fitHeight();
 }
 
 void PlazaMailTextView::fitHeight() {
     if (m_fitting) return;
     const QScopedValueRollback<bool> guard(m_fitting, true);
+    m_layoutPending = false;
     document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 600);
+    if (!document()->isLayoutEnabled()) document()->setLayoutEnabled(true);
     const int h = int(std::ceil(document()->size().height())) + frameWidth() * 2 +
                   (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
     if (h != height()) {
@@ -433,6 +439,7 @@ void PlazaMailTextView::fitHeight() {
 }
 
 QSize PlazaMailTextView::sizeHint() const {
+    if (m_layoutPending) return {QTextBrowser::sizeHint().width(), 1};
     return {QTextBrowser::sizeHint().width(), int(std::ceil(document()->size().height()))};
 }
 QSize PlazaMailTextView::minimumSizeHint() const { return {80, 1}; }
