@@ -358,7 +358,13 @@ void PlazaWorkspace::refreshSheet() {
     auto close = [model] {
         if (model) model->setNewConversation(std::nullopt);
     };
-    l->addWidget(m_parts.newConversationSheet(*mode, close, dialog));
+    QWidget* sheet = m_parts.newConversationSheet(*mode, close, dialog);
+    l->addWidget(sheet);
+    // The window takes the sheet's name, for screen readers and the window list.
+    if (sheet && !sheet->accessibleName().isEmpty()) {
+        dialog->setWindowTitle(sheet->accessibleName());
+        dialog->setAccessibleName(sheet->accessibleName());
+    }
     connect(dialog, &QDialog::finished, this, close);
     m_sheet = dialog;
     dialog->open();
