@@ -149,6 +149,15 @@ PlazaScreenHost::PlazaScreenHost(PlazaNavigation& navigation, PageFactory factor
     for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::openCountChanged,
                         &PlazaNavigation::chatGenerationChanged, &PlazaNavigation::chatCreateChanged})
         connect(&navigation, signal, this, &PlazaScreenHost::refresh);
+    // A page that swaps its content (a load that ends, a list built anew) can take the focused
+    // control away with it; the keyboard then goes back to the page's first control instead of
+    // to nothing. Not while the window is in the background: that is the user's choice.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now || !m_page || !window()->isActiveWindow()) return;
+        QTimer::singleShot(0, m_page, [this, page = QPointer<QWidget>(m_page)] {
+            if (!QApplication::focusWidget() && page && page->window()->isActiveWindow()) focusPage(page);
+        });
+    });
     if (m_factory) refresh();
 }
 
@@ -174,7 +183,12 @@ void PlazaScreenHost::refresh() {
     m_environment.setSection(destination.resolvedSection());
     const bool rebuild = !m_hasPage || next.identity != m_route.identity;
     m_route = next;
-    if (!rebuild) return;
+    if (!rebuild) {
+        // The page stays and shows another of its pages: the keyboard follows there too, once
+        // the page has swapped its content.
+        if (m_page) QTimer::singleShot(0, m_page, [this, page = QPointer<QWidget>(m_page)] { focusPage(page); });
+        return;
+    }
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
