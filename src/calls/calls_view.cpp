@@ -626,7 +626,7 @@ void NativeCallingLine::redraw() {
     const std::optional<PlazaCallEmployee> mine = m_model.mine();
     if (mine) {
         const QString t = title(*mine, m_model.settings() && m_model.settings()->active);
-        m_disclosure->setText(QString(t).replace(u'&', QStringLiteral("&&")));  // the number is service text
+        m_disclosure->setText(plaza::ui::literalText(t));  // the number is service text
         m_disclosure->setAccessibleName(t);
     }
     if (m_cell->text() != m_model.cell()) m_cell->setText(m_model.cell());
