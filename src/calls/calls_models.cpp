@@ -379,13 +379,16 @@ void PlazaCallBookModel::load(bool force) {
             m_error.clear();
         });
     } else {
-        load.run(workRows(m_api), [this](QList<PlazaRIR360Row> rows) {
-            m_work = PlazaCallBook::work(rows, {});
-            m_loadedModes.insert(PlazaCallMode::work);
-            m_error.clear();
-            lookUpPhones(std::move(rows));
-        });
+        load.run(workRows(m_api), [this](QList<PlazaRIR360Row> rows) { showWork(std::move(rows)); });
     }
+}
+
+void PlazaCallBookModel::showWork(QList<PlazaRIR360Row> rows) {
+    m_work = PlazaCallBook::work(rows, {});
+    m_loadedModes.insert(PlazaCallMode::work);
+    m_error.clear();
+    emit changed();
+    lookUpPhones(std::move(rows));
 }
 
 void PlazaCallBookModel::lookUpPhones(QList<PlazaRIR360Row> rows) {

@@ -84,7 +84,7 @@ class PersonRow : public QAbstractButton {
 public:
     PersonRow(const QString& name, const QString& trailingSymbol, QWidget* parent)
         : QAbstractButton(parent), m_name(name), m_symbol(trailingSymbol) {
-        setText(name);
+        setText(plaza::ui::literalText(name));
         setAccessibleName(name);
         setFixedHeight(38);
         setCursor(Qt::PointingHandCursor);
@@ -113,14 +113,14 @@ protected:
         }
         if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 8);
         const QRectF circle(10, height() / 2.0 - 14, 28, 28);
-        const auto [top, bottom] = MessagesAvatar::gradient(m_name);
+        const PlazaInitialsLook look = MessagesAvatar::look(m_name);
         QLinearGradient g(circle.topLeft(), circle.bottomLeft());
-        g.setColorAt(0, top);
-        g.setColorAt(1, bottom);
+        g.setColorAt(0, look.top);
+        g.setColorAt(1, look.bottom);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(circle);
-        p.setPen(Qt::white);
+        p.setPen(look.text);
         p.setFont(sysFont(11, QFont::DemiBold));
         p.drawText(circle, Qt::AlignCenter, PlazaInitials::letters(m_name));
         p.setPen(PlazaTokens::foreground.current());
@@ -168,6 +168,9 @@ QScrollArea* scrollList(QWidget* parent, int maxHeight, QVBoxLayout** layout) {
     area->setFrameShape(QFrame::NoFrame);
     area->setMaximumHeight(maxHeight);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plaza::ui::styleScrollBars(area);
+    // Its rows take the focus; the area itself is no Tab stop.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(area);
     inner->setAutoFillBackground(false);
     *layout = new QVBoxLayout(inner);
@@ -206,7 +209,8 @@ QWidget* notificationsRow(PlazaChatModel& model, QWidget* parent) {
 ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelegate* look, ChatHitHandler onHit,
                        ChatMenuHandler onMenu) {
     auto* sheet = new Sheet(parent, 620, QStringLiteral("Thread"));
-    sheet->setFixedHeight(620);
+    // As tall as the window allows, up to 620.
+    sheet->setFixedHeight(parent ? std::clamp(parent->window()->height() - 24, 420, 620) : 620);
     auto* col = new QVBoxLayout(sheet);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -319,7 +323,7 @@ ChatSheet* editSheet(PlazaChatModel& model, QWidget* parent) {
     field->setPlaceholder(QStringLiteral("Message"));
     field->setAccessibleName(QStringLiteral("Message"));
     field->setFont(sysFont(14));
-    field->setMinimumHeight(3 * field->fontMetrics().lineSpacing() + 8);
+    field->setMinimumLines(3);
     field->setPlainText(model.editDraft());
     frameField(field);
     col->addWidget(field);
@@ -457,7 +461,8 @@ ChatSheet* newRoomSheet(PlazaChatModel& model, QWidget* parent) {
         note->setText(model.createNote());
         note->setVisible(!model.createNote().isEmpty());
         create->setText(model.creatingRoom() ? QStringLiteral("Creating…") : QStringLiteral("Create"));
-        create->setEnabled(!model.creatingRoom() && !(dm ? model.newRoomPerson() : model.newRoomName()).isEmpty());
+        create->setEnabled(!model.creatingRoom() && !model.createHeld() &&
+                           !(dm ? model.newRoomPerson() : model.newRoomName()).isEmpty());
         guard->adjustSize();
     };
     sheet->sync();
@@ -522,6 +527,9 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
     auto* area = scrollList(sheet, 320, &list);
     area->setMinimumHeight(120);
     col->addWidget(area);
+    auto* note = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, sheet);
+    note->setWordWrap(true);
+    col->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = button(QStringLiteral("Cancel"), PlazaButtonStyle::Variant::outline, sheet);
@@ -534,7 +542,7 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
     QPointer<Sheet> guard(sheet);
     auto key = std::make_shared<QString>();
     auto rows = std::make_shared<QList<QPair<QString, PersonRow*>>>();
-    sheet->onSync = [&model, guard, list, key, rows, cancel, start] {
+    sheet->onSync = [&model, guard, list, key, rows, note, cancel, start] {
         if (!guard) return;
         QString now;
         const QList<PlazaChatPerson> people = model.offeredPeople();
@@ -564,7 +572,10 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
         start->setText(model.startingMeeting() ? QStringLiteral("Starting…")
                        : n > 0                 ? QStringLiteral("Start meeting with ") + QString::number(n)
                                                : QStringLiteral("Pick who to invite"));
-        start->setEnabled(!model.startingMeeting() && n > 0);
+        start->setEnabled(!model.startingMeeting() && n > 0 && !model.meetingHeld());
+        note->setText(model.meetingNote());
+        note->setVisible(!model.meetingNote().isEmpty());
+        guard->adjustSize();
     };
     sheet->sync();
     return sheet;

@@ -657,12 +657,44 @@ QFont ChatMessageDelegate::bodyFont() const { return font(m_bodySize); }
 
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
-    const PlazaMessage& m = m_model->message(index.row());
+    const int row = index.row();
+    const PlazaMessage& m = m_model->message(row);
+    SizeMemo now;
+    now.width = width;
+    now.layout = m_model->layout(row);
+    now.first = row == 0;
+    now.timed = m_model->time(row).has_value();
+    now.threadRoot = m_model->threadRoot() == m.id;
+    now.media = mediaState(m);
     const auto cached = m_heights.constFind(m.id);
-    if (cached != m_heights.constEnd() && cached->first == width) return {width, cached->second};
-    const Geometry g = layoutRow(QRect(0, 0, width, 100000), index.row());
-    m_heights.insert(m.id, {width, g.height});
-    return {width, g.height};
+    if (cached != m_heights.constEnd() && cached->width == width && cached->layout == now.layout && cached->first == now.first &&
+        cached->timed == now.timed && cached->threadRoot == now.threadRoot && cached->media == now.media && cached->message == m)
+        return {width, cached->height};
+    now.height = layoutRow(QRect(0, 0, width, 100000), row).height;
+    now.message = m;
+    m_heights.insert(m.id, now);
+    return {width, now.height};
+}
+
+QString ChatMessageDelegate::mediaState(const PlazaMessage& m) const {
+    if (m.attachments.isEmpty() || !m_context.room) return {};
+    const std::optional<QString> room = m_context.room();
+    if (!room) return {};
+    QString out = *room;
+    for (const PlazaAttachment& a : m.attachments) {
+        out += QLatin1Char('|');
+        if (!m_context.media) continue;
+        if (m_context.media->failed(*room, a)) out += QLatin1Char('!');
+        else if (const QImage* img = m_context.media->cached(*room, a))
+            out += QString::number(img->width()) + QLatin1Char('x') + QString::number(img->height());
+        if (playsInline(a)) {
+            // A video's tile takes its track's size once known, and goes when it cannot play.
+            const QSize size = m_context.media->videoSize(*room, a);
+            out += QLatin1Char('v') + QString::number(int(m_context.media->videoState(*room, a))) + QLatin1Char(':') +
+                   QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+        }
+    }
+    return out;
 }
 
 ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& pos) const {
@@ -731,14 +763,14 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         if (m.author == QLatin1String("Quill")) {
             QuillAvatar::paint(*p, QRectF(g.avatar));
         } else {
-            const auto [top, bottom] = MessagesAvatar::gradient(m.user_id.isEmpty() ? m.author : m.user_id);
+            const PlazaInitialsLook look = MessagesAvatar::look(m.user_id.isEmpty() ? m.author : m.user_id);
             QLinearGradient grad(g.avatar.topLeft(), g.avatar.bottomLeft());
-            grad.setColorAt(0, top);
-            grad.setColorAt(1, bottom);
+            grad.setColorAt(0, look.top);
+            grad.setColorAt(1, look.bottom);
             p->setPen(Qt::NoPen);
             p->setBrush(grad);
             p->drawEllipse(g.avatar);
-            p->setPen(Qt::white);
+            p->setPen(look.text);
             p->setFont(font(16, QFont::DemiBold));
             p->drawText(g.avatar, Qt::AlignCenter, PlazaInitials::letters(m.author));
         }
@@ -991,6 +1023,9 @@ void ChatTimelineView::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
     connect(model, &QAbstractItemModel::dataChanged, this, follow);
+    // A changed row (an edit, a reaction, a neighbour that now groups with it) may change its
+    // height: the rows are laid out again.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }
 
 int ChatTimelineView::hoveredRow() const {
@@ -1220,6 +1255,13 @@ void ChatTimelineView::scrollContentsBy(int dx, int dy) {
     // area) follow.
     if (underMouse()) updateHover(viewport()->mapFromGlobal(QCursor::pos()));
     if (hoveredRow() >= 0) viewport()->update();
+}
+
+void ChatTimelineView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // A list flowing top to bottom lays its rows out again only when its height changes; the
+    // rows' heights follow the width (wrapped text), so a new width lays them out again too.
+    if (event->oldSize().width() != event->size().width()) scheduleDelayedItemsLayout();
 }
 
 void ChatTimelineView::updateGeometries() {

@@ -206,7 +206,21 @@ private:
     QString m_textSize = QStringLiteral("standard");
     qreal m_bodySize = 16;
     qreal m_timeSize = 12;
-    mutable QHash<QString, QPair<int, int>> m_heights;  // id → (width, height)
+    // Measured heights by message id, each with everything the measure read: the width, the
+    // message, its row flags, whether it is the first row, and the state of its inline media.
+    // A row whose message, neighbours or pictures changed is measured again.
+    struct SizeMemo {
+        int width = 0;
+        int height = 0;
+        PlazaMessage message;
+        ChatRowLayout layout;
+        bool first = false;
+        bool timed = false;
+        bool threadRoot = false;
+        QString media;
+    };
+    QString mediaState(const PlazaMessage& m) const;
+    mutable QHash<QString, SizeMemo> m_heights;
 };
 
 class QTextEdit;
@@ -247,6 +261,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -19,6 +19,7 @@
 #include "platform/url_opener.h"
 #include "screenkit/huddle_engine.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -285,6 +286,17 @@ NativeChatView::~NativeChatView() {
 void NativeChatView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_model->start();
+    // A page that is shown takes the keyboard on its first control (unless the user is already
+    // in it), so typing after navigation reaches the page, not the sidebar.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        if (QWidget* focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus))) return;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    });
 }
 
 void NativeChatView::hideEvent(QHideEvent* event) {
@@ -495,24 +507,27 @@ void NativeChatView::onHit(int row, const ChatRowHit& hit, QPoint at, ChatTimeli
 }
 
 void NativeChatView::showReactMenu(const PlazaMessage& m, QPoint at) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& e : PlazaChatModel::quickReactions()) menu->addAction(e, this, [this, m, e] { m_model->react(m, e, true); });
-    menu->popup(at);
+    auto* picker = new ChatEmojiPicker(QStringLiteral("Add a reaction"), PlazaChatModel::quickReactions(), this);
+    connect(picker, &ChatEmojiPicker::picked, this, [this, m](const QString& e) { m_model->react(m, e, true); });
+    picker->popup(at);
 }
 
 void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimelineView* view) {
     if (m.deleted_at) return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("Message actions"));
     if (m_model->threadable(m)) menu->addAction(QStringLiteral("Reply in thread"), this, [this, m] { m_model->openThread(m); });
     QMenu* react = menu->addMenu(QStringLiteral("React"));
-    for (const QString& e : PlazaChatModel::quickReactions()) react->addAction(e, this, [this, m, e] { m_model->react(m, e, true); });
+    react->setAccessibleName(QStringLiteral("React"));
+    // Each reaction with its name beside it: read out as "Thumbs up", not as a bare symbol.
+    for (const QString& e : PlazaChatModel::quickReactions())
+        react->addAction(e + QStringLiteral("  ") + ChatRules::emojiName(e), this, [this, m, e] { m_model->react(m, e, true); });
     // Keyboard users reach the chips and files from here too.
     const auto reactions = m.reactions.value_or(QList<PlazaReaction>{});
     for (const PlazaReaction& r : reactions) {
         if (!r.mine) continue;
-        menu->addAction(QStringLiteral("Remove your reaction ") + r.emoji, this, [this, m, r] { m_model->react(m, r.emoji, false); });
+        menu->addAction(plaza::ui::literalText(QStringLiteral("Remove your reaction ") + r.emoji), this, [this, m, r] { m_model->react(m, r.emoji, false); });
     }
     const bool saved = m.saved.value_or(false);
     menu->addAction(saved ? QStringLiteral("Remove from saved") : QStringLiteral("Save message"), this,

@@ -194,43 +194,13 @@ void NativeDocumentsHome::openDesk(const QString& id) {
 }
 
 void NativeDocumentsHome::openWorksheet() {
-    if (!m_sheets.worksheet || m_worksheetSheet) return;
-    QPointer<NativeDocumentsHome> self(this);
-    QDialog* sheet = m_sheets.worksheet(
-        this, m_api, m_signedOut,
-        [self](const QString& id) {
-            if (!self) return;
-            if (self->m_worksheetSheet) self->m_worksheetSheet->close();
-            self->m_model->worksheetCreated(id);
-        },
-        [self] {
-            if (self && self->m_worksheetSheet) self->m_worksheetSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_worksheetSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.worksheet, m_api, m_signedOut, m_worksheetSheet,
+                        [this](const QString& id) { m_model->worksheetCreated(id); });
 }
 
 void NativeDocumentsHome::openInvoice() {
-    if (!m_sheets.invoice || m_invoiceSheet) return;
-    QPointer<NativeDocumentsHome> self(this);
-    QDialog* sheet = m_sheets.invoice(
-        this, m_api, m_signedOut,
-        [self](const QString&) {
-            if (!self) return;
-            if (self->m_invoiceSheet) self->m_invoiceSheet->close();
-            self->m_model->invoiceCreated();
-        },
-        [self] {
-            if (self && self->m_invoiceSheet) self->m_invoiceSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_invoiceSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.invoice, m_api, m_signedOut, m_invoiceSheet,
+                        [this](const QString&) { m_model->invoiceCreated(); });
 }
 
 // ---- draft sheet
@@ -294,32 +264,12 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     column->addWidget(m_signer);
     column->addWidget(m_email);
 
-    m_errorRow = new QWidget(this);
-    auto* errorRow = new QHBoxLayout(m_errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, m_errorRow),
-                        0, Qt::AlignTop);
-    m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
-    m_errorText->setWordWrap(true);
-    plaza::ui::setAccessibleRole(m_errorText, QAccessible::AlertMessage);
-    errorRow->addWidget(m_errorText, 1);
-    column->addWidget(m_errorRow);
-
-    auto* buttons = new QHBoxLayout;
-    m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
-    buttons->addWidget(m_progress);
-    buttons->addStretch(1);
-    auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
-                                   PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, this);
-    m_create = new PlazaButton(QStringLiteral("Create draft"),
-                               PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, this);
-    cancel->setAutoDefault(false);
-    m_create->setAutoDefault(false);
+    const PlazaDraftSheetFoot foot = plazaAddDraftSheetFoot(this, column);
+    m_errorRow = foot.errorRow;
+    m_errorText = foot.errorText;
+    m_progress = foot.progress;
+    m_create = foot.create;
     m_searchButton->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
 
     m_title->setText(model.title());
     m_clientQuery->setText(model.clientQuery());
@@ -333,10 +283,8 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     auto search = [m] { m->searchClients(); };
     connect(m_clientQuery, &QLineEdit::returnPressed, this, search);
     plazaKeepReturn(m_clientQuery);
-    m_create->setDefault(true);
     connect(m_searchButton, &QPushButton::clicked, this, search);
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
     connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
     connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);

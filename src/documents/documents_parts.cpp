@@ -1,6 +1,7 @@
 #include "documents/documents_parts.h"
 
 #include "design/banners.h"
+#include "design/buttons.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
@@ -60,3 +61,64 @@ protected:
 }  // namespace
 
 void plazaKeepReturn(QLineEdit* field) { field->installEventFilter(new KeepReturn(field)); }
+
+void plazaOpenBuiltSheet(QWidget* owner,
+                         const std::function<QDialog*(QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                                                      std::function<void(const QString&)> created,
+                                                      std::function<void()> cancelled)>& build,
+                         PlazaAPI& api, const std::function<void()>& signedOut, QPointer<QDialog>& slot,
+                         std::function<void(const QString&)> onCreated) {
+    if (!build || slot) return;
+    QPointer<QWidget> guard(owner);
+    QPointer<QDialog>* held = &slot;
+    QDialog* sheet = build(
+        owner, api, signedOut,
+        [guard, held, onCreated](const QString& id) {
+            if (!guard) return;
+            if (*held) (*held)->close();
+            onCreated(id);
+        },
+        [guard, held] {
+            if (guard && *held) (*held)->close();
+        });
+    if (!sheet) return;
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    slot = sheet;
+    sheet->open();
+}
+
+PlazaDraftSheetFoot plazaAddDraftSheetFoot(QDialog* sheet, QVBoxLayout* column) {
+    PlazaDraftSheetFoot foot;
+    foot.errorRow = new QWidget(sheet);
+    auto* errorRow = new QHBoxLayout(foot.errorRow);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(6);
+    errorRow->addWidget(
+        new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, foot.errorRow), 0,
+        Qt::AlignTop);
+    foot.errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, foot.errorRow);
+    foot.errorText->setWordWrap(true);
+    // A refusal is announced to a screen reader.
+    plaza::ui::setAccessibleRole(foot.errorText, QAccessible::AlertMessage);
+    errorRow->addWidget(foot.errorText, 1);
+    column->addWidget(foot.errorRow);
+
+    auto* buttons = new QHBoxLayout;
+    foot.progress = new PlazaInlineProgress(QStringLiteral("Creating…"), sheet);
+    buttons->addWidget(foot.progress);
+    buttons->addStretch(1);
+    auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
+                                   PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, sheet);
+    foot.create = new PlazaButton(QStringLiteral("Create draft"),
+                                  PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, sheet);
+    cancel->setAutoDefault(false);
+    foot.create->setAutoDefault(false);
+    // Return in the sheet's fields presses "Create draft".
+    foot.create->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(foot.create);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    return foot;
+}

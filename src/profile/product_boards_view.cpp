@@ -219,7 +219,7 @@ protected:
         QMenu* moveTo = menu.addMenu(QStringLiteral("Move to"));
         moveTo->setAccessibleName(QStringLiteral("Move to"));
         for (const auto& c : m_model.columns()) {
-            QAction* a = moveTo->addAction(literal(c.label));
+            QAction* a = moveTo->addAction(plaza::ui::literalText(c.label));
             a->setEnabled(c.status != m_task.status && !m_model.saving().contains(m_task.id));
             const QString status = c.status;
             const QString id = m_task.id;

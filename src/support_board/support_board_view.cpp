@@ -31,6 +31,19 @@ PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant, Pla
                     QWidget* parent) {
     return new PlazaButton(menuText(title), PlazaButtonStyle{variant, size}, parent);
 }
+QDialog* sheet(QWidget* parent, const QString& title, int width, QVBoxLayout** layout) {
+    auto* d = new QDialog(parent);
+    d->setWindowTitle(title);
+    d->setWindowModality(Qt::WindowModal);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setFixedWidth(width);
+    auto* v = new QVBoxLayout(d);
+    v->setContentsMargins(24, 24, 24, 24);
+    v->setSpacing(14);
+    v->addWidget(label(title, PlazaTokens::Typeface::dialogTitle(), PlazaVisualStyle::ink, d));
+    *layout = v;
+    return d;
+}
 namespace {
 // A one-pixel rule in the line colour of the current appearance.
 class Rule : public QFrame {

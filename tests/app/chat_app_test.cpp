@@ -6,6 +6,7 @@
 #include "app/plaza_application.h"
 
 #include "chat/chat_model.h"
+#include "chat/chat_new_conversation.h"
 #include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
@@ -16,15 +17,19 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/private_preferences.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -134,15 +139,21 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     earlier->click();
     ASSERT_TRUE(ChatClient::waitFor([&] { return rows->rowCount() == 100; }));
 
-    // A reaction from the bar's menu on the newest message.
+    // A reaction from the bar's picker on the newest message, picked with the keyboard; the
+    // picker is named for screen readers while it is open, and so are its choices.
     const QString newest = rows->message(rows->rowCount() - 1).id;
-    QTimer::singleShot(300, [] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            menu->actions().first()->trigger();
-            menu->close();
-        }
-    });
     ASSERT_TRUE(clickBar(view, rows->rowCount() - 1, ChatRowHit::Kind::react));
+    ChatEmojiPicker* picker = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (picker = qobject_cast<ChatEmojiPicker*>(QApplication::activePopupWidget())); }));
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(popup->text(QAccessible::Name), QStringLiteral("Add a reaction"));
+    EXPECT_FALSE(popup->state().invisible);
+    ASSERT_EQ(popup->childCount(), 5);
+    EXPECT_EQ(popup->child(0)->text(QAccessible::Name), QStringLiteral("Thumbs up"));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return QApplication::focusWidget() == picker->choices().first(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(ChatClient::waitFor([&] {
         const int r = rows->rowOf(newest);
         for (const PlazaReaction& x : rows->message(r).reactions.value_or(QList<PlazaReaction>{}))
@@ -197,6 +208,82 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr && m.selectedThread().has_value(); }));
     EXPECT_EQ(m.selectedThread()->id, rows->message(threadRow).id);
     EXPECT_TRUE(m.error().isEmpty());
+}
+
+// The header's create menu opens the new-channel window named for screen readers; a create
+// whose answer is lost says the channel may exist and keeps Create refused, however often it
+// is pressed: the service holds one channel.
+TEST(ChatApplication, NewChannelWindowIsNamedAndAnUnclearCreateIsNotRepeated) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.signedIn(); }));
+    QAction* create = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (create = c.window()->findChild<QAction*>(QStringLiteral("create.channel"))); }));
+    create->trigger();
+    NativeNewConversationSheet* sheet = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = w->findChild<NativeNewConversationSheet*>(); s && s->isVisible()) sheet = s;
+        return sheet != nullptr;
+    }));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(sheet->window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Create channel"));
+    // Its member list scrolls with the client's thin scroll bar, not the toolkit's arrows.
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+        EXPECT_TRUE(area->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line")));
+
+    auto* name = sheet->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Launch Review"));
+    QPushButton* go = named<QPushButton>(sheet, QStringLiteral("Create channel"));
+    ASSERT_NE(go, nullptr);
+    ASSERT_TRUE(go->isEnabled());
+    c.server.loseReplies("POST", "/api/rooms", PlazaLostReply::badGateway);
+    c.server.clearRequests();
+    go->click();
+    ASSERT_TRUE(ChatClient::waitFor([&] { return !sheet->model().busy() && !sheet->model().error().isEmpty(); }));
+    EXPECT_EQ(sheet->model().error(), PlazaNewConversationModel::unclearMessage());
+    EXPECT_FALSE(go->isEnabled()) << "refused until the window is opened again";
+    go->click();
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::qWait(200);
+    int posts = 0;
+    for (const PlazaHttpRequest& r : c.server.requests()) posts += r.method == "POST" && r.target == "/api/rooms";
+    EXPECT_EQ(posts, 1);
+}
+
+// Opened from the menu, the chat page takes the keyboard on its first control (typing then
+// reaches the page, not the sidebar); at the smallest window nothing on it overlaps or is cut.
+TEST(ChatApplication, MessagesTakesTheKeyboardAndFitsTheSmallestWindow) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.window()->resize(1000, 600);
+    c.window()->show();
+    QApplication::setActiveWindow(c.window());
+    QTest::qWait(50);
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) && chat->isVisible(); }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return !chat->model().loading() && chat->model().loadedRoom().has_value(); }));
+    EXPECT_TRUE(ChatClient::waitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && chat->isAncestorOf(focus);
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "none");
+    QTest::qWait(200);
+    EXPECT_TRUE(plazaOverlappingChildren(chat).isEmpty()) << plazaOverlappingChildren(chat).join(", ").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(chat).isEmpty()) << plazaClippedTexts(chat).join(", ").toStdString();
+    // Pictures to look at, when asked for (CHAT_SCREENSHOTS names a folder).
+    if (const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        for (const bool dark : {false, true}) {
+            PlazaTheme::instance().setAppearanceOverride(dark);
+            QTest::qWait(150);
+            c.window()->grab().save(QDir(dir).filePath(dark ? QStringLiteral("client-1000x600-dark.png") : QStringLiteral("client-1000x600-light.png")));
+        }
+        PlazaTheme::instance().setAppearanceOverride(std::nullopt);
+    }
 }
 
 namespace {

@@ -96,17 +96,25 @@ PageWalk walkPage(QWidget* window, QWidget* page, int most) {
 }
 
 
-// A control draws its focus: its picture with focus differs from its picture without.
-bool drawsFocus(QWidget* w) {
+// A control draws its focus: its picture with focus differs from its picture while `away` (a
+// control outside the page) has the focus.
+bool drawsFocus(QWidget* w, QWidget* away) {
     w->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     const QImage focused = w->grab().toImage();
-    w->clearFocus();
+    away->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     const QImage plain = w->grab().toImage();
     w->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     return focused != plain;
+}
+
+// The first Tab stop of the window outside the page.
+QWidget* outside(QWidget* window, QWidget* page) {
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!page->isAncestorOf(w) && w != page && takesTab(w)) return w;
+    return nullptr;
 }
 
 bool isMine(const QString& page) {
@@ -208,8 +216,10 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
                 << qPrintable(page.name) << ": " << qPrintable(walk.names.join(QStringLiteral(" | ")));
         }
         QStringList plain;
+        QWidget* away = outside(window, shown);
+        ASSERT_TRUE(away);
         for (QWidget* w = firstControl(shown); w && shown->isAncestorOf(w);) {
-            if (!drawsFocus(w)) plain << nameOf(w);
+            if (!drawsFocus(w, away)) plain << nameOf(w);
             QTest::keyClick(w, Qt::Key_Tab);
             QApplication::processEvents();
             QWidget* next = QApplication::focusWidget();

@@ -407,3 +407,25 @@ TEST_F(CallsModels, RecordingDownloadWithALostSessionShowsNoText) {
     EXPECT_EQ(signedOut, 1);
     EXPECT_EQ(player.playback().error(), "");
 }
+
+// The picked call stays picked when the calls are read again (Refresh, a saved calling line),
+// though a newer call now comes first; it goes back to the first call only once it is gone.
+TEST_F(CallsModels, ThePickedCallStaysAcrossReloads) {
+    QJsonArray calls{callJson("w1", "+15557770000"), callJson("w2", "+15557770001")};
+    client.server.route("GET", "/api/calls", [&](const PlazaHttpRequest&) { return PlazaHttpResponse::json(calls); });
+    client.server.route("GET", "/api/calls/settings", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(settingsJson()); });
+    PlazaPhonePaneModel pane(client.api, onSignedOut());
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
+    pane.select("w2");
+    EXPECT_EQ(pane.current()->id, "w2");
+    calls.prepend(callJson("w0", "+15557770002"));
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.calls().size() == 3; }));
+    EXPECT_EQ(pane.current()->id, "w2");
+    calls = QJsonArray{callJson("w0", "+15557770002"), callJson("w1", "+15557770000")};
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.calls().size() == 2; }));
+    EXPECT_EQ(pane.current()->id, "w0");
+    EXPECT_EQ(signedOut, 0);
+}

@@ -1,4 +1,5 @@
 // The painted pieces lists and headers share.
+#include "design/buttons.h"
 #include "design/headers.h"
 #include "design/painted_parts.h"
 #include "design/pane_parts.h"
@@ -72,4 +73,21 @@ TEST(PaintedParts, ASqueezedTabKeepsItsWholeTitleInTheTooltip) {
     QApplication::processEvents();
     EXPECT_EQ(tab.toolTip(), QStringLiteral("Recurring"));
     EXPECT_EQ(tab.text(), QStringLiteral("Recurring"));
+}
+
+TEST(PaintedParts, ReturnAndEnterPressAFocusedButtonAsSpaceDoes) {
+    QWidget window;
+    auto* button = new PlazaButton(QStringLiteral("Save"), PlazaButtonStyle{}, &window);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pressed, 2) << "Return and Enter, not Ctrl+Return";
+    button->setEnabled(false);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
 }

@@ -4,8 +4,10 @@
 // Maintenance board at the launch and minimum window sizes (nothing overlaps, nothing is cut).
 #include "profile/product_boards_view.h"
 
+#include "design/avatars.h"
 #include "design/badges.h"
 #include "design/cards.h"
+#include "design/widgets.h"
 #include "support/layout_checks.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
@@ -218,3 +220,38 @@ TEST(ProductBoardsView, TheBoardFitsTheLaunchAndMinimumWindows) {
 }
 
 }  // namespace
+
+// A task card: the client row (its avatar and name, "Internal" without a client), and at most
+// three assignees of five; no badge of its own for the priority.
+TEST(ProductBoardsView, TaskCardsShowTheClientAndThreeAssigneesAtMost) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QJsonObject support = client.sandbox->data.value("support").toObject();
+    QJsonObject board = support.value("board").toObject();
+    QJsonArray tasks = board.value("tasks").toArray();
+    QJsonObject first = tasks.at(0).toObject();
+    first.insert("assignees", QJsonArray{"u-1", "u-2", "u-3", "u-4", "u-404"});
+    first.insert("priority", "Urgent");
+    first.insert("client", "");
+    tasks.replace(0, first);
+    board.insert("tasks", tasks);
+    support.insert("board", board);
+    client.sandbox->data.insert("support", support);
+
+    NativeProductBoardsView view(client.api, [] {}, [] {});
+    view.resize(1400, 900);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().payload() && !view.model().loading(); }));
+    QCoreApplication::processEvents();
+    QWidget* card = nullptr;
+    for (auto* c : view.findChildren<PlazaCardChrome*>())
+        if (!c->property("plazaStale").toBool() && c->property("plazaTaskId").toString() == first.value("id").toString()) card = c;
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->accessibleName().contains(QStringLiteral(", Internal")));
+    bool internal = false;
+    for (auto* label : card->findChildren<PlazaLabel*>()) internal = internal || label->text() == QStringLiteral("Internal");
+    EXPECT_TRUE(internal);
+    EXPECT_TRUE(card->findChild<NativeContactAvatar*>());
+    EXPECT_EQ(card->findChildren<PlazaInitials*>().size(), 3);
+    EXPECT_TRUE(card->findChildren<PlazaStatusBadge*>().isEmpty());
+}

@@ -231,7 +231,11 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
                                 {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::icon});
     m_refresh->setToolTip(QStringLiteral("Refresh bookkeeping"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh bookkeeping"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
+    // The button stays a Tab stop while the books load (the page's one control then); a press
+    // while a load runs changes nothing, that load brings fresh figures.
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (!m_model->loading()) m_model->refresh();
+    });
     header->addWidget(m_refresh, 0, Qt::AlignTop);
     col->addLayout(header);
 
@@ -317,7 +321,6 @@ void NativeBooksHome::showEvent(QShowEvent* event) {
 void NativeBooksHome::updateHeader() {
     m_title->setTitle(m_model->title());
     m_title->setSubtitle(m_model->subtitle());
-    m_refresh->setEnabled(!m_model->loading());
     m_banner->setMessage(m_model->error());
     m_banner->setVisible(!m_model->error().isEmpty());
     m_loadingState->setVisible(m_model->loading() && !m_model->loaded());
