@@ -116,7 +116,10 @@ PlazaRoute PlazaRouting::route(const PlazaDestination& destination, qint64 openC
             side(V::companyHome, "home");
             r.section = resolved;
         } else {
+            // An area of the settings ("Team & access", "Connections") opens on its own tab.
             side(V::companyAdmin, "admin");
+            r.startTab = given;
+            r.identity += QLatin1Char(':') + given;
         }
         break;
     case PlazaScreen::websites:

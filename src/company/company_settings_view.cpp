@@ -432,7 +432,14 @@ QWidget* NativeCompanySettingsView::buildTeam() {
     split->addWidget(detailScroll);
     split->setStretchFactor(1, 1);
     split->setSizes({320, 640});
-    t->stack->addWidget(split);
+    // The list and the detail keep their minimum widths; a narrower window scrolls the pair
+    // sideways instead of laying one over the other.
+    auto* sideways = plaza::ui::clearScrollArea(nullptr);
+    sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setFocusPolicy(Qt::NoFocus);
+    sideways->setWidget(split);
+    t->stack->addWidget(sideways);
 
     connect(t->search, &QLineEdit::textEdited, m_model, &Model::setSearch);
     connect(t->add, &QPushButton::clicked, this, &NativeCompanySettingsView::openNewMemberSheet);

@@ -134,3 +134,18 @@ TEST(ApplicationCompany, HomePagesFromTheirEntries) {
     c.app->navigation().open(PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board")));
     ASSERT_TRUE(c.waitFor([&] { return home->page() == "Thought board"; }));
 }
+
+TEST(ApplicationCompany, ACompanyAreaOpensOnItsOwnTab) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    for (const QString& area : {QStringLiteral("Team & access"), QStringLiteral("Connections"), QStringLiteral("My account")}) {
+        c.app->navigation().open(PlazaDestination(PlazaScreen::company, area));
+        NativeCompanySettingsView* settings = nullptr;
+        ASSERT_TRUE(c.waitFor([&] {
+            settings = c.shown<NativeCompanySettingsView>();
+            return settings && settings->model().tab() == area;
+        })) << area.toStdString() << " opened on " << (settings ? settings->model().tab().toStdString() : "nothing");
+    }
+}
