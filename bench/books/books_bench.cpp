@@ -16,6 +16,7 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "routes/books_data.h"
+#include "core/build_paths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ long peakMB() {
 }
 
 QJsonObject baseBooks() {
-    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR "/books.json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/books.json"));
     f.open(QIODevice::ReadOnly);
     return QJsonDocument::fromJson(f.readAll()).object();
 }

@@ -7,7 +7,7 @@
 #include "api/session_store.h"
 #include "platform/platform.h"
 #include "plaza_config.h"
-#include "plaza_extra_ca.h"
+#include "api/extra_ca.h"
 
 #include <QFile>
 #include <QJsonDocument>

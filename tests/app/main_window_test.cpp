@@ -5,6 +5,7 @@
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
 #include "design/icons.h"
+#include "core/build_paths.h"
 
 #include <QFile>
 #include <QIcon>
@@ -292,7 +293,7 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(qAlpha(picture.pixel(32, 32)), 0) << "the icon draws something";
 
-    QFile entry(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../packaging/quill-plaza.desktop.in"));
+    QFile entry(plazaTestSourceDir() + QStringLiteral("/../packaging/quill-plaza.desktop.in"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split('\n').contains(QStringLiteral("Icon=") + PlazaIcons::kApplicationIconName));
 
@@ -301,7 +302,7 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", data.path());
     install.setProcessEnvironment(env);
-    install.start(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../scripts/install-icon"), {});
+    install.start(plazaTestSourceDir() + QStringLiteral("/../scripts/install-icon"), {});
     ASSERT_TRUE(install.waitForFinished(10000));
     EXPECT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     const QString installed = data.path() + "/icons/hicolor/scalable/apps/" + PlazaIcons::kApplicationIconName + ".svg";
