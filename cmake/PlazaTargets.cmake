@@ -17,6 +17,12 @@ set(PLAZA_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undef
 if(PLAZA_SANITIZE)
   add_compile_options(-fsanitize=${PLAZA_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${PLAZA_SANITIZE})
+  # GCC's maybe-uninitialized analysis misreads the sanitizers' instrumentation (it flags
+  # std::variant members of Qt strings that are always set); the plain build keeps the warning,
+  # so the sanitizer build can keep warnings as errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   if(PLAZA_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()

@@ -288,7 +288,9 @@ TEST(AppDelegate, MenuInputFollowsTheShellTables) {
 // install script puts it where the icon theme looks for it.
 TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     PlazaMainWindow window;
-    ASSERT_FALSE(window.windowIcon().isNull());
+    // Set once the first frame is painted (drawing it is left out of start-up).
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.windowIcon().isNull(), 5000);
     const QImage picture = window.windowIcon().pixmap(64, 64).toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(qAlpha(picture.pixel(32, 32)), 0) << "the icon draws something";
