@@ -21,6 +21,17 @@ int main(int argc, char** argv) {
         }
         write(m.name + QStringLiteral("-text"), 2, m.text);
     }
+    // Shapes that once took super-linear time, near the fuzzer's largest input, so that a
+    // regression to it runs past the per-input time limit: a long style, a tag with many
+    // attributes, many unclosed elements, a long preformatted block.
+    QString style;
+    while (style.size() < 200000) style += QStringLiteral("text-decoration:x ");
+    write(QStringLiteral("hostile-style"), 0, QStringLiteral("<p><span style=\"") + style + QStringLiteral("underline\">t</span></p>"));
+    QString attributes;
+    for (int i = 0; i < 34000; ++i) attributes += QStringLiteral(" a%1").arg(i);
+    write(QStringLiteral("hostile-attributes"), 0, QStringLiteral("<p><span") + attributes + QStringLiteral(">t</span></p>"));
+    write(QStringLiteral("hostile-unclosed"), 0, QStringLiteral("<div><b><i>x").repeated(15000));
+    write(QStringLiteral("hostile-pre"), 0, QStringLiteral("<pre>") + QStringLiteral("0123456789 text\n").repeated(15000) + QStringLiteral("</pre>"));
     write(QStringLiteral("preview"), 3, QStringLiteral("<style>p{a:b}</style>Hi &amp; &#39;there&#39; body{x:y;z:w}"));
     return 0;
 }

@@ -10,6 +10,7 @@
 //      lines (refused at the row count), against a bare split of the same text into lines and
 //      fields. Goal 3.
 // Prints medians, ratios and peak memory. Run with QT_QPA_PLATFORM=offscreen (set when unset).
+#include "../bench_timing.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "books/owner_desk_view.h"
@@ -33,24 +34,9 @@ namespace {
 
 constexpr int kRuns = 9;
 
-double medianMs(const std::function<void()>& run, int runs = kRuns) {
-    run();
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[runs / 2];
-}
+double medianMs(const std::function<void()>& run, int runs = kRuns) { return plazaBenchMedianMs(run, runs); }
 
-long peakMB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+long peakMB() { return plazaBenchPeakKB() / 1024; }
 
 QJsonObject baseBooks() {
     QFile f(plazaSandboxDataDir() + QStringLiteral("/books.json"));

@@ -6,6 +6,7 @@
 //   keystroke: one more character in the Transactions search, the list narrowed and painted.
 // Prints the medians and their ratios against the goals (pages 1.5, keystroke 0.25).
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
+#include "../bench_timing.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "books/home/books_home_view.h"
@@ -37,20 +38,8 @@ QByteArray overviewReply() {
 
 QByteArray paymentsReply() { return QJsonDocument(PlazaSandboxGenerate::payments(kRows)).toJson(QJsonDocument::Compact); }
 
-double medianMs(const std::function<void()>& run) {
-    run();
-    QList<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        // What the last run left for the event loop (the replaced lists) is done between runs.
-        QCoreApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
-}
+// What the last run left for the event loop (the replaced lists) is done between runs.
+double medianMs(const std::function<void()>& run) { return plazaBenchMedianMs(run, kRuns, true); }
 
 }  // namespace
 

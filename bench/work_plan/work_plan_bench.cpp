@@ -8,6 +8,7 @@
 //   against decoding that reply alone.
 // Prints the medians and their ratios against the goal of 1.5.
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
+#include "../bench_timing.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "core/generate.h"
@@ -70,18 +71,7 @@ QByteArray planReply() {
     return QJsonDocument(buckets).toJson(QJsonDocument::Compact);
 }
 
-double medianMs(const std::function<void()>& run) {
-    run();  // warm-up (fonts, icon cache, allocator)
-    QList<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
-}
+double medianMs(const std::function<void()>& run) { return plazaBenchMedianMs(run, kRuns); }
 
 void paint(QWidget& view, QImage& frame) {
     QPainter p(&frame);

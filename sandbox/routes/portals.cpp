@@ -18,11 +18,24 @@ void putAccount(PlazaSandboxState& state, QJsonObject p, qsizetype i, const QJso
     putFile(state, "portals", p);
 }
 QJsonObject detailExtras(const QJsonObject& p, const QString& id) { return p.value("details").toObject().value(id).toObject(); }
-void putDetailExtras(PlazaSandboxState& state, QJsonObject p, const QString& id, const QJsonObject& extras) {
-    QJsonObject details = p.value("details").toObject();
-    details.insert(id, extras);
-    p.insert("details", details);
+// Replaces the entry `id` of the keyed table `table` (reports, performance, details).
+void putEntry(PlazaSandboxState& state, QJsonObject p, const char* table, const QString& id, const QJsonObject& entry) {
+    QJsonObject all = p.value(QLatin1String(table)).toObject();
+    all.insert(id, entry);
+    p.insert(QLatin1String(table), all);
     putFile(state, "portals", p);
+}
+void putDetailExtras(PlazaSandboxState& state, QJsonObject p, const QString& id, const QJsonObject& extras) {
+    putEntry(state, std::move(p), "details", id, extras);
+}
+// Sets a detail-only flag of the portal `id`; false when there is no such portal.
+bool setDetailFlag(PlazaSandboxState& state, const QString& id, const char* key, bool on) {
+    const QJsonObject p = portals(state);
+    if (indexOf(accountList(p), id) < 0) return false;
+    QJsonObject extras = detailExtras(p, id);
+    extras.insert(QLatin1String(key), on);
+    putDetailExtras(state, p, id, extras);
+    return true;
 }
 
 // One portal in detail: the list entry, its detail-only fields (notes, work, events, keys,
@@ -184,16 +197,13 @@ PLAZA_SANDBOX_ROUTES(portals) {
         const QJsonValue published = req.json().value("published");
         if (!published.isBool()) return PlazaHttpResponse::error(400, QStringLiteral("Say whether to publish the report."));
         r.insert("published", published);
-        reports.insert(req.params.at(0), r);
-        p.insert("reports", reports);
-        putFile(state, "portals", p);
+        putEntry(state, p, "reports", req.params.at(0), r);
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/portal-admin/accounts/:id/invite", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
         QJsonObject p = portals(state);
-        QJsonObject list = p.value("accounts").toObject();
-        QJsonArray accounts = list.value("accounts").toArray();
+        const QJsonArray accounts = accountList(p);
         const qsizetype i = indexOf(accounts, req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This portal"));
         const QJsonObject in = req.json();
@@ -203,10 +213,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         QJsonArray people = account.value("people").toArray();
         people.append(QJsonObject{{"id", newId("pp")}, {"email", email}, {"name", in.value("name").toString()}, {"status", "invited"}});
         account.insert("people", people);
-        accounts.replace(i, account);
-        list.insert("accounts", accounts);
-        p.insert("accounts", list);
-        putFile(state, "portals", p);
+        putAccount(state, p, i, account);
         return PlazaHttpResponse::json(QJsonObject{
             {"link", QStringLiteral("https://portal.halvorn.example/invite/") + newId("")}, {"expires_days", 7},
             {"emailed", !in.value("name").toString().isEmpty()}});
@@ -214,8 +221,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
     server.route("DELETE", "/api/portal-admin/accounts/:id/people/:person", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
         QJsonObject p = portals(state);
-        QJsonObject list = p.value("accounts").toObject();
-        QJsonArray accounts = list.value("accounts").toArray();
+        const QJsonArray accounts = accountList(p);
         const qsizetype i = indexOf(accounts, req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This portal"));
         QJsonObject account = accounts.at(i).toObject();
@@ -224,10 +230,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         if (k < 0) return notFound(QStringLiteral("This person"));
         people.removeAt(k);
         account.insert("people", people);
-        accounts.replace(i, account);
-        list.insert("accounts", accounts);
-        p.insert("accounts", list);
-        putFile(state, "portals", p);
+        putAccount(state, p, i, account);
         return PlazaHttpResponse::json(ok());
     });
 
@@ -263,9 +266,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         if (perf.isEmpty()) return notFound(QStringLiteral("This client"));
         if (!req.json().value("range").isDouble()) return PlazaHttpResponse::error(400, QStringLiteral("Choose a range."));
         perf.insert("synced_at", nowText());
-        all.insert(req.params.at(0), perf);
-        p.insert("performance", all);
-        putFile(state, "portals", p);
+        putEntry(state, p, "performance", req.params.at(0), perf);
         return PlazaHttpResponse::json(ok());
     });
     server.route("PATCH", "/api/portal-admin/performance/:id/settings", [&state](const PlazaHttpRequest& req) {
@@ -289,9 +290,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         if (!gbp.isEmpty()) settings.insert("gbp_location", in.value("gbp_location").toString());
         perf.insert("settings", settings);
         perf.insert("changed", QJsonArray{QStringLiteral("gbp_location")});
-        all.insert(req.params.at(0), perf);
-        p.insert("performance", all);
-        putFile(state, "portals", p);
+        putEntry(state, p, "performance", req.params.at(0), perf);
         perf.insert("days", in.value("range").toInt(28));
         return PlazaHttpResponse::json(perf);
     });
@@ -307,33 +306,18 @@ PLAZA_SANDBOX_ROUTES(portals) {
     });
     server.route("POST", "/api/portal-admin/accounts/:id/lead-key", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
-        QJsonObject p = portals(state);
-        const QString id = req.params.at(0);
-        if (indexOf(accountList(p), id) < 0) return notFound(QStringLiteral("This portal"));
-        QJsonObject extras = detailExtras(p, id);
-        extras.insert("lead_key_set", true);
-        putDetailExtras(state, p, id, extras);
+        if (!setDetailFlag(state, req.params.at(0), "lead_key_set", true)) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(QJsonObject{{"key", QStringLiteral("plk_") + newId("")},
                                                    {"endpoint", QStringLiteral("https://127.0.0.1/api/portal/leads")}});
     });
     server.route("POST", "/api/portal-admin/accounts/:id/quill-key", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
-        QJsonObject p = portals(state);
-        const QString id = req.params.at(0);
-        if (indexOf(accountList(p), id) < 0) return notFound(QStringLiteral("This portal"));
-        QJsonObject extras = detailExtras(p, id);
-        extras.insert("quill_key_set", true);
-        putDetailExtras(state, p, id, extras);
+        if (!setDetailFlag(state, req.params.at(0), "quill_key_set", true)) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(QJsonObject{{"key", QStringLiteral("pqk_") + newId("")}});
     });
     server.route("DELETE", "/api/portal-admin/accounts/:id/quill-key", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(req);
-        QJsonObject p = portals(state);
-        const QString id = req.params.at(0);
-        if (indexOf(accountList(p), id) < 0) return notFound(QStringLiteral("This portal"));
-        QJsonObject extras = detailExtras(p, id);
-        extras.insert("quill_key_set", false);
-        putDetailExtras(state, p, id, extras);
+        if (!setDetailFlag(state, req.params.at(0), "quill_key_set", false)) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
     });
     server.route("POST", "/api/portal-admin/accounts/:id/people/:person/link", [&state](const PlazaHttpRequest& req) {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <QtEndian>
+#include <utility>
 
 namespace {
 
@@ -132,38 +133,166 @@ QByteArray matrix() {
 
 }  // namespace
 
-QByteArray PlazaSandboxStudio::mp4(int frames, int width, int height) {
+namespace {
+
+// Bits of an H.264 parameter set or slice, most significant first.
+class BitWriter {
+public:
+    void bits(quint32 value, int count) {
+        for (int i = count - 1; i >= 0; --i) bit((value >> i) & 1);
+    }
+    void bit(int b) {
+        m_cur = quint8(m_cur << 1 | (b & 1));
+        if (++m_n == 8) flush();
+    }
+    void ue(quint32 v) {  // Exp-Golomb
+        const quint32 x = v + 1;
+        int len = 0;
+        while ((x >> len) > 1) ++len;
+        bits(0, len);
+        bits(x, len + 1);
+    }
+    void se(qint32 v) { ue(v <= 0 ? quint32(-2 * v) : quint32(2 * v - 1)); }
+    void align() {
+        while (m_n != 0) bit(0);
+    }
+    void trailing() {
+        bit(1);
+        align();
+    }
+    void byte(quint8 b) { bits(b, 8); }
+    QByteArray take() { return std::exchange(m_out, {}); }
+
+private:
+    void flush() {
+        m_out.append(char(m_cur));
+        m_cur = 0;
+        m_n = 0;
+    }
+    QByteArray m_out;
+    quint8 m_cur = 0;
+    int m_n = 0;
+};
+
+// A NAL unit: its header byte, then the payload with emulation prevention bytes.
+QByteArray nal(int refIdc, int type, const QByteArray& rbsp) {
+    QByteArray out(1, char(refIdc << 5 | type));
+    int zeros = 0;
+    for (char c : rbsp) {
+        const auto b = quint8(c);
+        if (zeros >= 2 && b <= 3) {
+            out.append(char(3));
+            zeros = 0;
+        }
+        out.append(c);
+        zeros = b == 0 ? zeros + 1 : 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray PlazaSandboxStudio::mp4(int frames, int width, int height, int rotation) {
+    // H.264 constrained baseline, every frame an IDR picture of uncompressed (I_PCM)
+    // macroblocks: a valid stream any H.264 decoder plays, written without an encoder.
+    width = std::max(16, width / 16 * 16);
+    height = std::max(16, height / 16 * 16);
+    const int mbW = width / 16, mbH = height / 16;
+    BitWriter w;
+    w.byte(66);    // profile: baseline
+    w.byte(0xc0);  // constraint sets 0 and 1: constrained baseline
+    w.byte(30);    // level 3
+    w.ue(0);       // seq_parameter_set_id
+    w.ue(0);       // log2_max_frame_num_minus4
+    w.ue(2);       // pic_order_cnt_type
+    w.ue(1);       // max_num_ref_frames
+    w.bit(0);      // gaps_in_frame_num_value_allowed_flag
+    w.ue(quint32(mbW - 1));
+    w.ue(quint32(mbH - 1));
+    w.bit(1);  // frame_mbs_only_flag
+    w.bit(1);  // direct_8x8_inference_flag
+    w.bit(0);  // frame_cropping_flag
+    w.bit(0);  // vui_parameters_present_flag
+    w.trailing();
+    const QByteArray sps = nal(3, 7, w.take());
+    w.ue(0);     // pic_parameter_set_id
+    w.ue(0);     // seq_parameter_set_id
+    w.bit(0);    // entropy_coding_mode_flag: CAVLC
+    w.bit(0);    // bottom_field_pic_order_in_frame_present_flag
+    w.ue(0);     // num_slice_groups_minus1
+    w.ue(0);     // num_ref_idx_l0_default_active_minus1
+    w.ue(0);     // num_ref_idx_l1_default_active_minus1
+    w.bit(0);    // weighted_pred_flag
+    w.bits(0, 2);  // weighted_bipred_idc
+    w.se(0);     // pic_init_qp_minus26
+    w.se(0);     // pic_init_qs_minus26
+    w.se(0);     // chroma_qp_index_offset
+    w.bit(1);    // deblocking_filter_control_present_flag
+    w.bit(0);    // constrained_intra_pred_flag
+    w.bit(0);    // redundant_pic_cnt_present_flag
+    w.trailing();
+    const QByteArray pps = nal(3, 8, w.take());
+
     constexpr quint32 timescale = 1000;
     constexpr quint32 frameTime = 100;  // 10 frames a second
     QList<QByteArray> samples;
     for (int i = 0; i < frames; ++i) {
-        // A disc moving left to right over a dark ground.
-        QImage img(width, height, QImage::Format_RGB32);
+        // A disc moving left to right over a dark ground (luma and chroma in video range).
         const int r = height / 6;
         const int cx = r + (width - 2 * r) * i / std::max(1, frames - 1);
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < width; ++x) line[x] = inCircle(x, y, cx, height / 2, r) ? qRgb(240, 120, 80) : qRgb(30, 34, 44);
-        }
-        samples.append(encodeImage(img, "JPEG", 80));
+        w.ue(0);  // first_mb_in_slice
+        w.ue(7);  // slice_type: I, all slices
+        w.ue(0);  // pic_parameter_set_id
+        w.bits(0, 4);  // frame_num
+        w.ue(quint32(i & 1));  // idr_pic_id
+        w.bit(0);  // no_output_of_prior_pics_flag
+        w.bit(0);  // long_term_reference_flag
+        w.se(0);   // slice_qp_delta
+        w.ue(1);   // disable_deblocking_filter_idc
+        for (int my = 0; my < mbH; ++my)
+            for (int mx = 0; mx < mbW; ++mx) {
+                w.ue(25);  // mb_type: I_PCM
+                w.align();
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x)
+                        w.byte(inCircle(mx * 16 + x, my * 16 + y, cx, height / 2, r) ? 170 : 40);
+                for (int plane = 0; plane < 2; ++plane)
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x) {
+                            const bool in = inCircle(mx * 16 + 2 * x, my * 16 + 2 * y, cx, height / 2, r);
+                            w.byte(in ? (plane == 0 ? 80 : 200) : 128);
+                        }
+            }
+        w.trailing();
+        const QByteArray slice = nal(3, 5, w.take());
+        samples.append(u32(quint32(slice.size())) + slice);
     }
     const quint32 duration = quint32(frames) * frameTime;
-    const QByteArray ftyp = box("ftyp", QByteArray("isom") + u32(0x200) + QByteArray("isomiso2mp41"));
+    const QByteArray ftyp = box("ftyp", QByteArray("isom") + u32(0x200) + QByteArray("isomiso2avc1mp41"));
     QByteArray mdatBody;
     for (const QByteArray& s : samples) mdatBody += s;
 
+    // The track header's matrix turns the picture clockwise by `rotation` degrees.
+    auto fixed = [](int v) { return u32(quint32(qint32(v) * 0x10000)); };
+    const int cosA = rotation == 90 || rotation == 270 ? 0 : rotation == 180 ? -1 : 1;
+    const int sinA = rotation == 90 ? 1 : rotation == 270 ? -1 : 0;
+    const QByteArray trackMatrix =
+        fixed(cosA) + fixed(sinA) + u32(0) + fixed(-sinA) + fixed(cosA) + u32(0) + u32(0) + u32(0) + u32(0x40000000);
     const QByteArray mvhd = fullBox("mvhd", 0, u32(0) + u32(0) + u32(timescale) + u32(duration) + u32(0x00010000) + u16(0x0100) +
                                                     QByteArray(10, '\0') + matrix() + QByteArray(24, '\0') + u32(2));
+    const int shownW = rotation % 180 == 0 ? width : height, shownH = rotation % 180 == 0 ? height : width;
     const QByteArray tkhd = fullBox("tkhd", 3, u32(0) + u32(0) + u32(1) + u32(0) + u32(duration) + QByteArray(8, '\0') + u16(0) +
-                                                   u16(0) + u16(0) + u16(0) + matrix() + u32(quint32(width) << 16) +
-                                                   u32(quint32(height) << 16));
+                                                   u16(0) + u16(0) + u16(0) + trackMatrix + u32(quint32(shownW) << 16) +
+                                                   u32(quint32(shownH) << 16));
     const QByteArray mdhd = fullBox("mdhd", 0, u32(0) + u32(0) + u32(timescale) + u32(duration) + u16(0x55c4) + u16(0));
     const QByteArray hdlr = fullBox("hdlr", 0, u32(0) + QByteArray("vide") + QByteArray(12, '\0') + QByteArray("VideoHandler", 13));
     const QByteArray vmhd = fullBox("vmhd", 1, QByteArray(8, '\0'));
     const QByteArray dinf = box("dinf", fullBox("dref", 0, u32(1) + fullBox("url ", 1, QByteArray())));
+    const QByteArray avcC = box("avcC", QByteArray("\x01\x42\xc0\x1e\xff\xe1", 6) + u16(quint16(sps.size())) + sps +
+                                            QByteArray(1, '\x01') + u16(quint16(pps.size())) + pps);
     QByteArray entry = QByteArray(6, '\0') + u16(1) + QByteArray(16, '\0') + u16(quint16(width)) + u16(quint16(height)) +
-                       u32(0x00480000) + u32(0x00480000) + u32(0) + u16(1) + QByteArray(32, '\0') + u16(0x18) + u16(0xffff);
-    const QByteArray stsd = fullBox("stsd", 0, u32(1) + box("jpeg", entry));
+                       u32(0x00480000) + u32(0x00480000) + u32(0) + u16(1) + QByteArray(32, '\0') + u16(0x18) + u16(0xffff) + avcC;
+    const QByteArray stsd = fullBox("stsd", 0, u32(1) + box("avc1", entry));
     const QByteArray stts = fullBox("stts", 0, u32(1) + u32(quint32(frames)) + u32(frameTime));
     const QByteArray stsc = fullBox("stsc", 0, u32(1) + u32(1) + u32(quint32(frames)) + u32(1));
     QByteArray sizes = u32(0) + u32(quint32(frames));
@@ -199,7 +328,7 @@ QJsonObject PlazaSandboxStudio::files() {
         {"studio-f-jpeg", file(QStringLiteral("shoot-041.jpg"), QStringLiteral("image/jpeg"),
                                encodeImage(picture(640, 427, QColor(230, 140, 60), QColor(200, 60, 90), QStringLiteral("Shoot 041")), "JPEG", 85))},
         {"studio-f-gif", file(QStringLiteral("cat-typing.gif"), QStringLiteral("image/gif"), animatedGif())},
-        {"studio-f-mp4", file(QStringLiteral("teaser.mp4"), QStringLiteral("video/mp4"), mp4(20, 320, 180))},
+        {"studio-f-mp4", file(QStringLiteral("teaser.mp4"), QStringLiteral("video/mp4"), mp4(20, 256, 144))},
         {"studio-f-pdf", file(QStringLiteral("brief.pdf"), QStringLiteral("application/pdf"), pdf())},
     };
 }

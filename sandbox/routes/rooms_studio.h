@@ -14,6 +14,7 @@ QJsonObject room();
 QJsonArray messages();
 // The attachments' bytes by attachment id: {id: {name, media_type, data (Base64)}}.
 QJsonObject files();
-// Builds a short MP4 (Motion JPEG frames in an ISO media file) of `frames` frames.
-QByteArray mp4(int frames, int width, int height);
+// Builds a short MP4 (H.264 frames in an ISO media file) of `frames` frames of `width` ×
+// `height` (rounded down to whole macroblocks), shown turned clockwise by `rotation` degrees.
+QByteArray mp4(int frames, int width, int height, int rotation = 0);
 }  // namespace PlazaSandboxStudio

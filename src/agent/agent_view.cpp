@@ -20,9 +20,17 @@
 #include <QStackedLayout>
 #include <QTime>
 #include <QToolButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
+
+// The stop the keyboard reaches before `w` (setTabOrder takes only widgets that take focus).
+QWidget* previousStop(QWidget* w) {
+    QWidget* p = w->previousInFocusChain();
+    while (p && p != w && !(p->focusPolicy() & Qt::TabFocus)) p = p->previousInFocusChain();
+    return p;
+}
 
 QToolButton* barButton(const QString& symbol, const QString& label, QWidget* parent, bool menu = false) {
     auto* b = menu ? new NativeMenuButton(parent) : new QToolButton(parent);
@@ -35,6 +43,46 @@ QToolButton* barButton(const QString& symbol, const QString& label, QWidget* par
     plaza::ui::onThemeChange(b, [b, symbol] { b->setIcon(PlazaIcons::icon(symbol, PlazaTokens::mutedForeground)); });
     return b;
 }
+
+// A prompt in at most two wrapped lines; a longer one ends its second line with "…" (the card's
+// accessible name keeps the whole prompt).
+class PromptLabel : public PlazaLabel {
+public:
+    PromptLabel(const QString& prompt, QWidget* parent)
+        : PlazaLabel(prompt, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, parent), m_prompt(prompt) {
+        setWordWrap(true);
+        setFixedHeight(QFontMetrics(font()).lineSpacing() * 2 + 2);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    QString prompt() const { return m_prompt; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        PlazaLabel::resizeEvent(event);
+        const QString shown = twoLines(contentsRect().width());
+        if (shown != text()) setText(shown);
+    }
+
+private:
+    QString twoLines(int width) const {
+        if (width <= 0) return m_prompt;
+        // Where the first wrapped line ends; whatever follows must fit one line.
+        QTextLayout layout(m_prompt, font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        int cut = int(m_prompt.size());
+        if (first.isValid()) {
+            first.setLineWidth(width);
+            cut = first.textStart() + first.textLength();
+        }
+        layout.endLayout();
+        const QFontMetrics metrics(font());
+        const QString rest = m_prompt.mid(cut);
+        if (rest.isEmpty() || metrics.horizontalAdvance(rest) <= width - 2) return m_prompt;
+        return m_prompt.left(cut) + metrics.elidedText(rest, Qt::ElideRight, width - 2);
+    }
+    QString m_prompt;
+};
 
 // A suggestion: the group's label with its symbol over the prompt, on the card chrome.
 class SuggestionCard : public PlazaCardChrome {
@@ -55,11 +103,8 @@ public:
         head->addWidget(new PlazaLabel(card.label, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this));
         head->addStretch(1);
         col->addLayout(head);
-        auto* prompt = new PlazaLabel(card.prompt, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, this);
-        prompt->setWordWrap(true);
-        // Room for two lines, so the card grows with its prompt instead of cutting it.
-        prompt->setFixedHeight(QFontMetrics(prompt->font()).lineSpacing() * 2 + 2);
-        prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* prompt = new PromptLabel(card.prompt, this);
+        prompt->setObjectName(QStringLiteral("suggestionPrompt"));
         col->addWidget(prompt);
         col->addStretch(1);
     }
@@ -184,7 +229,10 @@ void NativeAgentView::rebuildWelcome() {
     if (key == m_welcomeKey) return;
     m_welcomeKey = key;
     delete m_welcome->layout();
-    for (QWidget* child : m_welcome->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->deleteLater();
+    for (QWidget* child : m_welcome->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->deleteLater();
+    }
 
     auto* col = new QVBoxLayout(m_welcome);
     col->setContentsMargins(24, 0, 24, 0);
@@ -235,6 +283,15 @@ void NativeAgentView::rebuildWelcome() {
         col->addWidget(open, 0, Qt::AlignHCenter);
     }
     col->addStretch(1);
+    // The cards and the link come before the composer in the focus chain, as on the page
+    // (built now, they would otherwise join the end of the window's chain).
+    QWidget* previous = previousStop(m_composer->field());
+    for (QWidget* w : m_welcome->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->parentWidget() == nullptr) continue;
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void NativeAgentView::rebuildMenus() {

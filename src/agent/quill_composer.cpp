@@ -9,9 +9,12 @@
 #include "design/widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <cmath>
 #include <QMenu>
 #include <QPainter>
 #include <QSettings>
@@ -72,14 +75,34 @@ NativeQuillField::NativeQuillField(QWidget* parent) : QPlainTextEdit(parent) {
 
 int NativeQuillField::lineHeight() const { return QFontMetrics(font()).lineSpacing(); }
 
+void NativeQuillField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) emit widthChanged();
+}
+
 QSize NativeQuillField::sizeHint() const {
-    // Visual lines of the wrapped text, from 1 to 8.
+    // Visual lines of the wrapped text, from 1 to 8, wrapped at the field's current width.
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const qreal margin = document()->documentMargin();
+    const int frame = contentsMargins().top() + contentsMargins().bottom();
     int lines = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, 8);
-    const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-    return {200, lines * lineHeight() + margins + 2};
+    qreal height = 0;  // what the layout takes for those lines, its margins included
+    for (QTextBlock b = document()->begin(); b.isValid() && lines < 8; b = b.next()) {
+        const int n = std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+        const qreal h = layout->blockBoundingRect(b).height();
+        if (lines + n > 8) {
+            height += h * (8 - lines) / n;
+            lines = 8;
+            break;
+        }
+        height += h;
+        lines += n;
+    }
+    // One line keeps the composer's resting height; more are as tall as the layout makes them
+    // (a fraction of a pixel more per line than the rounded line spacing), so that none
+    // scrolls out of sight until there are more than eight.
+    if (lines <= 1) return {200, lineHeight() + int(margin * 2) + frame + 2};
+    return {200, int(std::ceil(height)) + int(margin) + frame + 2};
 }
 
 void NativeQuillField::keyPressEvent(QKeyEvent* event) {
@@ -108,6 +131,11 @@ NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget*
         refreshState();
     });
     connect(m_field, &NativeQuillField::submitted, this, &NativeQuillComposer::sendRequested);
+    // Wrapped lines come and go as the text or the field's width changes.
+    connect(m_field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { growField(); });
+    // After the new width's layout is done (growing within a resize would resize again).
+    connect(m_field, &NativeQuillField::widthChanged, this, [this] { growField(); }, Qt::QueuedConnection);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

@@ -32,9 +32,12 @@ public:
 
 signals:
     void submitted();
+    // The width changed: wrapped lines may have come or gone.
+    void widthChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 class NativeQuillComposer : public QWidget {

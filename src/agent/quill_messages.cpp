@@ -230,6 +230,7 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
 NativeQuillMessages::NativeQuillMessages(PlazaQuillConversation& model, QWidget* parent)
     : QScrollArea(parent), m_model(model) {
     setObjectName(QStringLiteral("NativeQuillMessages"));
+    setAccessibleName(QStringLiteral("Conversation with Quill"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

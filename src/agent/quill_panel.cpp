@@ -1,5 +1,7 @@
 #include "agent/quill_panel.h"
 
+#include "design/painted_parts.h"
+
 #include "agent/blocked_work.h"
 #include "agent/blocked_work_view.h"
 #include "agent/quill_composer.h"
@@ -42,18 +44,6 @@ private:
     bool m_online = false;
 };
 
-// A row with a 1-point line along its bottom edge.
-class HeaderRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(QRect(0, height() - 1, width(), 1), PlazaTokens::border.current());
-    }
-};
-
 // The scope's two segments on a muted rounded track.
 class ScopeTrack : public QWidget {
 public:
@@ -83,7 +73,7 @@ NativeQuillPanel::NativeQuillPanel(PlazaAPI& api, PlazaNavigation& navigation, s
     column->setSpacing(0);
 
     // Header.
-    auto* header = new HeaderRow(this);
+    auto* header = new PlazaHeaderRow(this);
     header->setFixedHeight(56);
     auto* hr = new QHBoxLayout(header);
     hr->setContentsMargins(12, 0, 12, 1);

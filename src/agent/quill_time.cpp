@@ -15,7 +15,7 @@ QString label(const QString& text, const QDateTime& now) {
     const QLocale locale;
     const QString time = plaza::ui::shortTime(here.time(), locale);
     if (here.date() == now.toLocalTime().date()) return time;
-    return locale.toString(here.date(), QStringLiteral("MMM d")) + QStringLiteral(", ") + time;
+    return plaza::ui::dayText(here.date(), plaza::ui::DayForm::monthDay, locale) + QStringLiteral(", ") + time;
 }
 
 QString label(const QString& text) { return label(text, QDateTime::currentDateTime()); }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "records/common.h"
 #include "records/mail.h"
+#include "records/text_rules.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -17,7 +18,6 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,12 +105,7 @@ QString callbackText(const QString& text) {
         line.append(control ? QChar(u' ') : c);
     }
     line = line.simplified();
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
-    int count = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        if (++count == kMaxCharacters && graphemes.position() < line.size())
-            return line.left(graphemes.position()) + QChar(0x2026);
-    }
+    if (plazaGraphemeCount(line, kMaxCharacters + 1) > kMaxCharacters) return plazaFirstGraphemes(line, kMaxCharacters) + QChar(0x2026);
     return line;
 }
 

@@ -7,6 +7,7 @@
 #include "design/tokens.h"
 #include "design/widgets.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -256,15 +257,117 @@ void PlazaMenuDivider::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, 4, width(), 1), tok(PlazaToken::border));
 }
 
+namespace {
+
+// The popup's surface. It paints its whole rectangle itself, opaque: without a compositing
+// window manager nothing is behind a popup window, and a surface left to the style or to a
+// translucent window shows whatever the screen held there.
+class PlazaAccountPopup : public QFrame {
+public:
+    explicit PlazaAccountPopup(QWidget* owner) : QFrame(owner, Qt::Popup) {
+        setObjectName(QStringLiteral("accountPopup"));
+        setAttribute(Qt::WA_TranslucentBackground, false);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground, false);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = QFrame::event(e);
+        // Some desktop styles make popup windows translucent when they polish them (for rounded
+        // corners drawn over a compositor's shadow): this one stays opaque, decided before its
+        // window is made.
+        if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_TranslucentBackground, false);
+        return done;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor surface = tok(PlazaToken::popover);
+        surface.setAlpha(255);
+        p.fillRect(rect(), surface);
+        p.setPen(tok(PlazaToken::border));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// Screen readers meet the popup while it is open: a popup window is left out of the
+// application's list of windows, so the menu button holds it as its last child, and the popup
+// names the button as its parent.
+class AccountButtonAccessible : public QAccessibleWidget {
+public:
+    explicit AccountButtonAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ButtonMenu) {}
+    QWidget* openPopup() const {
+        auto* button = static_cast<PlazaAccountMenuButton*>(widget());
+        QWidget* popup = button->popup();
+        return popup && popup->isVisible() ? popup : nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = true;
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = openPopup() != nullptr;
+        return s;
+    }
+    int childCount() const override { return openPopup() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        QWidget* popup = openPopup();
+        return index == 0 && popup ? QAccessible::queryAccessibleInterface(popup) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        QWidget* popup = openPopup();
+        return popup && child && child->object() == popup ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != QAccessibleActionInterface::pressAction()) return;
+        if (PlazaAccountMenu* model = static_cast<PlazaAccountMenuButton*>(widget())->model()) model->toggle();
+    }
+};
+
+class AccountPopupAccessible : public QAccessibleWidget {
+public:
+    explicit AccountPopupAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::PopupMenu) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessibleInterface* parent() const override {
+        if (QWidget* owner = widget()->parentWidget()) return QAccessible::queryAccessibleInterface(owner);
+        return QAccessibleWidget::parent();
+    }
+};
+
+QAccessibleInterface* accountAccessible(const QString&, QObject* object) {
+    if (auto* button = qobject_cast<PlazaAccountMenuButton*>(object)) return new AccountButtonAccessible(button);
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w && w->objectName() == QLatin1String("accountPopup") && qobject_cast<PlazaAccountMenuButton*>(w->parentWidget()))
+        return new AccountPopupAccessible(w);
+    return nullptr;
+}
+
+}  // namespace
+
 PlazaAccountMenuButton::PlazaAccountMenuButton(PlazaAccountMenu* model, QWidget* parent)
     : QWidget(parent), m_model(model) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accountAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(48);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Role and the open popup as its child: the interface above (whichever factory came first).
     setAccessibleName(PlazaAccountMenu::accessibleName(std::nullopt));
-    plaza::ui::setAccessibleRole(this, QAccessible::ButtonMenu);
     m_initials = new PlazaInitials(QString(), PlazaTone::brand, 32, this);
     m_initials->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(model, &PlazaAccountMenu::changed, this, [this] {
@@ -346,7 +449,11 @@ void PlazaAccountMenuButton::keyPressEvent(QKeyEvent* e) {
 
 bool PlazaAccountMenuButton::eventFilter(QObject* watched, QEvent* event) {
     // A click outside hides the popup as any popup; the menu's state follows.
-    if (watched == m_popup && event->type() == QEvent::Hide && m_model && m_model->isOpen()) m_model->setOpen(false);
+    if (watched == m_popup && event->type() == QEvent::Hide) {
+        QAccessibleEvent closed(m_popup.data(), QAccessible::PopupMenuEnd);
+        QAccessible::updateAccessibility(&closed);
+        if (m_model && m_model->isOpen()) m_model->setOpen(false);
+    }
     if (watched == m_popup && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_model) {
         m_model->setOpen(false);
@@ -366,10 +473,9 @@ void PlazaAccountMenuButton::paintPopupBackground() {
 
 void PlazaAccountMenuButton::buildPopup() {
     if (!m_popup) {
-        m_popup = new QFrame(this, Qt::Popup);
+        m_popup = new PlazaAccountPopup(this);
         m_popup->setAccessibleName(QStringLiteral("Account"));
         m_popup->setFixedWidth(272);
-        m_popup->setAutoFillBackground(true);
         m_popup->installEventFilter(this);
     }
     paintPopupBackground();
@@ -483,6 +589,8 @@ void PlazaAccountMenuButton::syncPopup() {
         const QPoint at = mapToGlobal(QPoint(width() + 4, height() - m_popup->height()));
         m_popup->move(at);
         m_popup->show();
+        QAccessibleEvent opened(m_popup.data(), QAccessible::PopupMenuStart);
+        QAccessible::updateAccessibility(&opened);
         if (auto* first = m_popup->findChild<PlazaMenuRow*>()) first->setFocus(Qt::PopupFocusReason);
     }
 }

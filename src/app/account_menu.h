@@ -123,6 +123,7 @@ public:
     void setSession(const std::optional<PlazaSession>& session);
     void setCollapsed(bool collapsed);
     QWidget* popup() const { return m_popup; }
+    PlazaAccountMenu* model() const { return m_model; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "app/main_menu.h"
 
+#include "design/plain_text.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -7,13 +9,6 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <QWidget>
-
-namespace {
-// Menu texts read '&' as a mnemonic marker; labels from the service show it literally.
-QString literal(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-}  // namespace
 
 QString plazaMenuKey(const std::optional<PlazaSession>& session) {
     if (!session) return {};
@@ -90,7 +85,7 @@ QAction* PlazaMainMenu::destinationItem(QMenu* menu, const QString& title, const
                                         const QKeySequence& key) {
     const int tag = int(m_destinations.size()) + 1;
     m_destinations.insert(tag, destination);
-    QAction* action = menu ? item(menu, literal(title), key) : new QAction(literal(title), m_host);
+    QAction* action = menu ? item(menu, plaza::ui::literalText(title), key) : new QAction(plaza::ui::literalText(title), m_host);
     if (!menu) {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
@@ -116,7 +111,7 @@ void PlazaMainMenu::buildPlazaMenu(QMenu* menu, const PlazaMenuInput& input) {
     for (const PlazaMenuGroup& group : input.groups) {
         if (visibleItems > 0) menu->addSeparator();
         if (!group.label.isEmpty()) {
-            QAction* header = menu->addAction(literal(group.label));
+            QAction* header = menu->addAction(plaza::ui::literalText(group.label));
             header->setEnabled(false);
             QFont font = header->font();
             font.setBold(true);

@@ -31,10 +31,8 @@ NativeRecordSheet::NativeRecordSheet(PlazaRecordSheetModel::MetaFetch fetchMeta,
     m_model = new PlazaRecordSheetModel(navigation, std::move(record), std::move(signedOut), std::move(fetchMeta), this);
     connect(m_model, &PlazaRecordSheetModel::recordChanged, this, &NativeRecordSheet::recordChanged);
     connect(m_model, &PlazaRecordSheetModel::fullChanged, this, &NativeRecordSheet::showState);
-    // The client record is built again with the meta once it arrives.
-    connect(m_model, &PlazaRecordSheetModel::metaChanged, this, [this] {
-        if (m_model->full()) showState();
-    });
+    // A meta that arrives after the full record was built goes to that page through the sheet
+    // model (the page listens for it); the page is not built again, so nothing typed is lost.
     // Another record or none: this sheet is done without touching the open record (the
     // workspace opens the sheet of a new record in its place).
     const QString id = m_model->record().id;
@@ -111,14 +109,26 @@ void NativeRecordSheet::showState() {
     const auto& full = m_model->full();
     if (!full) {
         m_stack->setCurrentWidget(m_profilePage);
+        // Back on the profile: the full record is read afresh when it is opened again.
+        if (m_fullBody) {
+            m_fullPage->layout()->removeWidget(m_fullBody);
+            m_fullBody->deleteLater();
+            m_fullBody = nullptr;
+        }
+        m_fullClientID.clear();
         return;
     }
     m_fullName->setText(full->name);
+    if (m_fullBody && m_fullClientID == full->clientID()) {
+        m_stack->setCurrentWidget(m_fullPage);
+        return;
+    }
     auto* col = static_cast<QVBoxLayout*>(m_fullPage->layout());
     if (m_fullBody) {
         col->removeWidget(m_fullBody);
         m_fullBody->deleteLater();
     }
+    m_fullClientID = full->clientID();
     m_fullBody = buildPage(m_pages.clientRecord);
     if (!m_fullBody) m_fullBody = new PlazaPlaceholderScreen(full->name);
     col->addWidget(m_fullBody, 1);

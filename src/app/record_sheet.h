@@ -38,7 +38,8 @@ public:
                       std::function<void()> signedOut, QWidget* parent = nullptr);
 
     PlazaRecordSheetModel& model() { return *m_model; }
-    // The full record's page (rebuilt when the meta arrives); none while the profile shows.
+    // The full record's page: built when a client's full record is opened and kept while that
+    // client shows (a meta that arrives later is handed to the page, which keeps its state).
     QWidget* fullRecordPage() const { return m_fullBody; }
 
 signals:
@@ -64,5 +65,6 @@ private:
     QWidget* m_fullPage = nullptr;
     QLabel* m_fullName = nullptr;
     QWidget* m_fullBody = nullptr;
+    QString m_fullClientID;
     bool m_closing = false;
 };

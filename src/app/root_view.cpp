@@ -108,6 +108,11 @@ PlazaSignInCard::PlazaSignInCard(QWidget* parent) : QWidget(parent) {
     m_retry->setVisible(false);
     col->addWidget(m_retry, 0, Qt::AlignLeft);
 
+    // Return presses the focused button, as Space does: a button outside a dialog takes only
+    // Space unless it says otherwise. Sign-in is the card's default.
+    m_signIn->setAutoDefault(true);
+    m_signIn->setDefault(true);
+    m_retry->setAutoDefault(true);
     connect(m_signIn, &QPushButton::clicked, this, &PlazaSignInCard::signInRequested);
     connect(m_retry, &QPushButton::clicked, this, &PlazaSignInCard::retryRequested);
     plaza::ui::onThemeChange(this, [this] { update(); });

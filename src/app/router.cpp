@@ -6,7 +6,22 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The control of a page a Tab press would reach first: shown, enabled and taking Tab focus.
+QWidget* firstTabStop(QWidget* page) {
+    QWidget* w = page->nextInFocusChain();
+    for (int guard = 0; w && w != page && guard < 100000; ++guard, w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+}  // namespace
 
 PlazaBuilderGroup PlazaRouting::group(PlazaScreen screen) {
     switch (screen) {
@@ -134,6 +149,15 @@ PlazaScreenHost::PlazaScreenHost(PlazaNavigation& navigation, PageFactory factor
     for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::openCountChanged,
                         &PlazaNavigation::chatGenerationChanged, &PlazaNavigation::chatCreateChanged})
         connect(&navigation, signal, this, &PlazaScreenHost::refresh);
+    // A page that swaps its content (a load that ends, a list built anew) can take the focused
+    // control away with it; the keyboard then goes back to the page's first control instead of
+    // to nothing. Not while the window is in the background: that is the user's choice.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now || !m_page || !window()->isActiveWindow()) return;
+        QTimer::singleShot(0, m_page, [this, page = QPointer<QWidget>(m_page)] {
+            if (!QApplication::focusWidget() && page && page->window()->isActiveWindow()) focusPage(page);
+        });
+    });
     if (m_factory) refresh();
 }
 
@@ -159,7 +183,12 @@ void PlazaScreenHost::refresh() {
     m_environment.setSection(destination.resolvedSection());
     const bool rebuild = !m_hasPage || next.identity != m_route.identity;
     m_route = next;
-    if (!rebuild) return;
+    if (!rebuild) {
+        // The page stays and shows another of its pages: the keyboard follows there too, once
+        // the page has swapped its content.
+        if (m_page) QTimer::singleShot(0, m_page, [this, page = QPointer<QWidget>(m_page)] { focusPage(page); });
+        return;
+    }
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -171,6 +200,19 @@ void PlazaScreenHost::refresh() {
     page->show();
     m_page = page;
     m_hasPage = true;
+    // The keyboard follows the user to the new page: its first control takes the focus, unless
+    // the page put it somewhere itself (the old page's focus went to the next control of the
+    // window, the sidebar, as the page was hidden). Once the page has laid itself out.
+    QTimer::singleShot(0, page, [this, page = QPointer<QWidget>(page)] { focusPage(page); });
+}
+
+void PlazaScreenHost::focusPage(QWidget* page) {
+    if (!page || page != m_page || !page->isVisible()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && page->isAncestorOf(focused)) return;
+    // Focus in another window (a dialog, the palette) stays there.
+    if (focused && focused->window() != page->window()) return;
+    if (QWidget* first = firstTabStop(page)) first->setFocus(Qt::OtherFocusReason);
 }
 
 NativePlazaScreen::NativePlazaScreen(PlazaScreenServices services, PlazaNavigation& navigation,

@@ -61,6 +61,8 @@ protected:
     PlazaNavigation& m_navigation;
 
 private:
+    void focusPage(QWidget* page);
+
     PageFactory m_factory;
     PlazaScreenEnvironment m_environment;
     PlazaRouterActions m_actions;

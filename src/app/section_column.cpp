@@ -34,6 +34,13 @@ using namespace PlazaShellPaint;
 // Model
 
 namespace {
+
+// The stop the keyboard reaches before `w` (setTabOrder takes only widgets that take focus).
+QWidget* previousStop(QWidget* w) {
+    QWidget* p = w->previousInFocusChain();
+    while (p && p != w && !(p->focusPolicy() & Qt::TabFocus)) p = p->previousInFocusChain();
+    return p;
+}
 // Trims spaces and tabs only (the pages filter keeps line breaks).
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
@@ -443,6 +450,8 @@ NativeSectionColumn::NativeSectionColumn(PlazaAPI& api, const PlazaNavItem& item
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The rows are the stops; the area around them draws nothing and takes no focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
 
     connect(m_model, &PlazaSectionColumnModel::itemChanged, this, &NativeSectionColumn::rebuild);
     connect(m_model, &PlazaSectionColumnModel::recentChanged, this, &NativeSectionColumn::rebuild);
@@ -481,7 +490,10 @@ void NativeSectionColumn::rebuild() {
     // Top rows (the agent's New chat row sits above the search and is never filtered).
     QLayoutItem* old;
     while ((old = m_topLayout->takeAt(0))) {
-        if (old->widget()) old->widget()->deleteLater();
+        if (old->widget()) {
+            old->widget()->hide();
+            old->widget()->deleteLater();
+        }
         delete old;
     }
     const QString selected = m_model->selectedKey();
@@ -539,6 +551,26 @@ void NativeSectionColumn::rebuild() {
     m_scroll->setWidget(list);
     list->setStyleSheet(QStringLiteral("background: transparent;"));
     m_outer->addWidget(m_scroll, 1);
+    // The keyboard walks the column from top to bottom: rows built here would otherwise join the
+    // end of the window's focus chain, after the page.
+    QList<QWidget*> stops;
+    // Left out: what was hidden on purpose (rows on their way out, the empty search's clear
+    // button); rows just made are shown with the layout's next pass.
+    auto hiddenOnPurpose = [this](QWidget* w) {
+        for (; w && w != this; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+        return false;
+    };
+    auto collect = [&](QWidget* root) {
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && !hiddenOnPurpose(w)) stops << w;
+    };
+    // After whatever comes before the search field now (the rows above it are new).
+    stops << previousStop(m_search);
+    collect(m_topRows);
+    collect(m_searchRow);
+    collect(list);
+    for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
     update();
 }
 

@@ -16,6 +16,13 @@
 using namespace PlazaShellPaint;
 
 namespace {
+
+// The stop the keyboard reaches before `w` (setTabOrder takes only widgets that take focus).
+QWidget* previousStop(QWidget* w) {
+    QWidget* p = w->previousInFocusChain();
+    while (p && p != w && !(p->focusPolicy() & Qt::TabFocus)) p = p->previousInFocusChain();
+    return p;
+}
 // The agent's round avatar.
 void drawMascot(QPainter& p, const QRectF& box, qreal size) {
     QuillAvatar::paint(p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size));
@@ -100,6 +107,8 @@ NativePlazaSidebar::NativePlazaSidebar(PlazaNavigation& navigation, QWidget* par
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAccessibleName(QStringLiteral("Main navigation"));
+    // The rows are the stops; the area around them draws nothing and takes no focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scroll, 1);
     m_foot = new QWidget(this);
     auto* foot = new QVBoxLayout(m_foot);
@@ -124,6 +133,12 @@ NativePlazaSidebar::NativePlazaSidebar(PlazaNavigation& navigation, QWidget* par
 void NativePlazaSidebar::setGroups(const QList<PlazaNavGroup>& groups) {
     if (m_groups == groups) return;
     m_groups = groups;
+    rebuild();
+}
+
+void NativePlazaSidebar::setListsPages(bool on) {
+    if (m_listsPages == on) return;
+    m_listsPages = on;
     rebuild();
 }
 
@@ -169,7 +184,7 @@ void NativePlazaSidebar::rebuild() {
     const bool collapsed = m_navigation.sidebarCollapsed();
     const PlazaDestination destination = m_navigation.destination();
     const auto active = PlazaShell::active(m_groups, destination);
-    const bool pagesInSidebar = !collapsed && !PlazaPaneLayout::showsSectionColumn(destination);
+    const bool pagesInSidebar = !collapsed && (m_listsPages || !PlazaPaneLayout::showsSectionColumn(destination));
 
     auto* list = new QWidget;
     list->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -216,6 +231,15 @@ void NativePlazaSidebar::rebuild() {
     m_list = list;
     m_listLayout = col;
     m_scroll->setWidget(list);
+    // The rows come before the account button in the focus chain, as they stand above it (built
+    // now, they would otherwise join the end of the window's chain).
+    if (m_accountMenu) {
+        QWidget* previous = previousStop(m_accountMenu);
+        for (NativeSidebarRow* row : rows()) {
+            QWidget::setTabOrder(previous, row);
+            previous = row;
+        }
+    }
     update();
 }
 

@@ -59,6 +59,8 @@ public:
     void setAccountMenu(QWidget* menu);
     // Width changes animate (0.15 s, ease-out) unless turned off.
     void setAnimated(bool on) { m_animated = on; }
+    // The active item's pages are listed here while its section column is put away for room.
+    void setListsPages(bool on);
 
     const QList<PlazaNavGroup>& groups() const { return m_groups; }
     // The rows as drawn, top to bottom (for tests and accessibility checks).
@@ -75,6 +77,7 @@ protected:
 private:
     void rebuild();
     void applyWidth(bool animate);
+    bool m_listsPages = false;
 
     PlazaNavigation& m_navigation;
     QList<PlazaNavGroup> m_groups;

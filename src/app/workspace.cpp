@@ -1,5 +1,7 @@
 #include "app/workspace.h"
 
+#include "app/sidebar.h"
+
 #include "app/section_column.h"
 
 #include "design/components.h"
@@ -208,6 +210,19 @@ void PlazaWorkspace::refreshColumns() {
     m_section = m_parts.sectionColumn(*item, this);
     m_section->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_row->insertWidget(1, m_section);
+    fitColumns();
+}
+
+void PlazaWorkspace::fitColumns() {
+    bool squeezed = false;
+    if (m_section) {
+        const int sidebar = m_sidebar ? m_sidebar->width() : 0;
+        const int column = m_section->sizeHint().width();
+        const int panel = m_quill ? std::max(m_quill->width(), m_quill->sizeHint().width()) : 0;
+        squeezed = width() - sidebar - column - panel < kMinimumPageWidth;
+        m_section->setVisible(!squeezed);
+    }
+    if (auto* sidebar = qobject_cast<NativePlazaSidebar*>(m_sidebar)) sidebar->setListsPages(squeezed);
 }
 
 void PlazaWorkspace::refreshPage() {
@@ -270,11 +285,13 @@ void PlazaWorkspace::refreshQuill() {
     if (!open) {
         m_quill->deleteLater();
         m_quill = nullptr;
+        fitColumns();
         return;
     }
     // A new panel (and a new conversation) each time it shows again.
     m_quill = m_parts.quillPanel ? m_parts.quillPanel(this) : new QWidget(this);
     m_pageRow->addWidget(m_quill);
+    fitColumns();
 }
 
 void PlazaWorkspace::refreshNotice() {
@@ -341,7 +358,13 @@ void PlazaWorkspace::refreshSheet() {
     auto close = [model] {
         if (model) model->setNewConversation(std::nullopt);
     };
-    l->addWidget(m_parts.newConversationSheet(*mode, close, dialog));
+    QWidget* sheet = m_parts.newConversationSheet(*mode, close, dialog);
+    l->addWidget(sheet);
+    // The window takes the sheet's name, for screen readers and the window list.
+    if (sheet && !sheet->accessibleName().isEmpty()) {
+        dialog->setWindowTitle(sheet->accessibleName());
+        dialog->setAccessibleName(sheet->accessibleName());
+    }
     connect(dialog, &QDialog::finished, this, close);
     m_sheet = dialog;
     dialog->open();
@@ -371,6 +394,7 @@ void PlazaWorkspace::placeInvitation() {
 
 void PlazaWorkspace::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitColumns();
     if (m_paletteView) m_paletteView->setGeometry(rect());
     placeInvitation();
 }

@@ -111,6 +111,10 @@ class PlazaBanner;
 class PlazaWorkspace : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest page the workspace leaves beside its columns and the agent panel; below it,
+    // the section column is put away and the sidebar lists its pages.
+    static constexpr int kMinimumPageWidth = 440;
+
     PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts parts, QWidget* parent = nullptr);
     ~PlazaWorkspace() override;
 
@@ -136,6 +140,8 @@ private:
     void refreshRecordSheet();
     void refreshHuddleBar();
     void placeInvitation();
+    // The section column steps aside while the page would be narrower than it can use.
+    void fitColumns();
 
     QPointer<PlazaWorkspaceModel> m_model;
     PlazaWorkspaceParts m_parts;

@@ -7,6 +7,7 @@
 #include "design/buttons.h"
 #include "design/cards.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
 #include "money/money_views.h"
@@ -487,7 +488,7 @@ void NativeInvoiceSheet::refresh() {
     for (qsizetype i = 0; i < std::min<qsizetype>(4, m.clients.size()); ++i) {
         const PlazaClientSearchHit hit = m.clients.at(i);
         QString title = hit.name;
-        auto* b = new PlazaButton(title.replace(u'&', QStringLiteral("&&")), {PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small});
+        auto* b = new PlazaButton(plaza::ui::literalText(title), {PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small});
         b->setAccessibleName(hit.name);
         connect(b, &QPushButton::clicked, this, [this, name = hit.name] {
             m_model->customer = name;

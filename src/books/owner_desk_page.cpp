@@ -696,53 +696,45 @@ void NativeOwnerPage::rebuildLists() {
         m_lists.value(QStringLiteral("Recent journal entries"))->setRows(rows);
     }
     {
+        // A recorded bill or invoice: opens in its sheet, voidable while it allows it.
+        const auto documentRow = [](const char* kind, const auto& d, const QString& title) {
+            NativeBooksRow r;
+            r.key = kindKey(kind, d.id);
+            r.title = title;
+            r.pill = d.status;
+            r.pillTone = bookTone(d.status);
+            r.cents = (d.amount);
+            r.openable = true;
+            if (d.canVoid()) r.innerAction = QStringLiteral("Void");
+            return r;
+        };
         QList<NativeBooksRow> rows;
-        for (const auto& d : b.bills) {
-            NativeBooksRow r;
-            r.key = kindKey("bill", d.id);
-            r.title = QStringLiteral("Bill \u00B7 ") + d.vendor + kDot + d.bill_number.value_or(QString());
-            r.pill = d.status;
-            r.pillTone = bookTone(d.status);
-            r.cents = (d.amount);
-            r.openable = true;
-            if (d.canVoid()) r.innerAction = QStringLiteral("Void");
-            rows.append(r);
-        }
-        for (const auto& d : b.customer_invoices) {
-            NativeBooksRow r;
-            r.key = kindKey("invoice", d.id);
-            r.title = QStringLiteral("Invoice \u00B7 ") + d.customer + kDot + d.invoice_number.value_or(QString());
-            r.pill = d.status;
-            r.pillTone = bookTone(d.status);
-            r.cents = (d.amount);
-            r.openable = true;
-            if (d.canVoid()) r.innerAction = QStringLiteral("Void");
-            rows.append(r);
-        }
+        for (const auto& d : b.bills)
+            rows.append(documentRow("bill", d,
+                                    QStringLiteral("Bill \u00B7 ") + d.vendor + kDot + d.bill_number.value_or(QString())));
+        for (const auto& d : b.customer_invoices)
+            rows.append(documentRow("invoice", d,
+                                    QStringLiteral("Invoice \u00B7 ") + d.customer + kDot +
+                                        d.invoice_number.value_or(QString())));
         m_lists.value(QStringLiteral("Recorded bills and invoices"))->setRows(rows);
     }
     {
+        // A vendor payment or customer receipt: voidable until it is voided.
+        const auto moneyRow = [](const char* kind, const auto& p, const QString& title, const QString& day) {
+            NativeBooksRow r;
+            r.key = kindKey(kind, p.id);
+            r.title = title;
+            r.trailing = day;
+            r.cents = (p.amount);
+            if (p.isVoided()) r.note = QStringLiteral("Voided");
+            else r.action = QStringLiteral("Void");
+            return r;
+        };
         QList<NativeBooksRow> rows;
-        for (const auto& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{})) {
-            NativeBooksRow r;
-            r.key = kindKey("payment", p.id);
-            r.title = QStringLiteral("Vendor payment \u00B7 ") + p.reference;
-            r.trailing = p.paid_on;
-            r.cents = (p.amount);
-            if (p.isVoided()) r.note = QStringLiteral("Voided");
-            else r.action = QStringLiteral("Void");
-            rows.append(r);
-        }
-        for (const auto& p : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{})) {
-            NativeBooksRow r;
-            r.key = kindKey("receipt", p.id);
-            r.title = QStringLiteral("Customer receipt \u00B7 ") + p.reference;
-            r.trailing = p.received_on;
-            r.cents = (p.amount);
-            if (p.isVoided()) r.note = QStringLiteral("Voided");
-            else r.action = QStringLiteral("Void");
-            rows.append(r);
-        }
+        for (const auto& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}))
+            rows.append(moneyRow("payment", p, QStringLiteral("Vendor payment \u00B7 ") + p.reference, p.paid_on));
+        for (const auto& p : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}))
+            rows.append(moneyRow("receipt", p, QStringLiteral("Customer receipt \u00B7 ") + p.reference, p.received_on));
         m_lists.value(QStringLiteral("Recorded payments and receipts"))->setRows(rows);
     }
     fillAccounts(m_registerAccount, b.accounts, m.registerAccountID, true);

@@ -5,6 +5,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/headers.h"
+#include "design/painted_parts.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
 #include "platform/desktop_seams.h"
@@ -18,25 +19,6 @@
 
 using namespace plaza::ui;
 
-namespace {
-
-// A row with the canvas or surface colour and a hairline along its bottom edge.
-class Band : public QWidget {
-public:
-    Band(bool surface, QWidget* parent) : QWidget(parent), m_surface(surface) { setAutoFillBackground(false); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), (m_surface ? PlazaTokens::card : PlazaTokens::background).current());
-        p.fillRect(QRect(0, height() - 1, width(), 1), PlazaTokens::border.current());
-    }
-
-private:
-    bool m_surface;
-};
-
-}  // namespace
 
 NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane payroll, PlazaFileDialogs* files,
                                  QWidget* parent)
@@ -47,7 +29,7 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto* tabs = new Band(false, this);
+    auto* tabs = new PlazaHeaderRow(this, PlazaTokens::background);
     auto* tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(24, 10, 24, 10);
     tabRow->setSpacing(7);
@@ -60,7 +42,7 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
     tabRow->addStretch(1);
     root->addWidget(tabs);
 
-    auto* header = new Band(true, this);
+    auto* header = new PlazaHeaderRow(this, PlazaTokens::card);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 14, 24, 14);
     headerRow->setSpacing(10);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -194,6 +195,17 @@ QList<PlazaRIR360Row> merged(const QList<QList<PlazaRIR360Row>>& lists) {
 }
 
 QString nameKey(const QString& name) {
+    // Plain ASCII (most names): letters lower-cased and digits, without the general tables.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString out;
+        out.reserve(name.size());
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z') out.append(QChar(char16_t(u + 32)));
+            else if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) out.append(c);
+        }
+        return out;
+    }
     QString out;
     for (const char32_t c : name.toLower().toUcs4()) {
         const QChar::Category cat = QChar::category(c);
@@ -203,50 +215,79 @@ QString nameKey(const QString& name) {
     return out;
 }
 
-bool isDialable(const QString& phone) { return !NativeDialer::digits(phone).isEmpty(); }
+// A plus sign or a number character (NativeDialer::digits not empty), read without building it.
+bool isDialable(const QString& phone) {
+    for (qsizetype i = 0; i < phone.size(); ++i) {
+        const QChar c = phone[i];
+        if (c == u'+') return true;
+        if (c.isHighSurrogate() && i + 1 < phone.size() && phone[i + 1].isLowSurrogate()) {
+            if (QChar::isNumber(QChar::surrogateToUcs4(c, phone[i + 1]))) return true;
+            ++i;
+            continue;
+        }
+        if (c.isNumber()) return true;
+    }
+    return false;
+}
 
 QList<PlazaCallBookEntry> work(const QList<PlazaRIR360Row>& rows, const QHash<QString, QString>& phones) {
     static const QRegularExpression copy(QStringLiteral(R"(\(\s*copy\b[^)]*\))"), QRegularExpression::CaseInsensitiveOption);
-    QList<PlazaCallBookEntry> entries;
+    // Each entry with what the sorts and the namesake rule ask of it, worked out once (a list of
+    // thousands of rows would otherwise read the digits and the name key inside the sorts).
+    struct Work {
+        PlazaCallBookEntry entry;
+        bool client;
+        bool dialable;
+        QString key;
+        QString lower;
+    };
+    std::vector<Work> entries;
+    entries.reserve(rows.size());
+    const QString prospects = QStringLiteral("Prospects");
     for (const PlazaRIR360Row& r : rows) {
-        if (r.stage == QLatin1String("lost") || copy.match(r.name).hasMatch()) continue;
+        if (r.stage == QLatin1String("lost")) continue;
+        if (r.name.contains(u'(') && copy.match(r.name).hasMatch()) continue;
         const bool won = r.stage == QLatin1String("won");
-        QStringList detail;
-        if (!won && !r.stage_label.isEmpty()) detail << r.stage_label;
-        if (r.contact && !r.contact->isEmpty()) detail << *r.contact;
+        QString detail;
+        if (!won && !r.stage_label.isEmpty()) detail = r.stage_label;
+        if (r.contact && !r.contact->isEmpty()) detail = detail.isEmpty() ? *r.contact : detail + QStringLiteral(" \u00B7 ") + *r.contact;
         QString phone;
         if (r.phone && !r.phone->isEmpty()) phone = *r.phone;
         else phone = phones.value(r.id);
-        entries.append(PlazaCallBookEntry{r.id, r.name, detail.join(QStringLiteral(" \u00B7 ")), phone,
-                                          won ? kClients : QStringLiteral("Prospects"), false});
+        const bool dialable = isDialable(phone);
+        entries.push_back(Work{PlazaCallBookEntry{r.id, r.name, detail, phone, won ? kClients : prospects, false}, won, dialable,
+                               nameKey(r.name), r.name.toLower()});
     }
     QHash<QString, QString> namesakePhones;
-    for (const PlazaCallBookEntry& e : entries)
-        if (isDialable(e.phone)) {
-            const QString key = nameKey(e.name);
-            if (!namesakePhones.contains(key)) namesakePhones.insert(key, e.phone);
-        }
-    std::stable_sort(entries.begin(), entries.end(), [](const PlazaCallBookEntry& a, const PlazaCallBookEntry& b) {
-        const bool ac = a.group == kClients, bc = b.group == kClients;
-        if (ac != bc) return ac;
-        return isDialable(a.phone) && !isDialable(b.phone);
-    });
-    QList<PlazaCallBookEntry> kept;
+    namesakePhones.reserve(qsizetype(entries.size()));
+    for (const Work& w : entries)
+        if (w.dialable && !namesakePhones.contains(w.key)) namesakePhones.insert(w.key, w.entry.phone);
+    // Clients first and, within each group, dialable entries first, in their order otherwise
+    // (a stable sort on those two keys, done as four passes).
+    std::vector<Work*> order;
+    order.reserve(entries.size());
+    for (const auto& [client, dialable] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}, std::pair{false, false}})
+        for (Work& w : entries)
+            if (w.client == client && w.dialable == dialable) order.push_back(&w);
+    std::vector<Work*> kept;
+    kept.reserve(order.size());
     QSet<QString> keys;
-    for (PlazaCallBookEntry& e : entries) {
-        const QString key = nameKey(e.name);
-        if (keys.contains(key)) continue;
-        keys.insert(key);
-        if (!isDialable(e.phone)) e.phone = namesakePhones.value(key);
-        e.online = false;
-        kept.append(e);
+    keys.reserve(qsizetype(order.size()));
+    for (Work* w : order) {
+        if (keys.contains(w->key)) continue;
+        keys.insert(w->key);
+        if (!w->dialable) w->entry.phone = namesakePhones.value(w->key);
+        kept.push_back(w);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const PlazaCallBookEntry& a, const PlazaCallBookEntry& b) {
-        const bool ac = a.group == kClients, bc = b.group == kClients;
-        if (ac != bc) return ac;
-        return a.name.toLower() < b.name.toLower();
-    });
-    return kept;
+    // Clients first (they already are), then by lower-cased name, stable.
+    const auto prospectsFrom = std::find_if(kept.begin(), kept.end(), [](const Work* w) { return !w->client; });
+    const auto byName = [](const Work* a, const Work* b) { return a->lower < b->lower; };
+    std::stable_sort(kept.begin(), prospectsFrom, byName);
+    std::stable_sort(prospectsFrom, kept.end(), byName);
+    QList<PlazaCallBookEntry> out;
+    out.reserve(qsizetype(kept.size()));
+    for (Work* w : kept) out.append(std::move(w->entry));
+    return out;
 }
 
 QStringList clientsWithoutPhone(const QList<PlazaCallBookEntry>& entries) {

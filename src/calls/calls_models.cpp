@@ -1,5 +1,6 @@
 #include "calls/calls_models.h"
 
+#include "records/media_check.h"
 #include "api/calendar.h"
 #include "api/calls.h"
 #include "api/errors.h"
@@ -378,13 +379,16 @@ void PlazaCallBookModel::load(bool force) {
             m_error.clear();
         });
     } else {
-        load.run(workRows(m_api), [this](QList<PlazaRIR360Row> rows) {
-            m_work = PlazaCallBook::work(rows, {});
-            m_loadedModes.insert(PlazaCallMode::work);
-            m_error.clear();
-            lookUpPhones(std::move(rows));
-        });
+        load.run(workRows(m_api), [this](QList<PlazaRIR360Row> rows) { showWork(std::move(rows)); });
     }
+}
+
+void PlazaCallBookModel::showWork(QList<PlazaRIR360Row> rows) {
+    m_work = PlazaCallBook::work(rows, {});
+    m_loadedModes.insert(PlazaCallMode::work);
+    m_error.clear();
+    emit changed();
+    lookUpPhones(std::move(rows));
 }
 
 void PlazaCallBookModel::lookUpPhones(QList<PlazaRIR360Row> rows) {
@@ -556,6 +560,12 @@ void NativeAudioPlayback::toggle() {
 }
 
 void NativeAudioPlayback::start(const QByteArray& bytes) {
+    // The media framework decodes with whichever plug-in claims the bytes: only the formats
+    // recordings come in (WAV, MP3, AAC) reach it.
+    if (!plazaCheckMedia(bytes, PlazaMediaUse::callRecording).accepted) {
+        setError(QStringLiteral("This recording could not play."));
+        return;
+    }
     const NativeAudioOutputFactory& installed = installedFactory();
     NativeAudioOutput* player = installed ? installed(bytes, this) : defaultFactory()(bytes, this);
     if (!player) {

@@ -154,6 +154,9 @@ public:
 
     // Loads the current mode's book unless it has arrived (force: always).
     void load(bool force);
+    // Shows the work book of these CRM rows (the won rows, then all rows, as merged) and looks
+    // up the phones the rows lack.
+    void showWork(QList<PlazaRIR360Row> rows);
     // Row actions.
     void call(const PlazaCallBookEntry& entry) const;
     void addNumber(const PlazaCallBookEntry& entry) const;

@@ -1,5 +1,7 @@
 #include "calls/calls_view.h"
 
+#include "design/painted_parts.h"
+
 #include "agent/quill_time.h"
 #include "crm/crm_edit.h"
 #include "crm/dialer.h"
@@ -7,19 +9,25 @@
 #include "design/components.h"
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
+#include "design/time_text.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,48 +57,6 @@ protected:
 
 private:
     PlazaColor m_color;
-    double m_opacity;
-};
-
-// A muted rounded field ground with a magnifying glass and a plain line edit.
-class SearchBox : public QWidget {
-public:
-    SearchBox(const QString& placeholder, int height, qreal radius, double opacity, QWidget* parent)
-        : QWidget(parent), m_radius(radius), m_opacity(opacity) {
-        setFixedHeight(height);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 0, 10, 0);
-        row->setSpacing(6);
-        auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, this);
-        plaza::ui::setAccessibleHidden(glass);
-        field = new QLineEdit(this);
-        field->setFrame(false);
-        field->setPlaceholderText(placeholder);
-        field->setAccessibleName(placeholder);
-        field->setFont(systemFont(13));
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-        field->installEventFilter(this);
-        row->addWidget(glass);
-        row->addWidget(field, 1);
-    }
-    QLineEdit* field;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
-        return QWidget::eventFilter(o, e);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(PlazaTokens::muted.current(), m_opacity));
-        p.drawPath(plaza::ui::roundedRect(QRectF(rect()), m_radius));
-        if (field->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(1, 1, -1, -1), m_radius);
-    }
-
-private:
-    qreal m_radius;
     double m_opacity;
 };
 
@@ -150,20 +116,6 @@ protected:
 private:
     QString m_symbol;
     bool m_current = false;
-};
-
-class Capsule : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(PlazaTokens::muted.current(), 0.6));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
 };
 
 // A card section: padded column on the card colour, rounded, outlined.
@@ -286,6 +238,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     QWidget* content = transparentContent(area);
     auto* centre = new QHBoxLayout(content);
     centre->setContentsMargins(24, 24, 24, 24);
+    m_centre = centre;
     auto* column = new QWidget(content);
     column->setMaximumWidth(520);
     centre->addStretch(1);
@@ -313,7 +266,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     titleLabel->setHeading(true);
     names->addWidget(titleLabel);
     if (name) {
-        PlazaLabel* number = label(call.customer_number, systemFont(13, QFont::Medium), PlazaTokens::mutedForeground, column);
+        PlazaLabel* number = label(plaza::ui::phoneText(call.customer_number), systemFont(13, QFont::Medium), PlazaTokens::mutedForeground, column);
         number->setAlignment(Qt::AlignHCenter);
         names->addWidget(number);
     }
@@ -323,6 +276,7 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     const bool dialable = NativeDialer::hasNumber(call.customer_number);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(16);
+    m_actions = actions;
     actions->addStretch(1);
     auto addAction = [&](const QString& symbol, const QString& text, std::function<void()> perform) {
         auto* box = new QVBoxLayout;
@@ -353,8 +307,9 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
         const PlazaCustomerCall& c = history[i];
         historySection->layout->addWidget(new Fill(PlazaTokens::border, historySection));
         historySection->layout->itemAt(historySection->layout->count() - 1)->widget()->setFixedHeight(1);
-        auto* row = new QHBoxLayout;
+        auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
         row->setSpacing(8);
+        m_historyRows.append(row);
         auto* left = new QVBoxLayout;
         left->setSpacing(2);
         const bool missed = c.isMissed();
@@ -371,10 +326,9 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
         right->setSpacing(4);
         PlazaLabel* time = label(NativeQuillTime::label(c.created_at), systemFont(12), PlazaTokens::mutedForeground, historySection);
         time->setAlignment(Qt::AlignRight);
-        right->addWidget(time, 0, Qt::AlignRight);
+        right->addWidget(time);
         for (const PlazaCallRecording& r : c.recordings)
-            if (r.isAvailable())
-                right->addWidget(new NativeRecordingPlayer(api, r, c.displayName(), signedOut, historySection), 0, Qt::AlignRight);
+            if (r.isAvailable()) right->addWidget(new NativeRecordingPlayer(api, r, c.displayName(), signedOut, historySection));
         right->addStretch(1);
         row->addLayout(right);
         historySection->layout->addLayout(row);
@@ -401,9 +355,9 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     auto* numberText = new QVBoxLayout;
     numberText->setSpacing(2);
     numberText->addWidget(label(call.isInbound() ? QStringLiteral("called")
-                                                 : QStringLiteral("called from ") + call.business_number,
+                                                 : QStringLiteral("called from ") + plaza::ui::phoneText(call.business_number),
                                 systemFont(12), PlazaTokens::mutedForeground, numberSection));
-    PlazaLabel* raw = label(call.customer_number, systemFont(15), PlazaTokens::foreground, numberSection);
+    PlazaLabel* raw = label(plaza::ui::phoneText(call.customer_number), systemFont(15), PlazaTokens::foreground, numberSection);
     raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     numberText->addWidget(raw);
     numberRow->addLayout(numberText, 1);
@@ -415,6 +369,24 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
     col->addWidget(numberSection);
     col->addStretch(1);
     area->setWidget(content);
+}
+
+// A narrow card (the phone pane's card region in a small window): smaller margins and action
+// spacing, and each history row's time and recordings go under its kind instead of beside it.
+void NativeContactCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < 400;
+    m_centre->setContentsMargins(narrow ? 12 : 24, 24, narrow ? 12 : 24, 24);
+    m_actions->setSpacing(narrow ? 8 : 16);
+    for (QBoxLayout* row : std::as_const(m_historyRows)) {
+        row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (auto* right = qobject_cast<QBoxLayout*>(row->itemAt(1)->layout()))
+            for (int i = 0; i < right->count(); ++i)
+                if (QWidget* w = right->itemAt(i)->widget()) {
+                    right->setAlignment(w, narrow ? Qt::AlignLeft : Qt::AlignRight);
+                    if (auto* l = qobject_cast<QLabel*>(w)) l->setAlignment(narrow ? Qt::AlignLeft : Qt::AlignRight);
+                }
+    }
 }
 
 void NativeContactCard::paintEvent(QPaintEvent*) {
@@ -602,7 +574,7 @@ void NativeCallsStart::fitButtons() {
 // ---- calling line ------------------------------------------------------------------------
 
 QString NativeCallingLine::title(const PlazaCallEmployee& mine, bool active) {
-    return QStringLiteral("My calling line \u00B7 ") + mine.number.value_or(QStringLiteral("Not assigned")) +
+    return QStringLiteral("My calling line \u00B7 ") + (mine.number ? plaza::ui::phoneText(*mine.number) : QStringLiteral("Not assigned")) +
            QStringLiteral(" \u00B7 ") + (active && mine.enabled ? QStringLiteral("Ready") : QStringLiteral("Paused"));
 }
 
@@ -654,7 +626,7 @@ void NativeCallingLine::redraw() {
     const std::optional<PlazaCallEmployee> mine = m_model.mine();
     if (mine) {
         const QString t = title(*mine, m_model.settings() && m_model.settings()->active);
-        m_disclosure->setText(QString(t).replace(u'&', QStringLiteral("&&")));  // the number is service text
+        m_disclosure->setText(plaza::ui::literalText(t));  // the number is service text
         m_disclosure->setAccessibleName(t);
     }
     if (m_cell->text() != m_model.cell()) m_cell->setText(m_model.cell());
@@ -687,8 +659,8 @@ public:
         arrow->setAccessibleName(first.isInbound() ? QStringLiteral("Incoming") : QStringLiteral("Outgoing"));
         detail->addWidget(arrow);
         const QString detailText = first.hasVoicemail() ? QStringLiteral("voicemail")
-                                   : first.genuineName() ? first.customer_number
-                                                         : first.business_number;
+                                   : first.genuineName() ? plaza::ui::phoneText(first.customer_number)
+                                                         : plaza::ui::phoneText(first.business_number);
         PlazaLabel* d = label(detailText, systemFont(12), PlazaTokens::mutedForeground, this);
         d->setSingleLine();
         detail->addWidget(d, 1);
@@ -708,8 +680,9 @@ public:
 class FavouriteTile : public QAbstractButton {
 public:
     FavouriteTile(const PlazaPhoneContact& contact, QWidget* parent) : QAbstractButton(parent), m_name(contact.name) {
-        setToolTip(plaza::ui::plainToolTip(QStringLiteral("Call ") + contact.name));
-        setAccessibleName(QStringLiteral("Call ") + contact.name);
+        const QString who = contact.name == contact.number ? plaza::ui::phoneText(contact.number) : contact.name;
+        setToolTip(plaza::ui::plainToolTip(QStringLiteral("Call ") + who));
+        setAccessibleName(QStringLiteral("Call ") + who);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* v = new QVBoxLayout(this);
@@ -727,7 +700,9 @@ public:
         caption->addStretch(1);
         auto* phone = new PlazaSymbolView(QStringLiteral("phone.fill"), 10, PlazaTokens::mutedForeground, this);
         caption->addWidget(phone);
-        PlazaLabel* name = label(firstWord(contact.name), systemFont(12, QFont::Medium), PlazaTokens::mutedForeground, this);
+        // A caller without a name goes by the number, written whole.
+        const QString shownName = contact.name == contact.number ? plaza::ui::phoneText(contact.number) : firstWord(contact.name);
+        PlazaLabel* name = label(shownName, systemFont(12, QFont::Medium), PlazaTokens::mutedForeground, this);
         name->setSingleLine();
         caption->addWidget(name);
         caption->addStretch(1);
@@ -805,8 +780,8 @@ NativePhonePane::NativePhonePane(PlazaAPI& api, std::function<void()> signedOut,
     left->addLayout(header);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 0);
-    auto* search = new SearchBox(QStringLiteral("Search"), 28, 7, 1.0, m_left);
-    m_search = search->field;
+    auto* search = new PlazaSearchFrame(QStringLiteral("Search"), m_left);
+    m_search = search->field();
     m_search->setFont(PlazaTokens::Typeface::body());
     searchRow->addWidget(search);
     left->addLayout(searchRow);
@@ -909,12 +884,14 @@ void NativePhonePane::rebuildList() {
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 16);
     col->setSpacing(0);
+    m_favouriteTiles.clear();
     if (favourites) {
         auto* strip = new QHBoxLayout;
         strip->setContentsMargins(12, 12, 12, 0);
         strip->setSpacing(8);
         for (const PlazaPhoneContact& c : m_model->favourites()) {
             auto* tile = new FavouriteTile(c, content);
+            m_favouriteTiles.append(tile);
             const QString number = c.number;
             NativeCallsLinks links = m_links;
             connect(tile, &QAbstractButton::clicked, tile, [links, number] { links.call(number); });
@@ -951,6 +928,17 @@ void NativePhonePane::rebuildList() {
     m_listLayout->addWidget(area);
     area->verticalScrollBar()->setValue(scroll);
     if (listHadFocus && selectedRow) selectedRow->setFocus();
+    fitFavourites();
+}
+
+// A narrow recents column shows as many favourites as fit whole (the first, most called ones).
+void NativePhonePane::fitFavourites() {
+    if (m_favouriteTiles.isEmpty()) return;
+    const int tile = m_favouriteTiles.first() ? m_favouriteTiles.first()->minimumSizeHint().width() : 56;
+    const int room = m_left->width() - 24 - 12;  // the strip's margins and the scroll bar
+    const int fit = std::max(1, (room + 8) / (tile + 8));
+    for (qsizetype i = 0; i < m_favouriteTiles.size(); ++i)
+        if (m_favouriteTiles[i]) m_favouriteTiles[i]->setVisible(i < fit);
 }
 
 void NativePhonePane::rebuildCard() {
@@ -999,98 +987,392 @@ void NativePhonePane::layoutColumns() {
     const bool card = w >= 620 || hasCurrent;
     m_divider->setVisible(card);
     m_cardRegion->setVisible(card);
+    fitFavourites();
 }
 
 // ---- call book ---------------------------------------------------------------------------
 
 namespace {
 
-class BookRow : public QWidget {
-public:
-    BookRow(const PlazaCallBookEntry& entry, PlazaCallMode mode, bool joining, bool busy, PlazaCallBookModel* model, QWidget* parent)
-        : QWidget(parent) {
-        setAttribute(Qt::WA_Hover);
-        auto* h = new QHBoxLayout(this);
-        h->setContentsMargins(14, 7, 14, 7);
-        h->setSpacing(10);
-        auto* avatarBox = new QWidget(this);
-        avatarBox->setFixedSize(28, 28);
-        new NativeContactAvatar(entry.name, 28, avatarBox);
-        if (entry.online) {
-            auto* dot = new Dot(avatarBox);
-            dot->setGeometry(28 - 11, 28 - 11, 11, 11);
-        }
-        h->addWidget(avatarBox);
-        auto* v = new QVBoxLayout;
-        v->setSpacing(1);
-        v->addWidget(new PlazaClampedLabel(entry.name, systemFont(13, QFont::DemiBold), PlazaTokens::foreground, 2, this));
-        const bool dialable = NativeDialer::hasNumber(entry.phone);
-        const QString detail = !entry.detail.isEmpty() ? entry.detail : dialable ? entry.phone : QStringLiteral("No number on file");
-        PlazaLabel* d = label(detail, systemFont(12), PlazaTokens::mutedForeground, this);
-        d->setSingleLine();
-        v->addWidget(d);
-        h->addLayout(v, 1);
-        const QPointer<PlazaCallBookModel> guard = model;
-        if (mode == PlazaCallMode::team) {
-            if (joining) {
-                auto* spinBox = new QWidget(this);
-                spinBox->setFixedSize(28, 28);
-                auto* spinLayout = new QHBoxLayout(spinBox);
-                spinLayout->setContentsMargins(6, 6, 6, 6);
-                spinLayout->addWidget(new PlazaSpinner(16, spinBox));
-                spinBox->setAccessibleName(QStringLiteral("Starting a Google Meet with ") + entry.name);
-                h->addWidget(spinBox);
-            } else {
-                auto* video = new NativeRoundButton(QStringLiteral("video.fill"), PlazaTokens::primary,
-                                                    QStringLiteral("Google Meet with ") + entry.name, 28, 11, false, this);
-                video->setEnabled(!busy);
-                QObject::connect(video, &QAbstractButton::clicked, video, [guard, entry] { if (guard) guard->video(entry); });
-                h->addWidget(video);
-            }
-        }
-        if (mode == PlazaCallMode::team || dialable) {
-            auto* call = new NativeRoundButton(QStringLiteral("phone.fill"), PlazaTokens::success,
-                                               dialable ? QStringLiteral("Call ") + entry.name
-                                                        : QStringLiteral("No number on file for ") + entry.name,
-                                               28, 11, false, this);
-            call->setEnabled(dialable);
-            QObject::connect(call, &QAbstractButton::clicked, call, [guard, entry] { if (guard) guard->call(entry); });
-            h->addWidget(call);
-        } else {
-            auto* add = new NativeRoundButton(QStringLiteral("phone.badge.plus"), PlazaTokens::primary,
-                                              QStringLiteral("Add number: no phone on ") + entry.name +
-                                                  QStringLiteral("'s record or contacts. Opens the profile."),
-                                              28, 11, false, this);
-            QObject::connect(add, &QAbstractButton::clicked, add, [guard, entry] { if (guard) guard->addNumber(entry); });
-            h->addWidget(add);
-        }
-        setAccessibleName(entry.name);
-        plaza::ui::setAccessibleRole(this, QAccessible::Grouping);
-    }
+// The call book's rows: one painted list over a model (a section header per group, then its
+// entries), so thousands of CRM rows cost what the visible ones draw, and the keyboard walks
+// the rows with the arrows (one Tab stop) instead of Tab visiting every row's buttons.
+struct BookItem {
+    bool header = false;
+    QString group;
+    int count = 0;
+    PlazaCallBookEntry entry;
+    bool dialable = false;
+};
 
-protected:
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void paintEvent(QPaintEvent*) override {
-        if (!underMouse()) return;
-        QPainter p(this);
-        p.fillRect(rect(), alpha(PlazaTokens::muted.current(), 0.5));
+enum class BookAction { video, call, addNumber };
+
+class BookListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_items.size()) return {};
+        const BookItem& item = m_items[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return item.header ? item.group + QStringLiteral(", ") + QString::number(item.count) : item.entry.name;
+        case Qt::AccessibleDescriptionRole:
+            return item.header ? QString() : detailText(item);
+        default:
+            return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid() || m_items[index.row()].header) return Qt::NoItemFlags;  // the arrows pass over headers
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    void setItems(QList<BookItem> items, PlazaCallMode mode, std::optional<QString> joining) {
+        beginResetModel();
+        m_items = std::move(items);
+        m_mode = mode;
+        m_joining = std::move(joining);
+        endResetModel();
+    }
+    const BookItem& item(int row) const { return m_items[row]; }
+    int rowOf(const QString& id) const {
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (!m_items[i].header && m_items[i].entry.id == id) return int(i);
+        return -1;
+    }
+    PlazaCallMode mode() const { return m_mode; }
+    const std::optional<QString>& joining() const { return m_joining; }
+
+    static QString detailText(const BookItem& item) {
+        if (!item.entry.detail.isEmpty()) return item.entry.detail;
+        return item.dialable ? plaza::ui::phoneText(item.entry.phone) : QStringLiteral("No number on file");
+    }
+    // The row's buttons, left to right.
+    QList<BookAction> actions(const BookItem& item) const {
+        QList<BookAction> out;
+        if (m_mode == PlazaCallMode::team) out << BookAction::video;
+        out << (m_mode == PlazaCallMode::team || item.dialable ? BookAction::call : BookAction::addNumber);
+        return out;
+    }
+    bool enabled(const BookItem& item, BookAction action) const {
+        if (action == BookAction::video) return !m_joining;
+        if (action == BookAction::call) return item.dialable;
+        return true;
+    }
+    static QString help(const BookItem& item, BookAction action) {
+        const QString& name = item.entry.name;
+        switch (action) {
+        case BookAction::video: return QStringLiteral("Google Meet with ") + name;
+        case BookAction::call:
+            return item.dialable ? QStringLiteral("Call ") + name : QStringLiteral("No number on file for ") + name;
+        case BookAction::addNumber:
+            return QStringLiteral("Add number: no phone on ") + name + QStringLiteral("'s record or contacts. Opens the profile.");
+        }
+        return {};
     }
 
 private:
-    class Dot : public QWidget {
-    public:
-        using QWidget::QWidget;
+    QList<BookItem> m_items;
+    PlazaCallMode m_mode = PlazaCallMode::work;
+    std::optional<QString> m_joining;
+};
 
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(PlazaTokens::card.current(), 2));
-            p.setBrush(PlazaTokens::success.current());
-            p.drawEllipse(QRectF(1, 1, 9, 9));
+namespace book {
+
+constexpr int kPadX = 14;
+constexpr int kPadY = 7;
+constexpr int kAvatar = 28;
+constexpr int kButton = 28;
+constexpr int kGap = 10;
+
+QFont nameFont() { return PlazaTokens::Typeface::system(13, QFont::DemiBold); }
+QFont detailFont() { return PlazaTokens::Typeface::system(12); }
+QFont headerFont() { return PlazaTokens::Typeface::system(11, QFont::DemiBold); }
+
+QRect buttonRect(const QRect& row, int indexFromRight) {
+    const int x = row.right() - kPadX - kButton + 1 - indexFromRight * (kButton + kGap);
+    return QRect(x, row.center().y() - kButton / 2, kButton, kButton);
+}
+
+int nameWidth(int rowWidth, int buttons) { return rowWidth - 2 * kPadX - kAvatar - kGap - buttons * (kButton + kGap); }
+
+// The name in at most two lines, broken between words, the second shortened with "…".
+QStringList nameLines(const QString& name, const QFontMetrics& fm, int width) {
+    if (fm.horizontalAdvance(name) <= width) return {name};
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    QString first;
+    qsizetype used = 0;
+    for (const QString& w : words) {
+        const QString next = first.isEmpty() ? w : first + u' ' + w;
+        if (fm.horizontalAdvance(next) > width) break;
+        first = next;
+        ++used;
+    }
+    if (used == 0) return {fm.elidedText(name, Qt::ElideRight, width)};
+    const QString rest = words.mid(used).join(u' ');
+    return {first, fm.elidedText(rest, Qt::ElideRight, width)};
+}
+
+}  // namespace book
+
+class BookDelegate : public QStyledItemDelegate {
+public:
+    BookDelegate(BookListModel* model, QAbstractItemView* view) : QStyledItemDelegate(view), m_model(model), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const BookItem& item = m_model->item(index.row());
+        if (item.header) return {0, (index.row() == 0 ? 4 : 12) + QFontMetrics(book::headerFont()).height() + 4};
+        const int width = m_view->viewport()->width();
+        const QFontMetrics nameFm(book::nameFont());
+        const int lines = book::nameLines(item.entry.name, nameFm, book::nameWidth(width, int(m_model->actions(item).size()))).size();
+        const int text = lines * nameFm.lineSpacing() + 1 + QFontMetrics(book::detailFont()).height();
+        return {width, 2 * book::kPadY + std::max(book::kAvatar, text)};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const BookItem& item = m_model->item(index.row());
+        const QRect r = option.rect;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (item.header) {
+            p->setFont(book::headerFont());
+            p->setPen(PlazaTokens::faint.current());
+            const QRect text = r.adjusted(16, index.row() == 0 ? 4 : 12, -16, -4);
+            const QString title = item.group.toUpper();
+            p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title);
+            p->drawText(text.adjusted(QFontMetrics(book::headerFont()).horizontalAdvance(title) + 4, 0, 0, 0),
+                        Qt::AlignLeft | Qt::AlignVCenter, QString::number(item.count));
+            p->restore();
+            return;
         }
-    };
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const bool current = (option.state & QStyle::State_HasFocus) && m_view->hasFocus();
+        if (hovered || current) p->fillRect(r, alpha(PlazaTokens::muted.current(), 0.5));
+        if (current) plaza::ui::paintFocusRing(p, QRectF(r).adjusted(2, 1, -2, -1), 6);
+        const QRectF avatar(r.left() + book::kPadX, r.center().y() - book::kAvatar / 2.0, book::kAvatar, book::kAvatar);
+        NativeContactAvatar::paint(*p, avatar, item.entry.name);
+        if (item.entry.online) {
+            p->setPen(QPen(PlazaTokens::card.current(), 2));
+            p->setBrush(PlazaTokens::success.current());
+            p->drawEllipse(QRectF(avatar.right() - 10, avatar.bottom() - 10, 9, 9));
+        }
+        const QList<BookAction> actions = m_model->actions(item);
+        const int textX = r.left() + book::kPadX + book::kAvatar + book::kGap;
+        const int textW = book::nameWidth(r.width(), int(actions.size()));
+        const QFontMetrics nameFm(book::nameFont());
+        const QFontMetrics detailFm(book::detailFont());
+        const QStringList lines = book::nameLines(item.entry.name, nameFm, textW);
+        const int blockH = int(lines.size()) * nameFm.lineSpacing() + 1 + detailFm.height();
+        int y = r.center().y() - blockH / 2;
+        p->setFont(book::nameFont());
+        p->setPen(PlazaTokens::foreground.current());
+        for (const QString& line : lines) {
+            p->drawText(QRect(textX, y, textW, nameFm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += nameFm.lineSpacing();
+        }
+        p->setFont(book::detailFont());
+        p->setPen(PlazaTokens::mutedForeground.current());
+        p->drawText(QRect(textX, y + 1, textW, detailFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    detailFm.elidedText(BookListModel::detailText(item), Qt::ElideRight, textW));
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const BookAction action = actions[i];
+            const QRect b = book::buttonRect(r, int(actions.size() - 1 - i));
+            if (action == BookAction::video && m_model->joining() == item.entry.id) {
+                // The meeting being started: a ring in place of the button.
+                p->setPen(QPen(PlazaTokens::primary.current(), 2));
+                p->setBrush(Qt::NoBrush);
+                p->drawArc(QRectF(b).adjusted(7, 7, -7, -7), 90 * 16, -270 * 16);
+                continue;
+            }
+            const bool on = m_model->enabled(item, action);
+            const QColor tint = (action == BookAction::call ? PlazaTokens::success : PlazaTokens::primary).current();
+            const bool over = hovered && b.contains(m_hover);
+            p->setPen(Qt::NoPen);
+            p->setBrush(on ? alpha(tint, over ? 0.2 : 0.12) : alpha(PlazaTokens::muted.current(), 0.6));
+            p->drawEllipse(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5));
+            const QString symbol = action == BookAction::video  ? QStringLiteral("video.fill")
+                                   : action == BookAction::call ? QStringLiteral("phone.fill")
+                                                                : QStringLiteral("phone.badge.plus");
+            PlazaIcons::paint(p, QRectF(b).adjusted(8.5, 8.5, -8.5, -8.5), symbol, on ? tint : alpha(PlazaTokens::faint.current(), 0.6));
+        }
+        p->restore();
+    }
+
+    // The row's button under `pos`, if any.
+    std::optional<BookAction> actionAt(const QRect& row, int itemRow, const QPoint& pos) const {
+        const BookItem& item = m_model->item(itemRow);
+        if (item.header) return std::nullopt;
+        const QList<BookAction> actions = m_model->actions(item);
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            if (book::buttonRect(row, int(actions.size() - 1 - i)).contains(pos)) return actions[i];
+        return std::nullopt;
+    }
+    void setHover(const QPoint& pos) { m_hover = pos; }
+
+private:
+    BookListModel* m_model;
+    QAbstractItemView* m_view;
+    QPoint m_hover{-1, -1};
+};
+
+class BookListView : public QListView {
+public:
+    BookListView(PlazaCallBookModel* book, QWidget* parent) : QListView(parent), m_book(book), m_model(new BookListModel(this)) {
+        setModel(m_model);
+        m_delegate = new BookDelegate(m_model, this);
+        setItemDelegate(m_delegate);
+        setObjectName(QStringLiteral("call-book"));
+        setAccessibleName(QStringLiteral("Contact book"));
+        setAccessibleDescription(QStringLiteral("Return calls the selected contact; the menu key offers every action."));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setResizeMode(QListView::Adjust);
+        setLayoutMode(QListView::Batched);  // the first screen shows before the rest is measured
+        setBatchSize(60);
+        setMouseTracking(true);
+        viewport()->setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        QPalette clear = palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        clear.setColor(QPalette::Window, Qt::transparent);
+        setPalette(clear);
+        viewport()->setAutoFillBackground(false);
+        plaza::ui::styleScrollBars(this);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+            if (m_wantedScroll < 0 || max < m_wantedScroll) return;
+            verticalScrollBar()->setValue(m_wantedScroll);
+            m_wantedScroll = -1;
+        });
+        connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_wantedScroll = -1; });
+    }
+    BookListModel* bookModel() const { return m_model; }
+
+    void showItems(QList<BookItem> items, PlazaCallMode mode, std::optional<QString> joining) {
+        const QString currentID = currentEntryID();
+        const int scroll = verticalScrollBar()->value();
+        m_model->setItems(std::move(items), mode, std::move(joining));
+        const int row = currentID.isEmpty() ? -1 : m_model->rowOf(currentID);
+        if (row >= 0) setCurrentIndex(m_model->index(row));
+        // The rows are measured in batches after a reset: the place is taken back once the
+        // scroll range reaches it.
+        m_wantedScroll = scroll;
+        verticalScrollBar()->setValue(scroll);
+        if (verticalScrollBar()->value() == scroll) m_wantedScroll = -1;
+    }
+    QString currentEntryID() const {
+        const QModelIndex i = currentIndex();
+        return i.isValid() && !m_model->item(i.row()).header ? m_model->item(i.row()).entry.id : QString();
+    }
+    QRect buttonRect(const QString& id, BookAction action) const {
+        const int row = m_model->rowOf(id);
+        if (row < 0) return {};
+        const QList<BookAction> actions = m_model->actions(m_model->item(row));
+        const qsizetype i = actions.indexOf(action);
+        if (i < 0) return {};
+        return book::buttonRect(visualRect(m_model->index(row)), int(actions.size() - 1 - i));
+    }
+    void perform(int row, BookAction action) {
+        const BookItem& item = m_model->item(row);
+        if (item.header || !m_model->enabled(item, action)) return;
+        const PlazaCallBookEntry entry = item.entry;
+        switch (action) {
+        case BookAction::video: m_book->video(entry); break;
+        case BookAction::call: m_book->call(entry); break;
+        case BookAction::addNumber: m_book->addNumber(entry); break;
+        }
+    }
+    // The menu of a row's actions (the menu key, Shift+F10 or a right click).
+    QMenu* openMenu(int row, const QPoint& at) {
+        const BookItem& item = m_model->item(row);
+        if (item.header) return nullptr;
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setAccessibleName(item.entry.name);
+        for (BookAction action : m_model->actions(item)) {
+            QAction* a = menu->addAction(plaza::ui::literalText(BookListModel::help(item, action)));
+            a->setEnabled(m_model->enabled(item, action));
+            QObject::connect(a, &QAction::triggered, this, [this, id = item.entry.id, action] {
+                const int r = m_model->rowOf(id);
+                if (r >= 0) perform(r, action);
+            });
+        }
+        menu->popup(at);
+        return menu;
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QListView::focusInEvent(event);
+        if (!currentIndex().isValid())
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                if (!m_model->item(r).header) {
+                    setCurrentIndex(m_model->index(r));
+                    break;
+                }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const QModelIndex i = currentIndex();
+        if (i.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            const QList<BookAction> actions = m_model->actions(m_model->item(i.row()));
+            perform(i.row(), actions.last());  // call, or add a number
+            return;
+        }
+        if (i.isValid() && (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)))) {
+            openMenu(i.row(), viewport()->mapToGlobal(visualRect(i).center()));
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const QModelIndex i = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        if (i.isValid()) openMenu(i.row(), event->globalPos());
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        m_wantedScroll = -1;  // the user moves on
+        QListView::wheelEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        m_delegate->setHover(event->position().toPoint());
+        viewport()->update();
+        QListView::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        m_delegate->setHover({-1, -1});
+        viewport()->update();
+        QListView::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex i = indexAt(pos);
+        QListView::mouseReleaseEvent(event);
+        if (!i.isValid() || event->button() != Qt::LeftButton) return;
+        if (const auto action = m_delegate->actionAt(visualRect(i), i.row(), pos)) perform(i.row(), *action);
+    }
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex i = indexAt(help->pos());
+            if (i.isValid())
+                if (const auto action = m_delegate->actionAt(visualRect(i), i.row(), help->pos())) {
+                    QToolTip::showText(help->globalPos(), plaza::ui::plainToolTip(BookListModel::help(m_model->item(i.row()), *action)),
+                                       viewport(), visualRect(i));
+                    return true;
+                }
+            QToolTip::hideText();
+            return true;
+        }
+        return QListView::viewportEvent(event);
+    }
+
+private:
+    PlazaCallBookModel* m_book;
+    BookListModel* m_model;
+    BookDelegate* m_delegate;
+    int m_wantedScroll = -1;
 };
 
 }  // namespace
@@ -1102,7 +1384,7 @@ NativeCallBookView::NativeCallBookView(PlazaAPI& api, std::function<void()> sign
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(8);
-    auto* capsule = new Capsule(this);
+    auto* capsule = new PlazaCapsule({.ground = PlazaTokens::muted.opacity(0.6)}, this);
     auto* seg = new QHBoxLayout(capsule);
     seg->setContentsMargins(2, 2, 2, 2);
     seg->setSpacing(2);
@@ -1118,8 +1400,9 @@ NativeCallBookView::NativeCallBookView(PlazaAPI& api, std::function<void()> sign
     col->addLayout(capRow);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 0, 12, 0);
-    auto* search = new SearchBox(m_model->searchPlaceholder(), 30, 8, 0.6, this);
-    m_search = search->field;
+    auto* search = new PlazaSearchFrame(m_model->searchPlaceholder(),
+                                       {.ground = PlazaTokens::muted.opacity(0.6), .radius = 8, .height = 30}, this);
+    m_search = search->field();
     searchRow->addWidget(search);
     col->addLayout(searchRow);
     m_bannerHolder = new QWidget(this);
@@ -1127,10 +1410,19 @@ NativeCallBookView::NativeCallBookView(PlazaAPI& api, std::function<void()> sign
     m_bannerLayout->setContentsMargins(12, 0, 12, 0);
     m_bannerLayout->setSpacing(8);
     col->addWidget(m_bannerHolder);
-    m_listHolder = new QWidget(this);
-    m_listLayout = new QVBoxLayout(m_listHolder);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(m_listHolder, 1);
+    m_state = new QWidget(this);
+    auto* state = new QHBoxLayout(m_state);
+    state->setContentsMargins(16, 8, 16, 0);
+    state->setSpacing(8);
+    m_spinner = new PlazaSpinner(14, m_state);
+    state->addWidget(m_spinner, 0, Qt::AlignTop);
+    m_stateText = label(QString(), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, m_state);
+    m_stateText->setWordWrap(true);
+    state->addWidget(m_stateText, 1, Qt::AlignTop);
+    col->addWidget(m_state);
+    m_list = new BookListView(m_model, this);
+    col->addWidget(m_list, 1);
+    col->addStretch(0);
 
     connect(team, &QAbstractButton::clicked, this, [this] { emit modeChosen(PlazaCallMode::team); });
     connect(work, &QAbstractButton::clicked, this, [this] { emit modeChosen(PlazaCallMode::work); });
@@ -1163,55 +1455,43 @@ void NativeCallBookView::redraw() {
         m_bannerLayout->addWidget(new PlazaBanner(PlazaTone::success, QString(), m_model->notice(), QStringLiteral("video.fill")));
     m_bannerHolder->setVisible(m_bannerLayout->count() > 0);
 
-    QWidget* focused = QApplication::focusWidget();
-    const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
-    int scroll = 0;
-    if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
-    plaza::ui::clearLayout(m_listLayout);
-    if (!m_model->hasLoaded(mode)) {
-        m_listLayout->addWidget(new PlazaLoadingState(m_model->loadingTitle(), m_listHolder));
+    // The list stays one widget: a new model state updates it in place (focus, current row and
+    // scroll stay); the loading and empty states show in its place.
+    const bool loaded = m_model->hasLoaded(mode);
+    const auto sections = loaded ? m_model->sections() : QList<QPair<QString, QList<PlazaCallBookEntry>>>();
+    m_state->setVisible(!loaded || sections.isEmpty());
+    m_list->setVisible(loaded && !sections.isEmpty());
+    m_spinner->setVisible(!loaded);
+    if (!loaded) {
+        m_stateText->setText(m_model->loadingTitle());
         return;
     }
-    const auto sections = m_model->sections();
     if (sections.isEmpty()) {
-        auto* empty = new QHBoxLayout;
-        empty->setContentsMargins(16, 8, 16, 0);
-        empty->addWidget(label(m_model->emptyText(), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, m_listHolder));
-        m_listLayout->addLayout(empty);
-        m_listLayout->addStretch(1);
+        m_stateText->setText(m_model->emptyText());
         return;
     }
-    QScrollArea* area = scrollArea(m_listHolder);
-    area->setAccessibleName(QStringLiteral("Contact book"));
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QWidget* content = transparentContent(area);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 16);
-    col->setSpacing(0);
-    QFont headerFont = systemFont(11, QFont::DemiBold);
-    bool first = true;
+    QList<BookItem> items;
     for (const auto& [group, entries] : sections) {
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(16, first ? 4 : 12, 16, 4);
-        header->setSpacing(4);
-        PlazaLabel* title = label(group.toUpper(), headerFont, PlazaTokens::faint, content);
-        title->setHeading(true);
-        header->addWidget(title);
-        header->addWidget(label(QString::number(entries.size()), headerFont, PlazaTokens::faint, content));
-        header->addStretch(1);
-        col->addLayout(header);
-        first = false;
-        for (const PlazaCallBookEntry& e : entries) {
-            auto* row = new BookRow(e, mode, m_model->joining() == e.id, m_model->joining().has_value(), m_model, content);
-            row->setObjectName(QStringLiteral("book-") + e.id);
-            col->addWidget(row);
-        }
+        items.append(BookItem{true, group, int(entries.size()), {}, false});
+        for (const PlazaCallBookEntry& e : entries) items.append(BookItem{false, group, 0, e, NativeDialer::hasNumber(e.phone)});
     }
-    col->addStretch(1);
-    area->setWidget(content);
-    m_listLayout->addWidget(area);
-    area->verticalScrollBar()->setValue(scroll);
-    if (listHadFocus) area->setFocus();
+    static_cast<BookListView*>(m_list)->showItems(std::move(items), mode, m_model->joining());
+}
+
+QListView* NativeCallBookView::list() const { return m_list; }
+
+QRect NativeCallBookView::actionRect(const QString& id, const QString& action) const {
+    const BookAction a = action == QLatin1String("video")  ? BookAction::video
+                         : action == QLatin1String("call") ? BookAction::call
+                                                           : BookAction::addNumber;
+    return static_cast<BookListView*>(m_list)->buttonRect(id, a);
+}
+
+QMenu* NativeCallBookView::openMenu(const QString& id) {
+    auto* view = static_cast<BookListView*>(m_list);
+    const int row = view->bookModel()->rowOf(id);
+    if (row < 0) return nullptr;
+    return view->openMenu(row, m_list->viewport()->mapToGlobal(m_list->visualRect(view->bookModel()->index(row)).center()));
 }
 
 // ---- page --------------------------------------------------------------------------------

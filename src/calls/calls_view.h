@@ -15,10 +15,13 @@ class PlazaAPI;
 class PlazaButton;
 class PlazaLabel;
 class QLineEdit;
+class QListView;
+class QMenu;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
+class QBoxLayout;
 
 // A round symbol button in a tint (row and card actions).
 class NativeRoundButton : public QAbstractButton {
@@ -70,10 +73,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PlazaCustomerCall m_call;
     QColor m_tint;
+    QBoxLayout* m_centre = nullptr;
+    QBoxLayout* m_actions = nullptr;
+    QList<QBoxLayout*> m_historyRows;
 };
 
 // The detail column without a selected call: greeting, tips, the dial field.
@@ -139,6 +146,7 @@ private:
     void rebuildList();
     void rebuildCard();
     void layoutColumns();
+    void fitFavourites();
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -162,6 +170,7 @@ private:
     QWidget* m_listHolder;
     QVBoxLayout* m_listLayout;
     QPointer<QWidget> m_linePopup;
+    QList<QPointer<QWidget>> m_favouriteTiles;
 };
 
 class NativeCallBookView : public QWidget {
@@ -172,6 +181,14 @@ public:
     PlazaCallBookModel& model() { return *m_model; }
     QLineEdit* searchField() const { return m_search; }
     QAbstractButton* modeButton(PlazaCallMode mode) const { return mode == PlazaCallMode::team ? m_teamButton : m_workButton; }
+    // The painted list of the book's rows (one Tab stop; the arrows walk the rows, Return calls,
+    // the menu key offers every action of the row).
+    QListView* list() const;
+    // Where a row's button is drawn, in the list's viewport ("video", "call" or "add"); empty
+    // when the row or that button is not there.
+    QRect actionRect(const QString& id, const QString& action) const;
+    // Opens a row's menu of actions, as the menu key does.
+    QMenu* openMenu(const QString& id);
 
 signals:
     // The user chose a mode with the switch.
@@ -189,8 +206,10 @@ private:
     QLineEdit* m_search;
     QVBoxLayout* m_bannerLayout;
     QWidget* m_bannerHolder;
-    QVBoxLayout* m_listLayout;
-    QWidget* m_listHolder;
+    QWidget* m_state;
+    QWidget* m_spinner;
+    PlazaLabel* m_stateText;
+    QListView* m_list;
 };
 
 // Builds the conversations pane the Texts filter shows (given by the composition root).

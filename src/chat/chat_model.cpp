@@ -4,6 +4,7 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/rooms.h"
+#include "chat/chat_failures.h"
 #include "chat/chat_outgoing.h"
 #include "screenkit/huddle_engine.h"
 
@@ -20,17 +21,14 @@ QString newNonce() { return QUuid::createUuid().toString(QUuid::WithoutBraces).t
 
 QList<QString> setToList(const QSet<QString>& set) { return QList<QString>(set.begin(), set.end()); }
 
-bool isServerRefusal(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::server;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
+
+using ChatFailures::isUnclear;
+
+QString sortedKey(QStringList parts) {
+    parts.sort();
+    return parts.join(QLatin1Char('\n'));
+}
 
 }  // namespace
 
@@ -291,6 +289,8 @@ void PlazaChatModel::setShowingTeam(bool on) {
 }
 void PlazaChatModel::openMeeting() {
     m_meetPick.clear();
+    m_meetingHeld.clear();
+    m_meetingNote.clear();
     m_showingMeeting = true;
     emit sheetsChanged();
     notify();
@@ -574,15 +574,29 @@ QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
     QByteArray bytes;
     try {
         bytes = co_await ::gifData(m_api, gif.id, false);
-        if (!self) co_return;
-        QList<PlazaOutgoingFile> files;
-        files.append(PlazaOutgoingFile{ChatRules::gifFileName(gif.title), bytes});
-        co_await ::send(m_api, QString(), r, newNonce(), std::nullopt, files);
-        if (!self) co_return;
     } catch (...) {
         if (self) handle(std::current_exception());
         co_return;
     }
+    if (!self) co_return;
+    // The same GIF picked again in the same room after an unclear post goes out with the same
+    // nonce, so the service keeps one message; anything else takes a new one.
+    const QString key = r + QLatin1Char('\n') + gif.id;
+    const QString nonce = m_gifNonces.value(key, newNonce());
+    m_gifNonces.insert(key, nonce);
+    try {
+        QList<PlazaOutgoingFile> files;
+        files.append(PlazaOutgoingFile{ChatRules::gifFileName(gif.title), bytes});
+        co_await ::send(m_api, QString(), r, nonce, std::nullopt, files);
+    } catch (...) {
+        if (!self) co_return;
+        const std::exception_ptr failure = std::current_exception();
+        if (!isUnclear(failure) && !isCancellation(failure)) m_gifNonces.remove(key);
+        handle(failure);
+        co_return;
+    }
+    if (!self) co_return;
+    m_gifNonces.remove(key);
     closeGifPicker();
     if (ChatRules::gifQuery(m_draft)) setDraft(QString());
     co_await loadMessages();
@@ -895,6 +909,7 @@ QCoro::Task<void> PlazaChatModel::openNewRoom(QString kind) {
     m_newRoomPrivate = false;
     m_newRoomMembers.clear();
     m_createNote.clear();
+    m_createHeld.clear();
     m_showingNewRoom = true;
     emit sheetsChanged();
     notify();
@@ -912,11 +927,20 @@ QCoro::Task<void> PlazaChatModel::reloadRooms() {
     }
 }
 
+QString PlazaChatModel::newRoomKey() const {
+    if (m_newRoomKind == QLatin1String("Direct message")) return QStringLiteral("dm\n") + m_newRoomPerson;
+    return QStringLiteral("channel\n") + m_newRoomName.trimmed() + QLatin1Char('\n') +
+           QLatin1Char(m_newRoomPrivate ? '1' : '0') + QLatin1Char('\n') + sortedKey(setToList(m_newRoomMembers));
+}
+
+bool PlazaChatModel::createHeld() const { return !m_createHeld.isEmpty() && m_createHeld == newRoomKey(); }
+
 QCoro::Task<void> PlazaChatModel::createRoom() {
-    if (m_creatingRoom) co_return;
+    if (m_creatingRoom || createHeld()) co_return;
     m_creatingRoom = true;
     m_createNote.clear();
     notify();
+    const QString key = newRoomKey();
     QPointer<PlazaChatModel> self(this);
     std::exception_ptr failure;
     try {
@@ -936,15 +960,18 @@ QCoro::Task<void> PlazaChatModel::createRoom() {
     }
     if (!self) co_return;
     if (failure) {
-        if (m_showingNewRoom && !isServerRefusal(failure) && !isSignedOut(failure) && !isCancellation(failure)) {
-            // The reply never came: the room may exist. Say so and show the list as it now
-            // is before the user tries again.
-            m_createNote = QStringLiteral("The conversation may have been created. Check the list before trying again.");
-            handle(failure);
+        // An unclear answer is told by the sheet's note while it is open; anything else, or
+        // with the sheet gone, by the page.
+        if (!isUnclear(failure) || !m_showingNewRoom) handle(failure);
+        if (isUnclear(failure)) {
+            // The room may exist: say so, show the list as it now is, and refuse the same
+            // creation until the sheet is opened again.
+            if (m_showingNewRoom) {
+                m_createNote = QStringLiteral("The conversation may have been created. Check the list before trying again.");
+                m_createHeld = key;
+            }
             co_await reloadRooms();
             if (!self) co_return;
-        } else {
-            handle(failure);
         }
     }
     m_creatingRoom = false;
@@ -982,12 +1009,14 @@ QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
 
 QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     const QList<QString> picked = setToList(m_meetPick);
-    if (picked.isEmpty() || m_startingMeeting) co_return;
+    if (picked.isEmpty() || m_startingMeeting || meetingHeld()) co_return;
     m_startingMeeting = true;
+    m_meetingNote.clear();
     notify();
     QPointer<PlazaChatModel> self(this);
+    QString roomID;
+    std::exception_ptr failure;
     try {
-        QString roomID;
         if (picked.size() == 1) {
             roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
         } else {
@@ -1009,9 +1038,10 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
                 try {
                     roomID = (co_await ::createChannel(m_api, name, true, picked)).id;
                 } catch (...) {
-                    // Only a refusal by the service (a taken name) is retried under the
-                    // second name; after a lost reply the channel may exist already.
-                    if (!isServerRefusal(std::current_exception())) throw;
+                    // Only a refusal the service states (a taken name) is retried under the
+                    // second name; after an unclear answer the channel may exist already.
+                    const std::exception_ptr e = std::current_exception();
+                    if (isUnclear(e) || isSignedOut(e) || isCancellation(e)) throw;
                 }
                 if (!self) co_return;
                 if (roomID.isEmpty())
@@ -1020,7 +1050,27 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
                                  .id;
             }
         }
-        if (!self) co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        // An unclear answer is told by the sheet's note; anything else by the page.
+        if (!isUnclear(failure)) handle(failure);
+        if (isUnclear(failure)) {
+            // The room may exist: say so, show the list as it now is, and refuse the same
+            // start until the sheet is opened again.
+            m_meetingHeld = sortedKey(picked);
+            m_meetingNote = meetingUnclearMessage();
+            emit sheetsChanged();
+            co_await reloadRooms();
+            if (!self) co_return;
+        }
+        m_startingMeeting = false;
+        notify();
+        co_return;
+    }
+    try {
         QList<PlazaRoom> list = co_await ::rooms(m_api);
         if (!self) co_return;
         m_rooms = std::move(list);
@@ -1037,6 +1087,10 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     }
     m_startingMeeting = false;
     notify();
+}
+
+bool PlazaChatModel::meetingHeld() const {
+    return !m_meetingHeld.isEmpty() && m_meetingHeld == sortedKey(setToList(m_meetPick));
 }
 
 QCoro::Task<void> PlazaChatModel::joinHuddle(QString room) {

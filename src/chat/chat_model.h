@@ -108,6 +108,9 @@ public:
     bool creatingRoom() const { return m_creatingRoom; }
     // Set after a creation whose outcome is unknown (the reply never came): the room may exist.
     const QString& createNote() const { return m_createNote; }
+    // The sheet's fields are those of a creation whose outcome is unknown: Create is refused
+    // until the sheet is opened again (or the fields change).
+    bool createHeld() const;
     const QList<PlazaChatPerson>& people() const { return m_people; }
     const std::optional<PlazaRoomSettings>& roomSettings() const { return m_roomSettings; }
     const QString& settingsName() const { return m_settingsName; }
@@ -125,6 +128,14 @@ public:
     const std::optional<QString>& gifQuery() const { return m_gifQuery; }
     const QSet<QString>& meetPick() const { return m_meetPick; }
     bool startingMeeting() const { return m_startingMeeting; }
+    // After a start whose outcome is unknown (the meeting room may exist): the note the sheet
+    // shows, and whether the same people are refused until the sheet is opened again.
+    const QString& meetingNote() const { return m_meetingNote; }
+    bool meetingHeld() const;
+    static QString meetingUnclearMessage() {
+        return QStringLiteral("The meeting room may have been created: Plaza's answer was lost. Check the conversation list "
+                              "before starting it again.");
+    }
     const std::optional<qint64>& newFromSeq() const { return m_newFromSeq; }
 
     // ---- derived
@@ -245,6 +256,7 @@ private:
     void setMessages(QList<PlazaMessage> messages);
     QCoro::Task<void> afterChange(QString room);
     QCoro::Task<void> reloadRooms();
+    QString newRoomKey() const;
     void notify() { emit changed(); }
 
     PlazaAPI& m_api;
@@ -267,6 +279,7 @@ private:
     bool m_sending = false;
     QString m_retryNonce;
     QString m_retrySignature;
+    QHash<QString, QString> m_gifNonces;  // room and GIF id → nonce of a post whose outcome is unknown
     QList<ChatDraftFile> m_files;
     QList<PlazaMessageSearchHit> m_searchHits;
     bool m_searching = false;
@@ -291,6 +304,7 @@ private:
     QSet<QString> m_newRoomMembers;
     bool m_creatingRoom = false;
     QString m_createNote;
+    QString m_createHeld;  // the fields of a creation whose outcome is unknown
     QList<PlazaChatPerson> m_people;
     std::optional<PlazaRoomSettings> m_roomSettings;
     QString m_settingsName;
@@ -308,5 +322,7 @@ private:
     std::optional<QString> m_gifQuery;
     QSet<QString> m_meetPick;
     bool m_startingMeeting = false;
+    QString m_meetingHeld;  // the picks of a start whose outcome is unknown
+    QString m_meetingNote;
     std::optional<qint64> m_newFromSeq;
 };

@@ -4,6 +4,7 @@
 #include "api/plaza_api.h"
 #include "api/rooms.h"
 #include "api/team.h"
+#include "chat/chat_failures.h"
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/icons.h"
@@ -112,14 +113,27 @@ QCoro::Task<void> PlazaNewConversationModel::loadTeam() {
     emit changed();
 }
 
+QString PlazaNewConversationModel::createKey(const QString& kind, const QString& person) const {
+    if (kind == QLatin1String("dm")) return QStringLiteral("dm\n") + person;
+    QStringList members(m_members.begin(), m_members.end());
+    members.sort();
+    return QStringLiteral("channel\n") + m_name.trimmed() + QLatin1Char('\n') + QLatin1Char(m_private ? '1' : '0') +
+           QLatin1Char('\n') + (m_private ? members.join(QLatin1Char(',')) : QString());
+}
+
+bool PlazaNewConversationModel::held(const QString& kind, const QString& person) const {
+    return m_held.contains(createKey(kind, person));
+}
+
 QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person) {
-    if (m_busy) co_return;
+    if (m_busy || held(kind, person)) co_return;
     m_busy = true;
     emit changed();
     const QString name = m_name.trimmed();
     const bool isPrivate = m_private;
     const QList<QString> members = isPrivate ? QList<QString>(m_members.begin(), m_members.end()) : QList<QString>();
     const QString key = QStringLiteral("plaza.lastRoom.") + me();
+    const QString createKey = this->createKey(kind, person);
     QPointer<PlazaNewConversationModel> self(this);
     PlazaNavigation* navigation = &m_navigation;
     std::function<void()> close = m_close;
@@ -133,7 +147,17 @@ QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person
         if (close) close();
         navigation->restartChat();
     } catch (...) {
-        if (self) fail(std::current_exception());
+        if (self) {
+            const std::exception_ptr failure = std::current_exception();
+            if (ChatFailures::isUnclear(failure)) {
+                // The room may exist: the same creation is refused while the sheet is open
+                // (opening it again starts over, after the user has looked at the list).
+                m_held.insert(createKey);
+                m_error = unclearMessage();
+            } else {
+                fail(failure);
+            }
+        }
     }
     if (!self) co_return;
     m_busy = false;
@@ -195,6 +219,9 @@ QScrollArea* listArea(QWidget* parent, QVBoxLayout** layout) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plaza::ui::styleScrollBars(area);
+    // Its rows take the focus; the area itself is no Tab stop.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(area);
     *layout = new QVBoxLayout(inner);
     (*layout)->setContentsMargins(0, 0, 0, 0);
@@ -221,8 +248,10 @@ NativeNewConversationSheet::NativeNewConversationSheet(PlazaNewConversationModel
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(16);
     const bool dm = mode == PlazaNewConversationModel::Mode::dm;
-    auto* title = new PlazaLabel(dm ? QStringLiteral("New direct message") : QStringLiteral("Create channel"),
-                                 PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
+    const QString titleText = dm ? QStringLiteral("New direct message") : QStringLiteral("Create channel");
+    setAccessibleName(titleText);
+    setWindowTitle(titleText);
+    auto* title = new PlazaLabel(titleText, PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
     title->setHeading(true);
     col->addWidget(title);
     m_banner = new PlazaBanner(PlazaTone::destructive, QString(), QString(), QString(), {}, QString(), this);
@@ -267,7 +296,8 @@ NativeNewConversationSheet::NativeNewConversationSheet(PlazaNewConversationModel
             }
         });
         connect(m_nameField, &QLineEdit::returnPressed, this, [this] {
-            if (m_model->nameAccepted() && !m_model->busy()) m_model->create(QStringLiteral("channel"), QString());
+            if (m_model->nameAccepted() && !m_model->busy() && !m_model->held(QStringLiteral("channel"), QString()))
+                m_model->create(QStringLiteral("channel"), QString());
         });
         form->addWidget(m_nameField);
         auto* hint = new PlazaLabel(QStringLiteral("Lowercase letters, numbers, hyphens or underscores. Spaces become hyphens."),
@@ -316,7 +346,8 @@ void NativeNewConversationSheet::sync() {
     if (m.mode() == PlazaNewConversationModel::Mode::dm) {
         QString key = m.loaded() ? QStringLiteral("L") : QStringLiteral("-");
         const QList<PlazaTeammate> choices = m.directChoices();
-        for (const PlazaTeammate& t : choices) key += t.id + QLatin1Char(',');
+        for (const PlazaTeammate& t : choices)
+            key += t.id + QLatin1Char(m.held(QStringLiteral("dm"), t.id) ? '!' : ',');
         key += m.busy() ? QStringLiteral("b") : QString();
         if (key != m_listKey) {
             m_listKey = key;
@@ -332,7 +363,7 @@ void NativeNewConversationSheet::sync() {
                                                  QStringLiteral(" · ") + t.email.value_or(QString());
                 auto* row = new MenuRow(own ? QStringLiteral("Your notes") : t.name,
                                         own ? QStringLiteral("note.text") : QStringLiteral("person"), detail, m_list->parentWidget());
-                row->setEnabled(!m.busy());
+                row->setEnabled(!m.busy() && !m.held(QStringLiteral("dm"), t.id));
                 const QString id = t.id;
                 connect(row, &QAbstractButton::clicked, this, [this, id] { m_model->create(QStringLiteral("dm"), id); });
                 m_list->addWidget(row);
@@ -367,6 +398,6 @@ void NativeNewConversationSheet::sync() {
     }
     auto* create = static_cast<PlazaButton*>(m_create);
     create->setText(m.busy() ? QStringLiteral("Creating…") : QStringLiteral("Create channel"));
-    create->setEnabled(!m.busy() && m.nameAccepted());
+    create->setEnabled(!m.busy() && m.nameAccepted() && !m.held(QStringLiteral("channel"), QString()));
     m_cancel->setEnabled(!m.busy());
 }

@@ -50,12 +50,20 @@ public:
 
     QCoro::Task<void> loadTeam();
     QCoro::Task<void> create(QString kind, QString person);
+    // A creation whose outcome is unknown (the answer was lost or unreadable) is refused with
+    // the same fields while this sheet lives; the banner says why.
+    bool held(const QString& kind, const QString& person) const;
+    static QString unclearMessage() {
+        return QStringLiteral("The conversation may have been created: Plaza's answer was lost. Check your conversations "
+                              "before trying again.");
+    }
 
 signals:
     void changed();
 
 private:
     QString me() const;
+    QString createKey(const QString& kind, const QString& person) const;
     void fail(const std::exception_ptr& error);
 
     Mode m_mode;
@@ -71,6 +79,7 @@ private:
     QSet<QString> m_members;
     bool m_busy = false;
     QString m_error;
+    QSet<QString> m_held;
 };
 
 class NativeNewConversationSheet : public QWidget {

@@ -10,6 +10,9 @@
 #include "screenkit/huddle_engine.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -49,6 +52,7 @@ public:
     QString symbol;
     PlazaColor tint = PlazaTokens::mutedForeground;
     int iconSize = 15;
+    qreal textPx = 0;     // a text (emoji) size other than the small label's
     bool filled = false;  // the send button's primary ground
 
 protected:
@@ -75,6 +79,7 @@ protected:
             p.setPen(c);
             QFont f = sysFont(11, QFont::Black);
             if (text() == QLatin1String("@")) f = sysFont(15, QFont::Medium);
+            if (textPx > 0) f = sysFont(textPx);
             p.setFont(f);
             p.drawText(rect(), Qt::AlignCenter, text());
         }
@@ -99,6 +104,82 @@ QToolButton* chatIconButton(const QString& symbol, const QString& help, int w, i
     b->setAccessibleName(help);
     plaza::ui::onThemeChange(b, [b] { b->update(); });
     return b;
+}
+
+ChatEmojiPicker::ChatEmojiPicker(const QString& name, const QStringList& emoji, QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("chatEmojiPicker"));
+    setWindowTitle(name);
+    setAccessibleName(name);
+    plaza::ui::setAccessibleRole(this, QAccessible::PopupMenu);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(2);
+    for (const QString& e : emoji) {
+        auto* b = static_cast<IconButton*>(chatIconButton(QString(), ChatRules::emojiName(e), 36, 34, this));
+        b->setText(e);
+        b->textPx = 20;
+        b->tint = PlazaTokens::foreground;
+        connect(b, &QToolButton::clicked, this, [this, e] {
+            emit picked(e);
+            close();
+        });
+        row->addWidget(b);
+        m_choices.append(b);
+    }
+    plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+void ChatEmojiPicker::popup(const QPoint& globalAt) {
+    adjustSize();
+    QPoint at(globalAt.x(), globalAt.y() - height());
+    if (const QScreen* screen = QGuiApplication::screenAt(globalAt)) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
+        if (at.y() < room.top()) at.setY(globalAt.y());
+    }
+    move(at);
+    show();
+    if (!m_choices.isEmpty()) m_choices.first()->setFocus(Qt::PopupFocusReason);
+}
+
+void ChatEmojiPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(PlazaTokens::border.current(), 1));
+    p.setBrush(PlazaTokens::popover.current());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+void ChatEmojiPicker::keyPressEvent(QKeyEvent* event) {
+    const int at = int(m_choices.indexOf(qobject_cast<QToolButton*>(focusWidget())));
+    const int n = int(m_choices.size());
+    switch (event->key()) {
+    case Qt::Key_Escape: close(); return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (n > 0) m_choices.at(((at < 0 ? 0 : at) + (event->key() == Qt::Key_Left ? n - 1 : 1)) % n)->setFocus(Qt::TabFocusReason);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (at >= 0) m_choices.at(at)->click();
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void ChatEmojiPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QAccessibleEvent started(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&started);
+}
+
+void ChatEmojiPicker::hideEvent(QHideEvent* event) {
+    QAccessibleEvent ended(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&ended);
+    QWidget::hideEvent(event);
 }
 
 void setChatIcon(QToolButton* button, const QString& symbol, const QColor&, int size) {
@@ -289,14 +370,14 @@ public:
                 PlazaIcons::paint(p, QRectF(x0 + 3, rect.center().y() - 7, 14, 14), QStringLiteral("number"), muted);
             } else {
                 const QRectF circle(x0, rect.center().y() - 10, 20, 20);
-                const auto [top, bottom] = MessagesAvatar::gradient(r.room.name);
+                const PlazaInitialsLook look = MessagesAvatar::look(r.room.name);
                 QLinearGradient g(circle.topLeft(), circle.bottomLeft());
-                g.setColorAt(0, top);
-                g.setColorAt(1, bottom);
+                g.setColorAt(0, look.top);
+                g.setColorAt(1, look.bottom);
                 p->setPen(Qt::NoPen);
                 p->setBrush(g);
                 p->drawEllipse(circle);
-                p->setPen(Qt::white);
+                p->setPen(look.text);
                 p->setFont(sysFont(8, QFont::DemiBold));
                 p->drawText(circle, Qt::AlignCenter, PlazaInitials::letters(r.room.name));
             }
@@ -530,6 +611,9 @@ ChatMessageField::ChatMessageField(int maxLines, QWidget* parent) : QPlainTextEd
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // As tall as its text up to its most lines; beyond, the client's thin scroll bar.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    plaza::ui::styleScrollBars(this);
     document()->setDocumentMargin(2);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
     viewport()->setAutoFillBackground(false);
@@ -542,11 +626,16 @@ QSize ChatMessageField::sizeHint() const {
     const int line = fontMetrics().lineSpacing();
     int lines = 0;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, m_maxLines);
-    return {200, lines * line + 8};
+    lines = std::clamp(lines, m_minLines, std::max(m_minLines, m_maxLines));
+    return {200, lines * line + chrome()};
 }
 
-QSize ChatMessageField::minimumSizeHint() const { return {80, fontMetrics().lineSpacing() + 8}; }
+int ChatMessageField::chrome() const {
+    const QMargins margins = contentsMargins();
+    return std::max(8, int(2 * document()->documentMargin()) + 2 * frameWidth() + margins.top() + margins.bottom() + 4);
+}
+
+QSize ChatMessageField::minimumSizeHint() const { return {80, m_minLines * fontMetrics().lineSpacing() + chrome()}; }
 
 void ChatMessageField::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & Qt::ShiftModifier) &&
@@ -620,10 +709,15 @@ ChatComposer::ChatComposer(PlazaChatModel& model, std::function<void()> pickFile
     auto* extras = new QHBoxLayout;
     extras->setSpacing(2);
     auto* emoji = chatIconButton(QStringLiteral("face.smiling"), QStringLiteral("Add an emoji"), 28, 24, this);
-    auto* emojiMenu = new QMenu(emoji);
-    for (const QString& e : PlazaChatModel::composerEmoji())
-        emojiMenu->addAction(e, this, [this, e] { m_model.appendEmoji(e); });
-    connect(emoji, &QToolButton::clicked, this, [emoji, emojiMenu] { emojiMenu->popup(emoji->mapToGlobal(QPoint(0, -emojiMenu->sizeHint().height()))); });
+    connect(emoji, &QToolButton::clicked, this, [this, emoji] {
+        auto* picker = new ChatEmojiPicker(QStringLiteral("Add an emoji"), PlazaChatModel::composerEmoji(), this);
+        connect(picker, &ChatEmojiPicker::picked, this, [this](const QString& e) {
+            m_model.appendEmoji(e);
+            m_field->setFocus(Qt::PopupFocusReason);
+            m_field->moveCursor(QTextCursor::End);
+        });
+        picker->popup(emoji->mapToGlobal(QPoint(0, -4)));
+    });
     auto* mention = chatIconButton(QString(), QStringLiteral("Mention someone"), 28, 24, this);
     mention->setText(QStringLiteral("@"));
     m_mentionMenu = new QMenu(mention);
@@ -658,7 +752,11 @@ ChatComposer::ChatComposer(PlazaChatModel& model, std::function<void()> pickFile
         stamp.replace(QLatin1Char(':'), QLatin1Char('.'));
         m_model.attach({PlazaOutgoingFile{QStringLiteral("Pasted image ") + stamp + QStringLiteral(".png"), png}});
     });
-    connect(m_send, &QToolButton::clicked, this, [this] { m_model.send(); });
+    connect(m_send, &QToolButton::clicked, this, [this] {
+        // The next words go to the composer: the button is disabled while the message goes out.
+        m_field->setFocus(Qt::OtherFocusReason);
+        m_model.send();
+    });
     connect(gif, &QToolButton::clicked, this, [this] { m_model.openGifPicker(QString()); });
     connect(m_video, &QToolButton::clicked, this, [this] {
         if (const auto r = m_model.room()) m_model.startVideoCall(r->id);
@@ -679,7 +777,10 @@ void ChatComposer::sync() {
     if (size == QLatin1String("large")) f = sysFont(19.2);
     else if (size == QLatin1String("larger")) f = sysFont(22.4);
     if (m_field->font() != f) m_field->setFont(f);
-    m_send->setEnabled(!m_model.composerEmpty() && !m_model.sending());
+    const bool canSend = !m_model.composerEmpty() && !m_model.sending();
+    // A disabled button hands the focus on to the next control: keep it in the composer.
+    if (!canSend && m_send->hasFocus()) m_field->setFocus(Qt::OtherFocusReason);
+    m_send->setEnabled(canSend);
     m_video->setVisible(m_model.room().has_value());
     // File chips, rebuilt only when the list changed.
     QString key;

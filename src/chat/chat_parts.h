@@ -105,6 +105,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void setReturnSends(bool on) { m_returnSends = on; }
+    // The fewest lines the field shows, however short its text (1 unless set).
+    void setMinimumLines(int lines) {
+        m_minLines = std::max(1, lines);
+        updateGeometry();
+    }
     void fit();
 
 signals:
@@ -121,7 +126,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int chrome() const;
     int m_maxLines;
+    int m_minLines = 1;
     bool m_returnSends = true;
 };
 
@@ -145,6 +152,32 @@ private:
     QToolButton* m_video;
     QMenu* m_mentionMenu;
     QString m_chipKey;
+};
+
+// A popup row of emoji (the action bar's "Add a reaction", the composer's "Add an emoji"): a
+// named popup for screen readers while it is open, each choice a button named for its emoji
+// ("Thumbs up"). Arrows and Tab move, Return or Space picks, Escape closes. Deletes itself when
+// closed.
+class ChatEmojiPicker : public QWidget {
+    Q_OBJECT
+public:
+    ChatEmojiPicker(const QString& name, const QStringList& emoji, QWidget* parent);
+    // Shows the row with its bottom left corner at `globalAt` (kept on the screen), the first
+    // choice focused.
+    void popup(const QPoint& globalAt);
+    QList<QToolButton*> choices() const { return m_choices; }
+
+signals:
+    void picked(const QString& emoji);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QList<QToolButton*> m_choices;
 };
 
 // A flat icon button drawn from the tokens (header, composer, sheets), named for screen

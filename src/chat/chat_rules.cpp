@@ -8,6 +8,20 @@
 #include <algorithm>
 #include <cmath>
 
+QString ChatRules::emojiName(const QString& emoji) {
+    static const QHash<QString, QString> names{
+        {QString::fromUtf8("\U0001F44D"), QStringLiteral("Thumbs up")},
+        {QString::fromUtf8("\u2764\uFE0F"), QStringLiteral("Red heart")},
+        {QString::fromUtf8("\U0001F602"), QStringLiteral("Face with tears of joy")},
+        {QString::fromUtf8("\U0001F389"), QStringLiteral("Party popper")},
+        {QString::fromUtf8("\u2705"), QStringLiteral("Check mark button")},
+        {QString::fromUtf8("\U0001F64F"), QStringLiteral("Folded hands")},
+        {QString::fromUtf8("\U0001F525"), QStringLiteral("Fire")},
+        {QString::fromUtf8("\U0001F440"), QStringLiteral("Eyes")},
+    };
+    return names.value(emoji, emoji);
+}
+
 ChatRowLayout ChatRowLayout::compute(const QList<PlazaMessage>& messages, const QList<std::optional<QDateTime>>& times,
                                      qsizetype i, std::optional<qint64> newFrom) {
     ChatRowLayout out;

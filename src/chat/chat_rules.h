@@ -64,6 +64,8 @@ QString meetingFallbackName(const QString& name, qint64 msecsSinceEpoch);
 std::optional<QString> gifQuery(const QString& text);
 // The attachment name of a GIF made from its title; never empty, always ends in ".gif".
 QString gifFileName(const QString& title);
+// The spoken name of an emoji the page offers ("Thumbs up"); the emoji itself for any other.
+QString emojiName(const QString& emoji);
 
 // The retry signature of a send: "body|room|" then "name:sha256hex" per file joined by "|".
 QString sendSignature(const QString& body, const QString& room, const QList<ChatDraftFile>& files);

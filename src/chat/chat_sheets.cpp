@@ -2,6 +2,7 @@
 
 #include "api/errors.h"
 #include "api/rooms.h"
+#include "chat/chat_gif_previews.h"
 #include "chat/chat_model.h"
 #include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -82,7 +84,7 @@ class PersonRow : public QAbstractButton {
 public:
     PersonRow(const QString& name, const QString& trailingSymbol, QWidget* parent)
         : QAbstractButton(parent), m_name(name), m_symbol(trailingSymbol) {
-        setText(name);
+        setText(plaza::ui::literalText(name));
         setAccessibleName(name);
         setFixedHeight(38);
         setCursor(Qt::PointingHandCursor);
@@ -111,14 +113,14 @@ protected:
         }
         if (hasFocus()) plaza::ui::paintFocusRing(&p, r, 8);
         const QRectF circle(10, height() / 2.0 - 14, 28, 28);
-        const auto [top, bottom] = MessagesAvatar::gradient(m_name);
+        const PlazaInitialsLook look = MessagesAvatar::look(m_name);
         QLinearGradient g(circle.topLeft(), circle.bottomLeft());
-        g.setColorAt(0, top);
-        g.setColorAt(1, bottom);
+        g.setColorAt(0, look.top);
+        g.setColorAt(1, look.bottom);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(circle);
-        p.setPen(Qt::white);
+        p.setPen(look.text);
         p.setFont(sysFont(11, QFont::DemiBold));
         p.drawText(circle, Qt::AlignCenter, PlazaInitials::letters(m_name));
         p.setPen(PlazaTokens::foreground.current());
@@ -166,6 +168,9 @@ QScrollArea* scrollList(QWidget* parent, int maxHeight, QVBoxLayout** layout) {
     area->setFrameShape(QFrame::NoFrame);
     area->setMaximumHeight(maxHeight);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plaza::ui::styleScrollBars(area);
+    // Its rows take the focus; the area itself is no Tab stop.
+    area->setFocusPolicy(Qt::NoFocus);
     auto* inner = new QWidget(area);
     inner->setAutoFillBackground(false);
     *layout = new QVBoxLayout(inner);
@@ -204,7 +209,8 @@ QWidget* notificationsRow(PlazaChatModel& model, QWidget* parent) {
 ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelegate* look, ChatHitHandler onHit,
                        ChatMenuHandler onMenu) {
     auto* sheet = new Sheet(parent, 620, QStringLiteral("Thread"));
-    sheet->setFixedHeight(620);
+    // As tall as the window allows, up to 620.
+    sheet->setFixedHeight(parent ? std::clamp(parent->window()->height() - 24, 420, 620) : 620);
     auto* col = new QVBoxLayout(sheet);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -317,7 +323,7 @@ ChatSheet* editSheet(PlazaChatModel& model, QWidget* parent) {
     field->setPlaceholder(QStringLiteral("Message"));
     field->setAccessibleName(QStringLiteral("Message"));
     field->setFont(sysFont(14));
-    field->setMinimumHeight(3 * field->fontMetrics().lineSpacing() + 8);
+    field->setMinimumLines(3);
     field->setPlainText(model.editDraft());
     frameField(field);
     col->addWidget(field);
@@ -455,7 +461,8 @@ ChatSheet* newRoomSheet(PlazaChatModel& model, QWidget* parent) {
         note->setText(model.createNote());
         note->setVisible(!model.createNote().isEmpty());
         create->setText(model.creatingRoom() ? QStringLiteral("Creating…") : QStringLiteral("Create"));
-        create->setEnabled(!model.creatingRoom() && !(dm ? model.newRoomPerson() : model.newRoomName()).isEmpty());
+        create->setEnabled(!model.creatingRoom() && !model.createHeld() &&
+                           !(dm ? model.newRoomPerson() : model.newRoomName()).isEmpty());
         guard->adjustSize();
     };
     sheet->sync();
@@ -520,6 +527,9 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
     auto* area = scrollList(sheet, 320, &list);
     area->setMinimumHeight(120);
     col->addWidget(area);
+    auto* note = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, sheet);
+    note->setWordWrap(true);
+    col->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = button(QStringLiteral("Cancel"), PlazaButtonStyle::Variant::outline, sheet);
@@ -532,7 +542,7 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
     QPointer<Sheet> guard(sheet);
     auto key = std::make_shared<QString>();
     auto rows = std::make_shared<QList<QPair<QString, PersonRow*>>>();
-    sheet->onSync = [&model, guard, list, key, rows, cancel, start] {
+    sheet->onSync = [&model, guard, list, key, rows, note, cancel, start] {
         if (!guard) return;
         QString now;
         const QList<PlazaChatPerson> people = model.offeredPeople();
@@ -562,7 +572,10 @@ ChatSheet* meetingSheet(PlazaChatModel& model, QWidget* parent) {
         start->setText(model.startingMeeting() ? QStringLiteral("Starting…")
                        : n > 0                 ? QStringLiteral("Start meeting with ") + QString::number(n)
                                                : QStringLiteral("Pick who to invite"));
-        start->setEnabled(!model.startingMeeting() && n > 0);
+        start->setEnabled(!model.startingMeeting() && n > 0 && !model.meetingHeld());
+        note->setText(model.meetingNote());
+        note->setVisible(!model.meetingNote().isEmpty());
+        guard->adjustSize();
     };
     sheet->sync();
     return sheet;
@@ -675,7 +688,9 @@ ChatSheet* directSheet(PlazaChatModel& model, QWidget* parent) {
 
 class GifPicker : public Sheet {
 public:
-    GifPicker(PlazaChatModel& model, QWidget* parent) : Sheet(parent, 480, QStringLiteral("Send a GIF")), m_model(model) {
+    GifPicker(PlazaChatModel& model, QWidget* parent)
+        : Sheet(parent, 480, QStringLiteral("Send a GIF")), m_model(model),
+          m_previews(new ChatGifPreviews(QSize(134, 110) * std::clamp(parent ? parent->devicePixelRatioF() : 1.0, 1.0, 2.0), this)) {
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(12);
@@ -691,20 +706,35 @@ public:
         m_field->setFont(sysFont(15));
         col->addWidget(m_field);
         m_grid = new QListWidget(this);
+        m_grid->setObjectName(QStringLiteral("gifGrid"));
         m_grid->setViewMode(QListView::IconMode);
         m_grid->setResizeMode(QListView::Adjust);
         m_grid->setMovement(QListView::Static);
-        m_grid->setIconSize(QSize(132, 104));
+        m_grid->setUniformItemSizes(true);
         m_grid->setGridSize(QSize(140, 116));
-        m_grid->setSpacing(6);
+        m_grid->setSpacing(0);
         m_grid->setFixedHeight(360);
+        m_grid->setFrameShape(QFrame::NoFrame);
+        m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_grid->setAccessibleName(QStringLiteral("GIFs"));
+        m_grid->setItemDelegate(new ChatGifTileDelegate(m_previews, m_grid));
+        plaza::ui::styleScrollBars(m_grid);
+        m_grid->viewport()->setAutoFillBackground(false);
+        // The spinner of the first search sits at the grid's centre, over it.
+        m_spinner = new PlazaSpinner(20, this);
+        m_spinner->setObjectName(QStringLiteral("gifSpinner"));
+        m_spinner->setAccessibleName(QStringLiteral("Searching GIFs"));
+        m_spinner->setProperty("plazaOverlay", true);
         m_note = new PlazaLabel(QString(), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, this);
         m_note->setAlignment(Qt::AlignCenter);
         m_note->setWordWrap(true);
         m_note->setMinimumHeight(200);
-        col->addWidget(m_grid);
-        col->addWidget(m_note);
+        auto* results = new QGridLayout;
+        results->setContentsMargins(0, 0, 0, 0);
+        results->addWidget(m_grid, 0, 0);
+        results->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
+        results->addWidget(m_note, 1, 0);
+        col->addLayout(results);
         auto* foot = new QHBoxLayout;
         m_sending = new PlazaInlineProgress(QStringLiteral("Sending GIF…"), this);
         m_sending->setVisible(false);
@@ -712,6 +742,7 @@ public:
         foot->addStretch(1);
         foot->addWidget(new PlazaLabel(QStringLiteral("Powered by GIPHY"), sysFont(11), PlazaTokens::faint, this));
         col->addLayout(foot);
+        connect(m_previews, &ChatGifPreviews::changed, m_grid->viewport(), qOverload<>(&QWidget::update));
         m_timer.setSingleShot(true);
         m_timer.setInterval(300);
         connect(&m_timer, &QTimer::timeout, this, [this] { search(); });
@@ -733,7 +764,19 @@ public:
         });
         connect(cancel, &QPushButton::clicked, this, [this] { m_model.closeGifPicker(); });
         m_timer.start();
-        redraw();
+        showResults();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Sheet::showEvent(event);
+        m_previews->setRunning(true);
+        // Typing goes to the search at once.
+        QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+    }
+    void hideEvent(QHideEvent* event) override {
+        m_previews->setRunning(false);
+        Sheet::hideEvent(event);
     }
 
 private:
@@ -755,42 +798,55 @@ private:
             }
         }
         if (!self) co_return;
-        if (generation == m_generation) m_loading = false;
-        redraw();
-        loadPreviews(generation);
+        if (generation != m_generation) co_return;
+        m_loading = false;
+        showResults();
+        for (const PlazaGif& g : m_results) loadPreview(g.id);
     }
     static QString PlazaLoadDescribe(const std::exception_ptr& e);
-    QCoro::Task<void> loadPreviews(quint64 generation) {
+    // Each tile's preview loads on its own; a failed or undecodable one leaves it plain.
+    QCoro::Task<void> loadPreview(QString id) {
+        if (m_previews->has(id) || m_previews->loading(id) || m_fetching.contains(id)) co_return;
+        m_fetching.insert(id);
         QPointer<GifPicker> self(this);
-        const QList<PlazaGif> results = m_results;
-        for (int i = 0; i < results.size(); ++i) {
-            QByteArray bytes;
-            try {
-                bytes = co_await ::gifData(m_model.api(), results[i].id, true);
-            } catch (...) {
-                if (!self) co_return;
-                if (m_model.routeSignedOut(std::current_exception())) co_return;
-                continue;
-            }
-            if (!self || generation != m_generation) co_return;
-            QImage img;
-            if (!img.loadFromData(bytes)) continue;
-            if (QListWidgetItem* item = m_grid->item(i))
-                item->setIcon(QIcon(QPixmap::fromImage(img.scaled(132, 104, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+        QByteArray bytes;
+        try {
+            bytes = co_await ::gifData(m_model.api(), id, true);
+        } catch (...) {
+            if (!self) co_return;
+            m_fetching.remove(id);
+            m_model.routeSignedOut(std::current_exception());
+            co_return;
         }
+        if (!self) co_return;
+        m_fetching.remove(id);
+        m_previews->add(id, bytes);
     }
-    void redraw() {
+    // The results of the last answered search: tiles rebuilt, previews of GIFs still shown kept.
+    void showResults() {
+        QSet<QString> ids;
         m_grid->clear();
         for (const PlazaGif& g : m_results) {
             auto* item = new QListWidgetItem(m_grid);
+            item->setData(Qt::UserRole, g.id);
             item->setToolTip(plaza::ui::plainToolTip(g.title));
             item->setData(Qt::AccessibleTextRole, QStringLiteral("Send ") + g.title);
-            item->setSizeHint(QSize(132, 110));
-            if (m_busy) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            item->setSizeHint(QSize(134, 110));
+            ids.insert(g.id);
+        }
+        m_previews->retain(ids);
+        syncState();
+    }
+    // What shows besides the tiles: the note, the spinner, the sending row, enabled tiles.
+    void syncState() {
+        for (int i = 0; i < m_grid->count(); ++i) {
+            QListWidgetItem* item = m_grid->item(i);
+            item->setFlags(m_busy ? item->flags() & ~Qt::ItemIsEnabled : item->flags() | Qt::ItemIsEnabled);
         }
         const bool showNote = !m_noteText.isEmpty();
         const bool showGrid = !showNote && (m_loading || !m_results.isEmpty());
         m_grid->setVisible(showGrid);
+        m_spinner->setVisible(showGrid && m_loading && m_results.isEmpty());
         m_note->setVisible(!showGrid);
         m_note->setText(showNote ? m_noteText : QStringLiteral("No GIFs match “") + m_field->text() + QStringLiteral("”."));
         m_sending->setVisible(m_busy);
@@ -798,22 +854,25 @@ private:
     QCoro::Task<void> pick(PlazaGif gif) {
         if (m_busy) co_return;
         m_busy = true;
-        redraw();
+        syncState();
         QPointer<GifPicker> self(this);
         co_await m_model.sendGif(gif);
         if (!self) co_return;
         m_busy = false;
-        redraw();
+        syncState();
     }
 
     PlazaChatModel& m_model;
+    ChatGifPreviews* m_previews;
     QLineEdit* m_field;
     QListWidget* m_grid;
+    PlazaSpinner* m_spinner;
     PlazaLabel* m_note;
     PlazaInlineProgress* m_sending;
     QTimer m_timer;
     quint64 m_generation = 0;
     QList<PlazaGif> m_results;
+    QSet<QString> m_fetching;
     QString m_noteText;
     bool m_loading = true;
     bool m_busy = false;

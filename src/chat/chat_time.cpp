@@ -2,7 +2,6 @@
 
 #include "design/time_text.h"
 
-#include <QLocale>
 #include <QTimeZone>
 
 namespace MessagesTime {
@@ -12,9 +11,7 @@ QString dayLabel(const QDateTime& date, const QDateTime& now) {
     const QDate today = now.toLocalTime().date();
     if (d == today) return QStringLiteral("Today");
     if (d == today.addDays(-1)) return QStringLiteral("Yesterday");
-    const QLocale locale;
-    if (d.year() == today.year()) return locale.toString(d, QStringLiteral("dddd, MMMM d"));
-    return locale.toString(d, QStringLiteral("dddd, MMMM d, yyyy"));
+    return plaza::ui::dayText(d, d.year() == today.year() ? plaza::ui::DayForm::weekdayMonthDay : plaza::ui::DayForm::full);
 }
 
 QString timeLabel(const QDateTime& date) { return plaza::ui::shortTime(date.toLocalTime().time()); }

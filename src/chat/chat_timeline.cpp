@@ -1,4 +1,7 @@
 #include "chat/chat_timeline.h"
+
+#include "chat/chat_video.h"
+#include "records/media_check.h"
 #include "records/service_time.h"
 
 #include "chat/chat_time.h"
@@ -41,9 +44,18 @@ QVariant ChatTimelineModel::data(const QModelIndex& index, int role) const {
         QString text = m.author;
         if (const auto& t = m_times.at(index.row())) text += QStringLiteral(", ") + MessagesTime::timeLabel(*t);
         text += QStringLiteral(": ") + (m.deleted_at ? QStringLiteral("This message was deleted.") : m.body);
-        if (!m.deleted_at && !m.attachments.isEmpty())
+        if (!m.deleted_at && !m.attachments.isEmpty()) {
+            // Each named, with what it shows as: Return and Space open a picture or play a video.
+            QStringList names;
+            for (const PlazaAttachment& a : m.attachments)
+                names << (ChatMessageDelegate::showsInlineImage(a) ? QStringLiteral("picture ")
+                          : ChatMessageDelegate::playsInline(a)    ? QStringLiteral("video ")
+                                                                   : QString()) +
+                             a.name;
             text += QStringLiteral(" (") + QString::number(m.attachments.size()) +
-                    (m.attachments.size() == 1 ? QStringLiteral(" attachment)") : QStringLiteral(" attachments)"));
+                    (m.attachments.size() == 1 ? QStringLiteral(" attachment: ") : QStringLiteral(" attachments: ")) +
+                    names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
         if (m.reply_count > 0 && !m.parent_id)
             text += QStringLiteral(", ") + QString::number(m.reply_count) +
                     (m.reply_count == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));
@@ -279,6 +291,175 @@ bool ChatMediaCache::failed(const QString& room, const PlazaAttachment& file) co
     return m_failed.contains(room + QLatin1Char('/') + file.id);
 }
 
+// ---- inline videos
+
+namespace {
+constexpr QSize kVideoLoading(280, 158);
+constexpr QSize kVideoRefused(280, 64);
+}  // namespace
+
+ChatMediaCache::VideoState ChatMediaCache::video(const QString& room, const PlazaAttachment& file) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (!m_videos.contains(key)) fetchVideo(room, file, false);
+    return m_videos.value(key).state;
+}
+
+ChatMediaCache::VideoState ChatMediaCache::videoState(const QString& room, const PlazaAttachment& file) const {
+    return m_videos.value(room + QLatin1Char('/') + file.id).state;
+}
+
+QSize ChatMediaCache::videoSize(const QString& room, const PlazaAttachment& file) const {
+    const auto it = m_videos.constFind(room + QLatin1Char('/') + file.id);
+    if (it == m_videos.constEnd() || it->state == VideoState::loading) return kVideoLoading;
+    // (A clip of sound alone keeps the first size.)
+    if (it->state == VideoState::ready) return it->size.isEmpty() ? kVideoLoading : ChatRules::displaySize(QSizeF(it->size));
+    return kVideoRefused;
+}
+
+void ChatMediaCache::fetchVideo(const QString& room, const PlazaAttachment& file, bool playWhenReady) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (playWhenReady) m_playWhenReady = key;
+    Video& entry = m_videos[key];
+    if (entry.state == VideoState::loading && m_loading.contains(key)) return;
+    entry.state = VideoState::loading;
+    if (!m_fetch) {
+        entry.state = VideoState::failed;
+        return;
+    }
+    m_loading.insert(key);
+    QPointer<ChatMediaCache> self(this);
+    m_fetch(room, file, [self, key](std::optional<QByteArray> bytes) {
+        if (!self) return;
+        self->m_loading.remove(key);
+        Video& v = self->m_videos[key];
+        if (!bytes) {
+            v.state = VideoState::failed;
+        } else {
+            // Only what the service sends reaches the media framework.
+            const PlazaMediaCheck check = plazaCheckMedia(*bytes, PlazaMediaUse::chatVideo);
+            if (!check.accepted) {
+                v.state = VideoState::refused;
+            } else {
+                v.state = VideoState::ready;
+                v.size = check.displaySize();
+                v.rotation = check.rotation;
+                self->m_videoBytes.insert(key, new QByteArray(*bytes), std::max<qsizetype>(1, bytes->size() / 1024));
+            }
+        }
+        const bool play = self->m_playWhenReady == key && v.state == VideoState::ready;
+        if (self->m_playWhenReady == key) self->m_playWhenReady.clear();
+        emit self->loaded();
+        if (self && play) self->startVideo(key);
+    });
+}
+
+ChatMediaCache::Toggle ChatMediaCache::startVideo(const QString& key) {
+    stopVideo();
+    const Video v = m_videos.value(key);
+    const QByteArray* bytes = m_videoBytes.object(key);
+    if (!bytes || !m_videoFactory) return Toggle::unavailable;
+    // Frames at most twice the shown size (sharp on high-density screens).
+    const QSize maxFrame = ChatRules::displaySize(QSizeF(v.size)) * 2;
+    ChatVideoPlayback* player = m_videoFactory(*bytes, v.rotation, maxFrame, this);
+    if (!player) return Toggle::unavailable;
+    m_player = player;
+    m_playerKey = key;
+    m_playerFrame = QImage();
+    m_playerSeen = QDateTime::currentMSecsSinceEpoch();
+    if (!m_unseenCheck) {
+        // A video whose row left the view pauses, as one whose page went away does.
+        m_unseenCheck = new QTimer(this);
+        m_unseenCheck->setInterval(500);
+        connect(m_unseenCheck, &QTimer::timeout, this, [this] {
+            if (!m_player) m_unseenCheck->stop();
+            else if (m_player->playing() && QDateTime::currentMSecsSinceEpoch() - m_playerSeen > kUnseenPauseMs) pauseVideo();
+        });
+    }
+    m_unseenCheck->start();
+    connect(player, &ChatVideoPlayback::frameChanged, this, [this, player] {
+        if (m_player != player) return;
+        m_playerFrame = player->frame();
+        emit frameChanged();
+    });
+    connect(player, &ChatVideoPlayback::stateChanged, this, [this] { emit frameChanged(); });
+    connect(player, &ChatVideoPlayback::failed, this, [this, player, key] {
+        // The framework could not play it after all: it is offered for saving instead.
+        if (m_player != player) return;
+        m_videos[key].state = VideoState::refused;
+        stopVideo();
+        emit loaded();
+    });
+    player->play();
+    emit frameChanged();
+    return Toggle::playing;
+}
+
+ChatMediaCache::Toggle ChatMediaCache::toggleVideo(const QString& room, const PlazaAttachment& file) {
+    const QString key = room + QLatin1Char('/') + file.id;
+    if (m_player && m_playerKey == key) {
+        if (m_player->playing()) {
+            m_player->pause();
+            emit frameChanged();
+            return Toggle::paused;
+        }
+        m_player->play();
+        emit frameChanged();
+        return Toggle::playing;
+    }
+    const auto it = m_videos.constFind(key);
+    if (it == m_videos.constEnd() || it->state == VideoState::failed) {
+        fetchVideo(room, file, true);
+        return Toggle::loading;
+    }
+    switch (it->state) {
+    case VideoState::loading: m_playWhenReady = key; return Toggle::loading;
+    case VideoState::refused: return Toggle::refused;
+    default: break;
+    }
+    if (!m_videoBytes.contains(key)) {
+        // Dropped from memory since: fetched again, then played.
+        fetchVideo(room, file, true);
+        return Toggle::loading;
+    }
+    return startVideo(key);
+}
+
+bool ChatMediaCache::stopVideo() {
+    m_playWhenReady.clear();
+    if (!m_player) return false;
+    ChatVideoPlayback* player = m_player;
+    m_player = nullptr;
+    m_playerKey.clear();
+    m_playerFrame = QImage();
+    player->stop();
+    player->deleteLater();
+    emit frameChanged();
+    return true;
+}
+
+void ChatMediaCache::markVideoSeen(const QString& room, const PlazaAttachment& file) {
+    if (m_player && m_playerKey == room + QLatin1Char('/') + file.id) m_playerSeen = QDateTime::currentMSecsSinceEpoch();
+}
+
+void ChatMediaCache::pauseVideo() {
+    if (!m_player || !m_player->playing()) return;
+    m_player->pause();
+    emit frameChanged();
+}
+
+bool ChatMediaCache::videoPlaying(const QString& room, const PlazaAttachment& file) const {
+    return m_player && m_playerKey == room + QLatin1Char('/') + file.id && m_player->playing();
+}
+
+bool ChatMediaCache::videoActive(const QString& room, const PlazaAttachment& file) const {
+    return m_player && m_playerKey == room + QLatin1Char('/') + file.id;
+}
+
+const QImage* ChatMediaCache::videoFrame(const QString& room, const PlazaAttachment& file) const {
+    if (!videoActive(room, file) || m_playerFrame.isNull()) return nullptr;
+    return &m_playerFrame;
+}
+
 // ---- delegate geometry
 
 namespace {
@@ -401,9 +582,10 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
                     if (const QImage* img = m_context.media->cached(*room, a)) size = ChatRules::displaySize(img->size());
                 ga.media = QRect(textLeft, cy, size.width(), size.height());
                 cy += size.height() + 6;
-            } else if (room && playsInline(a)) {
-                ga.media = QRect(textLeft, cy, 280, 158);
-                cy += 158 + 6;
+            } else if (room && playsInline(a) && !(m_context.media && m_context.media->videoState(*room, a) == ChatMediaCache::VideoState::failed)) {
+                const QSize size = m_context.media ? m_context.media->videoSize(*room, a) : QSize(280, 158);
+                ga.media = QRect(textLeft, cy, size.width(), size.height());
+                cy += size.height() + 6;
             }
             const int cardH = a.size ? 46 : 34;
             ga.card = QRect(textLeft, cy, std::min(kCardMaxW, textWidth), cardH);
@@ -475,12 +657,44 @@ QFont ChatMessageDelegate::bodyFont() const { return font(m_bodySize); }
 
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
-    const PlazaMessage& m = m_model->message(index.row());
+    const int row = index.row();
+    const PlazaMessage& m = m_model->message(row);
+    SizeMemo now;
+    now.width = width;
+    now.layout = m_model->layout(row);
+    now.first = row == 0;
+    now.timed = m_model->time(row).has_value();
+    now.threadRoot = m_model->threadRoot() == m.id;
+    now.media = mediaState(m);
     const auto cached = m_heights.constFind(m.id);
-    if (cached != m_heights.constEnd() && cached->first == width) return {width, cached->second};
-    const Geometry g = layoutRow(QRect(0, 0, width, 100000), index.row());
-    m_heights.insert(m.id, {width, g.height});
-    return {width, g.height};
+    if (cached != m_heights.constEnd() && cached->width == width && cached->layout == now.layout && cached->first == now.first &&
+        cached->timed == now.timed && cached->threadRoot == now.threadRoot && cached->media == now.media && cached->message == m)
+        return {width, cached->height};
+    now.height = layoutRow(QRect(0, 0, width, 100000), row).height;
+    now.message = m;
+    m_heights.insert(m.id, now);
+    return {width, now.height};
+}
+
+QString ChatMessageDelegate::mediaState(const PlazaMessage& m) const {
+    if (m.attachments.isEmpty() || !m_context.room) return {};
+    const std::optional<QString> room = m_context.room();
+    if (!room) return {};
+    QString out = *room;
+    for (const PlazaAttachment& a : m.attachments) {
+        out += QLatin1Char('|');
+        if (!m_context.media) continue;
+        if (m_context.media->failed(*room, a)) out += QLatin1Char('!');
+        else if (const QImage* img = m_context.media->cached(*room, a))
+            out += QString::number(img->width()) + QLatin1Char('x') + QString::number(img->height());
+        if (playsInline(a)) {
+            // A video's tile takes its track's size once known, and goes when it cannot play.
+            const QSize size = m_context.media->videoSize(*room, a);
+            out += QLatin1Char('v') + QString::number(int(m_context.media->videoState(*room, a))) + QLatin1Char(':') +
+                   QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+        }
+    }
+    return out;
 }
 
 ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& pos) const {
@@ -492,6 +706,13 @@ ChatRowHit ChatMessageDelegate::hit(const QRect& rect, int row, const QPoint& po
         if (g.attachments[i].media.contains(pos)) return {ChatRowHit::Kind::image, i, g.attachments[i].media};
         if (g.attachments[i].card.contains(pos)) return {ChatRowHit::Kind::fileCard, i, g.attachments[i].card};
     }
+    return {};
+}
+
+ChatRowHit ChatMessageDelegate::firstMedia(const QRect& rect, int row) const {
+    const Geometry g = layoutRow(rect, row);
+    for (int i = 0; i < g.attachments.size(); ++i)
+        if (!g.attachments[i].media.isEmpty()) return {ChatRowHit::Kind::image, i, g.attachments[i].media};
     return {};
 }
 
@@ -542,14 +763,14 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         if (m.author == QLatin1String("Quill")) {
             QuillAvatar::paint(*p, QRectF(g.avatar));
         } else {
-            const auto [top, bottom] = MessagesAvatar::gradient(m.user_id.isEmpty() ? m.author : m.user_id);
+            const PlazaInitialsLook look = MessagesAvatar::look(m.user_id.isEmpty() ? m.author : m.user_id);
             QLinearGradient grad(g.avatar.topLeft(), g.avatar.bottomLeft());
-            grad.setColorAt(0, top);
-            grad.setColorAt(1, bottom);
+            grad.setColorAt(0, look.top);
+            grad.setColorAt(1, look.bottom);
             p->setPen(Qt::NoPen);
             p->setBrush(grad);
             p->drawEllipse(g.avatar);
-            p->setPen(Qt::white);
+            p->setPen(look.text);
             p->setFont(font(16, QFont::DemiBold));
             p->drawText(g.avatar, Qt::AlignCenter, PlazaInitials::letters(m.author));
         }
@@ -603,22 +824,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const PlazaAttachment& a = m.attachments.at(i);
         const auto& ga = g.attachments.at(i);
         if (!ga.media.isEmpty() && playsInline(a)) {
-            // The video's poster: a dark frame with a play button; the player opens on a click.
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(ga.media), 10, 10);
-            p->setPen(Qt::NoPen);
-            p->setBrush(QColor(20, 22, 28));
-            p->drawPath(clip);
-            const QPointF c = QRectF(ga.media).center();
-            p->setBrush(QColor(255, 255, 255, 230));
-            p->drawEllipse(c, 22, 22);
-            QPainterPath triangle;
-            triangle.moveTo(c + QPointF(-7, -11));
-            triangle.lineTo(c + QPointF(12, 0));
-            triangle.lineTo(c + QPointF(-7, 11));
-            triangle.closeSubpath();
-            p->setBrush(QColor(20, 22, 28));
-            p->drawPath(triangle);
+            paintVideo(p, ga.media, *room, a, hovered);
         } else if (!ga.media.isEmpty()) {
             const QImage* img = (room && m_context.media) ? m_context.media->image(*room, a) : nullptr;
             QPainterPath clip;
@@ -687,6 +893,75 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
+void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString& room, const PlazaAttachment& a, bool hovered) const {
+    ChatMediaCache* media = m_context.media;
+    if (media) media->markVideoSeen(room, a);
+    const ChatMediaCache::VideoState state = media ? media->video(room, a) : ChatMediaCache::VideoState::loading;
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(r), 10, 10);
+    p->setPen(Qt::NoPen);
+    if (state == ChatMediaCache::VideoState::loading) {
+        p->setBrush(alpha(PlazaTokens::border.current(), 0.4));
+        p->drawPath(clip);
+        return;
+    }
+    if (state != ChatMediaCache::VideoState::ready) {
+        // Refused: not a video the service sends. Said plainly; the tile saves it.
+        p->setPen(QPen(PlazaTokens::border.current(), 1));
+        p->setBrush(PlazaTokens::muted.current());
+        p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        PlazaIcons::paint(p, QRectF(r.left() + 14, r.center().y() - 8, 16, 16), QStringLiteral("exclamationmark.triangle"),
+                          PlazaTokens::mutedForeground.current());
+        const QRect text = r.adjusted(40, 8, -12, -8);
+        p->setPen(PlazaTokens::foreground.current());
+        const QFont strong = font(13, QFont::DemiBold);
+        p->setFont(strong);
+        const QFontMetrics sfm(strong);
+        p->drawText(QRect(text.left(), text.top() + 4, text.width(), sfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    sfm.elidedText(QStringLiteral("This video can’t play here."), Qt::ElideRight, text.width()));
+        const QFont small = font(12);
+        p->setFont(small);
+        p->setPen(PlazaTokens::mutedForeground.current());
+        const QFontMetrics fm(small);
+        p->drawText(QRect(text.left(), text.top() + 6 + sfm.height(), text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(QStringLiteral("Save it to open it with another app."), Qt::ElideRight, text.width()));
+        return;
+    }
+    p->setBrush(QColor(20, 22, 28));
+    p->drawPath(clip);
+    const QImage* frame = media ? media->videoFrame(room, a) : nullptr;
+    if (frame) {
+        p->save();
+        p->setClipPath(clip);
+        const QSize fitted = frame->size().scaled(r.size(), Qt::KeepAspectRatio);
+        p->drawImage(QRect(QPoint(r.center().x() - fitted.width() / 2 + 1, r.center().y() - fitted.height() / 2 + 1), fitted), *frame);
+        p->restore();
+    }
+    const QPointF c = QRectF(r).center();
+    if (media && media->videoPlaying(room, a)) {
+        // Playing: a pause button while the pointer rests on its row.
+        if (!hovered) return;
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(255, 255, 255, 200));
+        p->drawEllipse(c, 22, 22);
+        p->setBrush(QColor(20, 22, 28));
+        p->drawRect(QRectF(c.x() - 8, c.y() - 10, 6, 20));
+        p->drawRect(QRectF(c.x() + 2, c.y() - 10, 6, 20));
+        return;
+    }
+    // Not playing: the play button over the poster or the paused frame.
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(255, 255, 255, 230));
+    p->drawEllipse(c, 22, 22);
+    QPainterPath triangle;
+    triangle.moveTo(c + QPointF(-7, -11));
+    triangle.lineTo(c + QPointF(12, 0));
+    triangle.lineTo(c + QPointF(-7, 11));
+    triangle.closeSubpath();
+    p->setBrush(QColor(20, 22, 28));
+    p->drawPath(triangle);
+}
+
 void ChatMessageDelegate::paintActionBar(QPainter* p, int row, const ActionBar& bar) const {
     if (bar.isEmpty()) return;
     const PlazaMessage& m = m_model->message(row);
@@ -748,6 +1023,9 @@ void ChatTimelineView::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
     connect(model, &QAbstractItemModel::dataChanged, this, follow);
+    // A changed row (an edit, a reaction, a neighbour that now groups with it) may change its
+    // height: the rows are laid out again.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }
 
 int ChatTimelineView::hoveredRow() const {
@@ -979,6 +1257,13 @@ void ChatTimelineView::scrollContentsBy(int dx, int dy) {
     if (hoveredRow() >= 0) viewport()->update();
 }
 
+void ChatTimelineView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // A list flowing top to bottom lays its rows out again only when its height changes; the
+    // rows' heights follow the width (wrapped text), so a new width lays them out again too.
+    if (event->oldSize().width() != event->size().width()) scheduleDelayedItemsLayout();
+}
+
 void ChatTimelineView::updateGeometries() {
     QListView::updateGeometries();
     placeSelection();
@@ -1010,15 +1295,29 @@ void ChatTimelineView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ChatTimelineView::keyPressEvent(QKeyEvent* event) {
+    ChatMessageDelegate* delegate = rowDelegate();
+    if (event->key() == Qt::Key_Escape && delegate && delegate->context().media && delegate->context().media->stopVideo()) {
+        // Escape stops the playing video first.
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
         currentIndex().isValid()) {
+        // A row with an inline picture or video opens or plays it, as a click does; any other
+        // row opens its menu (which also lists every attachment).
+        const QRect rect = visualRect(currentIndex());
+        if (const ChatRowHit media = delegate ? delegate->firstMedia(rect, currentIndex().row()) : ChatRowHit{};
+            media.kind != ChatRowHit::Kind::none && !timelineModel()->message(currentIndex().row()).deleted_at) {
+            emit hitClicked(currentIndex().row(), media, viewport()->mapToGlobal(media.rect.bottomLeft()));
+            event->accept();
+            return;
+        }
         emit menuRequested(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).topLeft() + QPoint(60, 20)));
         return;
     }
     if (event->matches(QKeySequence::Copy) && currentIndex().isValid()) {
         // The current message's text, as its menu's "Copy" does.
         ChatTimelineModel* m = timelineModel();
-        ChatMessageDelegate* delegate = rowDelegate();
         if (m && delegate && delegate->context().copy && !m->message(currentIndex().row()).deleted_at)
             delegate->context().copy(m->message(currentIndex().row()).body);
         return;
@@ -1055,9 +1354,18 @@ bool ChatTimelineView::viewportEvent(QEvent* event) {
                 if (h.index < m.attachments.size()) tip = QStringLiteral("Save ") + m.attachments[h.index].name;
                 break;
             case ChatRowHit::Kind::image:
-                if (h.index < m.attachments.size())
-                    tip = (ChatMessageDelegate::playsInline(m.attachments[h.index]) ? QStringLiteral("Play ") : QStringLiteral("Open ")) +
-                          m.attachments[h.index].name;
+                if (h.index < m.attachments.size()) {
+                    const PlazaAttachment& a = m.attachments[h.index];
+                    ChatMediaCache* media = rowDelegate() ? rowDelegate()->context().media : nullptr;
+                    const std::optional<QString> room = rowDelegate() && rowDelegate()->context().room ? rowDelegate()->context().room() : std::nullopt;
+                    QString verb = QStringLiteral("Open ");
+                    if (ChatMessageDelegate::playsInline(a) && !ChatMessageDelegate::showsInlineImage(a)) {
+                        verb = QStringLiteral("Play ");
+                        if (media && room && media->videoPlaying(*room, a)) verb = QStringLiteral("Pause ");
+                        else if (media && room && media->videoState(*room, a) == ChatMediaCache::VideoState::refused) verb = QStringLiteral("Save ");
+                    }
+                    tip = verb + a.name;
+                }
                 break;
             case ChatRowHit::Kind::none: break;
             }

@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QImage>
 #include <QListView>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
@@ -54,6 +56,7 @@ private:
 };
 
 class QMovie;
+class ChatVideoPlayback;
 
 // Downloaded inline pictures of the open page: at most 120 decoded images, keyed by room and
 // attachment id; failures remembered so they are not fetched again while the page lives.
@@ -74,14 +77,59 @@ public:
     int movieCount() const { return int(m_movies.size()); }
     bool animated(const QString& room, const PlazaAttachment& file) const;
 
+    // Inline videos. A video is downloaded when its row is first painted and checked from its
+    // bytes (MP4 with H.264 and AAC only); it plays in its row, one at a time.
+    enum class VideoState { loading, ready, refused, failed };
+    // Its state; starts the download when it is not known yet.
+    VideoState video(const QString& room, const PlazaAttachment& file);
+    VideoState videoState(const QString& room, const PlazaAttachment& file) const;
+    // The size it is shown at: 280 × 158 while loading, the track's size turned by its
+    // rotation once known (never enlarged, longest side 280), a short strip when refused.
+    QSize videoSize(const QString& room, const PlazaAttachment& file) const;
+    using VideoFactory = std::function<ChatVideoPlayback*(const QByteArray& bytes, int rotation, QSize maxFrame, QObject* parent)>;
+    // How players are made (the media back end, loaded on first use); none: videos cannot play.
+    void setVideoFactory(VideoFactory factory) { m_videoFactory = std::move(factory); }
+    enum class Toggle { playing, paused, loading, refused, unavailable };
+    // Plays the video (stopping any other), or pauses it while it plays.
+    Toggle toggleVideo(const QString& room, const PlazaAttachment& file);
+    // Stops the playing or paused video; false when there is none.
+    bool stopVideo();
+    // Pauses the playing video (its page went away, or its row left the view).
+    void pauseVideo();
+    // Its row was painted just now (a playing video whose row is not painted for a while pauses).
+    void markVideoSeen(const QString& room, const PlazaAttachment& file);
+    bool videoPlaying(const QString& room, const PlazaAttachment& file) const;
+    // Whether this video has a player (playing or paused).
+    bool videoActive(const QString& room, const PlazaAttachment& file) const;
+    // Its latest frame while it has a player; null otherwise.
+    const QImage* videoFrame(const QString& room, const PlazaAttachment& file) const;
+
 signals:
     void loaded();
-    // An animated picture moved on to its next frame (repaint, no relayout).
+    // An animated picture or a video moved on to its next frame, or a video started or
+    // stopped (repaint, no relayout).
     void frameChanged();
 
 private:
     void startMovie(const QString& key, const QByteArray& bytes);
     void pauseUnseen();
+    void fetchVideo(const QString& room, const PlazaAttachment& file, bool playWhenReady);
+    Toggle startVideo(const QString& key);
+
+    struct Video {
+        VideoState state = VideoState::loading;
+        QSize size;  // display size of the track (before the 280-point rule)
+        int rotation = 0;
+    };
+    QHash<QString, Video> m_videos;
+    QCache<QString, QByteArray> m_videoBytes{48 * 1024};  // checked bytes, by cost in KiB
+    VideoFactory m_videoFactory;
+    QPointer<ChatVideoPlayback> m_player;
+    QString m_playerKey;
+    QString m_playWhenReady;
+    QImage m_playerFrame;
+    qint64 m_playerSeen = 0;  // when its row was last painted (ms since the epoch)
+    QTimer* m_unseenCheck = nullptr;
 
     struct Movie {
         QMovie* movie = nullptr;
@@ -124,6 +172,9 @@ public:
     const std::optional<QString>& hovered() const { return m_hovered; }
     // What the point `pos` (in the row's coordinates, row rect `rect`) hits.
     ChatRowHit hit(const QRect& rect, int row, const QPoint& pos) const;
+    // The row's first inline picture or video (row rect `rect`): what Return and Space act on
+    // (kind none when the row shows none).
+    ChatRowHit firstMedia(const QRect& rect, int row) const;
     // The hover action bar of a row (row rect `rect`): its buttons over the message's top right
     // corner, kept whole inside `viewport`. Empty for a deleted message.
     ActionBar actionBar(const QRect& rect, int row, const QRect& viewport) const;
@@ -140,12 +191,13 @@ public:
     QString textSize() const { return m_textSize; }
 
     static bool showsInlineImage(const PlazaAttachment& a);
-    // An MP4 of at most 5 MiB: a poster in the timeline that plays when clicked.
+    // An MP4 of at most 5 MiB: played in its row, at its track's size and rotation.
     static bool playsInline(const PlazaAttachment& a);
 
 private:
     struct Geometry;
     Geometry layoutRow(const QRect& rect, int row) const;
+    void paintVideo(QPainter* painter, const QRect& rect, const QString& room, const PlazaAttachment& file, bool hovered) const;
 
     ChatTimelineModel* m_model;
     Context m_context;
@@ -154,7 +206,21 @@ private:
     QString m_textSize = QStringLiteral("standard");
     qreal m_bodySize = 16;
     qreal m_timeSize = 12;
-    mutable QHash<QString, QPair<int, int>> m_heights;  // id → (width, height)
+    // Measured heights by message id, each with everything the measure read: the width, the
+    // message, its row flags, whether it is the first row, and the state of its inline media.
+    // A row whose message, neighbours or pictures changed is measured again.
+    struct SizeMemo {
+        int width = 0;
+        int height = 0;
+        PlazaMessage message;
+        ChatRowLayout layout;
+        bool first = false;
+        bool timed = false;
+        bool threadRoot = false;
+        QString media;
+    };
+    QString mediaState(const PlazaMessage& m) const;
+    mutable QHash<QString, SizeMemo> m_heights;
 };
 
 class QTextEdit;
@@ -195,6 +261,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

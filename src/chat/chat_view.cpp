@@ -6,6 +6,7 @@
 #include "chat/chat_parts.h"
 #include "chat/chat_sheets.h"
 #include "chat/chat_timeline.h"
+#include "chat/chat_video.h"
 #include "design/banners.h"
 #include "design/icons.h"
 #include "design/buttons.h"
@@ -18,6 +19,7 @@
 #include "platform/url_opener.h"
 #include "screenkit/huddle_engine.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -68,9 +70,20 @@ private:
     bool m_border;
 };
 
-QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file);
+QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaFileDialogs* dialogs,
+                           PlazaAttachment file);
 
 }  // namespace
+
+ChatVideoFactory chatVideoBackend() {
+    // Loaded the first time a video plays, so the media framework stays out of start-up.
+#ifdef PLAZA_CHAT_MEDIA_LIBRARY
+    static const auto create = reinterpret_cast<ChatVideoFactory>(plazaResolvePluginSymbol(PLAZA_CHAT_MEDIA_LIBRARY, "plaza_create_chat_video"));
+    return create;
+#else
+    return nullptr;
+#endif
+}
 
 NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)) {
@@ -93,6 +106,10 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
             }(model, room, file, std::move(done));
         },
         this);
+    m_media->setVideoFactory([](const QByteArray& bytes, int rotation, QSize maxFrame, QObject* parent) -> ChatVideoPlayback* {
+        const ChatVideoFactory create = chatVideoBackend();
+        return create ? create(&bytes, rotation, maxFrame, parent) : nullptr;
+    });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +267,10 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     connect(m_model, &PlazaChatModel::changed, this, [this] { rebuild(); });
     connect(m_model, &PlazaChatModel::messagesChanged, this, [this] { syncMessages(); });
     connect(m_model, &PlazaChatModel::sheetsChanged, this, [this] { syncSheets(); });
-    connect(m_model, &PlazaChatModel::selectedRoomChanged, this, [this] { m_lastCount = 0; });
+    connect(m_model, &PlazaChatModel::selectedRoomChanged, this, [this] {
+        m_lastCount = 0;
+        m_media->stopVideo();  // a video does not play on in a room left behind
+    });
     if (m_services.huddle)
         connect(m_services.huddle, &PlazaHuddleEngine::visibleChanged, this, [this] { m_rooms->rows()->sync(); });
     m_delegate->setTextSize(QSettings().value(QStringLiteral("plaza.textSize"), QStringLiteral("standard")).toString());
@@ -266,10 +286,22 @@ NativeChatView::~NativeChatView() {
 void NativeChatView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_model->start();
+    // A page that is shown takes the keyboard on its first control (unless the user is already
+    // in it), so typing after navigation reaches the page, not the sidebar.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        if (QWidget* focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus))) return;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    });
 }
 
 void NativeChatView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    m_media->pauseVideo();
     if (!isVisible()) m_model->stop();
 }
 
@@ -475,24 +507,27 @@ void NativeChatView::onHit(int row, const ChatRowHit& hit, QPoint at, ChatTimeli
 }
 
 void NativeChatView::showReactMenu(const PlazaMessage& m, QPoint at) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& e : PlazaChatModel::quickReactions()) menu->addAction(e, this, [this, m, e] { m_model->react(m, e, true); });
-    menu->popup(at);
+    auto* picker = new ChatEmojiPicker(QStringLiteral("Add a reaction"), PlazaChatModel::quickReactions(), this);
+    connect(picker, &ChatEmojiPicker::picked, this, [this, m](const QString& e) { m_model->react(m, e, true); });
+    picker->popup(at);
 }
 
 void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimelineView* view) {
     if (m.deleted_at) return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("Message actions"));
     if (m_model->threadable(m)) menu->addAction(QStringLiteral("Reply in thread"), this, [this, m] { m_model->openThread(m); });
     QMenu* react = menu->addMenu(QStringLiteral("React"));
-    for (const QString& e : PlazaChatModel::quickReactions()) react->addAction(e, this, [this, m, e] { m_model->react(m, e, true); });
+    react->setAccessibleName(QStringLiteral("React"));
+    // Each reaction with its name beside it: read out as "Thumbs up", not as a bare symbol.
+    for (const QString& e : PlazaChatModel::quickReactions())
+        react->addAction(e + QStringLiteral("  ") + ChatRules::emojiName(e), this, [this, m, e] { m_model->react(m, e, true); });
     // Keyboard users reach the chips and files from here too.
     const auto reactions = m.reactions.value_or(QList<PlazaReaction>{});
     for (const PlazaReaction& r : reactions) {
         if (!r.mine) continue;
-        menu->addAction(QStringLiteral("Remove your reaction ") + r.emoji, this, [this, m, r] { m_model->react(m, r.emoji, false); });
+        menu->addAction(plaza::ui::literalText(QStringLiteral("Remove your reaction ") + r.emoji), this, [this, m, r] { m_model->react(m, r.emoji, false); });
     }
     const bool saved = m.saved.value_or(false);
     menu->addAction(saved ? QStringLiteral("Remove from saved") : QStringLiteral("Save message"), this,
@@ -510,10 +545,19 @@ void NativeChatView::showMessageMenu(const PlazaMessage& m, QPoint at, ChatTimel
     }
     if (m.reply_count > 0 && m_model->threadable(m))
         menu->addAction(QStringLiteral("Open thread"), this, [this, m] { m_model->openThread(m); });
+    const std::optional<QString> room = m_model->selectedRoom();
     for (const PlazaAttachment& a : m.attachments) {
-        if (ChatMessageDelegate::playsInline(a))
-            menu->addAction(plaza::ui::literalText(QStringLiteral("Play ") + a.name), this,
-                            [this, a] { playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, a); });
+        if (room && ChatMessageDelegate::showsInlineImage(a)) {
+            menu->addAction(plaza::ui::literalText(QStringLiteral("Open ") + a.name), this, [this, a] { openMedia(a); });
+        } else if (room && ChatMessageDelegate::playsInline(a) &&
+                   m_media->videoState(*room, a) != ChatMediaCache::VideoState::refused) {
+            // (A video of another kind is only saved: its "Save" item follows.)
+            const bool playing = m_media->videoPlaying(*room, a);
+            menu->addAction(plaza::ui::literalText((playing ? QStringLiteral("Pause ") : QStringLiteral("Play ")) + a.name), this,
+                            [this, a] { openMedia(a); });
+            if (m_media->videoActive(*room, a))
+                menu->addAction(plaza::ui::literalText(QStringLiteral("Stop ") + a.name), this, [this] { m_media->stopVideo(); });
+        }
         menu->addAction(plaza::ui::literalText(QStringLiteral("Save ") + a.name), this, [this, a] { saveAttachment(a); });
     }
     if (m_model->isMine(m) && m.version) {
@@ -560,81 +604,6 @@ QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model,
     else QDesktopServices::openUrl(url);
 }
 
-using CreateChatVideo = QWidget* (*)(const QByteArray*, QWidget*);
-
-// The video back end, loaded the first time a video plays; null when it is not installed.
-CreateChatVideo chatVideoFactory() {
-#ifdef PLAZA_CHAT_MEDIA_LIBRARY
-    static const auto create = reinterpret_cast<CreateChatVideo>(plazaResolvePluginSymbol(PLAZA_CHAT_MEDIA_LIBRARY, "plaza_create_chat_video"));
-    return create;
-#else
-    return nullptr;
-#endif
-}
-
-QCoro::Task<void> playVideo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaUrlOpener* urls, PlazaAttachment file) {
-    const std::optional<QByteArray> bytes = co_await model->downloadAttachment(file);
-    if (!view || !bytes) co_return;
-    // Only a video whose bytes are the container its type names reaches a player.
-    if (!chatMediaOpens(*bytes, file) || !file.media_type || !file.media_type->trimmed().toLower().startsWith(u"video/")) {
-        model->setError(QStringLiteral("This video can't be played. Save it to open it with another app."));
-        co_return;
-    }
-    const CreateChatVideo create = chatVideoFactory();
-    QWidget* player = nullptr;
-    if (create) player = create(&*bytes, nullptr);
-    if (!player) {
-        // No media framework here: the desktop's own player opens a private copy instead.
-        const std::optional<QString> path = chatMediaCopy(*bytes, file);
-        if (!path) {
-            model->setError(QStringLiteral("Could not save a copy of ") + file.name + QStringLiteral(" to open it."));
-            co_return;
-        }
-        const QUrl url = QUrl::fromLocalFile(*path);
-        if (urls) urls->open(url);
-        else QDesktopServices::openUrl(url);
-        co_return;
-    }
-    auto* dialog = new QDialog(view);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("chatVideo"));
-    dialog->setWindowTitle(file.name);
-    dialog->setAccessibleName(QStringLiteral("Video ") + file.name);
-    auto* col = new QVBoxLayout(dialog);
-    col->setContentsMargins(20, 16, 20, 16);
-    col->setSpacing(12);
-    auto* title = new PlazaLabel(file.name, sysFont(15, QFont::DemiBold), PlazaTokens::foreground, dialog);
-    col->addWidget(title);
-    player->setParent(dialog);
-    col->addWidget(player, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new PlazaButton(QStringLiteral("Done"), PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, dialog);
-    close->setAccessibleName(QStringLiteral("Done"));
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(close);
-    col->addLayout(buttons);
-    plaza::ui::onThemeChange(dialog, [dialog] {
-        QPalette pal = dialog->palette();
-        pal.setColor(QPalette::Window, PlazaTokens::card.current());
-        dialog->setPalette(pal);
-        // The player's own controls (plain widgets of the media library) in the page's look.
-        for (QToolButton* b : dialog->findChildren<QToolButton*>()) {
-            b->setCursor(Qt::PointingHandCursor);
-            b->setMinimumHeight(28);
-            b->setStyleSheet(
-                QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px; padding: 3px 12px; }"
-                               " QToolButton:hover { background: %4; } QToolButton:focus { border: 2px solid %5; }"
-                               " QToolButton:disabled { color: %6; }")
-                    .arg(PlazaTokens::card.current().name(), PlazaTokens::foreground.current().name(),
-                         PlazaTokens::border.current().name(), PlazaTokens::muted.current().name(),
-                         PlazaTokens::primary.current().name(), PlazaTokens::mutedForeground.current().name()));
-        }
-    });
-    dialog->resize(640, 420);
-    dialog->show();
-}
-
 }  // namespace
 
 void NativeChatView::saveAttachment(const PlazaAttachment& file) {
@@ -645,10 +614,26 @@ void NativeChatView::saveAttachment(const PlazaAttachment& file) {
 void NativeChatView::openAttachment(int row, int index, ChatTimelineModel* timeline) {
     const PlazaMessage& m = timeline->message(row);
     if (index < 0 || index >= m.attachments.size()) return;
-    if (ChatMessageDelegate::playsInline(m.attachments[index]))
-        playVideo(QPointer<NativeChatView>(this), m_model, m_services.urls, m.attachments[index]);
-    else
-        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m_services.files, m.attachments[index]);
+    openMedia(m.attachments[index]);
+}
+
+void NativeChatView::openMedia(const PlazaAttachment& file) {
+    const std::optional<QString> room = m_model->selectedRoom();
+    if (!room || !ChatMessageDelegate::playsInline(file) || ChatMessageDelegate::showsInlineImage(file)) {
+        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m_services.files, file);
+        return;
+    }
+    switch (m_media->toggleVideo(*room, file)) {
+    case ChatMediaCache::Toggle::refused:
+        // Not a video the service sends: never handed to the media framework, only saved.
+        saveAttachment(file);
+        break;
+    case ChatMediaCache::Toggle::unavailable:
+        // No media back end here: the desktop's own player opens a private copy instead.
+        openCopy(QPointer<NativeChatView>(this), m_model, m_services.urls, m_services.files, file);
+        break;
+    default: break;
+    }
 }
 
 void NativeChatView::pickFiles() {

@@ -74,6 +74,8 @@ private:
     void showReactMenu(const PlazaMessage& m, QPoint at);
     void saveAttachment(const PlazaAttachment& file);
     void openAttachment(int row, int index, ChatTimelineModel* timeline);
+    // Opens a picture with the desktop's viewer, or plays and pauses a video in its row.
+    void openMedia(const PlazaAttachment& file);
     void closeSheet();
     void pickFiles();
 

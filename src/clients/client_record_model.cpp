@@ -4,6 +4,7 @@
 #include "api/errors.h"
 #include "api/rir360.h"
 #include "api/sales.h"
+#include "customer_record/write_outcome.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,16 +28,40 @@ QString describe(const std::exception_ptr& error) {
 
 namespace {
 
-// An unclear create: the service may have made the record (an unreadable reply, a transport
-// failure or anything else that is not one of the API client's clear answers).
-bool isUnclear(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (...) {
-        return true;
+// An unclear write: the service may have done it (a lost answer, a gateway failure, an
+// unreadable reply), as opposed to a lost session or a refusal in the service's own words.
+bool isUnclear(const std::exception_ptr& error) { return PlazaCustomerRecord::mayHaveHappened(error); }
+
+QString unclearText(PlazaClientRecordModel::Write write) {
+    using W = PlazaClientRecordModel::Write;
+    QString what;
+    QString check = QStringLiteral("check it");
+    switch (write) {
+    case W::stage: what = QStringLiteral("The stage change may have been saved"); check = QStringLiteral("check the stage"); break;
+    case W::archive: what = QStringLiteral("The archive may have gone through"); break;
+    case W::followUp: what = QStringLiteral("The follow-up date may have been saved"); break;
+    case W::deal: what = QStringLiteral("The deal change may have been saved"); check = QStringLiteral("check the deal"); break;
+    case W::taskStatus: what = QStringLiteral("The task change may have been saved"); check = QStringLiteral("check the tasks"); break;
+    case W::suggestion: what = QStringLiteral("The suggestion may have been used"); check = QStringLiteral("check the tasks"); break;
+    case W::attach: what = QStringLiteral("The file may have been attached"); check = QStringLiteral("check the files"); break;
+    case W::deleteTask: what = QStringLiteral("The task may have been deleted"); check = QStringLiteral("check the tasks"); break;
+    case W::deleteFile: what = QStringLiteral("The file may have been removed"); check = QStringLiteral("check the files"); break;
+    case W::removeContact: what = QStringLiteral("The contact may have been removed"); check = QStringLiteral("check the contacts"); break;
+    case W::removeCustom:
+    case W::custom: what = QStringLiteral("The custom field change may have been saved"); check = QStringLiteral("check the fields"); break;
+    case W::sendDraft: what = QStringLiteral("The draft may have been sent"); check = QStringLiteral("check the activity"); break;
+    case W::discardDraft: what = QStringLiteral("The draft may have been discarded"); check = QStringLiteral("check the activity"); break;
+    case W::note: what = QStringLiteral("The note may have been saved"); check = QStringLiteral("check the activity"); break;
+    case W::call: what = QStringLiteral("The call may have been logged"); check = QStringLiteral("check the activity"); break;
+    case W::meeting: what = QStringLiteral("The meeting may have been logged"); check = QStringLiteral("check the activity"); break;
+    case W::emailDraft:
+    case W::textDraft: what = QStringLiteral("The draft may have been saved"); check = QStringLiteral("check the activity"); break;
+    case W::contact: what = QStringLiteral("The contact may have been saved"); check = QStringLiteral("check the contacts"); break;
+    case W::details: what = QStringLiteral("The record details may have been saved"); break;
+    case W::reminder: what = QStringLiteral("The reminder may have been added"); check = QStringLiteral("check the activity"); break;
     }
+    return what + QStringLiteral(", but its reply could not be read. The record was reloaded; ") + check +
+           QStringLiteral(" before trying again.");
 }
 
 }  // namespace
@@ -61,6 +86,24 @@ void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
 void PlazaClientRecordModel::clearUncertainTask() {
     if (!m_uncertainTask) return;
     m_uncertainTask = false;
+    emit changed();
+}
+
+void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta) {
+    m_in.meta = std::move(meta);
+    emit changed();
+}
+
+QString PlazaClientRecordModel::unclearNotice() const { return QStringList(m_unclear.values()).join(QLatin1Char(' ')); }
+
+void PlazaClientRecordModel::acknowledgeUnclear() {
+    if (m_unclear.isEmpty()) return;
+    m_unclear.clear();
+    emit changed();
+}
+
+void PlazaClientRecordModel::markUnclear(Write write) {
+    m_unclear.insert(write, unclearText(write));
     emit changed();
 }
 
@@ -249,7 +292,16 @@ void PlazaClientRecordModel::setTimelineKind(const QString& kind) {
 }
 
 QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()> work) {
+    auto task = runWrite(std::move(work), std::nullopt);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write) {
     if (m_saving) co_return;
+    if (write && refused(*write)) {
+        emit unclearRefused();
+        co_return;
+    }
     QPointer<PlazaClientRecordModel> self(this);
     setSaving(true);
     std::exception_ptr error;
@@ -263,12 +315,53 @@ QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()>
         self->setActionError({});
     } else if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
+    } else if (write && isUnclear(error)) {
+        // It may have happened: say so, read the record again, and hold the same write back.
+        self->setActionError({});
+        self->markUnclear(*write);
+        if (*write == Write::archive) {
+            co_await self->settleArchive();
+        } else {
+            co_await self->reload();
+        }
+        if (!self) co_return;
     } else {
         self->setActionError(describe(error));
         co_await self->reload();
         if (!self) co_return;
     }
     self->setSaving(false);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::settleArchive() {
+    QPointer<PlazaClientRecordModel> self(this);
+    const QString id = m_in.clientID;
+    std::exception_ptr error;
+    std::optional<PlazaRIR360Profile> reply;
+    try {
+        reply = co_await rir360Profile(m_api, id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (reply) {
+        // Still there: the archive did not take, or not yet; the notice asks the user to look.
+        self->adopt(*reply);
+        emit self->changed();
+        co_return;
+    }
+    if (PlazaAPIError::isSignedOut(error)) {
+        if (self->m_in.signedOut) self->m_in.signedOut();
+        co_return;
+    }
+    if (PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::server && !isUnclear(error)) {
+        // The service says the record is no longer there: it was archived.
+        self->m_unclear.remove(Write::archive);
+        co_await self->callOnChanged();
+        if (self && self->m_in.onArchived) self->m_in.onArchived();
+        co_return;
+    }
+    self->setActionError(describe(error));
 }
 
 QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
@@ -328,7 +421,18 @@ QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
         }
         }
     };
-    co_await run(work);
+    std::optional<Write> write;
+    switch (confirm.kind) {
+    case ClientConfirm::Kind::archive: write = Write::archive; break;
+    case ClientConfirm::Kind::deleteTask: write = Write::deleteTask; break;
+    case ClientConfirm::Kind::deleteFile: write = Write::deleteFile; break;
+    case ClientConfirm::Kind::removeContact: write = Write::removeContact; break;
+    case ClientConfirm::Kind::removeCustom: write = Write::removeCustom; break;
+    case ClientConfirm::Kind::sendDraft: write = Write::sendDraft; break;
+    case ClientConfirm::Kind::discardDraft: write = Write::discardDraft; break;
+    }
+    auto task = runWrite(work, write);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
@@ -343,7 +447,8 @@ QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
         if (self->adopt(reply)) co_await self->callOnChanged();
         if (self) co_await self->loadTimeline();
     };
-    co_await run(work);
+    auto task = runWrite(work, Write::stage);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
@@ -358,7 +463,8 @@ QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
         if (self->adopt(reply)) co_await self->callOnChanged();
         if (self) co_await self->loadTimeline();
     };
-    co_await run(work);
+    auto task = runWrite(work, Write::deal);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::setTaskStatus(PlazaRIR360Profile::Task task, QString status) {
@@ -369,7 +475,8 @@ QCoro::Task<void> PlazaClientRecordModel::setTaskStatus(PlazaRIR360Profile::Task
         co_await rir360UpdateTask(self->m_api, task.id, fields, task.version);
         if (self) co_await self->reload();
     };
-    co_await run(work);
+    auto running = runWrite(work, Write::taskStatus);
+    co_await std::move(running);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::useSuggestion(PlazaRIR360Profile::Suggestion suggestion) {
@@ -396,7 +503,8 @@ QCoro::Task<void> PlazaClientRecordModel::useSuggestion(PlazaRIR360Profile::Sugg
             co_await rir360UpdateTask(self->m_api, *suggestion.task_id, fields, version);
             if (self) co_await self->reload();
         };
-        co_await run(work);
+        auto task = runWrite(work, Write::suggestion);
+        co_await std::move(task);
         co_return;
     }
     case SuggestionUse::createTask: {
@@ -409,7 +517,8 @@ QCoro::Task<void> PlazaClientRecordModel::useSuggestion(PlazaRIR360Profile::Sugg
             co_await createClientTask(self->m_api, id, name, due, assignee);
             if (self) co_await self->reload();
         };
-        co_await run(work);
+        auto task = runWrite(work, Write::suggestion);
+        co_await std::move(task);
         co_return;
     }
     }
@@ -451,7 +560,8 @@ QCoro::Task<void> PlazaClientRecordModel::attachFile(QString path) {
         if (self) co_await self->reload();
         if (self) co_await self->loadTimeline();
     };
-    co_await run(work);
+    auto task = runWrite(work, Write::attach);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
@@ -481,8 +591,13 @@ QCoro::Task<void> PlazaClientRecordModel::saveDetails(qint64 version, std::optio
                                                       QMap<QString, QString> fields) {
     QPointer<PlazaClientRecordModel> self(this);
     const QString id = m_in.clientID;
-    const PlazaRIR360Profile reply = co_await rir360SaveDetails(m_api, id, version, name, fields);
-    if (self && self->adopt(reply)) co_await self->callOnChanged();
+    const std::function<QCoro::Task<void>()> work = [self, id, version, name, fields]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        const PlazaRIR360Profile reply = co_await rir360SaveDetails(self->m_api, id, version, name, fields);
+        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    };
+    auto task = sheetWrite(Write::details, work);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveCustomField(std::optional<QString> originalKey, QString name,
@@ -495,21 +610,32 @@ QCoro::Task<void> PlazaClientRecordModel::saveCustomField(std::optional<QString>
     for (auto it = next.cbegin(); it != next.cend(); ++it) map.insert(it.key(), it.value());
     const QJsonObject fields{{QStringLiteral("custom"), map}};
     const QString id = m_in.clientID;
-    const PlazaRIR360Profile reply = co_await rir360Update(m_api, id, fields);
-    if (self && self->adopt(reply)) co_await self->callOnChanged();
+    const std::function<QCoro::Task<void>()> work = [self, id, fields]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        const PlazaRIR360Profile reply = co_await rir360Update(self->m_api, id, fields);
+        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    };
+    auto task = sheetWrite(Write::custom, work);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveContact(std::optional<PlazaCRMContact> contact, QString name,
                                                       QString title, QString email, QString phone, bool primary) {
     QPointer<PlazaClientRecordModel> self(this);
-    if (contact && contact->id) {
-        const QString contactID = *contact->id;
-        co_await updateCRMContact(m_api, contactID, name, title, email, phone, primary);
-    } else {
-        const QString id = m_in.clientID;
-        co_await addCRMContact(m_api, id, name, title, email, phone);
-    }
-    if (self) co_await self->reload();
+    const QString id = m_in.clientID;
+    const std::function<QCoro::Task<void>()> work = [self, id, contact, name, title, email, phone,
+                                                     primary]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        if (contact && contact->id) {
+            const QString contactID = *contact->id;
+            co_await updateCRMContact(self->m_api, contactID, name, title, email, phone, primary);
+        } else {
+            co_await addCRMContact(self->m_api, id, name, title, email, phone);
+        }
+        if (self) co_await self->reload();
+    };
+    auto task = sheetWrite(Write::contact, work);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Profile::Task> task, QString name,
@@ -550,23 +676,36 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
 QCoro::Task<void> PlazaClientRecordModel::saveCompose(ComposeKind kind, ComposePreset preset, ComposeForm form) {
     QPointer<PlazaClientRecordModel> self(this);
     const QString id = m_in.clientID;
+    const std::function<QCoro::Task<void>()> work = [self, id, kind, preset, form]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        switch (kind) {
+        case ComposeKind::note: co_await rir360AddNote(self->m_api, id, form.body); break;
+        case ComposeKind::call:
+        case ComposeKind::meeting: {
+            const QString kindName = name(kind);
+            co_await addClientEvent(self->m_api, id, kindName, form.title, form.body, form.at);
+            break;
+        }
+        case ComposeKind::email:
+        case ComposeKind::text: {
+            PlazaClientDraft draft{name(kind), form.subject, form.body, form.recipient, preset.suggestion, preset.threadID};
+            co_await saveClientDraft(self->m_api, id, draft);
+            break;
+        }
+        }
+        if (self) co_await self->loadTimeline();
+        if (self) co_await self->reload();
+    };
+    Write write = Write::note;
     switch (kind) {
-    case ComposeKind::note: co_await rir360AddNote(m_api, id, form.body); break;
-    case ComposeKind::call:
-    case ComposeKind::meeting: {
-        const QString kindName = name(kind);
-        co_await addClientEvent(m_api, id, kindName, form.title, form.body, form.at);
-        break;
+    case ComposeKind::note: write = Write::note; break;
+    case ComposeKind::call: write = Write::call; break;
+    case ComposeKind::meeting: write = Write::meeting; break;
+    case ComposeKind::email: write = Write::emailDraft; break;
+    case ComposeKind::text: write = Write::textDraft; break;
     }
-    case ComposeKind::email:
-    case ComposeKind::text: {
-        PlazaClientDraft draft{name(kind), form.subject, form.body, form.recipient, preset.suggestion, preset.threadID};
-        co_await saveClientDraft(m_api, id, draft);
-        break;
-    }
-    }
-    if (self) co_await self->loadTimeline();
-    if (self) co_await self->reload();
+    auto task = sheetWrite(write, work);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveFollowUp(PlazaSalesRecordActions actions, QString day) {
@@ -574,16 +713,45 @@ QCoro::Task<void> PlazaClientRecordModel::saveFollowUp(PlazaSalesRecordActions a
     if (!actions.follow_up) co_return;
     // The board item behind the client is the record the follow-up column belongs to.
     const QString itemID = actions.id;
+    const qint64 version = actions.version;
     const QString column = actions.follow_up->column_id;
-    co_await setSalesFollowUp(m_api, itemID, actions.version, column, day);
-    if (!self) co_return;
-    co_await self->reload();
-    if (self) co_await self->callOnChanged();
+    const std::function<QCoro::Task<void>()> work = [self, itemID, version, column, day]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        co_await setSalesFollowUp(self->m_api, itemID, version, column, day);
+        if (!self) co_return;
+        co_await self->reload();
+        if (self) co_await self->callOnChanged();
+    };
+    auto task = sheetWrite(Write::followUp, work);
+    co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveReminder(QString title, QString day) {
     QPointer<PlazaClientRecordModel> self(this);
     const QString id = m_in.clientID;
-    co_await addRecordReminder(m_api, id, title, day);
+    const std::function<QCoro::Task<void>()> work = [self, id, title, day]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        co_await addRecordReminder(self->m_api, id, title, day);
+        if (self) co_await self->loadTimeline();
+    };
+    auto task = sheetWrite(Write::reminder, work);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<QCoro::Task<void>()> work) {
+    // A write that may already have happened is not sent again until the user has checked.
+    if (refused(write)) throw PlazaAPIError::server(unclearText(write));
+    QPointer<PlazaClientRecordModel> self(this);
+    std::exception_ptr error;
+    try {
+        co_await work();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) co_return;
+    if (!self || !isUnclear(error)) std::rethrow_exception(error);
+    self->markUnclear(write);
+    co_await self->reload();
     if (self) co_await self->loadTimeline();
+    throw PlazaAPIError::server(unclearText(write));
 }

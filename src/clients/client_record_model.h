@@ -41,6 +41,9 @@ public:
     const Inputs& inputs() const { return m_in; }
     const QString& clientID() const { return m_in.clientID; }
     const PlazaRIR360Meta* meta() const { return m_in.meta.get(); }
+    // The CRM meta arrived (or changed) after the page was made: the page draws with it and
+    // keeps its state.
+    void setMeta(std::shared_ptr<const PlazaRIR360Meta> meta);
 
     // Page state.
     const std::optional<PlazaRIR360Profile>& profile() const { return m_profile; }
@@ -56,6 +59,16 @@ public:
     const QString& timelineError() const { return m_timelineError; }
     bool uncertainTask() const { return m_uncertainTask; }
     void clearUncertainTask();
+    // The writes whose answer was lost, a gateway failure or unreadable: the service may have
+    // done them. Each is refused until the user has checked the reloaded record.
+    enum class Write {
+        stage, archive, followUp, deal, taskStatus, suggestion, attach, deleteTask, deleteFile, removeContact,
+        removeCustom, sendDraft, discardDraft, note, call, meeting, emailDraft, textDraft, contact, custom, details,
+        reminder,
+    };
+    QString unclearNotice() const;
+    bool refused(Write write) const { return m_unclear.contains(write); }
+    void acknowledgeUnclear();
 
     // The sheet and confirmation shown; the view presents them and clears them when they close.
     const std::optional<PlazaClientRecord::ClientSheet>& sheet() const { return m_sheet; }
@@ -113,9 +126,20 @@ signals:
     void timelineChanged();
     void sheetChanged();
     void confirmChanged();
+    // A write was asked for again while it may already have happened: nothing was sent; the
+    // page points the user at what to check.
+    void unclearRefused();
 
 private:
     bool adopt(const PlazaRIR360Profile& reply);  // true when the reply is this client's
+    // run() for a write whose outcome can be unclear.
+    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write);
+    // After an unclear archive: the record read again; closes the page when it is gone.
+    QCoro::Task<void> settleArchive();
+    // A sheet's save whose outcome can be unclear: refused while the same write may already have
+    // happened; when its answer is lost the record is read again and the sheet is told so.
+    QCoro::Task<void> sheetWrite(Write write, std::function<QCoro::Task<void>()> work);
+    void markUnclear(Write write);
     QCoro::Task<void> callOnChanged();
     void setActionError(const QString& text);
     void setSaving(bool saving);
@@ -130,6 +154,7 @@ private:
     QString m_timelineKind;
     QString m_timelineError;
     bool m_uncertainTask = false;
+    QMap<Write, QString> m_unclear;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;
     std::optional<PlazaClientRecord::ClientConfirm> m_confirm;
     PlazaClientRecord::DealForm m_form;

@@ -39,7 +39,13 @@ void registerClientRecordScreen(PlazaScreenRegistry& registry) {
             if (sheet) sheet->openDocuments();
         };
         inputs.signedOut = request.signedOut;
-        return new NativeClientDetailView(request.api, std::move(inputs), request.files, request.clipboard);
+        auto* view = new NativeClientDetailView(request.api, std::move(inputs), request.files, request.clipboard);
+        // A meta that arrives after the page was built goes to this page, which keeps what is
+        // typed, any open sheet and its guards.
+        QObject::connect(&request.model, &PlazaRecordSheetModel::metaChanged, &view->model(), [sheet, m = &view->model()] {
+            if (sheet && sheet->meta()) m->setMeta(std::make_shared<const PlazaRIR360Meta>(*sheet->meta()));
+        });
+        return view;
     });
     registry.setBuilder(PlazaScreenView::marketScan, [](const PlazaScreenRequest& request) -> QWidget* {
         const PlazaRouterActions* actions = &request.actions;

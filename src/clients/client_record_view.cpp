@@ -4,11 +4,13 @@
 #include "clients/client_sheets.h"
 #include "clients/client_widgets.h"
 #include "clients/form_sheet.h"
+#include "customer_record/customer_record.h"
 #include "clients/proposals/proposal_builder_view.h"
 #include "design/components.h"
 #include "design/dialogs.h"
 #include "design/plain_text.h"
 #include "design/shell_paint.h"
+#include "design/time_text.h"
 #include "platform/desktop_seams.h"
 
 #include <QAbstractButton>
@@ -105,6 +107,13 @@ NativeClientDetailView::NativeClientDetailView(PlazaAPI& api, PlazaClientRecordM
     connect(m_model, &PlazaClientRecordModel::timelineChanged, this, &NativeClientDetailView::rebuildTimeline);
     connect(m_model, &PlazaClientRecordModel::sheetChanged, this, &NativeClientDetailView::presentSheet);
     connect(m_model, &PlazaClientRecordModel::confirmChanged, this, &NativeClientDetailView::presentConfirm);
+    // A held-back write pressed again: the notice comes into view with the keyboard on "I checked".
+    connect(m_model, &PlazaClientRecordModel::unclearRefused, this, [this] {
+        auto* checked = m_scroll->widget()->findChild<QWidget*>(QStringLiteral("unclearChecked"));
+        if (!checked) return;
+        m_scroll->ensureWidgetVisible(checked);
+        checked->setFocus(Qt::OtherFocusReason);
+    });
     rebuild();
 }
 
@@ -117,7 +126,7 @@ void NativeClientDetailView::showEvent(QShowEvent* event) {
 
 void NativeClientDetailView::rebuild() {
     const Built now{m_model->revision(), m_model->loadError(), m_model->actionError(), m_model->saving(),
-                    m_model->uncertainTask()};
+                    m_model->uncertainTask(), m_model->unclearNotice(), m_model->meta()};
     if (m_built && *m_built == now) {
         updateDealControls();
         return;
@@ -153,12 +162,22 @@ void NativeClientDetailView::rebuild() {
             .join(QChar(0x1F));
     };
     QString focusKey;
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_scroll->isAncestorOf(focused)) focusKey = keyOf(focused);
+    if (QWidget* focused = window()->focusWidget(); focused && m_scroll->isAncestorOf(focused)) focusKey = keyOf(focused);
+    // A write disables the page's controls, and the focused one hands the keyboard to whatever
+    // comes next outside the page; when the write ends the keyboard comes back to it.
+    const bool saving = m_model->saving();
+    if (saving && !m_wasSaving) m_focusBeforeSave = focusKey;
+    if (!saving && m_wasSaving) {
+        if (focusKey.isEmpty() && !m_focusBeforeSave.isEmpty()) focusKey = m_focusBeforeSave;
+        m_focusBeforeSave.clear();
+    }
+    m_wasSaving = saving;
     plaza::clients::clear(m_column);
     m_timelineColumn = nullptr;
     QWidget* host = m_column->parentWidget();
     const auto& p = *profile;
     m_column->addWidget(header(p));
+    if (!m_model->unclearNotice().isEmpty()) m_column->addWidget(unclearRow());
     if (!m_model->actionError().isEmpty()) m_column->addWidget(actionErrorRow());
     if (p.suggestions && !p.suggestions->isEmpty() && p.record.can_edit) m_column->addWidget(suggestionsCard(p));
     m_column->addWidget(dealCard(p));
@@ -172,16 +191,42 @@ void NativeClientDetailView::rebuild() {
     Q_UNUSED(host);
     m_stack->setCurrentWidget(m_scroll);
     updateDealControls();
-    if (!focusKey.isEmpty()) {
-        QWidget* content = m_scroll->widget();
-        for (QWidget* w : content->findChildren<QWidget*>())
-            if (w->isVisibleTo(content) && w->focusPolicy() != Qt::NoFocus && keyOf(w) == focusKey) {
-                w->setFocus(Qt::OtherFocusReason);
-                break;
+    if (!m_tookFocus && isVisible()) {
+        // The page takes the keyboard on its first control once the record shows.
+        m_tookFocus = true;
+        if (focusKey.isEmpty()) {
+            QWidget* content = m_scroll->widget();
+            for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+                if (content->isAncestorOf(w) && w->isVisibleTo(content) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
             }
+        }
     }
+    // Placed once the new controls are shown (they show from the event loop).
+    QMetaObject::invokeMethod(this, [this, focusKey, keyOf] { restoreFocus(focusKey, keyOf); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(
         this, [this, scrolled] { m_scroll->verticalScrollBar()->setValue(scrolled); }, Qt::QueuedConnection);
+}
+
+void NativeClientDetailView::restoreFocus(const QString& focusKey, const std::function<QString(const QWidget*)>& keyOf) {
+    if (!focusKey.isEmpty()) {
+        QWidget* content = m_scroll->widget();
+        bool placed = false;
+        for (QWidget* w : content->findChildren<QWidget*>())
+            if (w->isVisibleTo(content) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && keyOf(w) == focusKey) {
+                w->setFocus(Qt::OtherFocusReason);
+                placed = true;
+                break;
+            }
+        // The control is held back now (a write that may have happened): the keyboard goes to
+        // the notice's "I checked".
+        QWidget* focusedNow = window()->focusWidget();
+        if (!placed && !(focusedNow && m_scroll->isAncestorOf(focusedNow)))
+            if (auto* checked = content->findChild<QWidget*>(QStringLiteral("unclearChecked")))
+                checked->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
@@ -206,10 +251,12 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
     if (p.record.can_edit) {
         auto* stage = menuButton(QStringLiteral("Move stage"), QStringLiteral("Move stage"), card);
         stage->setObjectName(QStringLiteral("moveStage"));
-        stage->setEnabled(!saving && !p.deal.stage_options.isEmpty());
+        const bool stageRefused = m_model->refused(PlazaClientRecordModel::Write::stage);
+        stage->setEnabled(!saving && !stageRefused && !p.deal.stage_options.isEmpty());
+        if (stageRefused) stage->setToolTip(QStringLiteral("Check the stage first: the last change may have been saved."));
         for (const auto& option : p.deal.stage_options) {
             const QString label = option.label;
-            connect(stage->menu()->addAction(plaza::clients::literal(option.label + QStringLiteral(" · ") + option.stage_label)), &QAction::triggered,
+            connect(stage->menu()->addAction(plaza::ui::literalText(option.label + QStringLiteral(" · ") + option.stage_label)), &QAction::triggered,
                     this, [m, label] {
                         if (m) PlazaClientRecordModel::start(m->changeStage(label));
                     });
@@ -264,7 +311,9 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
     if (p.record.can_edit && p.record.version) {
         menu->addSeparator();
         const qint64 version = *p.record.version;
-        connect(menu->addAction(QStringLiteral("Archive client…")), &QAction::triggered, this, [m, version] {
+        QAction* archive = menu->addAction(QStringLiteral("Archive client…"));
+        archive->setEnabled(!m_model->refused(PlazaClientRecordModel::Write::archive));
+        connect(archive, &QAction::triggered, this, [m, version] {
             if (!m) return;
             ClientConfirm c;
             c.kind = ClientConfirm::Kind::archive;
@@ -300,7 +349,7 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
         if (pipeline->next_follow_up)
             rows->addWidget(new PlazaDetailRow(QStringLiteral("Next follow-up"), pipeline->next_follow_up->left(16), card));
     }
-    if (p.deal.won_at) rows->addWidget(new PlazaDetailRow(QStringLiteral("Won"), p.deal.won_at->left(10), card));
+    if (p.deal.won_at) rows->addWidget(new PlazaDetailRow(QStringLiteral("Won"), PlazaCustomerRecord::dayLabel(*p.deal.won_at), card));
     col->addLayout(rows);
     if (!p.record.can_edit) {
         auto* lock = row(6);
@@ -309,6 +358,25 @@ QWidget* NativeClientDetailView::header(const PlazaRIR360Profile& p) {
                              PlazaTokens::mutedForeground, card), 1);
         col->addLayout(lock);
     }
+    return card;
+}
+
+QWidget* NativeClientDetailView::unclearRow() {
+    // A write that may have happened: what to check, and the button that says it was checked.
+    QVBoxLayout* col = nullptr;
+    auto* card = plaza::clients::card(this, 8, &col);
+    card->setObjectName(QStringLiteral("unclearNotice"));
+    auto* r = row(8);
+    r->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle"), 13, PlazaTokens::warning, card), 0, Qt::AlignTop);
+    auto* message = text(m_model->unclearNotice(), callout(), PlazaTokens::warning, card);
+    plaza::clients::makeAlert(message);
+    message->setAccessibleName(m_model->unclearNotice());
+    r->addWidget(message, 1);
+    auto* checked = smallButton(QStringLiteral("I checked"), card);
+    checked->setObjectName(QStringLiteral("unclearChecked"));
+    connect(checked, &QPushButton::clicked, m_model, &PlazaClientRecordModel::acknowledgeUnclear);
+    r->addWidget(checked, 0, Qt::AlignTop);
+    col->addLayout(r);
     return card;
 }
 
@@ -364,6 +432,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
     card->setObjectName(QStringLiteral("dealCard"));
     col->addWidget(new PlazaSectionHeader(QStringLiteral("Deal"), p.deal.status.value_or(QString()), card));
     m_dealProblem = nullptr;
+    m_dealFirstField = nullptr;
     m_dealSave = nullptr;
     m_dealRevert = nullptr;
     QPointer<PlazaClientRecordModel> m(m_model);
@@ -382,6 +451,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         auto edit = [&](const QString& t, const QString& value, const QString& placeholder, QString DealForm::*member) {
             auto* l = label(t);
             auto* field = new QLineEdit(value, card);
+            if (!m_dealFirstField) m_dealFirstField = field;
             field->setPlaceholderText(placeholder);
             field->setAccessibleName(t);
             l->setBuddy(field);
@@ -437,6 +507,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         auto* actions = row(8);
         m_dealProblem = text(QString(), caption(), PlazaTokens::warning, card);
         m_dealProblem->setObjectName(QStringLiteral("dealProblem"));
+        plaza::clients::makeAlert(m_dealProblem);
         actions->addWidget(m_dealProblem);
         actions->addStretch(1);
         m_dealRevert = smallButton(QStringLiteral("Revert"), card);
@@ -449,8 +520,10 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
         });
         m_dealSave = smallButton(QStringLiteral("Save deal"), card, PlazaButtonStyle::Variant::primary);
         m_dealSave->setObjectName(QStringLiteral("dealSave"));
-        connect(m_dealSave, &QPushButton::clicked, this, [m] {
-            if (m) PlazaClientRecordModel::start(m->saveDeal());
+        connect(m_dealSave, &QPushButton::clicked, this, [this, m] {
+            if (!m) return;
+            m_refocusDeal = true;
+            PlazaClientRecordModel::start(m->saveDeal());
         });
         actions->addWidget(m_dealRevert);
         actions->addWidget(m_dealSave);
@@ -485,7 +558,7 @@ QWidget* NativeClientDetailView::dealCard(const PlazaRIR360Profile& p) {
     if (p.deal.history && !p.deal.history->isEmpty()) {
         col->addWidget(text(QStringLiteral("Stage history"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card));
         for (const auto& h : p.deal.history->mid(0, 6))
-            col->addWidget(text(joinParts({h.text, h.actor.value_or(QString()), h.at.value_or(QString()).left(10)}), caption(),
+            col->addWidget(text(joinParts({h.text, h.actor.value_or(QString()), PlazaCustomerRecord::dayLabel(h.at.value_or(QString()))}), caption(),
                                 PlazaTokens::mutedForeground, card));
     }
     return card;
@@ -495,11 +568,17 @@ void NativeClientDetailView::updateDealControls() {
     if (!m_dealSave) return;
     const auto problem = m_model->dealProblem();
     const bool changed = !m_model->dealChanges().isEmpty();
-    m_dealProblem->setText(problem.value_or(QString()));
-    m_dealProblem->setVisible(problem.has_value());
+    plaza::clients::showAlert(m_dealProblem, problem.value_or(QString()));
     m_dealSave->setText(m_model->saving() ? QStringLiteral("Saving…") : QStringLiteral("Save deal"));
     m_dealSave->setEnabled(!m_model->saving() && !problem && changed);
     m_dealRevert->setEnabled(!m_model->saving() && changed);
+    // After "Save deal" the keyboard stays in the deal card: on the button while it can save
+    // again, else on the first deal field (the disabled button gave its focus away meanwhile).
+    if (m_refocusDeal && !m_model->saving()) {
+        m_refocusDeal = false;
+        QWidget* target = m_dealSave->isEnabled() ? static_cast<QWidget*>(m_dealSave) : m_dealFirstField;
+        if (target) target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* NativeClientDetailView::detailsCard(const PlazaRIR360Profile& p) {
@@ -627,7 +706,7 @@ QWidget* NativeClientDetailView::contactsCard(const PlazaRIR360Profile& p) {
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
         texts->addWidget(text(joinParts({contact.title.value_or(QString()), contact.email.value_or(QString()),
-                                         contact.phone.value_or(QString())}),
+                                         plaza::ui::phoneText(contact.phone.value_or(QString()))}),
                               caption(), PlazaTokens::mutedForeground, card, true));
         r->addLayout(texts, 1);
         if (p.record.can_edit && contact.id) {
@@ -712,7 +791,7 @@ QWidget* NativeClientDetailView::tasksCard(const PlazaRIR360Profile& p) {
         texts->addWidget(text(taskDetailLine(task), caption(), task.overdue ? PlazaTokens::warning : PlazaTokens::mutedForeground, card));
         r->addLayout(texts, 1);
         if (p.record.can_edit && !task.readonly.value_or(false)) {
-            auto* status = menuButton(plaza::clients::literal(task.status), QStringLiteral("Status of ") + task.name, card);
+            auto* status = menuButton(plaza::ui::literalText(task.status), QStringLiteral("Status of ") + task.name, card);
             status->setEnabled(!saving);
             for (const QString& option : kTaskStatuses) {
                 QAction* a = status->menu()->addAction(option);
@@ -935,7 +1014,9 @@ QWidget* NativeClientDetailView::eventRow(const PlazaRIR360Timeline::Event& even
     titleRow->addWidget(text(event.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, w), 1);
     if (event.upcoming.value_or(false)) titleRow->addWidget(new PlazaStatusPill(QStringLiteral("Upcoming"), PlazaPillTone::info, w));
     if (event.missed.value_or(false)) titleRow->addWidget(new PlazaStatusPill(QStringLiteral("Missed"), PlazaPillTone::warn, w));
-    titleRow->addWidget(text(eventTimeText(event.at), caption(), PlazaTokens::mutedForeground, w), 0, Qt::AlignTop);
+    auto* when = text(eventTimeText(event.at), caption(), PlazaTokens::mutedForeground, w);
+    when->setWordWrap(false);  // a day and a time read on one line
+    titleRow->addWidget(when, 0, Qt::AlignTop);
     col->addLayout(titleRow);
     const QString captionText = eventCaption(event);
     if (!captionText.isEmpty()) col->addWidget(text(captionText, caption(), PlazaTokens::mutedForeground, w));

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class PlazaFileDialogs;
 class PlazaClipboard;
@@ -41,6 +42,10 @@ private:
 
     QWidget* header(const PlazaRIR360Profile& p);
     QWidget* actionErrorRow();
+    QWidget* unclearRow();
+    // Puts the keyboard back on the control with this key (see rebuild), or on the notice's
+    // "I checked" when that control is held back.
+    void restoreFocus(const QString& focusKey, const std::function<QString(const QWidget*)>& keyOf);
     QWidget* suggestionsCard(const PlazaRIR360Profile& p);
     QWidget* dealCard(const PlazaRIR360Profile& p);
     QWidget* detailsCard(const PlazaRIR360Profile& p);
@@ -69,10 +74,17 @@ private:
         QString actionError;
         bool saving = false;
         bool uncertainTask = false;
+        QString unclear;
+        const PlazaRIR360Meta* meta = nullptr;
         bool operator==(const Built&) const = default;
     };
     std::optional<Built> m_built;
     PlazaLabel* m_dealProblem = nullptr;
+    QWidget* m_dealFirstField = nullptr;
+    bool m_refocusDeal = false;
+    bool m_tookFocus = false;
+    bool m_wasSaving = false;
+    QString m_focusBeforeSave;
     PlazaButton* m_dealSave = nullptr;
     PlazaButton* m_dealRevert = nullptr;
 };

@@ -1,6 +1,11 @@
 #include "records/text_rules.h"
 #include "clients/client_rules.h"
 
+#include "design/time_text.h"
+#include "money/money_text.h"
+
+#include <cmath>
+
 #include "api/rir360.h"
 #include "customer_record/customer_record.h"
 
@@ -258,7 +263,7 @@ QString joinParts(const QStringList& parts) {
 
 QString taskDetailLine(const PlazaRIR360Profile::Task& task) {
     return joinParts({task.status, task.assignee,
-                      task.due_date.isEmpty() ? QString() : QStringLiteral("Due ") + task.due_date,
+                      task.due_date.isEmpty() ? QString() : QStringLiteral("Due ") + PlazaCustomerRecord::dayLabel(task.due_date),
                       task.where.value_or(QString())});
 }
 
@@ -394,8 +399,8 @@ QString eventTimeText(const QString& at) {
     if (const auto moment = PlazaCustomerRecord::parse(at)) {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         const QDate day = moment->dayIn(zone);
-        QString text = day.toString(Qt::ISODate);
-        if (!moment->isDay()) text += QLatin1Char(' ') + moment->instant.toTimeZone(zone).time().toString(u"HH:mm");
+        QString text = plaza::ui::dayText(day, plaza::ui::DayForm::abbreviated);
+        if (!moment->isDay()) text += QStringLiteral(" · ") + plaza::ui::shortTime(moment->instant.toTimeZone(zone).time());
         return text;
     }
     return at.left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
@@ -417,7 +422,7 @@ ClientSheet replySheet(const PlazaRIR360Timeline::Event& event) {
 
 QString fileDetailLine(const PlazaRIR360Profile::File& file) {
     const QString size = QLocale().formattedDataSize(file.size, 0, QLocale::DataSizeTraditionalFormat);
-    return joinParts({size, file.author.value_or(QString()), file.created_at.value_or(QString()).left(10)});
+    return joinParts({size, file.author.value_or(QString()), PlazaCustomerRecord::dayLabel(file.created_at.value_or(QString()))});
 }
 
 SuggestionUse suggestionUse(const PlazaRIR360Profile::Suggestion& s) {
@@ -428,9 +433,8 @@ SuggestionUse suggestionUse(const PlazaRIR360Profile::Suggestion& s) {
 }
 
 QString dollars(double value) {
-    // The C locale has no currency format of its own: US English stands in for it.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
-    return locale.toCurrencyString(value, QStringLiteral("$"));
+    // The service sends dollars as a number; the text is made from whole cents, exactly.
+    return plazaMoneyText(std::llround(value * 100.0));
 }
 
 }  // namespace PlazaClientRecord

@@ -4,6 +4,7 @@
 #include "clients/client_widgets.h"
 #include "clients/form_sheet.h"
 #include "crm/crm_edit.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ QToolButton* choicesButton(const QString& title, const QStringList& choices, QLi
     auto* menu = new QMenu(button);
     if (clearTitle) QObject::connect(menu->addAction(*clearTitle), &QAction::triggered, field, [field] { field->clear(); });
     for (const QString& choice : choices)
-        QObject::connect(menu->addAction(plaza::clients::literal(choice)), &QAction::triggered, field, [field, choice] { field->setText(choice); });
+        QObject::connect(menu->addAction(plaza::ui::literalText(choice)), &QAction::triggered, field, [field, choice] { field->setText(choice); });
     button->setMenu(menu);
     plaza::clients::styleField(button);
     return button;

@@ -1,6 +1,8 @@
 #include "clients/client_widgets.h"
+#include <QAccessible>
 
 #include "design/cards.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
@@ -52,7 +54,6 @@ QFont caption() { return PlazaTokens::Typeface::small(); }
 QFont callout() { return PlazaTokens::Typeface::system(13); }
 QFont headline() { return PlazaTokens::Typeface::system(15, QFont::DemiBold); }
 
-QString literal(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 void clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -63,6 +64,19 @@ void clear(QBoxLayout* layout) {
             if (auto* box = qobject_cast<QBoxLayout*>(l)) clear(box);
         }
         delete item;  // a nested layout is its own item
+    }
+}
+
+void makeAlert(PlazaLabel* label) { plaza::ui::setAccessibleRole(label, QAccessible::AlertMessage); }
+
+void showAlert(PlazaLabel* label, const QString& message) {
+    const bool announce = !message.isEmpty() && (label->isHidden() || label->text() != message);
+    label->setText(message);
+    label->setAccessibleName(message);
+    label->setVisible(!message.isEmpty());
+    if (announce && QAccessible::isActive()) {
+        QAccessibleEvent event(label, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
     }
 }
 

@@ -27,9 +27,10 @@ PlazaLabel* text(const QString& text, const QFont& font, const PlazaColor& color
 QFont caption();
 QFont callout();
 QFont headline();
-// Service text for a control whose text takes "&" as a mnemonic mark (menu items, check boxes,
-// tool buttons): every "&" shown as itself.
-QString literal(QString text);
+// A validation message: the label is an alert to assistive technology; showing a new message
+// announces it (an alert event), an empty one hides the label.
+void makeAlert(PlazaLabel* label);
+void showAlert(PlazaLabel* label, const QString& message);
 // Removes and deletes every item of a layout.
 void clear(QBoxLayout* layout);
 

@@ -66,6 +66,7 @@ PlazaFormSheet::PlazaFormSheet(const QString& title, const QString& subtitle, co
 
     m_problem = plaza::clients::text(QString(), caption(), PlazaTokens::warning, this);
     m_problem->setObjectName(QStringLiteral("sheetProblem"));
+    plaza::clients::makeAlert(m_problem);
     m_problem->setContentsMargins(22, 0, 22, 8);
     m_problem->hide();
     col->addWidget(m_problem);
@@ -145,10 +146,7 @@ void PlazaFormSheet::reject() {
 
 void PlazaFormSheet::addWidget(QWidget* widget) { m_fields->addWidget(widget); }
 
-void PlazaFormSheet::setProblem(const QString& problem) {
-    m_problem->setText(problem);
-    m_problem->setVisible(!problem.isEmpty());
-}
+void PlazaFormSheet::setProblem(const QString& problem) { plaza::clients::showAlert(m_problem, problem); }
 
 void PlazaFormSheet::refresh() {
     const bool can = !m_busy && (!m_canSave || m_canSave());

@@ -4,6 +4,7 @@
 #include "company/sop_browser.h"
 #include "design/components.h"
 #include "design/dialogs.h"
+#include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "screenkit/keyed_list_model.h"
 #include "screenkit/list_delegate.h"
@@ -72,10 +73,7 @@ void styleField(QWidget* field) {
 }
 
 // A toggle's text: "&" stays a character.
-QString checkText(const QString& t) {
-    QString out = t;
-    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
+QString checkText(const QString& t) { return plaza::ui::literalText(t); }
 
 PlazaPillTone roleTone(const PlazaTeamMember& m) {
     return m.owner || m.role == QLatin1String("admin") ? PlazaPillTone::info : PlazaPillTone::neutral;
@@ -146,7 +144,7 @@ NativeCompanySettingsView::NativeCompanySettingsView(PlazaAPI& api, NativeAuth* 
     m_tabRow = new QHBoxLayout(strip);
     m_tabRow->setContentsMargins(24, 10, 24, 10);
     m_tabRow->setSpacing(7);
-    root->addWidget(strip);
+    root->addWidget(new PlazaSidewaysScroll(strip, this));
 
     // Header.
     auto* header = new PlazaTokenBackground(PlazaTokens::card, true);

@@ -22,14 +22,8 @@ void PlazaCompanyCard::paintEvent(QPaintEvent*) {
 }
 
 PlazaTokenBackground::PlazaTokenBackground(const PlazaColor& fill, bool bottomRule, QWidget* parent)
-    : QWidget(parent), m_fill(fill), m_rule(bottomRule) {
-    plaza::ui::onThemeChange(this, [this] { update(); });
-}
-
-void PlazaTokenBackground::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), m_fill.current());
-    if (m_rule) p.fillRect(QRect(0, height() - 1, width(), 1), PlazaTokens::border.current());
+    : PlazaHeaderRow(parent, fill) {
+    setLineShown(bottomRule);
 }
 
 namespace PlazaCompanyUi {

@@ -1,6 +1,7 @@
 // Pieces shared by the company pages: the company card look and a page background.
 #pragma once
 
+#include "design/painted_parts.h"
 #include "design/tokens.h"
 
 #include <QWidget>
@@ -24,17 +25,10 @@ private:
 
 // A widget painted with a token (page canvases, header bands), with an optional rule along
 // its bottom edge.
-class PlazaTokenBackground : public QWidget {
+class PlazaTokenBackground : public PlazaHeaderRow {
     Q_OBJECT
 public:
     explicit PlazaTokenBackground(const PlazaColor& fill, bool bottomRule = false, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    PlazaColor m_fill;
-    bool m_rule;
 };
 
 namespace PlazaCompanyUi {

@@ -7,23 +7,33 @@
 #include "crm/crm_edit.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
 bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
-// A request that ended without an answer (a timeout, a lost connection): whether the service
-// acted on it is unknown.
+// A write whose outcome the client cannot know: the service may have done it. Anything but a
+// lost session, a cancellation or a refusal the service states in its own words: a dropped or
+// timed-out connection, a reply that does not read, a bare error status (a gateway's page).
 bool isUnclear(const std::exception_ptr& error) {
-    if (!error) return false;
+    if (!error || isCancellation(error) || isSignedOut(error)) return false;
     try {
         std::rethrow_exception(error);
-    } catch (const PlazaNetworkError& e) {
-        return !e.isCancellation();
+    } catch (const PlazaAPIError& e) {
+        if (e.kind() != PlazaAPIError::Kind::server) return e.kind() == PlazaAPIError::Kind::invalidResponse;
+        // The request routine's text for a status that came without the service's words.
+        static const QRegularExpression bareStatus(
+            QRegularExpression::anchoredPattern(QStringLiteral("Quill Plaza returned HTTP [0-9]+\\.")));
+        return bareStatus.match(e.message()).hasMatch();
     } catch (...) {
+        return true;
     }
-    return false;
 }
+
+QString draftKey(const QString& box, const QString& text) { return box + u'\x1f' + text; }
+const QString kCreateKey = QStringLiteral("create-customer");
+QString sendKey(const QString& messageID) { return QStringLiteral("send\x1f") + messageID; }
 
 }  // namespace
 
@@ -208,12 +218,65 @@ void PlazaInboxThreadModel::stop() {
 
 void PlazaInboxThreadModel::load() {
     PlazaCancellation* cancel = m_load.cancellation();
-    m_load.run(inboxThread(m_api, m_threadID, cancel), [this](PlazaInboxThread thread) {
+    const quint64 ticket = ++m_reads;
+    m_load.run(inboxThread(m_api, m_threadID, cancel), [this, ticket](PlazaInboxThread thread) {
         m_thread = std::move(thread);
-        // A fresh read settles unclear sends: a message still a draft may be offered again.
-        m_unclearSends.clear();
+        settleUnclear(ticket);
         emit changed();
     });
+}
+
+void PlazaInboxThreadModel::unclear(const QString& key, const QString& text) {
+    if (!key.isEmpty()) m_unclear.insert(key, m_reads);
+    m_error = text;
+    load();
+    if (m_changed) m_changed();  // the pane reads its list again too
+}
+
+void PlazaInboxThreadModel::settleUnclear(quint64 ticket) {
+    if (m_unclear.isEmpty() || !m_thread) return;
+    const QList<QString> keys = m_unclear.keys();
+    for (const QString& key : keys) {
+        if (m_unclear.value(key) >= ticket) continue;  // this read may have started before the write
+        m_unclear.remove(key);
+        if (key == kCreateKey) {
+            if (m_thread->client_id) {
+                m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
+                m_error.clear();
+                if (m_createDone) m_createDone();
+            } else {
+                m_error = QStringLiteral("The conversation was read again and is still not linked: no customer was created. "
+                                         "Create it again when ready.");
+            }
+            m_createDone = {};
+            continue;
+        }
+        const qsizetype cut = key.indexOf(u'\x1f');
+        const QString box = key.left(cut);
+        const QString text = key.mid(cut + 1);
+        if (box == QLatin1String("send")) continue;  // the fresh read shows whether it is still a draft
+        const bool note = box == QLatin1String("note");
+        const bool saved = std::any_of(m_thread->entries.cbegin(), m_thread->entries.cend(), [&](const PlazaInboxEntry& e) {
+            return e.body == text && (note ? e.direction == QLatin1String("note") : e.isDraft());
+        });
+        if (!saved) {
+            m_error = note ? QStringLiteral("The conversation was read again: the note is not in it, so it was not saved. Save it again when ready.")
+                           : QStringLiteral("The conversation was read again: the reply draft is not in it, so it was not saved. "
+                                            "Save it again when ready.");
+            continue;
+        }
+        // Saved after all: as after a clear success, the box empties unless it was changed since.
+        if (m_drafts.value(box) == text) m_drafts.remove(box);
+        if (note) m_mentions.clear();
+        m_notice = note ? QStringLiteral("Internal note saved. Not sent to the customer.")
+                        : QStringLiteral("Reply draft saved. Nothing sent; Unreplied is unchanged.");
+        m_error.clear();
+        if (!note && !m_replacing.isEmpty()) {
+            const QString replaced = m_replacing;
+            m_replacing.clear();
+            runReplacementDiscard(this, replaced);
+        }
+    }
 }
 
 void PlazaInboxThreadModel::setMode(const QString& mode) {
@@ -275,6 +338,18 @@ QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadMode
         self->load();
         self->m_notice = notice;
         self->m_error.clear();
+    } else if (isUnclear(error)) {
+        // The service may have done it: show the conversation as it is now. A save of the same
+        // text waits for that read; the other actions set a state, so a repeat does no harm.
+        const bool save = action == QLatin1String("draft") || action == QLatin1String("note");
+        const QString key = save ? draftKey(action == QLatin1String("draft") ? QStringLiteral("reply") : action,
+                                            body.value(QStringLiteral("body")).toString())
+                                 : QString();
+        const QString what = action == QLatin1String("draft")  ? QStringLiteral("The reply draft may have been saved")
+                             : action == QLatin1String("note") ? QStringLiteral("The internal note may have been saved")
+                                                               : QStringLiteral("This change may have been made");
+        self->unclear(key, what + QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again") +
+                               (save ? QStringLiteral("; it can be saved again once that shows it is not there.") : QStringLiteral(".")));
     } else {
         self->fail(error);
     }
@@ -287,14 +362,22 @@ QString PlazaInboxThreadModel::sendTitle() const {
 }
 
 QString PlazaInboxThreadModel::sendMessage(const PlazaInboxEntry& entry) const {
-    const QString to = m_thread ? m_thread->customer_address : QString();
-    const QString from = m_thread ? m_thread->fromAddress() : QString();
+    const QString to = m_thread ? plazaAddressText(m_thread->customer_address) : QString();
+    const QString from = m_thread ? plazaAddressText(m_thread->fromAddress()) : QString();
     return QStringLiteral("To: ") + to + QStringLiteral("\nFrom: ") + from + QStringLiteral("\n\n") + plazaSendPreview(entry.body);
 }
 
 bool PlazaInboxThreadModel::maySend(const PlazaInboxEntry& entry) const {
-    return entry.isDraft() && !(entry.message_id && m_unclearSends.contains(*entry.message_id));
+    return entry.isDraft() && !(entry.message_id && m_unclear.contains(sendKey(*entry.message_id)));
 }
+
+bool PlazaInboxThreadModel::maySave() const {
+    const QString text = m_drafts.value(m_mode);
+    const QString box = m_mode == QLatin1String("note") ? m_mode : QStringLiteral("reply");
+    return !m_busy && !text.trimmed().isEmpty() && !m_unclear.contains(draftKey(box, text));
+}
+
+bool PlazaInboxThreadModel::mayCreateCustomer() const { return !m_busy && !m_unclear.contains(kCreateKey); }
 
 bool PlazaInboxThreadModel::sendOrCheck(const PlazaInboxEntry& entry) {
     if (entry.isDraft()) return maySend(entry);
@@ -343,12 +426,12 @@ QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadMod
         }
         self->m_error.clear();
     } else if (send && isUnclear(error)) {
-        // The text may have gone out: read the conversation again before offering to send it.
-        self->m_unclearSends.insert(*entry.message_id);
-        self->m_error = QStringLiteral("The send result is unclear: ") + errorDescription(error) +
-                        QStringLiteral(" The conversation is being checked; send again only if the reply is still a draft.");
-        self->load();
-        if (changed) changed();
+        // It may have gone out: read the conversation again before offering to send it.
+        const bool email = self->m_thread && self->m_thread->isEmail();
+        self->unclear(sendKey(*entry.message_id),
+                      (email ? QStringLiteral("The email may have been sent") : QStringLiteral("The text may have been sent")) +
+                          QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again; "
+                                         "\u201CReview and send\u201D comes back only if the reply is still a draft."));
     } else {
         self->fail(error);
     }
@@ -377,7 +460,7 @@ void PlazaInboxThreadModel::edit(const PlazaInboxEntry& entry) {
 void PlazaInboxThreadModel::save() {
     const QString box = m_mode;
     const QString text = m_drafts.value(box);
-    if (text.trimmed().isEmpty() || m_busy) return;
+    if (!maySave()) return;
     const bool note = box == QLatin1String("note");
     QJsonArray mentions;
     if (note)
@@ -498,7 +581,7 @@ QCoro::Task<void> PlazaInboxThreadModel::runBoards(QPointer<PlazaInboxThreadMode
 }
 
 void PlazaInboxThreadModel::createCustomer(const QString& boardID, const QString& name, std::function<void()> done) {
-    if (m_busy) return;
+    if (!mayCreateCustomer()) return;
     m_busy = true;
     emit changed();
     runCreate(this, boardID, name, std::move(done));
@@ -525,6 +608,11 @@ QCoro::Task<void> PlazaInboxThreadModel::runCreate(QPointer<PlazaInboxThreadMode
         self->load();
         self->m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
         self->m_error.clear();
+    } else if (isUnclear(error)) {
+        // The sheet stays open with its inputs; it closes once a fresh read shows the link.
+        self->m_createDone = std::move(done);
+        self->unclear(kCreateKey, QStringLiteral("The customer may have been created: the answer from Quill Plaza was lost. "
+                                                 "The conversation is being read again before it can be created again."));
     } else {
         self->fail(error);
     }
@@ -587,7 +675,7 @@ void PlazaClientPickerModel::clearSelection() {
 
 PlazaNewTextModel::PlazaNewTextModel(PlazaAPI& api, std::function<void()> signedOut, std::function<void(QString)> created,
                                      std::function<void()> unclear, QObject* parent)
-    : QObject(parent), m_api(api), m_signedOut(signedOut), m_created(std::move(created)), m_unclear(std::move(unclear)),
+    : QObject(parent), m_api(api), m_signedOut(signedOut), m_created(std::move(created)), m_unclearDone(std::move(unclear)),
       m_picker(api, signedOut) {
     connect(&m_picker, &PlazaClientPickerModel::changed, this, &PlazaNewTextModel::changed);
 }
@@ -598,12 +686,16 @@ void PlazaNewTextModel::setNumber(const QString& number) {
     emit changed();
 }
 
+QString PlazaNewTextModel::createKey() const {
+    return m_picker.selection() ? m_picker.selection()->id + u'\x1f' + PlazaCRMEdit::trimSpaces(m_number) : QString();
+}
+
 bool PlazaNewTextModel::canCreate() const {
-    return !m_busy && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty();
+    return !m_busy && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty() && !m_unclear.contains(createKey());
 }
 
 void PlazaNewTextModel::create() {
-    if (!m_picker.selection() || m_busy) return;
+    if (!canCreate()) return;
     m_busy = true;
     emit changed();
     runCreate(this, m_picker.selection()->id, PlazaCRMEdit::trimSpaces(m_number));
@@ -628,10 +720,12 @@ QCoro::Task<void> PlazaNewTextModel::runCreate(QPointer<PlazaNewTextModel> self,
         if (isSignedOut(error)) {
             if (self->m_signedOut) self->m_signedOut();
         } else if (isUnclear(error)) {
-            // It may exist already: the list is read again before anyone tries again.
-            self->m_error = QStringLiteral("It is unclear whether the conversation was created: ") + errorDescription(error) +
-                            QStringLiteral(" Check the conversation list before creating it again.");
-            if (self->m_unclear) self->m_unclear();
+            // It may exist already: the list is read again, and this sheet refuses the same
+            // customer and number until the user has looked at it.
+            self->m_unclear.insert(clientID + u'\x1f' + number);
+            self->m_error = QStringLiteral("The conversation may have been created: the answer from Quill Plaza was lost. "
+                                           "Close this and check the conversation list before creating it again.");
+            if (self->m_unclearDone) self->m_unclearDone();
         } else if (!isCancellation(error)) {
             self->m_error = errorDescription(error);
         }

@@ -113,6 +113,11 @@ public:
     // Whether "Review and send" is offered for the entry now: it is a draft, and no earlier
     // send of it is unclear (waiting for the conversation to be read again).
     bool maySend(const PlazaInboxEntry& entry) const;
+    // Whether the composer's text may be saved now: not busy, not blank, and no earlier save
+    // of the same text in the same box is unclear (waiting for a fresh read of the conversation).
+    bool maySave() const;
+    // Whether a customer may be created now: not busy, and no earlier creation is unclear.
+    bool mayCreateCustomer() const;
     void deliver(const PlazaInboxEntry& entry, bool send);
     void discard(const PlazaInboxEntry& entry);
     // True when the reply box holds text the copy would replace (the caller confirms first).
@@ -141,8 +146,13 @@ private:
     static QCoro::Task<void> runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID);
     static QCoro::Task<void> runBoards(QPointer<PlazaInboxThreadModel> self, std::function<void()> ready);
     static QCoro::Task<void> runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name, std::function<void()> done);
-    // Handles a failure: the signed-out callback, or the error text. True when handled.
+    // Handles a failure: the signed-out callback, or the error text.
     void fail(const std::exception_ptr& error);
+    // A write whose answer was lost: says so with `text`, remembers `key` (refused until a read
+    // started after now settles it) and reads the conversation again.
+    void unclear(const QString& key, const QString& text);
+    // After a read started with `ticket`: settles each unclear write that read can show.
+    void settleUnclear(quint64 ticket);
 
     PlazaAPI& m_api;
     QString m_threadID;
@@ -160,9 +170,12 @@ private:
     QString m_replacing;
     std::optional<PlazaClientSearchHit> m_linkClient;
     QList<PlazaBoardSummary> m_boards;
-    // Messages whose send ended without a clear answer; "Review and send" waits for a fresh
-    // read of the conversation that still shows them as drafts.
-    QSet<QString> m_unclearSends;
+    // Writes that ended without a clear answer (a send by message id, a save by box and text,
+    // the customer creation), each with the number of the last read started before: the same
+    // write is refused until a read started after it lands and shows what the service holds.
+    QHash<QString, quint64> m_unclear;
+    quint64 m_reads = 0;
+    std::function<void()> m_createDone;  // closes the create-customer sheet once settled
 };
 
 // The customer search-and-choose field.
@@ -212,12 +225,16 @@ signals:
 
 private:
     static QCoro::Task<void> runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number);
+    QString createKey() const;
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
     std::function<void(QString)> m_created;
-    std::function<void()> m_unclear;
+    std::function<void()> m_unclearDone;
     PlazaClientPickerModel m_picker;
     QString m_number;
     bool m_busy = false;
     QString m_error;
+    // Customer and number of creations that ended without a clear answer: refused while this
+    // sheet stays open (the user checks the list first).
+    QSet<QString> m_unclear;
 };

@@ -6,6 +6,7 @@
 #include "design/avatars.h"
 #include "design/components.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "design/dialogs.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
@@ -78,8 +79,59 @@ protected:
     }
 };
 
-// Button and check box titles take "&" as a shortcut marker: service text keeps its own.
-QString literal(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+// Fields and choice boxes drawn from the design's tokens, following the theme as it changes
+// (the toolkit's own combo box stays light in dark).
+template <class W> W* themed(W* field) {
+    plaza::ui::onThemeChange(field, [field] { field->setStyleSheet(plaza::ui::fieldStyleSheet()); });
+    return field;
+}
+
+// Rebuilt parts keep the keyboard user's place: the focused widget's name (rows and buttons are
+// named by key) before, the new widget of that name after.
+QString focusedKey(QWidget* holder) {
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* w = focused; w && w != holder && holder->isAncestorOf(w); w = w->parentWidget())
+        if (!w->objectName().isEmpty()) return w->objectName();
+    return {};
+}
+
+// Before the old widgets go: focus waits on their holder, so hiding them does not send it on
+// along the window's chain (to the filters).
+void parkFocus(QWidget* holder, const QString& key) {
+    if (!key.isEmpty()) holder->setFocus(Qt::OtherFocusReason);
+}
+
+// A widget the rebuild hid on its way out, or inside one (new ones are not shown yet, but not
+// hidden by hand).
+bool leaving(QWidget* w, QWidget* root) {
+    for (; w && w != root; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)) return true;
+    return false;
+}
+
+// After the rebuild: the new widget of the same name under `root` (shown now, so it can take
+// focus), else the first control of the rebuilt part. False when the named widget is there but
+// cannot take focus yet (disabled while an action runs): focus then waits on its holder.
+bool restoreFocus(QWidget* root, const QString& key) {
+    if (key.isEmpty() || !root) return true;
+    root->show();
+    QWidget* target = nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>(key))
+        if (!leaving(w, root)) target = w;
+    if (target && !target->isEnabled()) return false;
+    if (!target)
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !leaving(w, root)) {
+                target = w;
+                break;
+            }
+    if (!target) return true;
+    for (QWidget* w = target; w && w != root; w = w->parentWidget())
+        if (!w->isVisible()) w->show();
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
 
 PlazaUrlOpener& openerOr(PlazaUrlOpener* urls) {
     static PlazaDesktopUrlOpener desktop;
@@ -103,7 +155,7 @@ NativeClientPicker::NativeClientPicker(PlazaClientPickerModel& model, QWidget* p
     auto* clear = new PlazaButton(QStringLiteral("Clear"), kGhostXS, m_chosen);
     chosenRow->addWidget(clear);
     col->addWidget(m_chosen);
-    m_field = new QLineEdit(this);
+    m_field = themed(new QLineEdit(this));
     m_field->setPlaceholderText(QStringLiteral("Search customers"));
     m_field->setAccessibleName(QStringLiteral("Search customers"));
     col->addWidget(m_field);
@@ -153,6 +205,7 @@ NativeNewTextSheet::NativeNewTextSheet(PlazaAPI& api, std::function<void()> sign
     col->setSpacing(16);
     PlazaLabel* title = label(QStringLiteral("New customer conversation"), PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, this);
     title->setHeading(true);
+    title->setSingleLine();  // one line: a wrapping title reserves a second, empty one
     col->addWidget(title);
     m_banner = new PlazaBanner(PlazaTone::destructive, QString(), QString(), QString(), {}, QStringLiteral("Try again"), this);
     col->addWidget(m_banner);
@@ -161,7 +214,7 @@ NativeNewTextSheet::NativeNewTextSheet(PlazaAPI& api, std::function<void()> sign
     numberBox->setSpacing(4);
     numberBox->addWidget(label(QStringLiteral("Customer international phone number"), PlazaTokens::Typeface::bodyStrong(),
                                PlazaTokens::foreground, this));
-    m_number = new QLineEdit(this);
+    m_number = themed(new QLineEdit(this));
     m_number->setPlaceholderText(QStringLiteral("+14105550134"));
     m_number->setAccessibleName(QStringLiteral("Customer international phone number"));
     numberBox->addWidget(m_number);
@@ -190,7 +243,11 @@ NativeNewTextSheet::NativeNewTextSheet(PlazaAPI& api, std::function<void()> sign
 
 void NativeNewTextSheet::redraw() {
     static_cast<PlazaBanner*>(m_banner)->setMessage(m_model->error());
-    m_banner->setVisible(!m_model->error().isEmpty());
+    const bool banner = !m_model->error().isEmpty();
+    if (banner != m_banner->isVisibleTo(this)) {
+        m_banner->setVisible(banner);
+        adjustSize();  // the sheet grows and shrinks with its banner
+    }
     m_create->setText(m_model->busy() ? QStringLiteral("Creating\u2026") : QStringLiteral("Create conversation"));
     m_create->setEnabled(m_model->canCreate());
 }
@@ -210,7 +267,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(label(entry.heading(thread.customer_address), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
+    heading->addWidget(label(entry.heading(plazaAddressText(thread.customer_address)), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
     heading->addWidget(label(NativeQuillTime::label(entry.created_at), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, card));
     col->addLayout(heading);
     PlazaLabel* body = label(entry.body, PlazaTokens::Typeface::body(), PlazaTokens::foreground, card);
@@ -244,6 +301,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
             if (entry.isDraft()) {
                 auto* send = new PlazaButton(QStringLiteral("Review and send"),
                                              PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::xsmall}, card);
+                send->setObjectName(QStringLiteral("deliver-") + entry.id);
                 send->setEnabled(!busy && thread.can_send && maySend);
                 if (!thread.can_send)
                     send->setToolTip(thread.isEmail() ? QStringLiteral("Connect your Gmail in Company \u203A Connections to send from Plaza.")
@@ -255,6 +313,7 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
             } else {
                 auto* check = new PlazaButton(QStringLiteral("Check delivery"),
                                               PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::xsmall}, card);
+                check->setObjectName(QStringLiteral("deliver-") + entry.id);  // the same place once the draft is sent
                 check->setEnabled(!busy);
                 QObject::connect(check, &QPushButton::clicked, check, deliver);
                 row->addWidget(check);
@@ -262,12 +321,14 @@ QWidget* entryCard(const PlazaInboxEntry& entry, const PlazaInboxThread& thread,
         }
         if (entry.can_discard) {
             auto* editButton = new PlazaButton(QStringLiteral("Edit"), QStringLiteral("pencil"), kGhostXS, card);
+            editButton->setObjectName(QStringLiteral("edit-") + entry.id);
             editButton->setToolTip(QStringLiteral("Move this draft back into the reply box to change it"));
             editButton->setEnabled(!busy);
             QObject::connect(editButton, &QPushButton::clicked, editButton, edit);
             row->addWidget(editButton);
             auto* discardButton = new PlazaButton(QStringLiteral("Discard"), QStringLiteral("trash"),
                                                   PlazaButtonStyle{PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::xsmall}, card);
+            discardButton->setObjectName(QStringLiteral("discard-") + entry.id);
             discardButton->setEnabled(!busy);
             QObject::connect(discardButton, &QPushButton::clicked, discardButton, discard);
             row->addWidget(discardButton);
@@ -356,7 +417,7 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
     captionFont.setWeight(QFont::Medium);
     m_caption = label(QStringLiteral("Reply draft"), captionFont, PlazaTokens::mutedForeground, composer);
     c->addWidget(m_caption);
-    m_editor = new QPlainTextEdit(composer);
+    m_editor = themed(new QPlainTextEdit(composer));
     m_editor->setFixedHeight(84);
     m_editor->setTabChangesFocus(true);
     m_editor->setAccessibleName(QStringLiteral("Reply draft"));
@@ -404,7 +465,14 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
     m_notice->setWordWrap(true);
     c->addWidget(m_notice);
     col->addWidget(composer);
-    m_stateLayout->addWidget(m_content);
+    // A short window: the whole conversation scrolls, so the composer is never squeezed over
+    // the history; a tall one gives the history all the room that is left.
+    m_page = scrollArea(this);
+    m_page->setObjectName(QStringLiteral("conversation-page"));
+    m_page->setFocusPolicy(Qt::NoFocus);
+    timeline->setMinimumHeight(140);
+    m_page->setWidget(m_content);
+    m_stateLayout->addWidget(m_page);
 
     connect(reply, &QAbstractButton::clicked, m_model, [this] { m_model->setMode(QStringLiteral("reply")); });
     connect(note, &QAbstractButton::clicked, m_model, [this] { m_model->setMode(QStringLiteral("note")); });
@@ -452,7 +520,7 @@ void NativeInboxThreadView::redraw() {
         w->deleteLater();
     }
     if (!thread) {
-        m_content->hide();
+        m_page->hide();
         QWidget* state;
         if (m_model->error().isEmpty()) {
             state = new PlazaLoadingState(QStringLiteral("Loading thread\u2026"), this);
@@ -465,14 +533,14 @@ void NativeInboxThreadView::redraw() {
         m_stateLayout->addWidget(state);
         return;
     }
-    m_content->show();
+    m_page->show();
     rebuildHeader();
     const bool busy = m_model->busy();
     const bool editable = thread->can_edit;
     m_linkPanel->setVisible(!thread->client_id);
     m_linkPanel->setEnabled(editable);
     m_linkButton->setEnabled(!busy && m_model->linkClient().has_value());
-    m_createCustomer->setEnabled(!busy);
+    m_createCustomer->setEnabled(m_model->mayCreateCustomer());
     rebuildTimeline();
 
     const QString mode = m_model->mode();
@@ -496,7 +564,7 @@ void NativeInboxThreadView::redraw() {
         m_shownTargets = targets;
         plaza::ui::clearLayout(m_mentionRow);
         for (const PlazaInboxPerson& p : thread->mention_targets) {
-            auto* box = new QCheckBox(QStringLiteral("@") + literal(p.name), m_mentionBox);
+            auto* box = new QCheckBox(QStringLiteral("@") + plaza::ui::literalText(p.name), m_mentionBox);
             box->setAccessibleName(QStringLiteral("@") + p.name);
             box->setObjectName(QStringLiteral("mention-") + p.id);
             const QString id = p.id;
@@ -520,7 +588,7 @@ void NativeInboxThreadView::redraw() {
     m_assist->setVisible(mode == QLatin1String("reply"));
     m_assist->setEnabled(editable && !busy && thread->ai_configured);
     m_save->setText(busy ? QStringLiteral("Saving\u2026") : noteMode ? QStringLiteral("Save internal note") : QStringLiteral("Save reply draft"));
-    m_save->setEnabled(editable && !busy && !m_model->currentText().trimmed().isEmpty());
+    m_save->setEnabled(editable && m_model->maySave());
     plaza::ui::clearLayout(m_errorLayout);
     if (!m_model->error().isEmpty())
         m_errorLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), {}, QStringLiteral("Try again"), m_errorHolder));
@@ -545,11 +613,15 @@ void NativeInboxThreadView::rebuildHeader() {
                         t.snoozed_until.value_or("\x01") + QString::number(t.assignees.size()) + (busy ? "b" : "") + (t.can_edit ? "e" : "");
     if (key == m_shownHeaderKey) return;
     m_shownHeaderKey = key;
+    QString focus = focusedKey(m_header);
+    if (focus.isEmpty() && QApplication::focusWidget() == m_header) focus = m_headerFocus;
+    parkFocus(m_header, focus);
     plaza::ui::clearLayout(m_headerLayout);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     auto* back = new PlazaButton(QStringLiteral("Back to conversations"), QStringLiteral("chevron.left"),
                                  PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall}, m_header);
+    back->setObjectName(QStringLiteral("conversation-back"));
     connect(back, &QPushButton::clicked, this, [this] { if (m_back) m_back(); });
     top->addWidget(back, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
@@ -558,19 +630,23 @@ void NativeInboxThreadView::rebuildHeader() {
     name->setHeading(true);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     names->addWidget(name);
-    names->addWidget(label(t.kind + QStringLiteral(" \u00B7 ") + t.customer_address, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
+    names->addWidget(label(t.kind + QStringLiteral(" \u00B7 ") + plazaAddressText(t.customer_address), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     names->addWidget(label((t.kind == QLatin1String("Text") ? QStringLiteral("Business number") : QStringLiteral("Employee email")) +
-                               QStringLiteral(": ") + t.fromAddress(),
+                               QStringLiteral(": ") + plazaAddressText(t.fromAddress()),
                            PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
     top->addLayout(names, 1);
     m_headerLayout->addLayout(top);
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(8);
-    auto* assignee = new QComboBox(m_header);
+    auto* assignee = themed(new QComboBox(m_header));
+    assignee->setObjectName(QStringLiteral("assignee"));
     assignee->setAccessibleName(QStringLiteral("Assigned employee"));
     assignee->setToolTip(QStringLiteral("Assigned employee"));
     assignee->setMaximumWidth(280);
+    // A long name shortens with "…" before the toolbar runs out of room.
+    assignee->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    assignee->setMinimumContentsLength(10);
     assignee->setFixedHeight(kOutlineSmall.height());  // one height along the toolbar
     assignee->addItem(QStringLiteral("Unassigned"), QString());
     for (const PlazaInboxPerson& p : t.assignees) assignee->addItem(p.name, p.id);
@@ -579,6 +655,7 @@ void NativeInboxThreadView::rebuildHeader() {
     connect(assignee, &QComboBox::activated, this, [this, assignee](int index) { m_model->assign(assignee->itemData(index).toString()); });
     tools->addWidget(assignee);
     auto* clearButton = new PlazaButton(QStringLiteral("No reply needed"), kOutlineSmall, m_header);
+    clearButton->setObjectName(QStringLiteral("no-reply-needed"));
     clearButton->setEnabled(t.can_edit && !busy);
     connect(clearButton, &QPushButton::clicked, m_model, &PlazaInboxThreadModel::clear);
     tools->addWidget(clearButton);
@@ -608,6 +685,13 @@ void NativeInboxThreadView::rebuildHeader() {
         m_headerLayout->addWidget(label(QStringLiteral("Snoozed until ") + NativeQuillTime::label(*t.snoozed_until) +
                                             QStringLiteral(". A new customer message ends snooze immediately."),
                                         PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_header));
+    m_headerFocus = restoreFocus(m_header, focus) ? QString() : focus;
+    // Opened from the keyboard (focus waits on the pane's conversation column): Back takes it.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == this || focused == parentWidget())) {
+        back->show();
+        back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void NativeInboxThreadView::rebuildTimeline() {
@@ -621,6 +705,9 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_shownBusy = m_model->busy();
     m_shownCanSend = t.can_send;
     m_shownMaySend = maySend;
+    QString focus = focusedKey(m_timelineHolder);
+    if (focus.isEmpty() && QApplication::focusWidget() == m_timelineHolder) focus = m_timelineFocus;
+    parkFocus(m_timelineHolder, focus);
     plaza::ui::clearLayout(m_timelineLayout);
     for (const PlazaInboxEntry& e : t.entries) {
         QPointer<NativeInboxThreadView> self = this;
@@ -630,6 +717,8 @@ void NativeInboxThreadView::rebuildTimeline() {
     }
     m_timelineLayout->addStretch(1);
     if (grew) setProperty("scrollToEnd", true);
+    // A button disabled while an action runs gets focus back when the action ends.
+    m_timelineFocus = restoreFocus(m_timelineHolder, focus) ? QString() : focus;
 }
 
 void NativeInboxThreadView::confirmSend(const PlazaInboxEntry& entry) {
@@ -684,7 +773,7 @@ void NativeInboxThreadView::openSnoozeSheet() {
     auto* row = new QHBoxLayout;
     row->addWidget(label(QStringLiteral("Snooze until"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, sheet));
     const QDateTime now = QDateTime::currentDateTime();
-    auto* when = new QDateTimeEdit(now.addSecs(3600), sheet);
+    auto* when = themed(new QDateTimeEdit(now.addSecs(3600), sheet));
     when->setMinimumDateTime(now);
     when->setCalendarPopup(true);
     when->setAccessibleName(QStringLiteral("Snooze until"));
@@ -720,11 +809,11 @@ void NativeInboxThreadView::openCustomerSheet() {
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(16);
     col->addWidget(label(QStringLiteral("Create customer from conversation"), PlazaTokens::Typeface::dialogTitle(), PlazaTokens::foreground, sheet));
-    auto* name = new QLineEdit(sheet);
+    auto* name = themed(new QLineEdit(sheet));
     name->setPlaceholderText(QStringLiteral("Customer name"));
     name->setAccessibleName(QStringLiteral("Customer name"));
     col->addWidget(name);
-    auto* board = new QComboBox(sheet);
+    auto* board = themed(new QComboBox(sheet));
     board->setAccessibleName(QStringLiteral("Customer board"));
     for (const PlazaBoardSummary& b : m_model->boards()) board->addItem(b.name, b.id);
     col->addWidget(board);
@@ -736,7 +825,7 @@ void NativeInboxThreadView::openCustomerSheet() {
     buttons->addWidget(go);
     col->addLayout(buttons);
     auto refresh = [this, go, name, board] {
-        go->setEnabled(!m_model->busy() && board->count() > 0 && !board->currentData().toString().isEmpty() &&
+        go->setEnabled(m_model->mayCreateCustomer() && board->count() > 0 && !board->currentData().toString().isEmpty() &&
                        !name->text().trimmed().isEmpty());
     };
     connect(name, &QLineEdit::textChanged, go, refresh);
@@ -772,18 +861,20 @@ NativeTextsPane::NativeTextsPane(PlazaAPI& api, std::function<void()> signedOut,
         m_segments.append(seg);
     }
     filters->addWidget(segments);
-    m_scope = new QComboBox(this);
+    m_segmentBar = segments;
+    m_filters = filters;
+    m_filters2 = new QHBoxLayout;
+    m_filters2->setSpacing(8);
+    m_scope = themed(new QComboBox(this));
     m_scope->setAccessibleName(QStringLiteral("Conversation ownership"));
     m_scope->setToolTip(QStringLiteral("Ownership"));
     m_scope->setFixedWidth(210);
     for (const auto& [value, title] : PlazaTextsPaneModel::scopes()) m_scope->addItem(title, value);
     connect(m_scope, &QComboBox::activated, this, [this](int i) { m_model->setScope(m_scope->itemData(i).toString()); });
-    filters->addWidget(m_scope);
-    filters->addStretch(1);
     m_new = new PlazaButton(QStringLiteral("New conversation"), QStringLiteral("plus"), kPrimarySmall, this);
     connect(m_new, &QPushButton::clicked, this, &NativeTextsPane::openNewConversation);
-    filters->addWidget(m_new);
     col->addLayout(filters);
+    col->addLayout(m_filters2);
     m_alerts = new QWidget(this);
     m_alertsLayout = new QVBoxLayout(m_alerts);
     m_alertsLayout->setContentsMargins(0, 0, 0, 0);
@@ -803,6 +894,7 @@ NativeTextsPane::NativeTextsPane(PlazaAPI& api, std::function<void()> signedOut,
     auto* divider = new Ground(PlazaTokens::border, split);
     divider->setFixedWidth(1);
     splitRow->addWidget(divider);
+    m_divider = divider;
     m_detail = new QWidget(split);
     m_detail->setMinimumWidth(420);
     m_detailLayout = new QVBoxLayout(m_detail);
@@ -810,7 +902,64 @@ NativeTextsPane::NativeTextsPane(PlazaAPI& api, std::function<void()> signedOut,
     splitRow->addWidget(m_detail, 600);
     col->addWidget(split, 1);
     connect(m_model, &PlazaTextsPaneModel::changed, this, &NativeTextsPane::redraw);
+    arrange();
     redraw();
+}
+
+// Wide enough: the filters on one row and the list beside the conversation. Narrower (a small
+// window, the calls page's column): the scope and New conversation go to a second row, and the
+// list and the open conversation take the whole width in turn (its Back button returns).
+void NativeTextsPane::arrange() {
+    const QMargins m = layout()->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    const int oneRow = m_segmentBar->sizeHint().width() + 8 + m_scope->width() + 16 + m_new->sizeHint().width();
+    const bool twoRows = room < oneRow;
+    const bool placed = m_filters->indexOf(m_scope) >= 0 || m_filters2->indexOf(m_scope) >= 0;
+    if (twoRows != m_twoRows || !placed) {
+        m_twoRows = twoRows;
+        for (QLayout* row : {static_cast<QLayout*>(m_filters), static_cast<QLayout*>(m_filters2)}) {
+            row->removeWidget(m_scope);
+            row->removeWidget(m_new);
+            while (QLayoutItem* item = row->itemAt(row->count() - 1)) {
+                if (item->widget()) break;
+                delete row->takeAt(row->count() - 1);  // the stretches
+            }
+        }
+        QHBoxLayout* second = twoRows ? m_filters2 : m_filters;
+        if (twoRows) m_filters->addStretch(1);
+        second->addWidget(m_scope);
+        second->addStretch(1);
+        second->addWidget(m_new);
+    }
+    const bool narrow = room < 280 + 1 + 420;
+    const bool open = m_model->active().has_value();
+    m_listHolder->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : 420);
+    m_detail->setMinimumWidth(narrow ? 0 : 420);
+    // One column at a time: the keyboard user's focus goes along to the column that shows (the
+    // conversation hands it to its Back button once drawn; the list to the row just left).
+    QWidget* focused = QApplication::focusWidget();
+    const bool listHadFocus = focused && m_listHolder->isAncestorOf(focused);
+    const bool detailHadFocus = focused && (focused == m_detail || m_detail->isAncestorOf(focused));
+    const bool showList = !narrow || !open;
+    const bool showDetail = !narrow || open;
+    // The column that shows first, so it can take focus before the other one hides.
+    if (showList) m_listHolder->show();
+    if (showDetail) m_detail->show();
+    if (listHadFocus && !showList) m_detail->setFocus(Qt::OtherFocusReason);
+    if (detailHadFocus && (!showDetail || !open)) {  // Back: to the row just left
+        QWidget* row = m_lastActive ? m_listHolder->findChild<QWidget*>(QStringLiteral("thread-") + *m_lastActive) : nullptr;
+        if (row && row->isVisible()) row->setFocus(Qt::OtherFocusReason);
+        else m_listHolder->setFocus(Qt::OtherFocusReason);
+    }
+    m_listHolder->setVisible(showList);
+    m_divider->setVisible(!narrow);
+    m_detail->setVisible(showDetail);
+    if (open) m_lastActive = m_model->active();
+}
+
+void NativeTextsPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
 }
 
 void NativeTextsPane::showEvent(QShowEvent* event) {
@@ -848,10 +997,21 @@ void NativeTextsPane::redraw() {
     rebuildAlerts();
     rebuildList();
     showDetail();
+    arrange();
 }
 
 void NativeTextsPane::rebuildAlerts() {
+    // Rebuilt only when what it shows changes: a poll with the same alerts leaves focus alone.
+    QList<QString> shown{m_model->notificationError() ? QStringLiteral("error") : QString(), m_alertsOpen ? QStringLiteral("open") : QString()};
+    for (const PlazaInboxNotification& n : m_model->notifications())
+        shown << n.entry_id + u'\x1f' + n.thread_id + u'\x1f' + n.reason + u'\x1f' + n.client_name.value_or(QStringLiteral("\x01"));
+    if (m_alertsBuilt && shown == m_shownAlerts) return;
+    m_alertsBuilt = true;
+    m_shownAlerts = shown;
+    const QString focus = focusedKey(m_alerts);
+    parkFocus(m_alerts, focus);
     plaza::ui::clearLayout(m_alertsLayout);
+    QWidget* built = nullptr;
     if (m_model->notificationError())
         m_alertsLayout->addWidget(label(QStringLiteral("Alerts couldn't load just now. Your conversations below are still up to date."),
                                         PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, m_alerts));
@@ -862,6 +1022,7 @@ void NativeTextsPane::rebuildAlerts() {
         auto* g = new QVBoxLayout(group);
         g->setContentsMargins(10, 6, 10, 6);
         auto* toggle = new QToolButton(group);
+        toggle->setObjectName(QStringLiteral("alerts-toggle"));
         toggle->setText(QStringLiteral("Conversation alerts (") + QString::number(alerts.size()) + u')');
         toggle->setAccessibleName(toggle->text());
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -881,9 +1042,11 @@ void NativeTextsPane::rebuildAlerts() {
                 const QString title = (alert.reason == QLatin1String("mention") ? QStringLiteral("You were mentioned")
                                                                                  : QStringLiteral("New customer message")) +
                                       QStringLiteral(" \u00B7 ") + who;
-                auto* open = new PlazaButton(literal(title), kGhostXS, group);
+                auto* open = new PlazaButton(plaza::ui::literalText(title), kGhostXS, group);
+                open->setObjectName(QStringLiteral("alert-") + alert.entry_id);
                 open->setAccessibleName(title);
                 auto* dismiss = new PlazaButton(QStringLiteral("Dismiss"), kGhostXS, group);
+                dismiss->setObjectName(QStringLiteral("dismiss-") + alert.entry_id);
                 dismiss->setAccessibleName(QStringLiteral("Dismiss alert about ") + alert.client_name.value_or(QStringLiteral("unmatched customer")));
                 connect(open, &QPushButton::clicked, m_model, [this, alert] { m_model->openAlert(alert); });
                 connect(dismiss, &QPushButton::clicked, m_model, [this, alert] { m_model->dismiss(alert); });
@@ -894,17 +1057,36 @@ void NativeTextsPane::rebuildAlerts() {
             }
         }
         m_alertsLayout->addWidget(group);
+        built = group;
     }
     m_alerts->setVisible(m_alertsLayout->count() > 0);
+    restoreFocus(built, focus);
 }
 
 void NativeTextsPane::rebuildList() {
-    QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && m_listHolder->isAncestorOf(focused);
+    const QList<PlazaInboxThreadSummary>& threads = m_model->threads();
+    const QString state = m_model->view() + u'\x1f' + (m_model->loading() ? QStringLiteral("loading") : QString()) + u'\x1f' +
+                          m_model->loadError();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The same rows as shown: update in place (selection, ages), so focus, scroll and the
+    // keyboard user's place survive each poll.
+    if (m_listBuilt && threads == m_shownThreads && (!threads.isEmpty() || state == m_shownListState)) {
+        for (const PlazaInboxThreadSummary& t : threads) {
+            if (auto* row = m_listHolder->findChild<PlazaActionRow*>(QStringLiteral("thread-") + t.id))
+                row->setSelected(m_model->active() == t.id);
+            if (auto* age = m_listHolder->findChild<PlazaLabel*>(QStringLiteral("age-") + t.id))
+                age->setText(plazaElapsed(t.last_message_at, now));
+        }
+        return;
+    }
+    m_listBuilt = true;
+    m_shownThreads = threads;
+    m_shownListState = state;
+    const QString focus = focusedKey(m_listHolder);
     int scroll = 0;
     if (auto* old = m_listHolder->findChild<QScrollArea*>()) scroll = old->verticalScrollBar()->value();
+    parkFocus(m_listHolder, focus);
     plaza::ui::clearLayout(m_listLayout);
-    const QList<PlazaInboxThreadSummary>& threads = m_model->threads();
     QPointer<PlazaTextsPaneModel> model = m_model;
     if (threads.isEmpty()) {
         if (m_model->loading()) {
@@ -932,15 +1114,12 @@ void NativeTextsPane::rebuildList() {
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(2);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QWidget* selected = nullptr;
     for (const PlazaInboxThreadSummary& t : threads) {
         const QString id = t.id;
         auto* row = new PlazaActionRow([model, id] { if (model) model->setActive(id); }, 8, true, content);
         row->setObjectName(QStringLiteral("thread-") + id);
         const bool isActive = m_model->active() == id;
         row->setSelected(isActive);
-        if (isActive) selected = row;
         const QString name = t.client_name.value_or(QStringLiteral("Unmatched customer"));
         row->setAccessibleName(name);
         plaza::ui::setAccessibleRole(row, QAccessible::Button);
@@ -953,7 +1132,7 @@ void NativeTextsPane::rebuildList() {
         PlazaLabel* title = label(name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, row);
         title->setSingleLine();
         v->addWidget(title);
-        PlazaLabel* address = label(t.customer_address + QStringLiteral(" \u00B7 ") + t.owner_name.value_or(QStringLiteral("Unassigned")),
+        PlazaLabel* address = label(plazaAddressText(t.customer_address) + QStringLiteral(" \u00B7 ") + t.owner_name.value_or(QStringLiteral("Unassigned")),
                                     PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
         address->setSingleLine();
         v->addWidget(address);
@@ -962,7 +1141,9 @@ void NativeTextsPane::rebuildList() {
         h->addLayout(v, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(6);
-        right->addWidget(label(plazaElapsed(t.last_message_at, now), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row), 0, Qt::AlignRight);
+        PlazaLabel* age = label(plazaElapsed(t.last_message_at, now), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, row);
+        age->setObjectName(QStringLiteral("age-") + id);
+        right->addWidget(age, 0, Qt::AlignRight);
         if (t.unreplied) {
             auto* dot = new Dot(row);
             dot->setAccessibleName(QStringLiteral("Unreplied"));
@@ -970,6 +1151,7 @@ void NativeTextsPane::rebuildList() {
         }
         if (t.kind != QLatin1String("Email") && NativeDialer::url(QStringLiteral("sms"), t.customer_address)) {
             auto* sms = new QToolButton(row);
+            sms->setObjectName(QStringLiteral("sms-") + id);
             sms->setToolTip(QStringLiteral("Text in Messages"));
             sms->setAccessibleName(QStringLiteral("Text in Messages"));
             sms->setAutoRaise(true);
@@ -990,7 +1172,7 @@ void NativeTextsPane::rebuildList() {
     area->setWidget(content);
     m_listLayout->addWidget(area);
     area->verticalScrollBar()->setValue(scroll);
-    if (hadFocus && selected) selected->setFocus();
+    restoreFocus(area, focus);
 }
 
 void NativeTextsPane::showDetail() {
@@ -1000,6 +1182,8 @@ void NativeTextsPane::showDetail() {
         m_detailEmpty->setVisible(!(m_model->threads().isEmpty() && !m_model->loading()));
         return;
     }
+    // Focus inside the conversation that goes away waits on its column (arrange() moves it on).
+    if (QWidget* f = QApplication::focusWidget(); f && m_detail->isAncestorOf(f)) m_detail->setFocus(Qt::OtherFocusReason);
     plaza::ui::clearLayout(m_detailLayout);
     m_thread = nullptr;
     m_detailEmpty = nullptr;

@@ -16,6 +16,7 @@ class PlazaLabel;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class QToolButton;
@@ -84,6 +85,7 @@ private:
     PlazaClientPickerModel* m_linkPicker;
     QVBoxLayout* m_stateLayout;
     QWidget* m_content;
+    QScrollArea* m_page;
     QWidget* m_header;
     QVBoxLayout* m_headerLayout;
     QWidget* m_linkPanel;
@@ -110,6 +112,9 @@ private:
     QVBoxLayout* m_errorLayout;
     PlazaLabel* m_notice;
     QString m_shownHeaderKey;
+    // The name of a control that had focus when a rebuild found it disabled (an action running).
+    QString m_headerFocus;
+    QString m_timelineFocus;
 };
 
 class NativeTextsPane : public QWidget {
@@ -125,9 +130,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void redraw();
+    void arrange();
     void rebuildList();
     void rebuildAlerts();
     void showDetail();
@@ -137,6 +144,11 @@ private:
     PlazaUrlOpener* m_urls;
     PlazaTextsPaneModel* m_model;
     QList<QAbstractButton*> m_segments;
+    QWidget* m_segmentBar;
+    QHBoxLayout* m_filters;
+    QHBoxLayout* m_filters2;
+    bool m_twoRows = false;
+    QWidget* m_divider;
     QComboBox* m_scope;
     PlazaButton* m_new;
     QVBoxLayout* m_alertsLayout;
@@ -149,4 +161,11 @@ private:
     QPointer<NativeInboxThreadView> m_thread;
     QPointer<QWidget> m_detailEmpty;
     QPointer<NativeNewTextSheet> m_sheet;
+    // What the list and the alerts show now: a poll that brings the same is applied in place.
+    bool m_listBuilt = false;
+    QList<PlazaInboxThreadSummary> m_shownThreads;
+    QString m_shownListState;
+    bool m_alertsBuilt = false;
+    std::optional<QString> m_lastActive;
+    QList<QString> m_shownAlerts;
 };

@@ -59,3 +59,7 @@ QString plazaSendPreview(const QString& body) {
 QString plazaServiceTime(const QDateTime& instant) { return NativeQuillTime::format(instant); }
 
 QString plazaComposerLimit(const QString& text) { return plazaFirstGraphemes(text, 16000); }
+
+QString plazaAddressText(const QString& address) {
+    return address.contains(u'@') ? address : plaza::ui::phoneText(address);
+}

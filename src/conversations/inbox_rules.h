@@ -29,3 +29,6 @@ QString plazaSendPreview(const QString& body);
 QString plazaServiceTime(const QDateTime& instant);
 // The first 16,000 user-perceived characters of a composer text.
 QString plazaComposerLimit(const QString& text);
+// A conversation's address as shown: a phone number in the client's one phone form; an e-mail
+// address as it is (its digits are no phone number).
+QString plazaAddressText(const QString& address);

@@ -35,6 +35,17 @@ bool isInvalidResponse(const std::exception_ptr& error) {
 // The service answered with a refusal and its message: the board may be stale.
 bool isRefusal(const std::exception_ptr& error) { return PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::server; }
 
+// The connection failed after the change was sent (dropped, timed out): it may have landed.
+bool isLostAnswer(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaNetworkError& e) {
+        return !e.isCancellation();
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 PlazaCRMBoardsModel::PlazaCRMBoardsModel(PlazaAPI& api, OpenRecord openRecord, std::function<void()> signedOut,
@@ -357,8 +368,8 @@ QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, Pl
         if (m_signedOut) m_signedOut();
         co_return;
     }
-    if (reached && isInvalidResponse(error)) {
-        // The service answered with success but the reply did not read: the change may be in.
+    if (reached && (isInvalidResponse(error) || isLostAnswer(error))) {
+        // The answer did not read, or never came: the change may be in.
         setError(mayHaveSaved(row.name));
         co_await loadList(true);
     } else if (reached && isRefusal(error)) {

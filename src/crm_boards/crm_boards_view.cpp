@@ -1,5 +1,7 @@
 #include "crm_boards/crm_boards_view.h"
 
+#include "design/painted_parts.h"
+
 #include "crm_boards/crm_card.h"
 #include "design/banners.h"
 #include "design/icons.h"
@@ -33,58 +35,6 @@ QColor withAlpha(QColor c, double factor) {
     return c;
 }
 
-// The search field's rounded, muted ground.
-class SearchFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(PlazaTokens::muted.current());
-        p.drawPath(plaza::ui::roundedRect(QRectF(rect()), 7));
-        if (findChild<QLineEdit*>()->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 7);
-    }
-};
-
-// A short text in a capsule (the count pill, the source chips), painted from the tokens.
-class Capsule : public QWidget {
-public:
-    Capsule(const QFont& font, const PlazaColor& text, const PlazaColor& ground, double groundAlpha, int height, int padding,
-            QWidget* parent)
-        : QWidget(parent), m_font(font), m_textColor(text), m_ground(ground), m_alpha(groundAlpha), m_padding(padding) {
-        setFixedHeight(height);
-        setFont(font);
-    }
-    void setText(const QString& text) {
-        m_text = text;
-        setFixedWidth(plaza::ui::textWidth(m_font, text) + 2 * m_padding);
-        setAccessibleName(text);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_ground.current(), m_alpha));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.setPen(m_textColor.current());
-        p.setFont(m_font);
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QFont m_font;
-    PlazaColor m_textColor;
-    PlazaColor m_ground;
-    double m_alpha;
-    int m_padding;
-    QString m_text;
-};
 
 // The lead-set menu button: card ground, input border, no menu indicator.
 class LeadSetButton : public QToolButton {
@@ -160,19 +110,22 @@ NativeCRMCardList::NativeCRMCardList(PlazaCRMBoardsModel& model, QWidget* parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
 }
 
 void NativeCRMCardList::setRows(const QList<const PlazaRIR360Row*>& rows, PlazaCRMBoards::Board board,
-                                bool acceptsDrops) {
+                                bool acceptsDrops, const QString& column, const QList<NativeCRMCard::ColumnChoice>& choices) {
     const qsizetype shown = qMin<qsizetype>(rows.size(), PlazaCRMBoardsModel::columnLimit);
     m_rows.clear();
     m_rows.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i) m_rows.append(*rows.at(i));
     m_board = board;
     m_acceptsDrops = acceptsDrops;
+    m_column = column;
+    m_choices = choices;
     m_tops.clear();
     m_tops.reserve(m_rows.size());
     int y = kListPadTop;
@@ -183,6 +136,10 @@ void NativeCRMCardList::setRows(const QList<const PlazaRIR360Row*>& rows, PlazaC
         ids.insert(r.id);
     }
     m_total = m_rows.isEmpty() ? 0 : y - kCardSpacing + kListPadTop;
+    // The keyboard stays on its card while the card stays in the column, else on its place.
+    const int kept = indexOf(m_currentId);
+    m_current = m_rows.isEmpty() ? -1 : kept >= 0 ? kept : qBound(0, m_current, int(m_rows.size()) - 1);
+    m_currentId = m_current >= 0 ? m_rows.at(m_current).id : QString();
     // Cards of rows that left the column go; the others take their row's new data.
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!ids.contains(it.key())) {
@@ -195,18 +152,33 @@ void NativeCRMCardList::setRows(const QList<const PlazaRIR360Row*>& rows, PlazaC
     for (const PlazaRIR360Row& r : std::as_const(m_rows))
         if (NativeCRMCard* card = m_cards.value(r.id)) {
             card->setRow(r, board);
+            card->setColumns(m_choices);
             card->setMoving(m_model.isMoving(r.id));
         }
     relayout();
     viewport()->update();
 }
 
+int NativeCRMCardList::indexOf(const QString& id) const {
+    if (id.isEmpty()) return -1;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).id == id) return int(i);
+    return -1;
+}
+
 NativeCRMCard* NativeCRMCardList::build(const PlazaRIR360Row& row) {
     auto* card = new NativeCRMCard(row, m_board, m_model.isMoving(row.id), viewport());
+    // The list is the column's keyboard stop and hands the focus on; Tab never lands on a
+    // card through the window's focus chain (cards built late would join its end).
+    card->setFocusPolicy(Qt::ClickFocus);
+    card->setColumns(m_choices);
+    card->installEventFilter(this);
     const QString id = row.id;
     connect(card, &NativeCRMCard::openRequested, this, [this, card] { m_model.openRow(card->row()); });
     connect(card, &NativeCRMCard::moveRequested, this,
             [this, card](const QString& label) { m_model.moveFromMenu(card->row(), label); });
+    connect(card, &NativeCRMCard::columnRequested, this,
+            [this, card](const QString& column) { m_model.dropOnColumn(column, {card->row().id}); });
     connect(card, &NativeCRMCard::linkRequested, this, &NativeCRMCardList::linkRequested);
     m_cards.insert(id, card);
     card->show();
@@ -243,6 +215,101 @@ void NativeCRMCardList::relayout() {
     }
 }
 
+void NativeCRMCardList::scrollToIndex(int index) {
+    if (index < 0 || index >= m_rows.size()) return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, qMax(0, m_total - viewport()->height()));
+    const int y = m_tops[index];
+    const int ch = NativeCRMCard::heightFor(m_rows.at(index), m_board);
+    const int h = viewport()->height();
+    if (y - kListPadTop < bar->value())
+        bar->setValue(y - kListPadTop);
+    else if (y + ch + kListPadTop > bar->value() + h)
+        bar->setValue(y + ch + kListPadTop - h);
+    relayout();
+}
+
+void NativeCRMCardList::focusCard(int index, Qt::FocusReason reason) {
+    if (m_rows.isEmpty()) {
+        m_current = -1;
+        m_currentId.clear();
+        if (!hasFocus()) setFocus(reason);
+        return;
+    }
+    index = qBound(0, index, int(m_rows.size()) - 1);
+    m_current = index;
+    m_currentId = m_rows.at(index).id;
+    scrollToIndex(index);
+    NativeCRMCard* card = m_cards.value(m_currentId);
+    if (!card) card = build(m_rows.at(index));
+    card->setFocus(reason);
+}
+
+bool NativeCRMCardList::stepKey(int key) {
+    if (m_rows.isEmpty()) return false;
+    const int at = qMax(0, m_current);
+    const int perPage = qMax(1, viewport()->height() / (NativeCRMCard::heightFor(m_rows.at(at), m_board) + kCardSpacing));
+    int to = at;
+    switch (key) {
+    case Qt::Key_Up: to = at - 1; break;
+    case Qt::Key_Down: to = at + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = int(m_rows.size()) - 1; break;
+    case Qt::Key_PageUp: to = at - perPage; break;
+    case Qt::Key_PageDown: to = at + perPage; break;
+    default: return false;
+    }
+    focusCard(qBound(0, to, int(m_rows.size()) - 1), Qt::OtherFocusReason);
+    return true;
+}
+
+bool NativeCRMCardList::eventFilter(QObject* watched, QEvent* event) {
+    auto* card = qobject_cast<NativeCRMCard*>(watched);
+    if (card && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return QAbstractScrollArea::eventFilter(watched, event);
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            emit sidewaysRequested(key->key() == Qt::Key_Left ? -1 : 1);
+            return true;
+        }
+        if (stepKey(key->key())) return true;
+    } else if (card && event->type() == QEvent::FocusIn) {
+        // A click or the keyboard: this card is the column's current one.
+        const int i = indexOf(card->row().id);
+        if (i >= 0) {
+            m_current = i;
+            m_currentId = card->row().id;
+            scrollToIndex(i);
+        }
+        emit focusEntered();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void NativeCRMCardList::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (!m_rows.isEmpty()) {
+        focusCard(m_current < 0 ? 0 : m_current, event->reason());
+        return;
+    }
+    viewport()->update();
+    emit focusEntered();
+}
+
+void NativeCRMCardList::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void NativeCRMCardList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        emit sidewaysRequested(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    if (stepKey(event->key())) return;
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 void NativeCRMCardList::refreshMoving() {
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) it.value()->setMoving(m_model.isMoving(it.key()));
 }
@@ -253,22 +320,6 @@ void NativeCRMCardList::resizeEvent(QResizeEvent* event) {
 }
 
 void NativeCRMCardList::scrollContentsBy(int, int) { relayout(); }
-
-bool NativeCRMCardList::focusNextPrevChild(bool next) {
-    // Keep the focused card in view and the cards beside it built.
-    const bool moved = QAbstractScrollArea::focusNextPrevChild(next);
-    if (auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget())) {
-        const qsizetype i = m_rows.indexOf(card->row());
-        if (i >= 0) {
-            QScrollBar* bar = verticalScrollBar();
-            const int y = m_tops[i];
-            const int ch = card->height();
-            if (y < bar->value()) bar->setValue(y - kListPadTop);
-            else if (y + ch > bar->value() + viewport()->height()) bar->setValue(y + ch - viewport()->height() + kListPadTop);
-        }
-    }
-    return moved;
-}
 
 void NativeCRMCardList::paintEvent(QPaintEvent*) {
     if (!m_rows.isEmpty()) return;
@@ -281,6 +332,8 @@ void NativeCRMCardList::paintEvent(QPaintEvent*) {
     p.setFont(PlazaTokens::Typeface::system(12));
     p.drawText(QRect(0, area.top() + 24, viewport()->width(), 16), Qt::AlignHCenter | Qt::AlignTop,
                m_acceptsDrops ? QStringLiteral("Drag a card here") : QStringLiteral("Nothing here"));
+    // The keyboard on an empty column: a ring round the placeholder.
+    if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(2, 12, viewport()->width() - 4, area.height() + 24), 10);
 }
 
 // ---- a column ---------------------------------------------------------------------------
@@ -295,8 +348,12 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
     header->setSpacing(6);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, this);
     m_title->setHeading(true);
-    m_count = new Capsule(PlazaTokens::Typeface::system(11, QFont::Medium), PlazaTokens::mutedForeground,
-                          PlazaTokens::background, 0.7, 18, 7, this);
+    m_count = new PlazaCapsule({.ground = PlazaTokens::background.opacity(0.7),
+                                .text = PlazaTokens::mutedForeground,
+                                .font = PlazaTokens::Typeface::system(11, QFont::Medium),
+                                .padding = 7},
+                               this);
+    m_count->setFixedHeight(18);
     header->addWidget(m_title);
     header->addWidget(m_count);
     header->addStretch(1);
@@ -311,10 +368,17 @@ NativeCRMColumn::NativeCRMColumn(PlazaCRMBoardsModel& model, QWidget* parent) : 
 void NativeCRMColumn::setColumn(const PlazaCRMBoardsModel::Column& column) {
     m_name = column.name;
     m_title->setText(m_model.columnTitle(column.name));
-    static_cast<Capsule*>(m_count)->setText(QString::number(column.rows.size()));
-    m_count->setAccessibleName(QString::number(column.rows.size()) + QStringLiteral(" cards"));
+    const qsizetype n = column.rows.size();
+    const QString cards = n == 1 ? QStringLiteral("1 card") : QString::number(n) + QStringLiteral(" cards");
+    static_cast<PlazaCapsule*>(m_count)->setText(QString::number(n));
+    m_count->setAccessibleName(cards);
     setAccessibleName(m_model.columnTitle(column.name));
-    m_list->setRows(column.rows, m_model.board(), m_model.acceptsDrops(column.name));
+    m_list->setAccessibleName(m_model.columnTitle(column.name) + QStringLiteral(", ") + cards);
+    // The cards' "Move to" menus offer the board's other columns that take a drop.
+    QList<NativeCRMCard::ColumnChoice> choices;
+    for (const PlazaCRMBoardsModel::Column& c : m_model.columns())
+        choices.append({c.name, m_model.columnTitle(c.name), c.name != column.name && m_model.acceptsDrops(c.name)});
+    m_list->setRows(column.rows, m_model.board(), m_model.acceptsDrops(column.name), column.name, choices);
 }
 
 void NativeCRMColumn::paintEvent(QPaintEvent*) {
@@ -365,26 +429,16 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     titleRow->setSpacing(10);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(26, QFont::Bold), PlazaTokens::foreground, headerBlock);
     m_title->setHeading(true);
+    // A narrow window shrinks, then elides, the title before the search field.
+    m_title->setSingleLine(0.8);
     m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::system(15), PlazaTokens::mutedForeground, headerBlock);
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
     titleRow->addWidget(m_count, 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
-    auto* searchFrame = new SearchFrame(headerBlock);
-    searchFrame->setFixedSize(220, 28);
-    auto* searchRow = new QHBoxLayout(searchFrame);
-    searchRow->setContentsMargins(8, 0, 8, 0);
-    searchRow->setSpacing(6);
-    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, searchFrame);
-    plaza::ui::setAccessibleHidden(glass);
-    m_search = new QLineEdit(searchFrame);
-    m_search->setFrame(false);
-    m_search->setPlaceholderText(QStringLiteral("Search records"));
-    m_search->setAccessibleName(QStringLiteral("Search records"));
-    m_search->setFont(PlazaTokens::Typeface::body());
-    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto* searchFrame = new PlazaSearchFrame(QStringLiteral("Search records"), {.font = PlazaTokens::Typeface::body()}, headerBlock);
+    searchFrame->setFixedWidth(220);
+    m_search = searchFrame->field();
     m_search->installEventFilter(this);
-    searchRow->addWidget(glass);
-    searchRow->addWidget(m_search, 1);
     titleRow->addWidget(searchFrame, 0, Qt::AlignVCenter);
     m_refresh = new QToolButton(headerBlock);
     m_refresh->setAutoRaise(true);
@@ -449,6 +503,7 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
 
     m_scroller = new QScrollArea(boards);
     m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setFocusPolicy(Qt::NoFocus);  // the columns are the keyboard's stops
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setWidgetResizable(true);
@@ -508,6 +563,19 @@ NativeCRMColumn* NativeCRMBoardsView::column(const QString& name) const {
 
 void NativeCRMBoardsView::redraw() {
     const PlazaCRMBoardsModel& m = *m_model;
+    // Where the keyboard is among the columns, to keep it there (or follow its card) when the
+    // columns take their new rows.
+    int focusColumn = -1;
+    int focusIndex = -1;
+    QString focusId;
+    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) {
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            if (!m_columns[i]->isAncestorOf(f)) continue;
+            focusColumn = int(i);
+            focusIndex = m_columns[i]->list()->currentIndex();
+            if (auto* card = qobject_cast<NativeCRMCard*>(f)) focusId = card->row().id;
+        }
+    }
     m_title->setText(PlazaCRMBoards::name(m.board()));
     const auto count = m.count();
     m_count->setText(count ? QString::number(*count) : QString());
@@ -530,8 +598,12 @@ void NativeCRMBoardsView::redraw() {
             delete item;
         }
         for (const auto& chip : m.sourceChips()) {
-            auto* label = new Capsule(PlazaTokens::Typeface::system(12, QFont::Medium), PlazaTokens::accentForeground,
-                                      PlazaTokens::accent, 1.0, 24, 10, m_leadRow);
+            auto* label = new PlazaCapsule({.ground = PlazaTokens::accent,
+                                            .text = PlazaTokens::accentForeground,
+                                            .font = PlazaTokens::Typeface::system(12, QFont::Medium),
+                                            .padding = 10},
+                                           m_leadRow);
+            label->setFixedHeight(24);
             label->setText(chip.label + QLatin1Char(' ') + QString::number(chip.count));
             m_chips->addWidget(label);
         }
@@ -546,12 +618,90 @@ void NativeCRMBoardsView::redraw() {
         for (qsizetype i = 0; i < cols.size(); ++i) {
             auto* c = new NativeCRMColumn(*m_model, m_columnsHost);
             connect(c, &NativeCRMColumn::linkRequested, this, &NativeCRMBoardsView::openLink);
+            connect(c->list(), &NativeCRMCardList::focusEntered, this, [this, c] { showColumn(c); });
+            connect(c->list(), &NativeCRMCardList::sidewaysRequested, this, [this, c](int direction) {
+                const qsizetype at = m_columns.indexOf(c) + direction;
+                if (at < 0 || at >= m_columns.size()) return;
+                const int index = c->list()->currentIndex();
+                m_columns[at]->list()->focusCard(index < 0 ? 0 : index, Qt::OtherFocusReason);
+            });
             m_columnsRow->addWidget(c);
             m_columns.append(c);
         }
     }
     for (qsizetype i = 0; i < cols.size(); ++i) m_columns[i]->setColumn(cols[i]);
     layoutColumns();
+    if (focusColumn < 0 || m_columns.isEmpty()) return;
+    // A card that moved to another column of the board keeps the keyboard there; one that
+    // left the board leaves it on its old place in its column.
+    QWidget* now = QApplication::focusWidget();
+    if (!focusId.isEmpty())
+        for (NativeCRMColumn* c : std::as_const(m_columns)) {
+            const int i = c->list()->indexOf(focusId);
+            if (i < 0) continue;
+            if (NativeCRMCard* card = c->list()->cardFor(focusId); card && card == now) return;
+            c->list()->focusCard(i, Qt::OtherFocusReason);
+            return;
+        }
+    NativeCRMCardList* list = m_columns.value(qMin<qsizetype>(focusColumn, m_columns.size() - 1))->list();
+    list->focusCard(qMax(0, qMin(focusIndex, list->rowCount() - 1)), Qt::OtherFocusReason);
+}
+
+QList<QWidget*> NativeCRMBoardsView::focusStops() const {
+    QList<QWidget*> stops;
+    const auto takes = [](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    };
+    for (QWidget* w : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_refresh)})
+        if (takes(w)) stops << w;
+    for (QWidget* w : m_banner->findChildren<QWidget*>())
+        if (takes(w)) stops << w;
+    if (m_stack->currentIndex() == 1) {
+        if (takes(m_leadSetButton)) stops << m_leadSetButton;
+        for (NativeCRMColumn* c : m_columns)
+            if (c->isVisible()) stops << c->list();
+    }
+    return stops;
+}
+
+void NativeCRMBoardsView::enterStop(QWidget* stop, Qt::FocusReason reason) {
+    if (auto* list = qobject_cast<NativeCRMCardList*>(stop)) {
+        list->focusCard(list->currentIndex() < 0 ? 0 : list->currentIndex(), reason);
+        return;
+    }
+    stop->setFocus(reason);
+}
+
+void NativeCRMBoardsView::showColumn(NativeCRMColumn* column) {
+    // Clear of the edge buttons, where the row of columns has room for that.
+    m_scroller->ensureWidgetVisible(column, EdgeButton::kWidth, 0);
+}
+
+bool NativeCRMBoardsView::focusNextPrevChild(bool next) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return QWidget::focusNextPrevChild(next);
+    const QList<QWidget*> stops = focusStops();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && at < 0; ++i)
+        if (stops[i] == focus || stops[i]->isAncestorOf(focus)) at = i;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (at >= 0 && at + (next ? 1 : -1) >= 0 && at + (next ? 1 : -1) < stops.size()) {
+        enterStop(stops[at + (next ? 1 : -1)], reason);
+        return true;
+    }
+    if (at < 0) return QWidget::focusNextPrevChild(next);
+    // Out of the page: the window's next stop outside it (cards built late sit at the end of
+    // the window's focus chain, so the chain is walked from the page, not from the card).
+    for (QWidget* w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || w->window() != window() || !w->isVisible() || !w->isEnabled()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) continue;
+        w->setFocus(reason);
+        return true;
+    }
+    // Nothing else in the window: round again.
+    if (!stops.isEmpty()) enterStop(next ? stops.first() : stops.last(), reason);
+    return true;
 }
 
 void NativeCRMBoardsView::layoutColumns() {
@@ -617,6 +767,12 @@ void NativeCRMBoardsView::showEvent(QShowEvent* event) {
         m_model->refresh();
     }
     layoutColumns();
+    // A page that is shown takes the keyboard on its first control (the search field), unless
+    // the keyboard is already on the page or in another window.
+    if (!event->spontaneous()) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus->window() == window() && !isAncestorOf(focus))) m_search->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void NativeCRMBoardsView::resizeEvent(QResizeEvent* event) {

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "crm_boards/crm_boards_model.h"
+#include "crm_boards/crm_card.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
-class NativeCRMCard;
 class PlazaBanner;
 class PlazaLabel;
 class PlazaLoadingState;
@@ -24,12 +24,27 @@ class QToolButton;
 
 // A column's cards, built only as they scroll into view (cards of one shape have one height,
 // so every card's place is known before it is built).
+//
+// The list is the column's one keyboard stop: taking focus, it hands it to its current card
+// (built and scrolled into view first); the arrow keys walk the cards in column order (Up,
+// Down, Home, End, Page Up, Page Down) and ask for the column beside it (Left, Right). An
+// empty column keeps the focus itself and rings its placeholder.
 class NativeCRMCardList : public QAbstractScrollArea {
     Q_OBJECT
 public:
     NativeCRMCardList(PlazaCRMBoardsModel& model, QWidget* parent = nullptr);
     // Shows the first 200 of the rows (copied: the card list outlives the model's list).
-    void setRows(const QList<const PlazaRIR360Row*>& rows, PlazaCRMBoards::Board board, bool acceptsDrops);
+    // `column` is the column's name, `choices` the board's columns for the cards' menus.
+    void setRows(const QList<const PlazaRIR360Row*>& rows, PlazaCRMBoards::Board board, bool acceptsDrops,
+                 const QString& column = QString(), const QList<NativeCRMCard::ColumnChoice>& choices = {});
+    int rowCount() const { return int(m_rows.size()); }
+    // The index of the row with this id among the cards shown, or -1.
+    int indexOf(const QString& id) const;
+    // The card the keyboard is on (kept across reloads by its row).
+    int currentIndex() const { return m_current; }
+    // Scrolls the index's card into view, builds it and gives it the focus (the list itself
+    // when the column is empty).
+    void focusCard(int index, Qt::FocusReason reason = Qt::OtherFocusReason);
     // The cards built now (for tests: laziness).
     int builtCards() const { return int(m_cards.size()); }
     NativeCRMCard* cardFor(const QString& id) const { return m_cards.value(id); }
@@ -38,15 +53,24 @@ public:
 
 signals:
     void linkRequested(const QUrl& url);
+    // Left (-1) or Right (+1) on a card: the column beside this one.
+    void sidewaysRequested(int direction);
+    // The keyboard came to this column (a card or the empty list took the focus).
+    void focusEntered();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void relayout();
+    void scrollToIndex(int index);
+    bool stepKey(int key);
     NativeCRMCard* build(const PlazaRIR360Row& row);
 
     PlazaCRMBoardsModel& m_model;
@@ -55,7 +79,11 @@ private:
     int m_total = 0;
     PlazaCRMBoards::Board m_board = PlazaCRMBoards::Board::leads;
     bool m_acceptsDrops = true;
+    QString m_column;
+    QList<NativeCRMCard::ColumnChoice> m_choices;
     QHash<QString, NativeCRMCard*> m_cards;
+    int m_current = -1;
+    QString m_currentId;
 };
 
 // One board column: header with the count pill, the cards, the drop target.
@@ -113,9 +141,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab walks the regions: the board's controls one by one, then each column as one stop.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void redraw();
+    // The keyboard's stops on the page, in order (the column stops are their card lists).
+    QList<QWidget*> focusStops() const;
+    void enterStop(QWidget* stop, Qt::FocusReason reason);
+    void showColumn(NativeCRMColumn* column);
     void layoutColumns();
     void placeEdges();
     void scrollColumns(int direction);

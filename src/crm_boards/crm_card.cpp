@@ -7,6 +7,7 @@
 #include "design/widgets.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,7 +33,8 @@ QToolButton* quickButton(const QString& symbol, const QString& name, QWidget* pa
     b->setFixedSize(22, 22);
     b->setToolTip(plaza::ui::plainToolTip(name));
     b->setAccessibleName(name);
-    b->setFocusPolicy(Qt::StrongFocus);
+    // The card is the keyboard's stop; its menu holds these actions.
+    b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("plazaSymbol", symbol);
     return b;
@@ -99,9 +101,10 @@ NativeCRMCard::NativeCRMCard(const PlazaRIR360Row& row, PlazaCRMBoards::Board bo
     m_move = quickButton(QStringLiteral("arrow.right.circle"), QStringLiteral("Move to"), actions);
     m_move->setToolTip(QStringLiteral("Move to\u2026"));
     // The menu pops up from the button itself (no menu indicator, no style sheet).
-    m_menu = new QMenu(m_move);
+    m_menu = new QMenu(QStringLiteral("Move to"), m_move);
     m_menu->setAccessibleName(QStringLiteral("Move to"));
     connect(m_move, &QToolButton::clicked, this, [this] { m_menu->popup(m_move->mapToGlobal(QPoint(0, m_move->height()))); });
+    m_cardMenu = new QMenu(this);
     actionRow->addWidget(m_move);
     outer->addWidget(actions);
 
@@ -138,6 +141,13 @@ void NativeCRMCard::setMoving(bool moving) {
     m_moving = moving;
     m_spinner->setVisible(m_moving);
     m_move->setVisible(!m_moving);
+    m_menu->menuAction()->setEnabled(!m_moving);
+}
+
+void NativeCRMCard::setColumns(const QList<ColumnChoice>& columns) {
+    if (columns == m_columns) return;
+    m_columns = columns;
+    rebuildMenus();
 }
 
 void NativeCRMCard::refresh() {
@@ -157,16 +167,50 @@ void NativeCRMCard::refresh() {
     m_email->setVisible(NativeDialer::gmailURL(m_row.email.value_or(QString())).has_value());
     m_spinner->setVisible(m_moving);
     m_move->setVisible(!m_moving);
+    setToolTip(plaza::ui::plainToolTip(QStringLiteral("Double-click to open ") + m_row.name));
+    setAccessibleName(m_row.name);
+    // Screen readers hear whose card a button acts on.
+    m_call->setAccessibleName(QStringLiteral("Call ") + m_row.name);
+    m_text->setAccessibleName(QStringLiteral("Text ") + m_row.name);
+    m_email->setAccessibleName(QStringLiteral("Email ") + m_row.name + QStringLiteral(" in Gmail"));
+    m_move->setAccessibleName(QStringLiteral("Move ") + m_row.name + QStringLiteral(" to"));
+    rebuildMenus();
+    setAccessibleDescription(detail);
+    setFixedHeight(heightFor(m_row, m_board));
+    applyColors();
+}
+
+void NativeCRMCard::rebuildMenus() {
     m_menu->clear();
     for (const auto& target : PlazaCRMBoards::moveTargets(m_board)) {
         const QString label = target.label;
         m_menu->addAction(plaza::ui::literalText(target.title), this, [this, label] { emit moveRequested(label); });
     }
-    setToolTip(plaza::ui::plainToolTip(QStringLiteral("Double-click to open ") + m_row.name));
-    setAccessibleName(m_row.name);
-    setAccessibleDescription(detail);
-    setFixedHeight(heightFor(m_row, m_board));
-    applyColors();
+    bool first = true;
+    for (const ColumnChoice& column : std::as_const(m_columns)) {
+        if (first) m_menu->addSection(plaza::ui::literalText(PlazaCRMBoards::name(m_board)));
+        first = false;
+        const QString name = column.name;
+        QAction* a = m_menu->addAction(plaza::ui::literalText(column.title), this, [this, name] { emit columnRequested(name); });
+        a->setEnabled(column.enabled);
+    }
+    m_menu->menuAction()->setEnabled(!m_moving);
+
+    m_cardMenu->clear();
+    m_cardMenu->addAction(QStringLiteral("Open record"), this, &NativeCRMCard::openRequested);
+    const std::pair<QToolButton*, QString> quick[] = {{m_call, QStringLiteral("Call")},
+                                                      {m_text, QStringLiteral("Text")},
+                                                      {m_email, QStringLiteral("Email in Gmail")}};
+    for (const auto& [button, title] : quick)
+        if (!button->isHidden()) m_cardMenu->addAction(title, button, &QToolButton::click);
+    m_cardMenu->addSeparator();
+    m_cardMenu->addMenu(m_menu);
+}
+
+void NativeCRMCard::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(12, height() - 8));
+    m_cardMenu->popup(at);
+    event->accept();
 }
 
 void NativeCRMCard::applyColors() {
@@ -240,8 +284,9 @@ void NativeCRMCard::keyPressEvent(QKeyEvent* event) {
         emit openRequested();
         return;
     }
-    if (event->key() == Qt::Key_Menu && m_move->isVisible()) {
-        m_move->click();
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(12, height() - 8), mapToGlobal(QPoint(12, height() - 8)));
+        contextMenuEvent(&menu);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,5 +1,6 @@
 #include "customer_record/customer_record.h"
 
+#include "design/time_text.h"
 #include "records/service_time.h"
 
 #include "crm/crm_edit.h"
@@ -22,9 +23,6 @@ constexpr FilterRow kFilters[] = {
     {Filter::meetings, "Meetings"}, {Filter::texts, "Texts"},         {Filter::updates, "Status changes"},
     {Filter::records, "Files, quotes and payments"},
 };
-
-const char* const kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 int number(const QStringView text) { return text.toInt(); }
 
@@ -95,17 +93,19 @@ QString monthKey(const Moment& moment, const QTimeZone& zone) {
     return QString::asprintf("%04d-%02d", day.year(), day.month());
 }
 
-QString whenLabel(const Moment& moment, const QTimeZone& zone) {
-    const QDate day = moment.dayIn(zone);
-    QString text = QString::fromLatin1(kMonthAbbreviations[day.month() - 1]) + QLatin1Char(' ') +
-                   QString::number(day.day());
-    if (moment.isDay()) return text;
-    const QTime time = moment.instant.toTimeZone(zone).time();
-    const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    text += QStringLiteral(" · ") + QString::number(hour12) + QLatin1Char(':') +
-            QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0')) +
-            (time.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
-    return text;
+QString dayLabel(const QString& text, const QLocale& locale) {
+    static const QRegularExpression dayPattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:$|T)"));
+    const auto match = dayPattern.match(text);
+    if (!match.hasMatch()) return text;
+    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!day.isValid()) return text;
+    return plaza::ui::dayText(day, plaza::ui::DayForm::abbreviated, locale);
+}
+
+QString whenLabel(const Moment& moment, const QTimeZone& zone, const QLocale& locale) {
+    const QString day = plaza::ui::dayText(moment.dayIn(zone), plaza::ui::DayForm::monthDay, locale);
+    if (moment.isDay()) return day;
+    return day + QStringLiteral(" · ") + plaza::ui::shortTime(moment.instant.toTimeZone(zone).time(), locale);
 }
 
 QString title(const QString& kind, const QString& title, const QString& actor) {

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSet>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <optional>
@@ -53,8 +54,14 @@ struct Moment {
 std::optional<Moment> parse(const QString& text);
 // "YYYY-MM" of the moment in `zone`.
 QString monthKey(const Moment& moment, const QTimeZone& zone);
-// "Mar 5 · 3:07 PM" in `zone`; a day-only moment reads "Mar 5".
-QString whenLabel(const Moment& moment, const QTimeZone& zone);
+// The day and the time of day in `zone`, in the client's one day and time texts for `locale`:
+// "Mar 5 · 3:07 PM" in US English, "5 Mar · 15:07" in British English; a day-only moment reads
+// "Mar 5".
+QString whenLabel(const Moment& moment, const QTimeZone& zone, const QLocale& locale = QLocale());
+// The day a service text starts with ("2026-11-02", "2026-11-02T10:00:00Z") in the client's one
+// day text ("Nov 2, 2026" in US English); the text unchanged when it does not start with a real
+// "YYYY-MM-DD" day.
+QString dayLabel(const QString& text, const QLocale& locale = QLocale());
 
 // One activity line.
 struct Entry {

@@ -6,6 +6,8 @@
 #include "design/tokens.h"
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QNetworkAccessManager>
@@ -100,6 +102,43 @@ void QuillAvatar::paintEvent(QPaintEvent*) {
     paint(p, QRectF(0, 0, m_size, m_size));
 }
 
+// ---- initials that read ------------------------------------------------------------------
+
+namespace {
+
+double channel(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double amount) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * amount),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * amount),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * amount));
+}
+
+}  // namespace
+
+double PlazaInitialsLook::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+PlazaInitialsLook PlazaInitialsLook::readable(const QColor& top, const QColor& bottom, bool dark) {
+    // A little over 4.5, so rounding of the painted colours never lands under it.
+    constexpr double kAim = 4.6;
+    const QColor text = dark ? QColor(Qt::white) : QColor(0x1C, 0x1C, 0x1E);
+    const QColor toward = dark ? QColor(Qt::black) : QColor(Qt::white);
+    PlazaInitialsLook look{top, bottom, text};
+    for (int step = 1; step <= 20; ++step) {
+        if (std::min(contrast(text, look.top), contrast(text, look.bottom)) >= kAim) break;
+        look.top = mixed(top, toward, step * 0.05);
+        look.bottom = mixed(bottom, toward, step * 0.05);
+    }
+    return look;
+}
+
 // ---- MessagesAvatar ------------------------------------------------------------------------
 
 MessagesAvatar::MessagesAvatar(const QString& name, const QString& key, const QUrl& photoURL, int size, QWidget* parent)
@@ -125,6 +164,13 @@ QPair<QColor, QColor> MessagesAvatar::gradient(const QString& key) {
     const float* c = kPalette[paletteIndex(key)];
     return {QColor::fromRgbF(c[0], c[1], c[2]), QColor::fromRgbF(c[3], c[4], c[5])};
 }
+
+PlazaInitialsLook MessagesAvatar::look(const QString& key, bool dark) {
+    const auto [top, bottom] = gradient(key);
+    return PlazaInitialsLook::readable(top, bottom, dark);
+}
+
+PlazaInitialsLook MessagesAvatar::look(const QString& key) { return look(key, PlazaTheme::instance().isDark()); }
 
 void MessagesAvatar::loadPhoto(const QUrl& url) {
     static QNetworkAccessManager* manager = [] {
@@ -158,12 +204,12 @@ void MessagesAvatar::paintEvent(QPaintEvent*) {
         drawCropped(p, m_photo, m_size);
         return;
     }
-    const auto [top, bottom] = gradient(m_key.isEmpty() ? m_name : m_key);
+    const PlazaInitialsLook colours = look(m_key.isEmpty() ? m_name : m_key);
     QLinearGradient fill(0, 0, 0, m_size);
-    fill.setColorAt(0, top);
-    fill.setColorAt(1, bottom);
+    fill.setColorAt(0, colours.top);
+    fill.setColorAt(1, colours.bottom);
     p.fillRect(rect(), fill);
-    p.setPen(Qt::white);
+    p.setPen(colours.text);
     p.setFont(roundedSemibold(0.4 * m_size));
     p.drawText(rect(), Qt::AlignCenter, PlazaInitials::letters(m_name));
 }
@@ -210,6 +256,11 @@ QColor NativeContactAvatar::tint(const QString& name) {
     return kTints[sum % 8];
 }
 
+PlazaInitialsLook NativeContactAvatar::look(const QString& name, bool dark) {
+    const QColor full = tint(name);
+    return PlazaInitialsLook::readable(mixed(full, dark ? QColor(Qt::black) : QColor(Qt::white), 0.25), full, dark);
+}
+
 void NativeContactAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paint(p, QRectF(0, 0, m_size, m_size), m_name);
@@ -219,12 +270,10 @@ void NativeContactAvatar::paint(QPainter& p, const QRectF& square, const QString
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const qreal size = square.width();
-    const QColor full = tint(name);
-    QColor light = full;
-    light.setAlphaF(0.75);
+    const PlazaInitialsLook colours = look(name, PlazaTheme::instance().isDark());
     QLinearGradient fill(0, square.top(), 0, square.bottom());
-    fill.setColorAt(0, light);
-    fill.setColorAt(1, full);
+    fill.setColorAt(0, colours.top);
+    fill.setColorAt(1, colours.bottom);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(square);
@@ -232,9 +281,9 @@ void NativeContactAvatar::paint(QPainter& p, const QRectF& square, const QString
     if (letters.isEmpty()) {
         const qreal s = 0.5 * size;
         PlazaIcons::paint(&p, QRectF(square.left() + (size - s) / 2, square.top() + (size - s) / 2, s, s),
-                          QStringLiteral("person.fill"), Qt::white);
+                          QStringLiteral("person.fill"), colours.text);
     } else {
-        p.setPen(Qt::white);
+        p.setPen(colours.text);
         p.setFont(roundedSemibold(0.38 * size));
         p.drawText(square, Qt::AlignCenter, letters);
     }

@@ -33,6 +33,19 @@ private:
     int m_size;
 };
 
+// The fill and initials of an avatar that read at 4.5:1 wherever the letters sit: in the dark
+// appearance white initials on the fill deepened as far as needed, in the light one dark
+// initials on the fill lightened as far as needed.
+struct PlazaInitialsLook {
+    QColor top;
+    QColor bottom;
+    QColor text;
+    // A look for the gradient `top` to `bottom` in the given appearance.
+    static PlazaInitialsLook readable(const QColor& top, const QColor& bottom, bool dark);
+    // The contrast ratio of two colours (1 to 21), by their relative luminance.
+    static double contrast(const QColor& a, const QColor& b);
+};
+
 class MessagesAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +57,9 @@ public:
     static int paletteIndex(const QString& key);
     // The top and bottom colours of a key's gradient.
     static QPair<QColor, QColor> gradient(const QString& key);
+    // The key's gradient and initials as drawn in the current appearance.
+    static PlazaInitialsLook look(const QString& key);
+    static PlazaInitialsLook look(const QString& key, bool dark);
 
     bool hasPhoto() const { return !m_photo.isNull(); }
     QSize sizeHint() const override { return {m_size, m_size}; }
@@ -74,6 +90,8 @@ public:
     // One of eight tints (red, orange, pink, purple, indigo, blue, teal, green), the same for
     // the same name.
     static QColor tint(const QString& name);
+    // The name's fill and initials as drawn in the given appearance.
+    static PlazaInitialsLook look(const QString& name, bool dark);
     // Draws the avatar of a name into a square (item delegates draw it without a widget).
     static void paint(QPainter& painter, const QRectF& square, const QString& name);
     QSize sizeHint() const override { return {m_size, m_size}; }

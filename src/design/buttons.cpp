@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 using Variant = PlazaButtonStyle::Variant;
@@ -198,6 +199,17 @@ void PlazaButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
     m_hovering = false;
     update();
+}
+
+void PlazaButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled() && !event->isAutoRepeat()) {
+        if (menu()) showMenu();
+        else click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void PlazaButton::focusInEvent(QFocusEvent* event) {

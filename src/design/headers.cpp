@@ -1,6 +1,7 @@
 #include "design/headers.h"
 
 #include "design/icons.h"
+#include "design/plain_text.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>
@@ -224,6 +225,11 @@ QSize PlazaIconTab::sizeHint() const {
     return {24 + 15 + 6 + plaza::ui::textWidth(font(), text()), 32};
 }
 
+QSize PlazaIconTab::minimumSizeHint() const {
+    // Tab strips scroll sideways rather than squeeze their tabs.
+    return sizeHint();
+}
+
 void PlazaIconTab::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -236,10 +242,24 @@ void PlazaIconTab::paintEvent(QPaintEvent*) {
     plaza::ui::paintRoundedBox(&p, box, 8, fill, m_selected ? PlazaTokens::border.current() : QColor(), 1);
     if (hasFocus()) plaza::ui::paintFocusRing(&p, box, 8);
     const QColor fg = (m_selected ? PlazaTokens::foreground : PlazaTokens::mutedForeground).current();
+    // A tab squeezed below its size elides its title with "…"; squeezed below three letters it
+    // shows its symbol alone (the tooltip and the accessible name keep the whole title).
+    const int room = width() - 33 - 8;
+    if (room < plaza::ui::textWidth(font(), text().left(3) + QStringLiteral("…"))) {
+        PlazaIcons::paint(&p, QRectF((width() - 15) / 2.0, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
+        return;
+    }
     PlazaIcons::paint(&p, QRectF(12, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
     p.setFont(font());
     p.setPen(fg);
-    p.drawText(QRectF(12 + 15 + 6, 0, width() - 33, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    p.drawText(QRectF(12 + 15 + 6, 0, width() - 33, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+}
+
+void PlazaIconTab::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    const bool elided = width() < sizeHint().width();
+    setToolTip(elided ? plaza::ui::plainToolTip(text()) : QString());
 }
 
 void PlazaIconTab::enterEvent(QEnterEvent* event) {

@@ -7,7 +7,9 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 namespace plaza::ui {
 
@@ -197,4 +199,47 @@ void PlazaClampedLabel::paintEvent(QPaintEvent*) {
         p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
         y += fm.lineSpacing();
     }
+}
+
+PlazaSidewaysScroll::PlazaSidewaysScroll(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setPalette(clear);
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    content->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 24, 0);
+    });
+}
+
+bool PlazaSidewaysScroll::eventFilter(QObject* watched, QEvent* event) {
+    // The row's tabs come and go: the strip takes the row's new height.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QSize PlazaSidewaysScroll::sizeHint() const {
+    const QSize content = widget() ? widget()->sizeHint() : QSize(0, 0);
+    return {content.width(), content.height()};
+}
+
+QSize PlazaSidewaysScroll::minimumSizeHint() const {
+    return {0, widget() ? widget()->sizeHint().height() : 0};
+}
+
+void PlazaSidewaysScroll::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const int step = delta.x() != 0 ? delta.x() : delta.y();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+    event->accept();
 }

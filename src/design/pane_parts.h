@@ -4,12 +4,12 @@
 
 #include "design/widgets.h"
 
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 
 class QLayout;
-class QScrollArea;
 class QWidget;
 
 namespace plaza::ui {
@@ -70,4 +70,18 @@ protected:
 
 private:
     int m_maxLines;
+};
+
+// A row that scrolls sideways without scroll bars (tab strips): as high as its content, the
+// wheel moves it sideways, and a control that takes focus inside it is scrolled into view.
+class PlazaSidewaysScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit PlazaSidewaysScroll(QWidget* content, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };

@@ -1,7 +1,15 @@
 #include "design/time_text.h"
 
+#include "records/people.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QHash>
 #include <QRegularExpression>
+#include <memory>
 #include <optional>
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
 
 namespace plaza::ui {
 
@@ -18,5 +26,75 @@ QString shortTime(const QTime& time, const QLocale& locale) {
     }
     return locale.toString(time, format);
 }
+
+namespace {
+
+QByteArray icuLocaleName(const QLocale& locale) {
+    if (locale.language() == QLocale::C) return QByteArrayLiteral("en_US");
+    return locale.name().toLatin1();
+}
+
+struct DateFormatCloser {
+    void operator()(UDateFormat* f) const { udat_close(f); }
+};
+
+const char16_t* skeleton(DayForm form) {
+    switch (form) {
+    case DayForm::abbreviated: return u"yMMMd";
+    case DayForm::monthDay: return u"MMMd";
+    case DayForm::weekday: return u"EEE";
+    case DayForm::full: return u"yMMMMEEEEd";
+    case DayForm::weekdayMonthDay: return u"MMMMEEEEd";
+    }
+    return u"yMMMd";
+}
+
+// One formatter per locale and form, made on first use (formatting is on the main thread).
+UDateFormat* dayFormat(const QByteArray& localeName, DayForm form) {
+    thread_local QHash<QByteArray, std::shared_ptr<UDateFormat>> cache;
+    const QByteArray key = localeName + char('0' + int(form));
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return it->get();
+    UErrorCode status = U_ZERO_ERROR;
+    UDateTimePatternGenerator* generator = udatpg_open(localeName.constData(), &status);
+    UChar pattern[128];
+    int32_t length = 0;
+    if (U_SUCCESS(status)) {
+        const char16_t* s = skeleton(form);
+        length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(s), -1, pattern, 128, &status);
+    }
+    if (generator) udatpg_close(generator);
+    UDateFormat* format = nullptr;
+    if (U_SUCCESS(status) && length > 0 && length < 128) {
+        static const UChar utc[] = {u'U', u'T', u'C', 0};
+        format = udat_open(UDAT_PATTERN, UDAT_PATTERN, localeName.constData(), utc, 3, pattern, length, &status);
+        if (U_FAILURE(status) && format) {
+            udat_close(format);
+            format = nullptr;
+        }
+    }
+    cache.insert(key, format ? std::shared_ptr<UDateFormat>(format, DateFormatCloser{}) : nullptr);
+    return format;
+}
+
+}  // namespace
+
+QString dayText(const QDate& day, DayForm form, const QLocale& locale) {
+    if (!day.isValid()) return {};
+    UDateFormat* format = dayFormat(icuLocaleName(locale), form);
+    if (!format) return day.toString(Qt::ISODate);
+    // The day at midnight UTC, written by a formatter in UTC: the same calendar day everywhere.
+    const UDate instant = UDate(QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+    UChar out[96];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = udat_format(format, instant, out, 96, nullptr, &status);
+    if (U_FAILURE(status) || length <= 0 || length > 96) return day.toString(Qt::ISODate);
+    return QString(reinterpret_cast<const QChar*>(out), length);
+}
+
+QString listDay(const QDate& day, const QDate& today, const QLocale& locale) {
+    return dayText(day, day.year() == today.year() ? DayForm::monthDay : DayForm::abbreviated, locale);
+}
+
+QString phoneText(const QString& number) { return PlazaPersonMatch::formatPhone(number); }
 
 }  // namespace plaza::ui

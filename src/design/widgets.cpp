@@ -58,9 +58,27 @@ public:
         return s;
     }
 
-    int childCount() const override { return combined() || hidden() ? 0 : QAccessibleWidget::childCount(); }
+    // A combined element reads as one text, but its buttons (a banner's "Try again", an empty
+    // state's action) stay in the tree as its children, so a screen reader can reach them.
+    int childCount() const override {
+        if (hidden()) return 0;
+        if (combined()) return int(innerButtons().size());
+        return QAccessibleWidget::childCount();
+    }
     QAccessibleInterface* child(int index) const override {
-        return combined() || hidden() ? nullptr : QAccessibleWidget::child(index);
+        if (hidden()) return nullptr;
+        if (combined()) {
+            const QList<QAbstractButton*> buttons = innerButtons();
+            return index >= 0 && index < buttons.size() ? QAccessible::queryAccessibleInterface(buttons[index]) : nullptr;
+        }
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (combined()) {
+            auto* button = child ? qobject_cast<QAbstractButton*>(child->object()) : nullptr;
+            return button ? int(innerButtons().indexOf(button)) : -1;
+        }
+        return QAccessibleWidget::indexOfChild(child);
     }
 
     QStringList actionNames() const override {

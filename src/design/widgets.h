@@ -74,6 +74,8 @@ public:
     PlazaColor color() const { return m_color; }
     // One line; the text shrinks to `minimumScale` of its size before it is elided.
     void setSingleLine(qreal minimumScale = 1.0);
+    // Whether the label fits its text on one line (shrinking, then eliding it with "…").
+    bool singleLine() const { return m_singleLine; }
     // The header trait for assistive technology.
     void setHeading(bool heading);
     // Letter spacing in pixels.

@@ -471,7 +471,14 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
     return box;
 }
 
-QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
+namespace {
+// A document's page: its column on the left, at most 900 wide, items 24 apart.
+struct ColumnPage {
+    QWidget* page;
+    QWidget* box;
+    QVBoxLayout* column;
+};
+ColumnPage columnPage() {
     auto* page = new QWidget;
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -482,6 +489,15 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
+    return {page, columnBox, column};
+}
+}  // namespace
+
+QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
+    const ColumnPage shell = columnPage();
+    QWidget* page = shell.page;
+    QWidget* columnBox = shell.box;
+    QVBoxLayout* column = shell.column;
     column->addWidget(buildGoogleSection(e.id, columnBox));
 
     const bool draft = e.status == QLatin1String("Draft");
@@ -590,16 +606,10 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
 }
 
 QWidget* NativeDocumentsView::buildLegacy(const PlazaLegacyDocument& doc) {
-    auto* page = new QWidget;
-    auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(24, 24, 24, 24);
-    auto* columnBox = new QWidget(page);
-    columnBox->setMaximumWidth(900);
-    outer->addWidget(columnBox, 1);
-    outer->addStretch(0);
-    auto* column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    const ColumnPage shell = columnPage();
+    QWidget* page = shell.page;
+    QWidget* columnBox = shell.box;
+    QVBoxLayout* column = shell.column;
     column->addWidget(buildGoogleSection(doc.id, columnBox));
     column->addWidget(buildHeading(doc.title, doc.kind, doc.status, doc.client_name.value_or(QString()), columnBox));
     QWidget* text = doc.body.isEmpty()
@@ -622,23 +632,8 @@ void NativeDocumentsView::openNewDocument() {
 }
 
 void NativeDocumentsView::openProposal() {
-    if (!m_sheets.proposal || m_proposalSheet) return;
-    QPointer<NativeDocumentsView> self(this);
-    QDialog* sheet = m_sheets.proposal(
-        this, m_api, m_signedOut,
-        [self](const QString& id) {
-            if (!self) return;
-            if (self->m_proposalSheet) self->m_proposalSheet->close();
-            self->m_model->proposalCreated(id);
-        },
-        [self] {
-            if (self && self->m_proposalSheet) self->m_proposalSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_proposalSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.proposal, m_api, m_signedOut, m_proposalSheet,
+                        [this](const QString& id) { m_model->proposalCreated(id); });
 }
 
 void NativeDocumentsView::confirmSend() {
@@ -702,27 +697,11 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     clientRow->addWidget(clientLabel, 0, Qt::AlignVCenter);
     clientRow->addWidget(m_client, 1);
     column->addWidget(m_clientRow);
-    m_errorRow = new QWidget(this);
-    auto* errorRow = new QHBoxLayout(m_errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, m_errorRow),
-                        0, Qt::AlignTop);
-    m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(m_errorText, 1);
-    column->addWidget(m_errorRow);
-    auto* buttons = new QHBoxLayout;
-    m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
-    buttons->addWidget(m_progress);
-    buttons->addStretch(1);
-    auto* cancel = new PlazaButton(QStringLiteral("Cancel"), buttonStyle(PlazaButtonStyle::Variant::outline), this);
-    m_create = new PlazaButton(QStringLiteral("Create draft"), buttonStyle(PlazaButtonStyle::Variant::primary), this);
-    cancel->setAutoDefault(false);
-    m_create->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
+    const PlazaDraftSheetFoot foot = plazaAddDraftSheetFoot(this, column);
+    m_errorRow = foot.errorRow;
+    m_errorText = foot.errorText;
+    m_progress = foot.progress;
+    m_create = foot.create;
 
     m_title->setText(model.newTitle());
     m_signer->setText(model.newSigner());
@@ -736,7 +715,6 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     connect(m_clientQuery, &QLineEdit::returnPressed, this, [m] { m->searchClients(); });
     connect(m_template, &QComboBox::activated, this, [this](int i) { m_model.setTemplateID(m_template->itemData(i).toString()); });
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
     connect(&m_model, &PlazaDocumentsDeskModel::formChanged, this, &NativeNewDocumentSheet::refresh);
     connect(&m_model, &PlazaDocumentsDeskModel::detailChanged, this, &NativeNewDocumentSheet::refresh);

@@ -2,6 +2,7 @@
 
 #include "design/banners.h"
 #include "design/buttons.h"
+#include "design/grid_layout.h"
 #include "design/icons.h"
 #include "design/plain_text.h"
 #include "design/widgets.h"
@@ -50,15 +51,16 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     page->setSpacing(16);
 
     // Header.
+    // The title, then its tools; in a narrow window the tools move under the title.
     auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
+    auto* row = new PlazaWrapLayout(header);
     row->setContentsMargins(24, 24, 24, 0);
     row->setSpacing(12);
-    row->addWidget(new MoneyHomeTitle(texts.pageName, texts.subtitle, header), 1, Qt::AlignTop);
+    row->addWidget(new MoneyHomeTitle(texts.pageName, texts.subtitle, header));
     auto* search = new PlazaDocumentsSearchField(QStringLiteral("Search documents"), PlazaTokens::card, true, header);
     search->setFixedWidth(220);
     m_search = search->field();
-    row->addWidget(search, 0, Qt::AlignTop);
+    row->addWidget(search);
     m_refresh = new QToolButton(header);
     m_refresh->setAutoRaise(true);
     m_refresh->setFixedHeight(30);
@@ -66,7 +68,7 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
     m_refresh->setToolTip(QStringLiteral("Refresh documents"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh documents"));
     m_refresh->setFocusPolicy(Qt::StrongFocus);
-    row->addWidget(m_refresh, 0, Qt::AlignTop);
+    row->addWidget(m_refresh);
     m_new = new PlazaButton(kind ? texts.buttonLabel : QStringLiteral("New"), QStringLiteral("plus"),
                             PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, header);
     m_new->setAccessibleName(kind ? texts.buttonLabel : QStringLiteral("New"));
@@ -74,7 +76,7 @@ NativeDocumentsHome::NativeDocumentsHome(PlazaAPI& api, std::optional<PlazaDocum
         m_newMenu = new QMenu(m_new);
         m_new->setMenu(m_newMenu);
     }
-    row->addWidget(m_new, 0, Qt::AlignTop);
+    row->addWidget(m_new);
     page->addWidget(header);
 
     // Banners.
@@ -156,7 +158,7 @@ void NativeDocumentsHome::refreshNewControl() {
         // The invoice entry needs the invoice sheet.
         if (k == PlazaDocumentKind::invoice && !m_sheets.invoice) continue;
         QString label = PlazaDocumentRules::kindTexts(k).label;
-        QAction* action = m_newMenu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = m_newMenu->addAction(plaza::ui::literalText(label));
         action->setEnabled(!m_model->unavailable(k));
         connect(action, &QAction::triggered, m_model, [this, k] { m_model->startNew(k); });
     }
@@ -192,43 +194,13 @@ void NativeDocumentsHome::openDesk(const QString& id) {
 }
 
 void NativeDocumentsHome::openWorksheet() {
-    if (!m_sheets.worksheet || m_worksheetSheet) return;
-    QPointer<NativeDocumentsHome> self(this);
-    QDialog* sheet = m_sheets.worksheet(
-        this, m_api, m_signedOut,
-        [self](const QString& id) {
-            if (!self) return;
-            if (self->m_worksheetSheet) self->m_worksheetSheet->close();
-            self->m_model->worksheetCreated(id);
-        },
-        [self] {
-            if (self && self->m_worksheetSheet) self->m_worksheetSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_worksheetSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.worksheet, m_api, m_signedOut, m_worksheetSheet,
+                        [this](const QString& id) { m_model->worksheetCreated(id); });
 }
 
 void NativeDocumentsHome::openInvoice() {
-    if (!m_sheets.invoice || m_invoiceSheet) return;
-    QPointer<NativeDocumentsHome> self(this);
-    QDialog* sheet = m_sheets.invoice(
-        this, m_api, m_signedOut,
-        [self](const QString&) {
-            if (!self) return;
-            if (self->m_invoiceSheet) self->m_invoiceSheet->close();
-            self->m_model->invoiceCreated();
-        },
-        [self] {
-            if (self && self->m_invoiceSheet) self->m_invoiceSheet->close();
-        });
-    if (!sheet) return;
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_invoiceSheet = sheet;
-    sheet->open();
+    plazaOpenBuiltSheet(this, m_sheets.invoice, m_api, m_signedOut, m_invoiceSheet,
+                        [this](const QString&) { m_model->invoiceCreated(); });
 }
 
 // ---- draft sheet
@@ -292,32 +264,13 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     column->addWidget(m_signer);
     column->addWidget(m_email);
 
-    m_errorRow = new QWidget(this);
-    auto* errorRow = new QHBoxLayout(m_errorRow);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(6);
-    errorRow->addWidget(new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, m_errorRow),
-                        0, Qt::AlignTop);
-    m_errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, m_errorRow);
-    m_errorText->setWordWrap(true);
+    const PlazaDraftSheetFoot foot = plazaAddDraftSheetFoot(this, column);
+    m_errorRow = foot.errorRow;
+    m_errorText = foot.errorText;
     m_errorText->setAccessibleName(QStringLiteral("Error"));
-    errorRow->addWidget(m_errorText, 1);
-    column->addWidget(m_errorRow);
-
-    auto* buttons = new QHBoxLayout;
-    m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"), this);
-    buttons->addWidget(m_progress);
-    buttons->addStretch(1);
-    auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
-                                   PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, this);
-    m_create = new PlazaButton(QStringLiteral("Create draft"),
-                               PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, this);
-    cancel->setAutoDefault(false);
-    m_create->setAutoDefault(false);
+    m_progress = foot.progress;
+    m_create = foot.create;
     m_searchButton->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
 
     m_title->setText(model.title());
     m_clientQuery->setText(model.clientQuery());
@@ -332,7 +285,6 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     connect(m_clientQuery, &QLineEdit::returnPressed, this, search);
     connect(m_searchButton, &QPushButton::clicked, this, search);
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
     connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
     connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);

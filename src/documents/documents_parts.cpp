@@ -1,6 +1,7 @@
 #include "documents/documents_parts.h"
 
 #include "design/banners.h"
+#include "design/buttons.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
@@ -10,38 +11,10 @@
 
 PlazaDocumentsSearchField::PlazaDocumentsSearchField(const QString& placeholder, const PlazaColor& ground, bool bordered,
                                                      QWidget* parent)
-    : QWidget(parent), m_ground(ground), m_bordered(bordered), m_field(new QLineEdit(this)) {
-    setFixedHeight(30);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(6);
-    auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaTokens::mutedForeground, this);
-    plaza::ui::setAccessibleHidden(glass);
-    m_field->setFrame(false);
-    m_field->setPlaceholderText(placeholder);
-    m_field->setAccessibleName(placeholder);
-    m_field->setFont(PlazaTokens::Typeface::body());
-    m_field->setClearButtonEnabled(true);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_field->installEventFilter(this);
-    row->addWidget(glass);
-    row->addWidget(m_field, 1);
-    plaza::ui::onThemeChange(this, [this] { update(); });
-}
-
-bool PlazaDocumentsSearchField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PlazaDocumentsSearchField::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(m_bordered ? QPen(PlazaTokens::border.current(), 1) : Qt::NoPen);
-    p.setBrush(m_ground.current());
-    p.drawPath(plaza::ui::roundedRect(r, 8));
-    if (m_field->hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 8);
+    : PlazaSearchFrame(placeholder,
+                       {.ground = ground, .bordered = bordered, .radius = 8, .height = 30, .font = PlazaTokens::Typeface::body()},
+                       parent) {
+    field()->setClearButtonEnabled(true);
 }
 
 PlazaDocumentsSheet::PlazaDocumentsSheet(const QString& title, int width, QWidget* parent) : QDialog(parent) {
@@ -66,4 +39,61 @@ PlazaBanner* plazaFittedBanner(PlazaBanner* banner) {
         label->setMinimumHeight(label->fontMetrics().height());
     }
     return banner;
+}
+
+void plazaOpenBuiltSheet(QWidget* owner,
+                         const std::function<QDialog*(QWidget* parent, PlazaAPI& api, std::function<void()> signedOut,
+                                                      std::function<void(const QString&)> created,
+                                                      std::function<void()> cancelled)>& build,
+                         PlazaAPI& api, const std::function<void()>& signedOut, QPointer<QDialog>& slot,
+                         std::function<void(const QString&)> onCreated) {
+    if (!build || slot) return;
+    QPointer<QWidget> guard(owner);
+    QPointer<QDialog>* held = &slot;
+    QDialog* sheet = build(
+        owner, api, signedOut,
+        [guard, held, onCreated](const QString& id) {
+            if (!guard) return;
+            if (*held) (*held)->close();
+            onCreated(id);
+        },
+        [guard, held] {
+            if (guard && *held) (*held)->close();
+        });
+    if (!sheet) return;
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    slot = sheet;
+    sheet->open();
+}
+
+PlazaDraftSheetFoot plazaAddDraftSheetFoot(QDialog* sheet, QVBoxLayout* column) {
+    PlazaDraftSheetFoot foot;
+    foot.errorRow = new QWidget(sheet);
+    auto* errorRow = new QHBoxLayout(foot.errorRow);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(6);
+    errorRow->addWidget(
+        new PlazaSymbolView(QStringLiteral("exclamationmark.triangle.fill"), 13, PlazaTokens::destructive, foot.errorRow), 0,
+        Qt::AlignTop);
+    foot.errorText = new PlazaLabel({}, PlazaTokens::Typeface::system(13), PlazaTokens::destructive, foot.errorRow);
+    foot.errorText->setWordWrap(true);
+    errorRow->addWidget(foot.errorText, 1);
+    column->addWidget(foot.errorRow);
+
+    auto* buttons = new QHBoxLayout;
+    foot.progress = new PlazaInlineProgress(QStringLiteral("Creating…"), sheet);
+    buttons->addWidget(foot.progress);
+    buttons->addStretch(1);
+    auto* cancel = new PlazaButton(QStringLiteral("Cancel"),
+                                   PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, sheet);
+    foot.create = new PlazaButton(QStringLiteral("Create draft"),
+                                  PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, sheet);
+    cancel->setAutoDefault(false);
+    foot.create->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(foot.create);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    return foot;
 }

@@ -1,11 +1,11 @@
 #include "huddle/huddle_overlay.h"
 
 #include "design/buttons.h"
+#include "design/dialogs.h"
 #include "design/widgets.h"
 #include "huddle/native_huddle.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -136,10 +136,16 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     m_tileArea->setFixedHeight(200);
     m_tileArea->setFrameShape(QFrame::NoFrame);
     m_tileArea->setWidgetResizable(true);
-    m_tileArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_tileArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tileArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The strip is the bar's own card surface (painted by the bar), with the client's thin
+    // scroll bar when the tiles are wider than the window.
+    m_tileArea->setAutoFillBackground(false);
+    m_tileArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    plaza::ui::styleScrollBars(m_tileArea);
     m_tileRow = new QWidget;
-    m_tileRow->setAutoFillBackground(false);
+    m_tileRow->setObjectName(QStringLiteral("huddleTileRow"));
+
     m_tileLayout = new QHBoxLayout(m_tileRow);
     m_tileLayout->setContentsMargins(12, 12, 12, 12);
     m_tileLayout->setSpacing(10);
@@ -149,6 +155,8 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     m_sharing->setWordWrap(true);
     m_tileLayout->addStretch(1);
     m_tileArea->setWidget(m_tileRow);
+    // Set after setWidget, which turns the fill on (in the style's grey).
+    m_tileRow->setAutoFillBackground(false);
     m_tileArea->viewport()->setAutoFillBackground(false);
     column->addWidget(m_tileArea);
 
@@ -162,6 +170,7 @@ NativeHuddleBar::NativeHuddleBar(NativeHuddle& engine, std::function<QString()> 
     m_room->setSingleLine();
     controls->addWidget(m_room);
     m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this);
+    m_count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);  // on the room name's line
     controls->addWidget(m_count);
     m_notice = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning, this);
     m_notice->setWordWrap(true);
@@ -217,14 +226,11 @@ void NativeHuddleBar::shareScreen() {
     if (m_confirm) {
         confirmed = m_confirm();
     } else {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Share your entire display?"), QStringLiteral("Share your entire display?"),
-                        QMessageBox::NoButton, window());
-        box.setInformativeText(shareConfirmationText());
-        box.setTextFormat(Qt::PlainText);
-        QPushButton* share = box.addButton(QStringLiteral("Share display"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.exec();
-        confirmed = box.clickedButton() == share;
+        PlazaDialog dialog(QStringLiteral("Share your entire display?"), shareConfirmationText(), {}, window());
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.addButton(QStringLiteral("Cancel"), false, [&dialog] { dialog.reject(); });
+        dialog.addButton(QStringLiteral("Share display"), true, [&dialog] { dialog.accept(); });
+        confirmed = dialog.exec() == QDialog::Accepted;
     }
     if (!confirmed) return;
     QPointer<NativeHuddle> engine(&m_engine);

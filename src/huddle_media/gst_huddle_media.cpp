@@ -6,6 +6,10 @@
 // object closes before it goes away; Qt drops calls queued for a deleted object. Nothing of the
 // engine is touched off the main thread. Frames are copied under a mutex.
 //
+// A closed connection's elements leave the pipeline on the main thread and are stopped and
+// freed on a teardown thread: stopping a webrtcbin (its ICE agent, its transports) can take
+// seconds, which the user interface must not wait for.
+//
 // No text is logged: ICE server credentials in particular never leave the webrtcbin properties.
 #include "huddle/huddle_media.h"
 #include "huddle_media/huddle_screen_source.h"
@@ -25,6 +29,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QThreadPool>
 #include <QWindow>
 #include <QUrl>
 #include <atomic>
@@ -59,6 +64,29 @@ struct GateRef {
 };
 
 GstElement* make(const char* factory, const char* name = nullptr) { return gst_element_factory_make(factory, name); }
+
+// The threads that stop and free the elements of closed connections. The pool lives until the
+// process ends and waits for its work then.
+struct TeardownPool : QThreadPool {
+    TeardownPool() {
+        setMaxThreadCount(2);
+        setObjectName(QStringLiteral("plaza-huddle-teardown"));
+    }
+};
+QThreadPool& teardownPool() {
+    static TeardownPool pool;
+    return pool;
+}
+
+// Stops elements already taken out of their pipeline and drops the references held on them,
+// off the calling thread. Each element comes with one reference of the caller's.
+void tearDownLater(QList<GstElement*> elements) {
+    if (elements.isEmpty()) return;
+    teardownPool().start([elements = std::move(elements)] {
+        for (GstElement* e : elements) gst_element_set_state(e, GST_STATE_NULL);
+        for (GstElement* e : elements) gst_object_unref(e);
+    });
+}
 
 // A Wayland session, also when this client runs on XWayland: there the X11 root shows only the
 // X11 windows, so the display is shared through the desktop portal.
@@ -261,6 +289,14 @@ GstHuddleMedia::GstHuddleMedia(const HuddleMediaOptions& options, QObject* paren
     m_pipeline = gst_pipeline_new("plaza-huddle");
     for (int t = 0; t < 3; ++t) buildChain(t);
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    // Nothing reads the pipeline's bus: every message posted there (state changes, stream
+    // status, QoS) would stay queued for good, each holding a reference on the element that
+    // posted it, so a closed connection's webrtcbin, with its ICE agent's sockets and threads,
+    // would never be freed. A flushing bus drops every message as it is posted. (Going to
+    // PLAYING clears the flag; the pipeline stays there for the engine's lifetime.)
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_flushing(bus, TRUE);
+    gst_object_unref(bus);
 }
 
 GstHuddleMedia::~GstHuddleMedia() {
@@ -650,8 +686,13 @@ void GstPeer::close() {
     if (m_webrtc) elements.prepend(m_webrtc);
     for (GstElement* e : m_senders) elements.append(e);
     m_senders.clear();
-    for (GstElement* e : elements) gst_element_set_state(e, GST_STATE_NULL);
-    for (GstElement* e : elements) gst_bin_remove(GST_BIN(m_pipeline), e);
+    // Out of the pipeline here (quick: it unlinks their pads), stopped and freed on the teardown
+    // thread with the reference kept for it.
+    for (GstElement* e : elements) {
+        gst_object_ref(e);
+        gst_bin_remove(GST_BIN(m_pipeline), e);
+    }
+    tearDownLater(std::move(elements));
     m_webrtc = nullptr;
     for (auto& v : m_valve) v = nullptr;
     failAll(QStringLiteral("the connection was closed"));

@@ -5,14 +5,17 @@
 
 #include <QFileInfo>
 
-QString PlazaMailText::dayTitle(const QDateTime& time, const QDateTime& now, const QTimeZone& zone) {
+QString PlazaMailText::dayTitle(const QDateTime& time, const QDateTime& now, const QTimeZone& zone, const QLocale& locale) {
     const QDate day = time.toTimeZone(zone).date();
     const QDate today = now.toTimeZone(zone).date();
     if (day == today) return QStringLiteral("Today");
     if (day == today.addDays(-1)) return QStringLiteral("Yesterday");
-    const QLocale english = QLocale::c();
-    return day.year() == today.year() ? english.toString(day, QStringLiteral("dddd, MMM d"))
-                                      : english.toString(day, QStringLiteral("MMM d, yyyy"));
+    // The same day forms as the rows' dates: month and day within the year, with the year
+    // otherwise.
+    if (day.year() == today.year())
+        return locale.dayName(day.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
+               plaza::ui::dayText(day, plaza::ui::DayForm::monthDay, locale);
+    return plaza::ui::dayText(day, plaza::ui::DayForm::abbreviated, locale);
 }
 
 QString PlazaMailText::signature(const QString& fullName) {
@@ -70,9 +73,13 @@ QString MailFormat::shortDate(qint64 ms, const QDateTime& now, const QLocale& lo
     const QDate today = now.date();
     if (t.date() == today) return plaza::ui::shortTime(t.time(), locale);
     if (t.date() == today.addDays(-1)) return QStringLiteral("Yesterday");
-    if (t.date().year() == today.year())
-        return locale.monthName(t.date().month(), QLocale::ShortFormat) + u' ' + QString::number(t.date().day());
-    return locale.toString(t.date(), QLocale::ShortFormat);
+    return plaza::ui::listDay(t.date(), today, locale);
+}
+
+QString MailFormat::longDate(qint64 ms, const QLocale& locale) {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    return plaza::ui::dayText(t.date(), plaza::ui::DayForm::full, locale) + QStringLiteral(", ") +
+           plaza::ui::shortTime(t.time(), locale);
 }
 
 QString MailFormat::people(const QList<PlazaMailPerson>& people) {
@@ -142,7 +149,7 @@ PlazaMailForward plazaMailForward(const PlazaMailMessage& message, const PlazaMa
     PlazaMailForward f;
     f.subject = PlazaMailText::forwardSubject(thread.subject);
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(message.date);
-    const QString when = locale.toString(date.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
+    const QString when = plaza::ui::dayText(date.date(), plaza::ui::DayForm::abbreviated, locale) + QStringLiteral(", ") +
                          plaza::ui::shortTime(date.time(), locale);
     f.draft = PlazaMailText::signatureBlock(userFullName) +
               QStringLiteral("\n\n---------- Forwarded message ----------\nFrom: ") +

@@ -13,9 +13,10 @@
 #include <algorithm>
 
 struct PlazaMailText {
-    // "Today", "Yesterday", else "Monday, Dec 14" within now's year or "Dec 14, 2025" (English
-    // names whatever the user's language), in `zone`.
-    static QString dayTitle(const QDateTime& time, const QDateTime& now, const QTimeZone& zone);
+    // "Today", "Yesterday", else "Monday, Dec 14" within now's year or "Dec 14, 2025", in `zone`
+    // and the locale's day forms (the same forms as the rows' short dates).
+    static QString dayTitle(const QDateTime& time, const QDateTime& now, const QTimeZone& zone,
+                            const QLocale& locale = QLocale());
 
     // Items grouped by the day of their time, newest day first; items keep their order.
     template <class T, class Ms>
@@ -51,9 +52,12 @@ struct PlazaMailText {
 };
 
 struct MailFormat {
-    // Time of day today, "Yesterday", "Dec 14" within the year, else the numeric date.
+    // Time of day today, "Yesterday", "Dec 14" within the year, else "Dec 14, 2025": one day
+    // form for every date of a list, from the locale.
     static QString shortDate(qint64 ms, const QDateTime& now = QDateTime::currentDateTime(),
                              const QLocale& locale = QLocale());
+    // "Tuesday, December 16, 2025, 9:14 AM": a date's tooltip.
+    static QString longDate(qint64 ms, const QLocale& locale = QLocale());
     static QString people(const QList<PlazaMailPerson>& people);
     static QString initials(const PlazaMailPerson& person);
     // One of six colours from the lower-cased address alone.

@@ -237,6 +237,7 @@ void PlazaEmailComposerModel::removeFile(const QUuid& id) {
 QCoro::Task<void> PlazaEmailComposerModel::send() {
     if (problem() || m_sending || m_queued) co_return;
     QPointer<PlazaEmailComposerModel> self(this);
+    const QString draftKey = m_context.draftKey;
     m_sending = true;
     emit changed();
     const QList<QString> to = recipients();
@@ -249,6 +250,9 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
     } catch (...) {
         error = std::current_exception();
     }
+    // A message the service took is no draft any more, even when its composer was closed
+    // while it went out.
+    if (!error) QSettings().remove(draftKey);
     if (!self) co_return;
     m_sending = false;
     if (error) {
@@ -257,7 +261,6 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
         m_autosave.stop();
         m_queued = queued;
         m_queuedRecipients = to;
-        QSettings().remove(m_context.draftKey);
         m_saved = false;
         m_error.clear();
     }

@@ -64,7 +64,13 @@ QString saveName(const PlazaMailAttachment& attachment) {
 PlazaMailboxModel::PlazaMailboxModel(PlazaAPI& api, Services services, std::function<void()> signedOut, QObject* parent)
     : QObject(parent), m_api(api), m_services(services), m_signedOut(std::move(signedOut)), m_sendKey(newSendKey()) {}
 
-PlazaMailboxModel::~PlazaMailboxModel() = default;
+PlazaMailboxModel::~PlazaMailboxModel() { cancelParse(); }
+
+void PlazaMailboxModel::cancelParse() {
+    if (m_parseCancel) m_parseCancel->store(true);
+    m_parseCancel.reset();
+    m_parseThreadID.clear();
+}
 
 const QList<PlazaMailFolder>& PlazaMailboxModel::folders() {
     static const QList<PlazaMailFolder> table{
@@ -361,6 +367,7 @@ QCoro::Task<void> PlazaMailboxModel::connect() {
 
 void PlazaMailboxModel::setFolder(const QString& folder) {
     if (folder == m_folder) return;
+    cancelParse();
     m_folder = folder;
     m_search.clear();
     m_selectedID.reset();
@@ -418,6 +425,7 @@ void PlazaMailboxModel::toggleSearch() {
 
 void PlazaMailboxModel::select(const std::optional<QString>& threadID) {
     if (threadID == m_selectedID) return;
+    cancelParse();
     m_selectedID = threadID;
     m_askNote.clear();
     emit selectionChanged();
@@ -512,8 +520,15 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
     }
     if (m_selectedID != id) co_return;
 
-    const QHash<QString, PlazaMailDocument> parsed = co_await plaza::mailreader::parseThread(fetched.messages);
-    if (!self || m_selectedID != id) co_return;
+    // One cancel flag for the thread being read: leaving it stops this parse.
+    if (!m_parseCancel || m_parseThreadID != *id) {
+        cancelParse();
+        m_parseCancel = plaza::mailreader::newCancelFlag();
+        m_parseThreadID = *id;
+    }
+    const plaza::mailreader::CancelFlag cancel = m_parseCancel;
+    const QHash<QString, PlazaMailDocument> parsed = co_await plaza::mailreader::parseThread(fetched.messages, cancel);
+    if (!self || cancel->load() || m_selectedID != id) co_return;
 
     // Embedded pictures are decoded on a worker thread, within the pixel budgets.
     const bool keep = refresh && m_thread && m_thread->id == *id;
@@ -552,8 +567,11 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
 QCoro::Task<void> PlazaMailboxModel::showEntire(PlazaMailMessage message) {
     QPointer<PlazaMailboxModel> self(this);
     const QString id = message.id;
-    const PlazaMailDocument document = co_await plaza::mailreader::parseEntire(std::move(message));
-    if (!self) co_return;
+    if (!m_thread || !m_parseCancel) co_return;
+    const plaza::mailreader::CancelFlag cancel = m_parseCancel;
+    const PlazaMailDocument document = co_await plaza::mailreader::parseEntire(std::move(message), cancel);
+    // A thread left meanwhile drops the result (its parse was stopped).
+    if (!self || cancel->load()) co_return;
     m_documents.insert(id, document);
     m_fullLength.insert(id);
     emit readerChanged();
@@ -574,6 +592,7 @@ void PlazaMailboxModel::copySenderAddress(const PlazaMailMessage& message) {
 }
 
 void PlazaMailboxModel::closeThread() {
+    cancelParse();
     m_selectedID.reset();
     m_thread.reset();
     emit selectionChanged();
@@ -610,6 +629,7 @@ QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString thr
         emit readerChanged();
         select(next);
     } else if (action.kind == PlazaMailAction::unread) {
+        cancelParse();
         m_thread.reset();
         m_selectedID.reset();
         emit selectionChanged();
@@ -632,6 +652,7 @@ void PlazaMailboxModel::openComposition(QString recipient, QString subject, QStr
     m_queuedRecipients.clear();
     m_sending = false;
     m_undoing = false;
+    m_generating = false;
     m_composerMinimized = false;
     m_showingCompose = true;
     emit composerChanged();
@@ -843,7 +864,11 @@ QCoro::Task<void> PlazaMailboxModel::saveAttachment(PlazaMailAttachment attachme
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (const auto text = failureText(error, m_signedOut)) m_actionError = *text; else if (m_services.files) {
+    // Nothing is written unless the bytes arrived: a lost session or a cancellation shows no
+    // text, and still writes nothing.
+    if (error) {
+        if (const auto text = failureText(error, m_signedOut)) m_actionError = *text;
+    } else if (m_services.files) {
         const std::optional<QString> path =
             m_services.files->chooseSaveLocation(parent, QStringLiteral("Save Attachment"), saveName(attachment));
         if (!self) co_return;
@@ -885,7 +910,9 @@ void PlazaMailboxModel::setComposerExpanded(bool expanded) {
 }
 
 void PlazaMailboxModel::closeComposer() {
+    ++m_composition;  // what runs for the closed composition no longer reaches it
     m_showingCompose = false;
+    m_generating = false;
     emit composerChanged();
     emit askChanged();
 }
@@ -1065,9 +1092,13 @@ QCoro::Task<void> PlazaMailboxModel::sendDraft(PlazaMailReplyDraft draft, PlazaM
 }
 
 QCoro::Task<void> PlazaMailboxModel::generateReply() {
-    if (!m_replyThreadID || m_generating) co_return;
+    if (!m_replyThreadID || m_generating || !m_showingCompose) co_return;
     QPointer<PlazaMailboxModel> self(this);
     const QString threadID = *m_replyThreadID;
+    // The reply is made for this composition only: once it is closed or replaced (another
+    // thread's reply, a new message), the run ends and nothing of it reaches the composer.
+    const quint64 composition = m_composition;
+    const auto gone = [this, composition] { return composition != m_composition; };
     m_generating = true;
     m_composeError.clear();
     emit composerChanged();
@@ -1080,18 +1111,18 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
         const std::optional<PlazaMailReplyDraft> d = replyDraft(threadID);
         if (!d || !isReady(*d)) return false;
         m_draft = d->draft;
-        emit composerChanged();
+        emit composerFieldsChanged();
         return true;
     };
     std::exception_ptr error;
     try {
         co_await loadDrafts();
-        if (!self) co_return;
+        if (!self || gone()) co_return;
         if (useReady()) co_return finish(QString());
         const std::optional<PlazaMailReplyDraft> existing = replyDraft(threadID);
         if (existing) {
             co_await actOnMailDraft(m_api, existing->id, false, QStringLiteral("Write the reply."));
-            if (!self) co_return;
+            if (!self || gone()) co_return;
         } else if (m_thread && m_thread->id == threadID && !m_thread->messages.isEmpty()) {
             const PlazaMailMessage& last = m_thread->messages.back();
             const QString name = last.from.name.isEmpty() ? last.from.email : last.from.name;
@@ -1099,21 +1130,21 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                                    QStringLiteral(" <") + last.from.email + QStringLiteral(">, subject \"") +
                                    m_thread->subject + QStringLiteral("\". Reply text only; don't send anything.");
             co_await askAgent(m_api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored());
-            if (!self) co_return;
+            if (!self || gone()) co_return;
             co_return finish(QStringLiteral("Quill is drafting this in the Email conversation with Quill."));
         }
         for (int poll = 0; poll < 20; ++poll) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_pollMs));
-            if (!self) co_return;
+            if (!self || gone()) co_return;
             co_await loadDrafts();
-            if (!self) co_return;
+            if (!self || gone()) co_return;
             if (useReady()) co_return finish(QString());
         }
         co_return finish(QStringLiteral("Quill is still writing. Try Generate again in a moment."));
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self || gone()) co_return;
     finish(failureText(error, m_signedOut).value_or(QString()));
 }
 

@@ -16,7 +16,9 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class NativeAuth;
@@ -130,6 +132,8 @@ public:
     bool undoing() const { return m_undoing; }
     const QList<PlazaMailDraftFile>& attachedFiles() const { return m_attachedFiles; }
     const QString& composeError() const { return m_composeError; }
+    // Which composition is open: a new number each time one opens or closes.
+    quint64 composition() const { return m_composition; }
     // Title of the composer card: the subject, else "Reply" or "New message".
     QString composerTitle() const;
     // The To line as sent: split at commas, each piece trimmed, blank pieces dropped.
@@ -257,6 +261,8 @@ signals:
 private:
     void setListLoading(bool on);
     QList<QString> cardIDs() const;
+    // Stops the parse of the thread being read (the user left it); its result is dropped.
+    void cancelParse();
     void openComposition(QString recipient, QString subject, QString draft, std::optional<QString> replyThread,
                          std::optional<QString> replyMessage);
 
@@ -282,6 +288,9 @@ private:
     QList<PlazaMailLabel> m_labels;
     std::optional<QUrl> m_pendingLink;
 
+    // The parses of the selected thread's bodies share this flag; leaving the thread sets it.
+    std::shared_ptr<std::atomic<bool>> m_parseCancel;
+    QString m_parseThreadID;
     QHash<QString, PlazaMailDocument> m_documents;
     QSet<QString> m_expanded;
     QSet<QString> m_quotedOpen;

@@ -3,6 +3,7 @@
 #include "api/mail.h"
 #include "design/components.h"
 #include "design/plain_text.h"
+#include "design/theme.h"
 #include "mail/mail_text.h"
 #include "mail/reader/mail_preview.h"
 #include "mailbox/mailbox_parts.h"
@@ -22,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,15 +83,120 @@ PlazaButton* button(const QString& title, PlazaButtonStyle::Variant v, QWidget* 
     return new PlazaButton(title, PlazaButtonStyle{v, size}, parent);
 }
 
+// Widgets taken out of a pane wait for deletion until the event loop runs again; until then
+// they are marked so that focus is never handed back to one of them.
+const char* const kStale = "mailStale";
+// The key that finds "the same control" again after a pane is built anew: a stable key where
+// the accessible name changes with the state (a message header says expand or collapse),
+// else the accessible name.
+const char* const kFocusKey = "mailFocusKey";
+
+bool isStale(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w->property(kStale).toBool()) return true;
+    return false;
+}
+
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->setProperty(kStale, true);
+            w->deleteLater();
+        }
         else if (QLayout* l = item->layout()) {
             clearLayout(l);
             delete l;
         }
         delete item;
     }
+}
+
+QString focusKey(const QWidget* w) {
+    const QVariant key = w->property(kFocusKey);
+    return key.isValid() ? key.toString() : w->accessibleName();
+}
+
+// Where the keyboard was inside a pane before it was built anew: the control, and the caret
+// and selection of a text field.
+struct FocusMemo {
+    bool had = false;
+    QString key;
+    int anchor = -1;
+    int position = -1;
+};
+
+FocusMemo rememberFocus(const QWidget* root) {
+    FocusMemo m;
+    QWidget* f = root ? root->window()->focusWidget() : nullptr;
+    if (!root || !f || !root->isAncestorOf(f) || isStale(f)) return m;
+    m.had = true;
+    m.key = focusKey(f);
+    if (auto* e = qobject_cast<QLineEdit*>(f)) {
+        m.position = e->cursorPosition();
+        m.anchor = !e->hasSelectedText() ? m.position
+                   : e->selectionStart() == m.position ? e->selectionEnd()
+                                                       : e->selectionStart();
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(f)) {
+        m.position = t->textCursor().position();
+        m.anchor = t->textCursor().anchor();
+    }
+    return m;
+}
+
+// The first control under `root` (in creation order) that `accept` takes and that can have focus.
+QWidget* findControl(const QWidget* root, const std::function<bool(QWidget*)>& accept) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || isStale(w) || !w->isVisibleTo(root)) continue;
+        if (accept(w)) return w;
+    }
+    return nullptr;
+}
+
+void placeCaret(QWidget* w, int anchor, int position) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        const int n = int(e->text().size());
+        anchor = std::clamp(anchor, 0, n);
+        position = std::clamp(position, 0, n);
+        if (anchor == position) e->setCursorPosition(position);
+        else e->setSelection(anchor, position - anchor);
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        const int n = std::max(0, t->document()->characterCount() - 1);
+        QTextCursor c = t->textCursor();
+        c.setPosition(std::clamp(anchor, 0, n));
+        c.setPosition(std::clamp(position, 0, n), QTextCursor::KeepAnchor);
+        t->setTextCursor(c);
+    }
+}
+
+// Gives focus back to the same control, with its caret and selection; false when it is gone.
+// A message's control that went away with its use ("Show entire message", "Show images")
+// hands the keyboard to that message's header.
+bool restoreFocus(const QWidget* root, const FocusMemo& m) {
+    if (!m.had || m.key.isEmpty()) return false;
+    QWidget* w = findControl(root, [&](QWidget* c) { return focusKey(c) == m.key; });
+    if (!w && m.key.contains(u':')) {
+        const QString header = QStringLiteral("header:") + m.key.section(u':', 1);
+        w = findControl(root, [&](QWidget* c) { return focusKey(c) == header; });
+    }
+    if (!w) return false;
+    w->setFocus(Qt::OtherFocusReason);
+    if (m.position >= 0) placeCaret(w, m.anchor, m.position);
+    return true;
+}
+
+// Shows the widgets a layout holds now (a widget added to a shown parent appears only later),
+// so that focus can go to them at once.
+void showItems(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget(); w && !w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+}
+
+// A banner in a narrow pane: the page's side margins shrink to the pane's, and the banner is
+// as tall as its wrapped message needs (its own policy caps it at one line's height).
+void fitBanner(PlazaErrorBanner* banner) {
+    if (QLayout* l = banner->layout()) l->setContentsMargins(12, 8, 12, 4);
+    banner->banner()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 QLineEdit* plainField(const QString& placeholder, const QFont& font, QWidget* parent) {
@@ -144,7 +252,10 @@ NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services servic
     connect(m_model, &Model::draftsChanged, this, [this] {
         rebuildList();
         rebuildReader();
-        rebuildComposer();
+        // The composer shows the drafts only through its Generate action: it is built again
+        // only when that comes or goes, never on a poll (the caret stays where the user types).
+        if (m_model->showingCompose() && m_composerDrafts != (m_model->replyThreadID() && m_model->draftsEnabled()))
+            rebuildComposer();
     });
     connect(m_model, &Model::labelsChanged, this, &NativeMailView::rebuildReader);
     connect(m_model, &Model::composerChanged, this, &NativeMailView::rebuildComposer);
@@ -166,7 +277,50 @@ NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services servic
     rebuildList();
     rebuildReader();
     rebuildComposer();
-    plaza::ui::onThemeChange(this, [this] { update(); });
+    styleSwitch();
+    // Parts that take colours when they are built are built again in the new appearance.
+    connect(&PlazaTheme::instance(), &PlazaTheme::changed, this, [this] {
+        styleSwitch();
+        updateHeader();
+        rebuildReader();
+        update();
+    });
+}
+
+void NativeMailView::styleSwitch() {
+    // The mailbox title is the page's title: ink, on no fill, with a focus outline.
+    m_switch->setStyleSheet(QStringLiteral("QToolButton{color:%1;background:transparent;border:2px solid transparent;"
+                                           "border-radius:6px;padding:1px 4px}"
+                                           "QToolButton:focus{border-color:%2}"
+                                           "QToolButton::menu-indicator{image:none;width:0}")
+                                .arg(PlazaVisualStyle::ink.current().name(), PlazaTokens::primary.current().name()));
+    m_switch->setIcon(PlazaIcons::icon(QStringLiteral("chevron.down"), PlazaVisualStyle::ink));
+}
+
+void NativeMailView::focusPage() {
+    QWidget* focused = window()->focusWidget();
+    if (!isVisible() || (focused && isAncestorOf(focused) && !isStale(focused) && focused->isVisible())) return;
+    // Without a list yet, the first control holds the keyboard until the list arrives.
+    if (!focusList()) m_pageFocusStandIn = window()->focusWidget();
+}
+
+bool NativeMailView::focusList() {
+    if (m_listScroll && m_listScroll->isVisible()) {
+        for (PlazaMailThreadRow* r : m_rows)
+            if (r->isSelected() && r->isVisible()) {
+                r->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        // No selected row listed (none chosen, or it just left the list): the first row, until
+        // the selection arrives.
+        if (!m_rows.isEmpty() && m_rows.first()->isVisible()) m_rows.first()->setFocus(Qt::OtherFocusReason);
+        else m_listScroll->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // No list yet (loading, connecting): the first control of the page.
+    if (QWidget* first = findControl(m_column, [](QWidget*) { return true; })) first->setFocus(Qt::OtherFocusReason);
+    else if (!m_folderButtons.isEmpty()) m_folderButtons.first()->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 NativeMailView::~NativeMailView() = default;
@@ -184,6 +338,8 @@ void NativeMailView::showEvent(QShowEvent* event) {
         m_model->start();
     }
     placePanes();
+    // The page takes the keyboard when it is shown (after whatever the navigation focused).
+    QTimer::singleShot(0, this, [this] { focusPage(); });
 }
 
 void NativeMailView::resizeEvent(QResizeEvent* event) {
@@ -275,7 +431,6 @@ void NativeMailView::buildColumn() {
     m_switch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_switch->setLayoutDirection(Qt::RightToLeft);
     m_switch->setFocusPolicy(Qt::StrongFocus);
-    m_switch->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;width:0}"));
     auto* menu = new QMenu(m_switch);
     for (const PlazaMailFolder& f : Model::folders()) {
         QAction* a = menu->addAction(PlazaIcons::icon(f.symbol), f.title);
@@ -352,13 +507,15 @@ void NativeMailView::buildColumn() {
 void NativeMailView::updateHeader() {
     const bool search = m_model->searchActive();
     m_switch->setText(search ? QStringLiteral("Search") : m_model->folderTitle());
-    m_switch->setIcon(PlazaIcons::icon(QStringLiteral("chevron.down"), PlazaVisualStyle::ink));
     m_switch->setAccessibleName(QStringLiteral("Switch mailbox: ") + m_switch->text());
     m_spinner->setVisible(m_model->listLoading());
     m_searchToggle->setHelp(m_model->searchOpen() ? QStringLiteral("Hide search") : QStringLiteral("Search your mail"));
     const bool compose = m_model->canCompose();
     m_newButton->setEnabled(compose);
     m_newButton->setHelp(compose ? QStringLiteral("New message (Shift+Ctrl+N)") : QStringLiteral("Connect Google Mail to send"));
+    // A refresh pressed from the keyboard disables its own button: the keyboard goes to the
+    // list, not to whatever control happens to follow.
+    if (m_model->listLoading() && m_refreshButton->hasFocus()) focusList();
     m_refreshButton->setEnabled(!m_model->listLoading());
     const std::optional<QString> summary = m_model->listSummary();
     m_summary->setText(summary.value_or(QString()));
@@ -368,15 +525,27 @@ void NativeMailView::updateHeader() {
     if (m_searchField->text() != m_model->search()) m_searchField->setText(m_model->search());
     m_clearSearch->setVisible(!m_model->search().isEmpty());
 
-    clearLayout(m_errorHolder->layout());
-    if (!m_model->listError().isEmpty())
-        m_errorHolder->layout()->addWidget(
-            new PlazaErrorBanner(m_model->listError(), [this] { Model::spawn(m_model->reload()); }, m_errorHolder));
+    // The banner is made when its text changes, not on every change of the list, so the
+    // keyboard stays on its "Try again".
+    if (m_shownListError != m_model->listError()) {
+        const FocusMemo memo = rememberFocus(m_errorHolder);
+        m_shownListError = m_model->listError();
+        clearLayout(m_errorHolder->layout());
+        if (!m_shownListError.isEmpty()) {
+            auto* banner = new PlazaErrorBanner(m_shownListError, [this] { Model::spawn(m_model->reload()); }, m_errorHolder);
+            fitBanner(banner);
+            m_errorHolder->layout()->addWidget(banner);
+            showItems(m_errorHolder->layout());
+        }
+        if (memo.had && !restoreFocus(m_errorHolder, memo)) focusList();
+    }
 }
 
 void NativeMailView::rebuildList() {
     const int scroll = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
-    const bool hadFocus = m_listScroll && m_listScroll->isAncestorOf(QApplication::focusWidget());
+    QWidget* focused = window()->focusWidget();
+    const bool hadFocus = m_listScroll && focused && (focused == m_listScroll || m_listScroll->isAncestorOf(focused));
+    const FocusMemo memo = hadFocus ? FocusMemo() : rememberFocus(m_body);
     clearLayout(m_bodyLayout);
     m_rows.clear();
     m_listScroll = nullptr;
@@ -408,6 +577,9 @@ void NativeMailView::rebuildList() {
     }
     if (content) {
         m_bodyLayout->addWidget(content);
+        showItems(m_bodyLayout);
+        if (hadFocus || memo.had)
+            if (!restoreFocus(m_body, memo)) focusList();
         return;
     }
 
@@ -416,7 +588,7 @@ void NativeMailView::rebuildList() {
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listScroll->setAccessibleName(QStringLiteral("Conversation list"));
-    m_listScroll->setFocusPolicy(Qt::StrongFocus);
+    m_listScroll->setFocusPolicy(Qt::NoFocus);  // its rows take the keyboard
     m_listScroll->installEventFilter(this);
     m_listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#threadList{background:transparent}"));
     m_listScroll->viewport()->setAutoFillBackground(false);
@@ -468,21 +640,32 @@ void NativeMailView::rebuildList() {
     v->addStretch(1);
     m_listScroll->setWidget(list);
     m_bodyLayout->addWidget(m_listScroll);
+    showItems(m_bodyLayout);
+    updateSelection();
     QTimer::singleShot(0, m_listScroll, [s = QPointer<QScrollArea>(m_listScroll), scroll] {
         if (s) s->verticalScrollBar()->setValue(scroll);
     });
-    if (hadFocus) {
-        for (PlazaMailThreadRow* r : m_rows)
-            if (r->isSelected()) r->setFocus();
-        if (!QApplication::focusWidget()) m_listScroll->setFocus();
-    }
+    // The keyboard stays in the list: on the selected row, else on the list itself. The page's
+    // first focus, given before the list came, moves to it unless the user has moved on.
+    const bool standIn = m_pageFocusStandIn && window()->focusWidget() == m_pageFocusStandIn;
+    m_pageFocusStandIn = nullptr;
+    if (hadFocus || standIn || (memo.had && !restoreFocus(m_body, memo))) focusList();
 }
 
 void NativeMailView::updateSelection() {
+    QWidget* focused = window()->focusWidget();
+    const bool listFocus = m_listScroll && focused && (focused == m_listScroll || m_listScroll->isAncestorOf(focused));
+    // The list is one stop of the Tab chain: its selected row (the first row without a
+    // selection); the arrows move within it.
+    bool anySelected = false;
+    for (PlazaMailThreadRow* r : m_rows) anySelected = anySelected || m_model->selectedID() == r->card().id;
     for (PlazaMailThreadRow* r : m_rows) {
         const bool selected = m_model->selectedID() == r->card().id;
+        const bool stop = selected || (!anySelected && r == m_rows.first());
+        r->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
         r->setSelected(selected);
         if (selected && m_listScroll) m_listScroll->ensureWidgetVisible(r, 0, 0);
+        if (selected && listFocus && r != focused && r->isVisible()) r->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -490,6 +673,13 @@ bool NativeMailView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         (watched == m_listScroll || qobject_cast<PlazaMailThreadRow*>(watched) != nullptr)) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Return opens the focused thread, as Space and a click do.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (auto* row = qobject_cast<PlazaMailThreadRow*>(watched)) {
+                m_model->select(row->card().id);
+                return true;
+            }
+        }
         if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
             if (!m_model->step(key->key() == Qt::Key_Down ? 1 : -1)) return false;
             for (PlazaMailThreadRow* r : m_rows)
@@ -507,6 +697,7 @@ void NativeMailView::rebuildReader() {
     const auto& thread = m_model->thread();
     const bool sameThread = thread && thread->id == m_readerThreadID;
     const int scroll = sameThread && m_readerScroll ? m_readerScroll->verticalScrollBar()->value() : 0;
+    const FocusMemo memo = rememberFocus(m_reader);
     clearLayout(m_readerLayout);
     m_readerScroll = nullptr;
     m_readerContent = nullptr;
@@ -517,7 +708,11 @@ void NativeMailView::rebuildReader() {
         m_readerLayout->addWidget(buildToolbar(*thread));
         m_readerLayout->addWidget(line(false, m_reader, 0.5));
     }
-    if (!m_model->actionError().isEmpty()) m_readerLayout->addWidget(new PlazaErrorBanner(m_model->actionError(), {}, m_reader));
+    if (!m_model->actionError().isEmpty()) {
+        auto* banner = new PlazaErrorBanner(m_model->actionError(), {}, m_reader);
+        fitBanner(banner);
+        m_readerLayout->addWidget(banner);
+    }
 
     if (thread) {
         m_readerScroll = new QScrollArea(m_reader);
@@ -563,9 +758,10 @@ void NativeMailView::rebuildReader() {
             if (s) s->verticalScrollBar()->setValue(scroll);
         });
     } else if (!m_model->threadError().isEmpty()) {
-        m_readerLayout->addWidget(
-            new PlazaErrorBanner(m_model->threadError(), [this] { Model::spawn(m_model->loadThread(m_model->selectedID())); },
-                                 m_reader));
+        auto* banner = new PlazaErrorBanner(m_model->threadError(),
+                                            [this] { Model::spawn(m_model->loadThread(m_model->selectedID())); }, m_reader);
+        fitBanner(banner);
+        m_readerLayout->addWidget(banner);
         m_readerLayout->addStretch(1);
     } else if (m_model->selectedID()) {
         m_readerLayout->addWidget(new PlazaLoadingState(QStringLiteral("Opening conversation…"), m_reader));
@@ -583,6 +779,13 @@ void NativeMailView::rebuildReader() {
         v->addStretch(1);
         m_readerLayout->addWidget(empty);
     }
+    // The keyboard stays on the control it was on (a message header that was pressed, a
+    // toolbar button); when that is gone, on the reader's first control, else the list.
+    showItems(m_readerLayout);
+    if (memo.had && !restoreFocus(m_reader, memo)) {
+        if (QWidget* first = findControl(m_reader, [](QWidget*) { return true; })) first->setFocus(Qt::OtherFocusReason);
+        else focusList();
+    }
 }
 
 QWidget* NativeMailView::buildToolbar(const PlazaMailThread& thread) {
@@ -599,14 +802,23 @@ QWidget* NativeMailView::buildToolbar(const PlazaMailThread& thread) {
         h->addWidget(b);
         return b;
     };
-    icon(QStringLiteral("xmark"), QStringLiteral("Close"), [this] { m_model->closeThread(); });
+    // Actions that take the thread out of the list (or close it) hand the keyboard to the list,
+    // which then follows the selection to the next thread.
+    auto toList = [this](PlazaMailAction action, QString threadID) {
+        if (isWide()) focusList();
+        Model::spawn(m_model->perform(action, threadID));
+    };
+    icon(QStringLiteral("xmark"), QStringLiteral("Close"), [this] {
+        m_model->closeThread();
+        focusList();
+    });
     const bool organise = m_model->mayOrganise(thread);
     const bool send = m_model->maySend(thread);
     if (organise) {
         icon(QStringLiteral("checkmark"), QStringLiteral("Mark done"),
-             [this, id] { Model::spawn(m_model->perform(PlazaMailAction::make(PlazaMailAction::done), id)); });
+             [toList, id] { toList(PlazaMailAction::make(PlazaMailAction::done), id); });
         icon(QStringLiteral("trash"), QStringLiteral("Move to trash"),
-             [this, id] { Model::spawn(m_model->perform(PlazaMailAction::make(PlazaMailAction::trash), id)); });
+             [toList, id] { toList(PlazaMailAction::make(PlazaMailAction::trash), id); });
         const bool pinned = m_model->isPinned(id);
         icon(pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"), pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
              [this, id, pinned] { Model::spawn(m_model->perform(PlazaMailAction::makePin(!pinned), id)); });
@@ -615,7 +827,7 @@ QWidget* NativeMailView::buildToolbar(const PlazaMailThread& thread) {
         for (const auto& preset : m_model->snoozeTimes()) {
             const qint64 ms = preset.second.toMSecsSinceEpoch();
             connect(menu->addAction(preset.first), &QAction::triggered, this,
-                    [this, id, ms] { Model::spawn(m_model->perform(PlazaMailAction::makeSnooze(ms), id)); });
+                    [toList, id, ms] { toList(PlazaMailAction::makeSnooze(ms), id); });
         }
         snooze->setPopupMenu(menu);
         h->addWidget(snooze);
@@ -624,7 +836,7 @@ QWidget* NativeMailView::buildToolbar(const PlazaMailThread& thread) {
     auto* menu = new QMenu(more);
     if (organise) {
         connect(menu->addAction(QStringLiteral("Mark unread")), &QAction::triggered, this,
-                [this, id] { Model::spawn(m_model->perform(PlazaMailAction::make(PlazaMailAction::unread), id)); });
+                [toList, id] { toList(PlazaMailAction::make(PlazaMailAction::unread), id); });
         const bool trash = m_model->folder() == QLatin1String("trash");
         connect(menu->addAction(trash ? QStringLiteral("Restore to inbox") : QStringLiteral("Move to inbox")), &QAction::triggered,
                 this, [this, id] {
@@ -711,6 +923,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
     names->addWidget(secondLine);
     hb->addLayout(names, 1);
     headerButton->setMinimumHeight(36);
+    headerButton->setProperty(kFocusKey, QStringLiteral("header:") + id);
     connect(headerButton, &QPushButton::clicked, this, [this, id] { m_model->toggleExpanded(id); });
     h->addWidget(headerButton, 1);
     if (message.unread) {
@@ -724,11 +937,11 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
         clip->setAccessibleName(QStringLiteral("Has attachments"));
         h->addWidget(clip);
     }
-    auto* date = label(MailFormat::shortDate(message.date), sysFont(11), PlazaVisualStyle::muted, header);
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(message.date);
-    date->setToolTip(plaza::ui::plainToolTip(QLocale().toString(when, QLocale::ShortFormat)));
+    auto* date = label(MailFormat::shortDate(message.date, m_model->now()), sysFont(11), PlazaVisualStyle::muted, header);
+    date->setToolTip(plaza::ui::plainToolTip(MailFormat::longDate(message.date)));
     h->addWidget(date);
     auto* actions = new PlazaMailIconButton(QStringLiteral("ellipsis"), QStringLiteral("Message actions"), QSize(26, 26), 13, header);
+    actions->setProperty(kFocusKey, QStringLiteral("actions:") + id);
     auto* menu = new QMenu(actions);
     if (canReply) {
         const PlazaMailThread t = thread;
@@ -780,6 +993,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
                                             "never sees your computer."));
             const PlazaMailMessage m = message;
             const QString threadID = thread.id;
+            show->setProperty(kFocusKey, QStringLiteral("images:") + id);
             connect(show, &QAbstractButton::clicked, this, [this, m, threadID] { Model::spawn(m_model->showImages(m, threadID)); });
             ih->addWidget(show);
             b->addWidget(bar);
@@ -795,14 +1009,17 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
                           1);
             auto* entire = button(QStringLiteral("Show entire message"), PlazaButtonStyle::Variant::outline, notice);
             const PlazaMailMessage m = message;
+            entire->setProperty(kFocusKey, QStringLiteral("entire:") + id);
             connect(entire, &QAbstractButton::clicked, this, [this, m] { Model::spawn(m_model->showEntire(m)); });
             nh->addWidget(entire);
             b->addWidget(notice);
         }
         auto* view = new PlazaMailDocumentView(body);
-        view->setDocument(*doc);
+        // Pictures and the history's state first, while the view is empty: the body is laid
+        // out once, with the document (a long body costs a noticeable moment each time).
         view->setImages(m_model->loadedImages(message.id));
         view->setShowQuoted(m_model->isQuotedOpen(message.id));
+        view->setDocument(*doc);
         view->setLinkHandler([this](const QUrl& url) { m_model->handleLink(url); });
         connect(view, &PlazaMailDocumentView::toggleQuotedRequested, this, [this, id] { m_model->toggleQuoted(id); });
         b->addWidget(view);
@@ -822,6 +1039,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
                 chip->setCursor(Qt::PointingHandCursor);
                 chip->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Save ") + a.name));
                 chip->setAccessibleName(QStringLiteral("Save ") + a.name);
+                chip->setProperty(kFocusKey, QStringLiteral("chip:") + id + u'/' + a.id);
                 chip->setEnabled(!m_model->savingAttachment());
                 chip->setMaximumWidth(260);
                 chip->setMinimumHeight(44);
@@ -864,6 +1082,8 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
         rh->setSpacing(4);
         auto* r = new PlazaMailIconButton(QStringLiteral("arrowshape.turn.up.left"), QStringLiteral("Reply"), QSize(30, 28), 13, row);
         auto* f = new PlazaMailIconButton(QStringLiteral("arrowshape.turn.up.right"), QStringLiteral("Forward"), QSize(30, 28), 13, row);
+        r->setProperty(kFocusKey, QStringLiteral("reply:") + id);
+        f->setProperty(kFocusKey, QStringLiteral("forward:") + id);
         const PlazaMailThread t = thread;
         const PlazaMailMessage m = message;
         connect(r, &QToolButton::clicked, this, [this, t, m] { m_model->reply(t, &m, std::nullopt); });
@@ -959,12 +1179,16 @@ QWidget* NativeMailView::buildAskPill(const PlazaMailThread& thread) {
 
 void NativeMailView::updateAsk() {
     if (!m_askHolder) return;
+    const FocusMemo memo = rememberFocus(m_askHolder);
     clearLayout(m_askHolder->layout());
     const auto& thread = m_model->thread();
     if (!thread || m_model->showingCompose()) return;
     auto* h = static_cast<QHBoxLayout*>(m_askHolder->layout());
     h->addStretch(1);
     h->addWidget(buildAskPill(*thread));
+    showItems(h);
+    if (memo.had && !restoreFocus(m_askHolder, memo))
+        if (QWidget* first = findControl(m_askHolder, [](QWidget*) { return true; })) first->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeMailView::showPendingLink() {
@@ -1206,18 +1430,25 @@ void NativeMailView::rebuildComposer() {
     m_recipientFields.clear();
     m_subjectFields.clear();
     m_bodyFields.clear();
-    QWidget* focused = QApplication::focusWidget();
-    const bool keepFocus = m_card && focused && m_card->isAncestorOf(focused);
-    const QString focusName = keepFocus ? focused->accessibleName() : QString();
+    const FocusMemo memo = rememberFocus(m_card);
+    const bool fresh = m_model->composition() != m_builtComposition;
+    m_builtComposition = m_model->composition();
+    m_composerDrafts = m_model->replyThreadID() && m_model->draftsEnabled();
     // The card may be rebuilt from inside one of its own buttons' handlers: it goes later.
     if (m_card) {
-        m_card->hide();
+        m_card->setProperty(kStale, true);
         m_card->deleteLater();
     }
     m_card = nullptr;
     updateAsk();
     if (!m_model->showingCompose()) {
         if (m_sheet) m_sheet->close();
+        // The keyboard goes back to the conversation it came from, else the list.
+        if (memo.had) {
+            if (QWidget* first = m_reader->isVisible() ? findControl(m_reader, [](QWidget*) { return true; }) : nullptr)
+                first->setFocus(Qt::OtherFocusReason);
+            else focusList();
+        }
         return;
     }
     if (m_model->composerExpanded()) {
@@ -1229,6 +1460,7 @@ void NativeMailView::rebuildComposer() {
     }
     m_card = new Surface(PlazaTokens::card, this, 14, PlazaTokens::border);
     m_card->setAccessibleName(QStringLiteral("Composer"));
+    m_card->setProperty("plazaOverlay", true);  // floats over the panes' bottom trailing corner
     auto* v = new QVBoxLayout(m_card);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -1258,14 +1490,23 @@ void NativeMailView::rebuildComposer() {
     m_card->show();
     m_card->raise();
     placeCard();
-    if (keepFocus || !minimized) {
-        for (QWidget* w : m_card->findChildren<QWidget*>())
-            if ((keepFocus && w->accessibleName() == focusName) || (!keepFocus && w->accessibleName() == QStringLiteral("To"))) {
-                if (!keepFocus && !m_model->recipient().isEmpty()) continue;
-                w->setFocus();
-                break;
-            }
-    }
+    if (fresh && !minimized) focusNewComposition(m_card);
+    else if (memo.had && !restoreFocus(m_card, memo)) focusList();
+}
+
+void NativeMailView::focusNewComposition(QWidget* root) {
+    // A new composition takes the keyboard where the user writes next: the first empty address
+    // line, else the body before the signature.
+    auto field = [root](const QString& name) {
+        return findControl(root, [&](QWidget* w) { return w->accessibleName() == name; });
+    };
+    QWidget* target = nullptr;
+    if (m_model->recipient().trimmed().isEmpty()) target = field(QStringLiteral("To"));
+    if (!target && m_model->subject().trimmed().isEmpty()) target = field(QStringLiteral("Subject"));
+    if (!target) target = field(QStringLiteral("Message"));
+    if (!target) return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (qobject_cast<QPlainTextEdit*>(target)) placeCaret(target, 0, 0);
 }
 
 void NativeMailView::openSheet() {
@@ -1287,6 +1528,7 @@ void NativeMailView::openSheet() {
         });
         m_sheet->show();
     }
+    const FocusMemo memo = rememberFocus(m_sheet);
     clearLayout(m_sheet->layout());
     auto* v = static_cast<QVBoxLayout*>(m_sheet->layout());
     v->setSpacing(14);
@@ -1296,10 +1538,19 @@ void NativeMailView::openSheet() {
     v->addWidget(title);
     if (!m_model->composeError().isEmpty()) v->addWidget(new PlazaErrorBanner(m_model->composeError(), {}, m_sheet));
     v->addWidget(buildComposerForm(true), 1);
+    showItems(v);
+    if (!restoreFocus(m_sheet, memo)) focusNewComposition(m_sheet);
 }
 
 void NativeMailView::updateComposerFields() {
     m_syncing = true;
+    // Text the model changed itself (a generated reply) reaches the fields in place.
+    for (const auto& f : m_recipientFields)
+        if (f && f->text() != m_model->recipient()) f->setText(m_model->recipient());
+    for (const auto& f : m_subjectFields)
+        if (f && f->text() != m_model->subject()) f->setText(m_model->subject());
+    for (const auto& f : m_bodyFields)
+        if (f && f->toPlainText() != m_model->draft()) f->setPlainText(m_model->draft());
     for (const auto& l : m_titleLabels)
         if (l) l->setText(m_model->composerTitle());
     for (const auto& b : m_sendButtons)

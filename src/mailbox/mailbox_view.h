@@ -66,6 +66,12 @@ private:
     QWidget* buildAskPill(const PlazaMailThread& thread);
     QWidget* buildComposerForm(bool sheet);
     void openSheet();
+    void styleSwitch();
+    // The page takes the keyboard when shown, unless something on it has it already.
+    void focusPage();
+    // The selected row, else the list, else the column's first control; false without a list.
+    bool focusList();
+    void focusNewComposition(QWidget* root);
 
     PlazaMailboxModel* m_model;
     bool m_started = false;
@@ -106,4 +112,8 @@ private:
     QList<QPointer<QLineEdit>> m_subjectFields;
     QList<QPointer<QPlainTextEdit>> m_bodyFields;
     bool m_syncing = false;
+    QString m_shownListError;
+    QPointer<QWidget> m_pageFocusStandIn;
+    quint64 m_builtComposition = ~quint64(0);
+    bool m_composerDrafts = false;
 };

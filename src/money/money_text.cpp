@@ -1,7 +1,7 @@
 #include "money/money_text.h"
 
-#include <unicode/udat.h>
-#include <unicode/udatpg.h>
+#include "design/time_text.h"
+
 #include <unicode/unum.h>
 
 #include <QHash>
@@ -18,9 +18,6 @@ QByteArray icuLocaleName(const QLocale& locale) {
 
 struct NumberFormatCloser {
     void operator()(UNumberFormat* f) const { unum_close(f); }
-};
-struct DateFormatCloser {
-    void operator()(UDateFormat* f) const { udat_close(f); }
 };
 
 // One formatter per locale, made on first use (formatting is on the main thread).
@@ -43,31 +40,6 @@ UNumberFormat* currencyFormat(const QByteArray& localeName) {
         return nullptr;
     }
     cache.insert(localeName, std::shared_ptr<UNumberFormat>(format, NumberFormatCloser{}));
-    return format;
-}
-
-UDateFormat* abbreviatedDayFormat(const QByteArray& localeName) {
-    static QHash<QByteArray, std::shared_ptr<UDateFormat>> cache;
-    if (auto it = cache.constFind(localeName); it != cache.constEnd()) return it->get();
-    UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator* generator = udatpg_open(localeName.constData(), &status);
-    UChar pattern[128];
-    int32_t length = 0;
-    if (U_SUCCESS(status)) {
-        static const UChar skeleton[] = {u'y', u'M', u'M', u'M', u'd', 0};
-        length = udatpg_getBestPattern(generator, skeleton, 5, pattern, 128, &status);
-    }
-    if (generator) udatpg_close(generator);
-    UDateFormat* format = nullptr;
-    if (U_SUCCESS(status) && length > 0 && length < 128) {
-        static const UChar utc[] = {u'U', u'T', u'C', 0};
-        format = udat_open(UDAT_PATTERN, UDAT_PATTERN, localeName.constData(), utc, 3, pattern, length, &status);
-        if (U_FAILURE(status) && format) {
-            udat_close(format);
-            format = nullptr;
-        }
-    }
-    cache.insert(localeName, format ? std::shared_ptr<UDateFormat>(format, DateFormatCloser{}) : nullptr);
     return format;
 }
 
@@ -116,16 +88,7 @@ QString plazaSignedMoneyText(qint64 cents, const QLocale& locale) {
 QString plazaSignedMoneyText(qint64 cents) { return plazaSignedMoneyText(cents, QLocale()); }
 
 QString plazaAbbreviatedDay(const QDate& day, const QLocale& locale) {
-    if (!day.isValid()) return {};
-    UDateFormat* format = abbreviatedDayFormat(icuLocaleName(locale));
-    if (!format) return day.toString(Qt::ISODate);
-    // The day at midnight UTC, written by a formatter in UTC: the same calendar day everywhere.
-    const UDate instant = UDate(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
-    UChar out[96];
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = udat_format(format, instant, out, 96, nullptr, &status);
-    if (U_FAILURE(status) || length <= 0 || length > 96) return day.toString(Qt::ISODate);
-    return QString(reinterpret_cast<const QChar*>(out), length);
+    return plaza::ui::dayText(day, plaza::ui::DayForm::abbreviated, locale);
 }
 
 QString plazaAbbreviatedDay(const QDate& day) { return plazaAbbreviatedDay(day, QLocale()); }

@@ -3,6 +3,7 @@
 #include "design/badges.h"
 #include "design/banners.h"
 #include "design/buttons.h"
+#include "design/grid_layout.h"
 #include "design/icons.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
@@ -197,14 +198,15 @@ NativeMoneyHome::NativeMoneyHome(PlazaAPI& api, std::function<void()> signedOut,
         {"calendar", "Payment schedule", "Credits and debits by month, with a running total.", "",
          "History lists every payment; Schedules lists recurring charges."},
     };
-    auto* cards = new QHBoxLayout;
+    // Three cards in a row, fewer columns in a narrow window.
+    auto* cards = new PlazaGridLayout(200, 3);
     cards->setSpacing(16);
     for (const CardRow& row : rows) {
         auto* card = new MoneyHomeActionCard(QString::fromUtf8(row.symbol), QString::fromUtf8(row.title),
                                              QString::fromUtf8(row.detail), false, QString::fromUtf8(row.note));
         const QString hint = QString::fromUtf8(row.hint);
         connect(card, &QAbstractButton::clicked, this, [this, hint] { openDesk(hint); });
-        cards->addWidget(card, 1);
+        cards->addWidget(card);
         m_cards.push_back(card);
     }
     column->addLayout(cards);
@@ -234,11 +236,11 @@ NativeMoneyHome::NativeMoneyHome(PlazaAPI& api, std::function<void()> signedOut,
     auto* table = new QVBoxLayout(m_tablePage);
     table->setContentsMargins(0, 0, 0, 0);
     table->setSpacing(12);
-    auto* tiles = new QHBoxLayout;
+    auto* tiles = new PlazaGridLayout(170, 3);
     tiles->setSpacing(16);
     for (const QString& caption : {QStringLiteral("Credits"), QStringLiteral("Debits"), QStringLiteral("Net")}) {
         QWidget* t = tile(caption);
-        tiles->addWidget(t, 1);
+        tiles->addWidget(t);
         m_tiles.push_back(t);
     }
     table->addLayout(tiles);

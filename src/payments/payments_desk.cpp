@@ -136,6 +136,14 @@ bool PlazaPaymentsDesk::canStartNewSchedule() const {
     return !(terminal && terminal->mode == QLatin1String("off"));
 }
 
+bool PlazaPaymentsDesk::endedBySignOut(const std::exception_ptr& e) {
+    if (!PlazaAPIError::isSignedOut(e)) return false;
+    busy = false;
+    emit changed();
+    if (m_signedOut) m_signedOut();
+    return true;
+}
+
 void PlazaPaymentsDesk::failed(const std::exception_ptr& e, bool onlyWhenEmpty) {
     if (PlazaAPIError::isSignedOut(e)) {
         if (m_signedOut) m_signedOut();
@@ -373,11 +381,7 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
         co_return;
     }
     self->busy = false;
-    if (PlazaAPIError::isSignedOut(r.error)) {
-        emit self->changed();
-        if (self->m_signedOut) self->m_signedOut();
-        co_return;
-    }
+    if (self->endedBySignOut(r.error)) co_return;
     // Whatever failed, the processor may have charged the card: never offer this invoice again.
     self->uncertainInvoiceIDs.insert(invoice->id);
     self->showingCharge = false;
@@ -429,11 +433,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment() {
         co_return;
     }
     self->busy = false;
-    if (PlazaAPIError::isSignedOut(r.error)) {
-        emit self->changed();
-        if (self->m_signedOut) self->m_signedOut();
-        co_return;
-    }
+    if (self->endedBySignOut(r.error)) co_return;
     self->error = describe(r.error) + QStringLiteral(" Refresh invoices and history before trying again.");
     emit self->changed();
 }
@@ -584,11 +584,7 @@ QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     }
     self->busy = false;
     if (failure) {
-        if (PlazaAPIError::isSignedOut(failure)) {
-            emit self->changed();
-            if (self->m_signedOut) self->m_signedOut();
-            co_return;
-        }
+        if (self->endedBySignOut(failure)) co_return;
         // Whatever failed, the plan may exist: no second plan while this desk lives.
         self->scheduleUncertain = true;
         self->error = QStringLiteral("Schedule result is unclear: ") + describe(failure) +
@@ -751,12 +747,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     auto created = co_await tried(requestPaymentRefund(m_api, paymentID, *cents, reason));
     if (!self) co_return;
     if (!created) {
-        if (PlazaAPIError::isSignedOut(created.error)) {
-            self->busy = false;
-            emit self->changed();
-            if (self->m_signedOut) self->m_signedOut();
-            co_return;
-        }
+        if (self->endedBySignOut(created.error)) co_return;
         self->externalRefundPayment.reset();
         self->error = describe(created.error) +
                       QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish it there "
@@ -771,10 +762,7 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
             self->error.clear();
             self->notice = QStringLiteral("Recorded the ") + plazaMoneyText(*cents) +
                            QStringLiteral(" Maverick refund in the payment history.");
-        } else if (PlazaAPIError::isSignedOut(done.error)) {
-            self->busy = false;
-            emit self->changed();
-            if (self->m_signedOut) self->m_signedOut();
+        } else if (self->endedBySignOut(done.error)) {
             co_return;
         } else {
             self->externalRefundPayment.reset();
@@ -931,11 +919,7 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
         co_return;
     }
     self->busy = false;
-    if (PlazaAPIError::isSignedOut(r.error)) {
-        emit self->changed();
-        if (self->m_signedOut) self->m_signedOut();
-        co_return;
-    }
+    if (self->endedBySignOut(r.error)) co_return;
     self->paymentForm.reset();
     self->error = describe(r.error) + QStringLiteral(" Refresh the history before trying again.");
     emit self->changed();
@@ -982,11 +966,7 @@ QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
         self->startBalance(QString());
         co_return;
     }
-    if (PlazaAPIError::isSignedOut(r.error)) {
-        emit self->changed();
-        if (self->m_signedOut) self->m_signedOut();
-        co_return;
-    }
+    if (self->endedBySignOut(r.error)) co_return;
     self->balanceError = describe(r.error);
     emit self->changed();
 }

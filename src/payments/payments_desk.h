@@ -239,6 +239,9 @@ private:
     QCoro::Task<void> loadAfterRunning();
     QCoro::Task<void> loadChargeCards(QString clientID, QString key);
     void failed(const std::exception_ptr& error, bool onlyWhenEmpty = false);
+    // A write that ended in a lost session: the busy flag drops, the page redraws and the
+    // signed-out handler runs (true). Any other failure changes nothing here (false).
+    bool endedBySignOut(const std::exception_ptr& error);
     void setTabFromOwner();
     QString localDay() const;
 

@@ -6,6 +6,7 @@
 #include "design/dialogs.h"
 #include "design/headers.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
 #include "payments/payments_parts.h"
@@ -80,9 +81,7 @@ QPlainTextEdit* growingField(const QString& placeholder) {
 }
 
 QCheckBox* toggle(const QString& title, Desk& desk, bool Desk::*field, QList<std::function<void()>>& updaters) {
-    QString shown = title;
-    shown.replace(u'&', QStringLiteral("&&"));
-    auto* box = new QCheckBox(shown);
+    auto* box = new QCheckBox(plaza::ui::literalText(title));
     box->setAccessibleName(title);
     box->setChecked(desk.*field);
     QObject::connect(box, &QCheckBox::toggled, box, [&desk, field](bool on) { desk.set(field, on); });
@@ -99,7 +98,7 @@ QComboBox* picker(const QString& name) {
     return combo;
 }
 
-QString menuText(QString t) { return t.replace(u'&', QStringLiteral("&&")); }
+QString menuText(const QString& t) { return plaza::ui::literalText(t); }
 
 // A part of a sheet or page that is built again only when what it shows changes; in between
 // its updaters keep enabled states and texts current.
@@ -162,6 +161,11 @@ public:
         : PlazaPaymentSheet(title, width, parent), m_desk(desk), m_open(std::move(open)), m_close(std::move(close)) {
         connect(&desk, &Desk::changed, this, [this] { sync(); });
     }
+    // A sheet open while the desk's `flag` is set; closing it clears the flag.
+    DeskSheet(const QString& title, int width, QWidget* parent, Desk& desk, bool Desk::*flag)
+        : DeskSheet(
+              title, width, parent, desk, [&desk, flag] { return desk.*flag; },
+              [&desk, flag] { desk.set(flag, false); }) {}
     void addSection(Section* s) {
         column()->addWidget(s);
         m_sections.push_back(s);
@@ -200,6 +204,26 @@ QWidget* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget
     h->addStretch(1);
     for (QWidget* x : right) h->addWidget(x);
     return w;
+}
+
+// A sheet's last row: Cancel rejects `sheet`; the primary `label` button, enabled while
+// `canReview` holds, turns the sheet's `showing` flag into the `confirming` one. Returns the
+// review button.
+PlazaButton* addReviewRow(QVBoxLayout* v, QDialog* sheet, QObject* context, Desk& d, const QString& label,
+                          bool (Desk::*canReview)() const, bool Desk::*showing, bool Desk::*confirming,
+                          QList<std::function<void()>>& up) {
+    auto* cancel = button(QStringLiteral("Cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    auto* review = button(label, PlazaButtonStyle::Variant::primary);
+    QObject::connect(review, &QPushButton::clicked, context, [&d, canReview, showing, confirming] {
+        if (!(d.*canReview)()) return;
+        d.*showing = false;
+        d.*confirming = true;
+        d.notify();
+    });
+    up.push_back([&d, review, canReview] { review->setEnabled((d.*canReview)()); });
+    v->addWidget(row({cancel}, {review}));
+    return review;
 }
 
 QWidget* card(QWidget* content, int padding = 16) {
@@ -1114,8 +1138,7 @@ void NativePaymentsView::syncSheets() {
 
     // Charge a saved card, or add one on the processor's page.
     if (d.showingCharge && !m_chargeSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("Charge card"), 490, parentWindow, d, [&d] { return d.showingCharge; },
-                                    [&d] { d.set(&Desk::showingCharge, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("Charge card"), 490, parentWindow, d, &Desk::showingCharge);
         sheet->column()->setSpacing(16);
         sheet->addSection(new Section(
             [&d] {
@@ -1240,8 +1263,7 @@ void NativePaymentsView::syncSheets() {
 
     // Mark an invoice paid.
     if (d.showingRecord && !m_recordSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("Mark invoice paid"), 480, parentWindow, d, [&d] { return d.showingRecord; },
-                                    [&d] { d.set(&Desk::showingRecord, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("Mark invoice paid"), 480, parentWindow, d, &Desk::showingRecord);
         sheet->column()->setSpacing(15);
         sheet->addSection(new Section([&d] { return d.selectedInvoice() ? d.selectedInvoice()->id : QString(); },
                                       [&d](QVBoxLayout* v, QList<std::function<void()>>&) {
@@ -1260,18 +1282,9 @@ void NativePaymentsView::syncSheets() {
             v->addWidget(text(QStringLiteral("Records the payment and closes the invoice. Nothing is charged and nothing is sent to "
                                              "the customer."),
                               caption(), PlazaTokens::mutedForeground, true));
-            auto* cancel = button(QStringLiteral("Cancel"));
-            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::primary);
-            connect(review, &QPushButton::clicked, this, [&d] {
-                if (!d.canReviewMarkPaid()) return;
-                d.showingRecord = false;
-                d.showingConfirm = true;
-                d.notify();
-            });
+            auto* review = addReviewRow(v, sheet, this, d, QStringLiteral("Review"), &Desk::canReviewMarkPaid,
+                                        &Desk::showingRecord, &Desk::showingConfirm, up);
             connect(day, &QLineEdit::returnPressed, review, &QPushButton::click);
-            up.push_back([&d, review] { review->setEnabled(d.canReviewMarkPaid()); });
-            v->addWidget(row({cancel}, {review}));
             ref->setFocus();
         }));
         m_recordSheet = sheet;
@@ -1281,8 +1294,7 @@ void NativePaymentsView::syncSheets() {
 
     // A new recurring charge.
     if (d.showingNewSchedule && !m_scheduleSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("New recurring charge"), 540, parentWindow, d,
-                                    [&d] { return d.showingNewSchedule; }, [&d] { d.set(&Desk::showingNewSchedule, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("New recurring charge"), 540, parentWindow, d, &Desk::showingNewSchedule);
         sheet->column()->addWidget(sheetTitle(QStringLiteral("New recurring charge"), QString()));
         sheet->addSection(new Section([] { return QString(); }, [this, &d](QVBoxLayout* v, QList<std::function<void()>>& up) {
             QLineEdit* query = field(QStringLiteral("Find a client"));
@@ -1359,17 +1371,8 @@ void NativePaymentsView::syncSheets() {
             v->addWidget(text(QStringLiteral("A saved card and a future or current start date are required. The server validates "
                                              "the exact terms and card owner."),
                               caption(), PlazaTokens::mutedForeground, true));
-            auto* cancel = button(QStringLiteral("Cancel"));
-            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* review = button(QStringLiteral("Review schedule"), PlazaButtonStyle::Variant::primary);
-            connect(review, &QPushButton::clicked, this, [&d] {
-                if (!d.canReviewNewSchedule()) return;
-                d.showingNewSchedule = false;
-                d.confirmingNewSchedule = true;
-                d.notify();
-            });
-            up.push_back([&d, review] { review->setEnabled(d.canReviewNewSchedule()); });
-            v->addWidget(row({cancel}, {review}));
+            addReviewRow(v, sheet, this, d, QStringLiteral("Review schedule"), &Desk::canReviewNewSchedule,
+                         &Desk::showingNewSchedule, &Desk::confirmingNewSchedule, up);
         }));
         m_scheduleSheet = sheet;
         sheet->sync();
@@ -1378,8 +1381,7 @@ void NativePaymentsView::syncSheets() {
 
     // Ask the owner for a refund.
     if (d.showingRefundRequest && !m_refundSheet) {
-        auto* sheet = new DeskSheet(QStringLiteral("Request a refund"), 500, parentWindow, d,
-                                    [&d] { return d.showingRefundRequest; }, [&d] { d.set(&Desk::showingRefundRequest, false); });
+        auto* sheet = new DeskSheet(QStringLiteral("Request a refund"), 500, parentWindow, d, &Desk::showingRefundRequest);
         sheet->addSection(new Section([&d] { return QString::number(d.refundPayment().has_value()); },
                                       [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
             const auto pay = d.refundPayment();
@@ -1409,17 +1411,8 @@ void NativePaymentsView::syncSheets() {
             v->addWidget(text(QStringLiteral("The owner gets your request, refunds it in Maverick and marks it done. No money moves "
                                              "from here."),
                               caption(), PlazaTokens::mutedForeground, true));
-            auto* cancel = button(QStringLiteral("Cancel"));
-            connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* review = button(QStringLiteral("Review request"), PlazaButtonStyle::Variant::primary);
-            connect(review, &QPushButton::clicked, this, [&d] {
-                if (!d.canReviewRefundRequest()) return;
-                d.showingRefundRequest = false;
-                d.showingRefundRequestConfirm = true;
-                d.notify();
-            });
-            up.push_back([&d, review] { review->setEnabled(d.canReviewRefundRequest()); });
-            v->addWidget(row({cancel}, {review}));
+            addReviewRow(v, sheet, this, d, QStringLiteral("Review request"), &Desk::canReviewRefundRequest,
+                         &Desk::showingRefundRequest, &Desk::showingRefundRequestConfirm, up);
         }));
         m_refundSheet = sheet;
         sheet->sync();

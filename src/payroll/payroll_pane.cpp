@@ -5,6 +5,7 @@
 #include "design/buttons.h"
 #include "design/cards.h"
 #include "design/dialogs.h"
+#include "design/grid_layout.h"
 #include "design/pane_parts.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
@@ -195,15 +196,16 @@ private:
         periodRow->addWidget(new PlazaStatusPill(period.status, tone));
         m_column->addLayout(periodRow);
 
-        auto* tiles = new QHBoxLayout;
+        // Four tiles in a row, two rows of two in a narrow window.
+        auto* tiles = new PlazaGridLayout(150, 4);
         tiles->setSpacing(12);
         auto tile = [&](qint64 cents, const QString& caption) {
-            tiles->addWidget(new PlazaMetricTile(plazaMoneyText(cents), caption, cents < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral), 1);
+            tiles->addWidget(new PlazaMetricTile(plazaMoneyText(cents), caption, cents < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral));
         };
         tile(period.totals.regular_cents, QStringLiteral("Regular pay"));
         tile(period.totals.bonus_cents, QStringLiteral("Bonuses"));
         tile(period.totals.gross_cents, QStringLiteral("Gross pay"));
-        tiles->addWidget(new PlazaMetricTile(QString::number(period.totals.people), QStringLiteral("People"), PlazaPillTone::neutral), 1);
+        tiles->addWidget(new PlazaMetricTile(QString::number(period.totals.people), QStringLiteral("People"), PlazaPillTone::neutral));
         m_column->addLayout(tiles);
         m_column->addWidget(text(PlazaPayrollActions::scheduleLine(o.settings), caption(), PlazaTokens::mutedForeground));
 

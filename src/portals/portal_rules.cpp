@@ -1,5 +1,6 @@
 #include "portals/portal_rules.h"
 
+#include "design/time_text.h"
 #include "records/service_time.h"
 
 #include <QRegularExpression>
@@ -176,11 +177,9 @@ bool PlazaPortalText::isDay(const QString& text) {
 QString PlazaPortalText::when(const std::optional<QString>& text, const QString& empty, const QLocale& locale) {
     if (!text || text->isEmpty()) return empty;
     if (const auto instant = plazaReadServiceTime(*text)) {
-        // Hour and minute in the locale's own form, without seconds.
-        static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
-        QString time = locale.timeFormat(QLocale::ShortFormat);
-        time.remove(seconds);
-        return locale.toString(instant->toLocalTime(), QStringLiteral("MMM d, ") + time);
+        const QDateTime local = instant->toLocalTime();
+        return plaza::ui::dayText(local.date(), plaza::ui::DayForm::monthDay, locale) + QStringLiteral(", ") +
+               plaza::ui::shortTime(local.time(), locale);
     }
     QString shown = *text;
     shown.replace(u'T', u' ');

@@ -4,6 +4,7 @@
 #include "api/plaza_api.h"
 #include "api/portals.h"
 #include "records/text_rules.h"
+#include "screenkit/settle.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -249,13 +250,7 @@ QCoro::Task<void> PlazaPortalsModel::loadPortals() {
     QPointer<PlazaPortalsModel> self(this);
     // The newest request wins: an older reply that arrives later changes nothing.
     const quint64 generation = ++m_listGeneration;
-    std::optional<PlazaPortalAccounts> list;
-    std::exception_ptr error;
-    try {
-        list = co_await portalAccounts(m_api);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [list, error] = co_await plazaSettle(portalAccounts(m_api));
     if (!self || generation != m_listGeneration) co_return;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
@@ -333,13 +328,7 @@ QCoro::Task<void> PlazaPortalsModel::select(QString id, quint64 generation) {
 QCoro::Task<void> PlazaPortalsModel::loadDetail(QString id) {
     QPointer<PlazaPortalsModel> self(this);
     const quint64 generation = ++m_detailGeneration;
-    std::optional<PlazaPortalAccountDetail> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await portalAccountDetail(m_api, id);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(portalAccountDetail(m_api, id));
     if (!self) co_return;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
@@ -377,13 +366,7 @@ void PlazaPortalsModel::fillNote(const PlazaPortalAccountDetail& detail) {
 
 QCoro::Task<void> PlazaPortalsModel::loadDashboard(QString id) {
     QPointer<PlazaPortalsModel> self(this);
-    std::optional<PlazaPortalDashboard> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await portalDashboard(m_api, id, m.dashboardDays);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(portalDashboard(m_api, id, m.dashboardDays));
     if (!self) co_return;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
@@ -404,13 +387,7 @@ QCoro::Task<void> PlazaPortalsModel::loadPerformance(QString id) {
     QPointer<PlazaPortalsModel> self(this);
     m.performanceLoading = true;
     emitChanged(Performance);
-    std::optional<PlazaClientPerformance> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await clientPerformance(m_api, id, kPerformanceDays);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(clientPerformance(m_api, id, kPerformanceDays));
     if (!self) co_return;
     m.performanceLoading = false;
     if (error) {
@@ -454,51 +431,63 @@ void PlazaPortalsModel::succeed(const QString& notice) {
     emitChanged(Action);
 }
 
-QCoro::Task<void> PlazaPortalsModel::refresh(QString id) {
-    if (!begin()) co_return;
+QCoro::Task<void> PlazaPortalsModel::write(QCoro::Task<void> request, std::function<QCoro::Task<void>()> reload,
+                                           QString notice) {
     QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await refreshPortal(m_api, id);
-    } catch (...) {
-        if (self) fail(std::current_exception());
+    const std::exception_ptr error = co_await plazaSettle(std::move(request));
+    if (!self) co_return;
+    if (error) {
+        fail(error);
         co_return;
     }
+    co_await reload();
     if (!self) co_return;
+    succeed(notice);
+}
+
+QCoro::Task<void> PlazaPortalsModel::failMaybeDone(QString id, std::exception_ptr error,
+                                                   bool PlazaPortalsState::*uncertain, QString addition) {
+    if (!isSignedOut(error) && !isCancellation(error)) {
+        m.*uncertain = true;
+        fail(error, addition);
+        co_await loadDetail(id);
+    } else {
+        fail(error);
+    }
+}
+
+QCoro::Task<void> PlazaPortalsModel::loadSelectedDetail() {
+    if (m.selectedID) co_await loadDetail(*m.selectedID);
+}
+
+QCoro::Task<void> PlazaPortalsModel::loadDetailAndDashboard(QString id) {
+    QPointer<PlazaPortalsModel> self(this);
     co_await loadDetail(id);
     if (!self) co_return;
     co_await loadDashboard(id);
-    if (!self) co_return;
-    succeed(QStringLiteral("Sources checked."));
+}
+
+QCoro::Task<void> PlazaPortalsModel::refresh(QString id) {
+    if (!begin()) co_return;
+    auto writing = write(
+        refreshPortal(m_api, id), [this, id] { return loadDetailAndDashboard(id); },
+        QStringLiteral("Sources checked."));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::acknowledge(QString alertID) {
     if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await acknowledgePortalAlert(m_api, alertID);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    if (m.selectedID) co_await loadDetail(*m.selectedID);
-    if (!self) co_return;
-    succeed(QString());
+    auto writing = write(
+        acknowledgePortalAlert(m_api, alertID), [this] { return loadSelectedDetail(); }, QString());
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::syncGoogle(QString id) {
     if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await syncClientPerformance(m_api, id, kPerformanceDays);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    co_await loadPerformance(id);
-    if (!self) co_return;
-    succeed(QStringLiteral("Google numbers refreshed."));
+    auto writing = write(
+        syncClientPerformance(m_api, id, kPerformanceDays), [this, id] { return loadPerformance(id); },
+        QStringLiteral("Google numbers refreshed."));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::saveGBP(QString id) {
@@ -525,73 +514,58 @@ QCoro::Task<void> PlazaPortalsModel::saveGBP(QString id) {
     succeed(QStringLiteral("Business Profile location saved."));
 }
 
-QCoro::Task<void> PlazaPortalsModel::issueLeadKey(QString id) {
-    if (!begin()) co_return;
+QCoro::Task<void> PlazaPortalsModel::finishKeyIssue(QString id, std::exception_ptr error,
+                                                    std::optional<PlazaPortalsState::RevealedKey> key) {
     QPointer<PlazaPortalsModel> self(this);
-    std::optional<PlazaPortalLeadKey> key;
-    std::exception_ptr error;
-    try {
-        key = co_await issuePortalLeadKey(m_api, id);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self) co_return;
     if (error) {
         // The service may have replaced the key before the reply was lost.
         fail(error, QStringLiteral("The older key may already have stopped working."));
         if (!isSignedOut(error)) co_await loadDetail(id);
         co_return;
     }
-    m.revealedKey = PlazaPortalsState::RevealedKey{
-        QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Website lead key"), key->key,
-        QStringLiteral("POST ") + key->endpoint +
-            QStringLiteral(" with header Authorization: Bearer <key> and JSON { name, email, phone, page, source, id }.")};
+    m.revealedKey = std::move(key);
     emitChanged(Sheets);
     co_await loadDetail(id);
     if (!self) co_return;
     succeed(QString());
+}
+
+QCoro::Task<void> PlazaPortalsModel::issueLeadKey(QString id) {
+    if (!begin()) co_return;
+    QPointer<PlazaPortalsModel> self(this);
+    auto [key, error] = co_await plazaSettle(issuePortalLeadKey(m_api, id));
+    if (!self) co_return;
+    std::optional<PlazaPortalsState::RevealedKey> shown;
+    if (key)
+        shown = PlazaPortalsState::RevealedKey{
+            QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Website lead key"), key->key,
+            QStringLiteral("POST ") + key->endpoint +
+                QStringLiteral(
+                    " with header Authorization: Bearer <key> and JSON { name, email, phone, page, source, id }.")};
+    auto finishing = finishKeyIssue(id, error, std::move(shown));
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::issueQuillKey(QString id) {
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    QString key;
-    std::exception_ptr error;
-    try {
-        key = co_await issuePortalQuillKey(m_api, id);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [key, error] = co_await plazaSettle(issuePortalQuillKey(m_api, id));
     if (!self) co_return;
-    if (error) {
-        // The service may have replaced the key before the reply was lost.
-        fail(error, QStringLiteral("The older key may already have stopped working."));
-        if (!isSignedOut(error)) co_await loadDetail(id);
-        co_return;
-    }
-    m.revealedKey = PlazaPortalsState::RevealedKey{
-        QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Client Quill key"), key,
-        QStringLiteral("Read-only: GET /api/portal-admin/accounts/") + id +
-            QStringLiteral("/dashboard with header Authorization: Bearer <key>.")};
-    emitChanged(Sheets);
-    co_await loadDetail(id);
-    if (!self) co_return;
-    succeed(QString());
+    std::optional<PlazaPortalsState::RevealedKey> shown;
+    if (key)
+        shown = PlazaPortalsState::RevealedKey{
+            QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Client Quill key"), *key,
+            QStringLiteral("Read-only: GET /api/portal-admin/accounts/") + id +
+                QStringLiteral("/dashboard with header Authorization: Bearer <key>.")};
+    auto finishing = finishKeyIssue(id, error, std::move(shown));
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::revokeQuillKey(QString id) {
     if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await revokePortalQuillKey(m_api, id);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    co_await loadDetail(id);
-    if (!self) co_return;
-    succeed(QStringLiteral("Quill key revoked."));
+    auto writing = write(
+        revokePortalQuillKey(m_api, id), [this, id] { return loadDetail(id); }, QStringLiteral("Quill key revoked."));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::saveSettings(QString id) {
@@ -653,17 +627,10 @@ QCoro::Task<void> PlazaPortalsModel::deleteWork(PlazaPortalAccountDetail::Work w
     const QString id = *m.selectedID;
     m.deletingWork.reset();
     if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await deletePortalWork(m_api, work.id, id);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    co_await loadDetail(id);
-    if (!self) co_return;
-    succeed(QStringLiteral("Work entry deleted."));
+    auto writing = write(
+        deletePortalWork(m_api, work.id, id), [this, id] { return loadDetail(id); },
+        QStringLiteral("Work entry deleted."));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::saveNote(QString id) {
@@ -691,30 +658,21 @@ QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
     if (reportMonthTaken() || m.reportUncertain) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    PlazaCreatedID created;
-    std::exception_ptr error;
-    try {
-        created = co_await createPortalReport(m_api, id, m.reportMonth);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [created, error] = co_await plazaSettle(createPortalReport(m_api, id, m.reportMonth));
     if (!self) co_return;
     if (error) {
-        if (!isSignedOut(error) && !isCancellation(error)) {
-            // The service may have built it: hold further builds until the portal is reloaded.
-            m.reportUncertain = true;
-            fail(error, QStringLiteral("The report may have been built. Reload this client and check its reports before building again."));
-            co_await loadDetail(id);
-        } else {
-            fail(error);
-        }
+        // The service may have built it: hold further builds until the portal is reloaded.
+        auto failing = failMaybeDone(id, error, &PlazaPortalsState::reportUncertain,
+                                     QStringLiteral("The report may have been built. Reload this client and check its "
+                                                    "reports before building again."));
+        co_await std::move(failing);
         co_return;
     }
     if (!self) co_return;
     co_await loadDetail(id);
     if (!self) co_return;
     try {
-        auto report = co_await portalReport(m_api, created.id);
+        auto report = co_await portalReport(m_api, created->id);
         if (!self) co_return;
         m.openReport = std::move(report);
         emitChanged(Sheets);
@@ -744,17 +702,10 @@ QCoro::Task<void> PlazaPortalsModel::showReport(QString reportID) {
 QCoro::Task<void> PlazaPortalsModel::deleteReport(PlazaPortalReportSummary report) {
     m.deletingReport.reset();
     if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await deletePortalReport(m_api, report.id);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    if (m.selectedID) co_await loadDetail(*m.selectedID);
-    if (!self) co_return;
-    succeed(QStringLiteral("Report deleted."));
+    auto writing = write(
+        deletePortalReport(m_api, report.id), [this] { return loadSelectedDetail(); },
+        QStringLiteral("Report deleted."));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::setReportPublished(PlazaPortalReport report, bool published) {
@@ -782,23 +733,16 @@ QCoro::Task<void> PlazaPortalsModel::invite() {
     const QString id = *m.selectedID;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    std::optional<PlazaPortalInvite> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await invitePortalPerson(m_api, id, trimmedSpaces(m.inviteName), trimmedSpaces(m.inviteEmail));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] =
+        co_await plazaSettle(invitePortalPerson(m_api, id, trimmedSpaces(m.inviteName), trimmedSpaces(m.inviteEmail)));
     if (!self) co_return;
     if (error) {
-        if (!isSignedOut(error) && !isCancellation(error)) {
-            // The service may have made the invite: no second one until the portal is reloaded.
-            m.inviteUncertain = true;
-            fail(error, QStringLiteral("The invite may have been created. Reload this client and check its people before inviting again."));
-            co_await loadDetail(id);
-        } else {
-            fail(error);
-        }
+        // The service may have made the invite: no second one until the portal is reloaded.
+        auto failing =
+            failMaybeDone(id, error, &PlazaPortalsState::inviteUncertain,
+                          QStringLiteral("The invite may have been created. Reload this client and check its "
+                                         "people before inviting again."));
+        co_await std::move(failing);
         co_return;
     }
     if (!self) co_return;
@@ -833,15 +777,8 @@ QCoro::Task<void> PlazaPortalsModel::freshLink(PlazaPortalAccountDetail::Person 
 QCoro::Task<void> PlazaPortalsModel::removePerson(PlazaPortalAccountDetail::Person person, QString account) {
     m.removingPerson.reset();
     if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await removePortalPerson(m_api, person.id, account);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    co_await loadDetail(account);
-    if (!self) co_return;
-    succeed(QStringLiteral("Portal access removed."));
+    auto writing = write(
+        removePortalPerson(m_api, person.id, account), [this, account] { return loadDetail(account); },
+        QStringLiteral("Portal access removed."));
+    co_await std::move(writing);
 }

@@ -200,6 +200,23 @@ private:
     // The failure of an action: the signed-out handler, or the action error.
     void fail(const std::exception_ptr& error, const QString& addition = {});
     void succeed(const QString& notice);
+    // The rest of an action after begin(): sends `request`; a failure goes to fail(); once it
+    // is done, `reload` runs and `notice` shows.
+    QCoro::Task<void> write(QCoro::Task<void> request, std::function<QCoro::Task<void>()> reload, QString notice);
+    // The end of issuing a key for portal `id`, the action held: an issued key is shown once;
+    // a failure may have replaced the older key all the same. The portal reloads either way
+    // (not after a lost session).
+    QCoro::Task<void> finishKeyIssue(QString id, std::exception_ptr error,
+                                     std::optional<PlazaPortalsState::RevealedKey> key);
+    // A failed write to portal `id` that may have been done all the same (any failure but a
+    // lost session or a cancellation): `uncertain` holds further tries, the error adds
+    // `addition`, and the portal reloads.
+    QCoro::Task<void> failMaybeDone(QString id, std::exception_ptr error, bool PlazaPortalsState::*uncertain,
+                                    QString addition);
+    // Reloads the selected portal's detail, if one is selected.
+    QCoro::Task<void> loadSelectedDetail();
+    // Reloads a portal's detail and then its dashboard.
+    QCoro::Task<void> loadDetailAndDashboard(QString id);
     void fillNote(const PlazaPortalAccountDetail& detail);
 
     PlazaAPI& m_api;

@@ -118,7 +118,7 @@ PlazaButton* iconButton(const QString& accessibleName, const QString& symbol, co
     return b;
 }
 
-QString menuText(QString s) { return s.replace(u'&', QStringLiteral("&&")); }
+QString menuText(const QString& s) { return plaza::ui::literalText(s); }
 
 void styleField(QWidget* field) {
     plaza::ui::onThemeChange(field, [field] { field->setStyleSheet(plaza::ui::fieldStyleSheet()); });
@@ -242,9 +242,17 @@ struct PlazaPortalsView::Slot {
 PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* opener, PlazaClipboard* clipboard, QWidget* parent)
     : QWidget(parent), m_model(model), m_opener(opener), m_clipboard(clipboard) {
     auto* outer = vbox(this, 0);
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    // The list and the detail keep their minimum widths; a window narrower than both scrolls
+    // the pair sideways instead of laying one over the other.
+    auto* sideways = plaza::ui::clearScrollArea(this);
+    sideways->setAccessibleName(QStringLiteral("Client portals"));
+    sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setFocusPolicy(Qt::NoFocus);
+    m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setChildrenCollapsible(false);
-    outer->addWidget(m_splitter);
+    sideways->setWidget(m_splitter);
+    outer->addWidget(sideways);
 
     // The account list column.
     auto* listColumn = new QWidget;

@@ -1,20 +1,13 @@
 #include "profile/failures.h"
 
 #include "api/errors.h"
+#include "customer_record/write_outcome.h"
 
 namespace plaza::profile {
 
 bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
-bool isUnclear(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        return e.kind() == PlazaAPIError::Kind::invalidResponse;
-    } catch (...) {
-        return true;
-    }
-}
+bool isUnclear(const std::exception_ptr& error) { return PlazaCustomerRecord::mayHaveHappened(error); }
 
 QString describe(const std::exception_ptr& error) {
     try {

@@ -247,7 +247,10 @@ QList<PlazaSupportTask> replacing(const PlazaSupportTask& saved, const QList<Pla
 }
 
 PlazaTone dispositionTone(const QString& disposition) {
-    // Whole words (letters only), lower-cased: "Inactive" is not "active", "Undone" not "done".
+    // Words (letters only), lower-cased. The warning and destructive stems start a word, so
+    // "Canceling", "Cancellation requested", "Holding" and "Pausing ads" keep their tones; the
+    // success words match whole, so "Inactive" is not "active", "Undone" not "done" and
+    // "Delivered" not "live"; a stem inside a word ("Household") does not count.
     static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
     const QStringList words = disposition.toLower().split(nonLetters, Qt::SkipEmptyParts);
     const auto has = [&](std::initializer_list<const char*> stems, bool prefix) {
@@ -257,9 +260,8 @@ PlazaTone dispositionTone(const QString& disposition) {
         return false;
     };
     if (has({"onboard"}, true)) return PlazaTone::info;  // onboard, onboarding
-    if (has({"cancel", "cancelled", "canceled", "cancelling", "churn", "churned", "churning", "stuck"}, false))
-        return PlazaTone::destructive;
-    if (has({"pause", "paused", "hold"}, false)) return PlazaTone::warning;
+    if (has({"cancel", "churn", "stuck"}, true)) return PlazaTone::destructive;
+    if (has({"paus", "hold"}, true)) return PlazaTone::warning;
     if (has({"active", "live", "done"}, false)) return PlazaTone::success;
     return PlazaTone::neutral;
 }

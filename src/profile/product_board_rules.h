@@ -56,9 +56,9 @@ int gridColumns(int width, int minimum, int gap);
 // The width of each of `count` board columns in a board `width` wide: the width less the 24-point
 // margins and the 12-point gaps, shared, kept between 220 and 360 (220 without columns).
 int columnWidth(int width, int count);
-// The badge tone of a disposition, from its words: onboarding info; cancelled, churned or stuck
-// destructive; paused or on hold warning; active, live or done success; else neutral. Words
-// match whole, so "Inactive" or "Undone" is no success.
+// The badge tone of a disposition, from its words, first match: a word starting "onboard" info;
+// "cancel", "churn" or "stuck" destructive; "paus" or "hold" warning; the words active, live or
+// done success; else neutral. The success words match whole, so "Inactive" is no success.
 PlazaTone dispositionTone(const QString& disposition);
 
 }  // namespace PlazaProductBoards

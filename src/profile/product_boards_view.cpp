@@ -15,11 +15,15 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGridLayout>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace plaza::profile;
@@ -50,6 +54,102 @@ private:
     PlazaColor m_colour;
 };
 
+// An assignee's initials ringed in the card colour, so that overlapping avatars stand apart.
+class RingedInitials : public PlazaInitials {
+public:
+    RingedInitials(const QString& name, int size, QWidget* parent) : PlazaInitials(name, PlazaTone::neutral, size, parent) {
+        setFixedSize(size, size);
+        setToolTip(plaza::ui::plainToolTip(name));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        PlazaInitials::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(PlazaTokens::card.current(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+    }
+};
+
+// The first three assignees, 22 points across, each overlapping the one before by 6 points.
+QWidget* assigneeStack(const QStringList& names, QWidget* parent) {
+    constexpr int kSize = 22;
+    constexpr int kStep = kSize - 6;
+    const int n = int(std::min<qsizetype>(names.size(), 3));
+    auto* stack = new QWidget(parent);
+    stack->setFixedSize(n == 0 ? 0 : kSize + kStep * (n - 1), kSize);
+    for (int i = 0; i < n; ++i) {
+        auto* avatar = new RingedInitials(names.at(i), kSize, stack);
+        avatar->move(i * kStep, 0);
+        if (i > 0) avatar->setProperty("plazaOverlay", true);  // drawn over the one before, by design
+    }
+    return stack;
+}
+
+// A task title: wrapped over the card's width to three lines at most, the third cut with "…"
+// when the title is longer.
+class ClampedTitle : public QWidget {
+public:
+    ClampedTitle(const QString& text, const QFont& font, QWidget* parent) : QWidget(parent), m_text(text) {
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        plaza::ui::setAccessibleHidden(this);  // the card reads its title
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(lines(width).size()) * fontMetrics().lineSpacing(); }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {40, fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(PlazaTokens::foreground.current());
+        p.setFont(font());
+        int y = 0;
+        for (const QString& line : lines(width())) {
+            p.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += fontMetrics().lineSpacing();
+        }
+    }
+
+private:
+    static constexpr int kMaxLines = 3;
+    QStringList lines(int width) const {
+        QStringList out;
+        if (width <= 0 || m_text.isEmpty()) return out;
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (out.size() == kMaxLines - 1) {
+                // The last line room: the rest of the title, cut with "…" when it does not fit.
+                out << fontMetrics().elidedText(m_text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+                break;
+            }
+            out << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return out;
+    }
+    QString m_text;
+};
+
+// Each scroll area holding the widget scrolls it into view (the column's cards, then the row of
+// columns), once the layouts have placed it.
+void reveal(QWidget* widget) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(widget, 16, 16);
+}
+
 // A card that opens something: the card chrome with the focus ring while it has the keyboard.
 class FocusCard : public PlazaCardChrome {
 public:
@@ -72,6 +172,8 @@ public:
     TaskCard(Model& model, PlazaSupportTask task, QWidget* parent) : FocusCard(parent), m_model(model), m_task(std::move(task)) {
         setAccessibleName(m_task.title);
         setAccessibleDescription(QStringLiteral("Opens the client's profile"));
+        // The board keeps the keyboard on a task's card by this (two tasks may read alike).
+        setProperty("plazaTaskId", m_task.id);
         connect(this, &PlazaCardChrome::clicked, this, [this] { m_model.openProfile(m_task); });
     }
 
@@ -89,22 +191,83 @@ protected:
         drag->setPixmap(grab().scaledToWidth(std::min(width(), 240), Qt::SmoothTransformation));
         drag->exec(Qt::MoveAction);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        // Shift+F10 opens the card's menu, as the context-menu key does.
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+            const QPoint at(12, height() / 2);
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+            contextMenuEvent(&menu);
+            return;
+        }
+        // Arrows walk the cards: up and down within the column, left and right to the
+        // neighbouring column's card at the same place.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == 0) {
+            const int key = event->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                step(key == Qt::Key_Up ? -1 : 1);
+                return;
+            }
+            if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                side(key == Qt::Key_Left ? -1 : 1);
+                return;
+            }
+        }
+        FocusCard::keyPressEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override {
         QMenu menu(this);
         QMenu* moveTo = menu.addMenu(QStringLiteral("Move to"));
         moveTo->setAccessibleName(QStringLiteral("Move to"));
         for (const auto& c : m_model.columns()) {
-            QAction* a = moveTo->addAction(literal(c.label));
+            QAction* a = moveTo->addAction(plaza::ui::literalText(c.label));
             a->setEnabled(c.status != m_task.status && !m_model.saving().contains(m_task.id));
             const QString status = c.status;
             const QString id = m_task.id;
             Model* model = &m_model;
             connect(a, &QAction::triggered, this, [model, id, status] { Model::start(model->move(id, status)); });
         }
-        menu.exec(event->globalPos());
+        menu.exec(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(12, height() / 2)));
     }
 
 private:
+    // The live cards of a column, in the order it shows them.
+    static QList<TaskCard*> cardsOf(QWidget* column) {
+        QList<TaskCard*> cards;
+        for (TaskCard* c : column->findChildren<TaskCard*>())
+            if (!c->property("plazaStale").toBool()) cards << c;
+        return cards;
+    }
+    static void land(TaskCard* card) {
+        card->setFocus(Qt::OtherFocusReason);
+        reveal(card);
+    }
+    void step(int direction) {
+        auto* column = qobject_cast<NativeProductBoardColumn*>(ancestorColumn());
+        if (!column) return;
+        const auto cards = cardsOf(column);
+        const qsizetype at = cards.indexOf(this) + direction;
+        if (at >= 0 && at < cards.size()) land(cards[at]);
+    }
+    void side(int direction) {
+        QWidget* column = ancestorColumn();
+        if (!column || !column->parentWidget()) return;
+        QList<QWidget*> columns;
+        for (QObject* o : column->parentWidget()->children())
+            if (auto* c = qobject_cast<NativeProductBoardColumn*>(o); c && !c->property("plazaStale").toBool()) columns << c;
+        const qsizetype at = cardsOf(column).indexOf(this);
+        for (qsizetype i = columns.indexOf(column) + direction; i >= 0 && i < columns.size(); i += direction) {
+            const auto cards = cardsOf(columns[i]);
+            if (cards.isEmpty()) continue;  // an empty column has nothing to stand on
+            land(cards[std::min(at, cards.size() - 1)]);
+            return;
+        }
+    }
+    QWidget* ancestorColumn() const {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<NativeProductBoardColumn*>(w)) return w;
+        return nullptr;
+    }
+
     Model& m_model;
     PlazaSupportTask m_task;
     QPoint m_pressAt;
@@ -231,6 +394,12 @@ NativeProductBoardsView::NativeProductBoardsView(PlazaAPI& api, std::function<vo
 
 void NativeProductBoardsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A page that is shown takes the keyboard on its first control, unless the keyboard is
+    // already on it or in another window.
+    if (!event->spontaneous() && m_firstControl) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus->window() == window() && !isAncestorOf(focus))) m_firstControl->setFocus(Qt::OtherFocusReason);
+    }
     if (m_started) return;
     m_started = true;
     Model::start(m_model->load());
@@ -255,6 +424,7 @@ NativeProductBoardColumn* NativeProductBoardsView::column(const QString& status)
 void NativeProductBoardsView::rebuild() {
     const QWidget* focused = QApplication::focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
+    const QString focusTask = focused && isAncestorOf(focused) ? focused->property("plazaTaskId").toString() : QString();
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->setProperty("plazaStale", true);
@@ -282,6 +452,7 @@ void NativeProductBoardsView::rebuild() {
         if (m_openChat) m_openChat();
     });
     row->addWidget(ask);
+    m_firstControl = ask;
     auto* refresh = iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"), head);
     refresh->setEnabled(!m_model->loading());
     connect(refresh, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->load()); });
@@ -317,8 +488,14 @@ void NativeProductBoardsView::rebuild() {
     }
     if (!focusName.isEmpty())
         for (QWidget* w : findChildren<QWidget*>())
-            if (w->accessibleName() == focusName && !w->property("plazaStale").toBool() && w->focusPolicy() != Qt::NoFocus) {
+            if ((focusTask.isEmpty() ? w->accessibleName() == focusName : w->property("plazaTaskId").toString() == focusTask) &&
+                !w->property("plazaStale").toBool() && w->focusPolicy() != Qt::NoFocus) {
                 w->setFocus(Qt::OtherFocusReason);
+                // A card that moved may stand below the visible part of its new column: bring
+                // it into view once the new board is laid out.
+                QTimer::singleShot(0, w, [w] {
+                    if (w->hasFocus()) reveal(w);
+                });
                 break;
             }
 }
@@ -366,7 +543,7 @@ QWidget* NativeProductBoardsView::board() {
         head->addWidget(total);
         head->addStretch(1);
         col->addLayout(head);
-        column->setAccessibleName(c.label + QStringLiteral(", %1 tasks").arg(all));
+        column->setAccessibleName(c.label + (all == 1 ? QStringLiteral(", 1 task") : QStringLiteral(", %1 tasks").arg(all)));
         auto* inner = new QWidget;
         auto* list = new QVBoxLayout(inner);
         list->setContentsMargins(0, 0, 0, 0);
@@ -383,6 +560,7 @@ QWidget* NativeProductBoardsView::board() {
                                  PlazaTokens::faint, inner));
         list->addStretch(1);
         auto* scroll = scroller(inner, column, PlazaColor::clear());
+        scroll->setFocusPolicy(Qt::NoFocus);  // the cards are the keyboard's stops, not their scroll areas
         inner->setAutoFillBackground(false);
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         col->addWidget(scroll, 1);
@@ -390,6 +568,7 @@ QWidget* NativeProductBoardsView::board() {
     }
     row->addStretch(1);
     auto* area = new QScrollArea(this);
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     plaza::ui::styleScrollBars(area);
@@ -401,32 +580,49 @@ QWidget* NativeProductBoardsView::board() {
 QWidget* NativeProductBoardsView::taskCard(const PlazaSupportTask& task, QWidget* parent) {
     auto* card = new TaskCard(*m_model, task, parent);
     auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 12, 12, 12);
+    col->setContentsMargins(10, 10, 10, 10);
     col->setSpacing(6);
+    const QString clientLabel = task.client.isEmpty() ? QStringLiteral("Internal") : task.client;
+    // The client row.
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(text(task.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, card), 1);
-    if (m_model->saving().contains(task.id)) top->addWidget(new PlazaSpinner(14, card));
+    auto* avatar = new NativeContactAvatar(clientLabel, 28, card);
+    plaza::ui::setAccessibleHidden(avatar);
+    top->addWidget(avatar);
+    auto* client = new PlazaLabel(clientLabel, PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, card);
+    client->setTextFormat(Qt::PlainText);
+    client->setSingleLine();
+    top->addWidget(client, 1);
     col->addLayout(top);
-    col->addWidget(text(task.client.isEmpty() ? QStringLiteral("Internal") : task.client, PlazaTokens::Typeface::small(),
-                        PlazaTokens::mutedForeground, card));
+    // The title, wrapped to three lines at most.
+    col->addWidget(new ClampedTitle(task.title, PlazaTokens::Typeface::system(12), card));
+    // The status row: the due day, the saving indicator, the assignees. Nothing here is cut:
+    // the due label keeps its width and the avatars are three at most.
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
-    if (const auto d = PlazaProductBoards::due(task, m_model->today()))
-        bottom->addWidget(new PlazaStatusBadge(d->label, d->late ? PlazaTone::destructive : PlazaTone::neutral, false, card));
-    if (!task.priority.isEmpty() && task.priority != QLatin1String("Normal"))
-        bottom->addWidget(new PlazaStatusBadge(task.priority, task.priority == QLatin1String("Urgent") ? PlazaTone::destructive
-                                                                                                         : PlazaTone::warning,
-                                               false, card));
-    bottom->addStretch(1);
-    for (const QString& name : PlazaProductBoards::assigneeNames(task, m_model->users())) {
-        auto* avatar = new NativeContactAvatar(name, 28, card);
-        avatar->setToolTip(plaza::ui::plainToolTip(name));
-        bottom->addWidget(avatar);
+    bottom->setSpacing(8);
+    const auto due = PlazaProductBoards::due(task, m_model->today());
+    if (due) {
+        const PlazaColor tone = due->late ? PlazaTokens::destructive : PlazaTokens::mutedForeground;
+        auto* when = new QWidget(card);
+        auto* whenRow = new QHBoxLayout(when);
+        whenRow->setContentsMargins(0, 0, 0, 0);
+        whenRow->setSpacing(4);
+        whenRow->addWidget(new PlazaSymbolView(QStringLiteral("calendar"), 11, tone, when));
+        auto* label = new PlazaLabel(due->label, PlazaTokens::Typeface::system(11), tone, when);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setMinimumWidth(label->sizeHint().width());
+        whenRow->addWidget(label);
+        when->setMinimumWidth(when->sizeHint().width());
+        bottom->addWidget(when);
     }
+    if (m_model->saving().contains(task.id)) bottom->addWidget(new PlazaSpinner(14, card));
+    bottom->addStretch(1);
+    const QStringList assignees = PlazaProductBoards::assigneeNames(task, m_model->users());
+    if (!assignees.isEmpty()) bottom->addWidget(assigneeStack(assignees, card));
     col->addLayout(bottom);
-    QStringList spoken{task.title, task.client.isEmpty() ? QStringLiteral("Internal") : task.client};
-    if (const auto d = PlazaProductBoards::due(task, m_model->today())) spoken << QStringLiteral("due ") + d->label;
+    QStringList spoken{task.title, clientLabel};
+    if (due) spoken << QStringLiteral("due ") + due->label;
     card->setAccessibleName(spoken.join(QStringLiteral(", ")));
     return card;
 }
@@ -463,7 +659,9 @@ QWidget* NativeProductBoardsView::clients() {
         col->addLayout(grid);
     }
     col->addStretch(1);
-    return scroller(host, this, PlazaTokens::background);
+    QWidget* area = scroller(host, this, PlazaTokens::background);
+    area->setFocusPolicy(Qt::NoFocus);
+    return area;
 }
 
 QWidget* NativeProductBoardsView::clientCard(const PlazaProductBoards::ClientRow& row, QWidget* parent) {

@@ -63,5 +63,6 @@ private:
     QVBoxLayout* m_column;
     bool m_started = false;
     QPointer<QDialog> m_sheet;
+    QPointer<QWidget> m_firstControl;
     QString m_sheetID;
 };

@@ -41,10 +41,22 @@ QString PlazaCustomerProfileModel::title(Activity activity) {
     return {};
 }
 
+PlazaCustomerProfileModel::Write PlazaCustomerProfileModel::writeOf(Activity activity) {
+    switch (activity) {
+    case Activity::note: return Write::note;
+    case Activity::call: return Write::call;
+    case Activity::meeting: return Write::meeting;
+    }
+    return Write::note;
+}
+
 PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs inputs, QObject* parent)
     : QObject(parent), m_api(api), m_in(std::move(inputs)), m_client(m_in.client) {
     for (auto f : PlazaCustomerRecord::allFilters()) m_filters.insert(f);
     m_boardSeen = seenBoard();
+    // For screenshots of the composer: it opens after the first load and after each step.
+    m_screenshotComposer = qEnvironmentVariableIsSet("QUILL_PLAZA_SCREENSHOT_COMPOSER");
+    m_composeAfterLoad = m_screenshotComposer;
 }
 
 PlazaCustomerProfileModel::~PlazaCustomerProfileModel() { *m_alive = false; }
@@ -57,6 +69,22 @@ void PlazaCustomerProfileModel::start(QCoro::Task<void> task) {
             // Every operation reports its own failures; nothing may reach std::terminate.
         }
     }(std::move(task));
+}
+
+QString PlazaCustomerProfileModel::unclearNotice() const {
+    const auto found = m_unclear.constFind(m_client.key);
+    if (found == m_unclear.cend()) return {};
+    return QStringList(found->values()).join(QLatin1Char(' '));
+}
+
+bool PlazaCustomerProfileModel::refused(Write write) const {
+    const auto found = m_unclear.constFind(m_client.key);
+    return found != m_unclear.cend() && found->contains(write);
+}
+
+void PlazaCustomerProfileModel::acknowledgeUnclear() {
+    if (!m_unclear.remove(m_client.key)) return;
+    emit changed();
 }
 
 // Derived values ------------------------------------------------------------------------------
@@ -190,6 +218,12 @@ QString PlazaCustomerProfileModel::draftKey() const {
 void PlazaCustomerProfileModel::setTab(Tab tab) {
     if (m_tab == tab) return;
     m_tab = tab;
+    // The Updates tab opens the note form when no activity form is open; an open form (a call
+    // being logged, say) keeps its text.
+    if (tab == Tab::updates && !m_activity && editable()) {
+        startActivity(Activity::note);
+        return;
+    }
     emit changed();
 }
 
@@ -292,6 +326,7 @@ void PlazaCustomerProfileModel::go(const std::optional<QString>& key) {
         m_activity.reset();
         m_notice.clear();
         m_client = s;
+        m_composeAfterLoad = m_screenshotComposer;
         ++m_generation;
         emit clientChanged();
         start(load());
@@ -413,6 +448,13 @@ QCoro::Task<void> PlazaCustomerProfileModel::load() {
         m_portalDetail = std::move(detail);
         emit changed();
     }
+    if (m_composeAfterLoad) {
+        // Only the load of a newly shown client; a Refresh or a reload after a failed write does
+        // not open the composer.
+        m_composeAfterLoad = false;
+        m_composing = true;
+        emit changed();
+    }
     setLoading(false);
 }
 
@@ -525,16 +567,20 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     }
     if (!rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error)) {
         emit recordSaved(key);
-        // The service may have stored it: read again what it would have changed and tell the
-        // user to look before repeating, instead of inviting a second press.
-        if (current(gen) && rule.unclearCloses) {
-            m_activity.reset();
-            emit changed();
-        }
+        // The service may have stored it: say so at once, refuse the same write for this client
+        // until the user has checked, and read again what it would have changed. The notice is
+        // not the error banner, so the reload and any Refresh keep it.
+        m_unclear[key].insert(rule.unclearWrite, rule.unclear);
+        if (current(gen) && rule.unclearCloses) m_activity.reset();
+        emit changed();
         auto reread = rule.unclearReloads ? load() : refreshActivity();
         co_await std::move(reread);
         if (!*alive) co_return false;
-        if (current(gen)) m_error = rule.unclear;
+        if (current(gen) && !rule.keepDrafts.isEmpty()) {
+            // What was typed stays for the user to compare with the record as read again.
+            for (auto it = rule.keepDrafts.cbegin(); it != rule.keepDrafts.cend(); ++it) m_fieldDrafts.insert(it.key(), it.value());
+            emit fieldsChanged();
+        }
         m_busy = false;
         emit changed();
         co_return false;
@@ -568,12 +614,18 @@ QCoro::Task<void> PlazaCustomerProfileModel::finishWrite(std::optional<PlazaRIR3
 QCoro::Task<void> PlazaCustomerProfileModel::saveRecord(std::function<QCoro::Task<PlazaRIR360Profile>()> request,
                                                         QMap<QString, QString> fields) {
     const quint64 gen = m_generation;
+    if (refused(Write::record)) co_return;
     std::optional<PlazaRIR360Profile> saved;
     std::function<QCoro::Task<void>()> send = [&]() -> QCoro::Task<void> {
         auto task = request();
         saved = co_await std::move(task);
     };
-    auto written = write(std::move(send), WriteRule{fields});
+    WriteRule rule{fields};
+    rule.unclear = QStringLiteral("The change may have been saved, but its reply could not be read. The record was reloaded; "
+                                  "check it before you change it again.");
+    rule.unclearWrite = Write::record;
+    rule.unclearReloads = true;
+    auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     if (current(gen) && !fields.isEmpty()) {
@@ -628,6 +680,7 @@ void PlazaCustomerProfileModel::commit(const PlazaRIR360Profile::Field& field) {
 QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
     if (!m_client.item_id || !m_activity) co_return;
     const Activity kind = *m_activity;
+    if (refused(writeOf(kind))) co_return;
     const QString body = m_activityBody.trimmed();
     const QString title = trimBlanks(m_activityTitle);
     if (kind == Activity::note ? body.isEmpty() : title.isEmpty()) co_return;
@@ -649,6 +702,7 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
                        ? QStringLiteral("The note may have been saved. Check the activity before you add it again.")
                        : QStringLiteral("The %1 may have been logged. Check the activity before you log it again.")
                              .arg(PlazaCustomerProfileModel::title(kind).toLower());
+    rule.unclearWrite = writeOf(kind);
     rule.unclearCloses = true;
     auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
@@ -676,7 +730,7 @@ QCoro::Task<void> PlazaCustomerProfileModel::failWrite(QString message) {
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray data) {
-    if (!m_client.item_id) co_return;
+    if (!m_client.item_id || refused(Write::upload)) co_return;
     const auto alive = m_alive;
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
@@ -688,6 +742,7 @@ QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray da
     WriteRule rule;
     // The upload may have gone through; a second one would store the file twice.
     rule.unclear = QStringLiteral("The upload may have gone through. Check the files before you add it again.");
+    rule.unclearWrite = Write::upload;
     rule.unclearReloads = true;
     auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);

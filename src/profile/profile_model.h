@@ -31,6 +31,10 @@ class PlazaCustomerProfileModel : public QObject {
 public:
     enum class Tab { overview, updates, files, quotes };
     enum class Activity { note, call, meeting };
+    // The writes whose result can be unclear (the service may have stored them): a logged note,
+    // call or meeting, a file upload, and a change of the record (status, owner, name, fields).
+    enum class Write { note, call, meeting, upload, record };
+    static Write writeOf(Activity activity);
     static QString title(Tab tab);
     static QString title(Activity activity);
 
@@ -88,6 +92,14 @@ public:
     // A short confirmation of the last write that needs one (an upload whose list could not be
     // read again); empty otherwise.
     const QString& notice() const { return m_notice; }
+
+    // The message of the writes of the shown client whose result is unclear and which the user
+    // has not checked yet; empty when there are none. Loads and refreshes keep it.
+    QString unclearNotice() const;
+    // True while a write of this kind for the shown client may already have happened: the same
+    // write is refused until the user has checked (acknowledgeUnclear).
+    bool refused(Write write) const;
+    void acknowledgeUnclear();
 
     // Derived values.
     PlazaCustomerProfile::Reach reach() const;
@@ -184,6 +196,7 @@ private:
     struct WriteRule {
         QMap<QString, QString> keepDrafts;
         QString unclear;
+        Write unclearWrite = Write::note;
         bool unclearCloses = false;
         bool unclearReloads = false;
     };
@@ -219,6 +232,9 @@ private:
     QString m_activityBody;
     QMap<QString, QString> m_fieldDrafts;
     bool m_composing = false;
+    // QUILL_PLAZA_SCREENSHOT_COMPOSER is set (any value); the next finished load opens the composer.
+    bool m_screenshotComposer = false;
+    bool m_composeAfterLoad = false;
     bool m_schedule = false;
     // What the sheet last drew of the boards: a board change redraws it only when this differs.
     struct BoardSeen {
@@ -237,4 +253,6 @@ private:
     bool m_loading = true;
     QString m_error;
     QString m_notice;
+    // By client key: the unclear writes not yet checked, each with its message.
+    QMap<QString, QMap<Write, QString>> m_unclear;
 };

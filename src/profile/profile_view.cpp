@@ -11,6 +11,7 @@
 #include "design/buttons.h"
 #include "design/cards.h"
 #include "design/shell_paint.h"
+#include "design/time_text.h"
 #include "design/widgets.h"
 #include "mailbox/email_composer.h"
 #include "platform/app_opener.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimeZone>
 #include <QToolButton>
 #include <algorithm>
 
@@ -52,8 +54,32 @@ PlazaAppOpener& desktopApps() {
 QString fileDetail(const PlazaRIR360Profile::File& f) {
     QStringList parts{QLocale().formattedDataSize(f.size, 1, QLocale::DataSizeTraditionalFormat)};
     if (f.author && !f.author->isEmpty()) parts << *f.author;
-    if (f.created_at && !f.created_at->isEmpty()) parts << f.created_at->left(10);
+    if (f.created_at && !f.created_at->isEmpty()) parts << PlazaCustomerRecord::dayLabel(*f.created_at);
     return parts.join(QStringLiteral(" · "));
+}
+
+// The timeline row's symbol and colour of an activity filter.
+std::pair<QString, PlazaColor> activityStyle(PlazaCustomerRecord::Filter filter) {
+    using F = PlazaCustomerRecord::Filter;
+    switch (filter) {
+    case F::emails: return {QStringLiteral("envelope.fill"), PlazaTokens::info};
+    case F::calls: return {QStringLiteral("phone.fill"), PlazaTokens::success};
+    case F::notes: return {QStringLiteral("note.text"), PlazaTokens::warning};
+    case F::meetings: return {QStringLiteral("calendar"), PlazaTokens::purple};
+    case F::texts: return {QStringLiteral("message.fill"), PlazaTokens::info};
+    case F::updates: return {QStringLiteral("arrow.triangle.2.circlepath"), PlazaTokens::mutedForeground};
+    case F::records: return {QStringLiteral("doc.fill"), PlazaTokens::brand};
+    }
+    return {QStringLiteral("doc.fill"), PlazaTokens::brand};
+}
+
+// A note's time as the activity grouping writes it; the raw text when the grouping does not
+// read it as a note.
+QString noteTime(const PlazaRIR360Timeline::Event& note) {
+    const auto months = PlazaCustomerRecord::months({note}, {PlazaCustomerRecord::Filter::notes}, QString(),
+                                                    QTimeZone::systemTimeZone());
+    if (!months.isEmpty() && !months.first().entries.isEmpty()) return months.first().entries.first().when;
+    return note.at;
 }
 
 }  // namespace
@@ -117,6 +143,19 @@ void NativeCustomerProfileView::rebuild() {
         pad->addWidget(new PlazaErrorBanner(m_model->error(), [model] {
             if (model) Model::start(model->load());
         }, host));
+        m_column->addWidget(host);
+    }
+    if (const QString unclear = m_model->unclearNotice(); !unclear.isEmpty()) {
+        // A write that may have happened: the same write stays refused until the user has looked.
+        auto* host = new QWidget(this);
+        host->setObjectName(QStringLiteral("unclearNotice"));
+        auto* pad = new QHBoxLayout(host);
+        pad->setContentsMargins(12, 12, 12, 0);
+        pad->addWidget(new PlazaNoticeBanner(unclear, QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn, host), 1);
+        auto* checked = button(QStringLiteral("I checked"), QString(), PlazaButtonStyle::Variant::secondary, host,
+                               QStringLiteral("I checked"));
+        connect(checked, &QPushButton::clicked, m_model, &Model::acknowledgeUnclear);
+        pad->addWidget(checked);
         m_column->addWidget(host);
     }
     if (!m_model->notice().isEmpty()) {
@@ -266,7 +305,7 @@ QWidget* NativeCustomerProfileView::header() {
     }
     auto* renameButton = iconButton(QStringLiteral("pencil"),
                                     m_model->editable() ? QStringLiteral("Rename") : QStringLiteral("You can't edit this record"), bar);
-    renameButton->setEnabled(m_model->canRename() && !m_editingName);
+    renameButton->setEnabled(m_model->canRename() && !m_editingName && !m_model->refused(Model::Write::record));
     connect(renameButton, &QPushButton::clicked, this, [this] {
         m_nameDraft = m_model->displayName();
         m_editingName = true;
@@ -390,13 +429,13 @@ QWidget* NativeCustomerProfileView::overview() {
     if (reach.phones.size() > 1) {
         auto* call = menuButton(QStringLiteral("Call"), QStringLiteral("Call"), left);
         for (const QString& phone : reach.phones)
-            call->menu()->addAction(literal(phone), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
+            call->menu()->addAction(plaza::ui::literalText(plaza::ui::phoneText(phone)), this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     } else {
         auto* call = button(QStringLiteral("Call"), QStringLiteral("phone"), PlazaButtonStyle::Variant::secondary, left);
         const QString phone = reach.phones.value(0);
         call->setEnabled(!phone.isEmpty());
-        call->setToolTip(plaza::ui::plainToolTip(phone.isEmpty() ? QStringLiteral("No phone number on this client") : phone));
+        call->setToolTip(plaza::ui::plainToolTip(phone.isEmpty() ? QStringLiteral("No phone number on this client") : plaza::ui::phoneText(phone)));
         connect(call, &QPushButton::clicked, this, [phone] { NativeDialer::call(phone, desktopUrls(), desktopApps()); });
         actions->addWidget(call);
     }
@@ -418,7 +457,7 @@ QWidget* NativeCustomerProfileView::overview() {
     auto* filters = menuButton(on == all ? QStringLiteral("Filters") : QStringLiteral("Filters · %1").arg(on),
                                QStringLiteral("Filters"), left);
     for (auto f : PlazaCustomerRecord::allFilters()) {
-        QAction* a = filters->menu()->addAction(literal(PlazaCustomerRecord::label(f)));
+        QAction* a = filters->menu()->addAction(plaza::ui::literalText(PlazaCustomerRecord::label(f)));
         a->setCheckable(true);
         a->setChecked(m_model->filters().contains(f));
         connect(a, &QAction::toggled, m_model, [m = m_model, f](bool checked) { m->setFilter(f, checked); });
@@ -517,7 +556,9 @@ QWidget* NativeCustomerProfileView::activityForm() {
     const auto enableSave = [m = m_model, save = QPointer<PlazaButton>(save), kind] {
         if (!save) return;
         const QString need = kind == Model::Activity::note ? m->activityBody() : m->activityTitle();
-        save->setEnabled(!m->busy() && !need.trimmed().isEmpty());
+        const bool refused = m->refused(Model::writeOf(kind));
+        save->setEnabled(!m->busy() && !refused && !need.trimmed().isEmpty());
+        save->setToolTip(refused ? QStringLiteral("Check the activity above first: the last one may have been saved.") : QString());
     };
     if (kind != Model::Activity::note) {
         auto* title = new QLineEdit(m_model->activityTitle(), surface);
@@ -561,9 +602,19 @@ QWidget* NativeCustomerProfileView::timeline() {
         col->addWidget(emptyNote(*note, host));
     } else {
         for (const auto& month : m_model->months()) {
-            auto* label = text(month.label, sectionTitle(), PlazaTokens::mutedForeground, host);
+            auto* head = new QHBoxLayout;
+            head->setSpacing(6);
+            auto* label = text(month.label, PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::foreground, host);
             label->setHeading(true);
-            col->addWidget(label);
+            label->setWordWrap(false);
+            head->addWidget(label);
+            auto* count = text(QString::number(month.entries.size()), PlazaTokens::Typeface::system(12), PlazaTokens::faint, host);
+            count->setObjectName(QStringLiteral("monthCount"));
+            count->setAccessibleName(month.entries.size() == 1 ? QStringLiteral("1 entry")
+                                                               : QStringLiteral("%1 entries").arg(month.entries.size()));
+            head->addWidget(count);
+            head->addStretch(1);
+            col->addLayout(head);
             QVBoxLayout* rows = nullptr;
             auto* surface = card(host, &rows);
             for (qsizetype i = 0; i < month.entries.size(); ++i) {
@@ -572,10 +623,13 @@ QWidget* NativeCustomerProfileView::timeline() {
                 auto* line = new QWidget(surface);
                 auto* lr = new QHBoxLayout(line);
                 lr->setContentsMargins(0, 8, 0, 8);
-                lr->setSpacing(10);
+                lr->setSpacing(12);
+                const auto [symbol, colour] = activityStyle(e.filter);
+                lr->addWidget(activitySymbol(symbol, colour, line), 0, Qt::AlignTop);
                 auto* lines = new QVBoxLayout;
                 lines->setSpacing(3);
                 auto* top = new QHBoxLayout;
+                top->setSpacing(8);
                 top->addWidget(text(e.title, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, line), 1);
                 if (e.upcoming) top->addWidget(new PlazaStatusBadge(QStringLiteral("Upcoming"), PlazaTone::info, false, line));
                 top->addWidget(text(e.when, PlazaTokens::Typeface::small(), PlazaTokens::faint, line));
@@ -635,7 +689,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         if (!listed) picker->addItem(current.isEmpty() ? QStringLiteral("None") : current, current);
         for (const auto& o : profile->deal.stage_options) picker->addItem(o.label, o.label);
         picker->setCurrentIndex(std::max(0, picker->findData(current)));
-        picker->setEnabled(!m_model->busy());
+        picker->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
         connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
             Model::start(m->changeStatus(picker->itemData(i).toString()));
         });
@@ -652,7 +706,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         picker->addItem(QStringLiteral("Unassigned"), QString());
         for (const auto& u : m_model->meta()->users) picker->addItem(u.name, u.id);
         picker->setCurrentIndex(std::max(0, picker->findData(profile->client.owner_id.value_or(QString()))));
-        picker->setEnabled(!m_model->busy());
+        picker->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
         connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
             Model::start(m->update(QJsonObject{{QStringLiteral("owner_id"), picker->itemData(i).toString()}}));
         });
@@ -666,17 +720,31 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         const auto row = m_model->row();
         const auto appointment = PlazaCustomerRecord::appointment(profile ? profile->fields : std::nullopt,
                                                                   row ? row->appointment : std::nullopt);
-        fieldRow(QStringLiteral("Demo / appointment"),
-                 value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value()));
+        auto* line = new QWidget(host);
+        auto* lr = new QHBoxLayout(line);
+        lr->setContentsMargins(0, 0, 0, 0);
+        auto* shown = value(appointment.value_or(QStringLiteral("Not set")), !appointment.has_value());
+        shown->setWordWrap(false);
+        lr->addWidget(shown, 1, Qt::AlignVCenter);
+        auto* schedule = new PlazaButton(QStringLiteral("Schedule"), QString(),
+                                         PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::xsmall}, line);
+        schedule->setAccessibleName(QStringLiteral("Schedule a meeting"));
+        schedule->setFocusPolicy(Qt::StrongFocus);
+        schedule->setObjectName(QStringLiteral("scheduleAppointment"));
+        connect(schedule, &QPushButton::clicked, m_model, [m = m_model] { m->setSchedule(true); });
+        lr->addWidget(schedule, 0, Qt::AlignVCenter);
+        fieldRow(QStringLiteral("Demo / appointment"), line);
     }
     // Phone and e-mail: editors for a record the viewer may edit, else contact lines.
     const auto reachLine = [&](const QString& label, const std::optional<QString>& shown, std::function<void(QString)> act) {
         auto* line = new QWidget(host);
         auto* lr = new QHBoxLayout(line);
         lr->setContentsMargins(0, 0, 0, 0);
-        lr->addWidget(value(shown.value_or(QStringLiteral("None")), !shown.has_value()), 1);
+        const bool phone = label == QLatin1String("Phone");
+        const QString display = shown ? (phone ? plaza::ui::phoneText(*shown) : *shown) : QStringLiteral("None");
+        lr->addWidget(value(display, !shown.has_value()), 1);
         if (shown) {
-            auto* open = iconButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open ") + *shown, line);
+            auto* open = iconButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open ") + display, line);
             const QString t = *shown;
             connect(open, &QPushButton::clicked, this, [act, t] { act(t); });
             lr->addWidget(open);
@@ -687,7 +755,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         auto* edit = new QLineEdit(m_model->fieldDrafts().value(field.id, field.value), host);
         edit->setPlaceholderText(field.title);
         edit->setAccessibleName(label);
-        edit->setEnabled(!m_model->busy());
+        edit->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
         styleControl(edit);
         const QString id = field.id;
         connect(edit, &QLineEdit::textEdited, m_model, [m = m_model, id](const QString& t) { m->setFieldDraft(id, t); });
@@ -787,40 +855,55 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
 // Updates, files, quotes --------------------------------------------------------------------
 
 QWidget* NativeCustomerProfileView::updates() {
+    // A column at most 760 wide, centred: the note form (for a record the user may edit), then
+    // the client's notes, each with its author and time.
     auto* host = new QWidget;
-    auto* col = new QVBoxLayout(host);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(12);
-    auto* head = new QHBoxLayout;
-    auto* t = text(QStringLiteral("Updates"), PlazaTokens::Typeface::system(15, QFont::DemiBold), PlazaTokens::foreground, host);
-    t->setHeading(true);
-    t->setWordWrap(false);
-    head->addWidget(t, 1, Qt::AlignVCenter);
-    auto* add = button(QStringLiteral("New note"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
-    add->setEnabled(m_model->editable());
-    connect(add, &QPushButton::clicked, m_model, [m = m_model] { m->startActivity(Model::Activity::note); });
-    head->addWidget(add);
-    col->addLayout(head);
-    if (m_model->activity()) col->addWidget(activityForm());
-    if (!m_model->client().item_id) {
-        col->addWidget(emptyNote(QStringLiteral("This client isn't linked to a CRM record, so there are no updates."), host));
-    } else if (m_model->notes().isEmpty()) {
-        col->addWidget(emptyNote(m_model->loading() ? QStringLiteral("Loading updates…") : QStringLiteral("No updates yet."), host));
-    } else {
-        for (const auto& n : m_model->notes()) {
-            QVBoxLayout* c = nullptr;
-            auto* surface = card(host, &c);
-            c->setContentsMargins(16, 12, 16, 12);
-            c->setSpacing(4);
-            QStringList meta;
-            if (!n.actor.isEmpty()) meta << n.actor;
-            meta << n.at.left(10);
-            c->addWidget(text(meta.join(QStringLiteral(" · ")), PlazaTokens::Typeface::small(), PlazaTokens::faint, surface));
-            c->addWidget(text(n.body.trimmed().isEmpty() ? n.title : n.body.trimmed(), PlazaTokens::Typeface::body(),
-                              PlazaTokens::foreground, surface, true));
-            plaza::ui::setAccessibleCombined(surface);
-            col->addWidget(surface);
-        }
+    auto* outer = new QHBoxLayout(host);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setSpacing(0);
+    auto* column = new QWidget(host);
+    column->setObjectName(QStringLiteral("updatesColumn"));
+    column->setMaximumWidth(760);
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    outer->addStretch(0);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+    if (m_model->editable() && m_model->activity()) col->addWidget(activityForm());
+    if (m_model->notes().isEmpty()) {
+        QString empty;
+        if (!m_model->client().item_id) empty = QStringLiteral("Updates need a linked client record.");
+        else if (m_model->loading()) empty = QStringLiteral("Loading updates…");
+        else empty = QStringLiteral("No updates yet.");
+        col->addWidget(emptyNote(empty, column));
+    }
+    for (const auto& n : m_model->notes()) {
+        QVBoxLayout* c = nullptr;
+        auto* surface = card(column, &c);
+        surface->setObjectName(QStringLiteral("noteCard"));
+        c->setContentsMargins(16, 16, 16, 16);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(12);
+        line->addWidget(new PlazaInitials(n.actor.isEmpty() ? QStringLiteral("?") : n.actor, PlazaTone::neutral, 28, surface), 0,
+                        Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto* head = new QHBoxLayout;
+        auto* author = text(n.actor.isEmpty() ? QStringLiteral("Someone") : n.actor, PlazaTokens::Typeface::bodyStrong(),
+                            PlazaTokens::foreground, surface);
+        author->setWordWrap(false);
+        head->addWidget(author, 1);
+        auto* when = text(noteTime(n), PlazaTokens::Typeface::small(), PlazaTokens::faint, surface);
+        when->setWordWrap(false);
+        head->addWidget(when);
+        texts->addLayout(head);
+        texts->addWidget(text(n.body.isEmpty() ? n.title : n.body, PlazaTokens::Typeface::body(), PlazaTokens::foreground,
+                              surface, true));
+        line->addLayout(texts, 1);
+        c->addLayout(line);
+        plaza::ui::setAccessibleCombined(surface);
+        col->addWidget(surface);
     }
     col->addStretch(1);
     return scroller(host, this, PlazaTokens::background);
@@ -837,7 +920,9 @@ QWidget* NativeCustomerProfileView::files() {
     t->setWordWrap(false);
     head->addWidget(t, 1, Qt::AlignVCenter);
     auto* add = button(QStringLiteral("Add file"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
-    add->setEnabled(m_model->editable() && !m_model->busy() && m_files);
+    const bool uploadRefused = m_model->refused(Model::Write::upload);
+    add->setEnabled(m_model->editable() && !m_model->busy() && !uploadRefused && m_files);
+    if (uploadRefused) add->setToolTip(QStringLiteral("Check the files first: the last upload may have gone through."));
     connect(add, &QPushButton::clicked, this, &NativeCustomerProfileView::addFile);
     head->addWidget(add);
     col->addLayout(head);
@@ -875,7 +960,7 @@ QWidget* NativeCustomerProfileView::files() {
 }
 
 void NativeCustomerProfileView::addFile() {
-    if (!m_files || !m_model->client().item_id || m_model->busy()) return;
+    if (!m_files || !m_model->client().item_id || m_model->busy() || m_model->refused(Model::Write::upload)) return;
     const QStringList chosen = m_files->chooseFiles(this, QStringLiteral("Add file"), QString(), false);
     if (chosen.isEmpty() || m_model->busy()) return;
     const QString path = chosen.first();
@@ -964,7 +1049,7 @@ QWidget* NativeCustomerProfileView::quotes() {
             QVBoxLayout* rows = nullptr;
             auto* surface = card(host, &rows);
             for (const auto& p : m.payments)
-                moneyRow(rows, surface, QStringLiteral("creditcard"), QStringLiteral("Payment"), p.paid_on.value_or(QString()),
+                moneyRow(rows, surface, QStringLiteral("creditcard"), QStringLiteral("Payment"), PlazaCustomerRecord::dayLabel(p.paid_on.value_or(QString())),
                          double(p.amount) / 100.0, p.status);
             for (const auto& s : m.schedules) {
                 QStringList parts;

@@ -1,12 +1,14 @@
 #include "profile/profile_widgets.h"
 
 #include "design/cards.h"
+#include "money/money_text.h"
 #include "design/plain_text.h"
 #include "design/shell_paint.h"
 #include "design/headers.h"
 #include "design/widgets.h"
 
 #include <QBoxLayout>
+#include <cmath>
 #include <QFrame>
 #include <QLocale>
 #include <QMenu>
@@ -62,7 +64,6 @@ PlazaLabel* text(const QString& value, const QFont& font, const PlazaColor& colo
 QFont sectionTitle() { return PlazaTokens::Typeface::system(13, QFont::DemiBold); }
 
 // Menu and button titles show "&" as itself.
-QString literal(QString t) { return t.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QWidget* divider(QWidget* parent, bool vertical) {
     auto* line = new QWidget(parent);
@@ -93,7 +94,7 @@ PlazaButton* iconButton(const QString& symbol, const QString& help, QWidget* par
 
 QToolButton* menuButton(const QString& title, const QString& accessible, QWidget* parent) {
     auto* b = new QToolButton(parent);
-    b->setText(literal(title));
+    b->setText(plaza::ui::literalText(title));
     b->setAccessibleName(accessible);
     b->setPopupMode(QToolButton::InstantPopup);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -151,18 +152,59 @@ QWidget* scroller(QWidget* content, QWidget* parent, const PlazaColor& backgroun
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: focus goes to the controls inside, which scroll into view.
+    area->setFocusPolicy(Qt::NoFocus);
     plaza::ui::styleScrollBars(area);
     PlazaShellPaint::fillBackground(content, background);
     area->setWidget(content);
     return area;
 }
 
-// US dollars in the user's locale: no decimals for a whole amount, two otherwise.
+// US dollars in the user's locale: no decimals for a whole amount, two otherwise. The service's
+// number of dollars becomes whole cents once; the text is made from those, exactly.
 QString money(double value) {
+    const QString text = plazaMoneyText(std::llround(value * 100.0));
+    if (value != std::trunc(value)) return text;
+    // A whole amount: the locale's decimal point and the two zeros after it go.
     QLocale locale;
-    if (locale.currencySymbol(QLocale::CurrencyIsoCode) != QLatin1String("USD")) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    const bool whole = value == double(qint64(value));
-    return locale.toCurrencyString(value, QStringLiteral("$"), whole ? 0 : 2);
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    const QString cents = locale.decimalPoint() + QStringLiteral("00");
+    const qsizetype at = text.lastIndexOf(cents);
+    if (at < 0) return text;
+    QString out = text;
+    out.remove(at, cents.size());
+    return out;
+}
+
+namespace {
+
+class ActivityDisc : public QWidget {
+public:
+    ActivityDisc(const QString& symbol, const PlazaColor& color, QWidget* parent) : QWidget(parent), m_color(color) {
+        setFixedSize(28, 28);
+        auto* glyph = new PlazaSymbolView(symbol, 12, color, this);
+        glyph->setGeometry(8, 8, 12, 12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color.opacity(0.12).current());
+        p.drawEllipse(rect());
+    }
+
+private:
+    PlazaColor m_color;
+};
+
+}  // namespace
+
+QWidget* activitySymbol(const QString& symbol, const PlazaColor& color, QWidget* parent) {
+    auto* disc = new ActivityDisc(symbol, color, parent);
+    disc->setAccessibleName(QString());
+    return disc;
 }
 
 QString capitalized(const QString& t) {

@@ -20,8 +20,6 @@ namespace plaza::profile {
 void styleControl(QWidget* field);
 PlazaLabel* text(const QString& value, const QFont& font, const PlazaColor& color, QWidget* parent, bool selectable = false);
 QFont sectionTitle();
-// Menu and button titles show "&" as itself.
-QString literal(QString text);
 QWidget* divider(QWidget* parent, bool vertical = false);
 PlazaButton* button(const QString& title, const QString& symbol, PlazaButtonStyle::Variant variant, QWidget* parent,
                     const QString& accessible = {});
@@ -36,6 +34,9 @@ QWidget* segmentedPicker(const QStringList& labels, const QString& selected, con
                          std::function<void(int)> chose);
 // The one-line empty state of a tab or list.
 QWidget* emptyNote(const QString& message, QWidget* parent);
+// The timeline's symbol of an activity filter and its colour: 28 across, the symbol in the
+// colour on a disc of the colour at 12 % (decorative).
+QWidget* activitySymbol(const QString& symbol, const PlazaColor& color, QWidget* parent);
 PlazaCardSurface* card(QWidget* parent, QVBoxLayout** column, int margin = 16);
 QWidget* scroller(QWidget* content, QWidget* parent, const PlazaColor& background);
 // US dollars in the user's locale: no decimals for a whole amount, two otherwise.

@@ -5,6 +5,7 @@
 #include "api/posts.h"
 #include "api/support.h"
 #include "records/text_rules.h"
+#include "screenkit/settle.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -526,13 +527,7 @@ QCoro::Task<void> PlazaSupportBoardModel::load() {
     QPointer<PlazaSupportBoardModel> self(this);
     const quint64 generation = ++m_boardGeneration;
     ++m_boardLoads;
-    std::exception_ptr error;
-    std::optional<PlazaSupportBoard> reply;
-    try {
-        reply.emplace(co_await supportBoard(m_api));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(supportBoard(m_api));
     if (!self) co_return;
     --m_boardLoads;
     // The newest request wins: an older reply (success or failure) changes nothing.
@@ -555,13 +550,7 @@ QCoro::Task<void> PlazaSupportBoardModel::loadPosts() {
     const quint64 generation = ++m_postsGeneration;
     ++m_postLoads;
     emit postsChanged();
-    std::exception_ptr error;
-    std::optional<PlazaPostsFeed> reply;
-    try {
-        reply.emplace(co_await ::postsFeed(m_api));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(::postsFeed(m_api));
     if (!self) co_return;
     --m_postLoads;
     if (generation == m_postsGeneration) {
@@ -584,13 +573,7 @@ QCoro::Task<void> PlazaSupportBoardModel::loadTaskDetail(std::optional<QString> 
         emit detailChanged();
     }
     if (!id || !m_board || !m_index || m_index->indexOf(*id) < 0) co_return;
-    std::exception_ptr error;
-    std::optional<PlazaSupportTaskDetail> reply;
-    try {
-        reply.emplace(co_await supportTask(m_api, *id));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(supportTask(m_api, *id));
     if (!self || generation != m_detailGeneration) co_return;
     if (!reply) {
         handle(error);
@@ -609,13 +592,7 @@ QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key)
         emit clientChanged();
         co_return;
     }
-    std::exception_ptr error;
-    std::optional<PlazaSupportClientDetail> reply;
-    try {
-        reply.emplace(co_await supportClient(m_api, *key));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reply, error] = co_await plazaSettle(supportClient(m_api, *key));
     if (!self || generation != m_clientGeneration) co_return;
     if (!reply) {
         handle(error);
@@ -629,19 +606,33 @@ QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key)
 
 // ---- actions
 
+QCoro::Task<void> PlazaSupportBoardModel::finishWrite(std::exception_ptr error, std::function<void()> done,
+                                                      std::function<QCoro::Task<void>()> reload) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    if (error) {
+        handle(error);
+    } else {
+        if (done) done();
+        co_await reload();
+        if (!self) co_return;
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaSupportBoardModel::reloadBoardAndTask(QString taskID) {
+    QPointer<PlazaSupportBoardModel> self(this);
+    co_await load();
+    if (!self) co_return;
+    co_await loadTaskDetail(taskID);
+}
+
 QCoro::Task<bool> PlazaSupportBoardModel::createTask() {
     if (m_busy) co_return false;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     newTaskError.clear();
     emit formsChanged();
-    std::exception_ptr error;
-    std::optional<PlazaSupportTask> created;
-    try {
-        created.emplace(co_await createSupportTask(m_api, newTitle.trimmed(), newClient));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [created, error] = co_await plazaSettle(createSupportTask(m_api, newTitle.trimmed(), newClient));
     if (!self) co_return false;
     if (!created) {
         if (PlazaAPIError::isSignedOut(error)) {
@@ -666,12 +657,7 @@ QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString 
     if (m_busy) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await updateSupportTask(m_api, task, field, value);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(updateSupportTask(m_api, task, field, value));
     if (!self) co_return;
     if (!error) {
         setError(QString());
@@ -696,24 +682,16 @@ QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
     if (m_busy || title.isEmpty()) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await createSupportSubtask(m_api, title, parent);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(createSupportSubtask(m_api, title, parent));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        subtaskTitle.clear();
-        emit formsChanged();
-        co_await load();
-        if (!self) co_return;
-        co_await loadTaskDetail(parent.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            subtaskTitle.clear();
+            emit formsChanged();
+        },
+        [this, id = parent.id] { return reloadBoardAndTask(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QString path) {
@@ -742,12 +720,7 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         co_return;
     }
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await attachSupportFile(m_api, task.id, info.fileName(), bytes);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, info.fileName(), bytes));
     if (!self) co_return;
     if (error) {
         setBusy(false);
@@ -761,13 +734,7 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
 
 QCoro::Task<std::optional<QByteArray>> PlazaSupportBoardModel::downloadFile(PlazaSupportFile file) {
     QPointer<PlazaSupportBoardModel> self(this);
-    std::exception_ptr error;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes.emplace(co_await downloadSupportFile(m_api, file.id));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [bytes, error] = co_await plazaSettle(downloadSupportFile(m_api, file.id));
     if (!self) co_return std::nullopt;
     if (error) handle(error);
     co_return bytes;
@@ -777,22 +744,10 @@ QCoro::Task<void> PlazaSupportBoardModel::changeTimer(PlazaSupportTask task, QSt
     if (m_busy) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await trackSupportTime(m_api, task.id, action);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(trackSupportTime(m_api, task.id, action));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        co_await load();
-        if (!self) co_return;
-        co_await loadTaskDetail(task.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(error, {}, [this, id = task.id] { return reloadBoardAndTask(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
@@ -801,25 +756,17 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     if (!minutes) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await logSupportTime(m_api, task.id, *minutes, timeNote);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(logSupportTime(m_api, task.id, *minutes, timeNote));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        manualMinutes.clear();
-        timeNote.clear();
-        emit formsChanged();
-        co_await load();
-        if (!self) co_return;
-        co_await loadTaskDetail(task.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            manualMinutes.clear();
+            timeNote.clear();
+            emit formsChanged();
+        },
+        [this, id = task.id] { return reloadBoardAndTask(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
@@ -827,22 +774,16 @@ QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     if (m_busy || body.isEmpty()) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await addSupportTaskComment(m_api, task.id, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, task.id, body));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        supportComment.clear();
-        emit formsChanged();
-        co_await loadTaskDetail(task.id);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            supportComment.clear();
+            emit formsChanged();
+        },
+        [this, id = task.id] { return loadTaskDetail(id); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSavedView> rename) {
@@ -891,13 +832,8 @@ QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view)
     if (m_busy) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    std::optional<PlazaSupportSavedView> stored;
-    try {
-        stored.emplace(co_await saveSupportView(m_api, view.id, view.name, m_viewState.payload(), view.shared));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [stored, error] =
+        co_await plazaSettle(saveSupportView(m_api, view.id, view.name, m_viewState.payload(), view.shared));
     if (!self) co_return;
     if (error) {
         handle(error);
@@ -913,12 +849,7 @@ QCoro::Task<void> PlazaSupportBoardModel::deleteView(PlazaSupportSavedView view)
     if (m_busy) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await deleteSupportView(m_api, view.id);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(deleteSupportView(m_api, view.id));
     if (!self) co_return;
     if (error) {
         handle(error);
@@ -936,12 +867,7 @@ QCoro::Task<void> PlazaSupportBoardModel::markRead(PlazaReviewPost post) {
     QPointer<PlazaSupportBoardModel> self(this);
     m_postBusy = true;
     emit postsChanged();
-    std::exception_ptr error;
-    try {
-        co_await markPostRead(m_api, post);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(markPostRead(m_api, post));
     if (!self) co_return;
     if (error) {
         handle(error);
@@ -961,13 +887,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
     QPointer<PlazaSupportBoardModel> self(this);
     m_postBusy = true;
     emit postsChanged();
-    std::exception_ptr error;
-    std::optional<PlazaPostDecision> decision;
-    try {
-        decision.emplace(co_await decidePost(m_api, post, approve, approve ? QString() : trimmedNote));
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [decision, error] = co_await plazaSettle(decidePost(m_api, post, approve, approve ? QString() : trimmedNote));
     if (!self) co_return false;
     if (error) {
         if (PlazaAPIError::isSignedOut(error)) {
@@ -1023,13 +943,8 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
     if (!days || title.isEmpty() || recurringClient.isEmpty() || !isStrictDay(recurringFirstDue)) co_return false;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await addSupportRecurring(m_api, recurringClient, recurringKind, title, *days,
-                                     recurringFirstDue);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(
+        addSupportRecurring(m_api, recurringClient, recurringKind, title, *days, recurringFirstDue));
     if (!self) co_return false;
     if (error) {
         handle(error);
@@ -1046,20 +961,10 @@ QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring re
     if (m_busy) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await stopSupportRecurring(m_api, recurring.id);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(stopSupportRecurring(m_api, recurring.id));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        co_await load();
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(error, {}, [this] { return load(); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
@@ -1068,23 +973,17 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
     if (!key || m_busy || body.isEmpty()) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await addSupportTaskComment(m_api, taskID, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, taskID, body));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        taskComment.clear();
-        commentTaskID.reset();
-        emit formsChanged();
-        co_await loadClient(key);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            taskComment.clear();
+            commentTaskID.reset();
+            emit formsChanged();
+        },
+        [this, key] { return loadClient(key); });
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
@@ -1093,20 +992,14 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     if (!key || m_busy || body.isEmpty()) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    std::exception_ptr error;
-    try {
-        co_await addSupportClientNote(m_api, *key, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(addSupportClientNote(m_api, *key, body));
     if (!self) co_return;
-    if (error) {
-        handle(error);
-    } else {
-        clientNote.clear();
-        emit formsChanged();
-        co_await loadClient(key);
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing = finishWrite(
+        error,
+        [this] {
+            clientNote.clear();
+            emit formsChanged();
+        },
+        [this, key] { return loadClient(key); });
+    co_await std::move(finishing);
 }

@@ -226,6 +226,13 @@ private:
     void recompute();
     void remember();
     void setBusy(bool on);
+    // After a write to a task: the board, then the task's card (when the model still lives).
+    QCoro::Task<void> reloadBoardAndTask(QString taskID);
+    // The end of a write, the board busy, given the request's failure (null when done): a
+    // failure is handled; once done, `done` clears the write's form and `reload` runs. Clears
+    // the busy flag.
+    QCoro::Task<void> finishWrite(std::exception_ptr error, std::function<void()> done,
+                                  std::function<QCoro::Task<void>()> reload);
     void setViewStateQuiet(const PlazaSupportViewState& state);
 
     PlazaAPI& m_api;

@@ -15,20 +15,6 @@ using namespace PlazaSupportUI;
 
 namespace {
 
-QDialog* sheet(QWidget* parent, const QString& title, int width, QVBoxLayout** layout) {
-    auto* d = new QDialog(parent);
-    d->setWindowTitle(title);
-    d->setWindowModality(Qt::WindowModal);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setFixedWidth(width);
-    auto* v = new QVBoxLayout(d);
-    v->setContentsMargins(24, 24, 24, 24);
-    v->setSpacing(14);
-    v->addWidget(label(title, PlazaTokens::Typeface::dialogTitle(), PlazaVisualStyle::ink, d));
-    *layout = v;
-    return d;
-}
-
 QHBoxLayout* buttonRow() {
     auto* h = new QHBoxLayout;
     h->addStretch(1);

@@ -86,20 +86,6 @@ QWidget* scrollContent(QScrollArea* area, QVBoxLayout** layout, bool surface = f
     return content;
 }
 
-QDialog* sheet(QWidget* parent, const QString& title, int width, QVBoxLayout** layout) {
-    auto* d = new QDialog(parent);
-    d->setWindowTitle(title);
-    d->setWindowModality(Qt::WindowModal);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setFixedWidth(width);
-    auto* v = new QVBoxLayout(d);
-    v->setContentsMargins(24, 24, 24, 24);
-    v->setSpacing(14);
-    v->addWidget(label(title, PlazaTokens::Typeface::dialogTitle(), PlazaVisualStyle::ink, d));
-    *layout = v;
-    return d;
-}
-
 }  // namespace
 
 // ---- task detail

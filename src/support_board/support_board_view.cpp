@@ -1,5 +1,7 @@
 #include "support_board/support_board_view.h"
 
+#include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "support_board/support_board_view_parts.h"
@@ -28,6 +30,19 @@ PlazaLabel* caption(const QString& text, QWidget* parent) {
 PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant, PlazaButtonStyle::Size size,
                     QWidget* parent) {
     return new PlazaButton(menuText(title), PlazaButtonStyle{variant, size}, parent);
+}
+QDialog* sheet(QWidget* parent, const QString& title, int width, QVBoxLayout** layout) {
+    auto* d = new QDialog(parent);
+    d->setWindowTitle(title);
+    d->setWindowModality(Qt::WindowModal);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setFixedWidth(width);
+    auto* v = new QVBoxLayout(d);
+    v->setContentsMargins(24, 24, 24, 24);
+    v->setSpacing(14);
+    v->addWidget(label(title, PlazaTokens::Typeface::dialogTitle(), PlazaVisualStyle::ink, d));
+    *layout = v;
+    return d;
 }
 namespace {
 // A one-pixel rule in the line colour of the current appearance.
@@ -62,10 +77,7 @@ void chainAfter(QWidget* anchor, QWidget* root) {
     }
 }
 
-QString menuText(const QString& text) {
-    QString out = text;
-    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
+QString menuText(const QString& text) { return plaza::ui::literalText(text); }
 
 }  // namespace PlazaSupportUI
 
@@ -176,7 +188,7 @@ void NativeSupportView::buildFrame() {
     m_tabRow = new QHBoxLayout(tabBar);
     m_tabRow->setContentsMargins(24, 11, 24, 11);
     m_tabRow->setSpacing(7);
-    root->addWidget(tabBar);
+    root->addWidget(new PlazaSidewaysScroll(tabBar, this));
 
     m_header = new PlazaPageHeader(QString(), QString(), QString(), this);
     auto* refresh = new PlazaButton(QStringLiteral("Refresh support"), QStringLiteral("arrow.clockwise"),

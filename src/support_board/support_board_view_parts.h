@@ -75,6 +75,9 @@ PlazaLabel* caption(const QString& text, QWidget* parent = nullptr);
 PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant = PlazaButtonStyle::Variant::outline,
                     PlazaButtonStyle::Size size = PlazaButtonStyle::Size::small, QWidget* parent = nullptr);
 QFrame* divider(QWidget* parent = nullptr);
+// A window-modal sheet `width` wide that deletes itself on close, titled `title` at its top;
+// its column (24 margins, items 14 apart) in `layout`.
+QDialog* sheet(QWidget* parent, const QString& title, int width, QVBoxLayout** layout);
 QString pillToneText(int tone);
 PlazaStatusPill* pill(const QString& text, PlazaPillTone tone, QWidget* parent = nullptr);
 // Puts the focusable widgets under `root` (in creation order) right after `anchor` in the

@@ -29,11 +29,9 @@ QString PlazaScheduleModel::day(const PlazaCalendarEvent& event, const QDateTime
     if (start == today) return QStringLiteral("TODAY");
     if (start == today.addDays(1)) return QStringLiteral("TOMORROW");
     // The locale's own order of weekday, month and day, abbreviated.
-    const QString numeric = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype d = numeric.indexOf(QLatin1Char('d'));
-    const qsizetype m = numeric.indexOf(QLatin1Char('M'));
-    const QString format = d >= 0 && d < m ? QStringLiteral("ddd, d MMM") : QStringLiteral("ddd, MMM d");
-    return locale.toString(start, format).toUpper();
+    return (plaza::ui::dayText(start, plaza::ui::DayForm::weekday, locale) + QStringLiteral(", ") +
+            plaza::ui::dayText(start, plaza::ui::DayForm::monthDay, locale))
+        .toUpper();
 }
 
 QString PlazaScheduleModel::timeText(const PlazaCalendarEvent& event, const QLocale& locale) {

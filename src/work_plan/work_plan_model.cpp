@@ -5,6 +5,7 @@
 #include "api/sales.h"
 #include "api/workplan.h"
 #include "records/service_time.h"
+#include "screenkit/settle.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -152,6 +153,18 @@ void PlazaWorkPlanModel::reportWrite(const std::exception_ptr& error, const QStr
     m_unclear.insert(action);
     m_unclearNotices.append(notice);
     emitChanged();
+}
+
+template <class T>
+QCoro::Task<std::optional<T>> PlazaWorkPlanModel::fetch(QCoro::Task<T> request, std::function<bool()> current) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    PlazaSettled<T> settled = co_await plazaSettle(std::move(request));
+    if (!self || !current()) co_return std::nullopt;
+    if (settled.failure) {
+        report(settled.failure);
+        co_return std::nullopt;
+    }
+    co_return std::move(settled.value);
 }
 
 void PlazaWorkPlanModel::setBusy(bool on) {
@@ -330,21 +343,11 @@ void PlazaWorkPlanModel::nextLeads() {
 // ---- loads
 
 QCoro::Task<void> PlazaWorkPlanModel::loadViewer() {
-    QPointer<PlazaWorkPlanModel> self(this);
     const quint64 generation = ++m_viewerGen;
     setError(QString());
-    std::optional<PlazaTeamPlanViewer> viewer;
-    std::exception_ptr failure;
-    try {
-        viewer = co_await teamPlanViewer(m_api);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_viewerGen) co_return;
-    if (failure) {
-        report(failure);
-        co_return;
-    }
+    auto loading = fetch(teamPlanViewer(m_api), [this, generation] { return generation == m_viewerGen; });
+    auto viewer = co_await std::move(loading);
+    if (!viewer) co_return;
     m_viewer = std::move(viewer);
     emit partChanged(Part::viewer);
     emitChanged();
@@ -364,19 +367,11 @@ QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
     } else if (tab == kTeam) {
         const quint64 generation = ++m_teamGen;
         const QString asked = m_teamPerson;
-        std::optional<PlazaTeamSnapshot> snapshot;
-        std::exception_ptr failure;
-        try {
-            snapshot = co_await teamSnapshot(m_api, asked);
-        } catch (...) {
-            failure = std::current_exception();
-        }
         // A snapshot of a teammate no longer chosen (or of an older load) is dropped.
-        if (!self || generation != m_teamGen || asked != m_teamPerson) co_return;
-        if (failure) {
-            report(failure);
-            co_return;
-        }
+        auto loading = fetch(teamSnapshot(m_api, asked),
+                             [this, generation, asked] { return generation == m_teamGen && asked == m_teamPerson; });
+        auto snapshot = co_await std::move(loading);
+        if (!snapshot) co_return;
         m_team = std::move(snapshot);
         emit partChanged(Part::team);
         // The first reply names the teammate shown: not a change of teammate (no reload).
@@ -384,18 +379,9 @@ QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
         emitChanged();
     } else if (tab == kStatus) {
         const quint64 generation = ++m_statusGen;
-        std::optional<PlazaStatusSnapshot> snapshot;
-        std::exception_ptr failure;
-        try {
-            snapshot = co_await statusSnapshot(m_api);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || generation != m_statusGen) co_return;
-        if (failure) {
-            report(failure);
-            co_return;
-        }
+        auto loading = fetch(statusSnapshot(m_api), [this, generation] { return generation == m_statusGen; });
+        auto snapshot = co_await std::move(loading);
+        if (!snapshot) co_return;
         m_status = std::move(snapshot);
         emit partChanged(Part::status);
         emitChanged();
@@ -403,18 +389,9 @@ QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
         co_await loadSuggestions(++m_suggestionsGen);
     } else if (tab == kDialer) {
         const quint64 generation = ++m_configGen;
-        std::optional<PlazaSalesConfig> config;
-        std::exception_ptr failure;
-        try {
-            config = co_await ::salesConfig(m_api);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || generation != m_configGen) co_return;
-        if (failure) {
-            report(failure);
-            co_return;
-        }
+        auto loading = fetch(::salesConfig(m_api), [this, generation] { return generation == m_configGen; });
+        auto config = co_await std::move(loading);
+        if (!config) co_return;
         m_salesConfig = std::move(config);
         emitChanged();
         co_await loadLeads(0);
@@ -427,22 +404,13 @@ QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
-    QPointer<PlazaWorkPlanModel> self(this);
     const quint64 generation = ++m_planGen;
     const QString asked = m_person;
-    std::optional<PlazaWorkPlan> plan;
-    std::exception_ptr failure;
-    try {
-        plan = co_await workPlan(m_api, asked);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // The plan of a person no longer chosen, or of an older load, is dropped.
-    if (!self || generation != m_planGen || asked != m_person) co_return;
-    if (failure) {
-        report(failure);
-        co_return;
-    }
+    auto loading = fetch(workPlan(m_api, asked),
+                         [this, generation, asked] { return generation == m_planGen && asked == m_person; });
+    auto plan = co_await std::move(loading);
+    if (!plan) co_return;
     showPlan(std::move(*plan));
 }
 
@@ -453,40 +421,20 @@ void PlazaWorkPlanModel::showPlan(PlazaWorkPlan plan) {
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
-    QPointer<PlazaWorkPlanModel> self(this);
     const quint64 generation = ++m_tasksGen;
-    std::optional<PlazaAdminTasks> tasks;
-    std::exception_ptr failure;
-    try {
-        tasks = co_await adminTasks(m_api);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_tasksGen) co_return;
-    if (failure) {
-        report(failure);
-        co_return;
-    }
+    auto loading = fetch(adminTasks(m_api), [this, generation] { return generation == m_tasksGen; });
+    auto tasks = co_await std::move(loading);
+    if (!tasks) co_return;
     m_tasks = std::move(tasks);
     emit partChanged(Part::tasks);
     emitChanged();
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
-    QPointer<PlazaWorkPlanModel> self(this);
     const quint64 generation = ++m_callsGen;
-    std::optional<PlazaCallsPage> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await ::calls(m_api, QString());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != m_callsGen) co_return;
-    if (failure) {
-        report(failure);
-        co_return;
-    }
+    auto loading = fetch(::calls(m_api, QString()), [this, generation] { return generation == m_callsGen; });
+    auto page = co_await std::move(loading);
+    if (!page) co_return;
     showCalls(std::move(*page));
 }
 
@@ -538,12 +486,7 @@ QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry) {
     QPointer<PlazaWorkPlanModel> self(this);
     if (m_busy) co_return;
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await completeWorkEntry(m_api, entry);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await plazaSettle(completeWorkEntry(m_api, entry));
     if (!self) co_return;
     if (failure) {
         report(failure);
@@ -554,24 +497,34 @@ QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry) {
         if (m_tab == kTeam) {
             const quint64 generation = ++m_teamGen;
             const QString asked = m_teamPerson;
-            std::optional<PlazaTeamSnapshot> snapshot;
-            std::exception_ptr teamFailure;
-            try {
-                snapshot = co_await teamSnapshot(m_api, asked);
-            } catch (...) {
-                teamFailure = std::current_exception();
-            }
+            auto loading = fetch(teamSnapshot(m_api, asked), [this, generation, asked] {
+                return generation == m_teamGen && asked == m_teamPerson;
+            });
+            auto snapshot = co_await std::move(loading);
             if (!self) co_return;
-            if (generation == m_teamGen && asked == m_teamPerson) {
-                if (teamFailure) {
-                    report(teamFailure);
-                } else {
-                    m_team = std::move(snapshot);
-                    emit partChanged(Part::team);
-                    emitChanged();
-                }
+            if (snapshot) {
+                m_team = std::move(snapshot);
+                emit partChanged(Part::team);
+                emitChanged();
             }
         }
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown,
+                                                          QString action, QString notice,
+                                                          QCoro::Task<void> (PlazaWorkPlanModel::*reload)()) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    if (failure) {
+        if (classify(failure) == Failure::unclear) this->*shown = false;
+        reportWrite(failure, action, notice);
+    } else {
+        this->*shown = false;
+        m_title.clear();
+        emitChanged();
+        co_await (this->*reload)();
+        if (!self) co_return;
     }
     setBusy(false);
 }
@@ -583,39 +536,22 @@ QCoro::Task<void> PlazaWorkPlanModel::createReminder() {
     const QString title = m_title.trimmed();
     const QString due = wireTime(m_due);
     const std::optional<QString> person = m_person.isEmpty() ? std::nullopt : std::optional<QString>(m_person);
-    std::exception_ptr failure;
-    try {
-        co_await ::createReminder(m_api, title, QString(), due, person);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await plazaSettle(::createReminder(m_api, title, QString(), due, person));
     if (!self) co_return;
-    if (failure) {
-        if (classify(failure) == Failure::unclear) m_showReminder = false;
-        reportWrite(failure, QStringLiteral("reminder"),
-                    QStringLiteral("The reminder “%1” may have been created: Plaza's answer was lost. Check Follow up after "
-                                   "a refresh before creating it again.")
-                        .arg(title));
-    } else {
-        m_showReminder = false;
-        m_title.clear();
-        emitChanged();
-        co_await reloadPlan();
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing =
+        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showReminder, QStringLiteral("reminder"),
+                            QStringLiteral("The reminder “%1” may have been created: Plaza's answer was lost. Check "
+                                           "Follow up after a refresh before creating it again.")
+                                .arg(title),
+                            &PlazaWorkPlanModel::reloadPlan);
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::changeTask(PlazaAdminTask task, QString status) {
     QPointer<PlazaWorkPlanModel> self(this);
     if (m_busy) co_return;
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await updateAdminTask(m_api, task, status);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await plazaSettle(updateAdminTask(m_api, task, status));
     if (!self) co_return;
     if (failure) {
         report(failure);
@@ -631,27 +567,15 @@ QCoro::Task<void> PlazaWorkPlanModel::createTask() {
     if (!canCreateTask()) co_return;
     setBusy(true);
     const QString title = m_title.trimmed();
-    std::exception_ptr failure;
-    try {
-        co_await createAdminTask(m_api, title, std::nullopt);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await plazaSettle(createAdminTask(m_api, title, std::nullopt));
     if (!self) co_return;
-    if (failure) {
-        if (classify(failure) == Failure::unclear) m_showTask = false;
-        reportWrite(failure, QStringLiteral("task"),
-                    QStringLiteral("The task “%1” may have been created: Plaza's answer was lost. Check Our tasks after a "
-                                   "refresh before creating it again.")
-                        .arg(title));
-    } else {
-        m_showTask = false;
-        m_title.clear();
-        emitChanged();
-        co_await reloadTasks();
-        if (!self) co_return;
-    }
-    setBusy(false);
+    auto finishing =
+        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showTask, QStringLiteral("task"),
+                            QStringLiteral("The task “%1” may have been created: Plaza's answer was lost. Check Our "
+                                           "tasks after a refresh before creating it again.")
+                                .arg(title),
+                            &PlazaWorkPlanModel::reloadTasks);
+    co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
@@ -660,12 +584,7 @@ QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
     const QString text = m_note.trimmed();
     if (text.isEmpty()) co_return;
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await addCoachNote(m_api, text, call.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await plazaSettle(addCoachNote(m_api, text, call.id));
     if (!self) co_return;
     if (failure) {
         reportWrite(failure, QStringLiteral("note:") + call.id,
@@ -684,23 +603,14 @@ QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
 // ---- dialer
 
 QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
-    QPointer<PlazaWorkPlanModel> self(this);
     const quint64 generation = ++m_leadsGen;
     const QString list = m_leadList;
     const QString search = m_leadSearch;
-    std::optional<PlazaSalesLeads> page;
-    std::exception_ptr failure;
-    try {
-        page = co_await salesLeads(m_api, list, search, offset);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // A page of a list, search or offset no longer asked for is dropped: the newest load wins.
-    if (!self || generation != m_leadsGen || list != m_leadList) co_return;
-    if (failure) {
-        report(failure);
-        co_return;
-    }
+    auto loading = fetch(salesLeads(m_api, list, search, offset),
+                         [this, generation, list] { return generation == m_leadsGen && list == m_leadList; });
+    auto page = co_await std::move(loading);
+    if (!page) co_return;
     applyLeads(std::move(*page));
 }
 
@@ -734,13 +644,7 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLead(std::optional<QString> id) {
         co_return;
     }
     const quint64 generation = ++m_leadGen;
-    std::optional<PlazaSalesLeadDetail> detail;
-    std::exception_ptr failure;
-    try {
-        detail = co_await salesLead(m_api, *id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto [detail, failure] = co_await plazaSettle(salesLead(m_api, *id));
     // Only the card of the lead still selected is used.
     if (!self || generation != m_leadGen || m_selectedLeadID != id) co_return;
     if (failure) {
@@ -763,13 +667,7 @@ QCoro::Task<void> PlazaWorkPlanModel::startCall() {
     if (!m_leadDetail || !canStartCall()) co_return;
     const PlazaSalesLeadDetail lead = *m_leadDetail;
     setBusy(true);
-    std::optional<PlazaSalesCallStarted> started;
-    std::exception_ptr failure;
-    try {
-        started = co_await startSalesCall(m_api, lead.id, lead.phone);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto [started, failure] = co_await plazaSettle(startSalesCall(m_api, lead.id, lead.phone));
     if (!self) co_return;
     if (failure) {
         reportWrite(failure, QStringLiteral("call:") + lead.id,
@@ -795,13 +693,8 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
     // The call id goes only with the outcome of the lead it was started for.
     const std::optional<QString> callID =
         m_pendingCall && m_pendingCall->first == lead.id ? std::optional<QString>(m_pendingCall->second) : std::nullopt;
-    std::optional<PlazaSalesOutcome> saved;
-    std::exception_ptr failure;
-    try {
-        saved = co_await recordSalesOutcome(m_api, lead.id, outcome, notes, callbackAt, callID);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto [saved, failure] =
+        co_await plazaSettle(recordSalesOutcome(m_api, lead.id, outcome, notes, callbackAt, callID));
     if (!self) co_return;
     if (failure) {
         reportWrite(failure, QStringLiteral("outcome:") + lead.id,

@@ -190,6 +190,16 @@ private:
     void setError(const QString& text);
     void emitChanged() { emit changed(); }
 
+    // Awaits one load's reply: its value while the model lives and `current` (asked only then)
+    // says it still answers the question; a failure is reported; nothing when dropped.
+    template <class T> QCoro::Task<std::optional<T>> fetch(QCoro::Task<T> request, std::function<bool()> current);
+    // The end of a creation from a sheet (reminder, task), the page busy, given the request's
+    // failure (null when done): once done the sheet closes, the title clears and `reload` runs;
+    // an unclear answer closes the sheet too and refuses `action` with `notice`. Clears the
+    // busy flag.
+    QCoro::Task<void> finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown, QString action,
+                                          QString notice, QCoro::Task<void> (PlazaWorkPlanModel::*reload)());
+
     QCoro::Task<void> loadSuggestions(quint64 generation);
     QCoro::Task<void> reloadPlan();
     QCoro::Task<void> reloadTasks();

@@ -3,6 +3,7 @@
 #include "design/components.h"
 #include "design/metrics.h"
 #include "design/pane_parts.h"
+#include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "work_plan/plan_list.h"
@@ -153,7 +154,8 @@ void NativeWorkPlanView::buildFrame() {
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setContentsMargins(PlazaSpacing::page, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
     m_stripLayout->setSpacing(PlazaSpacing::xs);
-    root->addWidget(m_strip);
+    m_stripScroll = new PlazaSidewaysScroll(m_strip, this);
+    root->addWidget(m_stripScroll);
 
     auto* header = new QWidget;
     auto* h = new QHBoxLayout(header);
@@ -216,7 +218,7 @@ void NativeWorkPlanView::refresh() {
 
 void NativeWorkPlanView::refreshStrip() {
     const auto& viewer = m_model.viewer();
-    m_strip->setVisible(viewer.has_value());
+    m_stripScroll->setVisible(viewer.has_value());
     if (!viewer) return;
     if (m_tabs.size() != viewer->tabs.size() || (m_more != nullptr) != !viewer->more.isEmpty()) {
         plaza::ui::clearLayout(m_stripLayout);
@@ -233,13 +235,15 @@ void NativeWorkPlanView::refreshStrip() {
             m_more = new QToolButton;
             m_more->setPopupMode(QToolButton::InstantPopup);
             m_more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            m_more->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle"), PlazaTokens::foreground.current()));
+            QToolButton* more = m_more;
+            plaza::ui::onThemeChange(more, [more] {
+                more->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle"), PlazaTokens::foreground.current()));
+            });
             m_more->setFixedHeight(32);
             auto* menu = new QMenu(m_more);
             for (const QString& name : viewer->more) {
-                QString text = name;
                 QAction* a = menu->addAction(PlazaIcons::icon(PlazaWorkPlanModel::symbol(name), PlazaTokens::foreground.current()),
-                                             text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+                                             plaza::ui::literalText(name));
                 connect(a, &QAction::triggered, this, [this, name] { m_model.setTab(name); });
             }
             m_more->setMenu(menu);
@@ -249,8 +253,7 @@ void NativeWorkPlanView::refreshStrip() {
     }
     for (qsizetype i = 0; i < m_tabs.size(); ++i) m_tabs[i]->setSelected(viewer->tabs.at(i) == m_model.tab());
     if (m_more) {
-        QString text = m_model.tabIsMore() ? m_model.tab() : QStringLiteral("More");
-        m_more->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_more->setText(plaza::ui::literalText(m_model.tabIsMore() ? m_model.tab() : QStringLiteral("More")));
         m_more->setAccessibleName(QStringLiteral("More"));
         const QColor fill = m_model.tabIsMore() ? QColor(PlazaTokens::info.current().red(), PlazaTokens::info.current().green(),
                                                          PlazaTokens::info.current().blue(), 26)
@@ -491,8 +494,7 @@ QWidget* NativeWorkPlanView::buildTasks() {
             QMenu menu(this);
             menu.setAccessibleName(QStringLiteral("Change status"));
             for (const QString& status : tasks->statuses) {
-                QString text = status;
-                QAction* a = menu.addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+                QAction* a = menu.addAction(plaza::ui::literalText(status));
                 connect(a, &QAction::triggered, this, [this, t, status] { m_model.start(m_model.changeTask(t, status)); });
             }
             menu.exec(m_taskList->actionPoint(key));
@@ -1196,7 +1198,7 @@ void NativeWorkPlanView::openCallConfirm() {
     box->setInformativeText(QStringLiteral("Plaza will ring your saved callback number and connect this lead. This action "
                                            "can incur call charges."));
     QString callText = QStringLiteral("Call ") + (lead ? lead->phone : QStringLiteral("lead"));
-    QPushButton* call = box->addButton(callText.replace(QLatin1Char('&'), QStringLiteral("&&")), QMessageBox::AcceptRole);
+    QPushButton* call = box->addButton(plaza::ui::literalText(callText), QMessageBox::AcceptRole);
     call->setAccessibleName(QStringLiteral("Call ") + (lead ? lead->phone : QStringLiteral("lead")));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     cancel->setAccessibleName(QStringLiteral("Cancel"));

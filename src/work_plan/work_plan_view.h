@@ -99,6 +99,7 @@ private:
     bool m_appeared = false;
 
     QWidget* m_strip = nullptr;
+    QWidget* m_stripScroll = nullptr;
     QHBoxLayout* m_stripLayout = nullptr;
     QList<PlazaIconTab*> m_tabs;
     QToolButton* m_more = nullptr;

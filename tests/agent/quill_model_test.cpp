@@ -304,3 +304,39 @@ TEST(QuillConversation, SandboxRequestsRunToAReplyOrFail) {
     EXPECT_EQ(last(1).status, "failed");
     EXPECT_EQ(last(1).page, QString("CRM"));
 }
+
+// The agent page empties its composer only for a send the agent took: a send refused by the
+// service, one whose answer was lost, and one refused before it went out (an agent that is not
+// connected) all keep the draft the user wrote.
+TEST(QuillConversation, AgentPageKeepsItsDraftWhenTheSendIsNotTaken) {
+    struct Case {
+        const char* name;
+        std::function<void(AgentFixture&)> arrange;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"refused by the service", [](AgentFixture& f) {
+             f.c.server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("The agent cannot take this request.")), "POST",
+                                  "/api/agent-requests");
+         }, false},
+        {"answer lost", [](AgentFixture& f) {
+             f.c.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway.")), "POST", "/api/agent-requests");
+         }, false},
+        {"agent not connected", [](AgentFixture& f) {
+             QJsonObject a = f.c.sandbox->data["agent"].toObject();
+             a["configured"] = false;
+             f.c.sandbox->data["agent"] = a;
+         }, false},
+        {"taken", [](AgentFixture&) {}, true},
+    };
+    for (const Case& c : cases) {
+        AgentFixture f;
+        PlazaAgentPageModel page(f.c.api, f.navigation);
+        runTask(page.refresh());
+        c.arrange(f);
+        runTask(page.refresh());
+        page.setDraft(QStringLiteral("Plan the launch week"));
+        runTask(page.send());
+        EXPECT_EQ(page.draft(), c.taken ? QString() : QStringLiteral("Plan the launch week")) << c.name;
+    }
+}

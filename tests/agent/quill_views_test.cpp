@@ -7,9 +7,12 @@
 #include "agent/quill_panel.h"
 #include "agent/quill_panel_model.h"
 #include "design/components.h"
+#include "design/widgets.h"
 #include "support/test_api.h"
 
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -172,4 +175,46 @@ TEST(QuillViews, PanelAskAgainFillsItsOwnComposer) {
     panel.closeButton()->click();
     EXPECT_FALSE(navigation.quillPanelOpen());
     EXPECT_FALSE(QSettings().value(PlazaNavigation::quillPanelKey).toBool());
+}
+
+// The composer's field grows with its text, wrapped lines included, from one line to eight,
+// follows a change of width, scrolls beyond eight with the thin scroll bar, and shrinks back.
+TEST(QuillViews, ComposerFieldGrowsWithItsTextUpToEightLines) {
+    Scripted s;
+    PlazaQuillConversation model(s.c.api);
+    QWidget window;
+    auto* composer = new NativeQuillComposer(model, &window);
+    composer->setGeometry(0, 0, 420, 300);
+    window.resize(420, 300);
+    window.show();
+    QPlainTextEdit* field = composer->field();
+    const int line = composer->field()->lineHeight();
+    auto lines = [&] { return double(field->height()) / line; };
+    const int empty = field->height();
+    EXPECT_LT(lines(), 1.8) << "one line when empty";
+
+    // One long paragraph typed in: wrapped over several lines, the field follows.
+    field->setFocus();
+    QTest::keyClicks(field, QString("Summarise the open support tickets of this week and draft a reply to each ").repeated(2));
+    QTest::qWait(10);
+    const int typed = field->height();
+    EXPECT_GE(typed, empty + 2 * line) << "a paragraph wrapped over three or more lines";
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << "nothing scrolls while it grows";
+
+    // Narrower: more wrapped lines, a taller field.
+    composer->setGeometry(0, 0, 300, 300);
+    QTest::qWait(10);
+    EXPECT_GT(field->height(), typed);
+
+    // Ten lines: eight shown, the rest scrolls with the client's thin scroll bar.
+    composer->setDraft("Ten\nlines\n3\n4\n5\n6\n7\n8\n9\n10");
+    QTest::qWait(10);
+    EXPECT_NEAR(lines(), 8.0, 0.9);
+    EXPECT_GT(field->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(field->verticalScrollBar()->isVisible());
+    EXPECT_LE(field->verticalScrollBar()->width(), plaza::ui::kScrollBarWidth + 2);
+
+    composer->setDraft("");
+    QTest::qWait(10);
+    EXPECT_EQ(field->height(), empty);
 }

@@ -28,13 +28,7 @@ class MercuryPayrollWire : public ::testing::Test {
 protected:
     PlazaTestClient client;
     void SetUp() override { client.signIn(); }
-    PlazaHttpRequest runOnce(const Call& c, const QByteArray& reply) {
-        client.server.clearRequests();
-        client.server.pushFault(PlazaHttpResponse::raw(200, "application/json", reply));
-        runTask(c(client.api));
-        EXPECT_EQ(client.server.requestCount(), 1);
-        return client.server.requests().value(0);
-    }
+    PlazaHttpRequest runOnce(const Call& c, const QByteArray& reply) { return client.runOnce(c, reply); }
 };
 
 }  // namespace

@@ -43,13 +43,7 @@ protected:
 
     void SetUp() override { client.signIn(); }
 
-    PlazaHttpRequest runOnce(const Call& c, const QByteArray& reply) {
-        server.clearRequests();
-        server.pushFault(PlazaHttpResponse::raw(200, "application/json", reply));
-        runTask(c(api));
-        EXPECT_EQ(server.requestCount(), 1);
-        return server.requests().value(0);
-    }
+    PlazaHttpRequest runOnce(const Call& c, const QByteArray& reply) { return client.runOnce(c, reply); }
 };
 
 TEST_F(RIR360Operations, EveryOperationSendsItsRequest) {

@@ -4,6 +4,7 @@
 #include "shipped_client.h"
 
 #include "app/plaza_application.h"
+#include "app/workspace.h"
 
 #include "agent/agent_feed.h"
 #include "agent/agent_view.h"
@@ -16,6 +17,7 @@
 #include "platform/fake_keyring.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/test_api.h"
 
 #include <QLabel>
@@ -133,4 +135,61 @@ TEST(AgentApplication, ThePlazaMenuOpensTheAgentPageWhereAQuestionGetsAReplyAndT
     QTest::mouseClick(page->shareButton(), Qt::LeftButton);
     EXPECT_TRUE(c.clipboard.text().startsWith("You: Summarise the open support tickets\nQuill: Done."))
         << c.clipboard.text().toStdString();
+}
+
+// At the smallest window, the agent page with the side panel open beside it: nothing overlaps,
+// no text is cut without "…" (long suggestions end in one), and Tab walks the page's controls
+// and the panel's, each shown.
+TEST(AgentApplication, PageAndPanelFitTheSmallestWindowAndAreWalkedByTab) {
+    Client c;
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "Work with Quill") != nullptr; }));
+    c.window()->resize(c.window()->minimumSize());
+    ASSERT_EQ(c.window()->minimumSize(), QSize(1000, 600));
+    c.action("Plaza", "Work with Quill")->trigger();
+    c.action("View", "Talk to Quill")->trigger();
+    NativeAgentView* page = nullptr;
+    NativeQuillPanel* panel = nullptr;
+    ASSERT_TRUE(Client::waitFor([&] {
+        return (page = c.shown<NativeAgentView>()) != nullptr && (panel = c.shown<NativeQuillPanel>()) != nullptr;
+    }));
+    c.clock.advance(0);
+    ASSERT_TRUE(Client::waitFor([&] { return page->welcome()->isVisible(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(c.window()->size(), QSize(1000, 600));
+    // The section column steps aside for the page, whose pages the sidebar then lists.
+    EXPECT_GE(page->width(), PlazaWorkspace::kMinimumPageWidth - 20);
+
+    for (QWidget* root : {static_cast<QWidget*>(page), static_cast<QWidget*>(panel)}) {
+        const QStringList overlapping = plazaOverlappingChildren(root);
+        EXPECT_TRUE(overlapping.isEmpty()) << root->metaObject()->className() << ": " << overlapping.join("; ").toStdString();
+        const QStringList cut = plazaClippedTexts(root);
+        EXPECT_TRUE(cut.isEmpty()) << root->metaObject()->className() << ": " << cut.join("; ").toStdString();
+    }
+    // The welcome's prompts are whole or end in "…".
+    int prompts = 0;
+    for (QLabel* prompt : page->findChildren<QLabel*>("suggestionPrompt")) {
+        ++prompts;
+        const int lines = QFontMetrics(prompt->font()).lineSpacing();
+        EXPECT_LE(prompt->heightForWidth(prompt->contentsRect().width()), 2 * lines + 2) << prompt->text().toStdString();
+    }
+    EXPECT_GT(prompts, 0);
+
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    page->composer()->field()->setFocus(Qt::TabFocusReason);
+    const auto stops = plazaFocusWalk(c.window(), 80);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(" | ").toStdString();
+    for (const PlazaFocusStop& stop : stops) {
+        if (stop.widget && (page->isAncestorOf(stop.widget) || panel->isAncestorOf(stop.widget))) {
+            EXPECT_TRUE(stop.visible && stop.takesTab) << stop.name.toStdString();
+            EXPECT_FALSE(stop.name.startsWith("Q")) << "an unnamed stop: " << stop.name.toStdString();
+        }
+    }
+    // The page's composer, its speed menu, then on round the window to the panel's controls.
+    const qsizetype field = names.indexOf("Speed: Fast");
+    ASSERT_GE(field, 0) << names.join(" | ").toStdString();
+    for (const char* name : {"Message Quill", "Speed: Fast", "Refresh", "Close Quill", "New chat", "Recent chats"})
+        EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(" | ").toStdString();
 }

@@ -14,12 +14,8 @@ TEST(ApplicationBooksHome, BookkeepingFromTheSidebarAndItsPages) {
     c.serveSandbox(QStringLiteral("u-1"));
     c.start();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
-    NativeSidebarRow* bookkeeping = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (auto* row : c.window()->findChildren<NativeSidebarRow*>())
-            if (row->content().title == QLatin1String("Bookkeeping") && row->isVisible()) bookkeeping = row;
-        return bookkeeping != nullptr;
-    }));
+    NativeSidebarRow* bookkeeping = c.sidebarRow(QStringLiteral("Bookkeeping"));
+    ASSERT_TRUE(bookkeeping);
     QTest::mouseClick(bookkeeping, Qt::LeftButton);
     NativeBooksHome* home = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {

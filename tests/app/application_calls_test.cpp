@@ -6,10 +6,16 @@
 
 #include "calls/calls_view.h"
 #include "conversations/conversations_view.h"
+#include "app/main_window.h"
 #include "design/buttons.h"
+#include "support/layout_checks.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
@@ -174,4 +180,157 @@ TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved
     ASSERT_GE(snooze->menu()->actions().size(), 3);
     snooze->menu()->actions().first()->trigger();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->snoozed_until.has_value(); }));
+}
+
+namespace {
+
+// Saves what the page looks like when PLAZA_TEST_SHOTS names a folder (for a look by eye).
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("PLAZA_TEST_SHOTS");
+    if (dir.isEmpty()) return;
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        QTest::qWait(30);
+        w->grab().save(dir + u'/' + name + u'-' + scheme + QStringLiteral(".png"));
+    });
+}
+
+void expectLaidOut(QWidget* page, const QString& what) {
+    QApplication::processEvents();
+    QTest::qWait(60);
+    EXPECT_EQ(plazaOverlappingChildren(page).join(" | ").toStdString(), "") << what.toStdString();
+    EXPECT_EQ(plazaClippedTexts(page).join(" | ").toStdString(), "") << what.toStdString();
+}
+
+}  // namespace
+
+// The calls page and its conversations at the smallest window and at the launch size: nothing
+// overlaps, no text is cut without "…", and phone numbers read one way.
+TEST(ApplicationCalls, CallsAndConversationsFitTheSmallestAndTheLaunchWindow) {
+    QSettings().remove(QStringLiteral("plaza.calls.mode"));
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeCallsView>();
+        return page && page->phonePane() && page->phonePane()->model().loaded() &&
+               page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    for (const QSize size : {PlazaMainWindow::kMinimumSize, PlazaMainWindow::kLaunchSize}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        c.window()->resize(size);
+        page->model().choose("Calls");
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->phonePane() && page->phonePane()->model().loaded(); }));
+        NativePhonePane* pane = page->phonePane();
+        QWidget* row = pane->findChild<QWidget*>("recent-call-1");
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 10));
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->card() && pane->card()->call().id == "call-1"; }));
+        expectLaidOut(page, "calls at " + at);
+        // The recents and the card are whole: no column is wider than the room it scrolls in.
+        for (QScrollArea* area : pane->findChildren<QScrollArea*>()) {
+            if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << at.toStdString() << " " << area->accessibleName().toStdString();
+        }
+        page->callBook()->list()->setFocus(Qt::TabFocusReason);
+        shot(c.window(), "calls-" + at);
+        // One phone text: the card shows the caller's number as the rows do.
+        QStringList texts;
+        for (QLabel* l : pane->card()->findChildren<QLabel*>()) texts << l->text();
+        EXPECT_TRUE(texts.filter("+1").isEmpty()) << texts.join(" | ").toStdString();
+
+        page->model().choose("Texts");
+        NativeTextsPane* texts_ = nullptr;
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (texts_ = c.shown<NativeTextsPane>()) && !texts_->model().threads().isEmpty(); }));
+        expectLaidOut(page, "conversations at " + at);
+        shot(c.window(), "texts-list-" + at);
+        texts_->openNewConversation();
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts_->newSheet() && texts_->newSheet()->isVisible(); }));
+        expectLaidOut(texts_->newSheet(), "the new conversation sheet at " + at);
+        shot(texts_->newSheet(), "new-conversation-" + at);
+        texts_->newSheet()->reject();
+        texts_->model().setActive("t-1");
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts_->threadView() && texts_->threadView()->model().thread().has_value(); }));
+        expectLaidOut(page, "a conversation at " + at);
+        shot(c.window(), "texts-thread-" + at);
+        for (QLabel* l : texts_->threadView()->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains("+1512")) << l->text().toStdString();
+        texts_->model().setActive(std::nullopt);
+    }
+}
+
+namespace {
+
+// True when `wanted` appear in `names` in this order (other stops may come between).
+bool inOrder(const QStringList& names, const QStringList& wanted) {
+    qsizetype at = 0;
+    for (const QString& n : names)
+        if (at < wanted.size() && n == wanted[at]) ++at;
+    return at == wanted.size();
+}
+
+}  // namespace
+
+// A keyboard user walks the calls page and its conversations with Tab: every stop is shown and
+// the named controls come in reading order.
+TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
+    QSettings().remove(QStringLiteral("plaza.calls.mode"));
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        page = c.shown<NativeCallsView>();
+        return page && page->phonePane() && page->phonePane()->model().loaded() &&
+               page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    c.window()->resize(PlazaMainWindow::kMinimumSize);
+    QApplication::setActiveWindow(c.window());
+    page->callBook()->modeButton(PlazaCallMode::team)->setFocus(Qt::TabFocusReason);
+    auto stops = plazaFocusWalk(c.window(), 14);
+    QStringList names = plazaFocusNames(stops);
+    EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
+    EXPECT_TRUE(inOrder(names, {"Work call", "Search clients and prospects", "Contact book", "Show: All calls", "Search"}))
+        << names.join(" | ").toStdString();
+
+    page->model().choose("Texts");
+    NativeTextsPane* texts = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (texts = c.shown<NativeTextsPane>()) && !texts->model().threads().isEmpty(); }));
+    page->filterButton()->setFocus(Qt::TabFocusReason);
+    stops = plazaFocusWalk(c.window(), 10);
+    names = plazaFocusNames(stops);
+    EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
+    EXPECT_TRUE(inOrder(names, {"Unreplied", "All conversations", "Snoozed", "Unmatched", "Conversation ownership", "New conversation",
+                                "Northwind Dental"}))
+        << names.join(" | ").toStdString();
+
+    // Return on a row opens it; the conversation reads from its Back button down.
+    QWidget* row = texts->findChild<QWidget*>("thread-t-1");
+    ASSERT_TRUE(row);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return texts->threadView() && texts->threadView()->model().thread().has_value(); }));
+    QTest::qWait(50);
+    // The small window shows one column at a time: focus went along to the conversation.
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "conversation-back");
+    stops = plazaFocusWalk(c.window(), 8);
+    names = plazaFocusNames(stops);
+    EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
+    EXPECT_TRUE(inOrder(names, {"Assigned employee", "No reply needed", "Snooze", "Customer message history"}))
+        << names.join(" | ").toStdString();
+
+    // Back returns to the list, to the row just left.
+    QWidget* back = texts->threadView()->findChild<QWidget*>("conversation-back");
+    ASSERT_TRUE(back);
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(back, Qt::Key_Space);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !texts->threadView(); }));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "thread-t-1") << QApplication::focusWidget()->metaObject()->className();
 }

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,4 +104,59 @@ TEST(ApplicationClientRecord, OpenAClientsFullRecordFromABoardCard) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("%PDF"));
     EXPECT_TRUE(record->model().actionError().isEmpty()) << record->model().actionError().toStdString();
+}
+
+// The CRM meta of the full record arrives after the record: the same page takes it, so a deal
+// value being typed, an open form sheet and the page's state stay as they were.
+TEST(ApplicationClientRecord, LateMetaKeepsThePageAndWhatIsTyped) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    QString id;
+    NativeRecordSheet* sheet = c.openFirstCRMCard(&id);
+    ASSERT_TRUE(sheet);
+    QAction* open = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        open = sheet->findChild<QAction*>("openFullRecord");
+        return open != nullptr;
+    }));
+    c.server.delayReplies("GET", "/api/rir360/meta", 1500, 2);
+    open->trigger();
+    NativeClientDetailView* record = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        record = sheet->findChild<NativeClientDetailView*>();
+        return record && record->isVisible() && record->model().profile();
+    }));
+    ASSERT_FALSE(sheet->model().meta());
+    QPointer<NativeClientDetailView> page(record);
+
+    QLineEdit* value = nullptr;
+    for (auto* e : record->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QStringLiteral("Value") && e->isVisible()) value = e;
+    ASSERT_TRUE(value);
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, "5000");
+    auto* note = record->findChild<PlazaButton*>("compose-note");
+    ASSERT_TRUE(note);
+    note->click();
+    QPointer<QDialog> compose;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        compose = record->openDialog();
+        return compose && compose->isVisible();
+    }));
+
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return sheet->model().meta() != nullptr; }));
+    QApplication::processEvents();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(qobject_cast<NativeClientDetailView*>(sheet->fullRecordPage()), page.data());
+    EXPECT_TRUE(page->model().meta());
+    EXPECT_EQ(page->model().dealForm().dealValue, QStringLiteral("5000"));
+    ASSERT_TRUE(compose);
+    EXPECT_TRUE(compose->isVisible());
+    QLineEdit* shown = nullptr;
+    for (auto* e : page->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QStringLiteral("Value") && e->isVisibleTo(page)) shown = e;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(), QStringLiteral("5000"));
 }

@@ -1,6 +1,8 @@
 // The CRM boards in the client as main.cpp assembles it: opened from the Plaza menu, a card
 // moved through its "Move to" menu (the board reloads and the card lands on the board its new
-// status gives it), and a card's double-click opening its record sheet.
+// status gives it), a card's double-click opening its record sheet, and the board by keyboard
+// alone in the smallest window (the page takes the keyboard, Tab walks its controls and columns,
+// nothing overlaps or is cut).
 #include "shipped_client.h"
 
 #include "app/plaza_application.h"
@@ -14,6 +16,7 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/test_api.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,4 +141,35 @@ TEST(ApplicationCRM, OpenFromThePlazaMenuMoveACardAndOpenItsRecord) {
     ASSERT_TRUE(Client::waitFor([&] { return c.openSheets().size() == 1; }));
     EXPECT_EQ(c.openSheets().first()->model().record().id, "c-1");
     EXPECT_EQ(c.openSheets().first()->model().record().name, "Acme Roofing");
+}
+
+TEST(ApplicationCRM, TheBoardByKeyboardInTheSmallestWindow) {
+    CRMService service;
+    Client c(QJsonArray{"Home", "CRM"}, [&](PlazaLoopbackServer& s) { service.install(s); });
+    ASSERT_TRUE(c.signedIn());
+    c.window()->resize(1000, 600);
+    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    c.action("Plaza", "CRM")->trigger();
+    NativeCRMBoardsView* boards = nullptr;
+    ASSERT_TRUE(Client::waitFor([&] {
+        boards = c.window()->findChild<NativeCRMBoardsView*>();
+        return boards && boards->isVisible() && boards->model().loaded() && boards->column("Inbound") &&
+               boards->column("Inbound")->list()->cardFor("c-1");
+    }));
+    QApplication::processEvents();
+    // The page takes the keyboard on its first control.
+    EXPECT_EQ(QApplication::focusWidget(), boards->searchField());
+
+    const auto stops = plazaFocusWalk(c.window(), 6);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_THAT(plazaHiddenStops(stops), ::testing::IsEmpty()) << names.join(" | ").toStdString();
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"Refresh", "Lead set: Inbound", "Acme Roofing"})) << names.join(" | ").toStdString();
+    // The Lead Generation board's other columns follow, one stop each, and then the keyboard
+    // leaves the page.
+    EXPECT_EQ(names.value(3), QStringLiteral("Birch Dental")) << names.join(" | ").toStdString();  // In contact
+    EXPECT_EQ(names.value(4), QStringLiteral("No contact, 0 cards"));
+    EXPECT_EQ(names.value(5), QStringLiteral("Messaged, 0 cards"));
+
+    EXPECT_THAT(plazaOverlappingChildren(boards).join(" | ").toStdString(), ::testing::IsEmpty());
+    EXPECT_THAT(plazaClippedTexts(boards).join(" | ").toStdString(), ::testing::IsEmpty());
 }

@@ -25,6 +25,17 @@ QAbstractButton* visibleButton(QWidget* root, const QString& text) {
     return nullptr;
 }
 
+// Documents in the sidebar, then its page with this title: false when a step does not come.
+bool openDocumentsPage(PlazaShippedClient& c, const QString& page) {
+    NativeSidebarRow* documents = c.sidebarRow(QStringLiteral("Documents"));
+    if (!documents) return false;
+    documents->click();
+    QAbstractButton* button = nullptr;
+    if (!PlazaShippedClient::waitFor([&] { return (button = visibleButton(c.window(), page)); })) return false;
+    button->click();
+    return true;
+}
+
 }  // namespace
 
 TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
@@ -34,16 +45,7 @@ TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
     ASSERT_TRUE(c.signedIn());
 
     // Documents in the sidebar, then its Cancellations page.
-    NativeSidebarRow* documents = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (NativeSidebarRow* row : c.window()->findChildren<NativeSidebarRow*>())
-            if (row->isVisible() && row->content().title == QLatin1String("Documents")) documents = row;
-        return documents != nullptr;
-    }));
-    documents->click();
-    QAbstractButton* cancellations = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (cancellations = visibleButton(c.window(), "Cancellations")); }));
-    cancellations->click();
+    ASSERT_TRUE(openDocumentsPage(c, QStringLiteral("Cancellations")));
 
     NativeDocumentsHome* home = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
@@ -114,16 +116,7 @@ TEST(ApplicationDocuments, TheOwnersInvoiceEntryOpensTheInvoiceSheet) {
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
-    NativeSidebarRow* documents = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (NativeSidebarRow* row : c.window()->findChildren<NativeSidebarRow*>())
-            if (row->isVisible() && row->content().title == QLatin1String("Documents")) documents = row;
-        return documents != nullptr;
-    }));
-    documents->click();
-    QAbstractButton* agreements = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (agreements = visibleButton(c.window(), "Agreements")); }));
-    agreements->click();
+    ASSERT_TRUE(openDocumentsPage(c, QStringLiteral("Agreements")));
     NativeDocumentsHome* home = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         home = c.shown<NativeDocumentsHome>();

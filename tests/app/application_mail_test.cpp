@@ -5,8 +5,12 @@
 
 #include "mailbox/mailbox_parts.h"
 #include "mailbox/mailbox_view.h"
+#include "design/theme.h"
+#include "support/layout_checks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QToolButton>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -106,4 +110,60 @@ TEST(ApplicationMail, ReadReplySendAndTakeBack) {
     }
     EXPECT_TRUE(asked);
     for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_FALSE(r.target.startsWith("/api/plaza-mail/img"));
+}
+
+// Ctrl+5 brings the Email page with the keyboard on its list, so Shift+Ctrl+N answers at once;
+// at the smallest window nothing overlaps or is cut; the mailbox title follows Dark → Light.
+TEST(ApplicationMail, KeyboardSmallWindowAndAppearance) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    QWidget* window = c.window();
+    window->resize(1000, 600);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Email") != nullptr; }));
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_5, Qt::ControlModifier);
+    NativeMailView* mail = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        mail = c.shown<NativeMailView>();
+        return mail && !mail->rows().isEmpty() && !mail->model().listLoading();
+    }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return qobject_cast<PlazaMailThreadRow*>(QApplication::focusWidget()); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().showingCompose(); }));
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(), "To");
+    mail->model().closeComposer();
+
+    // The smallest window, a thread open.
+    mail->model().select("t2");
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().thread().has_value(); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(plazaOverlappingChildren(mail).isEmpty()) << plazaOverlappingChildren(mail).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(mail).isEmpty()) << plazaClippedTexts(mail).join("\n").toStdString();
+    // Tab from the open thread's row walks into its toolbar, every stop shown.
+    for (PlazaMailThreadRow* r : mail->rows())
+        if (r->card().id == "t2") r->setFocus();
+    const auto stops = plazaFocusWalk(window, 6);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"Close", "Mark done", "Move to trash"})) << names.join(" | ").toStdString();
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(" | ").toStdString();
+
+    // Dark, then Light: the title is dark ink again.
+    QToolButton* title = nullptr;
+    for (QToolButton* b : mail->findChildren<QToolButton*>())
+        if (b->accessibleName().startsWith("Switch mailbox")) title = b;
+    ASSERT_TRUE(title);
+    PlazaAppearance::apply(PlazaBackground::night);
+    QTest::qWait(50);
+    PlazaAppearance::apply(PlazaBackground::sky);
+    QTest::qWait(50);
+    const QImage img = title->grab().toImage();
+    int least = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width() * 2 / 3; ++x) least = std::min(least, qGray(img.pixel(x, y)));
+    EXPECT_LT(least, 100);
+    PlazaAppearance::apply(PlazaBackground::automatic);
 }

@@ -36,12 +36,8 @@ TEST(ApplicationPayments, SidebarToAllPaymentsThenChargeAnInvoice) {
     c.start();
     ASSERT_TRUE(c.signedIn());
 
-    NativeSidebarRow* books = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (auto* row : c.window()->findChildren<NativeSidebarRow*>())
-            if (row->isVisible() && row->content().title == QLatin1String("Bookkeeping")) books = row;
-        return books != nullptr;
-    }));
+    NativeSidebarRow* books = c.sidebarRow(QStringLiteral("Bookkeeping"));
+    ASSERT_TRUE(books);
     QTest::mouseClick(books, Qt::LeftButton);
     const auto pageRow = [&](const QString& name) {
         NativeSectionPageRow* found = nullptr;

@@ -3,7 +3,6 @@
 // chosen in its list, and a work entry is logged through the sheet and its confirmation.
 #include "shipped_client.h"
 
-#include "app/command_palette.h"
 #include "app/workspace.h"
 #include "design/dialogs.h"
 #include "portals/portals_model.h"
@@ -20,23 +19,8 @@ TEST(ApplicationPortals, PalettePortalsThenAPortalAndLogWork) {
     c.serveSandbox();
     c.start();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
-    PlazaWorkspace* workspace = c.shown<PlazaWorkspace>();
-    ASSERT_TRUE(workspace);
-    QTest::keyClick(c.window(), Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return workspace->palette() != nullptr; }));
-    QTest::keyClicks(workspace->palette()->field(), "Portals");
-    PlazaCommandPalette* palette = workspace->paletteModel();
-    int place = -1;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        const auto rows = palette->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].kind == PlazaCommandPalette::Row::Kind::place &&
-                palette->places()[rows[i].place].label == QLatin1String("Portals"))
-                place = i;
-        return place >= 0;
-    }));
-    while (palette->selection() < place) QTest::keyClick(workspace->palette()->field(), Qt::Key_Down);
-    QTest::keyClick(workspace->palette()->field(), Qt::Key_Return);
+    ASSERT_TRUE(c.shown<PlazaWorkspace>());
+    ASSERT_TRUE(c.openPlaceFromPalette(QStringLiteral("Portals")));
 
     // The pane loads its list and the first portal.
     PlazaPortalsView* pane = nullptr;

@@ -4,6 +4,7 @@
 // product boards reached through the Plaza menu, a task moved by a drop, a card opening its
 // client's profile, and the All clients list.
 #include "shipped_client.h"
+#include "support/layout_checks.h"
 
 #include "app/plaza_application.h"
 #include "app/record_sheet.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -363,4 +365,88 @@ TEST(ApplicationProfile, AStatusChangedInTheProfileReloadsTheBoardBehindIt) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return profile->model().profile() && !profile->model().busy() &&
                                                          profile->model().profile()->client.status != was; }));
     EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return listReads() > before; })) << "the board did not read its list again";
+}
+
+// A note whose answer is lost, in the profile as shipped: the sheet says it may have been saved,
+// Save stays off for notes (typing again and a Refresh included) until "I checked"; one note
+// reached the service. Then the keyboard: Tab walks the header, the tabs and the action bar in
+// order, every stop shown; at the sheet's smallest size nothing overlaps.
+TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    QString id;
+    NativeCustomerProfileView* profile = openFromCRMBoard(c, &id);
+    ASSERT_TRUE(profile);
+    if (!profile->model().editable()) GTEST_SKIP() << "the first card's record is read-only for this user";
+    const QByteArray notesPath = "/api/rir360/clients/" + QUrl::toPercentEncoding(id) + "/notes";
+    const auto notesPosted = [&] {
+        int n = 0;
+        for (const auto& r : c.server.requests())
+            if (r.method == "POST" && r.path == notesPath) ++n;
+        return n;
+    };
+    const auto writeNote = [&](const char* words) -> QAbstractButton* {
+        profile->model().startActivity(PlazaCustomerProfileModel::Activity::note);
+        QPlainTextEdit* body = nullptr;
+        PlazaShippedClient::waitFor([&] {
+            for (auto* e : profile->findChildren<QPlainTextEdit*>())
+                if (e->isVisible() && e->accessibleName() == QLatin1String("Note")) body = e;
+            return body != nullptr;
+        });
+        if (!body) return nullptr;
+        body->setFocus();
+        QTest::keyClicks(body, words);
+        QCoreApplication::processEvents();
+        return buttonNamed(profile, "Save note");
+    };
+    c.server.loseReplies("POST", notesPath, PlazaLostReply::badGateway, 1);
+    QAbstractButton* save = writeNote("Renewal booked");
+    ASSERT_TRUE(save && save->isEnabled());
+    save->click();
+    QWidget* notice = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        notice = profile->findChild<QWidget*>("unclearNotice");
+        return notice && notice->isVisible() && !profile->model().busy();
+    }));
+    EXPECT_EQ(notesPosted(), 1);
+    save = writeNote("Renewal booked");
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
+    auto* more = qobject_cast<QToolButton*>(buttonNamed(profile, "More"));
+    ASSERT_TRUE(more);
+    QAction* refresh = menuItem(more, "Refresh");
+    ASSERT_TRUE(refresh);
+    refresh->trigger();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return profile->model().profile() && !profile->model().loading(); }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        notice = profile->findChild<QWidget*>("unclearNotice");
+        return notice && notice->isVisible();
+    }));
+    QAbstractButton* checked = buttonNamed(profile, "I checked");
+    ASSERT_TRUE(checked);
+    checked->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !profile->findChild<QWidget*>("unclearNotice"); }));
+    save = writeNote(" again");
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(notesPosted(), 1);
+    profile->model().cancelActivity();
+
+    // The keyboard, at the sheet's smallest size.
+    QWidget* sheet = profile->window();
+    sheet->resize(sheet->minimumSize());
+    QCoreApplication::processEvents();
+    QAbstractButton* rename = buttonNamed(profile, "Rename");
+    ASSERT_TRUE(rename);
+    rename->setFocus();
+    const auto stops = plazaFocusWalk(sheet, 10);
+    const QStringList names = plazaFocusNames(stops);
+    ASSERT_GE(names.size(), 10) << names.join(" | ").toStdString();
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"More", "Close", "Overview"})) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.at(3).startsWith(QStringLiteral("Updates"))) << names.join(" | ").toStdString();
+    EXPECT_EQ(names.mid(6, 3), (QStringList{"New email", "Call", "Add activity"})) << names.join(" | ").toStdString();
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
+    EXPECT_TRUE(plazaOverlappingChildren(profile).isEmpty()) << plazaOverlappingChildren(profile).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(profile).isEmpty()) << plazaClippedTexts(profile).join("\n").toStdString();
 }

@@ -3,7 +3,6 @@
 // is chosen in the painted list and its status changed through the detail's menu.
 #include "shipped_client.h"
 
-#include "app/command_palette.h"
 #include "app/workspace.h"
 #include "design/headers.h"
 #include "support_board/support_board_view.h"
@@ -19,23 +18,8 @@ TEST(ApplicationSupport, PaletteWebsitesThenWorkAndAStatusChange) {
     c.serveSandbox();
     c.start();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
-    PlazaWorkspace* workspace = c.shown<PlazaWorkspace>();
-    ASSERT_TRUE(workspace);
-    QTest::keyClick(c.window(), Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return workspace->palette() != nullptr; }));
-    QTest::keyClicks(workspace->palette()->field(), "Websites");
-    PlazaCommandPalette* palette = workspace->paletteModel();
-    int place = -1;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        const auto rows = palette->rows();
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].kind == PlazaCommandPalette::Row::Kind::place &&
-                palette->places()[rows[i].place].label == QLatin1String("Websites"))
-                place = i;
-        return place >= 0;
-    }));
-    while (palette->selection() < place) QTest::keyClick(workspace->palette()->field(), Qt::Key_Down);
-    QTest::keyClick(workspace->palette()->field(), Qt::Key_Return);
+    ASSERT_TRUE(c.shown<PlazaWorkspace>());
+    ASSERT_TRUE(c.openPlaceFromPalette(QStringLiteral("Websites")));
 
     NativeSupportView* board = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {

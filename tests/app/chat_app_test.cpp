@@ -6,20 +6,30 @@
 #include "app/plaza_application.h"
 
 #include "chat/chat_model.h"
+#include "chat/chat_new_conversation.h"
 #include "chat/chat_parts.h"
 #include "chat/chat_timeline.h"
 #include "chat/chat_view.h"
+#include "design/theme.h"
 #include "huddle/fake_media.h"
 #include "huddle/native_huddle.h"
 #include "loop_fakes.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/private_preferences.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -129,15 +139,21 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     earlier->click();
     ASSERT_TRUE(ChatClient::waitFor([&] { return rows->rowCount() == 100; }));
 
-    // A reaction from the bar's menu on the newest message.
+    // A reaction from the bar's picker on the newest message, picked with the keyboard; the
+    // picker is named for screen readers while it is open, and so are its choices.
     const QString newest = rows->message(rows->rowCount() - 1).id;
-    QTimer::singleShot(300, [] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            menu->actions().first()->trigger();
-            menu->close();
-        }
-    });
     ASSERT_TRUE(clickBar(view, rows->rowCount() - 1, ChatRowHit::Kind::react));
+    ChatEmojiPicker* picker = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (picker = qobject_cast<ChatEmojiPicker*>(QApplication::activePopupWidget())); }));
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(popup->text(QAccessible::Name), QStringLiteral("Add a reaction"));
+    EXPECT_FALSE(popup->state().invisible);
+    ASSERT_EQ(popup->childCount(), 5);
+    EXPECT_EQ(popup->child(0)->text(QAccessible::Name), QStringLiteral("Thumbs up"));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return QApplication::focusWidget() == picker->choices().first(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(ChatClient::waitFor([&] {
         const int r = rows->rowOf(newest);
         for (const PlazaReaction& x : rows->message(r).reactions.value_or(QList<PlazaReaction>{}))
@@ -192,4 +208,185 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr && m.selectedThread().has_value(); }));
     EXPECT_EQ(m.selectedThread()->id, rows->message(threadRow).id);
     EXPECT_TRUE(m.error().isEmpty());
+}
+
+// The header's create menu opens the new-channel window named for screen readers; a create
+// whose answer is lost says the channel may exist and keeps Create refused, however often it
+// is pressed: the service holds one channel.
+TEST(ChatApplication, NewChannelWindowIsNamedAndAnUnclearCreateIsNotRepeated) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.signedIn(); }));
+    QAction* create = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (create = c.window()->findChild<QAction*>(QStringLiteral("create.channel"))); }));
+    create->trigger();
+    NativeNewConversationSheet* sheet = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = w->findChild<NativeNewConversationSheet*>(); s && s->isVisible()) sheet = s;
+        return sheet != nullptr;
+    }));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(sheet->window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Create channel"));
+    // Its member list scrolls with the client's thin scroll bar, not the toolkit's arrows.
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>())
+        EXPECT_TRUE(area->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line")));
+
+    auto* name = sheet->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Launch Review"));
+    QPushButton* go = named<QPushButton>(sheet, QStringLiteral("Create channel"));
+    ASSERT_NE(go, nullptr);
+    ASSERT_TRUE(go->isEnabled());
+    c.server.loseReplies("POST", "/api/rooms", PlazaLostReply::badGateway);
+    c.server.clearRequests();
+    go->click();
+    ASSERT_TRUE(ChatClient::waitFor([&] { return !sheet->model().busy() && !sheet->model().error().isEmpty(); }));
+    EXPECT_EQ(sheet->model().error(), PlazaNewConversationModel::unclearMessage());
+    EXPECT_FALSE(go->isEnabled()) << "refused until the window is opened again";
+    go->click();
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::qWait(200);
+    int posts = 0;
+    for (const PlazaHttpRequest& r : c.server.requests()) posts += r.method == "POST" && r.target == "/api/rooms";
+    EXPECT_EQ(posts, 1);
+}
+
+// Opened from the menu, the chat page takes the keyboard on its first control (typing then
+// reaches the page, not the sidebar); at the smallest window nothing on it overlaps or is cut.
+TEST(ChatApplication, MessagesTakesTheKeyboardAndFitsTheSmallestWindow) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.window()->resize(1000, 600);
+    c.window()->show();
+    QApplication::setActiveWindow(c.window());
+    QTest::qWait(50);
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) && chat->isVisible(); }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return !chat->model().loading() && chat->model().loadedRoom().has_value(); }));
+    EXPECT_TRUE(ChatClient::waitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && chat->isAncestorOf(focus);
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "none");
+    QTest::qWait(200);
+    EXPECT_TRUE(plazaOverlappingChildren(chat).isEmpty()) << plazaOverlappingChildren(chat).join(", ").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(chat).isEmpty()) << plazaClippedTexts(chat).join(", ").toStdString();
+    // Pictures to look at, when asked for (CHAT_SCREENSHOTS names a folder).
+    if (const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        for (const bool dark : {false, true}) {
+            PlazaTheme::instance().setAppearanceOverride(dark);
+            QTest::qWait(150);
+            c.window()->grab().save(QDir(dir).filePath(dark ? QStringLiteral("client-1000x600-dark.png") : QStringLiteral("client-1000x600-light.png")));
+        }
+        PlazaTheme::instance().setAppearanceOverride(std::nullopt);
+    }
+}
+
+namespace {
+
+// With CHAT_SCREENSHOTS set to a folder, keeps the window in light and dark.
+void shootBoth(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("CHAT_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    for (bool dark : {false, true}) {
+        PlazaTheme::instance().setAppearanceOverride(dark);
+        QTest::qWait(150);
+        w->grab().save(QDir(dir).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+    PlazaTheme::instance().setAppearanceOverride(false);
+}
+
+// Whether the media framework is loaded in this process.
+bool mediaFrameworkLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+}
+
+}  // namespace
+
+// A video plays in its row by keyboard alone, and the media framework is loaded only then.
+TEST(ChatApplication, AVideoPlaysInItsRowByKeyboardAndLoadsTheMediaFrameworkOnlyThen) {
+    const bool loadedBefore = mediaFrameworkLoaded();
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) != nullptr; }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->model().loadedRoom().has_value(); }));
+    chat->model().setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->model().loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    int videoRow = -1;
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (const PlazaAttachment& a : rows->message(r).attachments)
+                if (a.media_type == QStringLiteral("video/mp4")) videoRow = r;
+        return videoRow >= 0;
+    }));
+    const PlazaAttachment video = rows->message(videoRow).attachments.first();
+    ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
+    ASSERT_NE(media, nullptr);
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        view->viewport()->repaint();
+        return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::ready;
+    }));
+    if (!loadedBefore) {
+        EXPECT_FALSE(mediaFrameworkLoaded()) << "showing a video's row does not load the media framework";
+    }
+
+    view->setFocus();
+    view->setCurrentIndex(rows->index(videoRow));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        view->viewport()->repaint();
+        return media->videoFrame(QStringLiteral("studio"), video) != nullptr;
+    }));
+    EXPECT_TRUE(mediaFrameworkLoaded());
+    EXPECT_TRUE(media->videoPlaying(QStringLiteral("studio"), video));
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    shootBoth(c.window(), QStringLiteral("app-video"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video));
+}
+
+// The GIF picker by keyboard: the composer's GIF button opens it, typed words search, Return
+// sends the first result and the picker closes.
+TEST(ChatApplication, TheGifPickerWorksByKeyboard) {
+    ChatClient c;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return c.action("Plaza", "Messages") != nullptr; }));
+    c.action("Plaza", "Messages")->trigger();
+    NativeChatView* chat = nullptr;
+    ASSERT_TRUE(ChatClient::waitFor([&] { return (chat = c.window()->findChild<NativeChatView*>()) != nullptr; }));
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->model().loadedRoom().has_value(); }));
+    QToolButton* gif = nullptr;
+    for (QToolButton* b : chat->composer()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Send a GIF")) gif = b;
+    ASSERT_NE(gif, nullptr);
+    gif->setFocus();
+    QTest::keyClick(gif, Qt::Key_Space);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr && chat->sheet()->isVisible(); }));
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return search->hasFocus(); })) << "the search field takes the focus";
+    QTest::keyClicks(search, QStringLiteral("cat"));
+    auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(ChatClient::waitFor([&] { return grid->count() == 1; }));
+    QTest::qWait(300);  // its preview
+    shootBoth(chat->sheet(), QStringLiteral("app-gif"));
+    QTest::keyClick(search, Qt::Key_Return);
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    ASSERT_TRUE(ChatClient::waitFor([&] {
+        if (rows->rowCount() == 0) return false;
+        const PlazaMessage& last = rows->message(rows->rowCount() - 1);
+        return !last.attachments.isEmpty() && last.attachments.first().name == QStringLiteral("Cat GIF.gif");
+    }));
+    EXPECT_TRUE(ChatClient::waitFor([&] { return chat->sheet() == nullptr; }));
 }

@@ -154,3 +154,32 @@ TEST(RootView, HuddleEndedAlertAndTheSettingsRequest) {
     box->button(QMessageBox::Ok)->click();
     EXPECT_EQ(root.huddle().endedReason(), std::nullopt);
 }
+
+// The keyboard alone signs in: Return on the focused "Sign in with Google" presses it, as Space
+// does, and so does Return on the focused "Retry connection".
+TEST(RootView, ReturnPressesTheFocusedButtonsOfTheCard) {
+    ViewFixture f;
+    f.view->show();
+    f.sessions = {std::make_exception_ptr(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x"))};
+    f.gate->startRestore();
+    PlazaSignInCard* card = f.view->card();
+    ASSERT_EQ(f.view->shownFace(), Face::signIn);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        int presses = 0;
+        const auto c = QObject::connect(card->signInButton(), &QPushButton::clicked, [&] { ++presses; });
+        card->signInButton()->setFocus();
+        f.holdSignIn = true;
+        f.signIns = {std::make_exception_ptr(PlazaCancelled())};
+        QTest::keyClick(card->signInButton(), key);
+        EXPECT_EQ(presses, 1) << "key " << key;
+        EXPECT_EQ(card->signInButton()->text(), "Signing in…");
+        f.signInGate.wake();
+        QObject::disconnect(c);
+    }
+    int retries = 0;
+    QObject::connect(card->retryButton(), &QPushButton::clicked, [&] { ++retries; });
+    f.sessions = {std::make_exception_ptr(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x"))};
+    card->retryButton()->setFocus();
+    QTest::keyClick(card->retryButton(), Qt::Key_Return);
+    EXPECT_EQ(retries, 1);
+}

@@ -222,6 +222,9 @@ TEST_F(ShellWidgets, SidebarScreenshots) {
             sidebar.setFixedHeight(560);
             sidebar.show();
             QTest::qWait(10);
+            // Shown alone, the sidebar is its own window and its first row takes the focus; the
+            // reference is the sidebar without it.
+            if (QWidget* focused = sidebar.focusWidget()) focused->clearFocus();
             return plaza::test::grab(&sidebar);
         });
         EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();

@@ -1,7 +1,10 @@
 #include "shipped_client.h"
 
+#include "app/command_palette.h"
 #include "app/main_menu.h"
+#include "app/workspace.h"
 #include "app/record_sheet.h"
+#include "app/sidebar.h"
 #include "crm_boards/crm_boards_view.h"
 #include "crm_boards/crm_card.h"
 #include "huddle/fake_media.h"
@@ -101,6 +104,37 @@ NativeRecordSheet* PlazaShippedClient::openFirstCRMCard(QString* id) {
     QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(6, 6));
     if (!waitFor([&] { return openSheets().size() == 1; })) return nullptr;
     return openSheets().first();
+}
+
+bool PlazaShippedClient::openPlaceFromPalette(const QString& label) {
+    PlazaWorkspace* workspace = shown<PlazaWorkspace>();
+    if (!workspace) return false;
+    QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
+    if (!waitFor([&] { return workspace->palette() != nullptr; })) return false;
+    QTest::keyClicks(workspace->palette()->field(), label);
+    PlazaCommandPalette* palette = workspace->paletteModel();
+    int place = -1;
+    if (!waitFor([&] {
+            const auto rows = palette->rows();
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i].kind == PlazaCommandPalette::Row::Kind::place && palette->places()[rows[i].place].label == label)
+                    place = i;
+            return place >= 0;
+        }))
+        return false;
+    while (palette->selection() < place) QTest::keyClick(workspace->palette()->field(), Qt::Key_Down);
+    QTest::keyClick(workspace->palette()->field(), Qt::Key_Return);
+    return true;
+}
+
+NativeSidebarRow* PlazaShippedClient::sidebarRow(const QString& title) {
+    NativeSidebarRow* found = nullptr;
+    waitFor([&] {
+        for (NativeSidebarRow* row : window()->findChildren<NativeSidebarRow*>())
+            if (row->isVisible() && row->content().title == title) found = row;
+        return found != nullptr;
+    });
+    return found;
 }
 
 QList<NativeRecordSheet*> PlazaShippedClient::openSheets() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class NativeRecordSheet;
+class NativeSidebarRow;
 class QAction;
 
 struct PlazaShippedClient {
@@ -55,6 +56,11 @@ struct PlazaShippedClient {
     // Plaza ▸ CRM, then a double click on the first card of its board: the record sheet that
     // opens, and the card's record id in `id`. None when a step does not come.
     NativeRecordSheet* openFirstCRMCard(QString* id);
+    // Ctrl+K, the place's label typed into the command palette, the selection moved down to
+    // the place row with this label and Return: false when a step does not come.
+    bool openPlaceFromPalette(const QString& label);
+    // The visible sidebar row with this title, once it shows; none when it does not come.
+    NativeSidebarRow* sidebarRow(const QString& title);
     // The first visible widget of this type in the window.
     template <class T> T* shown() {
         for (T* w : window()->template findChildren<T*>())

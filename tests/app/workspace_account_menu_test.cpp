@@ -15,6 +15,11 @@
 #include <QLabel>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDir>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -252,4 +257,88 @@ TEST(AccountMenu, ReachableByKeyboard) {
     EXPECT_FALSE(f.menu->isOpen());
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_TRUE(f.menu->isOpen());
+}
+
+// While open, the popup is in the accessibility tree under its button, named "Account" with the
+// role of a popup menu, and its rows are reached through it; closed, it is gone from the tree.
+// Its surface is opaque, painted whole by the popup itself (no compositor fills it).
+// A desktop style that makes popup windows translucent as it polishes them, as some do for
+// rounded corners over a compositor's shadow.
+class TranslucentPopupStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (widget->windowType() == Qt::Popup) widget->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    using QProxyStyle::polish;
+};
+
+TEST(AccountMenu, OpenPopupIsInTheAccessibilityTreeAndOpaque) {
+    MenuFixture f;
+    auto* style = new TranslucentPopupStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget styled;  // the style's owner for this test
+    style->setParent(&styled);
+    QWidget window;
+    auto* button = new PlazaAccountMenuButton(f.menu.get(), &window);
+    button->setSession(session(true, std::nullopt));
+    window.resize(300, 100);
+    window.move(200, 400);  // room above the button for the popup
+    window.show();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->childCount(), 0);
+    f.menu->setOpen(true);
+    ASSERT_TRUE(button->popup() && button->popup()->isVisible());
+    ASSERT_EQ(a->childCount(), 1);
+    QAccessibleInterface* popup = a->child(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->object(), button->popup());
+    EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(popup->text(QAccessible::Name), "Account");
+    EXPECT_EQ(a->indexOfChild(popup), 0);
+    ASSERT_NE(popup->parent(), nullptr);
+    EXPECT_EQ(popup->parent()->object(), button);
+    EXPECT_TRUE(a->state().expanded);
+    // The rows are reached through the popup.
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+        for (int k = 0; k < i->childCount(); ++k)
+            if (QAccessibleInterface* c = i->child(k)) {
+                if (c->role() == QAccessible::Button) names << c->text(QAccessible::Name);
+                walk(c);
+            }
+    };
+    walk(popup);
+    EXPECT_TRUE(names.contains("My account") && names.contains("Settings…") && names.contains("Sign out"))
+        << names.join(", ").toStdString();
+
+    // Opaque: every pixel of the popup's own painting is solid.
+    QImage picture(button->popup()->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    button->popup()->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QPoint at : {QPoint(1, 1), QPoint(picture.width() / 2, picture.height() - 2), QPoint(picture.width() - 2, 1)})
+        EXPECT_EQ(qAlpha(picture.pixel(at)), 255) << at.x() << "," << at.y();
+    EXPECT_FALSE(button->popup()->testAttribute(Qt::WA_TranslucentBackground));
+    // On an X server without a compositing manager (xvfb-run with QT_QPA_PLATFORM=xcb), what the
+    // screen shows where the popup is: its own surface, not what was there before.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(200);
+        const QRect at(button->popup()->mapToGlobal(QPoint(0, 0)), button->popup()->size());
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+        screen.save(QDir::temp().filePath("account-popup-on-screen.png"));
+        const QColor surface = PlazaTheme::instance().color(PlazaToken::popover);
+        EXPECT_EQ(screen.pixelColor(at.width() / 2, at.height() - 3).rgb(), surface.rgb());
+    }
+
+    f.menu->setOpen(false);
+    EXPECT_EQ(a->childCount(), 0);
+    EXPECT_FALSE(a->state().expanded);
+
+    // Under a style that makes popups translucent, this one stays opaque.
+    button->popup()->setStyle(style);
+    f.menu->setOpen(true);
+    ASSERT_TRUE(button->popup()->isVisible());
+    EXPECT_FALSE(button->popup()->testAttribute(Qt::WA_TranslucentBackground));
+    f.menu->setOpen(false);
 }

@@ -327,6 +327,15 @@ public:
     bool playing = false;
 };
 
+// A mono 16-bit PCM WAV of `size` bytes in all.
+QByteArray wavOfSize(qint64 size) {
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const QByteArray fmt = QByteArray("\x01\x00\x01\x00", 4) + le32(8000) + le32(16000) + QByteArray("\x02\x00\x10\x00", 4);
+    const QByteArray head = QByteArray("RIFF") + le32(quint32(size - 8)) + QByteArray("WAVEfmt ") + le32(16) + fmt + QByteArray("data") +
+                            le32(quint32(size - 44));
+    return head + QByteArray(size - head.size(), '\x10');
+}
+
 }  // namespace
 
 TEST_F(CallsModels, RecordingPlaysFromMemoryWithinTheCap) {
@@ -338,10 +347,11 @@ TEST_F(CallsModels, RecordingPlaysFromMemoryWithinTheCap) {
         return output;
     });
     qint64 size = plazaMaxRecordingBytes;
+    bool tracker = false;
     client.server.route("GET", "/api/calls/recordings/:id", [&](const PlazaHttpRequest&) {
-        QByteArray body("RIFF");
-        body.append(QByteArray(size - 4, 'x'));
-        return PlazaHttpResponse::raw(200, "audio/wav", body);
+        // A tracker song is no recording, whatever its type says.
+        if (tracker) return PlazaHttpResponse::raw(200, "audio/wav", QByteArray("RIFF Extended Module: song") + QByteArray(600, '\x01'));
+        return PlazaHttpResponse::raw(200, "audio/wav", wavOfSize(size));
     });
     NativeRecordingController voicemail(client.api, PlazaCallRecording{"a/b?c", "Available", "voicemail", {}}, onSignedOut());
     EXPECT_EQ(voicemail.buttonTitle(), "Play voicemail");
@@ -377,6 +387,15 @@ TEST_F(CallsModels, RecordingPlaysFromMemoryWithinTheCap) {
     broken.toggle();
     ASSERT_TRUE(waitUntil([&] { return broken.playback().playing(); }));
     EXPECT_EQ(broken.playback().error(), "") << "a successful start clears the old text";
+
+    // Bytes that are not a recording's format never reach the media framework.
+    tracker = true;
+    output = nullptr;
+    NativeRecordingController song(client.api, PlazaCallRecording{"s", "Available", "call", {}}, onSignedOut());
+    song.toggle();
+    ASSERT_TRUE(waitUntil([&] { return !song.playback().loading(); }));
+    EXPECT_EQ(song.playback().error(), "This recording could not play.");
+    EXPECT_EQ(output, nullptr) << "no player was made";
     NativeAudioPlayback::setFactory({});
 }
 
@@ -387,4 +406,26 @@ TEST_F(CallsModels, RecordingDownloadWithALostSessionShowsNoText) {
     ASSERT_TRUE(waitUntil([&] { return !player.playback().loading(); }));
     EXPECT_EQ(signedOut, 1);
     EXPECT_EQ(player.playback().error(), "");
+}
+
+// The picked call stays picked when the calls are read again (Refresh, a saved calling line),
+// though a newer call now comes first; it goes back to the first call only once it is gone.
+TEST_F(CallsModels, ThePickedCallStaysAcrossReloads) {
+    QJsonArray calls{callJson("w1", "+15557770000"), callJson("w2", "+15557770001")};
+    client.server.route("GET", "/api/calls", [&](const PlazaHttpRequest&) { return PlazaHttpResponse::json(calls); });
+    client.server.route("GET", "/api/calls/settings", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(settingsJson()); });
+    PlazaPhonePaneModel pane(client.api, onSignedOut());
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
+    pane.select("w2");
+    EXPECT_EQ(pane.current()->id, "w2");
+    calls.prepend(callJson("w0", "+15557770002"));
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.calls().size() == 3; }));
+    EXPECT_EQ(pane.current()->id, "w2");
+    calls = QJsonArray{callJson("w0", "+15557770002"), callJson("w1", "+15557770000")};
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.calls().size() == 2; }));
+    EXPECT_EQ(pane.current()->id, "w0");
+    EXPECT_EQ(signedOut, 0);
 }

@@ -10,7 +10,12 @@
 #include "support/screenshot/screenshot.h"
 
 #include <QJsonArray>
+#include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <QTextDocument>
@@ -151,33 +156,57 @@ TEST_F(CallsView, BookRowsOfferTheirActionsAndTheDialFieldNeedsADigit) {
     NativeCallsView* page = open();
     NativeCallBookView* book = page->callBook();
     ASSERT_TRUE(h.waitFor([&] { return book->model().hasLoaded(PlazaCallMode::work); }));
-    QWidget* bakery = book->findChild<QWidget*>("book-k2");
-    ASSERT_TRUE(bakery);
-    NativeRoundButton* add = nullptr;
-    for (NativeRoundButton* b : bakery->findChildren<NativeRoundButton*>())
-        if (b->accessibleName().startsWith("Add number")) add = b;
-    ASSERT_TRUE(add);
-    QTest::mouseClick(add, Qt::LeftButton);
+    QListView* list = book->list();
+    ASSERT_TRUE(list);
+    // A prospect without a number offers to add one: a click on its drawn button opens the record.
+    const QRect add = book->actionRect("k2", "add");
+    ASSERT_FALSE(add.isEmpty());
+    EXPECT_TRUE(book->actionRect("k2", "call").isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, add.center());
     ASSERT_TRUE(h.navigation.openRecord());
     EXPECT_EQ(h.navigation.openRecord()->id, "k2");
 
-    QWidget* northwind = book->findChild<QWidget*>("book-k1");
-    ASSERT_TRUE(northwind);
-    NativeRoundButton* call = northwind->findChild<NativeRoundButton*>();
-    EXPECT_EQ(call->accessibleName(), "Call Northwind Dental");
-    QTest::mouseClick(call, Qt::LeftButton);
+    const QRect call = book->actionRect("k1", "call");
+    ASSERT_FALSE(call.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, call.center());
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(urls.opened.first(), QUrl("tel:5125550126"));
 
-    // Team mode: a video button per teammate; the switch stores the mode.
+    // The keyboard: one Tab stop, the arrows walk the rows past the section headers, Return calls.
+    list->setFocus(Qt::TabFocusReason);
+    auto current = [&] { return list->currentIndex().data(Qt::AccessibleTextRole).toString(); };
+    EXPECT_EQ(current(), "Northwind Dental") << "the row last clicked";
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(current(), "Bluebonnet Bakery") << "past the Prospects header";
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleDescriptionRole).toString(), "Lead \u00B7 Elena Ortiz");
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(current(), "Cedar Roofing Co.");
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(urls.opened.size(), 2);
+    EXPECT_EQ(urls.opened.last(), QUrl("tel:5125550126"));
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->text(QAccessible::Name), "Contact book");
+    EXPECT_EQ(named->role(), QAccessible::List);
+    QStringList rows;
+    for (int i = 0; i < named->childCount(); ++i)
+        if (QAccessibleInterface* row = named->child(i)) rows << row->text(QAccessible::Name);
+    EXPECT_TRUE(rows.contains("Northwind Dental") && rows.contains("Bluebonnet Bakery")) << rows.join(" | ").toStdString();
+
+    // Team mode: a video call and a call per teammate, also from the row's menu.
     QTest::mouseClick(book->modeButton(PlazaCallMode::team), Qt::LeftButton);
     EXPECT_EQ(PlazaCallModes::stored(), PlazaCallMode::team);
     ASSERT_TRUE(h.waitFor([&] { return book->model().hasLoaded(PlazaCallMode::team); }));
-    QWidget* tobias = book->findChild<QWidget*>("book-u-2");
-    ASSERT_TRUE(tobias);
+    QApplication::processEvents();
+    EXPECT_FALSE(book->actionRect("u-2", "video").isEmpty());
+    QMenu* menu = book->openMenu("u-2");
+    ASSERT_TRUE(menu);
     QStringList names;
-    for (NativeRoundButton* b : tobias->findChildren<NativeRoundButton*>()) names << b->accessibleName() + (b->isEnabled() ? "" : " (off)");
+    for (QAction* a : menu->actions()) names << a->text() + (a->isEnabled() ? "" : " (off)");
     EXPECT_EQ(names, (QStringList{"Google Meet with Tobias Lindqvist", "Call Tobias Lindqvist"}));
+    menu->close();
 
     // The start pane with nothing selected: team calls are only Tobias's, so search for none.
     NativePhonePane* pane = page->phonePane();
@@ -190,11 +219,11 @@ TEST_F(CallsView, BookRowsOfferTheirActionsAndTheDialFieldNeedsADigit) {
         EXPECT_FALSE(start->callButton()->isEnabled()) << text;
         QTest::keyClick(start->dialField(), Qt::Key_Return);
     }
-    EXPECT_EQ(urls.opened.size(), 1) << "nothing dialled without a digit";
+    EXPECT_EQ(urls.opened.size(), 2) << "nothing dialled without a digit";
     start->dialField()->setText("(512) 555-0199 ext. 4");
     EXPECT_TRUE(start->callButton()->isEnabled());
     QTest::keyClick(start->dialField(), Qt::Key_Return);
-    ASSERT_EQ(urls.opened.size(), 2);
+    ASSERT_EQ(urls.opened.size(), 3);
     EXPECT_EQ(urls.opened.last(), QUrl("tel:51255501994"));
 }
 
@@ -220,4 +249,36 @@ TEST(CallsButtons, NamesInTooltipsAreNotMarkup) {
     shown.setHtml(button.toolTip());
     EXPECT_EQ(shown.toPlainText(), help);
     EXPECT_FALSE(button.toolTip().contains(u"<img"));
+}
+
+// A long book read again (the phones looked up, a search cleared): the place in the list and
+// the current row stay, though the rows are measured again in batches.
+TEST(CallBookList, ALongBookKeepsItsPlaceWhenItsRowsComeAgain) {
+    QSettings().setValue(QStringLiteral("plaza.calls.mode"), QStringLiteral("work"));
+    PlazaTestClient client;
+    client.signIn();
+    client.server.setFallback([](const PlazaHttpRequest&) { return PlazaHttpResponse::error(404, "Not here."); });
+    QList<PlazaRIR360Row> rows;
+    for (int i = 0; i < 800; ++i) {
+        PlazaRIR360Row r;
+        r.id = QStringLiteral("k%1").arg(i);
+        r.name = QStringLiteral("Client %1").arg(i, 4, 10, QLatin1Char('0'));
+        r.stage = QStringLiteral("won");
+        r.phone = QStringLiteral("+1512555%1").arg(i, 4, 10, QLatin1Char('0'));
+        rows << r;
+    }
+    NativeCallBookView book(client.api, [] {}, {}, NativeCallsLinks());
+    book.resize(290, 600);
+    book.show();
+    book.model().showWork(rows);
+    QListView* list = book.list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 20000; }, 5000));
+    list->verticalScrollBar()->setValue(15000);
+    list->setCurrentIndex(list->indexAt(QPoint(20, 100)));
+    const QString current = list->currentIndex().data(Qt::AccessibleTextRole).toString();
+    ASSERT_FALSE(current.isEmpty());
+    book.model().showWork(rows);
+    QTest::qWait(300);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 15000);
+    EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), current);
 }

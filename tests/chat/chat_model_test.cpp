@@ -393,33 +393,119 @@ TEST(ChatModel, RoomSettingsSaveOnceWithAllFourKeysForTheCreatorOnly) {
     EXPECT_EQ(p.client.server.requestCount(), 0);
 }
 
-TEST(ChatModel, NewRoomsOpenAndAnUnclearCreateSaysSoAndReloads) {
+namespace {
+
+const struct LostForm {
+    const char* name;
+    PlazaLostReply how;
+} kLostForms[] = {{"dropped", PlazaLostReply::drop}, {"502", PlazaLostReply::badGateway}, {"unreadable", PlazaLostReply::unreadable}};
+
+int roomsNamed(PlazaAPI& api, const QString& name) {
+    int n = 0;
+    for (const PlazaRoom& r : runTask(rooms(api))) n += r.name == name ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// The service creates the room and the answer is lost: the sheet says so, the list is read
+// again, and Create stays refused for the same fields however often it is pressed; opening the
+// sheet again (after looking at the list) starts over.
+TEST(ChatModel, NewRoomsOpenAndAnUnclearCreateSaysSoReloadsAndIsNotRepeated) {
+    for (const LostForm& form : kLostForms) {
+        Page p;
+        p.refresh();
+        runTask(p.model->openNewRoom(QStringLiteral("Channel")));
+        ASSERT_TRUE(p.model->showingNewRoom());
+        const QString name = QStringLiteral("launch-party-") + QString::fromLatin1(form.name);
+        p.model->setNewRoomName(QStringLiteral(" ") + name + QStringLiteral(" "));
+        p.model->setNewRoomPrivate(true);
+        p.client.server.loseReplies("POST", "/api/rooms", form.how);
+        p.client.server.clearRequests();
+        runTask(p.model->createRoom());
+        EXPECT_TRUE(p.model->showingNewRoom()) << form.name;
+        EXPECT_FALSE(p.model->createNote().isEmpty()) << form.name;
+        EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << form.name << ": the list is reloaded before another try";
+        bool listed = false;
+        for (const PlazaRoom& r : p.model->rooms()) listed = listed || r.name == name;
+        EXPECT_TRUE(listed) << form.name << ": the reloaded list shows the room the service made";
+        EXPECT_FALSE(p.model->creatingRoom());
+        EXPECT_TRUE(p.model->createHeld()) << form.name;
+        runTask(p.model->createRoom());
+        runTask(p.model->createRoom());
+        EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << form.name << ": one press, one write";
+        EXPECT_EQ(roomsNamed(p.client.api, name), 1) << form.name;
+        // Other fields are another creation.
+        p.model->setNewRoomName(name + QStringLiteral("-b"));
+        EXPECT_FALSE(p.model->createHeld());
+        p.model->setNewRoomName(name);
+        EXPECT_TRUE(p.model->createHeld());
+        // Opened again: the note and the hold are gone.
+        runTask(p.model->openNewRoom(QStringLiteral("Channel")));
+        EXPECT_TRUE(p.model->createNote().isEmpty());
+        EXPECT_FALSE(p.model->createHeld());
+    }
+    // A refusal the service states is no reason to hold: Create is available again at once.
     Page p;
     p.refresh();
     runTask(p.model->openNewRoom(QStringLiteral("Channel")));
-    ASSERT_TRUE(p.model->showingNewRoom());
-    p.model->setNewRoomName(QStringLiteral(" launch-party "));
-    p.model->setNewRoomPrivate(true);
-    // The reply never comes: the room may exist.
-    PlazaHttpResponse dropped;
-    dropped.dropConnection = true;
-    p.client.server.pushFault(dropped);
-    p.client.server.clearRequests();
+    p.model->setNewRoomName(QStringLiteral("refused"));
+    p.client.server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("That name is taken.")), "POST", "/api/rooms");
     runTask(p.model->createRoom());
-    EXPECT_TRUE(p.model->showingNewRoom());
-    EXPECT_FALSE(p.model->createNote().isEmpty());
-    EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << "the list is reloaded before another try";
-    EXPECT_FALSE(p.model->creatingRoom());
+    EXPECT_EQ(p.model->error(), QStringLiteral("That name is taken."));
+    EXPECT_TRUE(p.model->createNote().isEmpty());
+    EXPECT_FALSE(p.model->createHeld());
     runTask(p.model->createRoom());
     EXPECT_FALSE(p.model->showingNewRoom());
     ASSERT_TRUE(p.model->room());
-    EXPECT_EQ(p.model->room()->name, QStringLiteral("launch-party"));
+    EXPECT_EQ(p.model->room()->name, QStringLiteral("refused"));
     // A direct message with oneself is one's notes, found again the second time.
     runTask(p.model->openDirect(PlazaChatPerson{QStringLiteral("u-1"), QStringLiteral("Maren Halvorn"), true}));
     const auto notes = p.model->selectedRoom();
     runTask(p.model->openDirect(PlazaChatPerson{QStringLiteral("u-1"), QStringLiteral("Maren Halvorn"), true}));
     EXPECT_EQ(p.model->selectedRoom(), notes);
     EXPECT_EQ(p.model->room()->name, QStringLiteral("Your notes"));
+}
+
+// A quick meeting whose room creation may have happened (dropped, 502, unreadable): no retry
+// under the second name, a note, the list read again, and the same start refused; opened
+// again, the same people meet in the channel the service made.
+TEST(ChatModel, AnUnclearQuickMeetingSaysSoReloadsAndCreatesOneRoom) {
+    for (const LostForm& form : kLostForms) {
+        for (const bool direct : {false, true}) {
+            const std::string label = std::string(form.name) + (direct ? " direct" : " channel");
+            Page p;
+            p.refresh();
+            p.model->openMeeting();
+            ASSERT_TRUE(waitFor([&] { return !p.model->people().isEmpty(); }));
+            QTest::qWait(100);
+            p.model->toggleMeetPick(QStringLiteral("u-2"));
+            if (!direct) p.model->toggleMeetPick(QStringLiteral("u-3"));
+            p.client.server.loseReplies("POST", "/api/rooms", form.how);
+            p.client.server.clearRequests();
+            runTask(p.model->startQuickMeeting());
+            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label << ": no second name after an unclear answer";
+            EXPECT_EQ(p.model->meetingNote(), PlazaChatModel::meetingUnclearMessage()) << label;
+            EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << label << ": the list is read again";
+            EXPECT_TRUE(p.model->showingMeeting()) << label;
+            EXPECT_FALSE(p.model->startingMeeting()) << label;
+            EXPECT_TRUE(p.model->meetingHeld()) << label;
+            runTask(p.model->startQuickMeeting());
+            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label << ": the same start is refused";
+            if (direct) continue;
+            EXPECT_EQ(roomsNamed(p.client.api, QStringLiteral("meet-maren-priya-tobias")), 1) << label;
+            // After a look at the list the same people meet in that channel: nothing is created.
+            p.model->openMeeting();
+            EXPECT_TRUE(p.model->meetingNote().isEmpty());
+            p.model->toggleMeetPick(QStringLiteral("u-2"));
+            p.model->toggleMeetPick(QStringLiteral("u-3"));
+            runTask(p.model->startQuickMeeting());
+            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label;
+            EXPECT_FALSE(p.model->showingMeeting()) << label;
+            ASSERT_TRUE(p.model->room()) << label;
+            EXPECT_EQ(p.model->room()->name, QStringLiteral("meet-maren-priya-tobias")) << label;
+        }
+    }
 }
 
 TEST(ChatModel, QuickMeetingRetriesUnderTheSecondNameOnlyAfterARefusal) {
@@ -512,6 +598,97 @@ TEST(ChatModel, GifSendClearsOnlyACommandDraft) {
         EXPECT_EQ(posts.first().json().value("attachments").toArray().first().toObject().value("name").toString(),
                   QStringLiteral("Party GIF.gif"));
     }
+}
+
+// The same GIF picked again in the same room after an unclear post goes out with the same
+// nonce, so the room holds it once; after a clear result the next pick is a new message.
+TEST(ChatModel, AGifPickedAgainAfterAnUnclearPostIsPostedOnce) {
+    for (const LostForm& form : kLostForms) {
+        Page p;
+        p.refresh();
+        ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+        const PlazaGif party{QStringLiteral("gif-party"), QStringLiteral("Party! GIF"), 120, 90};
+        const PlazaGif cat{QStringLiteral("gif-cat"), QStringLiteral("Cat"), 120, 90};
+        auto partyCount = [&] {
+            int n = 0;
+            for (const PlazaMessage& m : runTask(messages(p.client.api, QStringLiteral("general"))).messages)
+                for (const PlazaAttachment& a : m.attachments) n += a.name == QStringLiteral("Party GIF.gif") ? 1 : 0;
+            return n;
+        };
+        p.model->openGifPicker(QString());
+        p.client.server.loseReplies("POST", "/api/rooms/general/messages", form.how);
+        runTask(p.model->sendGif(party));
+        EXPECT_TRUE(p.model->gifQuery()) << form.name << ": the picker stays open";
+        // Another GIF in between does not lose the first one's nonce.
+        p.client.server.pushFault(PlazaHttpResponse::error(413, QStringLiteral("Too large.")), "POST", "/api/rooms/general/messages");
+        runTask(p.model->sendGif(cat));
+        runTask(p.model->sendGif(party));
+        const auto posts = p.sent("POST", "/api/rooms/general/messages");
+        ASSERT_EQ(posts.size(), 3) << form.name;
+        EXPECT_EQ(posts[0].json().value("nonce"), posts[2].json().value("nonce")) << form.name;
+        EXPECT_NE(posts[0].json().value("nonce"), posts[1].json().value("nonce")) << form.name;
+        EXPECT_EQ(partyCount(), 1) << form.name;
+        EXPECT_FALSE(p.model->gifQuery()) << form.name;
+        // Posted: the next pick of the same GIF is a new message.
+        p.model->openGifPicker(QString());
+        runTask(p.model->sendGif(party));
+        const auto after = p.sent("POST", "/api/rooms/general/messages");
+        ASSERT_EQ(after.size(), 4);
+        EXPECT_NE(after[3].json().value("nonce"), after[2].json().value("nonce")) << form.name;
+        EXPECT_EQ(partyCount(), 2) << form.name;
+    }
+}
+
+// The reload after a reaction reads the open thread's replies: when the user has moved to
+// another thread meanwhile, the late replies of the first are dropped.
+TEST(ChatModel, TheReloadAfterAReactionDropsRepliesOfAThreadNoLongerOpen) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaMessage* first = p.find(QStringLiteral("general-m1"));
+    ASSERT_NE(first, nullptr);
+    const PlazaMessage* other = nullptr;
+    for (const PlazaMessage& m : p.model->messages())
+        if (m.id != first->id && !m.parent_id && m.reply_count == 0 && !m.deleted_at) other = &m;
+    ASSERT_NE(other, nullptr);
+    const PlazaMessage root = *first;
+    const PlazaMessage second = *other;
+    runTask(p.model->openThread(root));
+    ASSERT_FALSE(p.model->threadReplies().isEmpty());
+    // The reload's two reads (messages, then the thread's replies) come late.
+    p.client.server.delayReplies("GET", "/api/rooms/general/messages", 400, 2);
+    p.client.server.clearRequests();
+    p.model->react(root, QString::fromUtf8("\U0001F44D"), true);
+    ASSERT_TRUE(waitFor([&] {
+        for (const PlazaHttpRequest& r : p.client.server.requests())
+            if (r.target.contains("parent=general-m1")) return true;
+        return false;
+    }));
+    runTask(p.model->openThread(second));
+    EXPECT_TRUE(p.model->threadReplies().isEmpty());
+    QTest::qWait(700);
+    EXPECT_EQ(p.model->selectedThread()->id, second.id);
+    for (const PlazaMessage& r : p.model->threadReplies()) EXPECT_EQ(r.parent_id, second.id) << "a reply of the old thread";
+    EXPECT_TRUE(p.model->threadReplies().isEmpty());
+}
+
+// A file attached while a send is in flight is not taken away by that send's success.
+TEST(ChatModel, AFileAttachedWhileASendIsInFlightStaysAttached) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    runTask(p.model->attach({{QStringLiteral("first.txt"), "one"}}));
+    p.model->setDraft(QStringLiteral("with a file"));
+    p.client.server.delayReplies("POST", "/api/rooms/general/messages", 400);
+    auto sending = p.model->send();
+    ASSERT_TRUE(waitFor([&] { return !p.sent("POST", "/api/rooms/general/messages").isEmpty(); }));
+    runTask(p.model->attach({{QStringLiteral("second.txt"), "two"}}));
+    runTask(std::move(sending));
+    EXPECT_FALSE(p.model->sending());
+    EXPECT_TRUE(p.model->draft().isEmpty()) << "the text did not change: it is cleared";
+    QStringList names;
+    for (const ChatDraftFile& f : p.model->files()) names << f.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("second.txt"))) << names.join(QLatin1Char(',')).toStdString();
 }
 
 TEST(ChatModel, LostSessionCallsTheSignedOutHandlerAndLeavesTheBanner) {
@@ -622,4 +799,51 @@ TEST(ChatModel, RichRoomReadsEveryTimeFormAndAttachmentKind) {
     EXPECT_GT(saved, 0);
     EXPECT_GT(threads, 3);
     EXPECT_GT(days.size(), 5);
+}
+
+// The shell's sheet: a create whose answer is lost says the conversation may exist and refuses
+// the same create for as long as the sheet is open; the service holds one room.
+TEST(NewConversationSheet, AnUnclearCreateSaysSoAndIsNotRepeated) {
+    for (const LostForm& form : kLostForms) {
+        QSettings().clear();
+        PlazaTestClient client;
+        client.signInSandbox(QStringLiteral("u-1"));
+        PlazaNavigation navigation;
+        int closed = 0;
+        PlazaNewConversationModel sheet(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [&] { ++closed; });
+        runTask(sheet.loadTeam());
+        const QString name = QStringLiteral("unclear-") + QString::fromLatin1(form.name);
+        sheet.setName(name);
+        client.server.clearRequests();
+        client.server.loseReplies("POST", "/api/rooms", form.how);
+        runTask(sheet.create(QStringLiteral("channel"), QString()));
+        EXPECT_EQ(sheet.error(), PlazaNewConversationModel::unclearMessage()) << form.name;
+        EXPECT_TRUE(sheet.held(QStringLiteral("channel"), QString())) << form.name;
+        EXPECT_FALSE(sheet.busy());
+        runTask(sheet.create(QStringLiteral("channel"), QString()));
+        int posts = 0;
+        for (const PlazaHttpRequest& r : client.server.requests()) posts += r.method == "POST" && r.target == "/api/rooms";
+        EXPECT_EQ(posts, 1) << form.name;
+        EXPECT_EQ(roomsNamed(client.api, name), 1) << form.name;
+        EXPECT_EQ(closed, 0);
+        // Another name is another creation.
+        sheet.setName(name + QStringLiteral("-b"));
+        EXPECT_FALSE(sheet.held(QStringLiteral("channel"), QString()));
+        // A direct message whose answer is lost holds that person only.
+        PlazaNewConversationModel dm(PlazaNewConversationModel::Mode::dm, client.api, navigation, {}, [] {});
+        client.server.loseReplies("POST", "/api/rooms", form.how);
+        runTask(dm.create(QStringLiteral("dm"), QStringLiteral("u-2")));
+        EXPECT_TRUE(dm.held(QStringLiteral("dm"), QStringLiteral("u-2"))) << form.name;
+        EXPECT_FALSE(dm.held(QStringLiteral("dm"), QStringLiteral("u-3")));
+    }
+    // A refusal the service states shows its words and holds nothing.
+    PlazaTestClient client;
+    client.signInSandbox(QStringLiteral("u-1"));
+    PlazaNavigation navigation;
+    PlazaNewConversationModel sheet(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [] {});
+    sheet.setName(QStringLiteral("refused"));
+    client.server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("That name is taken.")), "POST", "/api/rooms");
+    runTask(sheet.create(QStringLiteral("channel"), QString()));
+    EXPECT_EQ(sheet.error(), QStringLiteral("That name is taken."));
+    EXPECT_FALSE(sheet.held(QStringLiteral("channel"), QString()));
 }

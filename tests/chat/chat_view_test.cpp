@@ -1,15 +1,21 @@
 // The chat page's widget as the router builds it, against the sandbox: keyboard-only use of
 // the list, composer and message menu, the thread sheet, and plain-text service text in both
 // appearances. Set CHAT_SCREENSHOTS to a folder to keep light and dark pictures of the room.
+#include "chat/chat_gif_previews.h"
 #include "chat/chat_model.h"
 #include "chat/chat_parts.h"
 #include "chat/chat_screen.h"
 #include "chat/chat_timeline.h"
+#include "chat/chat_video.h"
 #include "chat/chat_view.h"
 #include "design/theme.h"
 #include "platform/fake_seams.h"
+#include "platform/fakes.h"
+#include "routes/rooms_studio.h"
+#include "support/layout_checks.h"
 #include "support/screen_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -22,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -211,6 +218,24 @@ QByteArray craftedGif(int side, int frames, int delay) {
 }
 
 }  // namespace
+
+// GIF picker previews are decoded within bounds: a picture bomb and an SVG give nothing, a long
+// fast animation keeps at most 100 frames at no more than 20 a second, each fitted to the tile.
+TEST(ChatMedia, GifPreviewsAreBoundedInSizeCountAndRate) {
+    const QSize fit(134, 110);
+    EXPECT_TRUE(chatDecodeGifPreview(craftedGif(5700, 2, 10), fit).frames.isEmpty());
+    EXPECT_TRUE(chatDecodeGifPreview(QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><image href='/etc/passwd'/></svg>"), fit).frames.isEmpty());
+    EXPECT_TRUE(chatDecodeGifPreview(QByteArray("not a picture"), fit).frames.isEmpty());
+    const ChatGifFrames fast = chatDecodeGifPreview(craftedGif(400, 150, 1), fit);
+    ASSERT_FALSE(fast.frames.isEmpty());
+    EXPECT_LE(fast.frames.size(), 100);
+    EXPECT_EQ(fast.frames.size(), fast.delays.size());
+    for (int i = 0; i < fast.frames.size(); ++i) {
+        EXPECT_GE(fast.delays[i], 50);
+        EXPECT_LE(fast.frames[i].width(), fit.width());
+        EXPECT_LE(fast.frames[i].height(), fit.height());
+    }
+}
 
 TEST(ChatMedia, PictureBombsAndLargeAnimationsAreBounded) {
     const QHash<QString, QByteArray> bytes{
@@ -418,8 +443,8 @@ TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
 }
 
 // The sandbox's rich room as a user sees it: inline pictures arrive, the GIF plays, the video
-// shows a poster that opens a player, and the hover bar of the newest row stays in view.
-TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
+// plays in its row, and the hover bar of the newest row stays in view.
+TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndPlaysTheVideoInline) {
     PlazaScreenHarness h;
     NativeChatView* chat = buildChat(h);
     PlazaChatModel& m = chat->model();
@@ -482,37 +507,53 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndOpensTheVideo) {
     shoot(chat, QStringLiteral("studio-dark"));
     PlazaTheme::instance().setAppearanceOverride(false);
 
-    // The video's poster opens the player (or, without a media back end, the desktop's player).
+    // The video plays in its row at its track's size, by keyboard: Space plays and pauses,
+    // Escape stops; the menu names what Return, Space and Escape do.
+    const PlazaAttachment video = rows->message(videoRow).attachments.first();
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    view->viewport()->repaint();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        view->viewport()->repaint();
+        return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::ready;
+    }));
+    EXPECT_EQ(media->videoSize(QStringLiteral("studio"), video), QSize(256, 144)) << "the track's own size, not a fixed poster";
+    EXPECT_TRUE(rows->index(videoRow).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("(1 attachment: video teaser.mp4)")))
+        << rows->index(videoRow).data(Qt::AccessibleTextRole).toString().toStdString();
+    view->setFocus();
+    view->setCurrentIndex(rows->index(videoRow));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(media->videoActive(QStringLiteral("studio"), video));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return media->videoFrame(QStringLiteral("studio"), video) != nullptr; }, 5000))
+        << "frames arrive in the row";
+    EXPECT_TRUE(media->videoPlaying(QStringLiteral("studio"), video));
+    EXPECT_EQ(chat->findChild<QDialog*>(QStringLiteral("chatVideo")), nullptr) << "no separate player window";
+    const QImage first = *media->videoFrame(QStringLiteral("studio"), video);
+    EXPECT_EQ(first.size(), QSize(256, 144));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        const QImage* now = media->videoFrame(QStringLiteral("studio"), video);
+        return now && *now != first;
+    }, 5000)) << "it moves on";
     view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
     QTest::qWait(50);
-    auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
-    const QRect videoRect = view->visualRect(rows->index(videoRow));
-    QPoint poster;
-    for (int y = videoRect.top(); y < videoRect.bottom() && poster.isNull(); y += 4) {
-        const ChatRowHit hit = delegate->hit(videoRect, videoRow, QPoint(videoRect.left() + 120, y));
-        if (hit.kind == ChatRowHit::Kind::image) poster = hit.rect.center();
-    }
-    ASSERT_FALSE(poster.isNull());
-    send(view->viewport(), QEvent::MouseMove, poster, Qt::NoButton);
-    send(view->viewport(), QEvent::MouseButtonPress, poster, Qt::LeftButton);
-    send(view->viewport(), QEvent::MouseButtonRelease, poster, Qt::NoButton);
-    QDialog* player = nullptr;
-    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
-        player = chat->findChild<QDialog*>(QStringLiteral("chatVideo"));
-        return player != nullptr;
-    }));
-    EXPECT_EQ(player->windowTitle(), QStringLiteral("teaser.mp4"));
-    // It plays: the position moves on with no error (the player lives in the media library,
-    // so it is read through its properties).
-    QObject* playback = nullptr;
-    for (QObject* o : player->findChildren<QObject*>())
-        if (QByteArray(o->metaObject()->className()) == "QMediaPlayer") playback = o;
-    ASSERT_NE(playback, nullptr);
-    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return playback->property("position").toLongLong() > 200; }, 5000));
-    EXPECT_TRUE(playback->property("errorString").toString().isEmpty())
-        << playback->property("errorString").toString().toStdString();
-    shoot(player, QStringLiteral("studio-video"));
-    player->close();
+    shoot(chat, QStringLiteral("studio-video"));
+    QStringList texts;
+    QTimer::singleShot(200, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) texts << a->text();
+            menu->close();
+        }
+    });
+    QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view, &keyMenu);
+    QTest::qWait(300);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pause teaser.mp4"))) << texts.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Stop teaser.mp4")));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(media->videoPlaying(QStringLiteral("studio"), video));
+    EXPECT_TRUE(media->videoActive(QStringLiteral("studio"), video)) << "paused, not stopped";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video));
     EXPECT_EQ(h.signedOut, 0);
 }
 
@@ -599,4 +640,234 @@ TEST(ChatView, AttachButtonSendsAFileAndItsCardSavesIt) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), pdf);
     EXPECT_EQ(dialogs.proposed, QStringList{QStringLiteral("brief.pdf")});
+}
+
+// Videos are checked from their bytes before the media framework sees them: a rotated H.264
+// video is shown upright at its track's size; anything else (Motion JPEG, a tracker song
+// labelled video/mp4) never reaches a player and is offered for saving.
+TEST(ChatMedia, VideosPlayUprightAndOnlyWhatTheServiceSendsReachesThePlayer) {
+    QByteArray motionJpeg = PlazaSandboxStudio::mp4(2, 64, 48);
+    motionJpeg.replace("avc1", "jpeg");
+    QByteArray tracker = QByteArray("Extended Module: song") + QByteArray(600, '\x01');
+    const QHash<QString, QByteArray> bytes{
+        {QStringLiteral("portrait"), PlazaSandboxStudio::mp4(6, 320, 176, 90)},
+        {QStringLiteral("mjpeg"), motionJpeg},
+        {QStringLiteral("tracker"), tracker},
+    };
+    ChatMediaCache cache([&](const QString&, const PlazaAttachment& file, std::function<void(std::optional<QByteArray>)> done) {
+        done(bytes.value(file.id));
+    });
+    int made = 0;
+    cache.setVideoFactory([&made](const QByteArray& b, int rotation, QSize maxFrame, QObject* parent) -> ChatVideoPlayback* {
+        ++made;
+        const ChatVideoFactory create = chatVideoBackend();
+        return create ? create(&b, rotation, maxFrame, parent) : nullptr;
+    });
+    auto file = [](const char* id) { return PlazaAttachment{QString::fromLatin1(id), QStringLiteral("clip.mp4"), 1000, QStringLiteral("video/mp4")}; };
+    const QString room = QStringLiteral("r");
+    for (const char* id : {"mjpeg", "tracker"}) {
+        EXPECT_EQ(cache.video(room, file(id)), ChatMediaCache::VideoState::refused) << id;
+        EXPECT_EQ(cache.toggleVideo(room, file(id)), ChatMediaCache::Toggle::refused) << id;
+    }
+    EXPECT_EQ(made, 0) << "refused bytes never reach the media framework";
+
+    EXPECT_EQ(cache.video(room, file("portrait")), ChatMediaCache::VideoState::ready);
+    EXPECT_EQ(cache.videoSize(room, file("portrait")), QSize(154, 280)) << "turned upright, longest side 280";
+    ASSERT_NE(chatVideoBackend(), nullptr) << "the media back end is built";
+    EXPECT_EQ(cache.toggleVideo(room, file("portrait")), ChatMediaCache::Toggle::playing);
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        cache.markVideoSeen(room, file("portrait"));  // as its row's painting does
+        return cache.videoFrame(room, file("portrait")) != nullptr;
+    }, 5000));
+    const QImage frame = *cache.videoFrame(room, file("portrait"));
+    EXPECT_LT(frame.width(), frame.height()) << "frames stand upright";
+    EXPECT_LE(frame.height(), 2 * 280);
+    // A row left unpainted (scrolled away) pauses its video.
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return !cache.videoPlaying(room, file("portrait")); }, 4000));
+    EXPECT_TRUE(cache.videoActive(room, file("portrait")));
+    EXPECT_TRUE(cache.stopVideo());
+    EXPECT_FALSE(cache.videoActive(room, file("portrait")));
+}
+
+// A keyboard user opens an inline picture: Return (or Space) on its row opens it in the
+// desktop's picture viewer, as a click does; the message menu names it too.
+TEST(ChatView, KeyboardOpensAnInlinePicture) {
+    PlazaScreenHarness h;
+    FakeUrlOpener urls;
+    h.services.urlOpener = &urls;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() > 0; }));
+    int pictureRow = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (const PlazaAttachment& a : rows->message(r).attachments)
+            if (a.media_type == QStringLiteral("image/png")) pictureRow = r;
+    ASSERT_GE(pictureRow, 0);
+    const QString name = rows->message(pictureRow).attachments.first().name;
+    view->scrollTo(rows->index(pictureRow), QAbstractItemView::PositionAtCenter);
+    view->setFocus();
+    view->setCurrentIndex(rows->index(pictureRow));
+
+    QStringList texts;
+    QTimer::singleShot(200, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) texts << a->text();
+            menu->close();
+        }
+    });
+    QContextMenuEvent keyMenu(QContextMenuEvent::Keyboard, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view, &keyMenu);
+    QTest::qWait(300);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Open ") + name)) << texts.join(QStringLiteral(", ")).toStdString();
+
+    view->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const qsizetype before = urls.opened.size();
+        QTest::keyClick(view, key);
+        ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return urls.opened.size() == before + 1; })) << key;
+        EXPECT_TRUE(urls.opened.last().isLocalFile());
+        EXPECT_TRUE(urls.opened.last().toLocalFile().endsWith(QStringLiteral(".png")));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the picture opens, not the menu";
+    }
+    EXPECT_EQ(h.signedOut, 0);
+}
+
+// The GIF picker: a spinner while the first search runs, previews that play (decoded off the
+// UI thread, bounded to the tile), and previews kept while a pick is sent and after it fails.
+TEST(ChatView, GifPickerSpinsFirstAnimatesPreviewsAndKeepsThemAfterAPick) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    h.client.server.delayReplies("GET", "/api/gifs", 800);  // the first search
+    m.openGifPicker(QString());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr; }));
+    auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
+    auto* spinner = chat->sheet()->findChild<QWidget*>(QStringLiteral("gifSpinner"));
+    auto* previews = chat->sheet()->findChild<ChatGifPreviews*>();
+    ASSERT_TRUE(grid && spinner && previews);
+    QTest::qWait(400);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(spinner->isVisible()) << "the first search shows the spinner";
+    EXPECT_EQ(grid->count(), 0);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return grid->count() > 0; }));
+    EXPECT_FALSE(spinner->isVisible());
+    const int tiles = grid->count();
+    auto loaded = [&] {
+        int n = 0;
+        for (int i = 0; i < grid->count(); ++i) n += previews->frameCount(grid->item(i)->data(Qt::UserRole).toString()) > 0;
+        return n;
+    };
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return loaded() == tiles; }));
+    QString animated;
+    for (int i = 0; i < grid->count(); ++i) {
+        const QString id = grid->item(i)->data(Qt::UserRole).toString();
+        const QImage* frame = previews->frame(id);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_LE(frame->width(), 268);
+        EXPECT_LE(frame->height(), 220);
+        if (previews->frameCount(id) > 1) animated = id;
+    }
+    ASSERT_FALSE(animated.isEmpty()) << "the sandbox has animated previews";
+    const int at = previews->frameIndex(animated);
+    EXPECT_TRUE(PlazaScreenHarness::waitFor([&] { return previews->frameIndex(animated) != at; }, 3000)) << "previews play";
+    shoot(chat->sheet(), QStringLiteral("gif-light"));
+    PlazaTheme::instance().setAppearanceOverride(true);
+    QTest::qWait(100);
+    shoot(chat->sheet(), QStringLiteral("gif-dark"));
+    PlazaTheme::instance().setAppearanceOverride(false);
+
+    // A pick whose post fails: the tiles are disabled while it is sent, and every preview stays.
+    h.client.server.delayReplies("POST", "/api/rooms/general/messages", 400);
+    h.client.server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("The service is busy.")), "POST", "/api/rooms/general/messages");
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !(grid->item(0)->flags() & Qt::ItemIsEnabled); }));
+    EXPECT_EQ(loaded(), tiles) << "sending keeps the previews";
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return (grid->item(0)->flags() & Qt::ItemIsEnabled) && !m.error().isEmpty(); }));
+    ASSERT_NE(chat->sheet(), nullptr) << "a failed post leaves the picker open";
+    EXPECT_EQ(grid->count(), tiles);
+    EXPECT_EQ(loaded(), tiles) << "and its previews";
+    EXPECT_EQ(h.signedOut, 0);
+}
+
+// The GIF picker at the smallest window: Tab goes search → GIFs → Cancel and round, every stop
+// shown; nothing overlaps or is cut (the first search's spinner floats over the grid).
+TEST(ChatView, GifPickerTabWalkAndSmallestWindow) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChat(h);
+    chat->window()->resize(1000, 600);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.openGifPicker(QString());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr && chat->sheet()->isVisible(); }));
+    auto* grid = chat->sheet()->findChild<QListWidget*>(QStringLiteral("gifGrid"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return grid->count() > 0; }));
+    auto* search = chat->sheet()->findChild<QLineEdit*>();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return search->hasFocus(); }));
+    const auto stops = plazaFocusWalk(chat->sheet(), 3);
+    EXPECT_EQ(plazaFocusNames(stops), (QStringList{QStringLiteral("GIFs"), QStringLiteral("Cancel"), QStringLiteral("Search GIFs")}));
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(plazaOverlappingChildren(chat->sheet()).isEmpty())
+        << plazaOverlappingChildren(chat->sheet()).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(plazaClippedTexts(chat->sheet()).isEmpty()) << plazaClippedTexts(chat->sheet()).join(QStringLiteral(", ")).toStdString();
+    // The tiles read as what they do.
+    QAccessibleInterface* tiles = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->text(QAccessible::Name), QStringLiteral("GIFs"));
+    EXPECT_EQ(grid->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Send Cat GIF"));
+}
+
+// A file labelled video/mp4 whose bytes are a tracker song: its row says it cannot play here,
+// and Return on it offers to save it; the media framework never sees it.
+TEST(ChatView, AVideoOfAnotherKindIsOfferedForSaving) {
+    PlazaScreenHarness h;
+    FakeFileDialogs dialogs;
+    h.services.files = &dialogs;
+    h.client.server.route("GET", "/api/rooms/studio/files/studio-f-mp4", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::raw(200, "video/mp4", QByteArray("Extended Module: song") + QByteArray(900, '\x01'));
+    });
+    NativeChatView* chat = buildChat(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    m.setSelectedRoom(QStringLiteral("studio"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("studio"); }));
+    ChatTimelineView* view = chat->timeline();
+    auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
+    int videoRow = -1;
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (const PlazaAttachment& a : rows->message(r).attachments)
+                if (a.media_type == QStringLiteral("video/mp4")) videoRow = r;
+        return videoRow >= 0;
+    }));
+    const PlazaAttachment video = rows->message(videoRow).attachments.first();
+    ChatMediaCache* media = chat->findChild<ChatMediaCache*>();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] {
+        view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+        view->viewport()->repaint();
+        return media->videoState(QStringLiteral("studio"), video) == ChatMediaCache::VideoState::refused;
+    }));
+    QTest::qWait(100);
+    view->scrollTo(rows->index(videoRow), QAbstractItemView::PositionAtCenter);
+    shoot(chat, QStringLiteral("video-refused-light"));
+    PlazaTheme::instance().setAppearanceOverride(true);
+    QTest::qWait(100);
+    shoot(chat, QStringLiteral("video-refused-dark"));
+    PlazaTheme::instance().setAppearanceOverride(false);
+
+    view->setFocus();
+    view->setCurrentIndex(rows->index(videoRow));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return dialogs.asked.contains(QStringLiteral("Save attachment")); }));
+    EXPECT_EQ(dialogs.proposed.last(), QStringLiteral("teaser.mp4"));
+    EXPECT_FALSE(media->videoActive(QStringLiteral("studio"), video)) << "never handed to a player";
 }

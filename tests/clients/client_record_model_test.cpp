@@ -54,10 +54,16 @@ protected:
     std::unique_ptr<PlazaClientRecordModel> model;
     QString profileID = kID;
     std::function<PlazaHttpResponse(const PlazaHttpRequest&)> onTaskCreate;
+    // An archive takes the record away, as the service does, when asked to.
+    bool archiveRemoves = false;
+    bool removed = false;
 
     void SetUp() override {
         client.signIn();
-        auto profile = [this](const PlazaHttpRequest&) { return PlazaHttpResponse::json(profileJson(profileID)); };
+        auto profile = [this](const PlazaHttpRequest&) {
+            if (removed) return PlazaHttpResponse::error(404, "This record is not on any board.");
+            return PlazaHttpResponse::json(profileJson(profileID));
+        };
         server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest& r) {
             return PlazaHttpResponse::json(timelineJson(r.queryValue("kind"), true));
         });
@@ -83,7 +89,8 @@ protected:
             return PlazaHttpResponse::json(QJsonObject{{"id", "bi-1"}, {"version", 3}});
         });
         server.route("POST", "/api/work-plan/reminders", created);
-        server.route("POST", "/api/items/archive", [](const PlazaHttpRequest&) {
+        server.route("POST", "/api/items/archive", [this](const PlazaHttpRequest&) {
+            removed = archiveRemoves;
             return PlazaHttpResponse::json(QJsonObject{{"updated", 1}});
         });
         server.route("POST", "/api/items/:id/files", created);
@@ -283,6 +290,168 @@ TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {
         EXPECT_EQ(sent("GET", kPath).size(), reloads + (c.unclear ? 1 : 0)) << c.name;
     }
     EXPECT_EQ(lastBody("POST", kPath + "/tasks"), (QJsonObject{{"name", "Call"}, {"due_date", ""}, {"assignee", ""}}));
+}
+
+// A stage change, an archive and a follow-up date whose answer is lost (a dropped connection, a
+// gateway failure, an unreadable 2xx): the page says it may have been saved, reads the record
+// again and sends the same write no more until the user has checked; a Refresh keeps the notice.
+// An archive that did happen closes the page only once the reload shows the record gone.
+TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
+    const struct {
+        PlazaLostReply how;
+        const char* name;
+    } forms[] = {{PlazaLostReply::drop, "drop"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable"}};
+    PlazaSalesRecordActions actions;
+    actions.id = "bi-1";
+    actions.version = 3;
+    actions.follow_up = PlazaSalesRecordActions::FollowUp{"follow_up", "Follow-up", std::nullopt};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        removed = false;
+        archiveRemoves = false;
+        archived = 0;
+        model = make();
+        runTask(model->load());
+        server.clearRequests();
+
+        server.loseReplies("POST", kPath + "/stage", form.how, 1);
+        runTask(model->changeStage("Won"));
+        EXPECT_TRUE(model->unclearNotice().startsWith(QStringLiteral("The stage change may have been saved")));
+        EXPECT_TRUE(model->actionError().isEmpty());
+        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::stage));
+        EXPECT_EQ(sent("GET", kPath).size(), 1);  // read again
+        runTask(model->load());
+        runTask(model->changeStage("Won"));
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
+        EXPECT_FALSE(model->unclearNotice().isEmpty());
+
+        server.loseReplies("PATCH", "/api/items/bi-1", form.how, 1);
+        try {
+            runTask(model->saveFollowUp(actions, "2025-05-01"));
+            ADD_FAILURE() << "the sheet is told";
+        } catch (const PlazaAPIError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The follow-up date may have been saved")));
+        }
+        EXPECT_ANY_THROW(runTask(model->saveFollowUp(actions, "2025-05-01")));
+        EXPECT_EQ(sent("PATCH", "/api/items/bi-1").size(), 1);
+
+        // The archive did not take: the page stays, the archive is held back.
+        ClientConfirm archive;
+        archive.kind = ClientConfirm::Kind::archive;
+        archive.version = 7;
+        server.loseReplies("POST", "/api/items/archive", form.how, 1);
+        runTask(model->runConfirmed(archive));
+        EXPECT_EQ(archived, 0);
+        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::archive));
+        runTask(model->runConfirmed(archive));
+        EXPECT_EQ(sent("POST", "/api/items/archive").size(), 1);
+
+        // Checked: the writes go out again. This archive happens: the reload shows it gone.
+        model->acknowledgeUnclear();
+        EXPECT_TRUE(model->unclearNotice().isEmpty());
+        runTask(model->changeStage("Won"));
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
+        archiveRemoves = true;
+        server.loseReplies("POST", "/api/items/archive", form.how, 1);
+        runTask(model->runConfirmed(archive));
+        EXPECT_EQ(sent("POST", "/api/items/archive").size(), 2);
+        EXPECT_EQ(archived, 1);
+        EXPECT_FALSE(model->saving());
+    }
+}
+
+// Every other write of the page and of its sheets whose answer is lost: one write reaches the
+// service however often it is pressed, the page says what to check, and the same write goes out
+// again once the user has checked. A sheet's save tells the sheet.
+TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("brief.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("brief");
+    }
+    PlazaRIR360Profile::Task task;
+    task.id = "t1";
+    task.version = 4;
+    PlazaRIR360Profile::File file;
+    file.id = "f1";
+    file.name = "brief.txt";
+    PlazaCRMContact contact;
+    contact.id = "p/1";
+    contact.name = "Ada";
+    const auto confirm = [](ClientConfirm c) { return c; };
+    ClientConfirm removeFile;
+    removeFile.kind = ClientConfirm::Kind::deleteFile;
+    removeFile.file = file;
+    ClientConfirm removeContact;
+    removeContact.kind = ClientConfirm::Kind::removeContact;
+    removeContact.contact = contact;
+    ClientConfirm send;
+    send.kind = ClientConfirm::Kind::sendDraft;
+    send.messageID = "m1";
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QByteArray path;
+        std::function<QCoro::Task<void>()> act;
+        const char* says;
+    };
+    PlazaClientRecordModel* m = nullptr;
+    const Case cases[] = {
+        {"deal", "PATCH", kPath, [&] {
+             DealForm f = m->dealForm();
+             f.dealValue = "5000";
+             m->setDealForm(f);
+             return m->saveDeal();
+         }, "The deal change may have been saved"},
+        {"task status", "PATCH", "/api/rir360/tasks/t1", [&] { return m->setTaskStatus(task, "Done"); },
+         "The task change may have been saved"},
+        {"attach", "POST", "/api/items/c%2F1%3Fx%25/files", [&] { return m->attachFile(path); },
+         "The file may have been attached"},
+        {"remove file", "DELETE", "/api/files/f1", [&] { return m->runConfirmed(confirm(removeFile)); },
+         "The file may have been removed"},
+        {"remove contact", "DELETE", "/api/rir360/contacts/p%2F1", [&] { return m->runConfirmed(confirm(removeContact)); },
+         "The contact may have been removed"},
+        {"send draft", "POST", "/api/messages/m1/send", [&] { return m->runConfirmed(confirm(send)); },
+         "The draft may have been sent"},
+        {"note (sheet)", "POST", kPath + "/notes", [&] { return m->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}); },
+         "The note may have been saved"},
+        {"contact (sheet)", "POST", kPath + "/contacts", [&] { return m->saveContact(std::nullopt, "Bo", "", "bo@x.example", "", false); },
+         "The contact may have been saved"},
+        {"reminder (sheet)", "POST", "/api/work-plan/reminders", [&] { return m->saveReminder("Call back", "2025-05-02"); },
+         "The reminder may have been added"},
+    };
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            model = make();
+            m = model.get();
+            runTask(model->load());
+            server.clearRequests();
+            server.loseReplies(c.method, c.path, how, 1);
+            int refusedSignals = 0;
+            QObject::connect(model.get(), &PlazaClientRecordModel::unclearRefused, [&] { ++refusedSignals; });
+            for (int press = 0; press < 2; ++press) {
+                try {
+                    runTask(c.act());
+                } catch (const PlazaAPIError& e) {
+                    EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.says))) << e.message().toStdString();
+                }
+            }
+            EXPECT_EQ(sent(c.method, c.path).size(), 1);
+            EXPECT_TRUE(model->unclearNotice().startsWith(QString::fromUtf8(c.says))) << model->unclearNotice().toStdString();
+            // A page action pressed again points at the notice; a sheet shows the message itself.
+            EXPECT_EQ(refusedSignals, QByteArray(c.name).endsWith("(sheet)") ? 0 : 1);
+            EXPECT_FALSE(model->saving());
+            model->acknowledgeUnclear();
+            try {
+                runTask(c.act());
+            } catch (...) {
+            }
+            EXPECT_EQ(sent(c.method, c.path).size(), 2);
+        }
+    }
 }
 
 TEST_F(ClientRecordModel, RepliesForAnotherClientAndOldFiltersAreDropped) {

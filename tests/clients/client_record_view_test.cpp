@@ -4,10 +4,17 @@
 
 #include "design/buttons.h"
 #include "design/widgets.h"
+#include "support/layout_checks.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -106,4 +113,117 @@ TEST(ClientRecordView, DestructiveConfirmationsDefaultToCancel) {
         dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return !view.model().confirm().has_value() && !view.findChild<QDialog*>("clientConfirm"); }));
     }
+}
+
+namespace {
+
+QJsonObject editableRecord() {
+    return QJsonObject{
+        {"client", QJsonObject{{"id", "c1"}, {"name", "Acme"}}},
+        {"record", QJsonObject{{"id", "c1"}, {"version", 2}, {"can_edit", true}}},
+        {"deal", QJsonObject{{"stage", "leads"}, {"stage_label", "Lead"}, {"value", 1200},
+                             {"stage_options", QJsonArray{QJsonObject{{"label", "Won"}, {"stage_label", "Won"}}}}}},
+        {"contacts", QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Ada"}, {"phone", "+15125550126"}}}},
+    };
+}
+
+}  // namespace
+
+// The keyboard and a screen reader on an editable record at the smallest window: the page takes
+// focus on its first control, Tab walks the header, the deal fields and "Save deal" in order,
+// nothing overlaps; a bad deal value is an alert that is announced; after "Save deal" the keyboard
+// stays in the deal card.
+TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
+    PlazaTestClient client;
+    client.signIn();
+    client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+    });
+    client.server.route("GET", "/api/rir360/clients/:id", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(editableRecord()); });
+    client.server.route("PATCH", "/api/rir360/clients/:id", [](const PlazaHttpRequest&) {
+        QJsonObject saved = editableRecord();
+        QJsonObject deal = saved.value("deal").toObject();
+        deal.insert("value", 5000);
+        saved.insert("deal", deal);
+        return PlazaHttpResponse::json(saved);
+    });
+    client.server.route("POST", "/api/rir360/clients/:id/stage", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"client", editableRecord()}});
+    });
+    PlazaClientRecordModel::Inputs inputs;
+    inputs.clientID = "c1";
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* back = new QPushButton(QStringLiteral("Profile"), &window);
+    layout->addWidget(back);
+    auto* view = new NativeClientDetailView(client.api, inputs, nullptr, nullptr, &window);
+    layout->addWidget(view, 1);
+    window.resize(1000, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return view->model().profile() && view->model().timeline(); }));
+    QCoreApplication::processEvents();
+
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(view->isAncestorOf(first));
+    EXPECT_EQ(first->objectName(), QStringLiteral("moveStage"));
+    const auto stops = plazaFocusWalk(&window, 6);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"More actions", "Value", "Temperature"})) << names.join(", ").toStdString();
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
+    EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(view).isEmpty()) << plazaClippedTexts(view).join("\n").toStdString();
+
+    QLineEdit* value = nullptr;
+    for (auto* e : view->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QStringLiteral("Value")) value = e;
+    ASSERT_TRUE(value);
+    auto* problem = view->findChild<PlazaLabel*>("dealProblem");
+    ASSERT_TRUE(problem);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(problem);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, "12x");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+
+    value->selectAll();
+    QTest::keyClicks(value, "5000");
+    auto* save = view->findChild<PlazaButton*>("dealSave");
+    ASSERT_TRUE(save && save->isEnabled());
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !view->model().saving() && view->model().profile()->deal.value == 5000; }));
+    QCoreApplication::processEvents();
+    QWidget* after = QApplication::focusWidget();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, back);
+    EXPECT_EQ(after->accessibleName(), QStringLiteral("Value"));
+
+    // A stage change disables the page while it runs; the keyboard comes back to "Move stage".
+    auto* stage = view->findChild<QWidget*>("moveStage");
+    ASSERT_TRUE(stage);
+    stage->setFocus();
+    PlazaClientRecordModel::start(view->model().changeStage("Won"));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().saving(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("moveStage"));
+
+    // When its answer is lost, "Move stage" is held back and the keyboard goes to "I checked".
+    client.server.loseReplies("POST", "/api/rir360/clients/c1/stage", PlazaLostReply::unreadable, 1);
+    PlazaClientRecordModel::start(view->model().changeStage("Won"));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().saving() && !view->model().unclearNotice().isEmpty(); }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("unclearChecked"));
+    auto* notice = view->findChild<QWidget*>("unclearNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(plazaOverlappingChildren(view).isEmpty()) << plazaOverlappingChildren(view).join("\n").toStdString();
 }

@@ -232,3 +232,13 @@ TEST(ClientRules, TypedDaysAndNearDuplicateNames) {
 }
 
 }  // namespace
+
+// Deal and proposal amounts: US dollars in the user's locale from exact cents, whatever the
+// binary fraction of the service's number.
+TEST(ClientRules, DollarsFromExactCents) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(PlazaClientRecord::dollars(1200), QStringLiteral("$1,200.00"));
+    EXPECT_EQ(PlazaClientRecord::dollars(0.1 + 0.2), QStringLiteral("$0.30"));
+    QLocale::setDefault(before);
+}

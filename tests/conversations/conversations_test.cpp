@@ -93,6 +93,9 @@ TEST(InboxRules, AgesHeadingsPreviewsAndSnoozePresets) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");  // one grapheme, four code units
     EXPECT_EQ(plazaSendPreview(QString(599, 'a') + emoji + emoji), QString(599, 'a') + emoji + "\u2026");
     EXPECT_EQ(plazaServiceTime(QDateTime(QDate(2026, 3, 4), QTime(12, 0, 5, 900), Qt::UTC)), "2026-03-04T12:00:05Z");
+    // One phone form beside the rest of the client; an e-mail address keeps its digits.
+    EXPECT_EQ(plazaAddressText("+15125550126"), "(512) 555-0126");
+    EXPECT_EQ(plazaAddressText("office5125550126@northwind.example"), "office5125550126@northwind.example");
 
     const QTimeZone utc = QTimeZone::utc();
     auto labels = [&](const QDateTime& at) {
@@ -183,7 +186,7 @@ TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItSti
     // The service did send it (the reply never came): reads show the entry as queued from now on.
     entries = QJsonArray{draftEntry("e1", "m1", "queued")};
     ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
-    EXPECT_TRUE(model.error().startsWith("The send result is unclear")) << model.error().toStdString();
+    EXPECT_TRUE(model.error().startsWith("The text may have been sent")) << model.error().toStdString();
     model.deliver(draft, true);  // a second press with the stale copy, before or after the read lands
     EXPECT_FALSE(model.busy()) << "refused: unclear until read again, and then no draft any more";
     ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().status == QStringLiteral("queued"); }));
@@ -306,14 +309,16 @@ TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
     ASSERT_TRUE(sheet.canCreate());
     sheet.create();
     ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
-    EXPECT_TRUE(sheet.error().startsWith("It is unclear whether the conversation was created")) << sheet.error().toStdString();
+    EXPECT_TRUE(sheet.error().startsWith("The conversation may have been created")) << sheet.error().toStdString();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(created, "");
     hang = false;
+    EXPECT_FALSE(sheet.canCreate()) << "the same customer and number wait until the list was checked";
+    sheet.setNumber("+14105550135");
     sheet.create();
     ASSERT_TRUE(waitUntil([&] { return created == "t-new"; }));
     const auto posts = requestsTo(client.server, "POST", "/api/inbox/new");
-    EXPECT_EQ(posts.last().json(), (QJsonObject{{"kind", "Text"}, {"client_id", "c0"}, {"customer_address", "+14105550134"}}));
+    EXPECT_EQ(posts.last().json(), (QJsonObject{{"kind", "Text"}, {"client_id", "c0"}, {"customer_address", "+14105550135"}}));
 }
 
 // A service slower than the refresh period: each round waits for the one before it, so the
@@ -340,4 +345,174 @@ TEST_F(InboxModels, ASlowServiceStillShowsTheConversationAndTheList) {
     EXPECT_TRUE(waitUntil([&] { return !pane.threads().isEmpty(); }, 5000));
     pane.stop();
     EXPECT_EQ(signedOut, 0);
+}
+
+namespace {
+
+const std::pair<PlazaLostReply, const char*> kLostForms[] = {
+    {PlazaLostReply::drop, "dropped connection"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable 200"}};
+
+struct SandboxThread {
+    PlazaTestClient client;
+    int changed = 0;
+    std::unique_ptr<PlazaInboxThreadModel> model;
+    explicit SandboxThread(const QString& id) {
+        client.signInSandbox("u-1");
+        model = std::make_unique<PlazaInboxThreadModel>(client.api, id, [] {}, [this] { ++changed; });
+        model->load();
+        EXPECT_TRUE(waitUntil([&] { return model->thread().has_value(); }));
+    }
+    std::optional<PlazaInboxEntry> entry(const QString& id) const {
+        for (const PlazaInboxEntry& e : model->thread()->entries)
+            if (e.id == id) return e;
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+// The service did the write and the answer was lost (a dropped connection, a 502, a 200 that
+// does not read): the screen says so, reads the conversation again, and the same write goes
+// out once however often it is pressed.
+TEST(InboxUnclearWrites, ASendThatMayHaveGoneOutIsNotSentTwice) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        SandboxThread t("t-1");
+        const PlazaInboxEntry draft = *t.entry("e-105");
+        t.client.server.loseReplies("POST", "/api/messages/m-105/send", how);
+        t.client.server.delayReplies("GET", "/api/inbox/t-1", 400);  // the read after it is slow
+        ASSERT_TRUE(t.model->sendOrCheck(draft));
+        t.model->deliver(draft, true);
+        ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+        EXPECT_TRUE(t.model->error().startsWith("The text may have been sent")) << t.model->error().toStdString();
+        EXPECT_FALSE(t.model->maySend(draft)) << "refused at once, before the conversation was read again";
+        t.model->deliver(draft, true);
+        ASSERT_TRUE(waitUntil([&] { return t.entry("e-105") && !t.entry("e-105")->isDraft(); }));
+        t.model->deliver(draft, true);
+        t.model->deliver(*t.entry("e-105"), true);
+        settle(100);
+        EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/messages/m-105/send").size(), 1);
+        EXPECT_GE(t.changed, 1) << "the pane reads its list again";
+    }
+}
+
+TEST(InboxUnclearWrites, ADraftOrNoteThatMayHaveBeenSavedIsSavedOnce) {
+    for (const auto& [how, name] : kLostForms) {
+        for (const char* box : {"reply", "note"}) {
+            SCOPED_TRACE(std::string(name) + " " + box);
+            SandboxThread t("t-2");
+            const QByteArray path = QByteArray(box) == "note" ? "/api/inbox/t-2/note" : "/api/inbox/t-2/draft";
+            t.client.server.loseReplies("POST", path, how);
+            t.client.server.delayReplies("GET", "/api/inbox/t-2", 400);
+            t.model->setMode(QString::fromLatin1(box));
+            t.model->setCurrentText("We are on it.");
+            ASSERT_TRUE(t.model->maySave());
+            t.model->save();
+            ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+            EXPECT_TRUE(t.model->error().contains("may have been saved")) << t.model->error().toStdString();
+            t.model->save();
+            // The fresh read shows it saved: the box empties as after a clear success.
+            ASSERT_TRUE(waitUntil([&] { return t.model->currentText().isEmpty(); }));
+            EXPECT_TRUE(t.model->error().isEmpty()) << t.model->error().toStdString();
+            EXPECT_TRUE(t.model->notice().contains("saved"));
+            t.model->save();
+            settle(100);
+            EXPECT_EQ(requestsTo(t.client.server, "POST", path).size(), 1);
+        }
+    }
+}
+
+// A save whose answer was lost before the service stored it: the fresh read shows it missing,
+// and the same text may be saved again.
+TEST(InboxUnclearWrites, ASaveTheServiceNeverStoredIsOfferedAgainAfterTheRead) {
+    SandboxThread t("t-2");
+    t.client.server.pushFault(PlazaHttpResponse::raw(502, "text/html", "<html>Bad gateway</html>"), "POST", "/api/inbox/t-2/draft");
+    t.client.server.delayReplies("GET", "/api/inbox/t-2", 400);
+    t.model->setCurrentText("Hello");
+    t.model->save();
+    ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+    EXPECT_FALSE(t.model->maySave());
+    ASSERT_TRUE(waitUntil([&] { return t.model->maySave(); }));
+    EXPECT_TRUE(t.model->error().contains("not saved")) << t.model->error().toStdString();
+    EXPECT_EQ(t.model->currentText(), "Hello");
+    t.model->save();
+    ASSERT_TRUE(waitUntil([&] { return t.model->currentText().isEmpty(); }));
+    EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/inbox/t-2/draft").size(), 2);
+
+    // A refusal in the service's own words is no unclear result: it can be tried again at once.
+    t.client.server.pushFault(PlazaHttpResponse::error(400, "Write something first."), "POST", "/api/inbox/t-2/draft");
+    t.model->setCurrentText("Again");
+    t.model->save();
+    ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+    EXPECT_EQ(t.model->error(), "Write something first.");
+    EXPECT_TRUE(t.model->maySave());
+}
+
+TEST(InboxUnclearWrites, ACustomerThatMayHaveBeenCreatedIsCreatedOnce) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        SandboxThread t("t-3");
+        ASSERT_FALSE(t.model->thread()->client_id);
+        t.client.server.loseReplies("POST", "/api/inbox/t-3/create-customer", how);
+        t.client.server.delayReplies("GET", "/api/inbox/t-3", 400);
+        int closed = 0;
+        t.model->createCustomer("b-clients", "Harbor Bakery", [&] { ++closed; });
+        ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+        EXPECT_TRUE(t.model->error().startsWith("The customer may have been created")) << t.model->error().toStdString();
+        EXPECT_EQ(closed, 0) << "the sheet stays open until the read shows the link";
+        EXPECT_FALSE(t.model->mayCreateCustomer());
+        t.model->createCustomer("b-clients", "Harbor Bakery", [&] { ++closed; });
+        ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+        EXPECT_TRUE(t.model->thread()->client_id.has_value());
+        EXPECT_EQ(t.model->notice(), "Customer created and linked; thread history preserved.");
+        EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/inbox/t-3/create-customer").size(), 1);
+    }
+}
+
+TEST(InboxUnclearWrites, ANewConversationThatMayHaveBeenCreatedIsCreatedOnce) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        PlazaTestClient client;
+        client.signInSandbox("u-1");
+        int reloads = 0;
+        QString created;
+        PlazaNewTextModel sheet(client.api, [] {}, [&](const QString& id) { created = id; }, [&] { ++reloads; });
+        sheet.picker().choose(PlazaClientSearchHit{"c-1001", "Northwind Dental", "Clients"});
+        sheet.setNumber("+14105550134");
+        client.server.loseReplies("POST", "/api/inbox/new", how);
+        sheet.create();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+        EXPECT_TRUE(sheet.error().startsWith("The conversation may have been created")) << sheet.error().toStdString();
+        EXPECT_EQ(reloads, 1);
+        EXPECT_FALSE(sheet.canCreate());
+        sheet.create();
+        sheet.setNumber(" +14105550134 ");
+        sheet.create();
+        settle(100);
+        EXPECT_EQ(requestsTo(client.server, "POST", "/api/inbox/new").size(), 1);
+        EXPECT_EQ(created, "");
+    }
+}
+
+// One action at a time: while a write runs, every other action returns without a request.
+TEST(InboxUnclearWrites, ActionsWaitForTheOneRunning) {
+    SandboxThread t("t-1");
+    t.client.server.delayReplies("POST", "/api/inbox/t-1/clear", 400);
+    t.client.server.clearRequests();
+    t.model->clear();
+    ASSERT_TRUE(t.model->busy());
+    t.model->setCurrentText("Hi");
+    t.model->save();
+    t.model->clear();
+    t.model->assign("u-2");
+    t.model->snooze(QDateTime::currentDateTimeUtc().addDays(1));
+    t.model->deliver(*t.entry("e-105"), true);
+    t.model->assist();
+    t.model->createCustomer("b-clients", "X", [] {});
+    ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+    settle(100);
+    int writes = 0;
+    for (const PlazaHttpRequest& r : t.client.server.requests()) writes += r.method == "POST";
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(t.model->notice(), "No reply needed. History preserved; nothing sent.");
 }

@@ -1,11 +1,13 @@
 // The conversation view as drawn: a conversation with a customer message, a note with a
 // mention, a sent reply and a draft waiting for review, in light and dark; and the pane
 // against the sandbox (a look for the developer, not compared).
+#include "api/inbox.h"
 #include "conversations/conversations_view.h"
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -45,4 +47,72 @@ TEST(ConversationView, PicturesInLightAndDark) {
         return plaza::test::grab(view);
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+namespace {
+
+int listReads(const PlazaLoopbackServer& server) {
+    int n = 0;
+    for (const PlazaHttpRequest& r : server.requests()) n += r.method == "GET" && r.path == "/api/inbox";
+    return n;
+}
+
+}  // namespace
+
+// The list and the open conversation are read again every few seconds: a keyboard user's place
+// (the focused row, the reply being typed, its caret) survives each read, also one that brings
+// a changed list.
+TEST(ConversationsPane, PollsKeepFocusCaretAndTheFocusedRow) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(1200, 760);
+    auto* pane = new NativeTextsPane(client.api, [] {}, nullptr, &host);
+    pane->resize(1200, 760);
+    pane->model().setInterval(80);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->findChild<QWidget*>("thread-t-1") != nullptr; }, 8000));
+    QPointer<QWidget> row = pane->findChild<QWidget*>("thread-t-1");
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    const int before = listReads(client.server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listReads(client.server) >= before + 3; }, 8000));
+    ASSERT_TRUE(row) << "a read with the same rows rebuilds nothing";
+    EXPECT_EQ(QApplication::focusWidget(), row.data());
+
+    // A read that brings a changed list (a conversation leaves Unreplied): the same row keeps focus.
+    runTask(inboxAction(client.api, "t-2", "clear", {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->findChild<QWidget*>("thread-t-2") == nullptr; }, 8000));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "thread-t-1");
+
+    // Typing a reply while the list and the conversation are read again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->threadView() && pane->threadView()->model().thread().has_value(); }, 8000));
+    NativeInboxThreadView* view = pane->threadView();
+    view->model().setInterval(80);
+    view->editor()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(view->editor(), "Hello there");
+    QTest::keyClick(view->editor(), Qt::Key_Left);
+    QTest::keyClick(view->editor(), Qt::Key_Left);
+    const int reads = listReads(client.server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listReads(client.server) >= reads + 3; }, 8000));
+    QTest::keyClicks(view->editor(), "X");
+    EXPECT_EQ(QApplication::focusWidget(), view->editor());
+    EXPECT_EQ(view->editor()->toPlainText(), "Hello theXre");
+
+    // An action from the keyboard: its button is rebuilt (disabled while it runs) and has focus
+    // again afterwards.
+    auto* noReply = view->findChild<QWidget*>("no-reply-needed");
+    ASSERT_TRUE(noReply);
+    noReply->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(noReply, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy() && view->model().notice().startsWith("No reply needed"); }, 8000));
+    QTest::qWait(100);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "no-reply-needed");
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+    pane->model().stop();
+    view->model().stop();
 }

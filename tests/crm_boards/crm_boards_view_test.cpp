@@ -1,15 +1,20 @@
 // The boards page against the sandbox: header, columns and their widths, lazily built cards,
-// a card dragged onto another column, the lead-set menu, and the page in light and dark.
+// a card dragged onto another column, the lead-set menu, the keyboard (Tab between the board's
+// controls and its columns, arrows within a column, a card moved by its menu), what a screen
+// reader hears, the page at the minimum window size, and the page in light and dark.
 #include "crm_boards/crm_boards_view.h"
 
 #include "crm_boards/crm_card.h"
 #include "design/banners.h"
 #include "design/theme.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 #include "core/build_paths.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -20,6 +25,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +53,25 @@ protected:
         QCoreApplication::processEvents();
     }
 };
+
+// The column a widget sits in, or null.
+NativeCRMColumn* columnOf(NativeCRMBoardsView* view, QWidget* w) {
+    for (NativeCRMColumn* c : view->columns())
+        if (c->isAncestorOf(w)) return c;
+    return nullptr;
+}
+
+// The card's rectangle lies inside its list's visible part.
+bool cardInView(NativeCRMCard* card) {
+    auto* list = qobject_cast<NativeCRMCardList*>(card->parentWidget()->parentWidget());
+    return list && list->viewport()->rect().contains(card->geometry());
+}
+
+int postsTo(const PlazaLoopbackServer& server, const QString& suffix) {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.method == "POST" && QString::fromUtf8(r.path).endsWith(suffix);
+    return n;
+}
 
 TEST(CRMBoardsLayout, ColumnWidths) {
     EXPECT_EQ(NativeCRMBoardsView::columnWidth(1000, 4), 229);
@@ -165,6 +190,194 @@ TEST_F(CRMBoardsView, ColumnsBeyondTheEdgeShowThatTheRowScrolls) {
     EXPECT_EQ(sideways->maximum(), 0);
     EXPECT_FALSE(view->scrollLeftButton()->isVisible());
     EXPECT_FALSE(view->scrollRightButton()->isVisible());
+}
+
+TEST_F(CRMBoardsView, TabVisitsTheControlsThenEachColumnAndArrowsWalkACard) {
+    open(std::nullopt, 3000);
+    ASSERT_EQ(QApplication::focusWidget(), view->searchField());  // the page takes the keyboard when shown
+    const auto stops = plazaFocusWalk(view.get(), 8);
+    const QStringList names = plazaFocusNames(stops);
+    EXPECT_THAT(plazaHiddenStops(stops), ::testing::IsEmpty()) << names.join(" | ").toStdString();
+    ASSERT_EQ(names.mid(0, 2), (QStringList{"Refresh", "Lead set: Inbound"}));
+    // Then one stop per column, on its first card (or the empty column itself), left to right,
+    // and round to the search field: no scroll areas, no card buttons.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* at = stops[size_t(2 + i)].widget;
+        ASSERT_TRUE(at);
+        EXPECT_EQ(columnOf(view.get(), at), view->columns().value(i));
+        const auto& rows = view->model().columns().value(i).rows;
+        if (rows.isEmpty()) {
+            EXPECT_TRUE(qobject_cast<NativeCRMCardList*>(at));
+        } else {
+            auto* card = qobject_cast<NativeCRMCard*>(at);
+            ASSERT_TRUE(card) << at->metaObject()->className();
+            EXPECT_EQ(card->row().id, rows.front()->id);
+            EXPECT_TRUE(cardInView(card));
+        }
+    }
+    EXPECT_EQ(names.value(6), QStringLiteral("Search records"));
+    EXPECT_EQ(names.value(7), QStringLiteral("Refresh"));
+
+    // Shift+Tab from the search field comes back to the last column.
+    view->searchField()->setFocus();
+    QTest::keyClick(view->searchField(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(columnOf(view.get(), QApplication::focusWidget()), view->columns().value(3))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+
+    // Down walks the Inbound column in order, well past the first screenful; each card is
+    // scrolled into view and has the focus.
+    NativeCRMColumn* inbound = view->column("Inbound");
+    const auto rows = view->model().columns().value(0).rows;
+    ASSERT_GT(rows.size(), 200);
+    inbound->list()->focusCard(0);
+    for (int i = 1; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+        ASSERT_TRUE(card) << i;
+        ASSERT_EQ(card->row().id, rows.at(i)->id) << i;
+        ASSERT_TRUE(cardInView(card)) << i;
+    }
+    EXPECT_GT(inbound->list()->verticalScrollBar()->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(qobject_cast<NativeCRMCard*>(QApplication::focusWidget())->row().id, rows.at(199)->id);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(qobject_cast<NativeCRMCard*>(QApplication::focusWidget())->row().id, rows.at(198)->id);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(qobject_cast<NativeCRMCard*>(QApplication::focusWidget())->row().id, rows.at(0)->id);
+    EXPECT_TRUE(cardInView(qobject_cast<NativeCRMCard*>(QApplication::focusWidget())));
+    // The focused card draws its focus.
+    auto* focused = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+    const QImage withFocus = focused->grab().toImage();
+    // Tab from a card goes to the next column, not to the card's buttons.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(focused->grab().toImage(), withFocus);
+    EXPECT_EQ(columnOf(view.get(), QApplication::focusWidget()), view->columns().value(1));
+    // Right and Left step across columns.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(columnOf(view.get(), QApplication::focusWidget()), inbound);
+}
+
+TEST_F(CRMBoardsView, ACardsMenuMovesItToAnotherColumnAsADropDoes) {
+    open(QStringLiteral("Lead Generation"));
+    const PlazaRIR360Row lead = *view->model().columns().value(0).rows.value(0);
+    NativeCRMColumn* inbound = view->column("Inbound");
+    inbound->list()->focusCard(0);
+    auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+    ASSERT_TRUE(card);
+    // Shift+F10 (like the context-menu key) opens the card's own menu.
+    QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(card->cardMenu()->isVisible());
+    card->cardMenu()->close();
+    view->activateWindow();
+    QApplication::processEvents();
+    card->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), card);
+    // The card's own menu holds its quick actions and "Move to"; "Move to" lists the board's
+    // other columns after the fixed moves (the card's own column is not a choice).
+    QStringList menu;
+    for (QAction* a : card->cardMenu()->actions())
+        if (!a->isSeparator()) menu << a->text();
+    EXPECT_EQ(menu.value(0), QStringLiteral("Open record"));
+    EXPECT_EQ(menu.last(), QStringLiteral("Move to"));
+    QAction* messaged = nullptr;
+    QStringList columns;
+    for (QAction* a : card->moveMenu()->actions()) {
+        if (a->isSeparator()) continue;
+        columns << a->text() + (a->isEnabled() ? "" : " (off)");
+        if (a->text() == QLatin1String("Messaged")) messaged = a;
+    }
+    EXPECT_EQ(columns, (QStringList{"Move to Follow-up", "Appointment set", "Inbound (off)", "In contact", "No contact", "Messaged"}));
+    ASSERT_TRUE(messaged);
+
+    // The choice runs the drop's change; the card lands in Messaged and keeps the keyboard.
+    client.server.clearRequests();
+    messaged->trigger();
+    ASSERT_TRUE(waitUntil([&] { return view->model().moving().isEmpty() && view->column("Messaged")->list()->indexOf(lead.id) >= 0; }));
+    EXPECT_EQ(postsTo(client.server, "/" + lead.id + "/stage"), 1);
+    EXPECT_TRUE(view->model().error().isEmpty()) << view->model().error().toStdString();
+    auto* moved = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->row().id, lead.id);
+    EXPECT_EQ(columnOf(view.get(), moved), view->column("Messaged"));
+    EXPECT_TRUE(cardInView(moved));
+
+    // An answer that never comes or does not read: one write at the service, the banner says the
+    // change may be in, and the board is read again to show where the card stands.
+    struct Lost {
+        const char* name;
+        PlazaLostReply how;
+        const char* banner;
+    };
+    for (const Lost& lost : {Lost{"dropped", PlazaLostReply::drop, "may have been saved"},
+                             Lost{"502", PlazaLostReply::badGateway, "502"},
+                             Lost{"unreadable", PlazaLostReply::unreadable, "may have been saved"}}) {
+        SCOPED_TRACE(lost.name);
+        const PlazaRIR360Row next = *view->model().columns().value(0).rows.value(0);
+        view->column("Inbound")->list()->focusCard(0);
+        auto* card = qobject_cast<NativeCRMCard*>(QApplication::focusWidget());
+        ASSERT_TRUE(card);
+        QAction* contact = nullptr;
+        for (QAction* a : card->moveMenu()->actions())
+            if (a->text() == QLatin1String("In contact")) contact = a;
+        ASSERT_TRUE(contact);
+        client.server.clearRequests();
+        client.server.loseReplies("POST", "/api/rir360/clients/", lost.how, 1);
+        contact->trigger();
+        ASSERT_TRUE(waitUntil([&] { return view->model().moving().isEmpty() && !view->model().error().isEmpty(); }));
+        EXPECT_EQ(postsTo(client.server, "/" + next.id + "/stage"), 1);
+        EXPECT_TRUE(view->model().error().contains(QString::fromLatin1(lost.banner))) << view->model().error().toStdString();
+        int reads = 0;
+        for (const auto& r : client.server.requests()) reads += r.method == "GET" && QString::fromUtf8(r.path).section(u'?', 0, 0) == QLatin1String("/api/rir360/clients");
+        EXPECT_EQ(reads, 1);
+        view->model().refresh();
+        ASSERT_TRUE(waitUntil([&] { return view->model().error().isEmpty(); }));
+    }
+}
+
+TEST_F(CRMBoardsView, ScreenReadersHearWhoseCardAndHowManyCards) {
+    open(QStringLiteral("Lead Generation"));
+    NativeCRMCard* card = nullptr;
+    for (NativeCRMColumn* c : view->columns())
+        for (const PlazaRIR360Row* r : view->model().columns()[view->columns().indexOf(c)].rows)
+            if (!card && c->list()->cardFor(r->id) && c->list()->cardFor(r->id)->callButton()->isVisibleTo(c))
+                card = c->list()->cardFor(r->id);
+    ASSERT_TRUE(card);
+    const QString name = card->row().name;
+    const auto spoken = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(card->callButton()), QStringLiteral("Call ") + name);
+    EXPECT_EQ(spoken(card->textButton()), QStringLiteral("Text ") + name);
+    EXPECT_EQ(spoken(card->moveButton()), QStringLiteral("Move ") + name + QStringLiteral(" to"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->callButton())->role(), QAccessible::Button);
+    EXPECT_EQ(card->callButton()->toolTip(), QStringLiteral("Call"));
+
+    // The column's stop reads its title and a proper count.
+    for (qsizetype i = 0; i < view->columns().size(); ++i) {
+        const qsizetype n = view->model().columns()[i].rows.size();
+        const QString count = n == 1 ? QStringLiteral("1 card") : QString::number(n) + QStringLiteral(" cards");
+        EXPECT_EQ(spoken(view->columns()[i]->list()), view->columns()[i]->accessibleName() + QStringLiteral(", ") + count);
+    }
+    view->searchField()->setText(name);
+    QCoreApplication::processEvents();
+    bool single = false;
+    for (NativeCRMColumn* c : view->columns())
+        single = single || spoken(c->list()).endsWith(QStringLiteral(", 1 card"));
+    EXPECT_TRUE(single);
+}
+
+TEST_F(CRMBoardsView, TheMinimumWindowHasNoOverlapsAndNoCutTexts) {
+    for (const char* board : {"Lead Generation", "Follow-up", "Deal"}) {
+        SCOPED_TRACE(board);
+        open(QString::fromLatin1(board));
+        view->resize(510, 529);  // the page in the 1000 × 600 window, beside the sidebar and section column
+        QCoreApplication::processEvents();
+        EXPECT_THAT(plazaOverlappingChildren(view.get()), ::testing::IsEmpty());
+        EXPECT_THAT(plazaClippedTexts(view.get()), ::testing::IsEmpty());
+        view.reset();
+    }
 }
 
 TEST_F(CRMBoardsView, LightAndDark) {

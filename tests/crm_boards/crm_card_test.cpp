@@ -83,7 +83,7 @@ TEST(CRMCard, LinksMenuAndMovingState) {
     card.moveMenu()->actions().at(2)->trigger();
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves[0][0].toString(), QStringLiteral("Not interested"));
-    EXPECT_EQ(card.moveButton()->accessibleName(), QStringLiteral("Move to"));
+    EXPECT_EQ(card.moveButton()->accessibleName(), QStringLiteral("Move Acme Roofing to"));  // whose card, for a screen reader
     EXPECT_EQ(card.moveButton()->toolTip(), QStringLiteral("Move to\u2026"));
 
     card.setMoving(true);

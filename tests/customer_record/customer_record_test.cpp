@@ -1,5 +1,6 @@
 // A client's activity by month, its times, the record's fields and neighbours, and the e-mail draft.
 #include "customer_record/customer_record.h"
+#include "design/time_text.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,19 @@ TEST(CustomerRecordTime, LabelsAndMonthsInTheViewersZone) {
     const auto evening = *parse("2025-03-01T03:30:00Z");  // the last evening of February in Los Angeles
     EXPECT_EQ(monthKey(evening, utc), "2025-03");
     EXPECT_EQ(monthKey(evening, losAngeles), "2025-02");
-    EXPECT_EQ(whenLabel(evening, losAngeles), QStringLiteral("Feb 28 · 7:30 PM"));
-    EXPECT_EQ(whenLabel(*parse("2025-03-05T00:07:00Z"), utc), QStringLiteral("Mar 5 · 12:07 AM"));
-    EXPECT_EQ(whenLabel(*parse("2025-03-05T12:00:00Z"), utc), QStringLiteral("Mar 5 · 12:00 PM"));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    EXPECT_EQ(whenLabel(evening, losAngeles, us), QStringLiteral("Feb 28 · 7:30 PM"));
+    EXPECT_EQ(whenLabel(*parse("2025-03-05T00:07:00Z"), utc, us), QStringLiteral("Mar 5 · 12:07 AM"));
+    EXPECT_EQ(whenLabel(*parse("2025-03-05T12:00:00Z"), utc, us), QStringLiteral("Mar 5 · 12:00 PM"));
+    // The client's one time text: a 24-hour locale reads 24-hour here too, as in chat and calls.
+    EXPECT_EQ(whenLabel(evening, losAngeles, uk), plaza::ui::dayText(QDate(2025, 2, 28), plaza::ui::DayForm::monthDay, uk) +
+                                                       QStringLiteral(" · 19:30"));
 
     // A calendar day is the same day everywhere: the first of a month stays in its month.
     const auto first = *parse("2025-03-01");
     EXPECT_EQ(monthKey(first, losAngeles), "2025-03");
-    EXPECT_EQ(whenLabel(first, losAngeles), "Mar 1");
+    EXPECT_EQ(whenLabel(first, losAngeles, us), "Mar 1");
 }
 
 TEST(CustomerRecordMonths, NewestFirstByInstant) {
@@ -99,7 +105,8 @@ TEST(CustomerRecordMonths, NewestFirstByInstant) {
     EXPECT_EQ(groups[2].id, "last Tu");  // the first seven characters, label unchanged
     EXPECT_EQ(groups[2].label, "last Tu");
     EXPECT_EQ(groups[2].entries[0].when, "last Tuesday");
-    EXPECT_EQ(groups[1].entries[0].when, QStringLiteral("Mar 5 · 9:00 AM"));
+    EXPECT_EQ(groups[1].entries[0].when, plaza::ui::dayText(QDate(2025, 3, 5), plaza::ui::DayForm::monthDay) +
+                                             QStringLiteral(" · ") + plaza::ui::shortTime(QTime(9, 0)));
 }
 
 TEST(CustomerRecordMonths, FiltersSearchAndTitles) {
@@ -197,3 +204,12 @@ TEST(CustomerRecordDraft, BlankAndStored) {
 }
 
 }  // namespace
+
+// Days of service texts in the client's one day text; anything that is not a real day stays.
+TEST(CustomerRecordTime, DayLabels) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(dayLabel("2026-11-02", us), QStringLiteral("Nov 2, 2026"));
+    EXPECT_EQ(dayLabel("2026-11-02T10:00:00Z", us), QStringLiteral("Nov 2, 2026"));
+    for (const char* kept : {"", "2026-02-30", "2026-11-2", "soon", "2026-11-02 10:00", "٢٠٢٦-١١-٠٢"})
+        EXPECT_EQ(dayLabel(QString::fromUtf8(kept), us), QString::fromUtf8(kept)) << kept;
+}

@@ -125,10 +125,14 @@ TEST(PlazaBanner, SymbolsColoursAndRetry) {
     EXPECT_EQ(withRetry.banner()->retryButton()->text(), QStringLiteral("Try again"));
     withRetry.banner()->retryButton()->click();
     EXPECT_EQ(retries, 1);
-    // One accessible element; its retry is an action of the element.
+    // One accessible element that reads as its text; its retry is an action of the element and
+    // a button in the tree under it.
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(withRetry.banner());
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->childCount(), 0);
+    ASSERT_EQ(a->childCount(), 1);
+    EXPECT_EQ(a->child(0)->role(), QAccessible::Button);
+    EXPECT_EQ(a->child(0)->text(QAccessible::Name), QStringLiteral("Try again"));
+    EXPECT_EQ(a->indexOfChild(a->child(0)), 0);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("The list could not load."));
     a->actionInterface()->doAction(QStringLiteral("Try again"));
     EXPECT_EQ(retries, 2);

@@ -68,10 +68,37 @@ public:
     }
     bool microphoneAvailable() override { return microphone; }
     bool cameraAvailable() override { return camera; }
-    void setMicrophone(bool) override {}
-    void setMicrophoneEnabled(bool) override {}
-    void startCamera(Done done) override { QTimer::singleShot(0, this, [this, done] { done(cameraError); }); }
-    void stopCamera() override {}
+    // The microphone's last switches: present (opened) and enabled (not muted).
+    bool microphoneOpen = false;
+    bool microphoneEnabled = false;
+    void setMicrophone(bool present) override { microphoneOpen = present; }
+    void setMicrophoneEnabled(bool enabled) override { microphoneEnabled = enabled; }
+    // `holdCamera`: a start waits (as while the device opens) until `releaseCamera()`.
+    bool holdCamera = false;
+    Done heldCamera;
+    bool cameraRunning = false;
+    int cameraStops = 0;
+    void startCamera(Done done) override {
+        if (holdCamera) {
+            heldCamera = done;
+            return;
+        }
+        QTimer::singleShot(0, this, [this, done] {
+            cameraRunning = cameraError.isEmpty();
+            done(cameraError);
+        });
+    }
+    // The held start succeeds: the device is open.
+    void releaseCamera() {
+        if (Done held = std::exchange(heldCamera, {})) {
+            cameraRunning = true;
+            held({});
+        }
+    }
+    void stopCamera() override {
+        ++cameraStops;
+        cameraRunning = false;
+    }
     bool sharesWholeDisplay() const override { return true; }
     // `holdScreen`: a start waits (as while the desktop asks what to share) until a stop ends it.
     bool holdScreen = false;

@@ -43,12 +43,16 @@ struct ScriptedHuddle {
     int signalFailures = 0;    // the next signal posts answered 500
     QList<QJsonObject> pollBodies, signalBodies, stateBodies;
     int leaveRequests = 0;
+    QList<QJsonObject> leaveBodies;
+    bool holdJoins = false;  // join requests wait in `heldJoins` for the test to answer
+    QList<PlazaHttpServer::Reply> heldJoins;
 
     explicit ScriptedHuddle(std::optional<PlazaSession> session, QJsonArray participants) {
         client.signIn(QStringLiteral("test-cookie"), std::move(session));
         joinState = stateWith(participants);
-        client.server.route("POST", "/api/rooms/:room/huddle/join", [this](const PlazaHttpRequest&) {
-            return PlazaHttpResponse::json(QJsonObject{{"sid", "s-me"}, {"conn", "c-me"}, {"state", joinState}, {"ice_servers", iceServers}});
+        client.server.routeAsync("POST", "/api/rooms/:room/huddle/join", [this](const PlazaHttpRequest&, PlazaHttpServer::Reply reply) {
+            if (holdJoins) return heldJoins.append(reply);
+            reply(PlazaHttpResponse::json(QJsonObject{{"sid", "s-me"}, {"conn", "c-me"}, {"state", joinState}, {"ice_servers", iceServers}}));
         });
         client.server.routeAsync("POST", "/api/rooms/:room/huddle/poll", [this](const PlazaHttpRequest& req, PlazaHttpServer::Reply reply) {
             pollBodies.append(req.json());
@@ -67,8 +71,9 @@ struct ScriptedHuddle {
             }
             return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
         });
-        client.server.route("POST", "/api/rooms/:room/huddle/leave", [this](const PlazaHttpRequest&) {
+        client.server.route("POST", "/api/rooms/:room/huddle/leave", [this](const PlazaHttpRequest& req) {
             ++leaveRequests;
+            leaveBodies.append(req.json());
             return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
         });
         client.server.route("POST", "/api/rooms/:room/huddle/state", [this](const PlazaHttpRequest& req) {
@@ -476,4 +481,76 @@ TEST(HuddleSignalling, UnansweredOffersWaitLongerEachTime) {
     // 400 ms, then 800 ms (the test's timeout doubled).
     EXPECT_GE(at[2] - at[1], 750);
     EXPECT_GE(at[2] - at[1], (at[1] - at[0]) * 3 / 2);
+}
+
+// A join overtaken by a leave while the service answers: the session it opened is withdrawn at
+// once (a leave with its session), and the engine stays out of the call.
+TEST(HuddleJoin, SupersededJoinWithdrawsTheSessionItOpened) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    h.holdJoins = true;
+    auto joining = h.engine->join(QStringLiteral("r-1"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.heldJoins.size() == 1; }, 3000));
+    runTask(h.engine->leave());
+    h.heldJoins.takeFirst()(PlazaHttpResponse::json(
+        QJsonObject{{"sid", "s-late"}, {"conn", "c-me"}, {"state", h.joinState}, {"ice_servers", QJsonArray()}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joining.isReady(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.leaveBodies.isEmpty(); }, 3000)) << "the late session is left";
+    EXPECT_EQ(h.leaveBodies.last().value("sid").toString(), "s-late");
+    EXPECT_FALSE(h.engine->roomID());
+    EXPECT_EQ(h.pollBodies.size(), 0) << "no poll for the withdrawn session";
+}
+
+// The camera that opens only after the call ended is closed again at once, and the next call
+// starts with it off.
+TEST(HuddleMediaTest, CameraOpenedAfterTheCallEndedIsStopped) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    h.join();
+    ASSERT_TRUE(h.engine->roomID());
+    h.media->holdCamera = true;
+    auto starting = h.engine->toggleCamera();
+    ASSERT_TRUE(h.media->heldCamera);
+    runTask(h.engine->leave());
+    const int stops = h.media->cameraStops;
+    h.media->releaseCamera();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starting.isReady(); }, 3000));
+    EXPECT_FALSE(h.media->cameraRunning) << "the device is closed again";
+    EXPECT_EQ(h.media->cameraStops, stops + 1);
+    EXPECT_FALSE(h.engine->cameraOn());
+    h.media->holdCamera = false;
+    h.join();
+    EXPECT_FALSE(h.engine->cameraOn());
+}
+
+// Mute and unmute switch the microphone and are reported to the service for the session; a
+// report that fails says so; joining without a microphone reports the call muted.
+TEST(HuddleMediaTest, MuteIsAppliedAndReported) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    auto muteReports = [&] {
+        QList<bool> values;
+        for (const QJsonObject& b : h.stateBodies)
+            if (b.contains("muted")) values.append(b.value("muted").toBool());
+        return values;
+    };
+    h.join();
+    EXPECT_TRUE(muteReports().isEmpty());
+    runTask(h.engine->toggleMute());
+    EXPECT_TRUE(h.engine->muted());
+    EXPECT_FALSE(h.media->microphoneEnabled);
+    runTask(h.engine->toggleMute());
+    EXPECT_FALSE(h.engine->muted());
+    EXPECT_TRUE(h.media->microphoneEnabled);
+    EXPECT_EQ(muteReports(), (QList<bool>{true, false}));
+    for (const QJsonObject& b : h.stateBodies) EXPECT_EQ(b.value("sid").toString(), "s-me");
+
+    h.client.server.pushFault(PlazaHttpResponse::error(500, "Try again."), "POST", "/api/rooms/r-1/huddle/state");
+    runTask(h.engine->toggleMute());
+    EXPECT_EQ(h.engine->notice(), "Mute status could not sync. Reconnecting may be needed.");
+    runTask(h.engine->leave());
+
+    // No microphone: the call starts muted and the service hears so.
+    h.stateBodies.clear();
+    h.media->microphone = false;
+    h.join();
+    EXPECT_TRUE(h.engine->muted());
+    EXPECT_EQ(muteReports(), QList<bool>{true});
 }

@@ -1,18 +1,46 @@
 // The huddle overlay: which invitation shows, the bar's summary, buttons and tiles, and the
 // screen-sharing confirmation, driven through its widgets with a fake media back end.
+#include "design/theme.h"
 #include "design/buttons.h"
+#include "design/dialogs.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
 #include "fake_media.h"
 #include "huddle/huddle_overlay.h"
 #include "huddle/native_huddle.h"
 #include "support/test_api.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include "support/layout_checks.h"
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 PlazaHuddleState huddle(const char* json) { return plaza::decode::fromBytes<PlazaHuddleState>(QByteArray(json)); }
+
+// The sandbox routes of one huddle in room r-1 whose state is `state`.
+void serveHuddle(PlazaTestClient& client, const QJsonObject& state) {
+    client.server.route("POST", "/api/rooms/:room/huddle/join", [state](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"sid", "s"}, {"conn", "c-me"}, {"state", state}, {"ice_servers", QJsonArray()}});
+    });
+    client.server.routeAsync("POST", "/api/rooms/:room/huddle/poll", [](const PlazaHttpRequest&, PlazaHttpServer::Reply) {});
+    client.server.route("POST", "/api/rooms/:room/huddle/state", [state](const PlazaHttpRequest&) { return PlazaHttpResponse::json(state); });
+    client.server.route("POST", "/api/rooms/:room/huddle/signal", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
+    client.server.route("POST", "/api/rooms/:room/huddle/leave", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
+    client.server.route("GET", "/api/huddles", [state](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"huddles", QJsonArray{state}}}); });
+}
+
+QJsonObject participant(const char* id, const char* name, const char* conn, bool video) {
+    return QJsonObject{{"user_id", id}, {"name", name}, {"conn", conn}, {"muted", false}, {"video", video}, {"screen", false}};
+}
 
 }  // namespace
 
@@ -87,4 +115,72 @@ TEST(HuddleOverlay, BarShowsTheCallAndAsksBeforeSharingTheDisplay) {
     EXPECT_EQ(bar.muteButton()->accessibleName(), "Unmute microphone");
     bar.leaveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.roomID(); }, 2000));
+}
+
+// The bar is drawn from the tokens in light and dark: the tile strip is the bar's card surface
+// (not the toolkit's grey), its scroll bar the client's thin one without arrows, and the
+// screen-sharing confirmation the design's dialog with its whole title.
+TEST(HuddleOverlay, BarAndItsConfirmationAreDrawnFromTheTokens) {
+    PlazaTestClient client;
+    client.signIn(QStringLiteral("test-cookie"), testSession("u-1"));
+    QJsonArray people{participant("u-1", "Maren", "c-me", false)};
+    const char* names[] = {"Tobias", "Ines", "Pavel", "Odile", "Kwame", "Lior"};
+    for (int i = 0; i < 6; ++i)
+        people.append(participant(QByteArray("u-" + QByteArray::number(i + 2)).constData(), names[i],
+                                  QByteArray("c" + QByteArray::number(i + 2)).constData(), true));
+    const QJsonObject state{{"active", true}, {"id", "h-1"}, {"room_id", "r-1"}, {"room_name", "Launch"}, {"version", 1},
+                            {"participants", people}};
+    serveHuddle(client, state);
+    NativeHuddle engine(client.api, nullptr, [](QObject* parent) { return new FakeMedia(parent); });
+    QWidget window;
+    window.resize(1000, 600);
+    auto* bar = new NativeHuddleBar(engine, [] { return QStringLiteral("u-1"); }, &window);
+    bar->setGeometry(0, 600 - 260, 1000, 260);
+    window.show();
+    runTask(engine.join(QStringLiteral("r-1"), {}));
+    ASSERT_TRUE(bar->tilesShown());
+    ASSERT_EQ(bar->tiles().size(), 6);
+    auto* strip = bar->findChild<QScrollArea*>();
+    ASSERT_NE(strip, nullptr);
+
+    for (const bool dark : {false, true}) {
+        PlazaAppearance::apply(dark ? PlazaBackground::night : PlazaBackground::sky);
+        QTest::qWait(20);
+        const QImage picture = bar->grab().toImage();
+        picture.save(QDir::temp().filePath(dark ? "huddle-bar-dark.png" : "huddle-bar-light.png"));
+        // Between the first tile and the strip's edge: the card colour.
+        const QColor card = PlazaTokens::card.current();
+        const QColor at = picture.pixelColor(4, 40);
+        EXPECT_EQ(at.rgb(), card.rgb()) << (dark ? "dark" : "light") << ": the strip is " << at.name().toStdString()
+                                        << ", the card " << card.name().toStdString();
+        // Six tiles overflow 1000 points: the thin scroll bar, no arrow buttons.
+        QScrollBar* scroll = strip->horizontalScrollBar();
+        EXPECT_TRUE(scroll->isVisible());
+        EXPECT_LE(scroll->height(), plaza::ui::kScrollBarWidth + 2);
+    }
+
+    // The confirmation, answered by Cancel: nothing is shared.
+    PlazaDialog* shown = nullptr;
+    QStringList cut;
+    QString title, message;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<PlazaDialog*>(w); d && d->isVisible()) shown = d;
+        if (!shown) return;
+        title = shown->titleLabel()->text();
+        message = shown->messageLabel()->text();
+        EXPECT_TRUE(shown->isModal());
+        shown->grab().save(QDir::temp().filePath("huddle-share-confirmation.png"));
+        cut = plazaClippedTexts(shown);
+        for (QAbstractButton* b : shown->findChildren<QAbstractButton*>())
+            if (b->text() == "Cancel") b->click();
+    });
+    bar->screenButton()->click();
+    ASSERT_TRUE(shown) << "the confirmation is the design's dialog";
+    EXPECT_EQ(title, "Share your entire display?");
+    EXPECT_EQ(message, bar->shareConfirmationText());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+    EXPECT_FALSE(engine.screenOn());
+    PlazaAppearance::apply(PlazaBackground::sky);
+    runTask(engine.leave());
 }

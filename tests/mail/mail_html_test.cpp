@@ -3,6 +3,7 @@
 #include "mail_test_support.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using plaza::mailtest::blocks;
@@ -87,9 +88,9 @@ TEST(MailHTML, Budgets) {
     // Graphemes, not UTF-16 units, are counted: a flag emoji and an accented letter are one each.
     d = PlazaMailHTML::parse(QStringLiteral("\U0001F1F3\U0001F1F4e\u0301xyz"), 3, 10);
     EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{\U0001F1F3\U0001F1F4e\u0301x}"));
-    // Preformatted text is counted, never cut.
+    // Preformatted text is cut at the budget like any text, so one huge "pre" shows its start.
     d = parse("<pre>0123456789</pre><p>after</p>", 5);
-    EXPECT_EQ(blocks(d.blocks), QStringLiteral("PRE{0123456789}"));
+    EXPECT_EQ(blocks(d.blocks), QStringLiteral("PRE{01234}"));
     EXPECT_TRUE(d.truncated);
 }
 
@@ -190,4 +191,58 @@ TEST(MailHTML, HugeStylesAndAttributeListsParseInLinearTime) {
         EXPECT_EQ(doc.blocks[0].runs[0].style.has(PlazaMailStyle::underline), st.underline) << st.style;
         EXPECT_EQ(doc.blocks[0].runs[0].style.has(PlazaMailStyle::strikethrough), st.strike) << st.style;
     }
+}
+
+// A huge body is read only as far as the budgets can use, whatever its shape: a 20 MB "pre", a
+// body of nothing but line breaks, a very deep or very long run of elements. What is kept is
+// its beginning, the document says it was cut, and the work stays near that of the budget.
+TEST(MailHTML, HugeBodiesAreReadOnlyAsFarAsTheBudgets) {
+    QString pre = QStringLiteral("<pre>");
+    while (pre.size() < 20'000'000) pre += QStringLiteral("0123456789 the quick brown fox jumps over the lazy dog\n");
+    pre += QStringLiteral("</pre><p>after</p>");
+    QString breaks = QStringLiteral("<p>start");
+    while (breaks.size() < 20'000'000) breaks += QStringLiteral("<br>");
+    breaks += QStringLiteral("end</p>");
+    QString spans = QStringLiteral("<p>");
+    while (spans.size() < 20'000'000) spans += QStringLiteral("<span>a</span>");
+    spans += QStringLiteral("</p>");
+    const struct {
+        const char* name;
+        const QString& html;
+    } cases[] = {{"pre", pre}, {"breaks", breaks}, {"spans", spans}};
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const PlazaMailDocument d = PlazaMailHTML::parse(c.html, PlazaMailHTML::firstCharacterLimit, PlazaMailHTML::firstBlockLimit);
+        EXPECT_LT(clock.elapsed(), 1500) << c.name;
+        EXPECT_TRUE(d.truncated) << c.name;
+        ASSERT_FALSE(d.blocks.empty()) << c.name;
+        const QString text = PlazaMailHTML::plainText(d.blocks);
+        EXPECT_LE(text.size(), PlazaMailHTML::firstCharacterLimit + 20000) << c.name;
+        EXPECT_LE(text.count(u'\n'), PlazaMailHTML::firstCharacterLimit / 10 + 2) << c.name;
+    }
+    // The entire message reads further, still bounded.
+    const PlazaMailDocument entire = PlazaMailHTML::parse(pre, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit);
+    EXPECT_TRUE(entire.truncated);
+    ASSERT_EQ(entire.blocks.size(), 1u);
+    EXPECT_EQ(entire.blocks[0].text.size(), PlazaMailHTML::entireCharacterLimit);
+    EXPECT_TRUE(entire.blocks[0].text.startsWith(u"0123456789 the quick"));
+}
+
+// A parse whose result is no longer wanted stops soon after its flag is set.
+TEST(MailHTML, ACancelledParseStopsSoon) {
+    QString html;
+    while (html.size() < 20'000'000) html += QStringLiteral("<div><span>word</span> <b>more</b></div>");
+    std::atomic<bool> cancel{true};
+    QElapsedTimer clock;
+    clock.start();
+    const PlazaMailDocument d = PlazaMailHTML::parse(html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit, &cancel);
+    const qint64 cancelled = clock.elapsed();
+    EXPECT_TRUE(d.truncated);
+    clock.restart();
+    std::atomic<bool> keep{false};
+    const PlazaMailDocument whole = PlazaMailHTML::parse(html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit, &keep);
+    const qint64 full = clock.elapsed();
+    EXPECT_LT(cancelled * 3, full + 5) << cancelled << " ms cancelled, " << full << " ms whole";
+    EXPECT_GT(whole.blocks.size(), d.blocks.size());
 }

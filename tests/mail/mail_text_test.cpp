@@ -94,8 +94,15 @@ TEST(MailFormat, Formats) {
               QStringLiteral("07:22"));
     EXPECT_EQ(MailFormat::shortDate(at(2026, 12, 16, 23, 59).toMSecsSinceEpoch(), now, en), QStringLiteral("Yesterday"));
     EXPECT_EQ(MailFormat::shortDate(at(2026, 1, 1, 10).toMSecsSinceEpoch(), now, en), QStringLiteral("Jan 1"));
-    EXPECT_EQ(MailFormat::shortDate(at(2025, 12, 31, 10).toMSecsSinceEpoch(), now, en),
-              en.toString(QDate(2025, 12, 31), QLocale::ShortFormat));
+    // Another year: the same month-day form with the year, as the list's day headers read.
+    EXPECT_EQ(MailFormat::shortDate(at(2025, 12, 31, 10).toMSecsSinceEpoch(), now, en), QStringLiteral("Dec 31, 2025"));
+    EXPECT_EQ(PlazaMailText::dayTitle(at(2025, 12, 31, 10), now, oslo, en), QStringLiteral("Dec 31, 2025"));
+    EXPECT_EQ(PlazaMailText::dayTitle(at(2026, 12, 15, 10), now, oslo, en), QStringLiteral("Tuesday, Dec 15"));
+    // The user's locale decides the forms, in the rows and the headers alike.
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    EXPECT_EQ(MailFormat::shortDate(at(2025, 12, 16, 10).toMSecsSinceEpoch(), now, gb),
+              PlazaMailText::dayTitle(at(2025, 12, 16, 10), now, oslo, gb));
+    EXPECT_EQ(MailFormat::shortDate(at(2025, 12, 16, 10).toMSecsSinceEpoch(), now, gb), QStringLiteral("16 Dec 2025"));
 
     EXPECT_EQ(MailFormat::people({{"Ana", "a@x"}, {"", "b@x"}}), QStringLiteral("Ana, b@x"));
     EXPECT_EQ(MailFormat::initials({"", ""}), QStringLiteral("?"));

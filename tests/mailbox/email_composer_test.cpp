@@ -149,3 +149,26 @@ TEST(EmailComposer, FilesStopAtTheLimitFromTheirSize) {
     EXPECT_EQ(c.model->files().size(), 19);
     EXPECT_EQ(c.model->error(), "Attach up to 20 files totaling 18 MB.");
 }
+
+TEST(EmailComposer, AMessageSentWhileItsComposerClosedIsNoDraftAfterwards) {
+    Composer c;
+    c.open();
+    c.model->setSubject("Photos");
+    c.model->setBody("Attached.");
+    c.model->store();
+    ASSERT_TRUE(QSettings().contains(c.key));
+    c.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(c.model->send());
+    QTest::qWait(50);
+    c.model.reset();  // the composer closes while the message goes out
+    QTest::qWait(600);
+    int sends = 0;
+    for (const PlazaHttpRequest& r : c.client.server.requests())
+        sends += QJsonDocument::fromJson(r.body).object().value("method") == "mail.send";
+    ASSERT_EQ(sends, 1);
+    EXPECT_FALSE(QSettings().contains(c.key));
+    Composer again(false);
+    again.open();
+    EXPECT_FALSE(again.model->saved());
+    EXPECT_TRUE(again.model->draft().body.isEmpty());
+}

@@ -4,6 +4,7 @@
 
 #include "api/mail.h"
 #include "api/native_auth.h"
+#include "mail/mail_reader_task.h"
 #include "mail/reader/mail_html.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -22,6 +23,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -594,4 +601,123 @@ TEST(MailboxConnect, NotConnectedListsNothingUntilGoogleIsConnected) {
     EXPECT_TRUE(browser.opened[0].path().endsWith("/api/native/google/start"));
     EXPECT_TRUE(model.inbox().has_value());
     EXPECT_TRUE(model.canCompose());
+}
+
+// ---------------------------------------------------------------------------------------
+// Results that belong to one composition or need their bytes
+
+TEST(MailboxDrafts, AGeneratedReplyGoesOnlyToTheCompositionItWasMadeFor) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    // The draft for t2 is still being written: Generate instructs it, then polls.
+    QJsonObject d = s.mail();
+    QJsonArray drafts = d.value("drafts").toArray();
+    QJsonObject pending = drafts[0].toObject();
+    ASSERT_EQ(pending.value("threadId").toString(), "t2");
+    pending.insert("status", "writing");
+    pending.insert("draft", "");
+    drafts[0] = pending;
+    d.insert("drafts", drafts);
+    s.setMail(d);
+    s.model->setPollInterval(300);
+    s.open("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    ASSERT_TRUE(waitUntil([&] { return s.methods().contains("mail.drafts.act"); }));
+    // The user moves on to reply on t1 before the draft arrives.
+    s.open("t1");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    const QString ownReply = s.model->draft();
+    EXPECT_FALSE(s.model->generating());  // t1's own Generate is free
+    QTest::qWait(700);                      // t2's draft is ready at the next poll
+    EXPECT_EQ(s.model->replyThreadID(), QString("t1"));
+    EXPECT_EQ(s.model->draft(), ownReply);
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+
+    // Closing the composer also ends the run: nothing lands in a later composition.
+    s.open("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    QJsonObject again = s.mail();
+    again.insert("drafts", drafts);
+    s.setMail(again);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    QTest::qWait(100);
+    s.model->closeComposer();
+    QTest::qWait(700);
+    EXPECT_FALSE(s.model->generating());
+    EXPECT_FALSE(s.model->draft().startsWith("Hi Arne"));
+}
+
+TEST(MailboxReader, AttachmentSaveWritesNothingWithoutItsBytes) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("croissants.txt");
+    s.files.saveAnswer = path;
+    const PlazaMailAttachment a = s.model->thread()->messages[0].attachments[0];
+    // The session is lost while the bytes are fetched.
+    s.client.server.pushFault(PlazaHttpResponse::error(401, "Signed out."));
+    runTask(s.model->saveAttachment(a, "t1m1", "t1"));
+    EXPECT_EQ(s.signedOut, 1);
+    EXPECT_TRUE(s.files.proposed.isEmpty());  // no save dialog either
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(s.model->savingAttachment());
+}
+
+// ---------------------------------------------------------------------------------------
+// Guards: a thread the user left, "Mark unread", the file read cap
+
+TEST(MailboxLateReplies, TheParseOfAThreadTheUserLeftIsCancelledAndDropped) {
+    LateMail s;
+    QString html;
+    while (html.size() < 8'000'000) html += QStringLiteral("<div><span>word</span> <b>more</b></div>");
+    s.model->select("A");
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread().has_value(); }));
+    PlazaMailMessage huge = s.model->thread()->messages[0];
+    huge.html = html;
+    const int before = plaza::mailreader::cancelledParses();
+    PlazaMailboxModel::spawn(s.model->showEntire(huge));
+    s.model->select("B");  // the user leaves before the long parse ends
+    ASSERT_TRUE(waitUntil([&] { return plaza::mailreader::cancelledParses() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread() && s.model->thread()->id == "B"; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(s.model->isFullLength(huge.id));  // A's late document is not taken
+    EXPECT_EQ(s.model->document(huge.id), nullptr);
+}
+
+TEST(MailboxActions, MarkUnreadClosesTheReader) {
+    SandboxMail s;
+    s.load();
+    s.open("t1");
+    runTask(s.model->perform(PlazaMailAction::make(PlazaMailAction::unread), "t1"));
+    EXPECT_TRUE(s.model->actionError().isEmpty()) << s.model->actionError().toStdString();
+    EXPECT_FALSE(s.model->selectedID().has_value());
+    EXPECT_FALSE(s.model->thread().has_value());
+}
+
+TEST(MailboxComposer, AFileIsReadOnlyAsFarAsTheRoomLeft) {
+    // A pipe reports no size, as a file that grows after it was measured: reading must stop one
+    // byte past the room left, however much more the writer offers.
+    QTemporaryDir dir;
+    const QByteArray fifo = dir.filePath("growing").toLocal8Bit();
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+    std::atomic<qint64> written{0};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd < 0) return;
+        const QByteArray chunk(65536, 'x');
+        while (written < 64 * 1024 * 1024) {
+            const ssize_t n = ::write(fd, chunk.constData(), size_t(chunk.size()));
+            if (n <= 0) break;  // the reader closed: the rest is never read
+            written += n;
+        }
+        ::close(fd);
+    });
+    const PlazaMailFileRead read = plazaMailReadFile(QString::fromLocal8Bit(fifo), 0, 0);
+    writer.join();
+    EXPECT_EQ(read.outcome, PlazaMailFileRead::Outcome::grewPastLimit);
+    EXPECT_LT(written.load(), kPlazaMailComposerMaxBytes + 2 * 1024 * 1024);
 }

@@ -6,13 +6,20 @@
 #include "mailbox/mailbox_view.h"
 
 #include "design/icons.h"
+#include "design/theme.h"
+#include "mail/reader/mail_html.h"
+#include "mail/view/mail_document_view.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
 #include "support/screenshot/screenshot.h"
+#include "support/layout_checks.h"
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QApplication>
 #include <QLabel>
 #include <QSettings>
@@ -40,6 +47,20 @@ struct Screen {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view->rows().isEmpty() && !view->model().listLoading(); }, 8000));
     }
     PlazaMailboxModel& model() { return view->model(); }
+    void activate() {
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    template <class T = QWidget> T* named(const QString& name, QWidget* root = nullptr) {
+        for (T* w : (root ? root : view.get())->findChildren<T*>())
+            if (w->accessibleName() == name && w->isVisible()) return w;
+        return nullptr;
+    }
+    PlazaMailThreadRow* row(const QString& id) {
+        for (PlazaMailThreadRow* r : view->rows())
+            if (r->card().id == id) return r;
+        return nullptr;
+    }
     void open(const QString& id) {
         model().select(id);
         EXPECT_TRUE(QTest::qWaitFor([&] { return model().thread() && model().thread()->id == id; }, 8000));
@@ -135,4 +156,240 @@ TEST(MailboxView, EverySymbolItDrawsHasAnIcon) {
                         "doc.richtext", "doc.zipper", "tablecells", "waveform", "film", "photo", "star.fill", "paperclip"};
     for (const PlazaMailFolder& f : PlazaMailboxModel::folders()) symbols << f.symbol;
     for (const QString& s : symbols) EXPECT_TRUE(PlazaIcons::has(s)) << s.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Keyboard: where focus goes, and that rebuilds keep it
+
+TEST(MailboxView, KeyboardReachesThreadsRepliesAndTheNextThread) {
+    Screen s(QSize(1100, 700));
+    s.activate();
+    // Shown, the page has the keyboard: on the list.
+    const bool onList = QTest::qWaitFor([&] { return qobject_cast<PlazaMailThreadRow*>(QApplication::focusWidget()); }, 2000);
+    auto describe = [](QWidget* w) { return w ? (QString(w->metaObject()->className()) + " " + w->accessibleName()).toStdString() : std::string("none"); };
+    ASSERT_TRUE(onList) << describe(QApplication::focusWidget()) << " / " << describe(s.view->window()->focusWidget()) << " / "
+                        << describe(QApplication::activeWindow());
+    // Return opens the focused thread.
+    PlazaMailThreadRow* t2 = s.row("t2");
+    ASSERT_TRUE(t2);
+    t2->setFocus();
+    QTest::keyClick(t2, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().thread() && s.model().thread()->id == "t2"; }, 5000));
+
+    // Ctrl+R opens the reply with the keyboard in its body, before the signature.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(s.model().showingCompose());
+    auto* body = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(body) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(body->accessibleName(), "Message");
+    QTest::keyClicks(body, "Monday works");
+    EXPECT_TRUE(s.model().draft().startsWith("Monday works\n\n")) << s.model().draft().toStdString();
+
+    // A poll of the drafts and a change of the composer's state keep the caret and selection.
+    QTextCursor c = body->textCursor();
+    c.setPosition(2);
+    c.setPosition(6, QTextCursor::KeepAnchor);
+    body->setTextCursor(c);
+    runTask(s.model().loadDrafts());
+    s.model().setComposerMinimized(false);  // the card is built anew
+    QTest::qWait(20);
+    auto* after = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->textCursor().anchor(), 2);
+    EXPECT_EQ(after->textCursor().position(), 6);
+    s.model().closeComposer();
+    QTest::qWait(20);
+
+    // A message header pressed from the keyboard keeps the keyboard once the card is built anew.
+    QPushButton* header = nullptr;
+    for (QPushButton* b : s.view->readerPane()->findChildren<QPushButton*>())
+        if (b->accessibleName().startsWith("Expand message from") && b->isVisible()) header = b;
+    ASSERT_TRUE(header);
+    const QString expanded = QString(header->accessibleName()).replace("Expand", "Collapse");
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Space);
+    QTest::qWait(20);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), expanded);
+
+    // A refresh from the keyboard leaves the keyboard in the list, not on the search field.
+    auto* refresh = s.named<QAbstractButton>("Refresh mail");
+    ASSERT_TRUE(refresh);
+    refresh->setFocus();
+    QTest::keyClick(refresh, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().listLoading(); }, 5000));
+    QTest::qWait(20);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(QApplication::focusWidget() == refresh || s.view->column()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget()->accessibleName(), "Search your mail");
+
+    // "Mark done" hands the keyboard to the list, on the next thread; Shift+Ctrl+N answers.
+    auto* done = s.named<QAbstractButton>("Mark done", s.view->readerPane());
+    ASSERT_TRUE(done);
+    done->setFocus();
+    QTest::keyClick(done, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().selectedID() && *s.model().selectedID() != "t2"; }, 5000));
+    QTest::qWait(50);
+    auto* focusedRow = qobject_cast<PlazaMailThreadRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(focusedRow);
+    EXPECT_EQ(focusedRow->card().id, *s.model().selectedID());
+    QTest::keyClick(focusedRow, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(s.model().showingCompose());
+}
+
+TEST(MailboxView, AControlThatGoesAwayWithItsUseLeavesTheKeyboardOnItsMessage) {
+    Screen s(QSize(1100, 760));
+    s.activate();
+    s.open("t1");
+    QAbstractButton* show = nullptr;
+    for (QAbstractButton* b : s.view->readerPane()->findChildren<QAbstractButton*>())
+        if (b->text() == "Show images" && b->isVisible()) show = b;
+    ASSERT_TRUE(show);
+    show->setFocus();
+    QTest::keyClick(show, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().imageLoad("t1m1").state == PlazaMailImageLoad::State::shown; }, 5000));
+    QTest::qWait(20);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(QApplication::focusWidget()->accessibleName().startsWith("Collapse message from"))
+        << QApplication::focusWidget()->accessibleName().toStdString();
+}
+
+TEST(MailboxView, TabWalksThePageAndNothingOverlapsAtTheSmallestWindow) {
+    Screen s(QSize(1000, 600));
+    s.activate();
+    s.open("t2");
+    QTest::qWait(50);
+    s.row("t2")->setFocus();
+    const auto stops = plazaFocusWalk(s.view.get(), 14);
+    const QStringList names = plazaFocusNames(stops);
+    // The list is one stop: from the thread's row straight into the reader's toolbar, in the
+    // order the eye reads it.
+    ASSERT_GE(names.size(), 5);
+    EXPECT_EQ(names.mid(0, 5), (QStringList{"Close", "Mark done", "Move to trash", "Pin", "Snooze"}))
+        << names.join(" | ").toStdString();
+    // And on round to the page's start and back into the list at its one stop.
+    const auto round = plazaFocusWalk(s.view.get(), 60);
+    int rowStops = 0;
+    for (const PlazaFocusStop& stop : round) rowStops += qobject_cast<PlazaMailThreadRow*>(stop.widget.data()) != nullptr;
+    EXPECT_LE(rowStops, 2) << plazaFocusNames(round).join(" | ").toStdString();
+    EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(" | ").toStdString();
+    EXPECT_TRUE(plazaOverlappingChildren(s.view.get()).isEmpty()) << plazaOverlappingChildren(s.view.get()).join("\n").toStdString();
+    EXPECT_TRUE(plazaClippedTexts(s.view.get()).isEmpty()) << plazaClippedTexts(s.view.get()).join("\n").toStdString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Themes and screen readers
+
+TEST(MailboxView, TheMailboxTitleFollowsTheAppearance) {
+    PlazaAppearance::apply(PlazaBackground::night);  // the page is made in the dark
+    Screen s(QSize(1100, 700));
+    QToolButton* title = nullptr;
+    for (QToolButton* b : s.view->findChildren<QToolButton*>())
+        if (b->accessibleName().startsWith("Switch mailbox")) title = b;
+    ASSERT_TRUE(title);
+    // The lightest and darkest grey of the title's text (its left part, before the chevron).
+    auto greys = [&] {
+        const QImage img = title->grab().toImage();
+        int least = 255, most = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width() * 2 / 3; ++x) {
+                if (qAlpha(img.pixel(x, y)) < 200) continue;  // only what is drawn
+                least = std::min(least, qGray(img.pixel(x, y)));
+                most = std::max(most, qGray(img.pixel(x, y)));
+            }
+        return std::pair{least, most};
+    };
+    // Light ink on the dark page, whatever the desktop's own palette says (no dark text).
+    EXPECT_GT(greys().first, 100);
+    EXPECT_GT(greys().second, 180);
+    PlazaAppearance::apply(PlazaBackground::sky);
+    QTest::qWait(20);
+    EXPECT_LT(greys().first, 100);  // dark ink on the light page, not the dark page's near-white
+    PlazaAppearance::apply(PlazaBackground::automatic);
+}
+
+namespace {
+QAccessibleInterface* findInTree(QAccessibleInterface* at, const std::function<bool(QAccessibleInterface*)>& match, int depth = 0) {
+    if (!at || depth > 40) return nullptr;
+    if (match(at)) return at;
+    for (int i = 0; i < at->childCount(); ++i)
+        if (QAccessibleInterface* found = findInTree(at->child(i), match, depth + 1)) return found;
+    return nullptr;
+}
+}  // namespace
+
+TEST(MailboxView, AScreenReaderReadsTheBodyAndFollowsItsLinks) {
+    Screen s(QSize(1100, 760));
+    s.open("t1");
+    QTest::qWait(50);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(s.view.get());
+    ASSERT_TRUE(root);
+    // The body is reached from the page, as a read-only document with its text.
+    QAccessibleInterface* body = findInTree(root, [](QAccessibleInterface* i) {
+        return i->role() == QAccessible::Document && i->textInterface() && i->text(QAccessible::Name) == "Message";
+    });
+    if (!body) {
+        std::function<void(QAccessibleInterface*, int)> dump = [&](QAccessibleInterface* i, int d) {
+            if (!i || d > 14) return;
+            qDebug().noquote() << QString(d * 2, ' ') << i->role() << i->text(QAccessible::Name) << (i->object() ? i->object()->metaObject()->className() : "") << i->childCount();
+            for (int k = 0; k < i->childCount(); ++k) dump(i->child(k), d + 1);
+        };
+        dump(root, 0);
+    }
+    ASSERT_TRUE(body);
+    const QString text = body->textInterface()->text(0, body->textInterface()->characterCount());
+    const QString first = PlazaMailHTML::plainText(s.model().document("t1m1")->blocks).section(u'\n', 0, 0);
+    EXPECT_TRUE(text.startsWith(first)) << text.left(80).toStdString();
+    EXPECT_TRUE(body->state().readOnly);
+    int start = -1, end = -1;
+    EXPECT_EQ(body->textInterface()->textAtOffset(0, QAccessible::WordBoundary, &start, &end), text.section(' ', 0, 0));
+
+    // Its links are links, and pressing one follows it as a click does.
+    PlazaMailDocumentView view;
+    QList<QUrl> followed;
+    view.setLinkHandler([&](const QUrl& u) { followed.append(u); });
+    view.setDocument(PlazaMailHTML::parse(
+        "<p>See <a href=\"https://example.com/plan\">the <b>plan</b></a> and <a href=\"https://example.org/\">notes</a>.</p>", 1000, 100));
+    view.resize(500, 200);
+    view.show();
+    QAccessibleInterface* doc = QAccessible::queryAccessibleInterface(view.bodyView());
+    ASSERT_TRUE(doc && doc->textInterface());
+    EXPECT_EQ(doc->textInterface()->text(0, doc->textInterface()->characterCount()), "See the plan and notes.");
+    ASSERT_EQ(doc->childCount(), 2);
+    QAccessibleInterface* link = doc->child(0);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), "the plan");  // one link over its styled runs
+    EXPECT_EQ(link->text(QAccessible::Value), "https://example.com/plan");
+    EXPECT_EQ(doc->indexOfChild(doc->child(1)), 1);
+    EXPECT_EQ(link->parent(), doc);
+    EXPECT_TRUE(doc->child(1)->rect().isValid());
+    ASSERT_TRUE(link->actionInterface());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(followed, QList<QUrl>{QUrl("https://example.com/plan")});
+    // A new document gives new links.
+    view.setDocument(PlazaMailHTML::parse("<p>No links.</p>", 1000, 100));
+    EXPECT_EQ(doc->childCount(), 0);
+}
+
+TEST(MailboxView, TryAgainIsInTheTreeAndTheBannerIsNotCut) {
+    Screen s(QSize(1000, 600));
+    s.client.server.pushFault(PlazaHttpResponse::error(503, "Plaza is unreachable. Check your connection, then try again."));
+    runTask(s.model().reload());
+    QTest::qWait(50);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(s.view.get());
+    QAccessibleInterface* retry = findInTree(root, [](QAccessibleInterface* i) {
+        return i->role() == QAccessible::Button && i->text(QAccessible::Name) == "Try again";
+    });
+    if (!retry) {
+        qDebug() << s.model().listError();
+        std::function<void(QAccessibleInterface*, int)> dump = [&](QAccessibleInterface* i, int d) {
+            if (!i || d > 8) return;
+            qDebug().noquote() << QString(d * 2, ' ') << i->role() << i->text(QAccessible::Name) << (i->object() ? i->object()->metaObject()->className() : "") << i->childCount();
+            for (int k = 0; k < i->childCount(); ++k) dump(i->child(k), d + 1);
+        };
+        dump(root, 0);
+    }
+    ASSERT_TRUE(retry);
+    s.view->grab().save("/tmp/mr_banner.png");
+    EXPECT_TRUE(plazaClippedTexts(s.view->column()).isEmpty()) << plazaClippedTexts(s.view->column()).join("\n").toStdString();
 }

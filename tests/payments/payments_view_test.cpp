@@ -115,7 +115,9 @@ TEST_F(PaymentsViews, SheetsInLightAndDark) {
     desk.set(&PlazaPaymentsDesk::chargeStep, QStringLiteral("Review"));
     ASSERT_TRUE(view->openSheet());
     EXPECT_TRUE(plaza::test::compareInLightAndDark("payments", "sheet-charge-review", [&] {
-                    QTest::qWait(30);
+                    // The sheet is laid out once its window is shown (later on a busy machine).
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(view->openSheet()));
+                    QTest::qWait(100);
                     return plaza::test::grab(view->openSheet());
                 }).isEmpty());
     desk.set(&PlazaPaymentsDesk::showingCharge, false);
@@ -125,7 +127,9 @@ TEST_F(PaymentsViews, SheetsInLightAndDark) {
     desk.set(&PlazaPaymentsDesk::formStatus, QStringLiteral("Refunded"));
     ASSERT_TRUE(view->openSheet());
     EXPECT_TRUE(plaza::test::compareInLightAndDark("payments", "sheet-payment-form", [&] {
-                    QTest::qWait(30);
+                    // The sheet is laid out once its window is shown (later on a busy machine).
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(view->openSheet()));
+                    QTest::qWait(100);
                     return plaza::test::grab(view->openSheet());
                 }).isEmpty());
     QTest::keyClick(view->openSheet(), Qt::Key_Escape);

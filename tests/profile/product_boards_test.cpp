@@ -86,7 +86,10 @@ TEST(ProductBoardRules, DispositionTonesMatchWholeWords) {
     for (const Case& c : {Case{"Active", PlazaTone::success}, Case{"Inactive", PlazaTone::neutral}, Case{"Undone", PlazaTone::neutral},
                           Case{"Live", PlazaTone::success}, Case{"Delivered", PlazaTone::neutral}, Case{"On hold", PlazaTone::warning},
                           Case{"Paused", PlazaTone::warning}, Case{"Onboarding", PlazaTone::info}, Case{"Churned", PlazaTone::destructive},
-                          Case{"stuck - waiting", PlazaTone::destructive}, Case{"Household", PlazaTone::neutral}})
+                          Case{"stuck - waiting", PlazaTone::destructive}, Case{"Household", PlazaTone::neutral},
+                          Case{"Canceling", PlazaTone::destructive}, Case{"Cancellation requested", PlazaTone::destructive},
+                          Case{"Holding", PlazaTone::warning}, Case{"Pausing ads", PlazaTone::warning},
+                          Case{"Onboarding paused", PlazaTone::info}, Case{"Live but on hold", PlazaTone::warning}})
         EXPECT_EQ(dispositionTone(c.text), c.tone) << c.text;
 }
 

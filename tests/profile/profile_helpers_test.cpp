@@ -1,5 +1,6 @@
 // The link and day helpers the profile and the product boards read.
 #include "plan/schedule_text.h"
+#include "profile/profile_widgets.h"
 #include "support/support_task_query.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,17 @@ TEST(SupportTaskQuery, AddDays) {
                          Case{"2026-12-01-02", 1, "2026-12-01-02"}, Case{"2026-xx-01", 1, "2026-xx-01"}, Case{"", 3, ""},
                          Case{"2026- 1-01", 1, "2026- 1-01"}})
         EXPECT_EQ(addDays(QString::fromLatin1(c.day), c.days), QString::fromLatin1(c.expected)) << c.day;
+}
+
+// The quotes tab's money: whole dollars without decimals, anything else with two, from exact
+// cents (99.999 is not whole and reads $100.00).
+TEST(ProfileMoney, WholeDollarsHaveNoDecimals) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{1200, "$1,200"}, {0, "$0"}, {12.5, "$12.50"}, {99.999, "$100.00"}, {0.1 + 0.2, "$0.30"}, {-40, "-$40"}};
+    for (const auto& c : cases) EXPECT_EQ(plaza::profile::money(c.value), QString::fromUtf8(c.text)) << c.value;
+    QLocale::setDefault(before);
 }

@@ -229,6 +229,45 @@ TEST_F(ProfileModel, StepDropsTheFormerClientsAnswers) {
     EXPECT_EQ(model->profile()->client.name, QStringLiteral("Client b"));
 }
 
+// With the screenshot switch for the composer set (to any value, empty too), the composer opens
+// after the first load and after each step to another client, never after a Refresh.
+TEST_F(ProfileModel, ScreenshotComposerOpensAfterEachClientsLoad) {
+    qputenv("QUILL_PLAZA_SCREENSHOT_COMPOSER", "");
+    auto model = make({linked("a"), linked("b")});
+    qunsetenv("QUILL_PLAZA_SCREENSHOT_COMPOSER");
+    runTask(model->load());
+    EXPECT_TRUE(model->composing());
+    model->setComposing(false);
+    runTask(model->load());
+    EXPECT_FALSE(model->composing());
+    model->go(QStringLiteral("b"));
+    EXPECT_FALSE(model->composing());
+    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    EXPECT_TRUE(model->composing());
+
+    auto plain = make({linked("a")});
+    runTask(plain->load());
+    EXPECT_FALSE(plain->composing());
+}
+
+// An activity refresh still running when the sheet steps to another client: its late pages (the
+// whole timeline and the notes) belong to the former client and change nothing.
+TEST_F(ProfileModel, LateActivityRefreshAfterAStepIsDropped) {
+    auto model = make({linked("a"), linked("b")});
+    runTask(model->load());
+    server.delayReplies("GET", "/api/rir360/clients/a/timeline", 400, 2);
+    auto refresh = model->refreshActivity();
+    model->go(QStringLiteral("b"));
+    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    ASSERT_TRUE(model->timeline());
+    EXPECT_EQ(model->timeline()->events.value(0).id, QStringLiteral("b-all"));
+    runTask(std::move(refresh));
+    ASSERT_TRUE(model->timeline());
+    EXPECT_EQ(model->timeline()->events.value(0).id, QStringLiteral("b-all"));
+    ASSERT_EQ(model->notes().size(), 1);
+    EXPECT_EQ(model->notes().first().id, QStringLiteral("b-note"));
+}
+
 // A save that fails keeps the typed text for another try and shows the service's message over
 // the record as read again.
 TEST_F(ProfileModel, FailedSaveKeepsTheDraft) {
@@ -312,9 +351,10 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
     EXPECT_FALSE(model->activity());
-    EXPECT_EQ(model->error(), QStringLiteral("The call may have been logged. Check the activity before you log it again."));
+    EXPECT_EQ(model->unclearNotice(), QStringLiteral("The call may have been logged. Check the activity before you log it again."));
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
+    model->acknowledgeUnclear();
 
     // A clear success closes the form and refreshes the activity; the body goes out trimmed.
     server.route("POST", "/api/rir360/clients/:id/notes", [](const PlazaHttpRequest&) {
@@ -329,6 +369,132 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     const auto sent = server.requests();
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object(), (QJsonObject{{"body", "Spoke about renewal"}}));
+}
+
+// Every form of an unclear answer (a dropped connection, a gateway failure, an unreadable 2xx) to
+// a note, a call or an upload: the sheet says so and reads again what it shows; the same write
+// is refused (reopening the form and saving, a Refresh in between) until the user has checked;
+// a write of another kind still goes out. One write reaches the service until then.
+TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
+    int notes = 0, events = 0, uploads = 0;
+    server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
+        ++notes;
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    server.route("POST", "/api/rir360/clients/:id/events", [&](const PlazaHttpRequest&) {
+        ++events;
+        return PlazaHttpResponse::json(QJsonObject{{"id", "e1"}});
+    });
+    server.route("POST", "/api/items/:id/files", [&](const PlazaHttpRequest&) {
+        ++uploads;
+        return PlazaHttpResponse::json(QJsonObject{{"id", "f2"}});
+    });
+    const struct {
+        PlazaLostReply how;
+        const char* name;
+    } forms[] = {{PlazaLostReply::drop, "drop"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        notes = events = uploads = 0;
+        auto model = make({linked("c1"), linked("c2")});
+        runTask(model->load());
+        const auto saveNote = [&] {
+            model->startActivity(Model::Activity::note);
+            model->setActivityBody(QStringLiteral("Renewal call booked"));
+            runTask(model->saveActivity());
+        };
+
+        server.loseReplies("POST", "/api/rir360/clients/c1/notes", form.how, 1);
+        saveNote();
+        EXPECT_EQ(notes, 1);
+        EXPECT_EQ(model->unclearNotice(),
+                  QStringLiteral("The note may have been saved. Check the activity before you add it again."));
+        EXPECT_TRUE(model->refused(Model::Write::note));
+        EXPECT_FALSE(model->busy());
+        // The form reopened and saved again, after a Refresh: nothing goes out, the notice stays.
+        runTask(model->load());
+        saveNote();
+        EXPECT_EQ(notes, 1);
+        EXPECT_FALSE(model->unclearNotice().isEmpty());
+
+        // A call is another write: it goes out; its own unclear answer joins the notice.
+        server.loseReplies("POST", "/api/rir360/clients/c1/events", form.how, 1);
+        model->startActivity(Model::Activity::call);
+        runTask(model->saveActivity());
+        model->startActivity(Model::Activity::call);
+        runTask(model->saveActivity());
+        EXPECT_EQ(events, 1);
+        EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The call may have been logged.")));
+
+        server.loseReplies("POST", "/api/items/c1/files", form.how, 1);
+        runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+        runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+        EXPECT_EQ(uploads, 1);
+        EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The upload may have gone through.")));
+
+        // Another client is not held back, and the guard waits for this client's return.
+        model->go(QStringLiteral("c2"));
+        EXPECT_TRUE(model->unclearNotice().isEmpty());
+        saveNote();
+        EXPECT_EQ(notes, 2);
+        model->go(QStringLiteral("c1"));
+        runTask(model->load());
+        EXPECT_TRUE(model->refused(Model::Write::upload));
+
+        // Once checked, the user may write again.
+        model->acknowledgeUnclear();
+        EXPECT_TRUE(model->unclearNotice().isEmpty());
+        saveNote();
+        runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+        EXPECT_EQ(notes, 3);
+        EXPECT_EQ(uploads, 2);
+    }
+}
+
+// A record change whose answer is lost (field, name, status or owner): the sheet says it may have
+// been saved, reads the record again keeping what was typed, and changes nothing more until the
+// user has checked.
+TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
+    const auto patches = [&] {
+        int n = 0;
+        for (const auto& r : server.requests())
+            if (r.method == "PATCH" && r.path == "/api/rir360/clients/c1/details") ++n;
+        return n;
+    };
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+        server.clearRequests();
+        auto model = make({linked("c1")});
+        runTask(model->load());
+        server.loseReplies("PATCH", "/api/rir360/clients/c1/details", how, 1);
+        model->setFieldDraft("ph", "512 555 0199");
+        runTask(model->saveDetails(std::nullopt, {{"ph", "512 555 0199"}}));
+        EXPECT_EQ(patches(), 1);
+        EXPECT_TRUE(model->unclearNotice().startsWith(QStringLiteral("The change may have been saved")));
+        EXPECT_TRUE(model->error().isEmpty());
+        EXPECT_EQ(model->fieldDrafts().value("ph"), QStringLiteral("512 555 0199"));
+        runTask(model->saveDetails(QStringLiteral("New name"), {}));
+        runTask(model->changeStatus(QStringLiteral("Paused")));
+        EXPECT_EQ(patches(), 1);
+        model->acknowledgeUnclear();
+        runTask(model->saveDetails(std::nullopt, {{"ph", "512 555 0199"}}));
+        EXPECT_EQ(patches(), 2);
+    }
+}
+
+// Showing the Updates tab opens the note form when no form is open; a call being logged keeps
+// its form and text.
+TEST_F(ProfileModel, TheUpdatesTabOpensTheNoteForm) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    model->setTab(Model::Tab::updates);
+    ASSERT_TRUE(model->activity());
+    EXPECT_EQ(*model->activity(), Model::Activity::note);
+    model->setTab(Model::Tab::overview);
+    model->startActivity(Model::Activity::call);
+    model->setActivityBody(QStringLiteral("Asked about spring"));
+    model->setTab(Model::Tab::updates);
+    EXPECT_EQ(*model->activity(), Model::Activity::call);
+    EXPECT_EQ(model->activityBody(), QStringLiteral("Asked about spring"));
 }
 
 // The overview's task card follows the boards: their current copy of the task, only while the

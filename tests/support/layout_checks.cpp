@@ -1,5 +1,7 @@
 #include "support/layout_checks.h"
 
+#include "design/widgets.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -93,6 +95,8 @@ QStringList plazaClippedTexts(QWidget* root) {
     const QString ellipsis = QStringLiteral("…");
     for (QLabel* l : root->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+        // A design label set to one line elides what does not fit with "…" as it paints.
+        if (auto* plaza = qobject_cast<PlazaLabel*>(l); plaza && plaza->singleLine()) continue;
         if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) continue;
         const QRect room = l->contentsRect();
         if (l->wordWrap()) {

@@ -1,5 +1,7 @@
 #include "support/test_api.h"
 
+#include <gtest/gtest.h>
+
 PlazaSession testSession(const QString& id, const QString& csrf, QList<QString> apps) {
     PlazaSession s;
     s.id = id;
@@ -23,4 +25,12 @@ void PlazaTestClient::signInSandbox(const QString& userID) {
     sandbox->csrf.insert(cookie, csrf);
     runTask(store.save(QString::fromUtf8(cookie)));
     runTask(api.refreshSession());
+}
+
+PlazaHttpRequest PlazaTestClient::runOnce(const std::function<QCoro::Task<void>(PlazaAPI&)>& call, const QByteArray& reply) {
+    server.clearRequests();
+    server.pushFault(PlazaHttpResponse::raw(200, "application/json", reply));
+    runTask(call(api));
+    EXPECT_EQ(server.requestCount(), 1);
+    return server.requests().value(0);
 }

@@ -12,6 +12,9 @@
 #include "platform/fake_keyring.h"
 #include "support/loopback.h"
 
+#include <QCoroTask>
+#include <functional>
+
 class TestPlazaAPI : public PlazaAPI {
 public:
     TestPlazaAPI(const PlazaLoopbackServer& server, NativeSessionStore& store, PlazaBadge& badge,
@@ -46,6 +49,9 @@ struct PlazaTestClient {
     // The same against the sandbox's own session routes: installs the sandbox (once) and
     // signs in as the user with this id through its test hook.
     void signInSandbox(const QString& userID);
+    // Runs `call` against one canned reply (HTTP 200, the JSON `reply`) and returns the request
+    // it sent; a test failure unless it sent exactly one.
+    PlazaHttpRequest runOnce(const std::function<QCoro::Task<void>(PlazaAPI&)>& call, const QByteArray& reply);
 
     PlazaSandboxState* sandbox = nullptr;
 };

@@ -107,7 +107,7 @@ TEST(ScheduleModel, DayLabelsFollowTheSystemZone) {
     EXPECT_EQ(PlazaScheduleModel::day(at(3, 7), kNow, us), "TODAY") << "07:00 UTC is still the 2nd in Los Angeles";
     EXPECT_EQ(PlazaScheduleModel::day(at(3, 9), kNow, us), "TOMORROW");
     EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kNow, us), "THU, MAR 5");
-    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kNow, QLocale(QLocale::German, QLocale::Germany)), "DO., 5 MÄRZ");
+    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kNow, QLocale(QLocale::German, QLocale::Germany)), "DO, 5. MÄRZ");
     PlazaCalendarEvent allDay = at(4, 8);
     allDay.allDay = true;
     EXPECT_EQ(PlazaScheduleModel::timeText(allDay, us), "All day");

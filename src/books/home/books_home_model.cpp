@@ -4,27 +4,12 @@
 #include "api/plaza_api.h"
 #include "money/money_home.h"
 #include "screenkit/screen_load.h"
+#include "screenkit/settle.h"
 
 #include <QCoreApplication>
 #include <memory>
 
 namespace {
-
-template <class T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-// Runs a started task to its end and keeps its value or its failure.
-template <class T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task) {
-    Outcome<T> out;
-    try {
-        out.value.emplace(co_await std::move(task));
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    co_return out;
-}
 
 template <class T> QCoro::Task<T> ready(T value) { co_return value; }
 
@@ -266,18 +251,18 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
     PlazaAPI& api = m_api;
 
     // Every part starts now; their network waits overlap.
-    auto payments = capture(paymentsAccess ? api.request<QList<PlazaPayment>>(QStringLiteral("/api/payments"))
+    auto payments = plazaSettle(paymentsAccess ? api.request<QList<PlazaPayment>>(QStringLiteral("/api/payments"))
                                            : ready(QList<PlazaPayment>{}));
-    auto invoices = capture([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaOpenInvoices>> {
+    auto invoices = plazaSettle([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaOpenInvoices>> {
         if (!access) co_return std::nullopt;
         co_return co_await a.request<PlazaOpenInvoices>(QStringLiteral("/api/payments-terminal/invoices"));
     }(api, paymentsAccess));
-    auto overview = capture([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaBooksOverview>> {
+    auto overview = plazaSettle([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaBooksOverview>> {
         if (!access) co_return std::nullopt;
         co_return co_await a.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
     }(api, booksAccess));
-    auto reports = capture(booksAccess ? loadReports(api, months, day) : ready(QHash<QString, PlazaBooksReport>{}));
-    auto registerPages = capture([](PlazaAPI& a, bool access, QString s, QString e) -> QCoro::Task<std::optional<RegisterPages>> {
+    auto reports = plazaSettle(booksAccess ? loadReports(api, months, day) : ready(QHash<QString, PlazaBooksReport>{}));
+    auto registerPages = plazaSettle([](PlazaAPI& a, bool access, QString s, QString e) -> QCoro::Task<std::optional<RegisterPages>> {
         if (!access) co_return std::nullopt;
         co_return co_await loadRegister(a, s, e);
     }(api, booksAccess, start, day));
@@ -292,22 +277,22 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
         releaseLater(m_payments);
         m_payments = std::move(p.value);
     }
-    else failures << p.error;
+    else failures << p.failure;
     auto i = co_await std::move(invoices);
     if (stale()) co_return;
     if (i.value) m_openInvoices = std::move(*i.value);
-    else failures << i.error;
+    else failures << i.failure;
     auto o = co_await std::move(overview);
     if (stale()) co_return;
     if (o.value) {
         releaseLater(m_books);
         m_books = std::move(*o.value);
     }
-    else failures << o.error;
+    else failures << o.failure;
     auto r = co_await std::move(reports);
     if (stale()) co_return;
     if (r.value) m_reports = std::move(*r.value);
-    else failures << r.error;
+    else failures << r.failure;
     auto g = co_await std::move(registerPages);
     if (stale()) co_return;
     if (g.value) {
@@ -319,7 +304,7 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
             m_registerTotal = 0;
         }
     } else {
-        failures << g.error;
+        failures << g.failure;
     }
     derive();
     emit dataChanged();

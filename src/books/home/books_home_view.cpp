@@ -7,6 +7,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/grid_layout.h"
 #include "design/headers.h"
 #include "design/icons.h"
 #include "design/pane_parts.h"
@@ -52,12 +53,12 @@ PlazaLabel* heading(const QString& text) {
     return l;
 }
 
+// Cards side by side, wrapping to fewer columns in a narrow window.
 QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 16) {
     auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    for (QWidget* c : widgets) h->addWidget(c, 1);
+    auto* grid = new PlazaGridLayout(190, int(widgets.size()), w);
+    grid->setSpacing(spacing);
+    for (QWidget* c : widgets) grid->addWidget(c);
     return w;
 }
 

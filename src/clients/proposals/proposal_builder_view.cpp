@@ -5,6 +5,7 @@
 #include "clients/client_widgets.h"
 #include "design/components.h"
 #include "design/dialogs.h"
+#include "design/plain_text.h"
 #include "design/shell_paint.h"
 
 #include <QCheckBox>
@@ -260,7 +261,7 @@ NativeProposalBuilderView::NativeProposalBuilderView(PlazaAPI& api, std::optiona
             plaza::clients::clear(servicesCol);
             for (const auto& s : m->catalog()->services) {
                 auto* r = new QHBoxLayout;
-                auto* box = new QCheckBox(plaza::clients::literal(s.name), servicesHost);
+                auto* box = new QCheckBox(plaza::ui::literalText(s.name), servicesHost);
                 box->setAccessibleName(s.name);
                 plaza::clients::styleField(box);
                 QObject::connect(box, &QCheckBox::toggled, m, [m, s](bool on) { m->toggle(s, on); });

@@ -60,6 +60,12 @@ struct Shared {
     // blocks around it) is still kept.
     bool blocksExhausted = false;
     int trackers = 0;
+    // Line breaks kept, against their own budget: a body of nothing but breaks holds no
+    // characters, yet every line costs layout.
+    qsizetype lines = 0;
+    qsizetype lineLimit = 0;
+    const std::atomic<bool>* cancel = nullptr;
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     PlazaMailBlocks quoted;
     bool foldRest = false;
     int quoteDepth = 0;
@@ -75,6 +81,10 @@ public:
     void walk(const std::vector<MailNode*>& nodes, const Context& ctx) {
         for (const MailNode* n : nodes) {
             if (m_shared.truncated) return;
+            if (m_shared.cancelled()) {
+                m_shared.truncated = true;
+                return;
+            }
             visit(n, ctx);
         }
     }
@@ -148,6 +158,10 @@ public:
     }
 
     void lineBreak() {
+        if (++m_shared.lines > m_shared.lineLimit) {
+            m_shared.truncated = true;
+            return;
+        }
         while (!runs.isEmpty() && runs.back().text.endsWith(u' ')) {
             runs.back().text.chop(1);
             if (runs.back().text.isEmpty()) runs.removeLast();
@@ -282,7 +296,17 @@ private:
         while (k > 0 && isBlankOrNewline(t[k - 1])) --k;
         t.truncate(k);
         if (t.isEmpty()) return;
-        m_shared.characters += plazaGraphemeCount(t);
+        // Preformatted text is cut at the character budget like any text: one huge "pre"
+        // shows its beginning, and the rest comes with the entire message.
+        qsizetype count = plazaGraphemeCount(t);
+        const qsizetype remaining = m_shared.characterLimit - m_shared.characters;
+        if (count > remaining) {
+            t = plazaFirstGraphemes(t, std::max<qsizetype>(remaining, 0));
+            count = std::max<qsizetype>(remaining, 0);
+            m_shared.truncated = true;
+        }
+        m_shared.characters += count;
+        if (t.isEmpty()) return;
         emit_(PlazaMailBlock::makePreformatted(std::move(t)));
     }
 };
@@ -698,11 +722,20 @@ void BlockBuilder::image(const MailNode* node, const Context& ctx) {
 
 // ---- Entry ----
 
-PlazaMailDocument PlazaMailHTML::parse(const QString& html, qsizetype characterLimit, qsizetype blockLimit) {
-    const std::unique_ptr<MailTree> tree = plaza::mailtree::build(html);
+PlazaMailDocument PlazaMailHTML::parse(const QString& html, qsizetype characterLimit, qsizetype blockLimit,
+                                       const std::atomic<bool>* cancel) {
+    // The tree is read only as far as the budgets can use: nodes for the blocks and the text,
+    // and the text's bytes (a character is at most four, with room for the markup's blanks).
+    plaza::mailtree::Limits limits;
+    limits.nodes = blockLimit * 4 + characterLimit / 8;
+    limits.textBytes = characterLimit * 8 + 262144;
+    limits.cancel = cancel;
+    const std::unique_ptr<MailTree> tree = plaza::mailtree::build(html, limits);
     Shared shared;
     shared.characterLimit = characterLimit;
     shared.blockLimit = blockLimit;
+    shared.lineLimit = std::max<qsizetype>(characterLimit / 10, 1000);
+    shared.cancel = cancel;
     BlockBuilder root(shared, true);
     for (const MailNode* child : tree->root->children) {
         if (shared.truncated) break;
@@ -713,7 +746,7 @@ PlazaMailDocument PlazaMailHTML::parse(const QString& html, qsizetype characterL
     doc.blocks = std::move(root.blocks);
     doc.quoted = std::move(shared.quoted);
     doc.blockedTrackers = shared.trackers;
-    doc.truncated = shared.truncated;
+    doc.truncated = shared.truncated || tree->cut;
     if (doc.blocks.empty() && !doc.quoted.empty()) doc.blocks.swap(doc.quoted);
     return doc;
 }

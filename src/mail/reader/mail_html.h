@@ -7,6 +7,7 @@
 
 #include <QPair>
 #include <QStringList>
+#include <atomic>
 
 class QRegularExpression;
 
@@ -17,8 +18,11 @@ struct PlazaMailHTML {
     static constexpr qsizetype entireCharacterLimit = 2000000;
     static constexpr qsizetype entireBlockLimit = 50000;
 
-    // HTML body to document; never fails. A cut body is flagged `truncated`.
-    static PlazaMailDocument parse(const QString& html, qsizetype characterLimit, qsizetype blockLimit);
+    // HTML body to document; never fails. A cut body is flagged `truncated`. The budgets bound
+    // the work as well as the result: a body is read only as far as they can use. A set cancel
+    // flag stops the parse soon (the result is then cut short; the caller drops it).
+    static PlazaMailDocument parse(const QString& html, qsizetype characterLimit, qsizetype blockLimit,
+                                   const std::atomic<bool>* cancel = nullptr);
 
     // Plain-text body to document: paragraphs, "> " quotes, the "-- " signature, bare web
     // addresses as links, quoted history of a reply or forward set aside.

@@ -113,7 +113,8 @@ bool isBlockLevel(int t) {
 
 class Builder {
 public:
-    explicit Builder(const QString& html) : m_bytes(html.toUtf8()), s(m_bytes.constData()), n(m_bytes.size()) {
+    Builder(const QString& html, const plaza::mailtree::Limits& limits)
+        : m_limits(limits), m_textLeft(limits.textBytes), m_bytes(html.toUtf8()), s(m_bytes.constData()), n(m_bytes.size()) {
         m_tree = std::make_unique<MailTree>();
         MailNode* r = m_tree->make();
         r->name = name(root);
@@ -127,6 +128,7 @@ public:
         qsizetype p = 0, ts = 0;
         auto cont = [&](qsizetype to) { p = ts = std::min(to, n); };
         while (p < n) {
+            if (stopped()) return std::move(m_tree);
             const char* lt = static_cast<const char*>(std::memchr(s + p, '<', size_t(n - p)));
             if (!lt) break;
             p = lt - s;
@@ -167,6 +169,18 @@ public:
     }
 
 private:
+    // A limit ran out or the build was cancelled: the tree is cut here.
+    bool stopped() {
+        if (m_tree->cut) return true;
+        if (m_tree->nodeCount() > m_limits.nodes || m_textLeft <= 0 ||
+            ((++m_steps & 255) == 0 && m_limits.cancel && m_limits.cancel->load(std::memory_order_relaxed)))
+            m_tree->cut = true;
+        return m_tree->cut;
+    }
+
+    plaza::mailtree::Limits m_limits;
+    qsizetype m_textLeft;
+    quint32 m_steps = 0;
     QByteArray m_bytes;
     const char* s;
     qsizetype n;
@@ -332,6 +346,14 @@ private:
     QString nameOf(int tag) const { return tag < unknown ? name(tag) : m_unknownNames.value(tag); }
 
     void appendText(qsizetype from, qsizetype to) {
+        if (to <= from || m_tree->cut) return;
+        if (to - from > m_textLeft) {
+            // Text past the budget is not read; the cut never splits a UTF-8 sequence.
+            to = from + std::max<qsizetype>(m_textLeft, 0);
+            while (to > from && (static_cast<unsigned char>(s[to]) & 0xC0) == 0x80) --to;
+            m_tree->cut = true;
+        }
+        m_textLeft -= to - from;
         if (to <= from) return;
         const QString t = plaza::mailtree::decodeEntities(QString::fromUtf8(s + from, to - from));
         MailNode* top = m_stack.back();
@@ -456,9 +478,9 @@ QStringList MailNode::classes() const {
 
 MailNode* MailTree::make() { return &m_nodes.emplace_back(); }
 
-std::unique_ptr<MailTree> plaza::mailtree::build(const QString& html) {
+std::unique_ptr<MailTree> plaza::mailtree::build(const QString& html, const Limits& limits) {
     (void)tables();
-    return Builder(html).run();
+    return Builder(html, limits).run();
 }
 
 bool plaza::mailtree::isHidden(const QList<QPair<QString, QString>>& attributes) {

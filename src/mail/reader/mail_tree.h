@@ -8,7 +8,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -53,7 +55,10 @@ struct MailNode {
 class MailTree {
 public:
     MailNode* root = nullptr;
+    // The build stopped before the end of the body (a limit ran out, or it was cancelled).
+    bool cut = false;
     MailNode* make();
+    qsizetype nodeCount() const { return qsizetype(m_nodes.size()); }
 
 private:
     std::deque<MailNode> m_nodes;
@@ -61,7 +66,15 @@ private:
 
 namespace plaza::mailtree {
 inline constexpr int maxOpenElements = 220;
-std::unique_ptr<MailTree> build(const QString& html);
+// What one build may make: nodes, and bytes of text kept. A huge body is read only as far as
+// these go (the tree is then `cut`), so no body costs more than its budgets allow. The cancel
+// flag, when given, is read as the bytes are read; a cancelled build stops at once.
+struct Limits {
+    qsizetype nodes = std::numeric_limits<qsizetype>::max();
+    qsizetype textBytes = std::numeric_limits<qsizetype>::max();
+    const std::atomic<bool>* cancel = nullptr;
+};
+std::unique_ptr<MailTree> build(const QString& html, const Limits& limits = {});
 bool isHidden(const QList<QPair<QString, QString>>& attributes);
 // Character references (named, numeric, the legacy names without ";") decoded in one pass.
 QString decodeEntities(const QString& text);

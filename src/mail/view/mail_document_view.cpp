@@ -4,6 +4,7 @@
 #include "design/theme.h"
 #include "design/tones.h"
 #include "mail/reader/mail_html.h"
+#include "mail/view/mail_accessible.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -395,6 +396,7 @@ std::vector<plaza::mailview::FlowPlacement> plaza::mailview::flow(const QList<QS
 // ---- Text view ----
 
 PlazaMailTextView::PlazaMailTextView(QWidget* parent) : QTextBrowser(parent) {
+    plaza::mailview::installAccessibleFactory();
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -410,14 +412,24 @@ PlazaMailTextView::PlazaMailTextView(QWidget* parent) : QTextBrowser(parent) {
 }
 
 void PlazaMailTextView::setBlocks(const PlazaMailBlocks& blocks, const PlazaMailLoadedImages& images) {
-    plaza::mailview::fill(document(), blocks, images);
-    fitHeight();
+    {
+        // The document fills without being laid out, and is laid out once, at the width it is
+        // shown at: a view its layout has not sized yet waits for that width (a long body
+        // costs a noticeable moment for each layout).
+        const QScopedValueRollback<bool> guard(m_fitting, true);
+        document()->setLayoutEnabled(false);
+        plaza::mailview::fill(document(), blocks, images);
+    }
+    m_layoutPending = !testAttribute(Qt::WA_Resized);
+    if (!m_layoutPending) fitHeight();
 }
 
 void PlazaMailTextView::fitHeight() {
     if (m_fitting) return;
     const QScopedValueRollback<bool> guard(m_fitting, true);
+    m_layoutPending = false;
     document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 600);
+    if (!document()->isLayoutEnabled()) document()->setLayoutEnabled(true);
     const int h = int(std::ceil(document()->size().height())) + frameWidth() * 2 +
                   (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0);
     if (h != height()) {
@@ -427,6 +439,7 @@ void PlazaMailTextView::fitHeight() {
 }
 
 QSize PlazaMailTextView::sizeHint() const {
+    if (m_layoutPending) return {QTextBrowser::sizeHint().width(), 1};
     return {QTextBrowser::sizeHint().width(), int(std::ceil(document()->size().height()))};
 }
 QSize PlazaMailTextView::minimumSizeHint() const { return {80, 1}; }

@@ -73,6 +73,7 @@ protected:
 private:
     void fitHeight();
     bool m_fitting = false;
+    bool m_layoutPending = false;
 };
 
 // One message body. Link clicks go to the link handler (the mail screen decides with

@@ -1,0 +1,93 @@
+// The painted pieces lists and headers share.
+#include "design/buttons.h"
+#include "design/headers.h"
+#include "design/painted_parts.h"
+#include "design/pane_parts.h"
+
+#include <QBoxLayout>
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(PaintedParts, TheCapsuleFitsItsTextAndIsNamedByIt) {
+    PlazaCapsule capsule({.padding = 7});
+    capsule.setText(QStringLiteral("12"));
+    const int narrow = capsule.width();
+    capsule.setText(QStringLiteral("1,204 records"));
+    EXPECT_GT(capsule.width(), narrow);
+    EXPECT_EQ(capsule.accessibleName(), QStringLiteral("1,204 records"));
+}
+
+TEST(PaintedParts, TheSearchFrameNamesItsFieldAndRepaintsOnFocus) {
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* frame = new PlazaSearchFrame(QStringLiteral("Search records"), &window);
+    frame->move(0, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(frame->field()->accessibleName(), QStringLiteral("Search records"));
+    EXPECT_EQ(frame->field()->placeholderText(), QStringLiteral("Search records"));
+    EXPECT_EQ(frame->height(), 28);
+    other->setFocus();
+    window.activateWindow();
+    const QImage before = frame->grab().toImage();
+    frame->field()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->field()->hasFocus());
+    EXPECT_NE(frame->grab().toImage(), before) << "the focus ring shows";
+}
+
+TEST(PaintedParts, ATabStripScrollsSidewaysToTheFocusedTab) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new QWidget;
+    auto* tabs = new QHBoxLayout(row);
+    QList<PlazaIconTab*> all;
+    for (const char* title : {"Work", "Posts", "Clients", "Recurring", "Websites", "Portals"}) {
+        auto* tab = new PlazaIconTab(QString::fromUtf8(title), QStringLiteral("globe"));
+        tab->setFocusPolicy(Qt::StrongFocus);
+        tabs->addWidget(tab);
+        all << tab;
+    }
+    auto* strip = new PlazaSidewaysScroll(row);
+    layout->addWidget(strip);
+    window.resize(260, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (PlazaIconTab* tab : all) EXPECT_EQ(tab->width(), tab->sizeHint().width()) << "tabs keep their size";
+    EXPECT_EQ(strip->height(), row->sizeHint().height());
+    all.last()->setFocus();
+    QApplication::processEvents();
+    const QRect shown(all.last()->mapTo(strip->viewport(), QPoint(0, 0)), all.last()->size());
+    EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << "the focused tab is scrolled into view";
+}
+
+TEST(PaintedParts, ASqueezedTabKeepsItsWholeTitleInTheTooltip) {
+    PlazaIconTab tab(QStringLiteral("Recurring"), QStringLiteral("repeat"));
+    tab.resize(tab.sizeHint());
+    tab.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(tab.toolTip().isEmpty());
+    tab.resize(tab.sizeHint().width() / 2, 32);
+    QApplication::processEvents();
+    EXPECT_EQ(tab.toolTip(), QStringLiteral("Recurring"));
+    EXPECT_EQ(tab.text(), QStringLiteral("Recurring"));
+}
+
+TEST(PaintedParts, ReturnAndEnterPressAFocusedButtonAsSpaceDoes) {
+    QWidget window;
+    auto* button = new PlazaButton(QStringLiteral("Save"), PlazaButtonStyle{}, &window);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pressed, 2) << "Return and Enter, not Ctrl+Return";
+    button->setEnabled(false);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(pressed, 2);
+}
