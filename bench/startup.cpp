@@ -137,9 +137,23 @@ int main(int argc, char** argv) {
     env.push_back(std::string("XDG_RUNTIME_DIR=") + runtimeDir);
     env.push_back("QUILL_PLAZA_BENCH_FIRST_FRAME=1");
 
+    // The client and the floor are built beside this program.
+    std::string binDir = ".";
+    {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            binDir = self;
+            binDir.erase(binDir.rfind('/'));
+        }
+    }
+    const std::string clientBin = binDir + "/quill-plaza";
+    const std::string floorBin = binDir + "/plaza_floor_window";
+
     bool allMet = true;
     auto measure = [&](const std::vector<std::string>& environment, const char* label) -> bool {
-    const char* programs[] = {PLAZA_CLIENT_BIN, PLAZA_FLOOR_BIN};
+    const char* programs[] = {clientBin.c_str(), floorBin.c_str()};
     std::vector<double> ms[2];
     std::vector<double> rss[2];
     // One unmeasured run each warms the file cache; then the two alternate.

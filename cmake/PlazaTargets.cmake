@@ -17,6 +17,12 @@ set(PLAZA_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undef
 if(PLAZA_SANITIZE)
   add_compile_options(-fsanitize=${PLAZA_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${PLAZA_SANITIZE})
+  # GCC's maybe-uninitialized analysis misreads the sanitizers' instrumentation (it flags
+  # std::variant members of Qt strings that are always set); the plain build keeps the warning,
+  # so the sanitizer build can keep warnings as errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   if(PLAZA_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
@@ -45,25 +51,83 @@ function(plaza_use_pch name)
   target_precompile_headers(${name} REUSE_FROM plaza_pch)
 endfunction()
 
-# plaza_library(<name> DIR <dir> [DEPS <targets...>] [NO_PCH])
-# One shared library per subsystem folder (shared, so a screen that pulls in a heavy module,
-# like the web engine, can be loaded on first use and still share one copy of the rest); every .cpp/.h below the folder belongs to it,
-# so adding a file never needs a CMake edit. NO_PCH for a library whose dependencies bring
-# compile flags of their own (GStreamer's -pthread), which the shared header was not made with.
+# plaza_library(<name> DIR <dir> [DEPS <targets...>] [NO_PCH] [MODULE])
+# One library per subsystem folder; every .cpp/.h below the folder belongs to it, so adding a
+# file never needs a CMake edit. NO_PCH for a library whose dependencies bring compile flags of
+# their own (GStreamer's -pthread), which the shared header was not made with.
+#
+# Start-up: the libraries are static and linked into the client, so the loader resolves none
+# of their symbols at start. MODULE is for a library carrying a heavy dependency (the web
+# engine, the media framework, Qt Charts) that the client loads on first use: it is a shared
+# library linked to that dependency only, never to the project's libraries, whose symbols it
+# takes from the program that loads it (plaza_link_for_modules), so there is one copy of them
+# and of their static state. A program linking a module directly gets its project libraries
+# with it.
 function(plaza_library name)
-  cmake_parse_arguments(ARG "NO_PCH" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;MODULE" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
-  add_library(${name} SHARED ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network)
+  set(_own)
+  set(_other)
+  foreach(_dep IN LISTS ARG_DEPS)
+    if(_dep MATCHES "^plaza_")
+      list(APPEND _own ${_dep})
+    else()
+      list(APPEND _other ${_dep})
+    endif()
+  endforeach()
+  # <name>_usage: what compiling against the library needs (include folders, the external
+  # libraries' own requirements), without linking any project library.
+  add_library(${name}_usage INTERFACE)
+  target_include_directories(${name}_usage INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name}_usage INTERFACE ${_other} Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network)
+  foreach(_dep IN LISTS _own)
+    target_link_libraries(${name}_usage INTERFACE ${_dep}_usage)
+  endforeach()
+  set_property(GLOBAL PROPERTY PLAZA_DEPS_${name} ${_own})
+  if(ARG_MODULE)
+    add_library(${name} SHARED ${_src})
+    target_link_libraries(${name} PUBLIC ${name}_usage)
+    target_link_libraries(${name} INTERFACE ${_own})
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+    install(TARGETS ${name} LIBRARY DESTINATION lib/quill-plaza)
+  else()
+    add_library(${name} STATIC ${_src})
+    target_link_libraries(${name} PUBLIC ${name}_usage ${_own})
+    set_property(GLOBAL APPEND PROPERTY PLAZA_STATIC_LIBRARIES ${name})
+  endif()
   if(NOT ARG_NO_PCH)
     plaza_use_pch(${name})
   endif()
-  # Start-up: calls inside a library bind within it when it is linked, and inline functions
-  # (templates and Qt's inlines emitted here) stay private to it, so the loader resolves far
-  # fewer symbols across the client's libraries.
+  # Inline functions (templates and Qt's inlines emitted here) stay private to each module.
   target_compile_options(${name} PRIVATE -fvisibility-inlines-hidden)
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
-  install(TARGETS ${name} LIBRARY DESTINATION lib/quill-plaza)
+endfunction()
+
+# plaza_link_for_modules(<program> <modules...>): the program loads these modules (or links
+# them): it carries every object of the project libraries they use, whether or not it calls
+# them itself, and exports their symbols, so a module finds what it needs in the program.
+function(plaza_link_for_modules program)
+  set(_todo)
+  foreach(_module IN LISTS ARGN)
+    if(TARGET ${_module})
+      add_dependencies(${program} ${_module})
+      get_property(_deps GLOBAL PROPERTY PLAZA_DEPS_${_module})
+      list(APPEND _todo ${_deps})
+    endif()
+  endforeach()
+  set(_closure)
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    if(NOT _lib IN_LIST _closure)
+      list(APPEND _closure ${_lib})
+      get_property(_deps GLOBAL PROPERTY PLAZA_DEPS_${_lib})
+      list(APPEND _todo ${_deps})
+    endif()
+  endwhile()
+  set_property(TARGET ${program} PROPERTY ENABLE_EXPORTS ON)
+  foreach(_lib IN LISTS _closure)
+    # The objects themselves, not the archive: the linker takes every one of them, once.
+    target_sources(${program} PRIVATE $<TARGET_OBJECTS:${_lib}>)
+    target_link_libraries(${program} PRIVATE ${_lib})
+  endforeach()
 endfunction()

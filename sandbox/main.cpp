@@ -1,6 +1,7 @@
 // plaza-sandbox: the local stand-in Plaza service (HTTPS on loopback, scripted data).
 #include "core/registry.h"
 #include "plaza_config.h"
+#include "core/build_paths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,9 +15,9 @@ int main(int argc, char** argv) {
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Loopback port"), QStringLiteral("port"),
                                QString::number(PlazaConfig::sandboxPort));
     QCommandLineOption stateOpt(QStringLiteral("state"), QStringLiteral("Certificate and state folder"),
-                                QStringLiteral("dir"), QString::fromUtf8(PlazaConfig::sandboxStateDir));
+                                QStringLiteral("dir"), plazaSandboxStateDir());
     QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("Data folder"), QStringLiteral("dir"),
-                               QStringLiteral(PLAZA_SANDBOX_DATA_DIR));
+                               plazaSandboxDataDir());
     QCommandLineOption genOpt(QStringLiteral("generate"), QStringLiteral("Serve large generated data sets of N rows"),
                               QStringLiteral("n"), QStringLiteral("0"));
     QCommandLineOption certOpt(QStringLiteral("certificate-only"),

@@ -17,6 +17,7 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "routes/books_data.h"
+#include "core/build_paths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ double medianMs(const std::function<void()>& run, int runs = kRuns) { return pla
 long peakMB() { return plazaBenchPeakKB() / 1024; }
 
 QJsonObject baseBooks() {
-    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR "/books.json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/books.json"));
     f.open(QIODevice::ReadOnly);
     return QJsonDocument::fromJson(f.readAll()).object();
 }

@@ -13,6 +13,7 @@
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 #include "routes/payments_generate.h"
+#include "core/build_paths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,7 +29,7 @@ constexpr int kPayments = 20000;
 constexpr int kRuns = 9;
 
 QJsonArray clients() {
-    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR) + QStringLiteral("/clients.json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/clients.json"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(f.readAll()).array();
 }

@@ -1,6 +1,7 @@
 #include "routes/rooms_studio.h"
 
 #include "core/generate.h"
+#include "core/build_paths.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -106,7 +107,7 @@ QByteArray pdf() {
 
 QByteArray animatedGif() {
     // The sandbox GIF catalogue's first (animated) preview.
-    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR "/gifs.json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/gifs.json"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QJsonArray gifs = QJsonDocument::fromJson(f.readAll()).object().value("gifs").toArray();
     return gifs.isEmpty() ? QByteArray() : QByteArray::fromBase64(gifs.first().toObject().value("preview").toString().toLatin1());

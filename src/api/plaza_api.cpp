@@ -7,7 +7,7 @@
 #include "api/session_store.h"
 #include "platform/platform.h"
 #include "plaza_config.h"
-#include "plaza_extra_ca.h"
+#include "api/extra_ca.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -51,7 +51,14 @@ const QSslConfiguration& PlazaAPI::tls() {
     return *m_tls;
 }
 
-PlazaAPI::~PlazaAPI() = default;
+// Exchanges still running end here, while the client is whole: the manager takes its replies
+// with it, each waiting request resumes and fails with PlazaCancelled, and any request asked
+// for meanwhile fails the same way at once. No coroutine stays parked on a reply that never
+// comes.
+PlazaAPI::~PlazaAPI() {
+    m_closing = true;
+    delete std::exchange(m_transport, nullptr);
+}
 
 void PlazaAPI::setSession(std::optional<PlazaSession> session) {
     if (m_session == session) return;
@@ -107,6 +114,7 @@ std::optional<QString> PlazaAPI::okResponseError(const QByteArray& body, bool er
 
 QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArray method,
                                                          std::optional<QJsonObject> body, PlazaCancellation* cancel) {
+    if (m_closing) throw PlazaCancelled();
     if (cancel && cancel->isCancelled())
         throw PlazaNetworkError(QNetworkReply::OperationCanceledError,
                                 plazaNetworkErrorText(QNetworkReply::OperationCanceledError));
@@ -179,6 +187,7 @@ QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::opt
 }
 
 QCoro::Task<QByteArray> PlazaAPI::downloadFile(QString path, qint64 maxBytes) {
+    if (m_closing) throw PlazaCancelled();
     const std::optional<QUrl> url = resolve(path);
     if (!url || !isServiceURL(*url)) throw PlazaAPIError::signedOut();
     const std::optional<QString> token = m_store.token();

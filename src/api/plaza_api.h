@@ -141,6 +141,7 @@ private:
     PlazaBadge& m_badge;
     std::optional<PlazaSession> m_session;
     QNetworkAccessManager* m_transport = nullptr;
+    bool m_closing = false;  // set while the object is destroyed: no new exchange starts
     const QSslConfiguration& tls();
     std::optional<QSslConfiguration> m_tls;
     std::chrono::milliseconds m_timeout{60000};

@@ -2,7 +2,6 @@
 
 #include "api/errors.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -11,7 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstring>
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace plaza::transport {
 
@@ -25,6 +26,40 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
     bool insertCookie(const QNetworkCookie&) override { return false; }
     bool updateCookie(const QNetworkCookie&) override { return false; }
+};
+
+// Parks an exchange until its reply finishes, resumed from the event loop as QCoro's signal
+// awaiter does, or until the reply is destroyed unfinished (its manager went away with its
+// owner): then it resumes at once and says so, so no exchange stays parked for ever.
+class ReplyOutcome {
+public:
+    explicit ReplyOutcome(QNetworkReply* reply) : m_state(std::make_shared<State>()) { m_state->reply = reply; }
+    bool await_ready() const noexcept { return m_state->reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        m_state->handle = handle;
+        QNetworkReply* r = m_state->reply;
+        m_state->finished = QObject::connect(r, &QNetworkReply::finished, r, [s = m_state] { resume(s, false); },
+                                             Qt::QueuedConnection);
+        m_state->destroyed = QObject::connect(r, &QObject::destroyed, [s = m_state] { resume(s, true); });
+    }
+    // True when the reply was destroyed before it finished.
+    bool await_resume() const noexcept { return m_state->gone; }
+
+private:
+    struct State {
+        QNetworkReply* reply = nullptr;
+        std::coroutine_handle<> handle;
+        QMetaObject::Connection finished;
+        QMetaObject::Connection destroyed;
+        bool gone = false;
+    };
+    static void resume(std::shared_ptr<State> s, bool gone) {
+        QObject::disconnect(s->finished);
+        QObject::disconnect(s->destroyed);
+        s->gone = gone;
+        if (auto h = std::exchange(s->handle, {})) h.resume();
+    }
+    std::shared_ptr<State> m_state;
 };
 
 struct ReplyDeleter {
@@ -156,7 +191,11 @@ QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls
             if (options.cancel->isCancelled()) r->abort();
         }
         idle.start();
-        if (!r->isFinished()) co_await qCoro(r, &QNetworkReply::finished);
+        if (co_await ReplyOutcome(r)) {
+            // The manager and its replies are gone (their owner is closing): nothing to read.
+            (void)reply.release();
+            throw PlazaCancelled();
+        }
         idle.stop();
         if (!state->tooLarge && r->isOpen()) state->body += r->readAll();
 

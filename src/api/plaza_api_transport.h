@@ -59,6 +59,7 @@ bool sameOrigin(const QUrl& url, const QUrl& origin);
 
 // Runs the exchange. A failure of the network layer (no connection, timeout, TLS refused,
 // cancellation) throws PlazaNetworkError; any HTTP reply, whatever its status, is returned.
+// When `manager` is destroyed first (its owner closing), the exchange throws PlazaCancelled.
 QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls, Request request, Options options);
 
 }  // namespace plaza::transport

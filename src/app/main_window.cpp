@@ -14,12 +14,15 @@
 PlazaMainWindow::PlazaMainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("plazaMainWindow"));
     setWindowTitle(QStringLiteral("Quill Plaza"));
-    setWindowIcon(PlazaIcons::applicationIcon());
     setMinimumSize(kMinimumSize);
     resize(kLaunchSize);
     auto* placeholder = new QWidget(this);
     placeholder->setObjectName(QStringLiteral("plazaRootPlaceholder"));
     setCentralWidget(placeholder);
+    // The icon is drawn from its SVG (the icon theme read, the picture plugins loaded) after the
+    // first frame, which does not show it.
+    m_afterFirstFrame.append([this] { setWindowIcon(PlazaIcons::applicationIcon()); });
+    installEventFilter(this);
 }
 
 void PlazaMainWindow::setRootView(QWidget* view) {

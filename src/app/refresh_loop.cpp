@@ -29,6 +29,9 @@ PlazaRefreshLoop::PlazaRefreshLoop(Services services, PlazaNotifier& notifier, P
 PlazaRefreshLoop::~PlazaRefreshLoop() {
     ++m_generation;
     m_delay->stop();
+    // A round asleep between refreshes wakes, finds itself stale and ends, so its coroutine
+    // frame is freed rather than left parked for ever.
+    m_wakeup.wake();
 }
 
 void PlazaRefreshLoop::setSignedIn(bool signedIn) {

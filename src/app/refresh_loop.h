@@ -49,7 +49,7 @@ private:
 };
 
 // An awaitable a coroutine parks on until someone calls wake(). One waiter at a time; resuming
-// happens directly inside wake(). A waiter still parked when the owner dies is never resumed.
+// happens directly inside wake(). The owner wakes a waiter still parked before it dies.
 class PlazaWakeup {
 public:
     auto wait() {

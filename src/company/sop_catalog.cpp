@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+// The catalogue is a resource of this static library: registered here, where it is read.
+static void plazaInitCompanyResources() { Q_INIT_RESOURCE(company); }
+
 namespace PlazaSOPCatalog {
 
 std::optional<QList<PlazaSOP>> decode(const QByteArray& bytes) {
@@ -15,6 +18,7 @@ std::optional<QList<PlazaSOP>> decode(const QByteArray& bytes) {
 const QList<PlazaSOP>& catalog() {
     // A function-local static: initialised exactly once, other threads wait for it.
     static const QList<PlazaSOP> sops = [] {
+        plazaInitCompanyResources();
         QFile file(QStringLiteral(":/company/SOPs.json"));
         if (!file.open(QIODevice::ReadOnly)) return QList<PlazaSOP>();
         return decode(file.readAll()).value_or(QList<PlazaSOP>());

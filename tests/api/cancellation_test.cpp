@@ -36,3 +36,51 @@ TEST(RequestCancellation, EndsAWaitingRequestAndSendsNothingOnceCancelled) {
                  PlazaNetworkError);
     EXPECT_EQ(c.server.requestCount(), before) << "an already cancelled handle sends nothing";
 }
+
+// A client closing with a request still waiting ends it: the waiting request fails with
+// PlazaCancelled (its coroutine is not left parked for ever, holding its frame), and a request
+// started while the client closes fails the same way at once.
+TEST(RequestCancellation, ClosingTheClientEndsItsWaitingRequests) {
+    PlazaLoopbackServer server;
+    server.route("GET", "/api/slow", [](const PlazaHttpRequest&) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        r.delayMs = 3000;
+        return r;
+    });
+    FakeKeyring keyring;
+    NativeSessionStore store{keyring};
+    FakeBadge badge;
+    auto* api = new TestPlazaAPI(server, store, badge);
+    runTask(store.save(QStringLiteral("test-cookie")));
+    api->setSession(testSession());
+
+    enum class End { none, reply, cancelled, other };
+    End first = End::none;
+    End during = End::none;
+    auto waiting = [&]() -> QCoro::Task<void> {
+        try {
+            co_await api->request<QJsonObject>(QStringLiteral("/api/slow"));
+            first = End::reply;
+        } catch (const PlazaCancelled&) {
+            first = End::cancelled;
+        } catch (...) {
+            first = End::other;
+        }
+        if (first != End::cancelled) co_return;
+        // Asked for while the client closes: refused at once.
+        try {
+            co_await api->request<QJsonObject>(QStringLiteral("/api/slow"));
+            during = End::reply;
+        } catch (const PlazaCancelled&) {
+            during = End::cancelled;
+        } catch (...) {
+            during = End::other;
+        }
+    };
+    auto task = waiting();
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 5000);
+    delete api;
+    EXPECT_EQ(first, End::cancelled) << "the waiting request ends when the client closes";
+    EXPECT_EQ(during, End::cancelled);
+    EXPECT_EQ(server.requestCount(), 1) << "nothing is sent while closing";
+}

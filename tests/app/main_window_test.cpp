@@ -5,6 +5,7 @@
 #include "platform/fake_keyring.h"
 #include "platform/fakes.h"
 #include "design/icons.h"
+#include "core/build_paths.h"
 
 #include <QFile>
 #include <QIcon>
@@ -287,12 +288,14 @@ TEST(AppDelegate, MenuInputFollowsTheShellTables) {
 // install script puts it where the icon theme looks for it.
 TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     PlazaMainWindow window;
-    ASSERT_FALSE(window.windowIcon().isNull());
+    // Set once the first frame is painted (drawing it is left out of start-up).
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.windowIcon().isNull(), 5000);
     const QImage picture = window.windowIcon().pixmap(64, 64).toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(qAlpha(picture.pixel(32, 32)), 0) << "the icon draws something";
 
-    QFile entry(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../packaging/quill-plaza.desktop.in"));
+    QFile entry(plazaTestSourceDir() + QStringLiteral("/../packaging/quill-plaza.desktop.in"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split('\n').contains(QStringLiteral("Icon=") + PlazaIcons::kApplicationIconName));
 
@@ -301,7 +304,7 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", data.path());
     install.setProcessEnvironment(env);
-    install.start(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../scripts/install-icon"), {});
+    install.start(plazaTestSourceDir() + QStringLiteral("/../scripts/install-icon"), {});
     ASSERT_TRUE(install.waitForFinished(10000));
     EXPECT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     const QString installed = data.path() + "/icons/hicolor/scalable/apps/" + PlazaIcons::kApplicationIconName + ".svg";

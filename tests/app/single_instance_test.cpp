@@ -1,5 +1,6 @@
 // A second process hands its quill-plaza:// address to the running one.
 #include "platform/single_instance.h"
+#include "core/build_paths.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -9,7 +10,7 @@
 
 namespace {
 QString helperPath() {
-    return QStringLiteral(PLAZA_TEST_BIN_DIR "/plaza_single_instance_helper");
+    return plazaTestBinDir() + QStringLiteral("/plaza_single_instance_helper");
 }
 
 int runHelper(const QStringList& args) {

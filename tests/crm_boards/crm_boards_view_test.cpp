@@ -11,6 +11,7 @@
 #include "support/layout_checks.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
+#include "core/build_paths.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -382,7 +383,7 @@ TEST_F(CRMBoardsView, TheMinimumWindowHasNoOverlapsAndNoCutTexts) {
 TEST_F(CRMBoardsView, LightAndDark) {
     qputenv("PLAZA_STILL_SPINNERS", "1");
     open(std::nullopt);
-    const QString dir = QStringLiteral(PLAZA_TEST_BIN_DIR) + QStringLiteral("/../screenshots");
+    const QString dir = plazaTestBinDir() + QStringLiteral("/../screenshots");
     QDir().mkpath(dir);
     for (const bool dark : {false, true}) {
         PlazaTheme::instance().setAppearanceOverride(dark);

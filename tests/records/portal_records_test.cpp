@@ -1,6 +1,7 @@
 // Decoding of one portal in detail, its keys and sign-in links, a client's Google performance
 // and a client's profile: what is required, what may be missing, and the kinds that fail.
 #include "records/portals.h"
+#include "core/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(ClientProfileRecords, LinksKindsAndRowIdentity) {
 
 TEST(PortalSandboxData, EveryPortalReplyDecodes) {
     // The sandbox's own portal data reads as the records it stands for.
-    QFile f(QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../sandbox/data/portals.json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/portals.json"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QJsonObject p = QJsonDocument::fromJson(f.readAll()).object();
     for (const QString& key : p.value("profiles").toObject().keys()) {

@@ -8,6 +8,7 @@
 #include "records/portals.h"
 #include "records/proposals.h"
 #include "records/support.h"
+#include "core/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 namespace {
 
 QJsonObject dataFile(const char* name) {
-    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR "/") + QLatin1String(name) + QStringLiteral(".json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".json"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(f.readAll()).object();
 }

@@ -2,6 +2,8 @@
 // clients.json and goes by that client's name wherever the reference carries one, and every
 // staff id is a user of users.json under that user's name. The walk reads every file, so a
 // file added later is held to the same rule.
+#include "core/build_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QString kData = QStringLiteral(PLAZA_TEST_SOURCE_DIR "/../sandbox/data/");
+const QString kData = plazaSandboxDataDir() + QLatin1Char('/');
 
 QJsonValue parse(const QString& name) {
     QFile f(kData + name);

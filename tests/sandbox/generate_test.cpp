@@ -1,5 +1,6 @@
 #include "core/generate.h"
 #include "core/registry.h"
+#include "core/build_paths.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(SandboxGenerate, SameSeedSameRowsAndWellFormed) {
 
 TEST(SandboxData, ClientsFileLoadsWithUniqueIds) {
     PlazaSandboxState state;
-    ASSERT_TRUE(PlazaSandboxRegistry::loadData(state, QStringLiteral(PLAZA_SANDBOX_DATA_DIR)));
+    ASSERT_TRUE(PlazaSandboxRegistry::loadData(state, plazaSandboxDataDir()));
     const QJsonArray clients = state.file(QStringLiteral("clients")).toArray();
     EXPECT_GE(clients.size(), 45);
     QSet<QString> ids;

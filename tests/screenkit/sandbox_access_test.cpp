@@ -2,6 +2,7 @@
 // area, and people who work the plan reach the work plan.
 #include "screenkit/access.h"
 #include "screenkit/shell_tables.h"
+#include "core/build_paths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,7 +24,7 @@ PlazaAccess accessOf(const QJsonObject& user) {
 }
 
 QJsonArray users() {
-    QFile f(QStringLiteral(PLAZA_SANDBOX_DATA_DIR "/users.json"));
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/users.json"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(f.readAll()).array();
 }

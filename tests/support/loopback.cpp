@@ -1,9 +1,10 @@
 #include "support/loopback.h"
+#include "core/build_paths.h"
 
 #include <stdexcept>
 
 PlazaLoopbackServer::PlazaLoopbackServer() {
-    const auto cert = PlazaTestCertificate::ensure(QStringLiteral(PLAZA_TEST_CERT_DIR));
+    const auto cert = PlazaTestCertificate::ensure(plazaTestCertDir());
     if (!cert) throw std::runtime_error("could not make the test certificate (is openssl installed?)");
     m_cert = *cert;
     if (!listenTls(m_cert.cert, m_cert.key)) throw std::runtime_error("could not listen on loopback");
@@ -12,7 +13,7 @@ PlazaLoopbackServer::PlazaLoopbackServer() {
 PlazaSandboxState& PlazaLoopbackServer::installSandbox(const QString& stateDir) {
     m_state = std::make_unique<PlazaSandboxState>();
     m_state->stateDir = stateDir;
-    PlazaSandboxRegistry::loadData(*m_state, QStringLiteral(PLAZA_SANDBOX_DATA_DIR));
+    PlazaSandboxRegistry::loadData(*m_state, plazaSandboxDataDir());
     PlazaSandboxRegistry::installAll(*this, *m_state);
     return *m_state;
 }

@@ -1,6 +1,9 @@
 // Every test program runs inside a QApplication on the offscreen platform, with the
 // test support's own fonts.
+#include "core/build_paths.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,7 +12,7 @@ int main(int argc, char** argv) {
     // The test support's own font set, never the machine's: pictures and text metrics come
     // out the same wherever the tests run. Fontconfig reads this once, when the
     // application object first asks for fonts.
-    qputenv("FONTCONFIG_FILE", PLAZA_TEST_SOURCE_DIR "/support/fonts.conf");
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(plazaTestSourceDir() + QStringLiteral("/support/fonts.conf")));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's debug messages stay out of the test output.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");

@@ -1,6 +1,7 @@
 #include "screenshot.h"
 
 #include "design/theme.h"
+#include "core/build_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ QImage grab(QWidget* widget) {
 QString compareWithReference(const QImage& picture, const QString& suite, const QString& name,
                              ScreenshotTolerance tolerance) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    const QString dir = QStringLiteral(PLAZA_TEST_SOURCE_DIR "/") + suite + QStringLiteral("/reference");
+    const QString dir = plazaTestSourceDir() + QLatin1Char('/') + suite + QStringLiteral("/reference");
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (qEnvironmentVariableIntValue("PLAZA_UPDATE_REFERENCES") == 1) {
         QDir().mkpath(dir);
