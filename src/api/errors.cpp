@@ -2,6 +2,8 @@
 
 #include "records/common.h"
 
+#include <QRegularExpression>
+
 std::optional<PlazaAPIError::Kind> PlazaAPIError::kindOf(const std::exception_ptr& error) {
     if (!error) return std::nullopt;
     try {
@@ -48,6 +50,27 @@ bool isCancellation(const std::exception_ptr& error) {
         return e.isCancellation();
     } catch (...) {
         return false;
+    }
+}
+
+bool plazaMayHaveHappened(const std::exception_ptr& error) {
+    if (!error || isCancellation(error)) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlazaAPIError& e) {
+        switch (e.kind()) {
+        case PlazaAPIError::Kind::signedOut: return false;
+        case PlazaAPIError::Kind::invalidResponse: return true;
+        case PlazaAPIError::Kind::server: {
+            // The request routine's own text for a failing server that gave no message of its own.
+            static const QRegularExpression bareStatus(
+                QRegularExpression::anchoredPattern(QStringLiteral("Quill Plaza returned HTTP 5[0-9][0-9]\\.")));
+            return bareStatus.match(e.message()).hasMatch();
+        }
+        }
+        return true;
+    } catch (...) {
+        return true;
     }
 }
 

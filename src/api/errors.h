@@ -90,5 +90,10 @@ std::optional<QString> plazaErrorBodyText(const QByteArray& body);
 
 // True for a cancelled task or a cancelled network load: screens drop these silently.
 bool isCancellation(const std::exception_ptr& error);
+// True when a write may have happened on the service although the client never heard so: the
+// connection dropped or timed out, the answer could not be read, or a failing server gave its
+// bare status without the service's own words (a gateway's 502 may come after the write was
+// made). A lost session, a cancellation and a refusal the service states are clear.
+bool plazaMayHaveHappened(const std::exception_ptr& error);
 // The text a screen shows for any failure of an operation.
 QString errorDescription(const std::exception_ptr& error);

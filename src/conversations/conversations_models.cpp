@@ -7,29 +7,13 @@
 #include "crm/crm_edit.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace {
 
 bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
-// A write whose outcome the client cannot know: the service may have done it. Anything but a
-// lost session, a cancellation or a refusal the service states in its own words: a dropped or
-// timed-out connection, a reply that does not read, a bare error status (a gateway's page).
-bool isUnclear(const std::exception_ptr& error) {
-    if (!error || isCancellation(error) || isSignedOut(error)) return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        if (e.kind() != PlazaAPIError::Kind::server) return e.kind() == PlazaAPIError::Kind::invalidResponse;
-        // The request routine's text for a status that came without the service's words.
-        static const QRegularExpression bareStatus(
-            QRegularExpression::anchoredPattern(QStringLiteral("Quill Plaza returned HTTP [0-9]+\\.")));
-        return bareStatus.match(e.message()).hasMatch();
-    } catch (...) {
-        return true;
-    }
-}
+// A write whose outcome the client cannot know: the service may have done it.
+bool isUnclear(const std::exception_ptr& error) { return plazaMayHaveHappened(error); }
 
 QString draftKey(const QString& box, const QString& text) { return box + u'\x1f' + text; }
 const QString kCreateKey = QStringLiteral("create-customer");

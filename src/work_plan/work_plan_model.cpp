@@ -7,7 +7,6 @@
 #include "records/service_time.h"
 #include "screenkit/settle.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace {
@@ -115,23 +114,8 @@ void PlazaWorkPlanModel::start(QCoro::Task<void>&& task) {
 
 PlazaWorkPlanModel::Failure PlazaWorkPlanModel::classify(const std::exception_ptr& error) {
     if (isCancellation(error)) return Failure::cancelled;
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaAPIError& e) {
-        switch (e.kind()) {
-        case PlazaAPIError::Kind::signedOut: return Failure::signedOut;
-        case PlazaAPIError::Kind::invalidResponse: return Failure::unclear;
-        case PlazaAPIError::Kind::server: {
-            // A failing server's status without the service's own message: the write may have
-            // been done before it failed. A message of the service is its refusal.
-            static const QRegularExpression gateway(
-                QRegularExpression::anchoredPattern(QStringLiteral("Quill Plaza returned HTTP 5[0-9][0-9]\\.")));
-            return gateway.match(e.message()).hasMatch() ? Failure::unclear : Failure::refused;
-        }
-        }
-    } catch (...) {
-    }
-    return Failure::unclear;
+    if (PlazaAPIError::isSignedOut(error)) return Failure::signedOut;
+    return plazaMayHaveHappened(error) ? Failure::unclear : Failure::refused;
 }
 
 void PlazaWorkPlanModel::report(const std::exception_ptr& error) {
