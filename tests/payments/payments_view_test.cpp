@@ -118,8 +118,11 @@ TEST_F(PaymentsViews, SheetsInLightAndDark) {
     desk.set(&PlazaPaymentsDesk::chargeStep, QStringLiteral("Review"));
     ASSERT_TRUE(view->openSheet());
     EXPECT_TRUE(plaza::test::compareInLightAndDark("payments", "sheet-charge-review", [&] {
-                    // The sheet is laid out once its window is shown (later on a busy machine).
+                    // The sheet is laid out once its window is shown, and its first field draws
+                    // focus once the window is active (both later on a busy machine).
                     EXPECT_TRUE(QTest::qWaitForWindowExposed(view->openSheet()));
+                    view->openSheet()->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(view->openSheet()));
                     QTest::qWait(100);
                     return plaza::test::grab(view->openSheet());
                 }).isEmpty());
@@ -130,8 +133,11 @@ TEST_F(PaymentsViews, SheetsInLightAndDark) {
     desk.set(&PlazaPaymentsDesk::formStatus, QStringLiteral("Refunded"));
     ASSERT_TRUE(view->openSheet());
     EXPECT_TRUE(plaza::test::compareInLightAndDark("payments", "sheet-payment-form", [&] {
-                    // The sheet is laid out once its window is shown (later on a busy machine).
+                    // The sheet is laid out once its window is shown, and its first field draws
+                    // focus once the window is active (both later on a busy machine).
                     EXPECT_TRUE(QTest::qWaitForWindowExposed(view->openSheet()));
+                    view->openSheet()->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(view->openSheet()));
                     QTest::qWait(100);
                     return plaza::test::grab(view->openSheet());
                 }).isEmpty());
