@@ -8,36 +8,11 @@
 #include "app/router.h"
 #include "app/workspace.h"
 #include "design/theme.h"
-#include "screenkit/shell_tables.h"
 #include "support/layout_checks.h"
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Page {
-    PlazaDestination destination;
-    QString name;
-};
-
-QList<Page> everyPage(const PlazaAccess& access) {
-    QList<Page> pages;
-    for (const PlazaNavGroup& group : PlazaShell::navGroups(access))
-        for (const PlazaNavItem& item : group.items) {
-            // The Brevane page is the web engine's (its own window content, loaded on first use).
-            if (item.destination.screen == PlazaScreen::brevane) continue;
-            const QList<PlazaNavChild> children = item.children();
-            if (children.isEmpty()) pages << Page{item.destination, item.label};
-            for (const PlazaNavChild& child : children) pages << Page{child.destination, item.label + u'/' + child.label};
-        }
-    for (const PlazaNavItem& item : PlazaShell::communications(access)) pages << Page{item.destination, item.label};
-    for (const PlazaAdminArea& area : PlazaShell::adminAreas(access)) pages << Page{area.destination, QStringLiteral("Company/") + area.label};
-    return pages;
-}
-
-}  // namespace
 
 TEST(EveryPage, LaysOutAtTheSmallestWindowAndTakesFocus) {
     PlazaShippedClient c;
@@ -49,9 +24,9 @@ TEST(EveryPage, LaysOutAtTheSmallestWindowAndTakesFocus) {
     QWidget* window = c.window();
     window->resize(1000, 600);
     QApplication::processEvents();
-    const QList<Page> pages = everyPage(PlazaAccess::fromSession(c.app->api().session()));
+    const QList<PlazaSidebarPage> pages = plazaSidebarPages(PlazaAccess::fromSession(c.app->api().session()));
     ASSERT_GT(pages.size(), 10);
-    for (const Page& page : pages) {
+    for (const PlazaSidebarPage& page : pages) {
         c.app->navigation().open(page.destination);
         auto* host = c.shown<PlazaScreenHost>();
         QWidget* shown = nullptr;

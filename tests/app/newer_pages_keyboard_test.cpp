@@ -5,7 +5,6 @@
 
 #include "app/router.h"
 #include "app/workspace.h"
-#include "screenkit/shell_tables.h"
 #include "support/layout_checks.h"
 
 #include <QAbstractButton>
@@ -17,25 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Page {
-    PlazaDestination destination;
-    QString name;
-};
-
-QList<Page> everyPage(const PlazaAccess& access) {
-    QList<Page> pages;
-    for (const PlazaNavGroup& group : PlazaShell::navGroups(access))
-        for (const PlazaNavItem& item : group.items) {
-            if (item.destination.screen == PlazaScreen::brevane) continue;
-            const QList<PlazaNavChild> children = item.children();
-            if (children.isEmpty()) pages << Page{item.destination, item.label};
-            for (const PlazaNavChild& child : children) pages << Page{child.destination, item.label + u'/' + child.label};
-        }
-    for (const PlazaNavItem& item : PlazaShell::communications(access)) pages << Page{item.destination, item.label};
-    for (const PlazaAdminArea& area : PlazaShell::adminAreas(access)) pages << Page{area.destination, QStringLiteral("Company/") + area.label};
-    return pages;
-}
 
 bool takesTab(QWidget* w) {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
@@ -199,7 +179,7 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
           QStringLiteral("Client portals")}},
     };
     int walked = 0;
-    for (const Page& page : everyPage(PlazaAccess::fromSession(c.app->api().session()))) {
+    for (const PlazaSidebarPage& page : plazaSidebarPages(PlazaAccess::fromSession(c.app->api().session()))) {
         if (!isMine(page.name)) continue;
         c.app->navigation().open(page.destination);
         QTest::qWait(400);

@@ -1,5 +1,7 @@
 #include "shipped_client.h"
 
+#include "screenkit/shell_tables.h"
+
 #include "app/command_palette.h"
 #include "app/main_menu.h"
 #include "app/workspace.h"
@@ -142,4 +144,20 @@ QList<NativeRecordSheet*> PlazaShippedClient::openSheets() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* sheet = qobject_cast<NativeRecordSheet*>(w); sheet && sheet->isVisible()) out << sheet;
     return out;
+}
+
+QList<PlazaSidebarPage> plazaSidebarPages(const PlazaAccess& access) {
+    QList<PlazaSidebarPage> pages;
+    for (const PlazaNavGroup& group : PlazaShell::navGroups(access))
+        for (const PlazaNavItem& item : group.items) {
+            if (item.destination.screen == PlazaScreen::brevane) continue;
+            const QList<PlazaNavChild> children = item.children();
+            if (children.isEmpty()) pages << PlazaSidebarPage{item.destination, item.label};
+            for (const PlazaNavChild& child : children)
+                pages << PlazaSidebarPage{child.destination, item.label + u'/' + child.label};
+        }
+    for (const PlazaNavItem& item : PlazaShell::communications(access)) pages << PlazaSidebarPage{item.destination, item.label};
+    for (const PlazaAdminArea& area : PlazaShell::adminAreas(access))
+        pages << PlazaSidebarPage{area.destination, QStringLiteral("Company/") + area.label};
+    return pages;
 }

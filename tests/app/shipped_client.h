@@ -17,6 +17,14 @@ class NativeRecordSheet;
 class NativeSidebarRow;
 class QAction;
 
+// A page the sidebar, the communications group or the company areas open (the web engine's
+// Brevane page left out), named "Item/Page".
+struct PlazaSidebarPage {
+    PlazaDestination destination;
+    QString name;
+};
+QList<PlazaSidebarPage> plazaSidebarPages(const PlazaAccess& access);
+
 struct PlazaShippedClient {
     PlazaLoopbackServer server;
     FakeKeyring keyring;
