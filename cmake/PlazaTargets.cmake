@@ -57,6 +57,10 @@ function(plaza_unity_build name)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
+    # A batch includes its files by absolute path, so __FILE__ (the tests' failure messages) would
+    # name this checkout and a clone in another folder would miss the compiler cache; relative to
+    # the checkout, as a file compiled alone through the cache has it.
+    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
   endif()
 endfunction()
 
