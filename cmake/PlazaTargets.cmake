@@ -64,6 +64,18 @@ function(plaza_unity_build name)
   endif()
 endfunction()
 
+# ---- linking ------------------------------------------------------------------------------
+# Relative relocations packed (DT_RELR): the loader reads a few kilobytes at start-up instead of
+# 24 bytes for each pointer the program and its modules hold.
+# Each function in a section of its own, so the client's link can place the functions that run
+# at start-up side by side (cmake/startup_order.ld, written by scripts/startup-order).
+add_compile_options(-ffunction-sections)
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" PLAZA_LINKER_PACKS_RELOCATIONS)
+if(PLAZA_LINKER_PACKS_RELOCATIONS)
+  add_link_options("LINKER:-z,pack-relative-relocs")
+endif()
+
 # ---- precompiled headers -----------------------------------------------------------------
 # One precompiled header for every library (and the sandbox), one for every test program,
 # each built once and reused (REUSE_FROM), instead of one ~400 MB header per target.
@@ -161,7 +173,25 @@ function(plaza_link_for_modules program)
       list(APPEND _todo ${_deps})
     endif()
   endwhile()
-  set_property(TARGET ${program} PROPERTY ENABLE_EXPORTS ON)
+  # The program exports only what the modules take from it (read from the built modules), so
+  # the loader neither publishes nor searches the thousands of other symbols at start-up.
+  set(_files)
+  foreach(_module IN LISTS ARGN)
+    if(TARGET ${_module})
+      list(APPEND _files $<TARGET_FILE:${_module}>)
+    endif()
+  endforeach()
+  string(JOIN "|" _joined ${_files})
+  set(_list ${CMAKE_BINARY_DIR}/generated/${program}.imports)
+  add_custom_command(OUTPUT ${_list}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DMODULES=${_joined}" -DOUT=${_list}
+            -P ${CMAKE_SOURCE_DIR}/cmake/module_imports.cmake
+    DEPENDS ${ARGN} ${CMAKE_SOURCE_DIR}/cmake/module_imports.cmake
+    COMMENT "Listing what ${program}'s modules take from it" VERBATIM)
+  add_custom_target(${program}_imports DEPENDS ${_list})
+  add_dependencies(${program} ${program}_imports)
+  target_link_options(${program} PRIVATE "LINKER:--dynamic-list=${_list}")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${_list})
   foreach(_lib IN LISTS _closure)
     # The objects themselves, not the archive: the linker takes every one of them, once.
     target_sources(${program} PRIVATE $<TARGET_OBJECTS:${_lib}>)

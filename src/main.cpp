@@ -1,5 +1,6 @@
 // quill-plaza: the desktop client of the Plaza business workspace.
 #include "app/plaza_application.h"
+#include "design/style.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // No Qt::AA_ShareOpenGLContexts here: it would load the OpenGL driver at start-up. The
     // embedded Brevane workspace sets up context sharing when it is first opened.
     QApplication app(argc, argv);
+    plaza::ui::installStyle();
 
     // One client per user: a second launch hands its quill-plaza:// address (the browser's
     // sign-in callback) or a plain "show yourself" to the running client and ends.

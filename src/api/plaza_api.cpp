@@ -41,8 +41,14 @@ PlazaAPI::PlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge
     : QObject(parent),
       m_endpoint(std::move(endpoint)),
       m_store(store),
-      m_badge(badge),
-      m_transport(plaza::transport::makeManager(this)) {}
+      m_badge(badge) {}
+
+// The network manager is made for the first exchange, not while the window opens.
+QNetworkAccessManager& PlazaAPI::transport() {
+    if (m_closing) throw PlazaCancelled();
+    if (!m_transport) m_transport = plaza::transport::makeManager(this);
+    return *m_transport;
+}
 
 // Loading the system's certificate authorities is slow; it happens at the first request, not
 // while the window opens.
@@ -150,7 +156,7 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
     options.maxBytes = maxReplyBytes;
     options.cancel = cancel;
     QPointer<PlazaAPI> self(this);
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, tls(), request, options);
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(transport(), tls(), request, options);
     if (!self) throw PlazaCancelled();
 
     // On the reply.
@@ -204,7 +210,7 @@ QCoro::Task<QByteArray> PlazaAPI::downloadFile(QString path, qint64 maxBytes) {
     options.origin = m_endpoint.homeURL;
     options.maxBytes = maxBytes;
     QPointer<PlazaAPI> self(this);
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(*m_transport, tls(), request, options);
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(transport(), tls(), request, options);
     if (!self) throw PlazaCancelled();
 
     if (!reply.http || !reply.url.isValid() || reply.url.host() != m_endpoint.host() ||

@@ -140,7 +140,8 @@ private:
     NativeSessionStore& m_store;
     PlazaBadge& m_badge;
     std::optional<PlazaSession> m_session;
-    QNetworkAccessManager* m_transport = nullptr;
+    QNetworkAccessManager* m_transport = nullptr;  // made on first use (transport())
+    QNetworkAccessManager& transport();
     bool m_closing = false;  // set while the object is destroyed: no new exchange starts
     const QSslConfiguration& tls();
     std::optional<QSslConfiguration> m_tls;

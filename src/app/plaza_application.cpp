@@ -135,10 +135,11 @@ PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(p
     connect(delegate, &PlazaAppDelegate::addressReceived, auth,
             [auth](const QUrl& address) { auth->handleCallback(address.toString(QUrl::FullyEncoded)); });
 
+    // The screens register on the registry's first use (the workspace's first page), not
+    // while the sign-in card opens: their code is not read from disk before it is needed.
     m_screens = PlazaScreenRegistry::standard();
-    plazaRegisterShellScreens(m_screens);
-    if (options.registerScreens) options.registerScreens(m_screens);
-    else plazaRegisterScreens(m_screens);
+    m_screens.addLater(plazaRegisterShellScreens);
+    m_screens.addLater(options.registerScreens ? std::move(options.registerScreens) : plazaRegisterScreens);
 
     m_settings = std::make_unique<Settings>(api, navigation, *delegate);
     Settings* settings = m_settings.get();

@@ -359,7 +359,11 @@ std::function<QCoro::Task<std::optional<QString>>()> PlazaShellRoot::signOutActi
 }
 
 PlazaScreenRegistry PlazaShellRoot::screenRegistry() const {
-    if (m_hooks.screens) return *m_hooks.screens;
+    // Registered once, here, so the copies handed out do not each run the registrations.
+    if (m_hooks.screens) {
+        m_hooks.screens->settle();
+        return *m_hooks.screens;
+    }
     PlazaScreenRegistry registry = PlazaScreenRegistry::standard();
     plazaRegisterShellScreens(registry);
     return registry;
@@ -466,8 +470,8 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
             return sidebar;
         };
     }
-    // The places other libraries fill through the screen registry.
-    const PlazaScreenRegistry registry = screenRegistry();
+    // The places other libraries fill through the screen registry, read when the workspace
+    // is made (the registry's screens register on first use, after the sign-in card).
     PlazaAPI* api = &m_api;
     PlazaNavigation* navigation = &m_navigation;
     PlazaHuddleEngine* huddle = m_huddle;
@@ -476,22 +480,26 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
         return PlazaPlaceRequest{*api, *navigation, signedOut, huddle, parent, clipboard};
     };
     parts.huddle = m_huddle;
-    if (!parts.newConversationSheet && registry.newConversationSheet()) {
-        parts.newConversationSheet = [build = registry.newConversationSheet(), place](
-                                         PlazaNewConversationKind kind, std::function<void()> close, QWidget* parent) {
-            return build(kind, std::move(close), place(parent));
-        };
-    }
-    if (!parts.huddleBar && registry.huddleBar())
-        parts.huddleBar = [build = registry.huddleBar(), place](QWidget* parent) { return build(place(parent)); };
-    if (!parts.huddleInvitation && registry.huddleInvitation())
-        parts.huddleInvitation = [build = registry.huddleInvitation(), place](QWidget* parent) { return build(place(parent)); };
-    if (!parts.quillPanel && registry.quillPanel())
-        parts.quillPanel = [build = registry.quillPanel(), place](QWidget* parent) { return build(place(parent)); };
     QPointer<PlazaWorkspaceModel> model = m_workspace;
-    auto makeWorkspace = [model, parts](QWidget* parent) -> QWidget* {
-        if (!model) return new QWidget(parent);
-        return new PlazaWorkspace(model, parts, parent);
+    auto makeWorkspace = [self, model, parts, place](QWidget* parent) -> QWidget* {
+        if (!model || !self) return new QWidget(parent);
+        PlazaWorkspaceParts filled = parts;
+        const PlazaScreenRegistry registry = self->screenRegistry();
+        if (!filled.newConversationSheet && registry.newConversationSheet()) {
+            filled.newConversationSheet = [build = registry.newConversationSheet(), place](
+                                              PlazaNewConversationKind kind, std::function<void()> close, QWidget* parent) {
+                return build(kind, std::move(close), place(parent));
+            };
+        }
+        if (!filled.huddleBar && registry.huddleBar())
+            filled.huddleBar = [build = registry.huddleBar(), place](QWidget* parent) { return build(place(parent)); };
+        if (!filled.huddleInvitation && registry.huddleInvitation())
+            filled.huddleInvitation = [build = registry.huddleInvitation(), place](QWidget* parent) {
+                return build(place(parent));
+            };
+        if (!filled.quillPanel && registry.quillPanel())
+            filled.quillPanel = [build = registry.quillPanel(), place](QWidget* parent) { return build(place(parent)); };
+        return new PlazaWorkspace(model, filled, parent);
     };
     m_view = new PlazaRootView(m_gate, makeWorkspace, parent);
     return m_view;

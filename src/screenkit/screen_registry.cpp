@@ -3,6 +3,7 @@
 #include "screenkit/placeholder_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 PlazaScreenRegistry PlazaScreenRegistry::standard() {
     using V = PlazaScreenView;
@@ -43,12 +44,26 @@ PlazaScreenRegistry PlazaScreenRegistry::standard() {
     return registry;
 }
 
+void PlazaScreenRegistry::addLater(PlazaScreenRegistration registration) {
+    if (registration) m_later.append(std::move(registration));
+}
+
+void PlazaScreenRegistry::runLater() const {
+    // Taken first: a registration that reads the registry finds nothing waiting.
+    const QList<PlazaScreenRegistration> later = std::exchange(m_later, {});
+    // Every registry object is made non-const (a registration only changes mutable state).
+    auto& self = const_cast<PlazaScreenRegistry&>(*this);
+    for (const PlazaScreenRegistration& registration : later) registration(self);
+}
+
 void PlazaScreenRegistry::add(PlazaScreenDescriptor descriptor) {
+    settle();
     const PlazaScreenView view = descriptor.view;
     m_rows.insert(view, std::move(descriptor));
 }
 
 void PlazaScreenRegistry::setBuilder(PlazaScreenView view, PlazaScreenBuilder builder) {
+    settle();
     auto it = m_rows.find(view);
     if (it == m_rows.end()) {
         PlazaScreenDescriptor row;
@@ -59,17 +74,20 @@ void PlazaScreenRegistry::setBuilder(PlazaScreenView view, PlazaScreenBuilder bu
 }
 
 const PlazaScreenDescriptor* PlazaScreenRegistry::find(PlazaScreenView view) const {
+    settle();
     const auto it = m_rows.constFind(view);
     return it == m_rows.constEnd() ? nullptr : &*it;
 }
 
 const PlazaScreenDescriptor* PlazaScreenRegistry::find(const QString& name) const {
+    settle();
     for (const PlazaScreenDescriptor& row : m_rows)
         if (row.name == name) return &row;
     return nullptr;
 }
 
 QList<PlazaScreenDescriptor> PlazaScreenRegistry::rows() const {
+    settle();
     QList<PlazaScreenDescriptor> out = m_rows.values();
     std::sort(out.begin(), out.end(), [](const PlazaScreenDescriptor& a, const PlazaScreenDescriptor& b) {
         return static_cast<int>(a.view) < static_cast<int>(b.view);

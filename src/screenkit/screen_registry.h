@@ -42,11 +42,23 @@ struct PlazaScreenDescriptor {
     PlazaScreenBuilder builder;
 };
 
+class PlazaScreenRegistry;
+using PlazaScreenRegistration = std::function<void(PlazaScreenRegistry&)>;
+
 class PlazaScreenRegistry {
 public:
     // The client's rows: every view with its name, title, area and default section, and a
     // placeholder page as its builder.
     static PlazaScreenRegistry standard();
+
+    // A registration run on the registry's first use rather than now (each copy runs it on its
+    // own first use), so a client that opens on its sign-in card never runs it. Registrations
+    // and changes keep their order: any use runs the waiting registrations first.
+    void addLater(PlazaScreenRegistration registration);
+    // Runs the waiting registrations now (before copies are made that would each run them).
+    void settle() const {
+        if (!m_later.isEmpty()) runLater();
+    }
 
     // Adds the row, replacing the row of the same view.
     void add(PlazaScreenDescriptor descriptor);
@@ -64,33 +76,37 @@ public:
     static QWidget* placeholder(const PlazaScreenRequest& request);
 
     // The record sheet's two pages: the customer profile and the full client record.
-    void setProfilePage(PlazaRecordPageBuilder builder) { m_profile = std::move(builder); }
-    void setClientRecordPage(PlazaRecordPageBuilder builder) { m_clientRecord = std::move(builder); }
-    const PlazaRecordPageBuilder& profilePage() const { return m_profile; }
-    const PlazaRecordPageBuilder& clientRecordPage() const { return m_clientRecord; }
+    void setProfilePage(PlazaRecordPageBuilder builder) { settle(); m_profile = std::move(builder); }
+    void setClientRecordPage(PlazaRecordPageBuilder builder) { settle(); m_clientRecord = std::move(builder); }
+    const PlazaRecordPageBuilder& profilePage() const { settle(); return m_profile; }
+    const PlazaRecordPageBuilder& clientRecordPage() const { settle(); return m_clientRecord; }
 
     // The workspace's other places: the new-conversation sheet of the header's create menu,
     // the huddle bar under the page (while a huddle is joined), the huddle invitation in
     // the top trailing corner, and the assistant panel beside the page (while the
     // navigation's panel flag is set; a new one each time it opens).
-    void setQuillPanel(PlazaPlaceBuilder builder) { m_quillPanel = std::move(builder); }
-    const PlazaPlaceBuilder& quillPanel() const { return m_quillPanel; }
-    void setNewConversationSheet(PlazaNewConversationBuilder builder) { m_newConversation = std::move(builder); }
-    void setHuddleBar(PlazaPlaceBuilder builder) { m_huddleBar = std::move(builder); }
-    void setHuddleInvitation(PlazaPlaceBuilder builder) { m_huddleInvitation = std::move(builder); }
-    const PlazaNewConversationBuilder& newConversationSheet() const { return m_newConversation; }
-    const PlazaPlaceBuilder& huddleBar() const { return m_huddleBar; }
-    const PlazaPlaceBuilder& huddleInvitation() const { return m_huddleInvitation; }
+    void setQuillPanel(PlazaPlaceBuilder builder) { settle(); m_quillPanel = std::move(builder); }
+    const PlazaPlaceBuilder& quillPanel() const { settle(); return m_quillPanel; }
+    void setNewConversationSheet(PlazaNewConversationBuilder builder) { settle(); m_newConversation = std::move(builder); }
+    void setHuddleBar(PlazaPlaceBuilder builder) { settle(); m_huddleBar = std::move(builder); }
+    void setHuddleInvitation(PlazaPlaceBuilder builder) { settle(); m_huddleInvitation = std::move(builder); }
+    const PlazaNewConversationBuilder& newConversationSheet() const { settle(); return m_newConversation; }
+    const PlazaPlaceBuilder& huddleBar() const { settle(); return m_huddleBar; }
+    const PlazaPlaceBuilder& huddleInvitation() const { settle(); return m_huddleInvitation; }
 
 private:
-    QHash<PlazaScreenView, PlazaScreenDescriptor> m_rows;
-    PlazaRecordPageBuilder m_profile;
-    PlazaRecordPageBuilder m_clientRecord;
-    PlazaNewConversationBuilder m_newConversation;
-    PlazaPlaceBuilder m_huddleBar;
-    PlazaPlaceBuilder m_huddleInvitation;
-    PlazaPlaceBuilder m_quillPanel;
+    // Reading a registry may run its waiting registrations, so its state is mutable: a
+    // registry read through a const reference still fills itself.
+    void runLater() const;
+
+    mutable QList<PlazaScreenRegistration> m_later;
+    mutable QHash<PlazaScreenView, PlazaScreenDescriptor> m_rows;
+    mutable PlazaRecordPageBuilder m_profile;
+    mutable PlazaRecordPageBuilder m_clientRecord;
+    mutable PlazaNewConversationBuilder m_newConversation;
+    mutable PlazaPlaceBuilder m_huddleBar;
+    mutable PlazaPlaceBuilder m_huddleInvitation;
+    mutable PlazaPlaceBuilder m_quillPanel;
 };
 
 // The hook through which the composition root registers the screens.
-using PlazaScreenRegistration = std::function<void(PlazaScreenRegistry&)>;

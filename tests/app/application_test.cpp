@@ -55,11 +55,14 @@ struct TestBoard {
 };
 
 struct AppClient : PlazaShippedClient {
+    static inline int registrations = 0;
     explicit AppClient(QJsonArray areas) {
         serveSession(std::move(areas));
         TestBoard::builds = 0;
+        registrations = 0;
         PlazaApplication::Options options;
         options.registerScreens = [](PlazaScreenRegistry& registry) {
+            ++registrations;
             plazaRegisterScreens(registry);
             TestBoard::registerScreen(registry);
         };
@@ -102,12 +105,15 @@ TEST(Application, ViewMenuCommandsAndTheirShortcutsActOnce) {
 
 TEST(Application, AScreenRegisteredInOneLineIsBuiltAndOpeningAnotherRecordReplacesTheSheet) {
     AppClient c(QJsonArray{"Home", "CRM"});
+    // The screens register when the workspace first needs them, not while the window opens.
+    EXPECT_EQ(AppClient::registrations, 0);
     ASSERT_TRUE(c.signedIn());
     ASSERT_TRUE(AppClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.action("Plaza", "CRM")->trigger();
     QPushButton* alder = nullptr;
     ASSERT_TRUE(AppClient::waitFor([&] { return (alder = c.window()->findChild<QPushButton*>("openAlder")) != nullptr; }));
     EXPECT_EQ(TestBoard::builds, 1);
+    EXPECT_EQ(AppClient::registrations, 1);
     QTest::mouseClick(alder, Qt::LeftButton);
     ASSERT_TRUE(AppClient::waitFor([&] { return c.openSheets().size() == 1; }));
     EXPECT_EQ(c.openSheets().first()->model().record().id, "c-alder");
@@ -122,6 +128,7 @@ TEST(Application, AScreenRegisteredInOneLineIsBuiltAndOpeningAnotherRecordReplac
     ASSERT_TRUE(c.app->navigation().openRecord());
     EXPECT_EQ(c.app->navigation().openRecord()->id, "c-birch");
     EXPECT_EQ(c.openSheets().size(), 1);
+    EXPECT_EQ(AppClient::registrations, 1) << "record sheets read the registered pages without registering again";
 
     // Escape closes it and the open record with it.
     QTest::keyClick(c.openSheets().first(), Qt::Key_Escape);

@@ -7,6 +7,7 @@
 #include "design/icons.h"
 #include "core/build_paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QProcess>
@@ -310,4 +311,37 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     const QString installed = data.path() + "/icons/hicolor/scalable/apps/" + PlazaIcons::kApplicationIconName + ".svg";
     EXPECT_TRUE(QFile::exists(installed)) << installed.toStdString();
     EXPECT_FALSE(QIcon(installed).pixmap(48, 48).isNull());
+}
+
+// The shipped program to its first frame: the window opens without the system's image format
+// plug-ins (the menu bar's overflow arrow is the client's own icon) and exports to the modules
+// it loads only what they take from it.
+TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugIns) {
+    const QString program = plazaTestBinDir() + QStringLiteral("/quill-plaza");
+    ASSERT_TRUE(QFile::exists(program));
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QUILL_PLAZA_BENCH_FIRST_FRAME"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    client.setProcessEnvironment(env);
+    client.start(program, {});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    EXPECT_TRUE(client.readAllStandardOutput().startsWith("first-frame-ns "));
+    const QString loads = QString::fromLocal8Bit(client.readAllStandardError());
+    EXPECT_TRUE(loads.contains(QLatin1String("/platforms/")));  // the loader's report is there
+    EXPECT_FALSE(loads.contains(QLatin1String("/imageformats/")));
+
+    QProcess symbols;
+    symbols.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), program});
+    ASSERT_TRUE(symbols.waitForFinished(30000));
+    const qsizetype exported = symbols.readAllStandardOutput().count('\n');
+    EXPECT_GT(exported, 0);
+    EXPECT_LT(exported, 2000) << "the program exports its whole symbol table again";
 }

@@ -46,3 +46,37 @@ TEST(ScreenRegistry, ARegisteredBuilderGetsTheRequestOfTheBench) {
     EXPECT_EQ(h.signedOut, 1);
     EXPECT_EQ(h.navigation.destination(), PlazaDestination(PlazaScreen::workPlan));
 }
+
+// Registrations left for later run on the registry's first use, in their order among the
+// registry's other changes, once per copy that is used, and never for a registry nobody reads.
+TEST(ScreenRegistry, ALaterRegistrationRunsOnFirstUseInItsOrder) {
+    int runs = 0;
+    PlazaScreenRegistry registry = PlazaScreenRegistry::standard();
+    registry.addLater([&runs](PlazaScreenRegistry& r) {
+        ++runs;
+        PlazaScreenDescriptor row = *r.find(PlazaScreenView::calls);
+        row.title = QStringLiteral("From the registration");
+        r.add(row);
+    });
+    EXPECT_EQ(runs, 0);
+    {
+        const PlazaScreenRegistry unread = registry;  // a copy nobody reads
+    }
+    EXPECT_EQ(runs, 0);
+
+    // A change made after the registration wins over it.
+    PlazaScreenRegistry changed = registry;
+    PlazaScreenDescriptor row = *PlazaScreenRegistry::standard().find(PlazaScreenView::calls);
+    row.title = QStringLiteral("Changed afterwards");
+    changed.add(row);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(changed.find(PlazaScreenView::calls)->title, QStringLiteral("Changed afterwards"));
+
+    // Read through a const reference, the registry still fills itself, once.
+    const PlazaScreenRegistry& readOnly = registry;
+    EXPECT_EQ(readOnly.find(QStringLiteral("calls"))->title, QStringLiteral("From the registration"));
+    EXPECT_EQ(readOnly.rows().size(), changed.rows().size());
+    EXPECT_EQ(runs, 2);
+    registry.settle();
+    EXPECT_EQ(runs, 2);
+}
