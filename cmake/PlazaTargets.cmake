@@ -28,6 +28,42 @@ if(PLAZA_SANITIZE)
   endif()
 endif()
 
+# ---- unity builds --------------------------------------------------------------------------
+# PLAZA_UNITY_BUILD compiles the .cpp files of every library, test program, benchmark and of the
+# sandbox in batches (one compile includes up to PLAZA_UNITY_BATCH_SIZE files), so the headers
+# and the precompiled header are read once per batch instead of once per file. Small batches
+# keep the build parallel (a library of 40 files makes 5 compiles). Every file must still
+# compile alone: the names a file keeps to itself (anonymous namespaces, static functions,
+# macros) differ between the files of one target, and a file's macros are undefined at its end.
+option(PLAZA_UNITY_BUILD "Compile each target's sources in batches (CMake unity builds)" OFF)
+set(PLAZA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# plaza_unity_build(<target>): batches the target's sources when PLAZA_UNITY_BUILD is on and the
+# target compiles more than one file.
+function(plaza_unity_build name)
+  if(NOT PLAZA_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(_sources ${name} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+  list(LENGTH _sources _count)
+  if(_count GREATER 1)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLAZA_UNITY_BATCH_SIZE})
+    # GCC's subobject-linkage warning (a class with linkage holding a type of a file's anonymous
+    # namespace, e.g. a coroutine frame) spares types defined in the file being compiled, but in
+    # a batch every .cpp is an included file, so it fires on each of them. The build without
+    # batches keeps the warning, so CI still makes the check.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # A batch includes its files by absolute path, so __FILE__ (the tests' failure messages) would
+    # name this checkout and a clone in another folder would miss the compiler cache; relative to
+    # the checkout, as a file compiled alone through the cache has it.
+    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  endif()
+endfunction()
+
 # ---- linking ------------------------------------------------------------------------------
 # Relative relocations packed (DT_RELR): the loader reads a few kilobytes at start-up instead of
 # 24 bytes for each pointer the program and its modules hold.
@@ -113,6 +149,7 @@ function(plaza_library name)
   endif()
   # Inline functions (templates and Qt's inlines emitted here) stay private to each module.
   target_compile_options(${name} PRIVATE -fvisibility-inlines-hidden)
+  plaza_unity_build(${name})
 endfunction()
 
 # plaza_link_for_modules(<program> <modules...>): the program loads these modules (or links

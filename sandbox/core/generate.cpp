@@ -29,7 +29,7 @@ const QStringList kPlace{"Cedar", "Northwind", "Bluebonnet", "Lakeside", "Riverb
 const QStringList kCity{"Austin", "Round Rock", "Cedar Park", "Georgetown", "Pflugerville", "Kyle", "San Marcos",
                         "Leander", "Buda", "Bastrop"};
 const QStringList kTags{"website", "seo", "ppc", "social", "reporting", "support"};
-const QStringList kSources{"ppc", "website", "vendor", "cold"};
+const QStringList kLeadSources{"ppc", "website", "vendor", "cold"};
 const QStringList kTemperature{"hot", "warm", "cold"};
 struct Stage {
     const char* key;
@@ -100,7 +100,7 @@ QJsonArray PlazaSandboxGenerate::crmRows(int n, quint64 seed) {
             {"next_action_at", kToday.addDays(1 + int(rnd.below(21))).toString(Qt::ISODate)},
             {"value", double(250 * (1 + int(rnd.below(48))))},
             {"tags", tags},
-            {"source", rnd.pick(kSources)},
+            {"source", rnd.pick(kLeadSources)},
             {"created_at", kToday.addDays(-60 - int(rnd.below(700))).toString(Qt::ISODate) + QStringLiteral("T15:00:00Z")},
             {"updated_at", kToday.addDays(-days).toString(Qt::ISODate) + QStringLiteral("T17:30:00Z")},
         };

@@ -9,14 +9,14 @@ QString dayOf(int i) { return QDate(2026, 7, 1).addDays(i % 184).toString(Qt::IS
 const QStringList kClients = {"Cedar Roofing Co.", "Bluebird Bakery", "Summit Legal", "Harbor Auto", "Maple Pediatrics",
                               "Ironwood Fitness", "Lakeside Realty", "Northwind Dental", "Red Mesa Grill", "Pecan Street Pediatrics"};
 const QStringList kMemos = {"Retainer", "Website care", "Ad spend", "Hosting", "Software", "Contractor", "Office rent", ""};
-const QStringList kSources = {"", "payment", "customer_receipt", "bill_payment", "bank", "invoice"};
+const QStringList kEntrySources = {"", "payment", "customer_receipt", "bill_payment", "bank", "invoice"};
 }  // namespace
 
 QJsonArray PlazaSandboxGenerate::booksEntries(int n, quint64 seed) {
     PlazaSandboxRandom random(seed);
     QJsonArray out;
     for (int i = 1; i <= n; ++i) {
-        const QString source = i % 5 == 0 ? QStringLiteral("payment") : random.pick(kSources);
+        const QString source = i % 5 == 0 ? QStringLiteral("payment") : random.pick(kEntrySources);
         QJsonObject e{{"id", QStringLiteral("ge-%1").arg(i)},
                       {"entry_date", dayOf(int(random.below(184)))},
                       {"memo", random.pick(kMemos) + (i % 3 ? QStringLiteral(" — ") + random.pick(kClients) : QString())},

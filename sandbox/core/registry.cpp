@@ -6,13 +6,21 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+
 QList<QPair<const char*, PlazaRouteInstaller>>& PlazaSandboxRegistry::all() {
     static QList<QPair<const char*, PlazaRouteInstaller>> list;
     return list;
 }
 
+// Route sets are installed in the order of their names, not in the order the program happened to
+// run their registrations (that follows how the objects were linked): where two sets answer one
+// path, the first installed answers, and that must not change with the build.
 void PlazaSandboxRegistry::installAll(PlazaHttpServer& server, PlazaSandboxState& state) {
-    for (const auto& entry : all()) entry.second(server, state);
+    QList<QPair<const char*, PlazaRouteInstaller>> sets = all();
+    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+    for (const auto& entry : sets) entry.second(server, state);
 }
 
 bool PlazaSandboxRegistry::loadData(PlazaSandboxState& state, const QString& dirPath) {

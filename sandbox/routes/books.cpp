@@ -15,7 +15,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 
@@ -430,12 +433,16 @@ QJsonObject registerOf(const QJsonObject& b, const QString& start, const QString
 }
 
 }  // namespace
+}  // namespace sandbox_ops
 
-QJsonObject PlazaSandboxBooks::generated(const QJsonObject& base, int n) { return ::generated(base, n); }
-QJsonObject PlazaSandboxBooks::overview(const QJsonObject& books) { return overviewOf(books); }
+QJsonObject PlazaSandboxBooks::generated(const QJsonObject& base, int n) { return sandbox_ops::generated(base, n); }
+QJsonObject PlazaSandboxBooks::overview(const QJsonObject& books) { return sandbox_ops::overviewOf(books); }
 QJsonObject PlazaSandboxBooks::registerPage(const QJsonObject& books, qint64 offset, qint64 limit) {
-    return registerOf(books, QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString(), offset, limit);
+    return sandbox_ops::registerOf(books, QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString(), offset,
+                                   limit);
 }
+
+namespace sandbox_ops {
 
 PLAZA_SANDBOX_ROUTES(books) {
     if (qEnvironmentVariableIntValue("PLAZA_SANDBOX_BOOKS_UNNAMED") == 1) {
@@ -446,11 +453,11 @@ PLAZA_SANDBOX_ROUTES(books) {
     if (state.generateRows > 0) putBooks(state, generated(books(state), state.generateRows));
 
     server.route("GET", "/api/accounting", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(overviewOf(books(state)));
     });
     server.route("GET", "/api/accounting/report", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString start = req.queryValue("start"), end = req.queryValue("end");
         if (!validDay(start) || !validDay(end) || end < start) return refuse(400, QStringLiteral("Choose a valid range."));
         const QJsonObject b = books(state);
@@ -472,7 +479,7 @@ PLAZA_SANDBOX_ROUTES(books) {
                                                    {"expenses", expenses}, {"net_income", revenue - expenses}});
     });
     server.route("GET", "/api/accounting/register", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString start = req.queryValue("start"), end = req.queryValue("end");
         if (!validDay(start) || !validDay(end) || end < start) return refuse(400, QStringLiteral("Choose a valid range."));
         const qint64 limit = std::clamp<qint64>(req.queryValue("limit").toLongLong(), 1, 500);
@@ -480,23 +487,23 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(registerOf(books(state), start, end, req.queryValue("account_id"), offset, limit));
     });
     server.route("POST", "/api/accounting/bills", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return createDocument(state, req, true);
     });
     server.route("POST", "/api/accounting/customer-invoices", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return createDocument(state, req, false);
     });
     server.route("POST", "/api/accounting/bills/:id/payments", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return settle(state, req, true);
     });
     server.route("POST", "/api/accounting/customer-invoices/:id/receipts", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return settle(state, req, false);
     });
     server.route("POST", "/api/accounting/entries", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject b = books(state);
         if (str(b.value("company")).isEmpty()) return refuse(409, QStringLiteral("Set the legal business name first."));
@@ -518,7 +525,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("POST", "/api/accounting/entries/:id/reverse", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject b = books(state);
         const QJsonArray journal = b.value("journal").toArray();
         const qsizetype i = indexOf(journal, req.params.at(0));
@@ -535,23 +542,23 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("POST", "/api/accounting/bills/:id/void", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return voidIn(state, req, "bills", "bill");
     });
     server.route("POST", "/api/accounting/customer-invoices/:id/void", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return voidIn(state, req, "customer_invoices", "customer_invoice");
     });
     server.route("POST", "/api/accounting/bill-payments/:id/void", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return voidIn(state, req, "bill_payments", "bill_payment");
     });
     server.route("POST", "/api/accounting/customer-receipts/:id/void", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return voidIn(state, req, "customer_receipts", "customer_receipt");
     });
     server.route("PATCH", "/api/accounting/source-link", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject b = books(state);
         if (str(b.value("company")).isEmpty()) return refuse(409, QStringLiteral("Set the legal business name first."));
         b.insert("source_linked", req.json().value("enabled").toBool());
@@ -559,7 +566,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"source_linked", b.value("source_linked")}});
     });
     server.route("POST", "/api/accounting/source-post", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         const QString kind = str(in.value("kind"));
         if (kind != QLatin1String("invoice") && kind != QLatin1String("payment"))
@@ -594,7 +601,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("POST", "/api/accounting/accounts", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject b = books(state);
         static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9-]{1,12}")));
@@ -615,7 +622,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/accounting/parties", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         const QString kind = str(in.value("kind"));
         if (kind != QLatin1String("Customer") && kind != QLatin1String("Vendor")) return refuse(400, QStringLiteral("Choose customer or vendor."));
@@ -630,7 +637,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("PATCH", "/api/accounting/parties/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject b = books(state);
         QJsonArray parties = b.value("parties").toArray();
@@ -646,7 +653,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/accounting/bank-import", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject b = books(state);
         const QString bank = str(in.value("bank_account_id"));
@@ -711,15 +718,15 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"entry_id", entryID}});
     };
     server.route("POST", "/api/accounting/bank-rows/:id/match", [&state, settleRow](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return settleRow(req, false);
     });
     server.route("POST", "/api/accounting/bank-rows/:id/post", [&state, settleRow](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return settleRow(req, true);
     });
     server.route("POST", "/api/accounting/bank-rows/:id/unmatch", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject b = books(state);
         QJsonArray matched = b.value("bank_matched").toArray();
         const qsizetype i = indexOf(matched, req.params.at(0));
@@ -738,7 +745,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("GET", "/api/accounting/reconciliation", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString bank = req.queryValue("bank_account_id"), date = req.queryValue("statement_date");
         const QJsonObject b = books(state);
         if (!isBank(accountById(b, bank))) return refuse(400, QStringLiteral("Choose a bank account."));
@@ -746,7 +753,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(reconciliationOf(b, bank, date));
     });
     server.route("POST", "/api/accounting/reconciliations", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject b = books(state);
         const QString bank = str(in.value("bank_account_id")), date = str(in.value("statement_date"));
@@ -764,7 +771,7 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}, {"preview", preview}});
     });
     server.route("PATCH", "/api/accounting/company", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString name = str(req.json().value("name")).trimmed();
         if (name.isEmpty()) return refuse(400, QStringLiteral("Enter the legal business name."));
         QJsonObject b = books(state);
@@ -776,3 +783,5 @@ PLAZA_SANDBOX_ROUTES(books) {
         return PlazaHttpResponse::json(QJsonObject{{"company", name}});
     });
 }
+
+}  // namespace sandbox_ops

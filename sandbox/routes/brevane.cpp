@@ -13,7 +13,7 @@ QString newHandoffCode() {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-PlazaHttpResponse page(const QString& title, const QString& body) {
+PlazaHttpResponse brevanePage(const QString& title, const QString& body) {
     const QString html = QStringLiteral(
                              "<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                              "<style>body{font-family:sans-serif;margin:40px;color:#222}a{display:block;margin:6px 0}"
@@ -43,7 +43,7 @@ PLAZA_SANDBOX_ROUTES(brevane) {
         return PlazaHttpResponse::redirect(302, "/brevane/");
     });
     server.route("GET", "/brevane/", [](const PlazaHttpRequest&) {
-        return page(QStringLiteral("Brevane"),
+        return brevanePage(QStringLiteral("Brevane"),
                     QStringLiteral("<p id=\"state\">Signed out. Sign in to Brevane by hand.</p>") + links());
     });
     server.route("GET", "/brevane/workspace", [](const PlazaHttpRequest& req) {
@@ -51,7 +51,7 @@ PLAZA_SANDBOX_ROUTES(brevane) {
         const QString state = code.isEmpty() ? QStringLiteral("Signed out: no handoff code.")
                                              : QStringLiteral("Signed in with a handoff code of %1 characters.")
                                                    .arg(code.size());
-        return page(QStringLiteral("Brevane workspace"),
+        return brevanePage(QStringLiteral("Brevane workspace"),
                     QStringLiteral("<p id=\"state\">") + state.toHtmlEscaped() + QStringLiteral("</p>") + links());
     });
 }

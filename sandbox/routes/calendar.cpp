@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("calendar");
+const QString kCalendarFile = QStringLiteral("calendar");
 
 // An event of the data set in the requested zone: `dayOffset` days from today (UTC's), at
 // `startMinute` of that day in the zone; an all-day event starts at the zone's midnight.
@@ -33,7 +33,7 @@ QJsonObject eventAt(const QJsonObject& e, const QTimeZone& zone) {
 
 PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& user, const QString& method,
                                        const QJsonObject& params) {
-    QJsonObject d = object(state, kFile);
+    QJsonObject d = object(state, kCalendarFile);
     if (!google::connected(state, user, QStringLiteral("calendar")))
         return PlazaHttpResponse::error(409, QStringLiteral("Connect Google Calendar first."));
     // Each user sees the shared calendars and their own (a calendar's owner is in "owners").
@@ -94,7 +94,7 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
             made.insert(key, e);
             d.insert("createdByKey", made);
         }
-        store(state, kFile, d);
+        store(state, kCalendarFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"event", e}});
     }
     return PlazaHttpResponse::error(400, QStringLiteral("Unknown calendar method."));

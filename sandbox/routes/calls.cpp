@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-const QString kFile = QStringLiteral("calls");
+const QString kCallsFile = QStringLiteral("calls");
 
 // A mono 16-bit WAV of `seconds` of a soft tone at `hz` (8 kHz sampling).
 QByteArray toneWav(double hz, double seconds) {
@@ -38,7 +38,7 @@ QByteArray toneWav(double hz, double seconds) {
 }
 
 QJsonObject settingsFor(const PlazaSandboxState& state, const QString& user) {
-    const QJsonObject d = sandbox::object(state, kFile);
+    const QJsonObject d = sandbox::object(state, kCallsFile);
     return QJsonObject{{"active", d.value("active").toBool(true)}, {"self_id", user}, {"employees", d.value("employees")}};
 }
 }  // namespace
@@ -48,7 +48,7 @@ PLAZA_SANDBOX_ROUTES(calls) {
 
     server.route("GET", "/api/calls", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        return PlazaHttpResponse::json(object(state, kFile).value("calls").toArray());
+        return PlazaHttpResponse::json(object(state, kCallsFile).value("calls").toArray());
     });
 
     server.route("GET", "/api/calls/settings", [&state](const PlazaHttpRequest& req) {
@@ -63,7 +63,7 @@ PLAZA_SANDBOX_ROUTES(calls) {
         const QString cell = body.value("cell").toString().trimmed();
         if (user != state.userFor(req)) return PlazaHttpResponse::error(403, QStringLiteral("You can only change your own line."));
         if (cell.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Enter the phone to ring first."));
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kCallsFile);
         QJsonArray employees = d.value("employees").toArray();
         const qsizetype i = indexOf(employees, user);
         if (i < 0) return PlazaHttpResponse::error(404, QStringLiteral("You have no calling line yet."));
@@ -71,14 +71,14 @@ PLAZA_SANDBOX_ROUTES(calls) {
         e.insert("cell", cell);
         employees[i] = e;
         d.insert("employees", employees);
-        store(state, kFile, d);
+        store(state, kCallsFile, d);
         return PlazaHttpResponse::json(settingsFor(state, user));
     });
 
     server.route("GET", "/api/calls/recordings/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QString id = req.params.value(0);
-        for (const QJsonValue& c : object(state, kFile).value("calls").toArray())
+        for (const QJsonValue& c : object(state, kCallsFile).value("calls").toArray())
             for (const QJsonValue& r : c.toObject().value("recordings").toArray())
                 if (r.toObject().value("id").toString() == id) {
                     const bool voicemail = r.toObject().value("kind").toString() == QLatin1String("voicemail");

@@ -4,7 +4,10 @@
 #include "core/generate.h"
 #include "ops_records_util.h"
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 
@@ -55,7 +58,7 @@ void touchHubItem(QJsonObject& docs, const QJsonObject& envelope) {
 
 PLAZA_SANDBOX_ROUTES(documents) {
     server.route("GET", "/api/esign/hub", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject hub = fileObject(state, "documents").value("hub").toObject();
         if (state.generateRows > 0) {
             static QJsonObject made;
@@ -69,7 +72,7 @@ PLAZA_SANDBOX_ROUTES(documents) {
         return PlazaHttpResponse::json(hub);
     });
     server.route("GET", "/api/documents", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString client = req.queryValue("client");
         QJsonArray out;
         for (const QJsonValue& d : fileObject(state, "documents").value("legacy").toArray())
@@ -77,12 +80,12 @@ PLAZA_SANDBOX_ROUTES(documents) {
         return PlazaHttpResponse::json(out);
     });
     server.route("GET", "/api/esign/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonValue e = fileObject(state, "documents").value("envelopes").toObject().value(req.params.at(0));
         return e.isObject() ? PlazaHttpResponse::json(e) : notFound(QStringLiteral("This document"));
     });
     server.route("POST", "/api/esign", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject docs = fileObject(state, "documents");
         const QJsonObject templ = templateOf(docs, in.value("template").toString());
@@ -119,7 +122,7 @@ PLAZA_SANDBOX_ROUTES(documents) {
         return PlazaHttpResponse::json(e);
     });
     server.route("PATCH", "/api/esign/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject docs = fileObject(state, "documents");
         QJsonObject envelopes = docs.value("envelopes").toObject();
         QJsonObject e = envelopes.value(req.params.at(0)).toObject();
@@ -136,7 +139,7 @@ PLAZA_SANDBOX_ROUTES(documents) {
         return PlazaHttpResponse::json(e);
     });
     server.route("POST", "/api/esign/:id/send", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject docs = fileObject(state, "documents");
         QJsonObject envelopes = docs.value("envelopes").toObject();
         QJsonObject e = envelopes.value(req.params.at(0)).toObject();
@@ -152,7 +155,7 @@ PLAZA_SANDBOX_ROUTES(documents) {
     });
     // Even ids ask for a Google connection first; the others come back ready.
     server.route("POST", "/api/esign/:id/google-doc", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject e = fileObject(state, "documents").value("envelopes").toObject().value(req.params.at(0)).toObject();
         if (e.isEmpty()) return notFound(QStringLiteral("This document"));
         const QString id = e.value("id").toString();
@@ -169,3 +172,5 @@ PLAZA_SANDBOX_ROUTES(documents) {
             {"signer_email", e.value("signer_email")}});
     });
 }
+
+}  // namespace sandbox_ops

@@ -5,18 +5,18 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("google");
+const QString kGoogleFile = QStringLiteral("google");
 
 QJsonObject connectionOf(const PlazaSandboxState& state, const QString& userID) {
-    return sandbox::object(state, kFile).value("connections").toObject().value(userID).toObject();
+    return sandbox::object(state, kGoogleFile).value("connections").toObject().value(userID).toObject();
 }
 
 void storeConnection(PlazaSandboxState& state, const QString& userID, const QJsonObject& connection) {
-    QJsonObject d = sandbox::object(state, kFile);
+    QJsonObject d = sandbox::object(state, kGoogleFile);
     QJsonObject all = d.value("connections").toObject();
     all.insert(userID, connection);
     d.insert("connections", all);
-    sandbox::store(state, kFile, d);
+    sandbox::store(state, kGoogleFile, d);
 }
 
 QString userEmail(const PlazaSandboxState& state, const QString& userID) {
@@ -32,7 +32,7 @@ namespace sandbox::google {
 QJsonObject status(const PlazaSandboxState& state, const QString& userID) {
     const QJsonObject c = connectionOf(state, userID);
     const QJsonObject services = c.value("services").toObject();
-    QJsonObject out{{"configured", object(state, kFile).value("configured").toBool(true)},
+    QJsonObject out{{"configured", object(state, kGoogleFile).value("configured").toBool(true)},
                     {"services", services},
                     {"email_sending", c.value("email_sending").toBool() && services.value("gmail").toBool()},
                     {"calendar_writes", c.value("calendar_writes").toBool() && services.value("calendar").toBool()}};
@@ -45,7 +45,7 @@ QJsonObject mailStatus(const PlazaSandboxState& state, const QString& userID) {
     const QJsonObject c = connectionOf(state, userID);
     const QJsonObject services = c.value("services").toObject();
     const bool gmail = services.value("gmail").toBool();
-    return QJsonObject{{"configured", object(state, kFile).value("configured").toBool(true)},
+    return QJsonObject{{"configured", object(state, kGoogleFile).value("configured").toBool(true)},
                        {"email", c.value("email").toString()},
                        {"gmail", gmail},
                        {"organize", gmail && c.value("organize").toBool()},

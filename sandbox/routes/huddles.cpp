@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("huddles");
+const QString kHuddlesFile = QStringLiteral("huddles");
 
 // The huddle of `room` (a new, inactive one when there is none yet) and its index, or -1.
 QJsonObject huddleFor(const QJsonObject& d, const QString& room, qsizetype* index) {
@@ -31,7 +31,7 @@ void save(PlazaSandboxState& state, QJsonObject d, qsizetype index, QJsonObject 
     if (index >= 0) list[index] = huddle;
     else list.append(huddle);
     d.insert("huddles", list);
-    sandbox::store(state, kFile, d);
+    sandbox::store(state, kHuddlesFile, d);
 }
 
 QJsonObject viewFor(QJsonObject huddle, const QString& user) {
@@ -94,7 +94,7 @@ struct PollHub {
 std::optional<QJsonObject> pollAnswer(const PlazaSandboxState& state, const QString& room, const QString& sid,
                                       qint64 after, qint64 version, bool force) {
     qsizetype index = -1;
-    const QJsonObject h = huddleFor(sandbox::object(state, kFile), room, &index);
+    const QJsonObject h = huddleFor(sandbox::object(state, kHuddlesFile), room, &index);
     const HuddleSession session = sessionOf(h, sid);
     const QJsonArray pending = session.user.isEmpty() ? QJsonArray() : signalsFor(h, session.conn, after);
     const bool news = session.user.isEmpty() || !pending.isEmpty() || h.value("version").toInteger() != version;
@@ -131,7 +131,7 @@ PLAZA_SANDBOX_ROUTES(huddles) {
     server.route("GET", "/api/huddles", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         QJsonArray out;
-        for (const QJsonValue& h : object(state, kFile).value("huddles").toArray())
+        for (const QJsonValue& h : object(state, kHuddlesFile).value("huddles").toArray())
             out.append(viewFor(h.toObject(), state.userFor(req)));
         return PlazaHttpResponse::json(QJsonObject{{"huddles", out}});
     });
@@ -139,7 +139,7 @@ PLAZA_SANDBOX_ROUTES(huddles) {
     server.route("POST", "/api/rooms/:room/huddle/join", [&state, hub](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QString user = state.userFor(req);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kHuddlesFile);
         qsizetype index = -1;
         QJsonObject h = huddleFor(d, req.params.value(0), &index);
         QJsonArray participants = h.value("participants").toArray();
@@ -167,14 +167,14 @@ PLAZA_SANDBOX_ROUTES(huddles) {
         save(state, d, index, h);
         wake(*hub, state, req.params.value(0));
         qsizetype again = -1;
-        const QJsonObject saved = huddleFor(object(state, kFile), req.params.value(0), &again);
+        const QJsonObject saved = huddleFor(object(state, kHuddlesFile), req.params.value(0), &again);
         return PlazaHttpResponse::json(QJsonObject{{"sid", sid}, {"conn", conn}, {"state", viewFor(saved, user)},
                                                    {"ice_servers", d.value("ice_servers").toArray()}});
     });
 
     server.route("POST", "/api/rooms/:room/huddle/leave", [&state, hub](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kHuddlesFile);
         qsizetype index = -1;
         QJsonObject h = huddleFor(d, req.params.value(0), &index);
         QJsonObject sids = h.value("sids").toObject();
@@ -201,7 +201,7 @@ PLAZA_SANDBOX_ROUTES(huddles) {
 
     server.route("POST", "/api/rooms/:room/huddle/state", [&state, hub](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kHuddlesFile);
         const QJsonObject body = req.json();
         qsizetype index = -1;
         QJsonObject h = huddleFor(d, req.params.value(0), &index);
@@ -219,13 +219,13 @@ PLAZA_SANDBOX_ROUTES(huddles) {
         save(state, d, index, h);
         wake(*hub, state, req.params.value(0));
         qsizetype again = -1;
-        return PlazaHttpResponse::json(viewFor(huddleFor(object(state, kFile), req.params.value(0), &again), user));
+        return PlazaHttpResponse::json(viewFor(huddleFor(object(state, kHuddlesFile), req.params.value(0), &again), user));
     });
 
     server.route("POST", "/api/rooms/:room/huddle/signal", [&state, hub](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QJsonObject body = req.json();
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kHuddlesFile);
         qsizetype index = -1;
         QJsonObject h = huddleFor(d, req.params.value(0), &index);
         const HuddleSession from = sessionOf(h, body.value("sid").toString());
@@ -249,7 +249,7 @@ PLAZA_SANDBOX_ROUTES(huddles) {
         QJsonArray huddles = d.value("huddles").toArray();
         huddles[index] = h;  // a signal is not a state change: the version stays
         d.insert("huddles", huddles);
-        store(state, kFile, d);
+        store(state, kHuddlesFile, d);
         wake(*hub, state, req.params.value(0));
         return ok();
     });
@@ -263,7 +263,7 @@ PLAZA_SANDBOX_ROUTES(huddles) {
         const qint64 after = body.value("after").toInteger();
         const qint64 version = body.value("version").toInteger(-1);
         // Signals up to `after` have been read by that connection: drop them.
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kHuddlesFile);
         qsizetype index = -1;
         QJsonObject h = huddleFor(d, room, &index);
         const HuddleSession session = sessionOf(h, sid);
@@ -278,7 +278,7 @@ PLAZA_SANDBOX_ROUTES(huddles) {
             QJsonArray huddles = d.value("huddles").toArray();
             huddles[index] = h;
             d.insert("huddles", huddles);
-            store(state, kFile, d);
+            store(state, kHuddlesFile, d);
         }
         if (auto answer = pollAnswer(state, room, sid, after, version, false)) return reply(PlazaHttpResponse::json(*answer));
         const int wait = int(std::clamp<qint64>(body.value("wait").toInteger(15), 0, 15));

@@ -4,14 +4,14 @@
 #include "routes/route_helpers.h"
 
 namespace {
-const QString kFile = QStringLiteral("inbox");
+const QString kInboxFile = QStringLiteral("inbox");
 
-QJsonArray threadsOf(const PlazaSandboxState& state) { return sandbox::object(state, kFile).value("threads").toArray(); }
+QJsonArray threadsOf(const PlazaSandboxState& state) { return sandbox::object(state, kInboxFile).value("threads").toArray(); }
 
 void storeThreads(PlazaSandboxState& state, const QJsonArray& threads) {
-    QJsonObject d = sandbox::object(state, kFile);
+    QJsonObject d = sandbox::object(state, kInboxFile);
     d.insert("threads", threads);
-    sandbox::store(state, kFile, d);
+    sandbox::store(state, kInboxFile, d);
 }
 
 QJsonArray people(const PlazaSandboxState& state) {
@@ -27,7 +27,7 @@ QString lastActivity(const QJsonObject& t) {
     return at;
 }
 
-QJsonObject summary(const PlazaSandboxState& state, const QJsonObject& t) {
+QJsonObject inboxThreadSummary(const PlazaSandboxState& state, const QJsonObject& t) {
     const QJsonArray entries = t.value("entries").toArray();
     QJsonObject last = entries.isEmpty() ? QJsonObject() : entries.last().toObject();
     QJsonObject s{{"id", t.value("id")},
@@ -45,7 +45,7 @@ QJsonObject summary(const PlazaSandboxState& state, const QJsonObject& t) {
     return s;
 }
 
-QJsonObject detail(const PlazaSandboxState& state, const QJsonObject& t) {
+QJsonObject inboxThreadDetail(const PlazaSandboxState& state, const QJsonObject& t) {
     QJsonObject d = t;
     d.remove("unreplied");
     d.remove("updated_at");
@@ -67,7 +67,7 @@ PLAZA_SANDBOX_ROUTES(inbox) {
         SANDBOX_AUTH(state, req);
         const QString user = state.userFor(req);
         QJsonArray out;
-        for (const QJsonValue& n : object(state, kFile).value("notifications").toArray()) {
+        for (const QJsonValue& n : object(state, kInboxFile).value("notifications").toArray()) {
             QJsonObject o = n.toObject();
             if (o.value("user_id").toString() != user) continue;
             o.remove("user_id");
@@ -80,18 +80,18 @@ PLAZA_SANDBOX_ROUTES(inbox) {
         SANDBOX_AUTH(state, req);
         const QString entry = req.json().value("entry_id").toString();
         const QString user = state.userFor(req);
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kInboxFile);
         QJsonArray kept;
         for (const QJsonValue& n : d.value("notifications").toArray())
             if (!(n.toObject().value("entry_id").toString() == entry && n.toObject().value("user_id").toString() == user)) kept.append(n);
         d.insert("notifications", kept);
-        store(state, kFile, d);
+        store(state, kInboxFile, d);
         return ok();
     });
 
     server.route("GET", "/api/bootstrap", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        return PlazaHttpResponse::json(QJsonObject{{"boards", object(state, kFile).value("boards")}});
+        return PlazaHttpResponse::json(QJsonObject{{"boards", object(state, kInboxFile).value("boards")}});
     });
 
     server.route("POST", "/api/inbox/new", [&state](const PlazaHttpRequest& req) {
@@ -128,7 +128,7 @@ PLAZA_SANDBOX_ROUTES(inbox) {
             if (view == QLatin1String("unreplied") && (!t.value("unreplied").toBool() || snoozed)) continue;
             if (view == QLatin1String("snoozed") && !snoozed) continue;
             if (view == QLatin1String("unmatched") && t.contains("client_id")) continue;
-            out.append(summary(state, t));
+            out.append(inboxThreadSummary(state, t));
         }
         return PlazaHttpResponse::json(QJsonObject{{"threads", out}, {"unreplied_count", unreplied}});
     });
@@ -138,7 +138,7 @@ PLAZA_SANDBOX_ROUTES(inbox) {
         const QJsonArray threads = threadsOf(state);
         const qsizetype i = indexOf(threads, req.params.value(0));
         if (i < 0) return notFound();
-        return PlazaHttpResponse::json(detail(state, threads[i].toObject()));
+        return PlazaHttpResponse::json(inboxThreadDetail(state, threads[i].toObject()));
     });
 
     server.route("POST", "/api/inbox/:id/:action", [&state](const PlazaHttpRequest& req) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("mail");
+const QString kMailFile = QStringLiteral("mail");
 
 // Whether a thread is listed in a folder. A search looks at everything but the trash.
 bool inView(const QJsonObject& t, const QString& view, bool folderList) {
@@ -163,10 +163,10 @@ template <class F> bool changeThread(QJsonObject& d, const QString& id, F change
 }
 
 PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const QJsonObject& params) {
-    QJsonObject d = sandbox::object(state, kFile);
+    QJsonObject d = sandbox::object(state, kMailFile);
     if (!d.value("corpusAdded").toBool()) {
         addCorpus(d);
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kMailFile, d);
     }
     if (method == QLatin1String("mail.inbox"))
         return PlazaHttpResponse::json(inbox(d, params.value("view").toString(), {}, params.value("cursor").toString()));
@@ -204,7 +204,7 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
         // closes after the service took the message).
         const int drops = d.value("dropSendReplies").toInt();
         if (drops > 0) d.insert("dropSendReplies", drops - 1);
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kMailFile, d);
         PlazaHttpResponse reply = PlazaHttpResponse::json(queued);
         reply.dropConnection = drops > 0;
         return reply;
@@ -223,7 +223,7 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
             }
         }
         d.insert("sends", sends);
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kMailFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"cancelled", cancelled}});
     }
     if (method == QLatin1String("mail.labels"))
@@ -244,7 +244,7 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
             drafts[i] = draft;
         }
         d.insert("drafts", drafts);
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kMailFile, d);
         return sandbox::ok();
     }
     if (method == QLatin1String("mail.images.sign")) {
@@ -282,7 +282,7 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
             }
         });
         if (!found) return PlazaHttpResponse::error(404, QStringLiteral("This conversation is gone."));
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kMailFile, d);
         return sandbox::ok();
     }
     return PlazaHttpResponse::error(400, QStringLiteral("Unknown mail method."));
@@ -305,7 +305,7 @@ PLAZA_SANDBOX_ROUTES(mail) {
         if (encoded.isEmpty() || req.queryValue("s") != signatureOf(encoded)) return notFound();
         const QString address = QString::fromUtf8(
             QByteArray::fromBase64(encoded, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-        const QJsonObject images = object(state, kFile).value("images").toObject();
+        const QJsonObject images = object(state, kMailFile).value("images").toObject();
         const QString held = images.value(address).toString(images.value("placeholder").toString());
         if (held.isEmpty()) return notFound();
         return PlazaHttpResponse::raw(200, "image/png", QByteArray::fromBase64(held.toLatin1()));

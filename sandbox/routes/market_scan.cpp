@@ -2,15 +2,18 @@
 // to done with the sample report of the first finished scan.
 #include "ops_records_util.h"
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 PLAZA_SANDBOX_ROUTES(market_scan) {
     server.route("GET", "/api/market-scan", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(fileObject(state, "market_scan"));
     });
     server.route("GET", "/api/market-scan/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject index = fileObject(state, "market_scan");
         QJsonArray scans = index.value("scans").toArray();
         const qsizetype i = indexOf(scans, req.params.at(0));
@@ -33,7 +36,7 @@ PLAZA_SANDBOX_ROUTES(market_scan) {
         return PlazaHttpResponse::json(scan);
     });
     server.route("POST", "/api/market-scan", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject index = fileObject(state, "market_scan");
         const qint64 used = index.value("used_today").toInteger();
         if (used >= index.value("daily_limit").toInteger())
@@ -56,3 +59,5 @@ PLAZA_SANDBOX_ROUTES(market_scan) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}, {"status", "queued"}});
     });
 }
+
+}  // namespace sandbox_ops

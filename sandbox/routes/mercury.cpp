@@ -5,7 +5,10 @@
 
 #include <QDate>
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 
@@ -100,11 +103,11 @@ PLAZA_SANDBOX_ROUTES(mercury) {
                                       "<p>The sandbox's stand-in for Mercury's web application.</p>");
     });
     server.route("GET", "/api/accounting/mercury/connection", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(status(state));
     });
     server.route("POST", "/api/accounting/mercury/connection", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString token = req.json().value("token").toString();
         if (!token.startsWith(QLatin1String("secret-token:mercury_")) || token.size() < 30 || token.contains(u' '))
             return PlazaHttpResponse::error(
@@ -114,12 +117,12 @@ PLAZA_SANDBOX_ROUTES(mercury) {
         return PlazaHttpResponse::json(status(state));
     });
     server.route("DELETE", "/api/accounting/mercury/connection", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         putFile(state, "mercury_link", QJsonObject{{"connected", false}});
         return PlazaHttpResponse::json(status(state));
     });
     server.route("GET", "/api/accounting/mercury/summary", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (!link(state).value("connected").toBool())
             return PlazaHttpResponse::error(409, QStringLiteral("Connect Mercury first."));
         bool ok = false;
@@ -133,3 +136,5 @@ PLAZA_SANDBOX_ROUTES(mercury) {
         return PlazaHttpResponse::json(summary(state, months));
     });
 }
+
+}  // namespace sandbox_ops

@@ -3,15 +3,12 @@
 #pragma once
 
 #include "core/registry.h"
+#include "routes/route_helpers.h"  // SANDBOX_AUTH, the session and CSRF check every handler starts with
 
 #include <QDateTime>
 #include <QUuid>
 
 namespace sandbox_ops {
-
-// Every handler starts with the session and CSRF check.
-#define SANDBOX_AUTH(req)                                  \
-    if (auto deny_ = state.checkAuth(req)) return *deny_;
 
 inline QJsonObject fileObject(PlazaSandboxState& state, const char* name) {
     return state.data.value(QLatin1String(name)).toObject();

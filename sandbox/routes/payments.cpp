@@ -8,7 +8,10 @@
 
 #include <QRegularExpression>
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 // The confirmation texts the client sends (shared with the client build).
@@ -57,7 +60,7 @@ QJsonObject refundsFor(PlazaSandboxState& state, const PlazaHttpRequest& req) {
     return refunds;
 }
 
-bool isDay(const QString& text) {
+bool isPaymentDay(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     return re.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
 }
@@ -100,32 +103,32 @@ input{width:100%;padding:8px;border:1px solid #c9d6ea;border-radius:7px}button{m
 
 PLAZA_SANDBOX_ROUTES(payments) {
     server.route("GET", "/api/payments", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(payments(state).value("payments"));
     });
     server.route("GET", "/api/payments-terminal/invoices", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(payments(state).value("invoices"));
     });
     server.route("GET", "/api/payments-terminal/status", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(payments(state).value("status"));
     });
     server.route("GET", "/api/payments-terminal/schedules", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(payments(state).value("schedules"));
     });
     server.route("GET", "/api/payments-terminal/refund-requests", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(refundsFor(state, req));
     });
     server.route("GET", "/api/payments-terminal/cards", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonValue cards = payments(state).value("cards").toObject().value(req.queryValue("client_id"));
         return PlazaHttpResponse::json(QJsonObject{{"cards", cards.isArray() ? cards : QJsonArray{}}});
     });
     server.route("POST", "/api/payments-terminal/card-sessions", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         if (in.value("client_id").toString().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Choose a client."));
         QJsonObject p = payments(state);
@@ -147,7 +150,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return r;
     });
     server.route("POST", "/api/payments-terminal/card-sessions/:id/finish", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = payments(state);
         QJsonObject sessions = p.value("card_sessions").toObject();
         const QJsonObject session = sessions.value(req.params.at(0)).toObject();
@@ -172,7 +175,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(QJsonObject{{"card", card}});
     });
     server.route("POST", "/api/payments-terminal/charge", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         if (in.value("confirmation").toString() != kChargeConfirmation)
             return PlazaHttpResponse::error(400, QStringLiteral("The charge was not confirmed."));
@@ -221,9 +224,9 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(receipt);
     });
     server.route("POST", "/api/payments-terminal/invoices/:id/record", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
-        if (!isDay(in.value("paid_on").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the day it was paid."));
+        if (!isPaymentDay(in.value("paid_on").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the day it was paid."));
         QJsonObject p = payments(state);
         QJsonObject invoices = p.value("invoices").toObject();
         QJsonArray list = invoices.value("invoices").toArray();
@@ -244,7 +247,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("POST", "/api/payments-terminal/plans", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         if (in.value("confirmation").toString() != kPlanConfirmation)
             return PlazaHttpResponse::error(400, QStringLiteral("The recurring charge was not confirmed."));
@@ -256,7 +259,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
             return PlazaHttpResponse::error(400, QStringLiteral("Enter an amount above zero."));
         QJsonObject p = payments(state);
         const QString today = p.value("status").toObject().value("today").toString();
-        if (!isDay(start) || start < today)
+        if (!isPaymentDay(start) || start < today)
             return PlazaHttpResponse::error(400, QStringLiteral("The first charge must be today or later."));
         const QString client = in.value("client_id").toString();
         bool cardFound = false;
@@ -279,7 +282,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}, {"next_date", start}, {"autopay", autopay}});
     });
     server.route("POST", "/api/payments-terminal/plans/:id/:action", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = payments(state);
         QJsonObject schedules = p.value("schedules").toObject();
         QJsonArray plans = schedules.value("plans").toArray();
@@ -302,13 +305,13 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/payments", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         const QString status = in.value("status").toString();
         if (!isRecordStatus(status)) return PlazaHttpResponse::error(400, QStringLiteral("Choose Paid, Pending or Refunded."));
         if (!in.value("amount").isDouble() || in.value("amount").toInteger() <= 0)
             return PlazaHttpResponse::error(400, QStringLiteral("Enter an amount above zero."));
-        if (!isDay(in.value("paid_on").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the day it was paid."));
+        if (!isPaymentDay(in.value("paid_on").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the day it was paid."));
         if (in.value("reference").toString().trimmed().isEmpty())
             return PlazaHttpResponse::error(400, QStringLiteral("Say how it was paid."));
         if (status == QLatin1String("Refunded") && !isOwner(state, req))
@@ -332,7 +335,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(QJsonObject{{"id", row.value("id")}});
     });
     server.route("PATCH", "/api/payments/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString id = req.params.at(0);
         if (isProtected(id))
             return PlazaHttpResponse::error(
@@ -340,7 +343,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         const QJsonObject in = req.json();
         if (!isRecordStatus(in.value("status").toString()))
             return PlazaHttpResponse::error(400, QStringLiteral("Choose Paid, Pending or Refunded."));
-        if (!isDay(in.value("paid_on").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the day it was paid."));
+        if (!isPaymentDay(in.value("paid_on").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the day it was paid."));
         QJsonObject p = payments(state);
         QJsonArray history = p.value("payments").toArray();
         const qsizetype i = indexOf(history, id);
@@ -355,7 +358,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/payments-terminal/refund-requests", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject p = payments(state);
         const QJsonArray history = p.value("payments").toArray();
@@ -389,7 +392,7 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("POST", "/api/payments-terminal/refund-requests/:id/:action", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = payments(state);
         QJsonObject refunds = p.value("refunds").toObject();
         QJsonArray list = refunds.value("requests").toArray();
@@ -449,18 +452,18 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(QJsonObject{{"status", status}});
     });
     server.route("GET", "/api/external-balance", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (!isOwner(state, req)) return PlazaHttpResponse::error(403, QStringLiteral("Only the owner sees the external balance."));
         return PlazaHttpResponse::json(balanceReply(payments(state).value("external_balance").toObject()));
     });
     server.route("POST", "/api/external-balance/:kind", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (!isOwner(state, req)) return PlazaHttpResponse::error(403, QStringLiteral("Only the owner sets the external balance."));
         const QJsonObject in = req.json();
         const QString kind = req.params.at(0);
         if (kind != QLatin1String("baseline") && kind != QLatin1String("reconcile")) return notFound(QStringLiteral("This action"));
         if (!in.value("amount_cents").isDouble()) return PlazaHttpResponse::error(400, QStringLiteral("Enter a balance."));
-        if (!isDay(in.value("as_of").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the balance date."));
+        if (!isPaymentDay(in.value("as_of").toString())) return PlazaHttpResponse::error(400, QStringLiteral("Choose the balance date."));
         QJsonObject p = payments(state);
         QJsonObject stored = p.value("external_balance").toObject();
         if (kind == QLatin1String("baseline")) {
@@ -482,3 +485,5 @@ PLAZA_SANDBOX_ROUTES(payments) {
         return PlazaHttpResponse::json(balanceReply(stored));
     });
 }
+
+}  // namespace sandbox_ops

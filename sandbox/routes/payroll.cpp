@@ -4,7 +4,10 @@
 #include <QDate>
 #include <QRegularExpression>
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 QJsonObject periodOf(PlazaSandboxState& state, const QString& start) {
@@ -81,7 +84,7 @@ void recomputeDrafts(PlazaSandboxState& state) {
     }
 }
 
-bool isDay(const QString& text) {
+bool isPayrollDay(const QString& text) {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
     return pattern.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).toString(Qt::ISODate) == text;
 }
@@ -118,7 +121,7 @@ PlazaHttpResponse addAdjustment(PlazaSandboxState& state, const PlazaHttpRequest
 
 PLAZA_SANDBOX_ROUTES(payroll) {
     server.route("PATCH", "/api/payroll/people/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject payroll = fileObject(state, "payroll");
         QJsonArray people = payroll.value("people").toArray();
         const qsizetype i = indexOf(people, req.params.at(0));
@@ -132,7 +135,7 @@ PLAZA_SANDBOX_ROUTES(payroll) {
             return PlazaHttpResponse::error(400, QStringLiteral("Choose hourly or annual salary."));
         if (!rate.isDouble() || rate.toDouble() != double(rate.toInteger()) || rate.toInteger() < 0)
             return PlazaHttpResponse::error(400, QStringLiteral("Enter a rate of zero or more."));
-        if (!start.isEmpty() && !isDay(start)) return PlazaHttpResponse::error(400, QStringLiteral("Enter the start date as YYYY-MM-DD."));
+        if (!start.isEmpty() && !isPayrollDay(start)) return PlazaHttpResponse::error(400, QStringLiteral("Enter the start date as YYYY-MM-DD."));
         QJsonObject person = people.at(i).toObject();
         person.insert("included", body.value("included").toBool());
         person.insert("pay_type", payType);
@@ -147,7 +150,7 @@ PLAZA_SANDBOX_ROUTES(payroll) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("GET", "/api/payroll", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject payroll = fileObject(state, "payroll");
         QString start = req.queryValue("start");
         if (start.isEmpty() || periodOf(state, start).isEmpty()) start = payroll.value("periods").toArray().at(0).toObject().value("start").toString();
@@ -156,7 +159,7 @@ PLAZA_SANDBOX_ROUTES(payroll) {
                                                    {"period", periodOf(state, start)}});
     });
     server.route("PATCH", "/api/payroll/periods/:start", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = periodOf(state, req.params.at(0));
         if (p.isEmpty()) return notFound(QStringLiteral("This pay period"));
         p.insert("notes", req.json().value("notes").toString());
@@ -164,7 +167,7 @@ PLAZA_SANDBOX_ROUTES(payroll) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/payroll/periods/:start/:action", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = periodOf(state, req.params.at(0));
         if (p.isEmpty()) return notFound(QStringLiteral("This pay period"));
         const QString action = req.params.at(1);
@@ -206,7 +209,7 @@ PLAZA_SANDBOX_ROUTES(payroll) {
         return PlazaHttpResponse::json(p);
     });
     server.route("DELETE", "/api/payroll/adjustments/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject payroll = fileObject(state, "payroll");
         QJsonObject list = payroll.value("period_list").toObject();
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -231,3 +234,5 @@ PLAZA_SANDBOX_ROUTES(payroll) {
         return notFound(QStringLiteral("This adjustment"));
     });
 }
+
+}  // namespace sandbox_ops

@@ -1,7 +1,10 @@
 // Sandbox: client portal administration.
 #include "ops_records_util.h"
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 QJsonObject portals(PlazaSandboxState& state) { return fileObject(state, "portals"); }
@@ -101,22 +104,22 @@ bool isSettingsKey(const QString& key) {
 
 PLAZA_SANDBOX_ROUTES(portals) {
     server.route("GET", "/api/portal-admin/accounts", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(portals(state).value("accounts"));
     });
     server.route("GET", "/api/portal-admin/accounts/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject p = portals(state);
         const qsizetype i = indexOf(accountList(p), req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(portalDetail(p, i));
     });
     server.route("GET", "/api/portal-admin/access", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(portals(state).value("access"));
     });
     server.route("GET", "/api/portal-admin/accounts/:id/dashboard", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonArray accounts = portals(state).value("accounts").toObject().value("accounts").toArray();
         if (indexOf(accounts, req.params.at(0)) < 0) return notFound(QStringLiteral("This portal"));
         const int range = req.queryValue("range").toInt();
@@ -128,7 +131,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(d);
     });
     server.route("POST", "/api/portal-admin/alerts/:id/ack", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         QJsonObject accounts = p.value("accounts").toObject();
         QJsonArray alerts = accounts.value("alerts").toArray();
@@ -158,7 +161,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return notFound(QStringLiteral("This alert"));
     });
     server.route("POST", "/api/portal-admin/accounts/:id/reports", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QJsonArray accounts = p.value("accounts").toObject().value("accounts").toArray();
         const qsizetype i = indexOf(accounts, req.params.at(0));
@@ -184,12 +187,12 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("GET", "/api/portal-admin/reports/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonValue r = portals(state).value("reports").toObject().value(req.params.at(0));
         return r.isObject() ? PlazaHttpResponse::json(r) : notFound(QStringLiteral("This report"));
     });
     server.route("PATCH", "/api/portal-admin/reports/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         QJsonObject reports = p.value("reports").toObject();
         QJsonObject r = reports.value(req.params.at(0)).toObject();
@@ -201,7 +204,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/portal-admin/accounts/:id/invite", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QJsonArray accounts = accountList(p);
         const qsizetype i = indexOf(accounts, req.params.at(0));
@@ -219,7 +222,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
             {"emailed", !in.value("name").toString().isEmpty()}});
     });
     server.route("DELETE", "/api/portal-admin/accounts/:id/people/:person", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QJsonArray accounts = accountList(p);
         const qsizetype i = indexOf(accounts, req.params.at(0));
@@ -235,7 +238,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
     });
 
     server.route("DELETE", "/api/portal-admin/reports/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         QJsonObject reports = p.value("reports").toObject();
         if (!reports.contains(req.params.at(0))) return notFound(QStringLiteral("This report"));
@@ -245,12 +248,12 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("GET", "/api/portal-admin/profiles/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonValue profile = portals(state).value("profiles").toObject().value(req.params.at(0));
         return profile.isObject() ? PlazaHttpResponse::json(profile) : notFound(QStringLiteral("This client profile"));
     });
     server.route("GET", "/api/portal-admin/performance/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const int range = req.queryValue("range").toInt();
         if (!isRange(range, {7, 28, 90})) return PlazaHttpResponse::error(400, QStringLiteral("Choose 7, 28 or 90 days."));
         QJsonObject perf = portals(state).value("performance").toObject().value(req.params.at(0)).toObject();
@@ -259,7 +262,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(perf);
     });
     server.route("POST", "/api/portal-admin/performance/:id/sync", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         QJsonObject all = p.value("performance").toObject();
         QJsonObject perf = all.value(req.params.at(0)).toObject();
@@ -270,7 +273,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("PATCH", "/api/portal-admin/performance/:id/settings", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         QJsonObject all = p.value("performance").toObject();
         QJsonObject perf = all.value(req.params.at(0)).toObject();
@@ -295,7 +298,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(perf);
     });
     server.route("POST", "/api/portal-admin/accounts/:id/refresh", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const qsizetype i = indexOf(accountList(p), req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This portal"));
@@ -305,23 +308,23 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/portal-admin/accounts/:id/lead-key", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (!setDetailFlag(state, req.params.at(0), "lead_key_set", true)) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(QJsonObject{{"key", QStringLiteral("plk_") + newId("")},
                                                    {"endpoint", QStringLiteral("https://127.0.0.1/api/portal/leads")}});
     });
     server.route("POST", "/api/portal-admin/accounts/:id/quill-key", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (!setDetailFlag(state, req.params.at(0), "quill_key_set", true)) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(QJsonObject{{"key", QStringLiteral("pqk_") + newId("")}});
     });
     server.route("DELETE", "/api/portal-admin/accounts/:id/quill-key", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (!setDetailFlag(state, req.params.at(0), "quill_key_set", false)) return notFound(QStringLiteral("This portal"));
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
     });
     server.route("POST", "/api/portal-admin/accounts/:id/people/:person/link", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject p = portals(state);
         const qsizetype i = indexOf(accountList(p), req.params.at(0));
         if (i < 0) return notFound(QStringLiteral("This portal"));
@@ -331,7 +334,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
             {"link", QStringLiteral("https://portal.halvorn.example/sign-in/") + newId("")}, {"expires_days", 3}});
     });
     server.route("POST", "/api/portal-admin/accounts/:id/work", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QString id = req.params.at(0);
         if (indexOf(accountList(p), id) < 0) return notFound(QStringLiteral("This portal"));
@@ -352,7 +355,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(QJsonObject{{"id", workID}});
     });
     server.route("DELETE", "/api/portal-admin/accounts/:id/work/:work", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QString id = req.params.at(0);
         if (indexOf(accountList(p), id) < 0) return notFound(QStringLiteral("This portal"));
@@ -366,7 +369,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/portal-admin/accounts/:id/notes", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QString id = req.params.at(0);
         if (indexOf(accountList(p), id) < 0) return notFound(QStringLiteral("This portal"));
@@ -393,7 +396,7 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("PATCH", "/api/portal-admin/accounts/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject p = portals(state);
         const QString id = req.params.at(0);
         const qsizetype i = indexOf(accountList(p), id);
@@ -424,3 +427,5 @@ PLAZA_SANDBOX_ROUTES(portals) {
         return PlazaHttpResponse::json(portalDetail(portals(state), i));
     });
 }
+
+}  // namespace sandbox_ops

@@ -1,7 +1,10 @@
 // Sandbox: client posts waiting for review.
 #include "ops_records_util.h"
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 // Post ids are unique per client only: the client key and the id name one post.
@@ -16,7 +19,7 @@ qsizetype postIndex(const QJsonArray& posts, const QJsonObject& in) {
 
 PLAZA_SANDBOX_ROUTES(posts) {
     server.route("GET", "/api/posts", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         // Only an approver may act on a post.
         QJsonObject feed = fileObject(state, "posts");
         bool approver = false;
@@ -36,7 +39,7 @@ PLAZA_SANDBOX_ROUTES(posts) {
         return PlazaHttpResponse::json(feed);
     });
     server.route("POST", "/api/posts/opened", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject feed = fileObject(state, "posts");
         QJsonArray posts = feed.value("posts").toArray();
         const QJsonObject in = req.json();
@@ -82,11 +85,13 @@ PLAZA_SANDBOX_ROUTES(posts) {
             QJsonObject{{"status", approve ? "approved" : "sent back"}, {"title", p.value("title")}});
     };
     server.route("POST", "/api/posts/approve", [&state, decide](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return decide(req, true);
     });
     server.route("POST", "/api/posts/send-back", [&state, decide](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return decide(req, false);
     });
 }
+
+}  // namespace sandbox_ops

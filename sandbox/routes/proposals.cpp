@@ -3,15 +3,18 @@
 
 #include <QJsonDocument>
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 PLAZA_SANDBOX_ROUTES(proposals) {
     server.route("GET", "/api/proposals/catalog", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(fileObject(state, "proposals").value("catalog"));
     });
     server.route("POST", "/api/proposals/site-check", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString url = req.json().value("url").toString();
         if (url.trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Enter a website address."));
         const bool https = url.trimmed().startsWith(QLatin1String("https://"));
@@ -24,7 +27,7 @@ PLAZA_SANDBOX_ROUTES(proposals) {
             {"issues", issues}});
     });
     server.route("POST", "/api/proposals/build", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         const QJsonArray chosen = in.value("services").toArray();
         if (chosen.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Choose at least one service."));
@@ -78,3 +81,5 @@ PLAZA_SANDBOX_ROUTES(proposals) {
             QJsonObject{{"id", id}, {"monthly", double(cents) / 100.0}, {"findings", findings}});
     });
 }
+
+}  // namespace sandbox_ops

@@ -9,12 +9,12 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("rooms");
+const QString kRoomsFile = QStringLiteral("rooms");
 const QString kBench = QStringLiteral("general-bench");
-constexpr int kPageSize = 50;
+constexpr int kMessagePageSize = 50;
 
 QJsonObject roomsData(PlazaSandboxState& state) {
-    QJsonObject d = sandbox::object(state, kFile);
+    QJsonObject d = sandbox::object(state, kRoomsFile);
     if (sandbox::indexOf(d.value("rooms").toArray(), PlazaSandboxStudio::kRoom) < 0 && d.contains("messages")) {
         // The rich room is made in code (its media are generated) the first time rooms are read.
         QJsonArray rooms = d.value("rooms").toArray();
@@ -27,7 +27,7 @@ QJsonObject roomsData(PlazaSandboxState& state) {
         d.insert("rooms", rooms);
         d.insert("messages", messages);
         d.insert("files", files);
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kRoomsFile, d);
     }
     if (state.generateRows > 0 && sandbox::indexOf(d.value("rooms").toArray(), kBench) < 0) {
         QJsonArray rooms = d.value("rooms").toArray();
@@ -38,7 +38,7 @@ QJsonObject roomsData(PlazaSandboxState& state) {
         messages.insert(kBench, list);
         d.insert("rooms", rooms);
         d.insert("messages", messages);
-        sandbox::store(state, kFile, d);
+        sandbox::store(state, kRoomsFile, d);
     }
     return d;
 }
@@ -81,7 +81,7 @@ PlazaHttpResponse changeMessage(PlazaSandboxState& state, const PlazaHttpRequest
     list[i] = m;
     all.insert(room, list);
     d.insert("messages", all);
-    sandbox::store(state, kFile, d);
+    sandbox::store(state, kRoomsFile, d);
     return PlazaHttpResponse::json(m);
 }
 
@@ -163,7 +163,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
             messages.insert(id, QJsonArray());
             d.insert("rooms", rooms);
             d.insert("messages", messages);
-            store(state, kFile, d);
+            store(state, kRoomsFile, d);
             return PlazaHttpResponse::json(QJsonObject{{"id", id}});
         }
         const QString name = body.value("name").toString().trimmed();
@@ -180,7 +180,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
         messages.insert(id, QJsonArray());
         d.insert("rooms", rooms);
         d.insert("messages", messages);
-        store(state, kFile, d);
+        store(state, kRoomsFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
 
@@ -204,7 +204,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
         room.insert("members", body.value("members").toArray());
         rooms[i] = room;
         d.insert("rooms", rooms);
-        store(state, kFile, d);
+        store(state, kRoomsFile, d);
         return ok();
     });
 
@@ -262,10 +262,10 @@ PLAZA_SANDBOX_ROUTES(rooms) {
             }
         }
         bool hasMore = false;
-        if (parent.isEmpty() && picked.size() > kPageSize) {
+        if (parent.isEmpty() && picked.size() > kMessagePageSize) {
             hasMore = true;
             QJsonArray page;
-            for (qsizetype i = picked.size() - kPageSize; i < picked.size(); ++i) page.append(picked[i]);
+            for (qsizetype i = picked.size() - kMessagePageSize; i < picked.size(); ++i) page.append(picked[i]);
             picked = page;
         }
         return PlazaHttpResponse::json(QJsonObject{{"messages", picked}, {"last_seq", lastSeq(all)}, {"has_more", hasMore}});
@@ -315,7 +315,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
         all.insert(roomID, list);
         d.insert("messages", all);
         d.insert("files", files);
-        store(state, kFile, d);
+        store(state, kRoomsFile, d);
         return PlazaHttpResponse::json(m);
     });
 
@@ -388,7 +388,7 @@ PLAZA_SANDBOX_ROUTES(rooms) {
         QJsonObject unread = d.value("unread").toObject();
         unread.remove(req.params.value(0));
         d.insert("unread", unread);
-        store(state, kFile, d);
+        store(state, kRoomsFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
     });
 

@@ -3,8 +3,8 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("sales");
-constexpr int kPageSize = 50;
+const QString kSalesFile = QStringLiteral("sales");
+constexpr int kLeadPageSize = 50;
 
 // A stored lead as the service shows it: a callback set "callback_days" from today is due at
 // 15:00 UTC that day (an outcome's own callback time replaces it).
@@ -51,7 +51,7 @@ bool inList(const QJsonObject& lead, const QString& list) {
     return false;
 }
 
-QJsonObject detail(const QJsonObject& lead) {
+QJsonObject leadDetail(const QJsonObject& lead) {
     QJsonArray phones{lead.value("phone")};
     if (lead.contains("alt_phone")) phones.append(lead.value("alt_phone"));
     return QJsonObject{{"id", lead.value("id")}, {"name", lead.value("name")}, {"phones", phones},
@@ -68,7 +68,7 @@ PLAZA_SANDBOX_ROUTES(sales) {
 
     server.route("GET", "/api/sales/config", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        return PlazaHttpResponse::json(object(state, kFile).value("config"));
+        return PlazaHttpResponse::json(object(state, kSalesFile).value("config"));
     });
 
     server.route("GET", "/api/sales/leads", [&state](const PlazaHttpRequest& req) {
@@ -79,7 +79,7 @@ PLAZA_SANDBOX_ROUTES(sales) {
         QJsonArray matching;
         QJsonArray due;
         int callbacksDue = 0;
-        for (const QJsonValue& lv : object(state, kFile).value("leads").toArray()) {
+        for (const QJsonValue& lv : object(state, kSalesFile).value("leads").toArray()) {
             const QJsonObject l = lv.toObject();
             const bool isDue = callbackDue(l);
             if (isDue) ++callbacksDue;
@@ -93,22 +93,22 @@ PLAZA_SANDBOX_ROUTES(sales) {
         }
         for (qsizetype i = due.size() - 1; i >= 0; --i) matching.prepend(due[i]);
         QJsonArray page;
-        for (qsizetype i = offset; i < matching.size() && i < offset + kPageSize; ++i) page.append(matching[i]);
+        for (qsizetype i = offset; i < matching.size() && i < offset + kLeadPageSize; ++i) page.append(matching[i]);
         return PlazaHttpResponse::json(QJsonObject{{"leads", page}, {"total", matching.size()}, {"offset", offset},
                                                    {"callbacks_due", callbacksDue}});
     });
 
     server.route("GET", "/api/sales/leads/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonArray leads = object(state, kFile).value("leads").toArray();
+        const QJsonArray leads = object(state, kSalesFile).value("leads").toArray();
         const qsizetype i = indexOf(leads, req.params.value(0));
         if (i < 0) return notFound();
-        return PlazaHttpResponse::json(detail(leads[i].toObject()));
+        return PlazaHttpResponse::json(leadDetail(leads[i].toObject()));
     });
 
     server.route("POST", "/api/sales/leads/:id/call", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kSalesFile);
         if (indexOf(d.value("leads").toArray(), req.params.value(0)) < 0) return notFound();
         if (!d.value("leads").toArray().at(indexOf(d.value("leads").toArray(), req.params.value(0))).toObject().value("can_edit").toBool(true))
             return PlazaHttpResponse::error(403, QStringLiteral("This lead belongs to another salesperson."));
@@ -121,7 +121,7 @@ PLAZA_SANDBOX_ROUTES(sales) {
 
     server.route("POST", "/api/sales/leads/:id/outcome", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kSalesFile);
         QJsonArray leads = d.value("leads").toArray();
         const qsizetype i = indexOf(leads, req.params.value(0));
         if (i < 0) return notFound();
@@ -139,8 +139,8 @@ PLAZA_SANDBOX_ROUTES(sales) {
         if (!body.value("notes").toString().isEmpty()) l.insert("details", body.value("notes"));
         leads[i] = l;
         d.insert("leads", leads);
-        store(state, kFile, d);
-        return PlazaHttpResponse::json(QJsonObject{{"id", newId(QStringLiteral("out-"))}, {"lead", detail(l)}});
+        store(state, kSalesFile, d);
+        return PlazaHttpResponse::json(QJsonObject{{"id", newId(QStringLiteral("out-"))}, {"lead", leadDetail(l)}});
     });
 
     server.route("GET", "/api/clients", [&state](const PlazaHttpRequest& req) {
@@ -158,7 +158,7 @@ PLAZA_SANDBOX_ROUTES(sales) {
 
     server.route("DELETE", "/api/rir360/contacts/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kSalesFile);
         QJsonArray contacts = d.value("contacts").toArray();
         const qsizetype i = indexOf(contacts, req.params.value(0));
         if (i < 0) {
@@ -194,7 +194,7 @@ PLAZA_SANDBOX_ROUTES(sales) {
         }
         contacts.removeAt(i);
         d.insert("contacts", contacts);
-        store(state, kFile, d);
+        store(state, kSalesFile, d);
         return ok();
     });
 }

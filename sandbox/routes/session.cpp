@@ -131,7 +131,7 @@ QJsonObject sessionJson(const QJsonObject& user, const QString& csrf) {
 
 QByteArray enc(const QString& s) { return QUrl::toPercentEncoding(s); }
 
-PlazaHttpResponse page(const QString& title, const QString& bodyHtml) {
+PlazaHttpResponse signInPage(const QString& title, const QString& bodyHtml) {
     const QString html = QStringLiteral(
                              "<!doctype html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                              "<style>body{font-family:sans-serif;max-width:36em;margin:3em auto;color:#222}"
@@ -161,7 +161,7 @@ PLAZA_SANDBOX_ROUTES(session) {
     server.route("GET", "/api/mobile/start", [st](const PlazaHttpRequest& req) {
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
         if (!isBase64Url(challenge, 43))
-            return page(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
+            return signInPage(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
         QString list;
         for (const QJsonValue& v : st->file(QStringLiteral("users")).toArray()) {
             const QJsonObject u = v.toObject();
@@ -173,7 +173,7 @@ PLAZA_SANDBOX_ROUTES(session) {
         }
         const QString cancel =
             QStringLiteral("quill-plaza://auth?error=") + QString::fromLatin1(enc(QStringLiteral("Sign-in was cancelled.")));
-        return page(QStringLiteral("Sign in to Halvorn Digital"),
+        return signInPage(QStringLiteral("Sign in to Halvorn Digital"),
                     QStringLiteral("<p>Local sandbox: choose whom to sign in as.</p>") + list +
                         QStringLiteral("<p><a href=\"%1\">Cancel</a></p>").arg(cancel.toHtmlEscaped()));
     });
@@ -182,9 +182,9 @@ PLAZA_SANDBOX_ROUTES(session) {
         const QString userID = req.queryValue(QStringLiteral("user"));
         const QString challenge = req.queryValue(QStringLiteral("challenge"));
         if (findUser(*st, userID).isEmpty() || !isBase64Url(challenge, 43))
-            return page(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
+            return signInPage(QStringLiteral("Sign-in link expired"), QStringLiteral("<p>Start the sign-in again from Quill Plaza.</p>"));
         if (!findUser(*st, userID).value("active").toBool(true))
-            return page(QStringLiteral("Account switched off"),
+            return signInPage(QStringLiteral("Account switched off"),
                         QStringLiteral("<p>This Plaza account is switched off. Ask the business owner to switch it on.</p>"));
         const QString code = randomToken(24);
         signIn->codes.insert(code, {userID, challenge, QDateTime::currentMSecsSinceEpoch() + 5 * 60 * 1000});
@@ -264,7 +264,7 @@ PLAZA_SANDBOX_ROUTES(session) {
         const SignInState::GoogleTicket held = signIn->googleTickets.value(ticket);
         const QString service = held.service;
         if (service.isEmpty())
-            return page(QStringLiteral("Link expired"), QStringLiteral("<p>Start the connection again from Quill Plaza.</p>"));
+            return signInPage(QStringLiteral("Link expired"), QStringLiteral("<p>Start the connection again from Quill Plaza.</p>"));
         if (req.queryValue(QStringLiteral("confirm")) == QLatin1String("1")) {
             signIn->googleTickets.remove(ticket);
             sandbox::google::setConnected(*st, held.userID,
@@ -272,7 +272,7 @@ PLAZA_SANDBOX_ROUTES(session) {
             return PlazaHttpResponse::redirect(302, "quill-plaza://google-connected?service=" + enc(service));
         }
         const QString label = service == QLatin1String("mail") ? QStringLiteral("Gmail") : QStringLiteral("Google Calendar");
-        return page(QStringLiteral("Connect ") + label,
+        return signInPage(QStringLiteral("Connect ") + label,
                     QStringLiteral("<p><a class=\"user\" href=\"?ticket=%1&amp;confirm=1\">Allow Quill Plaza to use %2</a></p>"
                                    "<p><a href=\"quill-plaza://google-connected?error=%3\">Cancel</a></p>")
                         .arg(ticket, label.toHtmlEscaped(), QString::fromLatin1(enc(QStringLiteral("Google connection was cancelled.")))));

@@ -6,7 +6,10 @@
 #include <QDate>
 #include <QRegularExpression>
 
-using namespace sandbox_ops;
+// The route set lives in the helpers' namespace rather than importing it, so that compiled in one
+// batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
+// the other family's helper of the same name.
+namespace sandbox_ops {
 
 namespace {
 
@@ -102,12 +105,12 @@ void putDetail(PlazaSandboxState& state, const QString& id, const QJsonObject& d
 
 PLAZA_SANDBOX_ROUTES(support) {
     server.route("GET", "/api/support/board", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         return PlazaHttpResponse::json(boardFor(state, state.userFor(req)));
     });
     // The clients in fulfillment: each support client with a CRM record, in three stages by turn.
     server.route("GET", "/api/fulfillment", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject b = board(state);
         const QJsonArray stages{QJsonObject{{"id", "g-onboarding"}, {"title", "Onboarding"}},
                                 QJsonObject{{"id", "g-build"}, {"title", "Website build"}},
@@ -127,12 +130,12 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(QJsonObject{{"today", b.value("today")}, {"stages", stages}, {"clients", clients}});
     });
     server.route("GET", "/api/support/board/tasks/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         if (indexOf(board(state).value("tasks").toArray(), req.params.at(0)) < 0) return notFound(QStringLiteral("This task"));
         return PlazaHttpResponse::json(detailOf(state, req.params.at(0), state.userFor(req)));
     });
     server.route("POST", "/api/support/board/tasks", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         const QString title = in.value("title").toString().trimmed();
         if (title.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the task a title."));
@@ -155,7 +158,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(task);
     });
     server.route("PATCH", "/api/support/board/tasks/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
         QJsonArray tasks = b.value("tasks").toArray();
@@ -184,7 +187,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(task);
     });
     server.route("POST", "/api/support/board/tasks/:id/time", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString id = req.params.at(0);
         const QJsonArray tasks = board(state).value("tasks").toArray();
         const qsizetype i = indexOf(tasks, id);
@@ -221,7 +224,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(tasks.at(i));
     });
     server.route("POST", "/api/support/tasks/:id/comments", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString id = req.params.at(0);
         const QString body = req.json().value("body").toString();
         if (body.trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a comment first."));
@@ -234,7 +237,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(c);
     });
     server.route("POST", "/api/support/board/tasks/:id/files", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString id = req.params.at(0);
         const QJsonObject in = req.json();
         const QByteArray data = QByteArray::fromBase64(in.value("data").toString().toLatin1());
@@ -256,13 +259,13 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(f);
     });
     server.route("GET", "/api/support/board/files/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonValue f = support(state).value("files").toObject().value(req.params.at(0));
         if (!f.isString()) return notFound(QStringLiteral("This file"));
         return PlazaHttpResponse::raw(200, "application/octet-stream", QByteArray::fromBase64(f.toString().toLatin1()));
     });
     server.route("POST", "/api/support/board/views", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
@@ -284,7 +287,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(v);
     });
     server.route("PATCH", "/api/support/board/views/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
         QJsonArray views = b.value("views").toArray();
@@ -310,7 +313,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(v);
     });
     server.route("DELETE", "/api/support/board/views/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
         QJsonArray views = b.value("views").toArray();
@@ -322,7 +325,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("POST", "/api/support/board/recurring", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject in = req.json();
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
@@ -354,7 +357,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(QJsonObject{{"id", id}});
     });
     server.route("DELETE", "/api/support/board/recurring/:id", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         QJsonObject s = support(state);
         QJsonObject b = s.value("board").toObject();
         QJsonArray list = b.value("recurring").toArray();
@@ -368,7 +371,7 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(ok());
     });
     server.route("GET", "/api/support/clients/:key", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QJsonObject b = board(state);
         const QString key = req.params.at(0);
         const QJsonArray clients = b.value("clients").toArray();
@@ -413,7 +416,7 @@ PLAZA_SANDBOX_ROUTES(support) {
             {"logins", logins}});
     });
     server.route("POST", "/api/support/clients/:key/notes", [&state](const PlazaHttpRequest& req) {
-        SANDBOX_AUTH(req);
+        SANDBOX_AUTH(state, req);
         const QString body = req.json().value("body").toString().trimmed();
         if (body.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a note first."));
         QJsonObject s = support(state);
@@ -426,3 +429,5 @@ PLAZA_SANDBOX_ROUTES(support) {
         return PlazaHttpResponse::json(ok());
     });
 }
+
+}  // namespace sandbox_ops

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kFile = QStringLiteral("workplan");
+const QString kWorkPlanFile = QStringLiteral("workplan");
 
 QJsonObject personOf(const PlazaSandboxState& state, const QString& id) {
     return QJsonObject{{"id", id}, {"name", sandbox::memberName(state, id)}};
@@ -72,7 +72,7 @@ bool isAdmin(const PlazaSandboxState& state, const QString& user) {
 
 // Removes the entry `id` of `user`'s plan that `match` accepts; false when there is none.
 template <class F> bool completeEntry(PlazaSandboxState& state, const QString& user, F match) {
-    QJsonObject d = sandbox::object(state, kFile);
+    QJsonObject d = sandbox::object(state, kWorkPlanFile);
     QJsonObject plans = d.value("plans").toObject();
     for (auto pit = plans.begin(); pit != plans.end(); ++pit) {
         QJsonObject plan = pit.value().toObject();
@@ -84,7 +84,7 @@ template <class F> bool completeEntry(PlazaSandboxState& state, const QString& u
             plan.insert("entries", list);
             pit.value() = plan;
             d.insert("plans", plans);
-            sandbox::store(state, kFile, d);
+            sandbox::store(state, kWorkPlanFile, d);
             return true;
         }
     }
@@ -99,7 +99,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
     server.route("GET", "/api/team-plan/viewer", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
         const QString user = state.userFor(req);
-        QJsonObject v = object(state, kFile).value("viewer").toObject();
+        QJsonObject v = object(state, kWorkPlanFile).value("viewer").toObject();
         if (!isAdmin(state, user)) {
             v = QJsonObject{{"is_admin", false}, {"can_approve_posts", false}, {"can_coach", false},
                             {"tabs", QJsonArray{"Follow up", "Call listening", "Dialer"}}, {"more", QJsonArray()}};
@@ -115,7 +115,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         QString person = req.queryValue("person");
         if (person.isEmpty()) person = user;
         if (person != user && !isAdmin(state, user)) return PlazaHttpResponse::error(403, QStringLiteral("You can see only your own plan."));
-        return PlazaHttpResponse::json(planFor(state, object(state, kFile), person, isAdmin(state, user)));
+        return PlazaHttpResponse::json(planFor(state, object(state, kWorkPlanFile), person, isAdmin(state, user)));
     });
 
     server.route("PATCH", "/api/work-plan/reminders/:id", [&state](const PlazaHttpRequest& req) {
@@ -152,7 +152,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         const QString user = state.userFor(req);
         const QString owner = body.contains("user_id") ? body.value("user_id").toString() : user;
         if (owner != user && !isAdmin(state, user)) return PlazaHttpResponse::error(403, QStringLiteral("You can't assign reminders."));
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kWorkPlanFile);
         QJsonObject plans = d.value("plans").toObject();
         QJsonObject plan = plans.value(owner).toObject();
         const QString due = body.value("due_at").toString();
@@ -168,13 +168,13 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         plan.insert("entries", entries);
         plans.insert(owner, plan);
         d.insert("plans", plans);
-        store(state, kFile, d);
+        store(state, kWorkPlanFile, d);
         return PlazaHttpResponse::json(QJsonObject{{"id", rid}});
     });
 
     server.route("GET", "/api/team-plan/tasks", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kWorkPlanFile);
         return PlazaHttpResponse::json(QJsonObject{{"tasks", d.value("tasks")}, {"admins", d.value("admins")},
                                                    {"statuses", d.value("statuses")}});
     });
@@ -184,7 +184,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         const QJsonObject body = req.json();
         const QString title = body.value("title").toString().trimmed();
         if (title.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Give the task a title."));
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kWorkPlanFile);
         QJsonArray tasks = d.value("tasks").toArray();
         QJsonObject t{{"id", newId(QStringLiteral("at-"))}, {"title", title}, {"notes", ""}, {"assignee", ""},
                       {"status", d.value("statuses").toArray().first()}, {"due_date", ""}};
@@ -195,13 +195,13 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         }
         tasks.append(t);
         d.insert("tasks", tasks);
-        store(state, kFile, d);
+        store(state, kWorkPlanFile, d);
         return PlazaHttpResponse::json(t);
     });
 
     server.route("PATCH", "/api/team-plan/tasks/:id", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kWorkPlanFile);
         QJsonArray tasks = d.value("tasks").toArray();
         const qsizetype i = indexOf(tasks, req.params.value(0));
         if (i < 0) return notFound();
@@ -211,7 +211,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         t.insert("status", status);
         tasks[i] = t;
         d.insert("tasks", tasks);
-        store(state, kFile, d);
+        store(state, kWorkPlanFile, d);
         return PlazaHttpResponse::json(t);
     });
 
@@ -220,7 +220,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         const QString user = state.userFor(req);
         const QString person = req.queryValue("person");
         const bool admin = isAdmin(state, user);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kWorkPlanFile);
         QJsonArray calls;
         QJsonArray stored = d.value("calls").toArray();
         // With --generate N, the calls page carries N generated calls after the stored ones.
@@ -251,7 +251,7 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         if (!isAdmin(state, user)) return PlazaHttpResponse::error(403, QStringLiteral("Only coaches can add notes."));
         const QString text = req.json().value("body").toString().trimmed();
         if (text.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write a note first."));
-        QJsonObject d = object(state, kFile);
+        QJsonObject d = object(state, kWorkPlanFile);
         QJsonArray calls = d.value("calls").toArray();
         const qsizetype i = indexOf(calls, req.params.value(0));
         if (i < 0) return notFound();
@@ -262,13 +262,13 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         c.insert("coach_notes", notes);
         calls[i] = c;
         d.insert("calls", calls);
-        store(state, kFile, d);
+        store(state, kWorkPlanFile, d);
         return PlazaHttpResponse::json(note);
     });
 
     server.route("GET", "/api/team-plan/team", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        const QJsonObject d = object(state, kFile);
+        const QJsonObject d = object(state, kWorkPlanFile);
         QString person = req.queryValue("person");
         const QJsonArray people = d.value("people").toArray();
         if (person.isEmpty() && !people.isEmpty()) person = people.first().toObject().value("id").toString();
@@ -284,6 +284,6 @@ PLAZA_SANDBOX_ROUTES(workplan) {
 
     server.route("GET", "/api/team-plan/status", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        return PlazaHttpResponse::json(object(state, kFile).value("status"));
+        return PlazaHttpResponse::json(object(state, kWorkPlanFile).value("status"));
     });
 }

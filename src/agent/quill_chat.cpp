@@ -8,14 +8,14 @@
 namespace PlazaQuillChat {
 
 namespace {
-bool isQuill(const std::optional<QString>& origin) { return origin && *origin == QLatin1String("quill"); }
+bool isQuillOrigin(const std::optional<QString>& origin) { return origin && *origin == QLatin1String("quill"); }
 }  // namespace
 
 bool isNoise(const PlazaAgentRequest& request) {
     const QString text = request.content.trimmed().toLower();
     if (text == QLatin1String("test") || text == QLatin1String("testing") || text == QLatin1String("ping")) return true;
     if (text.startsWith(QLatin1String("plaza bridge check"))) return true;
-    if (isQuill(request.origin)) {
+    if (isQuillOrigin(request.origin)) {
         const QString reply = request.reply.value_or(QString()).toLower();
         for (const QString& mark : {QStringLiteral("canary"), QStringLiteral("bridge ok"), QStringLiteral("didn't finish"),
                                     QStringLiteral("didn\u2019t finish")})
@@ -71,7 +71,7 @@ QList<PlazaAgentRequest> shown(const QList<PlazaAgentRequest>& requests, const s
 QList<PlazaAgentRequest> recent(const QList<PlazaAgentRequest>& requests) {
     QList<PlazaAgentRequest> kept;
     for (const auto& r : requests)
-        if (!isNoise(r) && !isQuill(r.origin)) kept.push_back(r);
+        if (!isNoise(r) && !isQuillOrigin(r.origin)) kept.push_back(r);
     if (kept.size() > kRecentLimit) kept = kept.mid(kept.size() - kRecentLimit);
     return kept;
 }
@@ -86,7 +86,7 @@ QString transcript(const QList<PlazaAgentRequest>& shown) {
     QStringList blocks;
     for (const auto& r : shown) {
         QStringList lines;
-        if (!isQuill(r.origin)) lines << QStringLiteral("You: ") + r.content;
+        if (!isQuillOrigin(r.origin)) lines << QStringLiteral("You: ") + r.content;
         if (r.reply) lines << QStringLiteral("Quill: ") + *r.reply;
         blocks << lines.join(QLatin1Char('\n'));
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool isQuill(const PlazaAgentRequest& r) { return r.origin && *r.origin == QLatin1String("quill"); }
+bool isQuillRequest(const PlazaAgentRequest& r) { return r.origin && *r.origin == QLatin1String("quill"); }
 
 PlazaTone tone(const QString& status) {
     if (status == QLatin1String("queued") || status == QLatin1String("running")) return PlazaTone::info;
@@ -144,7 +144,7 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
     const QString time = NativeQuillTime::label(r.created_at);
 
     // The user's side.
-    if (!isQuill(r)) {
+    if (!isQuillRequest(r)) {
         auto* mine = new MineRow(this);
         auto* mc = new QVBoxLayout(mine);
         mc->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +174,7 @@ NativeQuillExchange::NativeQuillExchange(const PlazaAgentRequest& r, bool showPa
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(new QuillAvatar(22, reply));
-    if (isQuill(r)) header->addWidget(smallMuted(time, reply));
+    if (isQuillRequest(r)) header->addWidget(smallMuted(time, reply));
     else if (r.status != QLatin1String("completed") && r.status != QLatin1String("failed"))
         header->addWidget(new PlazaStatusBadge(PlazaShell::agentStatusLabel(r.status), tone(r.status), false, reply));
     header->addStretch(1);

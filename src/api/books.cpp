@@ -22,11 +22,11 @@ struct BooksCompany {
     PLAZA_FIELDS(BooksCompany, company)
 };
 
-QString piece(const QString& s) { return PlazaAPI::urlPiece(s); }
+QString bookPiece(const QString& s) { return PlazaAPI::urlPiece(s); }
 
 QCoro::Task<void> voidDocument(PlazaAPI& api, QString collection, QString id, QString date) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("date"), date}};
-    co_await api.request<BooksReversed>(QStringLiteral("/api/accounting/") + collection + u'/' + piece(id) +
+    co_await api.request<BooksReversed>(QStringLiteral("/api/accounting/") + collection + u'/' + bookPiece(id) +
                                             QStringLiteral("/void"),
                                         QByteArrayLiteral("POST"), payload);
 }
@@ -71,7 +71,7 @@ QCoro::Task<PlazaCreatedID> recordBooksBillPayment(PlazaAPI& api, QString billID
                               {QStringLiteral("bank_account_id"), bankAccountID},
                               {QStringLiteral("reference"), reference}};
     co_return co_await api.request<PlazaCreatedID>(
-        QStringLiteral("/api/accounting/bills/") + piece(billID) + QStringLiteral("/payments"), QByteArrayLiteral("POST"),
+        QStringLiteral("/api/accounting/bills/") + bookPiece(billID) + QStringLiteral("/payments"), QByteArrayLiteral("POST"),
         payload);
 }
 
@@ -81,7 +81,7 @@ QCoro::Task<PlazaCreatedID> recordBooksCustomerReceipt(PlazaAPI& api, QString in
                               {QStringLiteral("received_on"), receivedOn},
                               {QStringLiteral("deposit_account_id"), depositAccountID},
                               {QStringLiteral("reference"), reference}};
-    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/customer-invoices/") + piece(invoiceID) +
+    co_return co_await api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/customer-invoices/") + bookPiece(invoiceID) +
                                                        QStringLiteral("/receipts"),
                                                    QByteArrayLiteral("POST"), payload);
 }
@@ -122,27 +122,27 @@ QCoro::Task<void> updateBooksParty(PlazaAPI& api, QString id, QString name, QStr
                               {QStringLiteral("phone"), phone},
                               {QStringLiteral("address"), address},
                               {QStringLiteral("active"), active}};
-    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/parties/") + piece(id), QByteArrayLiteral("PATCH"),
+    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/parties/") + bookPiece(id), QByteArrayLiteral("PATCH"),
                                   payload);
 }
 
 QCoro::Task<PlazaBooksReport> booksReport(PlazaAPI& api, QString start, QString end) {
-    co_return co_await api.request<PlazaBooksReport>(QStringLiteral("/api/accounting/report?start=") + piece(start) +
-                                                     QStringLiteral("&end=") + piece(end));
+    co_return co_await api.request<PlazaBooksReport>(QStringLiteral("/api/accounting/report?start=") + bookPiece(start) +
+                                                     QStringLiteral("&end=") + bookPiece(end));
 }
 
 QCoro::Task<PlazaBooksRegister> booksRegister(PlazaAPI& api, QString start, QString end, QString accountID,
                                               qint64 offset) {
     co_return co_await api.request<PlazaBooksRegister>(
-        QStringLiteral("/api/accounting/register?start=") + piece(start) + QStringLiteral("&end=") + piece(end) +
-        QStringLiteral("&account_id=") + piece(accountID) + QStringLiteral("&limit=100&offset=") +
+        QStringLiteral("/api/accounting/register?start=") + bookPiece(start) + QStringLiteral("&end=") + bookPiece(end) +
+        QStringLiteral("&account_id=") + bookPiece(accountID) + QStringLiteral("&limit=100&offset=") +
         QString::number(offset));
 }
 
 QCoro::Task<PlazaCreatedID> reverseBooksEntry(PlazaAPI& api, QString id, QString date) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("date"), date}};
     co_return co_await api.request<PlazaCreatedID>(
-        QStringLiteral("/api/accounting/entries/") + piece(id) + QStringLiteral("/reverse"), QByteArrayLiteral("POST"),
+        QStringLiteral("/api/accounting/entries/") + bookPiece(id) + QStringLiteral("/reverse"), QByteArrayLiteral("POST"),
         payload);
 }
 
@@ -189,28 +189,28 @@ QCoro::Task<PlazaBooksImportResult> importBooksBankRows(PlazaAPI& api, QString b
 QCoro::Task<PlazaCreatedID> matchBooksBankRow(PlazaAPI& api, QString id, QString entryID) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("entry_id"), entryID}};
     const auto posted = co_await api.request<BooksPosted>(
-        QStringLiteral("/api/accounting/bank-rows/") + piece(id) + QStringLiteral("/match"), QByteArrayLiteral("POST"),
+        QStringLiteral("/api/accounting/bank-rows/") + bookPiece(id) + QStringLiteral("/match"), QByteArrayLiteral("POST"),
         payload);
     co_return PlazaCreatedID{posted.entry_id};
 }
 
 QCoro::Task<void> unmatchBooksBankRow(PlazaAPI& api, QString id) {
-    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/bank-rows/") + piece(id) + QStringLiteral("/unmatch"),
+    co_await api.request<PlazaOK>(QStringLiteral("/api/accounting/bank-rows/") + bookPiece(id) + QStringLiteral("/unmatch"),
                                   QByteArrayLiteral("POST"), QJsonObject{});
 }
 
 QCoro::Task<PlazaCreatedID> categorizeBooksBankRow(PlazaAPI& api, QString id, QString accountID) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("account_id"), accountID}};
     const auto posted = co_await api.request<BooksPosted>(
-        QStringLiteral("/api/accounting/bank-rows/") + piece(id) + QStringLiteral("/post"), QByteArrayLiteral("POST"),
+        QStringLiteral("/api/accounting/bank-rows/") + bookPiece(id) + QStringLiteral("/post"), QByteArrayLiteral("POST"),
         payload);
     co_return PlazaCreatedID{posted.entry_id};
 }
 
 QCoro::Task<PlazaBooksReconciliation> booksReconciliation(PlazaAPI& api, QString bankID, QString date) {
     co_return co_await api.request<PlazaBooksReconciliation>(
-        QStringLiteral("/api/accounting/reconciliation?bank_account_id=") + piece(bankID) +
-        QStringLiteral("&statement_date=") + piece(date));
+        QStringLiteral("/api/accounting/reconciliation?bank_account_id=") + bookPiece(bankID) +
+        QStringLiteral("&statement_date=") + bookPiece(date));
 }
 
 QCoro::Task<PlazaBooksReconciliationClosed> closeBooksReconciliation(PlazaAPI& api, QString bankID, QString date,

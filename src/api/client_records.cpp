@@ -5,7 +5,7 @@
 
 namespace {
 
-void requireID(const QString& id) {
+void requireClientID(const QString& id) {
     if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This record has no id, so nothing was sent."));
 }
 
@@ -17,7 +17,7 @@ QString clientPath(const QString& id, const char* tail) {
 
 QCoro::Task<PlazaCreatedID> addCRMContact(PlazaAPI& api, QString clientID, QString name, QString title, QString email,
                                           QString phone) {
-    requireID(clientID);
+    requireClientID(clientID);
     const QString path = clientPath(clientID, "/contacts");
     const QJsonObject body{{QStringLiteral("name"), name},
                            {QStringLiteral("title"), title},
@@ -28,7 +28,7 @@ QCoro::Task<PlazaCreatedID> addCRMContact(PlazaAPI& api, QString clientID, QStri
 
 QCoro::Task<void> updateCRMContact(PlazaAPI& api, QString contactID, QString name, QString title, QString email,
                                    QString phone, bool primary) {
-    requireID(contactID);
+    requireClientID(contactID);
     const QString path = QStringLiteral("/api/rir360/contacts/") + PlazaAPI::urlPiece(contactID);
     const QJsonObject body{{QStringLiteral("name"), name},   {QStringLiteral("title"), title},
                            {QStringLiteral("email"), email}, {QStringLiteral("phone"), phone},
@@ -38,7 +38,7 @@ QCoro::Task<void> updateCRMContact(PlazaAPI& api, QString contactID, QString nam
 
 QCoro::Task<PlazaCreatedID> createClientTask(PlazaAPI& api, QString clientID, QString name, QString dueDate,
                                              QString assignee) {
-    requireID(clientID);
+    requireClientID(clientID);
     const QString path = clientPath(clientID, "/tasks");
     const QJsonObject body{{QStringLiteral("name"), name},
                            {QStringLiteral("due_date"), dueDate},
@@ -48,7 +48,7 @@ QCoro::Task<PlazaCreatedID> createClientTask(PlazaAPI& api, QString clientID, QS
 
 QCoro::Task<PlazaCreatedID> addClientEvent(PlazaAPI& api, QString clientID, QString kind, QString title, QString body,
                                            QString at) {
-    requireID(clientID);
+    requireClientID(clientID);
     const QString path = clientPath(clientID, "/events");
     const QJsonObject payload{{QStringLiteral("kind"), kind},
                               {QStringLiteral("title"), title},
@@ -68,7 +68,7 @@ QJsonObject clientDraftBody(const PlazaClientDraft& draft) {
 }
 
 QCoro::Task<void> saveClientDraft(PlazaAPI& api, QString clientID, PlazaClientDraft draft) {
-    requireID(clientID);
+    requireClientID(clientID);
     const QString path = clientPath(clientID, "/drafts");
     const QJsonObject body = clientDraftBody(draft);
     co_await api.request<PlazaRIR360DraftSaved>(path, plaza::verb::post, body);

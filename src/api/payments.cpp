@@ -4,11 +4,11 @@
 
 namespace {
 const QString kTerminal = QStringLiteral("/api/payments-terminal/");
-QString piece(const QString& s) { return PlazaAPI::urlPiece(s); }
+QString paymentPiece(const QString& s) { return PlazaAPI::urlPiece(s); }
 }  // namespace
 
 QCoro::Task<PlazaCardsResponse> paymentCards(PlazaAPI& api, QString clientID) {
-    co_return co_await api.request<PlazaCardsResponse>(kTerminal + QStringLiteral("cards?client_id=") + piece(clientID));
+    co_return co_await api.request<PlazaCardsResponse>(kTerminal + QStringLiteral("cards?client_id=") + paymentPiece(clientID));
 }
 
 QCoro::Task<PlazaCardSessionStart> startCardSession(PlazaAPI& api, QString clientID, bool saveCard) {
@@ -20,7 +20,7 @@ QCoro::Task<PlazaCardSessionStart> startCardSession(PlazaAPI& api, QString clien
 
 QCoro::Task<PlazaPaymentCard> finishCardSession(PlazaAPI& api, QString id) {
     const auto finished = co_await api.request<PlazaCardSessionFinished>(
-        kTerminal + QStringLiteral("card-sessions/") + piece(id) + QStringLiteral("/finish"), QByteArrayLiteral("POST"), QJsonObject{});
+        kTerminal + QStringLiteral("card-sessions/") + paymentPiece(id) + QStringLiteral("/finish"), QByteArrayLiteral("POST"), QJsonObject{});
     co_return finished.card;
 }
 
@@ -42,14 +42,14 @@ QCoro::Task<PlazaCreatedID> recordOfflineInvoicePayment(PlazaAPI& api, PlazaOpen
                                                         QString paidOn) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("reference"), reference}, {QStringLiteral("paid_on"), paidOn}};
     co_return co_await api.request<PlazaCreatedID>(
-        kTerminal + QStringLiteral("invoices/") + piece(invoice.id) + QStringLiteral("/record"), QByteArrayLiteral("POST"),
+        kTerminal + QStringLiteral("invoices/") + paymentPiece(invoice.id) + QStringLiteral("/record"), QByteArrayLiteral("POST"),
         payload);
 }
 
 QCoro::Task<void> managePaymentSchedule(PlazaAPI& api, QString id, QString action) {
     if (action != QLatin1String("pause") && action != QLatin1String("resume") && action != QLatin1String("cancel"))
         throw PlazaAPIError::invalidResponse();
-    co_await api.request<PlazaOK>(kTerminal + QStringLiteral("plans/") + piece(id) + u'/' + action, QByteArrayLiteral("POST"),
+    co_await api.request<PlazaOK>(kTerminal + QStringLiteral("plans/") + paymentPiece(id) + u'/' + action, QByteArrayLiteral("POST"),
                                   QJsonObject{});
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<PlazaRefundAction> decidePaymentRefund(PlazaAPI& api, QString id, QS
         throw PlazaAPIError::invalidResponse();
     const QJsonObject payload = QJsonObject{{QStringLiteral("note"), note}};
     co_return co_await api.request<PlazaRefundAction>(
-        kTerminal + QStringLiteral("refund-requests/") + piece(id) + u'/' + action, QByteArrayLiteral("POST"),
+        kTerminal + QStringLiteral("refund-requests/") + paymentPiece(id) + u'/' + action, QByteArrayLiteral("POST"),
         payload);
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<void> updatePayment(PlazaAPI& api, QString id, PlazaPaymentEditDraft
     if (!isRecordStatus(draft.status) || !PlazaPayment::isHandRecordedID(id))
         throw PlazaAPIError::server(QStringLiteral("Processor-verified payments and recorded refunds cannot be changed manually"));
     const QJsonObject payload = draft.body();
-    const QString path = QStringLiteral("/api/payments/") + piece(id);
+    const QString path = QStringLiteral("/api/payments/") + paymentPiece(id);
     co_await api.request<PlazaOK>(path, plaza::verb::patch, payload);
 }
 

@@ -2,18 +2,18 @@
 
 namespace {
 const QString kAdmin = QStringLiteral("/api/portal-admin/");
-QString piece(const QString& s) { return PlazaAPI::urlPiece(s); }
+QString portalPiece(const QString& s) { return PlazaAPI::urlPiece(s); }
 const QByteArray kPost = QByteArrayLiteral("POST");
 const QByteArray kPatch = QByteArrayLiteral("PATCH");
 const QByteArray kDelete = QByteArrayLiteral("DELETE");
 
 // An empty id would address the collection instead of one item: refused before sending.
-void requireID(const QString& id) {
+void requirePortalID(const QString& id) {
     if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("Choose a portal."));
 }
 QString account(const QString& id) {
-    requireID(id);
-    return kAdmin + QStringLiteral("accounts/") + piece(id);
+    requirePortalID(id);
+    return kAdmin + QStringLiteral("accounts/") + portalPiece(id);
 }
 bool isPerformanceRange(int days) { return days == 7 || days == 28 || days == 90; }
 }  // namespace
@@ -23,8 +23,8 @@ QCoro::Task<PlazaPortalAccounts> portalAccounts(PlazaAPI& api) {
 }
 
 QCoro::Task<PlazaPortalAccountDetail> portalAccountDetail(PlazaAPI& api, QString accountID) {
-    requireID(accountID);
-    co_return co_await api.request<PlazaPortalAccountDetail>(kAdmin + QStringLiteral("accounts/") + piece(accountID));
+    requirePortalID(accountID);
+    co_return co_await api.request<PlazaPortalAccountDetail>(kAdmin + QStringLiteral("accounts/") + portalPiece(accountID));
 }
 
 QCoro::Task<PlazaPortalAccess> portalAccess(PlazaAPI& api) {
@@ -32,57 +32,57 @@ QCoro::Task<PlazaPortalAccess> portalAccess(PlazaAPI& api) {
 }
 
 QCoro::Task<PlazaPortalDashboard> portalDashboard(PlazaAPI& api, QString accountID, int days) {
-    requireID(accountID);
+    requirePortalID(accountID);
     if (days != 7 && days != 30 && days != 90) throw PlazaAPIError::invalidResponse();
-    co_return co_await api.request<PlazaPortalDashboard>(kAdmin + QStringLiteral("accounts/") + piece(accountID) +
+    co_return co_await api.request<PlazaPortalDashboard>(kAdmin + QStringLiteral("accounts/") + portalPiece(accountID) +
                                                          QStringLiteral("/dashboard?range=") + QString::number(days));
 }
 
 QCoro::Task<void> acknowledgePortalAlert(PlazaAPI& api, QString alertID) {
-    requireID(alertID);
-    co_await api.request<PlazaOK>(kAdmin + QStringLiteral("alerts/") + piece(alertID) + QStringLiteral("/ack"), QByteArrayLiteral("POST"),
+    requirePortalID(alertID);
+    co_await api.request<PlazaOK>(kAdmin + QStringLiteral("alerts/") + portalPiece(alertID) + QStringLiteral("/ack"), QByteArrayLiteral("POST"),
                                   QJsonObject{});
 }
 
 QCoro::Task<PlazaCreatedID> createPortalReport(PlazaAPI& api, QString accountID, QString month) {
-    requireID(accountID);
+    requirePortalID(accountID);
     const QJsonObject payload = QJsonObject{{QStringLiteral("month"), month}};
     co_return co_await api.request<PlazaCreatedID>(
-        kAdmin + QStringLiteral("accounts/") + piece(accountID) + QStringLiteral("/reports"), QByteArrayLiteral("POST"),
+        kAdmin + QStringLiteral("accounts/") + portalPiece(accountID) + QStringLiteral("/reports"), QByteArrayLiteral("POST"),
         payload);
 }
 
 QCoro::Task<PlazaPortalReport> portalReport(PlazaAPI& api, QString reportID) {
-    requireID(reportID);
-    co_return co_await api.request<PlazaPortalReport>(kAdmin + QStringLiteral("reports/") + piece(reportID));
+    requirePortalID(reportID);
+    co_return co_await api.request<PlazaPortalReport>(kAdmin + QStringLiteral("reports/") + portalPiece(reportID));
 }
 
 QCoro::Task<void> setPortalReportPublished(PlazaAPI& api, QString reportID, bool published) {
-    requireID(reportID);
+    requirePortalID(reportID);
     const QJsonObject payload = QJsonObject{{QStringLiteral("published"), published}};
-    co_await api.request<PlazaOK>(kAdmin + QStringLiteral("reports/") + piece(reportID), QByteArrayLiteral("PATCH"),
+    co_await api.request<PlazaOK>(kAdmin + QStringLiteral("reports/") + portalPiece(reportID), QByteArrayLiteral("PATCH"),
                                   payload);
 }
 
 QCoro::Task<PlazaPortalInvite> invitePortalPerson(PlazaAPI& api, QString accountID, QString name, QString email) {
-    requireID(accountID);
+    requirePortalID(accountID);
     const QJsonObject payload = QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("email"), email}};
     co_return co_await api.request<PlazaPortalInvite>(
-        kAdmin + QStringLiteral("accounts/") + piece(accountID) + QStringLiteral("/invite"), QByteArrayLiteral("POST"),
+        kAdmin + QStringLiteral("accounts/") + portalPiece(accountID) + QStringLiteral("/invite"), QByteArrayLiteral("POST"),
         payload);
 }
 
 QCoro::Task<void> removePortalPerson(PlazaAPI& api, QString personID, QString accountID) {
-    requireID(personID);
-    requireID(accountID);
+    requirePortalID(personID);
+    requirePortalID(accountID);
     co_await api.request<PlazaOK>(
-        kAdmin + QStringLiteral("accounts/") + piece(accountID) + QStringLiteral("/people/") + piece(personID), QByteArrayLiteral("DELETE"),
+        kAdmin + QStringLiteral("accounts/") + portalPiece(accountID) + QStringLiteral("/people/") + portalPiece(personID), QByteArrayLiteral("DELETE"),
         QJsonObject{});
 }
 
 QCoro::Task<PlazaClientProfile> clientProfile(PlazaAPI& api, QString accountID) {
-    requireID(accountID);
-    co_return co_await api.request<PlazaClientProfile>(kAdmin + QStringLiteral("profiles/") + piece(accountID));
+    requirePortalID(accountID);
+    co_return co_await api.request<PlazaClientProfile>(kAdmin + QStringLiteral("profiles/") + portalPiece(accountID));
 }
 
 QCoro::Task<void> refreshPortal(PlazaAPI& api, QString accountID) {
@@ -92,30 +92,30 @@ QCoro::Task<void> refreshPortal(PlazaAPI& api, QString accountID) {
 }
 
 QCoro::Task<PlazaClientPerformance> clientPerformance(PlazaAPI& api, QString accountID, int days) {
-    requireID(accountID);
+    requirePortalID(accountID);
     if (!isPerformanceRange(days)) throw PlazaAPIError::invalidResponse();
-    co_return co_await api.request<PlazaClientPerformance>(kAdmin + QStringLiteral("performance/") + piece(accountID) +
+    co_return co_await api.request<PlazaClientPerformance>(kAdmin + QStringLiteral("performance/") + portalPiece(accountID) +
                                                            QStringLiteral("?range=") + QString::number(days));
 }
 
 QCoro::Task<void> syncClientPerformance(PlazaAPI& api, QString accountID, int days) {
-    requireID(accountID);
+    requirePortalID(accountID);
     QJsonObject body;
     body.insert(QStringLiteral("range"), days);
-    const QString path = kAdmin + QStringLiteral("performance/") + piece(accountID) + QStringLiteral("/sync");
+    const QString path = kAdmin + QStringLiteral("performance/") + portalPiece(accountID) + QStringLiteral("/sync");
     co_await api.request<PlazaOK>(path, kPost, body);
 }
 
 QCoro::Task<PlazaClientPerformance> savePortalPerformanceSettings(PlazaAPI& api, QString accountID, QString ga4Property,
                                                                   QString gscSite, QString gbpLocation, int days) {
-    requireID(accountID);
+    requirePortalID(accountID);
     if (!isPerformanceRange(days)) throw PlazaAPIError::invalidResponse();
     const QJsonObject body{{QStringLiteral("ga4_property"), ga4Property},
                            {QStringLiteral("gsc_site"), gscSite},
                            {QStringLiteral("gbp_location"), gbpLocation},
                            {QStringLiteral("range"), days}};
     co_return co_await api.request<PlazaClientPerformance>(
-        kAdmin + QStringLiteral("performance/") + piece(accountID) + QStringLiteral("/settings"), kPatch, body);
+        kAdmin + QStringLiteral("performance/") + portalPiece(accountID) + QStringLiteral("/settings"), kPatch, body);
 }
 
 QCoro::Task<PlazaPortalLeadKey> issuePortalLeadKey(PlazaAPI& api, QString accountID) {
@@ -154,8 +154,8 @@ QCoro::Task<PlazaCreatedID> createPortalWork(PlazaAPI& api, QString accountID, Q
 }
 
 QCoro::Task<void> deletePortalWork(PlazaAPI& api, QString workID, QString accountID) {
-    requireID(workID);
-    const QString path = account(accountID) + QStringLiteral("/work/") + piece(workID);
+    requirePortalID(workID);
+    const QString path = account(accountID) + QStringLiteral("/work/") + portalPiece(workID);
     const QJsonObject empty;
     co_await api.request<PlazaOK>(path, kDelete, empty);
 }
@@ -169,14 +169,14 @@ QCoro::Task<void> savePortalNote(PlazaAPI& api, QString accountID, QString month
 }
 
 QCoro::Task<void> deletePortalReport(PlazaAPI& api, QString reportID) {
-    requireID(reportID);
+    requirePortalID(reportID);
     const QJsonObject empty;
-    co_await api.request<PlazaOK>(kAdmin + QStringLiteral("reports/") + piece(reportID), kDelete, empty);
+    co_await api.request<PlazaOK>(kAdmin + QStringLiteral("reports/") + portalPiece(reportID), kDelete, empty);
 }
 
 QCoro::Task<PlazaPortalLink> portalPersonLink(PlazaAPI& api, QString personID, QString accountID) {
-    requireID(personID);
-    const QString path = account(accountID) + QStringLiteral("/people/") + piece(personID) + QStringLiteral("/link");
+    requirePortalID(personID);
+    const QString path = account(accountID) + QStringLiteral("/people/") + portalPiece(personID) + QStringLiteral("/link");
     const QJsonObject empty;
     co_return co_await api.request<PlazaPortalLink>(path, kPost, empty);
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-QString clientPath(const QString& id) { return QStringLiteral("/api/rir360/clients/") + PlazaAPI::urlPiece(id); }
+QString rir360ClientPath(const QString& id) { return QStringLiteral("/api/rir360/clients/") + PlazaAPI::urlPiece(id); }
 
 // Checks made before anything is sent.
-void requireID(const QString& id) {
+void requireRecordID(const QString& id) {
     if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This record has no id, so nothing was sent."));
 }
 
@@ -46,20 +46,20 @@ QCoro::Task<PlazaRIR360Meta> rir360Meta(PlazaAPI& api) {
 }
 
 QCoro::Task<PlazaRIR360Profile> rir360Profile(PlazaAPI& api, QString id) {
-    requireID(id);
-    const QString path = clientPath(id);
+    requireRecordID(id);
+    const QString path = rir360ClientPath(id);
     co_return co_await api.request<PlazaRIR360Profile>(path, plaza::verb::get);
 }
 
 QCoro::Task<PlazaRIR360Profile> rir360Update(PlazaAPI& api, QString id, QJsonObject fields) {
-    requireID(id);
-    const QString path = clientPath(id);
+    requireRecordID(id);
+    const QString path = rir360ClientPath(id);
     co_return co_await api.request<PlazaRIR360Profile>(path, plaza::verb::patch, fields);
 }
 
 QCoro::Task<PlazaRIR360Profile> rir360SaveDetails(PlazaAPI& api, QString id, qint64 version,
                                                   std::optional<QString> name, QMap<QString, QString> fields) {
-    requireID(id);
+    requireRecordID(id);
     QJsonObject body{{QStringLiteral("version"), version}};
     if (name) body.insert(QStringLiteral("name"), *name);
     if (!fields.isEmpty()) {
@@ -67,15 +67,15 @@ QCoro::Task<PlazaRIR360Profile> rir360SaveDetails(PlazaAPI& api, QString id, qin
         for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) f.insert(it.key(), it.value());
         body.insert(QStringLiteral("fields"), f);
     }
-    const QString path = clientPath(id) + QStringLiteral("/details");
+    const QString path = rir360ClientPath(id) + QStringLiteral("/details");
     co_return co_await api.request<PlazaRIR360Profile>(path, plaza::verb::patch, body);
 }
 
 QCoro::Task<PlazaRIR360Profile> rir360ChangeStage(PlazaAPI& api, QString id, QString label,
                                                   std::optional<qint64> version) {
-    requireID(id);
+    requireRecordID(id);
     if (label.isEmpty()) throw PlazaAPIError::server(QStringLiteral("Choose a status first."));
-    const QString path = clientPath(id) + QStringLiteral("/stage");
+    const QString path = rir360ClientPath(id) + QStringLiteral("/stage");
     QJsonObject body{{QStringLiteral("label"), label}};
     if (version) body.insert(QStringLiteral("version"), *version);
     const PlazaRIR360StageResult result = co_await api.request<PlazaRIR360StageResult>(path, plaza::verb::post, body);
@@ -83,16 +83,16 @@ QCoro::Task<PlazaRIR360Profile> rir360ChangeStage(PlazaAPI& api, QString id, QSt
 }
 
 QCoro::Task<void> rir360AddNote(PlazaAPI& api, QString id, QString body) {
-    requireID(id);
-    const QString path = clientPath(id) + QStringLiteral("/notes");
+    requireRecordID(id);
+    const QString path = rir360ClientPath(id) + QStringLiteral("/notes");
     const QJsonObject json{{QStringLiteral("body"), body}};
     co_await api.request<PlazaOK>(path, plaza::verb::post, json);
 }
 
 QCoro::Task<PlazaRIR360Timeline> rir360Timeline(PlazaAPI& api, QString id, QString kind,
                                                 std::optional<QString> before, std::optional<QString> beforeID) {
-    requireID(id);
-    QString path = clientPath(id) + QStringLiteral("/timeline?limit=60");
+    requireRecordID(id);
+    QString path = rir360ClientPath(id) + QStringLiteral("/timeline?limit=60");
     if (!kind.isEmpty()) path += QStringLiteral("&kind=") + PlazaAPI::urlPiece(kind);
     if (before && beforeID)
         path += QStringLiteral("&before=") + PlazaAPI::urlPiece(*before) + QStringLiteral("&before_id=") +
@@ -101,15 +101,15 @@ QCoro::Task<PlazaRIR360Timeline> rir360Timeline(PlazaAPI& api, QString id, QStri
 }
 
 QCoro::Task<void> rir360UpdateTask(PlazaAPI& api, QString id, QJsonObject fields, std::optional<qint64> version) {
-    requireID(id);
+    requireRecordID(id);
     if (version) fields.insert(QStringLiteral("version"), *version);
     const QString path = QStringLiteral("/api/rir360/tasks/") + PlazaAPI::urlPiece(id);
     co_await api.request<PlazaOK>(path, plaza::verb::patch, fields);
 }
 
 QCoro::Task<void> rir360DeleteTask(PlazaAPI& api, QString id, QString parentID, qint64 version) {
-    requireID(id);
-    requireID(parentID);
+    requireRecordID(id);
+    requireRecordID(parentID);
     const QString path = QStringLiteral("/api/crm/items/") + PlazaAPI::urlPiece(parentID) + QStringLiteral("/subitems/") +
                          PlazaAPI::urlPiece(id);
     const QJsonObject body{{QStringLiteral("version"), version}};
@@ -117,7 +117,7 @@ QCoro::Task<void> rir360DeleteTask(PlazaAPI& api, QString id, QString parentID, 
 }
 
 QCoro::Task<PlazaSalesRecordActions> salesRecordActions(PlazaAPI& api, QString id) {
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/sales-hub/records/") + PlazaAPI::urlPiece(id);
     co_return co_await api.request<PlazaSalesRecordActions>(path, plaza::verb::get);
 }
@@ -135,7 +135,7 @@ QJsonObject salesFollowUpBody(qint64 version, const QString& columnID, const QSt
 }
 
 QCoro::Task<void> setSalesFollowUp(PlazaAPI& api, QString id, qint64 version, QString columnID, QString day) {
-    requireID(id);
+    requireRecordID(id);
     if (columnID.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This board has no follow-up column."));
     if (!plazaIsCalendarDay(day)) throw PlazaAPIError::server(QStringLiteral("Enter the day as YYYY-MM-DD."));
     const QString path = QStringLiteral("/api/items/") + PlazaAPI::urlPiece(id);
@@ -144,7 +144,7 @@ QCoro::Task<void> setSalesFollowUp(PlazaAPI& api, QString id, qint64 version, QS
 }
 
 QCoro::Task<void> addRecordReminder(PlazaAPI& api, QString id, QString title, QString day) {
-    requireID(id);
+    requireRecordID(id);
     if (title.trimmed().isEmpty()) throw PlazaAPIError::server(QStringLiteral("Name the reminder."));
     if (!plazaIsCalendarDay(day)) throw PlazaAPIError::server(QStringLiteral("Enter the day as YYYY-MM-DD."));
     const QString path = QStringLiteral("/api/work-plan/reminders");
@@ -153,7 +153,7 @@ QCoro::Task<void> addRecordReminder(PlazaAPI& api, QString id, QString title, QS
 }
 
 QCoro::Task<void> archiveRecord(PlazaAPI& api, QString id, qint64 version) {
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/items/archive");
     const QJsonObject body{
         {QStringLiteral("records"), QJsonArray{QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("version"), version}}}},
@@ -164,26 +164,26 @@ QCoro::Task<void> archiveRecord(PlazaAPI& api, QString id, qint64 version) {
 QCoro::Task<PlazaCreatedID> uploadRecordFile(PlazaAPI& api, QString id, QString name, QByteArray data) {
     if (data.size() < 1 || data.size() > kPlazaRecordFileMaxBytes)
         throw PlazaAPIError::server(QStringLiteral("Choose a file up to 5 MB."));
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/items/") + PlazaAPI::urlPiece(id) + QStringLiteral("/files");
     const QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("data"), QString::fromLatin1(data.toBase64())}};
     co_return co_await api.request<PlazaCreatedID>(path, plaza::verb::post, body);
 }
 
 QCoro::Task<QByteArray> downloadRecordFile(PlazaAPI& api, QString id) {
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/files/") + PlazaAPI::urlPiece(id);
     co_return co_await api.downloadFile(path, kPlazaRecordFileMaxBytes);
 }
 
 QCoro::Task<void> deleteRecordFile(PlazaAPI& api, QString id) {
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/files/") + PlazaAPI::urlPiece(id);
     co_await api.request<PlazaOK>(path, plaza::verb::del);
 }
 
 QCoro::Task<QString> sendCRMDraft(PlazaAPI& api, QString id) {
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/messages/") + PlazaAPI::urlPiece(id) + QStringLiteral("/send");
     const QJsonObject body{{QStringLiteral("confirm"), true}};
     const PlazaDeliveryStatus status = co_await api.request<PlazaDeliveryStatus>(path, plaza::verb::post, body);
@@ -191,7 +191,7 @@ QCoro::Task<QString> sendCRMDraft(PlazaAPI& api, QString id) {
 }
 
 QCoro::Task<void> discardCRMDraft(PlazaAPI& api, QString id) {
-    requireID(id);
+    requireRecordID(id);
     const QString path = QStringLiteral("/api/messages/") + PlazaAPI::urlPiece(id);
     co_await api.request<PlazaOK>(path, plaza::verb::del);
 }

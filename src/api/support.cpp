@@ -4,7 +4,7 @@
 
 namespace {
 const QString kTasks = QStringLiteral("/api/support/board/tasks");
-QString piece(const QString& s) { return PlazaAPI::urlPiece(s); }
+QString supportPiece(const QString& s) { return PlazaAPI::urlPiece(s); }
 }  // namespace
 
 QCoro::Task<PlazaSupportBoard> supportBoard(PlazaAPI& api) {
@@ -12,7 +12,7 @@ QCoro::Task<PlazaSupportBoard> supportBoard(PlazaAPI& api) {
 }
 
 QCoro::Task<PlazaSupportTaskDetail> supportTask(PlazaAPI& api, QString id) {
-    co_return co_await api.request<PlazaSupportTaskDetail>(kTasks + u'/' + piece(id));
+    co_return co_await api.request<PlazaSupportTaskDetail>(kTasks + u'/' + supportPiece(id));
 }
 
 QCoro::Task<PlazaSupportTask> createSupportTask(PlazaAPI& api, QString title, QString clientKey) {
@@ -33,24 +33,24 @@ QCoro::Task<PlazaSupportTask> updateSupportTask(PlazaAPI& api, PlazaSupportTask 
     if (field != QLatin1String("status") && field != QLatin1String("priority")) throw PlazaAPIError::invalidResponse();
     const QJsonObject payload = QJsonObject{{field, value}, {QStringLiteral("version"), task.version}};
     co_return co_await api.request<PlazaSupportTask>(
-        kTasks + u'/' + piece(task.id), QByteArrayLiteral("PATCH"), payload);
+        kTasks + u'/' + supportPiece(task.id), QByteArrayLiteral("PATCH"), payload);
 }
 
 QCoro::Task<void> trackSupportTime(PlazaAPI& api, QString id, QString timer) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("timer"), timer}};
-    co_await api.request<PlazaSupportTask>(kTasks + u'/' + piece(id) + QStringLiteral("/time"), QByteArrayLiteral("POST"),
+    co_await api.request<PlazaSupportTask>(kTasks + u'/' + supportPiece(id) + QStringLiteral("/time"), QByteArrayLiteral("POST"),
                                            payload);
 }
 
 QCoro::Task<void> logSupportTime(PlazaAPI& api, QString id, qint64 minutes, QString note) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("minutes"), minutes}, {QStringLiteral("note"), note}};
-    co_await api.request<PlazaSupportTask>(kTasks + u'/' + piece(id) + QStringLiteral("/time"), QByteArrayLiteral("POST"),
+    co_await api.request<PlazaSupportTask>(kTasks + u'/' + supportPiece(id) + QStringLiteral("/time"), QByteArrayLiteral("POST"),
                                            payload);
 }
 
 QCoro::Task<void> addSupportTaskComment(PlazaAPI& api, QString id, QString body) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("body"), body}};
-    co_await api.request<PlazaSupportComment>(QStringLiteral("/api/support/tasks/") + piece(id) +
+    co_await api.request<PlazaSupportComment>(QStringLiteral("/api/support/tasks/") + supportPiece(id) +
                                                   QStringLiteral("/comments"),
                                               QByteArrayLiteral("POST"), payload);
 }
@@ -60,39 +60,39 @@ QCoro::Task<PlazaSupportFile> attachSupportFile(PlazaAPI& api, QString id, QStri
         throw PlazaAPIError::server(QStringLiteral("Choose a file up to 5 MB."));
     const QJsonObject payload = QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("data"), QString::fromLatin1(data.toBase64())}};
     co_return co_await api.request<PlazaSupportFile>(
-        kTasks + u'/' + piece(id) + QStringLiteral("/files"), QByteArrayLiteral("POST"),
+        kTasks + u'/' + supportPiece(id) + QStringLiteral("/files"), QByteArrayLiteral("POST"),
         payload);
 }
 
 QCoro::Task<QByteArray> downloadSupportFile(PlazaAPI& api, QString id) {
-    co_return co_await api.downloadFile(QStringLiteral("/api/support/board/files/") + piece(id),
+    co_return co_await api.downloadFile(QStringLiteral("/api/support/board/files/") + supportPiece(id),
                                         kPlazaSupportFileMaxBytes);
 }
 
 QCoro::Task<PlazaSupportSavedView> renameSupportView(PlazaAPI& api, QString id, QString name, bool shared) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("shared"), shared}};
     co_return co_await api.request<PlazaSupportSavedView>(
-        QStringLiteral("/api/support/board/views/") + piece(id), QByteArrayLiteral("PATCH"),
+        QStringLiteral("/api/support/board/views/") + supportPiece(id), QByteArrayLiteral("PATCH"),
         payload);
 }
 
 QCoro::Task<void> deleteSupportView(PlazaAPI& api, QString id) {
     if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This view has no id. Reload and try again."));
-    co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/views/") + piece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
+    co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/views/") + supportPiece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
 }
 
 QCoro::Task<void> stopSupportRecurring(PlazaAPI& api, QString id) {
     if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This deliverable has no id. Reload and try again."));
-    co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/recurring/") + piece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
+    co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/recurring/") + supportPiece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
 }
 
 QCoro::Task<PlazaSupportClientDetail> supportClient(PlazaAPI& api, QString clientKey) {
-    co_return co_await api.request<PlazaSupportClientDetail>(QStringLiteral("/api/support/clients/") + piece(clientKey));
+    co_return co_await api.request<PlazaSupportClientDetail>(QStringLiteral("/api/support/clients/") + supportPiece(clientKey));
 }
 
 QCoro::Task<void> addSupportClientNote(PlazaAPI& api, QString clientKey, QString body) {
     const QJsonObject payload = QJsonObject{{QStringLiteral("body"), body}};
-    co_await api.request<PlazaOK>(QStringLiteral("/api/support/clients/") + piece(clientKey) + QStringLiteral("/notes"),
+    co_await api.request<PlazaOK>(QStringLiteral("/api/support/clients/") + supportPiece(clientKey) + QStringLiteral("/notes"),
                                   QByteArrayLiteral("POST"), payload);
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<PlazaSupportSavedView> saveSupportView(PlazaAPI& api, std::optional<
     if (id && id->isEmpty()) throw PlazaAPIError::server(QStringLiteral("This view has no id. Reload and try again."));
     const QJsonObject payload{{QStringLiteral("name"), name}, {QStringLiteral("config"), config},
                               {QStringLiteral("shared"), shared}};
-    const QString path = id ? QStringLiteral("/api/support/board/views/") + piece(*id)
+    const QString path = id ? QStringLiteral("/api/support/board/views/") + supportPiece(*id)
                             : QStringLiteral("/api/support/board/views");
     const QByteArray verb = id ? QByteArrayLiteral("PATCH") : QByteArrayLiteral("POST");
     co_return co_await api.request<PlazaSupportSavedView>(path, verb, payload);

@@ -36,7 +36,7 @@ using namespace PlazaShellPaint;
 namespace {
 
 // The stop the keyboard reaches before `w` (setTabOrder takes only widgets that take focus).
-QWidget* previousStop(QWidget* w) {
+QWidget* previousColumnStop(QWidget* w) {
     QWidget* p = w->previousInFocusChain();
     while (p && p != w && !(p->focusPolicy() & Qt::TabFocus)) p = p->previousInFocusChain();
     return p;
@@ -566,7 +566,7 @@ void NativeSectionColumn::rebuild() {
             if ((w->focusPolicy() & Qt::TabFocus) && !hiddenOnPurpose(w)) stops << w;
     };
     // After whatever comes before the search field now (the rows above it are new).
-    stops << previousStop(m_search);
+    stops << previousColumnStop(m_search);
     collect(m_topRows);
     collect(m_searchRow);
     collect(list);

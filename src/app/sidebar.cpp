@@ -18,7 +18,7 @@ using namespace PlazaShellPaint;
 namespace {
 
 // The stop the keyboard reaches before `w` (setTabOrder takes only widgets that take focus).
-QWidget* previousStop(QWidget* w) {
+QWidget* previousSidebarStop(QWidget* w) {
     QWidget* p = w->previousInFocusChain();
     while (p && p != w && !(p->focusPolicy() & Qt::TabFocus)) p = p->previousInFocusChain();
     return p;
@@ -234,7 +234,7 @@ void NativePlazaSidebar::rebuild() {
     // The rows come before the account button in the focus chain, as they stand above it (built
     // now, they would otherwise join the end of the window's chain).
     if (m_accountMenu) {
-        QWidget* previous = previousStop(m_accountMenu);
+        QWidget* previous = previousSidebarStop(m_accountMenu);
         for (NativeSidebarRow* row : rows()) {
             QWidget::setTabOrder(previous, row);
             previous = row;

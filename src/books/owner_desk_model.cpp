@@ -16,7 +16,7 @@ namespace {
 
 const QString kBooks = QStringLiteral("Books");
 const QString kPayroll = QStringLiteral("Payroll");
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString kSummarySeparator = QStringLiteral(" \u00B7 ");
 
 int graphemes(const QString& s) { return plazaGraphemeCount(s); }
 
@@ -224,14 +224,14 @@ QString NativeOwnerModel::bookPostMessage() const {
     if (!pendingBookPost) return {};
     if (*pendingBookPost == BookForm::company) return QStringLiteral("This sets the legal business name for Books.");
     const auto draft = validatedBookLines(*pendingBookPost);
-    return bookParty + kDot + bookNumber + kDot + plazaBooksMoney(draft ? draft->totalCents : 0) +
+    return bookParty + kSummarySeparator + bookNumber + kSummarySeparator + plazaBooksMoney(draft ? draft->totalCents : 0) +
            QStringLiteral(" across ") + QString::number(bookLines.size()) +
            QStringLiteral(" line(s). Posting creates accounting entries. Review the dates, line amounts and accounts "
                           "before continuing.");
 }
 
 QString NativeOwnerModel::manualEntryMessage() const {
-    return manualDate + kDot + manualMemo + kDot + QStringLiteral("Debit ") + accountNameOf(manualDebitID, "account") +
+    return manualDate + kSummarySeparator + manualMemo + kSummarySeparator + QStringLiteral("Debit ") + accountNameOf(manualDebitID, "account") +
            QStringLiteral(" and credit ") + accountNameOf(manualCreditID, "account") + u' ' +
            plazaBooksMoney(PlazaBooksValues::cents(manualAmount).value_or(0)) +
            QStringLiteral(". This immediately changes the ledger.");
@@ -240,16 +240,16 @@ QString NativeOwnerModel::manualEntryMessage() const {
 QString NativeOwnerModel::settlementMessage(bool receipt) const {
     const QString amount = plazaBooksMoney(PlazaBooksValues::cents(settlementAmount).value_or(0));
     if (receipt)
-        return (pendingInvoiceReceipt ? pendingInvoiceReceipt->customer : QStringLiteral("Customer")) + kDot + amount +
+        return (pendingInvoiceReceipt ? pendingInvoiceReceipt->customer : QStringLiteral("Customer")) + kSummarySeparator + amount +
                QStringLiteral(" to ") + accountNameOf(settlementAccountID, QStringLiteral("deposit account")) +
                QStringLiteral(". This only records money already received.");
-    return (pendingBillPayment ? pendingBillPayment->vendor : QStringLiteral("Vendor")) + kDot + amount +
+    return (pendingBillPayment ? pendingBillPayment->vendor : QStringLiteral("Vendor")) + kSummarySeparator + amount +
            QStringLiteral(" from ") + accountNameOf(settlementAccountID, QStringLiteral("bank")) +
            QStringLiteral(". This only records money already paid; it does not send payment.");
 }
 
 QString NativeOwnerModel::correctionMessage() const {
-    return (pendingBookCorrection ? pendingBookCorrection->label : QStringLiteral("Record")) + kDot +
+    return (pendingBookCorrection ? pendingBookCorrection->label : QStringLiteral("Record")) + kSummarySeparator +
            plazaBooksMoney(pendingBookCorrection ? pendingBookCorrection->amount : 0) + QStringLiteral(" on ") +
            correctionDate + QStringLiteral(". This posts a reversing journal entry and cannot be silently undone.");
 }
@@ -261,13 +261,13 @@ QString NativeOwnerModel::sourceLinkMessage() const {
 }
 
 QString NativeOwnerModel::sourcePostMessage() const {
-    return (pendingSourcePost ? pendingSourcePost->label : QStringLiteral("Plaza record")) + kDot +
+    return (pendingSourcePost ? pendingSourcePost->label : QStringLiteral("Plaza record")) + kSummarySeparator +
            plazaBooksMoney(pendingSourcePost ? pendingSourcePost->amount : 0) +
            QStringLiteral(". This creates a ledger entry. A duplicate source record is rejected by Plaza.");
 }
 
 QString NativeOwnerModel::bankRowMessage() const {
-    return (pendingBankRow ? pendingBankRow->description : QStringLiteral("Bank transaction")) + kDot +
+    return (pendingBankRow ? pendingBankRow->description : QStringLiteral("Bank transaction")) + kSummarySeparator +
            plazaBooksMoney(pendingBankRow ? pendingBankRow->amount : 0) + QStringLiteral(" \u2192 ") +
            accountNameOf(bankCategoryID, QStringLiteral("category")) +
            QStringLiteral(". This posts a journal entry and matches the imported row.");
@@ -281,7 +281,7 @@ QString NativeOwnerModel::bankMatchMessage() const {
                 memo = m.memo;
                 break;
             }
-    return (pendingBankMatchRow ? pendingBankMatchRow->description : QStringLiteral("Bank transaction")) + kDot +
+    return (pendingBankMatchRow ? pendingBankMatchRow->description : QStringLiteral("Bank transaction")) + kSummarySeparator +
            plazaBooksMoney(pendingBankMatchRow ? pendingBankMatchRow->amount : 0) +
            QStringLiteral(" will match the existing ledger entry ") + memo +
            QStringLiteral(". No new journal entry will be created.");
@@ -307,7 +307,7 @@ QString NativeOwnerModel::bankImportMessage() const {
 }
 
 QString NativeOwnerModel::bankReadyLine() const {
-    return bankCSVFilename + kDot + QString::number(bankCSVRows.size()) + QStringLiteral(" rows ready for ") +
+    return bankCSVFilename + kSummarySeparator + QString::number(bankCSVRows.size()) + QStringLiteral(" rows ready for ") +
            chosenBankName(QStringLiteral("selected bank"));
 }
 

@@ -19,7 +19,7 @@ using namespace plaza::ui;
 namespace {
 
 using Model = NativeOwnerModel;
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString kAccountSeparator = QStringLiteral(" \u00B7 ");
 
 PlazaButtonStyle small(PlazaButtonStyle::Variant v = PlazaButtonStyle::Variant::outline) {
     return {v, PlazaButtonStyle::Size::small};
@@ -48,7 +48,7 @@ void fillAccounts(QComboBox* box, const QList<PlazaBooksAccount>& accounts, cons
     QSignalBlocker block(box);
     box->clear();
     if (all) box->addItem(QStringLiteral("All accounts"), QString());
-    for (const PlazaBooksAccount& a : accounts) box->addItem(a.code + kDot + a.name, a.id);
+    for (const PlazaBooksAccount& a : accounts) box->addItem(a.code + kAccountSeparator + a.name, a.id);
     box->setCurrentIndex(box->findData(current));
 }
 
@@ -371,7 +371,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
             QList<NativeBooksRow::Line> lines;
             for (const auto& l : m.recordedBookLines(kindOf(key), idOf(key)))
                 lines.append({l.description,
-                              l.quantity + QStringLiteral(" \u00D7 ") + plazaBooksMoney(l.unit_price_cents) + kDot +
+                              l.quantity + QStringLiteral(" \u00D7 ") + plazaBooksMoney(l.unit_price_cents) + kAccountSeparator +
                                   m.accountNameOf(l.account_id, l.account_id),
                               plazaBooksMoney(l.amount_cents)});
             return lines;
@@ -499,7 +499,7 @@ void NativeOwnerPage::refresh() {
     if (ready) {
         m_readyLine->setText(m.bankReadyLine());
         const auto& first = m.bankCSVRows.first();
-        m_firstLine->setText(QStringLiteral("First: ") + first.date + kDot + first.description + kDot + plazaBooksMoney(first.amount));
+        m_firstLine->setText(QStringLiteral("First: ") + first.date + kAccountSeparator + first.description + kAccountSeparator + plazaBooksMoney(first.amount));
     }
     m_importNotice->setText(m.bankImportNotice);
     m_importNotice->setVisible(!m.bankImportNotice.isEmpty());
@@ -622,7 +622,7 @@ void NativeOwnerPage::rebuildLists() {
             r.key = p.id;
             r.title = p.name;
             r.detail = p.kind;
-            r.trailing = p.email + (p.isActive() ? QString() : (p.email.isEmpty() ? QString() : kDot) + QStringLiteral("Inactive"));
+            r.trailing = p.email + (p.isActive() ? QString() : (p.email.isEmpty() ? QString() : kAccountSeparator) + QStringLiteral("Inactive"));
             r.action = QStringLiteral("Edit");
             rows.append(r);
         }
@@ -711,10 +711,10 @@ void NativeOwnerPage::rebuildLists() {
         QList<NativeBooksRow> rows;
         for (const auto& d : b.bills)
             rows.append(documentRow("bill", d,
-                                    QStringLiteral("Bill \u00B7 ") + d.vendor + kDot + d.bill_number.value_or(QString())));
+                                    QStringLiteral("Bill \u00B7 ") + d.vendor + kAccountSeparator + d.bill_number.value_or(QString())));
         for (const auto& d : b.customer_invoices)
             rows.append(documentRow("invoice", d,
-                                    QStringLiteral("Invoice \u00B7 ") + d.customer + kDot +
+                                    QStringLiteral("Invoice \u00B7 ") + d.customer + kAccountSeparator +
                                         d.invoice_number.value_or(QString())));
         m_lists.value(QStringLiteral("Recorded bills and invoices"))->setRows(rows);
     }
@@ -766,7 +766,7 @@ void NativeOwnerPage::rebuildRegister() {
             r.cents = (e.amount);
             r.openable = true;
             for (const auto& l : e.lines)
-                r.lines.append({l.code + kDot + l.name,
+                r.lines.append({l.code + kAccountSeparator + l.name,
                                 QStringLiteral("Debit ") + plazaBooksMoney(l.debit) + QStringLiteral("   Credit ") +
                                     plazaBooksMoney(l.credit),
                                 QString()});

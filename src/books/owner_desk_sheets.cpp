@@ -24,9 +24,9 @@ using namespace plaza::ui;
 namespace {
 
 using Model = NativeOwnerModel;
-const QString kDot = QStringLiteral(" \u00B7 ");
+const QString kSheetSeparator = QStringLiteral(" \u00B7 ");
 
-QString accountRow(const PlazaBooksAccount& a) { return a.code + kDot + a.name; }
+QString accountRow(const PlazaBooksAccount& a) { return a.code + kSheetSeparator + a.name; }
 
 // A sheet: a column of fields bound to the model's state, refreshed on every change.
 class OwnerSheet : public QDialog {
@@ -449,7 +449,7 @@ QDialog* sourceSheet(Model& m, QWidget* parent) {
 QDialog* bankRowSheet(Model& m, QWidget* parent) {
     const PlazaBooksBankRow row = *m.bankRow;
     auto* s = new OwnerSheet(m, parent, 520, QStringLiteral("Categorize bank transaction"));
-    auto* line = new PlazaLabel(row.row_date + kDot + row.description, PlazaTokens::Typeface::body(), PlazaTokens::foreground, s);
+    auto* line = new PlazaLabel(row.row_date + kSheetSeparator + row.description, PlazaTokens::Typeface::body(), PlazaTokens::foreground, s);
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
     s->col->addWidget(line);
@@ -469,7 +469,7 @@ QDialog* bankRowSheet(Model& m, QWidget* parent) {
     const auto matches = m.matchesFor(row);
     if (!matches.isEmpty()) {
         QList<QPair<QString, QString>> entries{{QStringLiteral("Choose an entry"), QString()}};
-        for (const PlazaBooksBankMatch& e : matches) entries.append({e.entry_date + kDot + e.memo, e.id});
+        for (const PlazaBooksBankMatch& e : matches) entries.append({e.entry_date + kSheetSeparator + e.memo, e.id});
         s->picker(QStringLiteral("Existing ledger entry"), entries, &Model::bankMatchID);
     }
     s->caption(QStringLiteral("Plaza creates a journal entry and matches this imported transaction. Choose the account that "

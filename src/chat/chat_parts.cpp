@@ -33,12 +33,12 @@
 
 namespace {
 
-QColor alpha(QColor c, double a) {
+QColor partsAlpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
     return c;
 }
 
-QFont sysFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
+QFont partsFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
 
 // A flat icon button whose icon follows the appearance; it draws its own hover and focus.
 class IconButton : public QToolButton {
@@ -66,20 +66,20 @@ protected:
             p.drawRoundedRect(r, 7, 7);
         } else if (underMouse() && isEnabled()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(alpha(PlazaTokens::muted.current(), 0.8));
+            p.setBrush(partsAlpha(PlazaTokens::muted.current(), 0.8));
             p.drawRoundedRect(r, 6, 6);
         }
         QColor c = filled ? (isEnabled() ? PlazaTokens::primaryForeground.current() : PlazaTokens::faint.current())
                           : tint.current();
-        if (!isEnabled() && !filled) c = alpha(c, 0.45);
+        if (!isEnabled() && !filled) c = partsAlpha(c, 0.45);
         if (!symbol.isEmpty()) {
             const QRectF ir(width() / 2.0 - iconSize / 2.0, height() / 2.0 - iconSize / 2.0, iconSize, iconSize);
             PlazaIcons::paint(&p, ir, symbol, c);
         } else {
             p.setPen(c);
-            QFont f = sysFont(11, QFont::Black);
-            if (text() == QLatin1String("@")) f = sysFont(15, QFont::Medium);
-            if (textPx > 0) f = sysFont(textPx);
+            QFont f = partsFont(11, QFont::Black);
+            if (text() == QLatin1String("@")) f = partsFont(15, QFont::Medium);
+            if (textPx > 0) f = partsFont(textPx);
             p.setFont(f);
             p.drawText(rect(), Qt::AlignCenter, text());
         }
@@ -316,7 +316,7 @@ public:
         if (!isHeader && r.kind != K::searching) {
             QColor fill;
             if (r.selected) fill = PlazaTokens::selectedRow.current();
-            else if (hover) fill = alpha(PlazaTokens::muted.current(), 0.5);
+            else if (hover) fill = partsAlpha(PlazaTokens::muted.current(), 0.5);
             if (fill.isValid()) {
                 p->setPen(Qt::NoPen);
                 p->setBrush(fill);
@@ -330,15 +330,15 @@ public:
         switch (r.kind) {
         case K::agent: {
             QuillAvatar::paint(*p, QRectF(x0, rect.center().y() - 10, 20, 20));
-            p->setFont(sysFont(14, QFont::Medium));
+            p->setFont(partsFont(14, QFont::Medium));
             p->setPen(fg);
             p->drawText(QRect(x0 + 28, rect.top(), rect.width() - 40, rect.height()), Qt::AlignVCenter, QStringLiteral("Quill"));
             break;
         }
         case K::meeting: {
             PlazaIcons::paint(p, QRectF(x0 + 3, rect.center().y() - 7, 14, 14), QStringLiteral("headphones"), muted);
-            p->setFont(sysFont(14, QFont::Medium));
-            p->setPen(alpha(fg, 0.85));
+            p->setFont(partsFont(14, QFont::Medium));
+            p->setPen(partsAlpha(fg, 0.85));
             p->drawText(QRect(x0 + 28, rect.top(), rect.width() - 60, rect.height()), Qt::AlignVCenter,
                         QStringLiteral("Quick meeting"));
             PlazaIcons::paint(p, QRectF(rect.right() - 22, rect.center().y() - 6, 12, 12), QStringLiteral("plus"), muted);
@@ -347,7 +347,7 @@ public:
         case K::channelsHeader:
         case K::directHeader:
         case K::messagesHeader: {
-            p->setFont(sysFont(13, QFont::DemiBold));
+            p->setFont(partsFont(13, QFont::DemiBold));
             p->setPen(muted);
             const QString title = r.kind == K::channelsHeader  ? QStringLiteral("Channels")
                                   : r.kind == K::directHeader ? QStringLiteral("Direct messages")
@@ -357,7 +357,7 @@ public:
                 const QRectF plus(rect.right() - 22, rect.top() + 8 + (rect.height() - 8) / 2.0 - 11, 22, 22);
                 if (hover) {
                     p->setPen(Qt::NoPen);
-                    p->setBrush(alpha(PlazaTokens::muted.current(), 0.8));
+                    p->setBrush(partsAlpha(PlazaTokens::muted.current(), 0.8));
                     p->drawRoundedRect(plus, 6, 6);
                 }
                 PlazaIcons::paint(p, plus.adjusted(5, 5, -5, -5), QStringLiteral("plus"), muted);
@@ -378,7 +378,7 @@ public:
                 p->setBrush(g);
                 p->drawEllipse(circle);
                 p->setPen(look.text);
-                p->setFont(sysFont(8, QFont::DemiBold));
+                p->setFont(partsFont(8, QFont::DemiBold));
                 p->drawText(circle, Qt::AlignCenter, PlazaInitials::letters(r.room.name));
             }
             int right = rect.right() - 8;
@@ -393,20 +393,20 @@ public:
                                   PlazaTokens::success.current());
                 right -= 18;
             }
-            const QFont f = sysFont(14, badge ? QFont::Bold : QFont::Medium);
+            const QFont f = partsFont(14, badge ? QFont::Bold : QFont::Medium);
             p->setFont(f);
-            p->setPen(r.selected || badge ? fg : alpha(fg, 0.85));
+            p->setPen(r.selected || badge ? fg : partsAlpha(fg, 0.85));
             const QRect text(x0 + 28, rect.top(), right - (x0 + 28), rect.height());
             p->drawText(text, Qt::AlignVCenter, QFontMetrics(f).elidedText(r.room.name, Qt::ElideRight, text.width()));
             break;
         }
         case K::hit: {
             const QRect inner = rect.adjusted(10, 5, -8, -5);
-            p->setFont(sysFont(12, QFont::DemiBold));
+            p->setFont(partsFont(12, QFont::DemiBold));
             p->setPen(fg);
             p->drawText(QRect(inner.left(), inner.top(), inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(r.hit.room_name, Qt::ElideRight, inner.width()));
-            p->setFont(sysFont(12));
+            p->setFont(partsFont(12));
             p->setPen(muted);
             QString body = r.hit.body;
             body.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -416,7 +416,7 @@ public:
             break;
         }
         case K::searching: {
-            p->setFont(sysFont(12));
+            p->setFont(partsFont(12));
             p->setPen(muted);
             p->drawText(QRect(x0, rect.top(), rect.width() - 20, rect.height()), Qt::AlignVCenter,
                         QStringLiteral("Searching messages…"));
@@ -526,13 +526,13 @@ ChatHeader::ChatHeader(PlazaChatModel& model, QWidget* parent) : QWidget(parent)
     titleRow->setSpacing(5);
     m_symbol = new QLabel(this);
     m_symbol->setFixedSize(16, 16);
-    m_title = new PlazaLabel(QString(), sysFont(16, QFont::Bold), PlazaTokens::foreground, this);
+    m_title = new PlazaLabel(QString(), partsFont(16, QFont::Bold), PlazaTokens::foreground, this);
     m_title->setTextFormat(Qt::PlainText);
     static_cast<PlazaLabel*>(m_title)->setSingleLine();
     static_cast<PlazaLabel*>(m_title)->setHeading(true);
     titleRow->addWidget(m_symbol);
     titleRow->addWidget(m_title, 1);
-    m_subtitle = new PlazaLabel(QString(), sysFont(12), PlazaTokens::mutedForeground, this);
+    m_subtitle = new PlazaLabel(QString(), partsFont(12), PlazaTokens::mutedForeground, this);
     m_subtitle->setTextFormat(Qt::PlainText);
     col->addLayout(titleRow);
     col->addWidget(m_subtitle);
@@ -734,7 +734,7 @@ ChatComposer::ChatComposer(PlazaChatModel& model, std::function<void()> pickFile
     gif->setText(QStringLiteral("GIF"));
     gif->setToolTip(QStringLiteral("Send a GIF · or type /gif and a word"));
     m_video = chatIconButton(QStringLiteral("video"), QStringLiteral("Start a video call"), 28, 28, this);
-    auto* hint = new PlazaLabel(QStringLiteral("Return to send"), sysFont(11), PlazaTokens::faint, this);
+    auto* hint = new PlazaLabel(QStringLiteral("Return to send"), partsFont(11), PlazaTokens::faint, this);
     extras->addWidget(emoji);
     extras->addWidget(mention);
     extras->addWidget(gif);
@@ -772,10 +772,10 @@ void ChatComposer::sync() {
         m_field->fit();
     }
     m_field->setPlaceholder(m_model.composerPlaceholder());
-    QFont f = sysFont(16);
+    QFont f = partsFont(16);
     const QString size = QSettings().value(QStringLiteral("plaza.textSize"), QStringLiteral("standard")).toString();
-    if (size == QLatin1String("large")) f = sysFont(19.2);
-    else if (size == QLatin1String("larger")) f = sysFont(22.4);
+    if (size == QLatin1String("large")) f = partsFont(19.2);
+    else if (size == QLatin1String("larger")) f = partsFont(22.4);
     if (m_field->font() != f) m_field->setFont(f);
     const bool canSend = !m_model.composerEmpty() && !m_model.sending();
     // A disabled button hands the focus on to the next control: keep it in the composer.
@@ -803,7 +803,7 @@ void ChatComposer::sync() {
         auto* icon = new QLabel(chip);
         icon->setPixmap(PlazaIcons::pixmap(ChatRules::looksLikeImage(file.name) ? QStringLiteral("photo") : QStringLiteral("doc"),
                                            PlazaTokens::mutedForeground.current(), 13, devicePixelRatioF()));
-        auto* name = new PlazaLabel(file.name, sysFont(12), PlazaTokens::foreground, chip);
+        auto* name = new PlazaLabel(file.name, partsFont(12), PlazaTokens::foreground, chip);
         name->setSingleLine();
         name->setMaximumWidth(180);
         auto* remove = chatIconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Remove ") + file.name, 20, 20, chip);

@@ -35,7 +35,7 @@
 
 namespace {
 
-QFont sysFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
+QFont sheetFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
 
 PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant, QWidget* parent) {
     return new PlazaButton(title, PlazaButtonStyle{variant, PlazaButtonStyle::Size::standard}, parent);
@@ -121,10 +121,10 @@ protected:
         p.setBrush(g);
         p.drawEllipse(circle);
         p.setPen(look.text);
-        p.setFont(sysFont(11, QFont::DemiBold));
+        p.setFont(sheetFont(11, QFont::DemiBold));
         p.drawText(circle, Qt::AlignCenter, PlazaInitials::letters(m_name));
         p.setPen(PlazaTokens::foreground.current());
-        p.setFont(sysFont(14));
+        p.setFont(sheetFont(14));
         p.drawText(QRectF(48, 0, width() - 80, height()), Qt::AlignVCenter, m_name + m_suffix);
         const QString symbol = isCheckable() ? (isChecked() ? QStringLiteral("checkmark") : QString()) : m_symbol;
         if (!symbol.isEmpty())
@@ -271,7 +271,7 @@ ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelega
     field->setReturnSends(false);
     field->setPlaceholder(QStringLiteral("Reply"));
     field->setAccessibleName(QStringLiteral("Reply"));
-    field->setFont(sysFont(14));
+    field->setFont(sheetFont(14));
     frameField(field);
     auto* send = button(QStringLiteral("Send"), PlazaButtonStyle::Variant::primary, sheet);
     composer->addWidget(field, 1);
@@ -322,7 +322,7 @@ ChatSheet* editSheet(PlazaChatModel& model, QWidget* parent) {
     field->setReturnSends(false);
     field->setPlaceholder(QStringLiteral("Message"));
     field->setAccessibleName(QStringLiteral("Message"));
-    field->setFont(sysFont(14));
+    field->setFont(sheetFont(14));
     field->setMinimumLines(3);
     field->setPlainText(model.editDraft());
     frameField(field);
@@ -703,7 +703,7 @@ public:
         m_field = new QLineEdit(model.gifQuery().value_or(QString()), this);
         m_field->setPlaceholderText(QStringLiteral("Search GIFs"));
         m_field->setAccessibleName(QStringLiteral("Search GIFs"));
-        m_field->setFont(sysFont(15));
+        m_field->setFont(sheetFont(15));
         col->addWidget(m_field);
         m_grid = new QListWidget(this);
         m_grid->setObjectName(QStringLiteral("gifGrid"));
@@ -740,7 +740,7 @@ public:
         m_sending->setVisible(false);
         foot->addWidget(m_sending);
         foot->addStretch(1);
-        foot->addWidget(new PlazaLabel(QStringLiteral("Powered by GIPHY"), sysFont(11), PlazaTokens::faint, this));
+        foot->addWidget(new PlazaLabel(QStringLiteral("Powered by GIPHY"), sheetFont(11), PlazaTokens::faint, this));
         col->addLayout(foot);
         connect(m_previews, &ChatGifPreviews::changed, m_grid->viewport(), qOverload<>(&QWidget::update));
         m_timer.setSingleShot(true);

@@ -479,7 +479,7 @@ QFont font(qreal px, QFont::Weight weight = QFont::Normal, bool italic = false) 
     return f;
 }
 
-QColor alpha(QColor c, double a) {
+QColor timelineAlpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
     return c;
 }
@@ -743,7 +743,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     };
     if (g.dayTop >= 0 && time)
         pill(g.dayTop, MessagesTime::dayLabel(*time, QDateTime::currentDateTime()), PlazaTokens::mutedForeground.current(),
-             alpha(PlazaTokens::muted.current(), 0.7), 12, 22);
+             timelineAlpha(PlazaTokens::muted.current(), 0.7), 12, 22);
     if (g.newTop >= 0)
         pill(g.newTop, QStringLiteral("New messages"), PlazaTokens::destructive.current(),
              PlazaTokens::destructiveSoft.current(), 10, 20);
@@ -753,7 +753,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect band(option.rect.left(), rowTop, option.rect.width(), option.rect.bottom() + 1 - rowTop);
     if (hovered || current) {
         p->setPen(Qt::NoPen);
-        p->setBrush(alpha(PlazaTokens::muted.current(), 0.45));
+        p->setBrush(timelineAlpha(PlazaTokens::muted.current(), 0.45));
         p->drawRect(band);
     }
     if (current && option.state & QStyle::State_Active) plaza::ui::paintFocusRing(p, QRectF(band).adjusted(2, 1, -2, -1), 6);
@@ -836,7 +836,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                 p->restore();
             } else {
                 p->setPen(Qt::NoPen);
-                p->setBrush(alpha(PlazaTokens::border.current(), 0.4));
+                p->setBrush(timelineAlpha(PlazaTokens::border.current(), 0.4));
                 p->drawPath(clip);
             }
         }
@@ -871,7 +871,7 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const PlazaReaction& r = reactions.at(i);
         const QRect c = g.chips.at(i);
         if (r.mine) {
-            p->setPen(QPen(alpha(PlazaTokens::primary.current(), 0.5), 1));
+            p->setPen(QPen(timelineAlpha(PlazaTokens::primary.current(), 0.5), 1));
             p->setBrush(PlazaTokens::accent.current());
         } else {
             p->setPen(QPen(PlazaTokens::border.current(), 1));
@@ -901,7 +901,7 @@ void ChatMessageDelegate::paintVideo(QPainter* p, const QRect& r, const QString&
     clip.addRoundedRect(QRectF(r), 10, 10);
     p->setPen(Qt::NoPen);
     if (state == ChatMediaCache::VideoState::loading) {
-        p->setBrush(alpha(PlazaTokens::border.current(), 0.4));
+        p->setBrush(timelineAlpha(PlazaTokens::border.current(), 0.4));
         p->drawPath(clip);
         return;
     }

@@ -45,7 +45,7 @@
 
 namespace {
 
-QFont sysFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
+QFont viewFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
 
 // A column painted in one token colour that follows the appearance.
 class Ground : public QWidget {
@@ -123,7 +123,7 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     col->setSpacing(8);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 0, 12, 0);
-    auto* title = new PlazaLabel(QStringLiteral("Quill Plaza"), sysFont(15, QFont::Bold), PlazaTokens::foreground, column);
+    auto* title = new PlazaLabel(QStringLiteral("Quill Plaza"), viewFont(15, QFont::Bold), PlazaTokens::foreground, column);
     title->setHeading(true);
     auto* compose = chatIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New conversation"), 28, 28, column);
     titleRow->addWidget(title, 1);
@@ -169,7 +169,7 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     m_teamButton->setCursor(Qt::PointingHandCursor);
     m_teamButton->setMinimumHeight(32);
     m_teamButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_teamButton->setFont(sysFont(14, QFont::DemiBold));
+    m_teamButton->setFont(viewFont(14, QFont::DemiBold));
     plaza::ui::onThemeChange(m_teamButton, [this] {
         m_teamButton->setIcon(PlazaIcons::icon(QStringLiteral("person.2"), PlazaTokens::foreground.current()));
         m_teamButton->setStyleSheet(

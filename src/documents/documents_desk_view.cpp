@@ -62,7 +62,7 @@ PlazaButtonStyle buttonStyle(PlazaButtonStyle::Variant v, PlazaButtonStyle::Size
     return PlazaButtonStyle{v, s};
 }
 
-QLineEdit* textField(const QString& placeholder, QWidget* parent) {
+QLineEdit* deskTextField(const QString& placeholder, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
@@ -517,9 +517,9 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         auto* f = new QVBoxLayout(form);
         f->setContentsMargins(0, 0, 0, 0);
         f->setSpacing(10);
-        auto* title = textField(QStringLiteral("Title"), form);
-        auto* signer = textField(QStringLiteral("Signer name"), form);
-        auto* email = textField(QStringLiteral("Signer email"), form);
+        auto* title = deskTextField(QStringLiteral("Title"), form);
+        auto* signer = deskTextField(QStringLiteral("Signer name"), form);
+        auto* email = deskTextField(QStringLiteral("Signer email"), form);
         auto* body = new QPlainTextEdit(form);
         body->setAccessibleName(QStringLiteral("Document text"));
         body->setFont(PlazaTokens::Typeface::body());
@@ -680,10 +680,10 @@ NativeNewDocumentSheet::NativeNewDocumentSheet(PlazaDocumentsDeskModel& model, Q
     m_description = new PlazaLabel({}, PlazaTokens::Typeface::system(12), PlazaTokens::mutedForeground, this);
     m_description->setWordWrap(true);
     column->addWidget(m_description);
-    m_title = textField(QStringLiteral("Title"), this);
-    m_signer = textField(QStringLiteral("Signer name"), this);
-    m_email = textField(QStringLiteral("Signer email"), this);
-    m_clientQuery = textField(QStringLiteral("Search an existing client"), this);
+    m_title = deskTextField(QStringLiteral("Title"), this);
+    m_signer = deskTextField(QStringLiteral("Signer name"), this);
+    m_email = deskTextField(QStringLiteral("Signer email"), this);
+    m_clientQuery = deskTextField(QStringLiteral("Search an existing client"), this);
     column->addWidget(m_title);
     column->addWidget(m_signer);
     column->addWidget(m_email);

@@ -206,7 +206,7 @@ void NativeDocumentsHome::openInvoice() {
 // ---- draft sheet
 
 namespace {
-QLineEdit* textField(const QString& placeholder, QWidget* parent) {
+QLineEdit* homeTextField(const QString& placeholder, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
@@ -236,12 +236,12 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     description->setWordWrap(true);
     column->addWidget(description);
 
-    m_title = textField(QStringLiteral("Title"), this);
+    m_title = homeTextField(QStringLiteral("Title"), this);
     column->addWidget(m_title);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
-    m_clientQuery = textField(QStringLiteral("Find a client (optional)"), this);
+    m_clientQuery = homeTextField(QStringLiteral("Find a client (optional)"), this);
     m_searchButton = new PlazaButton(QStringLiteral("Search"),
                                      PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, this);
     searchRow->addWidget(m_clientQuery, 1);
@@ -259,8 +259,8 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     clientRow->addWidget(m_client, 1);
     column->addWidget(m_clientRow);
 
-    m_signer = textField(QStringLiteral("Signer name"), this);
-    m_email = textField(QStringLiteral("Signer email"), this);
+    m_signer = homeTextField(QStringLiteral("Signer name"), this);
+    m_email = homeTextField(QStringLiteral("Signer email"), this);
     column->addWidget(m_signer);
     column->addWidget(m_email);
 

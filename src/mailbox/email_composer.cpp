@@ -299,7 +299,7 @@ QCoro::Task<void> PlazaEmailComposerModel::undo(PlazaMailQueued queued) {
 
 namespace {
 
-QFont sysFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
+QFont composerFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
 
 PlazaLabel* plainLabel(const QString& text, const QFont& font, const PlazaColor& color, QWidget* parent) {
     auto* l = new PlazaLabel(text, font, color, parent);
@@ -389,7 +389,7 @@ void NativeEmailComposer::rebuild() {
     h->setContentsMargins(16, 0, 10, 0);
     h->setSpacing(8);
     h->addWidget(new PlazaSymbolView(QStringLiteral("envelope"), 15, PlazaTokens::primary, header));
-    h->addWidget(plainLabel(QStringLiteral("Email"), sysFont(14, QFont::DemiBold), PlazaTokens::foreground, header));
+    h->addWidget(plainLabel(QStringLiteral("Email"), composerFont(14, QFont::DemiBold), PlazaTokens::foreground, header));
     m_savedBadge = new PlazaStatusPill(QStringLiteral("Draft saved"), PlazaStatusPill::Tone::neutral, header);
     m_savedBadge->setVisible(m.saved() && !m.queued());
     h->addWidget(m_savedBadge);
@@ -418,7 +418,7 @@ void NativeEmailComposer::rebuild() {
         auto* line = new QHBoxLayout;
         line->addWidget(new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 16, PlazaTokens::success, queued));
         auto* to = plainLabel(QStringLiteral("Sending to ") + m.queuedRecipients().join(QStringLiteral(", ")),
-                              sysFont(14, QFont::Medium), PlazaTokens::success, queued);
+                              composerFont(14, QFont::Medium), PlazaTokens::success, queued);
         to->setWordWrap(true);
         line->addWidget(to, 1);
         v->addLayout(line);
@@ -486,7 +486,7 @@ void NativeEmailComposer::rebuild() {
     m_subject = subject;
     connect(subject, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setSubject(t); });
     QHBoxLayout* subjectRow = row(QStringLiteral("Subject"), subject);
-    auto* templates = plainLabel(QStringLiteral("{}"), sysFont(13, QFont::DemiBold), PlazaTokens::faint, nullptr);
+    auto* templates = plainLabel(QStringLiteral("{}"), composerFont(13, QFont::DemiBold), PlazaTokens::faint, nullptr);
     templates->setToolTip(QStringLiteral("Email templates aren't set up in Plaza yet"));
     subjectRow->addWidget(templates);
     centre(subjectRow);
@@ -565,7 +565,7 @@ void NativeEmailComposer::rebuild() {
     auto* formatting = new PlazaSymbolView(QStringLiteral("textformat"), 14, PlazaTokens::faint, toolbar);
     formatting->setToolTip(QStringLiteral("Plaza Mail sends plain text; formatting isn't available yet"));
     t->addWidget(formatting);
-    auto* templatesMarker = plainLabel(QStringLiteral("{}"), sysFont(13, QFont::DemiBold), PlazaTokens::faint, toolbar);
+    auto* templatesMarker = plainLabel(QStringLiteral("{}"), composerFont(13, QFont::DemiBold), PlazaTokens::faint, toolbar);
     templatesMarker->setToolTip(QStringLiteral("Email templates aren't set up in Plaza yet"));
     t->addWidget(templatesMarker);
     auto* attach = new PlazaMailIconButton(QStringLiteral("paperclip"), QStringLiteral("Attach files"), QSize(28, 28), 14, toolbar);

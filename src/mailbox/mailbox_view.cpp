@@ -32,7 +32,7 @@ namespace {
 
 using Model = PlazaMailboxModel;
 
-QFont sysFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
+QFont mailboxFont(qreal px, QFont::Weight w = QFont::Normal) { return PlazaTokens::Typeface::system(px, w); }
 
 // A widget that fills itself with a colour token and follows the appearance.
 class Surface : public QWidget {
@@ -427,7 +427,7 @@ void NativeMailView::buildColumn() {
     m_switch->setPopupMode(QToolButton::InstantPopup);
     m_switch->setAutoRaise(true);
     m_switch->setToolTip(QStringLiteral("Switch mailbox"));
-    m_switch->setFont(sysFont(17, QFont::Bold));
+    m_switch->setFont(mailboxFont(17, QFont::Bold));
     m_switch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_switch->setLayoutDirection(Qt::RightToLeft);
     m_switch->setFocusPolicy(Qt::StrongFocus);
@@ -459,7 +459,7 @@ void NativeMailView::buildColumn() {
     h->addWidget(m_refreshButton);
     col->addWidget(header);
 
-    m_summary = label(QString(), sysFont(11), PlazaVisualStyle::muted, m_column);
+    m_summary = label(QString(), mailboxFont(11), PlazaVisualStyle::muted, m_column);
     m_summary->setContentsMargins(16, 2, 16, 0);
     col->addWidget(m_summary);
 
@@ -471,7 +471,7 @@ void NativeMailView::buildColumn() {
     auto* glass = new PlazaSymbolView(QStringLiteral("magnifyingglass"), 13, PlazaVisualStyle::muted, m_searchRow);
     plaza::ui::setAccessibleHidden(glass);
     s->addWidget(glass);
-    m_searchField = plainField(QStringLiteral("Search your mail"), sysFont(13), m_searchRow);
+    m_searchField = plainField(QStringLiteral("Search your mail"), mailboxFont(13), m_searchRow);
     m_searchField->setStyleSheet(QStringLiteral("background:transparent"));
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& t) { m_model->setSearch(t); });
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { m_model->submitSearch(); });
@@ -603,7 +603,7 @@ void NativeMailView::rebuildList() {
     const bool titles = sections.size() >= 2;
     for (const PlazaMailSection* section : sections) {
         if (titles) {
-            auto* t = label(section->title.toUpper(), sysFont(11, QFont::DemiBold), PlazaTokens::faint, list);
+            auto* t = label(section->title.toUpper(), mailboxFont(11, QFont::DemiBold), PlazaTokens::faint, list);
             t->setContentsMargins(16, 12, 16, 2);
             t->setHeading(true);
             v->addWidget(t);
@@ -611,7 +611,7 @@ void NativeMailView::rebuildList() {
         const auto groups = PlazaMailText::dayGroups(
             section->threads, [](const PlazaMailCard& c) { return c.lastMs; }, m_model->now(), QTimeZone::systemTimeZone());
         for (const auto& group : groups) {
-            auto* day = label(group.first, sysFont(12, QFont::DemiBold), PlazaVisualStyle::muted, list);
+            auto* day = label(group.first, mailboxFont(12, QFont::DemiBold), PlazaVisualStyle::muted, list);
             day->setContentsMargins(16, 10, 16, 4);
             day->setHeading(true);
             v->addWidget(day);
@@ -733,7 +733,7 @@ void NativeMailView::rebuildReader() {
         v->setSpacing(14);
         oh->addWidget(m_readerContent);
         const QString subject = thread->subject.isEmpty() ? QStringLiteral("(No subject)") : thread->subject;
-        auto* title = label(subject, sysFont(20, QFont::Bold), PlazaVisualStyle::ink, m_readerContent);
+        auto* title = label(subject, mailboxFont(20, QFont::Bold), PlazaVisualStyle::ink, m_readerContent);
         title->setSingleLine();
         title->setTextInteractionFlags(Qt::TextSelectableByMouse);
         title->setToolTip(plaza::ui::plainToolTip(m_model->subjectTooltip(*thread)));
@@ -771,8 +771,8 @@ void NativeMailView::rebuildReader() {
         v->setSpacing(6);
         v->addStretch(1);
         v->addWidget(new PlazaSymbolView(QStringLiteral("envelope.open"), 26, PlazaTokens::faint, empty), 0, Qt::AlignHCenter);
-        for (auto* l : {label(QStringLiteral("No conversation selected"), sysFont(14, QFont::DemiBold), PlazaVisualStyle::ink, empty),
-                        label(QStringLiteral("Pick one from the list to read it here."), sysFont(12), PlazaVisualStyle::muted, empty)}) {
+        for (auto* l : {label(QStringLiteral("No conversation selected"), mailboxFont(14, QFont::DemiBold), PlazaVisualStyle::ink, empty),
+                        label(QStringLiteral("Pick one from the list to read it here."), mailboxFont(12), PlazaVisualStyle::muted, empty)}) {
             l->setAlignment(Qt::AlignCenter);
             v->addWidget(l);
         }
@@ -904,7 +904,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
     hb->addWidget(avatar, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* sender = label(message.from.name.isEmpty() ? message.from.email : message.from.name, sysFont(13, QFont::DemiBold),
+    auto* sender = label(message.from.name.isEmpty() ? message.from.email : message.from.name, mailboxFont(13, QFont::DemiBold),
                          PlazaVisualStyle::ink, headerButton);
     sender->setSingleLine();
     names->addWidget(sender);
@@ -917,7 +917,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
     } else {
         second = PlazaMailPreview::clean(message.snippet);
     }
-    auto* secondLine = label(second, sysFont(12), secondColor, headerButton);
+    auto* secondLine = label(second, mailboxFont(12), secondColor, headerButton);
     secondLine->setSingleLine();
     if (open) secondLine->setToolTip(plaza::ui::plainToolTip(message.from.email));
     names->addWidget(secondLine);
@@ -937,7 +937,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
         clip->setAccessibleName(QStringLiteral("Has attachments"));
         h->addWidget(clip);
     }
-    auto* date = label(MailFormat::shortDate(message.date, m_model->now()), sysFont(11), PlazaVisualStyle::muted, header);
+    auto* date = label(MailFormat::shortDate(message.date, m_model->now()), mailboxFont(11), PlazaVisualStyle::muted, header);
     date->setToolTip(plaza::ui::plainToolTip(MailFormat::longDate(message.date)));
     h->addWidget(date);
     auto* actions = new PlazaMailIconButton(QStringLiteral("ellipsis"), QStringLiteral("Message actions"), QSize(26, 26), 13, header);
@@ -982,7 +982,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
             ih->addWidget(new PlazaSymbolView(QStringLiteral("eye.slash"), 14, PlazaVisualStyle::muted, bar));
             auto* text = label(load.state == PlazaMailImageLoad::State::failed ? load.message
                                                                              : QStringLiteral("Images are hidden to protect your privacy."),
-                               sysFont(12), PlazaVisualStyle::muted, bar);
+                               mailboxFont(12), PlazaVisualStyle::muted, bar);
             text->setWordWrap(true);
             ih->addWidget(text, 1, Qt::AlignVCenter);
             const bool loading = load.state == PlazaMailImageLoad::State::loading;
@@ -1004,7 +1004,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
             nh->setContentsMargins(0, 0, 0, 0);
             nh->setSpacing(8);
             nh->addWidget(new PlazaSymbolView(QStringLiteral("text.badge.plus"), 13, PlazaVisualStyle::muted, notice));
-            nh->addWidget(label(QStringLiteral("This message is very long. Showing the first part."), sysFont(12),
+            nh->addWidget(label(QStringLiteral("This message is very long. Showing the first part."), mailboxFont(12),
                                 PlazaVisualStyle::muted, notice),
                           1);
             auto* entire = button(QStringLiteral("Show entire message"), PlazaButtonStyle::Variant::outline, notice);
@@ -1030,7 +1030,7 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
             sv->setSpacing(8);
             const qsizetype n = message.attachments.size();
             sv->addWidget(label(n == 1 ? QStringLiteral("1 attachment") : QString::number(n) + QStringLiteral(" attachments"),
-                                sysFont(12, QFont::DemiBold), PlazaVisualStyle::muted, strip));
+                                mailboxFont(12, QFont::DemiBold), PlazaVisualStyle::muted, strip));
             auto* chips = new QWidget(strip);
             auto* flow = new PlazaMailFlowLayout(chips, 8);
             for (const PlazaMailAttachment& a : message.attachments) {
@@ -1054,10 +1054,10 @@ QWidget* NativeMailView::buildMessageCard(const PlazaMailMessage& message, const
                 ch->addWidget(symbol);
                 auto* texts = new QVBoxLayout;
                 texts->setSpacing(1);
-                auto* name = label(a.name, sysFont(12, QFont::Medium), PlazaVisualStyle::ink, chip);
+                auto* name = label(a.name, mailboxFont(12, QFont::Medium), PlazaVisualStyle::ink, chip);
                 name->setSingleLine();
                 texts->addWidget(name);
-                texts->addWidget(label(byteCount(a.size), sysFont(11), PlazaVisualStyle::muted, chip));
+                texts->addWidget(label(byteCount(a.size), mailboxFont(11), PlazaVisualStyle::muted, chip));
                 ch->addLayout(texts, 1);
                 if (m_model->savingAttachment() == a.id) ch->addWidget(new PlazaSpinner(14, chip));
                 else ch->addWidget(new PlazaSymbolView(QStringLiteral("arrow.down.circle"), 14, PlazaVisualStyle::muted, chip));
@@ -1112,7 +1112,7 @@ QWidget* NativeMailView::buildDraftCard(const PlazaMailReplyDraft& draft, const 
     header->addWidget(pencil);
     auto* badge = new PlazaStatusPill(QStringLiteral("DRAFT"), PlazaStatusPill::Tone::warn, card);
     header->addWidget(badge);
-    header->addWidget(label(QStringLiteral("to ") + (draft.from.name.isEmpty() ? draft.from.email : draft.from.name), sysFont(12),
+    header->addWidget(label(QStringLiteral("to ") + (draft.from.name.isEmpty() ? draft.from.email : draft.from.name), mailboxFont(12),
                             PlazaVisualStyle::blue, card));
     header->addStretch(1);
     const bool ready = Model::isReady(draft);
@@ -1130,7 +1130,7 @@ QWidget* NativeMailView::buildDraftCard(const PlazaMailReplyDraft& draft, const 
     }
     v->addLayout(header);
     if (ready) {
-        auto* text = label(draft.draft, sysFont(13), PlazaVisualStyle::ink, card);
+        auto* text = label(draft.draft, mailboxFont(13), PlazaVisualStyle::ink, card);
         text->setWordWrap(true);
         text->setMaximumWidth(600);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -1139,7 +1139,7 @@ QWidget* NativeMailView::buildDraftCard(const PlazaMailReplyDraft& draft, const 
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new PlazaSpinner(14, card));
-        row->addWidget(label(QStringLiteral("Quill is writing a reply…"), sysFont(12), PlazaVisualStyle::muted, card));
+        row->addWidget(label(QStringLiteral("Quill is writing a reply…"), mailboxFont(12), PlazaVisualStyle::muted, card));
         row->addStretch(1);
         v->addLayout(row);
     }
@@ -1155,7 +1155,7 @@ QWidget* NativeMailView::buildAskPill(const PlazaMailThread& thread) {
     h->setSpacing(8);
     h->addWidget(new PlazaSymbolView(QStringLiteral("sparkles"), 14, PlazaTokens::primary, pill));
     if (!m_model->askNote().isEmpty()) {
-        auto* note = label(m_model->askNote(), sysFont(12), PlazaVisualStyle::muted, pill);
+        auto* note = label(m_model->askNote(), mailboxFont(12), PlazaVisualStyle::muted, pill);
         note->setSingleLine();
         h->addWidget(note, 1);
         auto* clear = new PlazaMailIconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Ask something else"),
@@ -1164,7 +1164,7 @@ QWidget* NativeMailView::buildAskPill(const PlazaMailThread& thread) {
         connect(clear, &QToolButton::clicked, this, [this] { m_model->clearAskNote(); });
         h->addWidget(clear);
     } else {
-        auto* field = plainField(QStringLiteral("Ask Quill anything…"), sysFont(13), pill);
+        auto* field = plainField(QStringLiteral("Ask Quill anything…"), mailboxFont(13), pill);
         field->setStyleSheet(QStringLiteral("background:transparent"));
         field->setText(m_model->askText());
         field->setEnabled(!m_model->asking());
@@ -1222,15 +1222,15 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
         pv->setSpacing(10);
         auto* title = new QHBoxLayout;
         title->addWidget(new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 16, PlazaVisualStyle::good, panel));
-        title->addWidget(label(QStringLiteral("Queued for sending"), sysFont(14, QFont::DemiBold), PlazaVisualStyle::good, panel), 1);
+        title->addWidget(label(QStringLiteral("Queued for sending"), mailboxFont(14, QFont::DemiBold), PlazaVisualStyle::good, panel), 1);
         pv->addLayout(title);
-        auto* to = label(QStringLiteral("To ") + m_model->queuedRecipients().join(QStringLiteral(", ")), sysFont(12),
+        auto* to = label(QStringLiteral("To ") + m_model->queuedRecipients().join(QStringLiteral(", ")), mailboxFont(12),
                          PlazaVisualStyle::ink, panel);
         to->setWordWrap(true);
         pv->addWidget(to);
-        pv->addWidget(label(QStringLiteral("You can undo for ten seconds after sending."), sysFont(13), PlazaVisualStyle::muted, panel));
+        pv->addWidget(label(QStringLiteral("You can undo for ten seconds after sending."), mailboxFont(13), PlazaVisualStyle::muted, panel));
         if (!m_model->composeError().isEmpty() && !sheet) {
-            auto* err = label(m_model->composeError(), sysFont(12), PlazaVisualStyle::warn, panel);
+            auto* err = label(m_model->composeError(), mailboxFont(12), PlazaVisualStyle::warn, panel);
             err->setWordWrap(true);
             pv->addWidget(err);
         }
@@ -1278,9 +1278,9 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
     if (sheet) {
         auto* grid = new QGridLayout;
         grid->setSpacing(10);
-        grid->addWidget(label(QStringLiteral("To"), sysFont(13), PlazaVisualStyle::muted, form), 0, 0);
+        grid->addWidget(label(QStringLiteral("To"), mailboxFont(13), PlazaVisualStyle::muted, form), 0, 0);
         grid->addWidget(recipient, 0, 1);
-        grid->addWidget(label(QStringLiteral("Subject"), sysFont(13), PlazaVisualStyle::muted, form), 1, 0);
+        grid->addWidget(label(QStringLiteral("Subject"), mailboxFont(13), PlazaVisualStyle::muted, form), 1, 0);
         grid->addWidget(subject, 1, 1);
         v->addLayout(grid);
         body->setMinimumHeight(260);
@@ -1293,12 +1293,12 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
         body->setMaximumHeight(260);
         auto* toRow = new QHBoxLayout;
         toRow->setContentsMargins(16, 8, 16, 8);
-        toRow->addWidget(label(QStringLiteral("To:"), sysFont(13), PlazaVisualStyle::muted, form));
+        toRow->addWidget(label(QStringLiteral("To:"), mailboxFont(13), PlazaVisualStyle::muted, form));
         toRow->addWidget(recipient, 1);
         v->addLayout(toRow);
         if (!m_model->replyThreadID()) {
             v->addWidget(line(false, form));
-            subject->setFont(sysFont(13, QFont::DemiBold));
+            subject->setFont(mailboxFont(13, QFont::DemiBold));
             auto* sRow = new QHBoxLayout;
             sRow->setContentsMargins(16, 8, 16, 8);
             sRow->addWidget(subject);
@@ -1323,7 +1323,7 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
             ch->setContentsMargins(8, 5, 8, 5);
             ch->setSpacing(6);
             ch->addWidget(new PlazaSymbolView(QStringLiteral("doc"), 12, PlazaVisualStyle::blue, chip));
-            auto* name = label(f.name, sysFont(12), PlazaVisualStyle::ink, chip);
+            auto* name = label(f.name, mailboxFont(12), PlazaVisualStyle::ink, chip);
             name->setSingleLine();
             ch->addWidget(name, 1);
             auto* remove = new PlazaMailIconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Remove ") + f.name,
@@ -1353,7 +1353,7 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
         v->addLayout(g);
     }
     if (!m_model->composeError().isEmpty() && !sheet) {
-        auto* err = label(m_model->composeError(), sysFont(12), PlazaVisualStyle::warn, form);
+        auto* err = label(m_model->composeError(), mailboxFont(12), PlazaVisualStyle::warn, form);
         err->setWordWrap(true);
         err->setContentsMargins(16, 2, 16, 4);
         v->addWidget(err);
@@ -1371,12 +1371,12 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
         qint64 total = 0;
         for (const PlazaMailDraftFile& f : m_model->attachedFiles()) total += f.data.size();
         files->addWidget(label(QString::number(m_model->attachedFiles().size()) + QStringLiteral(" files · ") + byteCount(total),
-                               sysFont(12), PlazaVisualStyle::muted, form));
+                               mailboxFont(12), PlazaVisualStyle::muted, form));
         files->addStretch(1);
         v->addLayout(files);
         auto* note = label(QStringLiteral("The message queues for ten seconds so you can undo. If a request times out, check Sent "
                                           "or Outbox before trying again."),
-                           sysFont(12), PlazaVisualStyle::muted, form);
+                           mailboxFont(12), PlazaVisualStyle::muted, form);
         note->setWordWrap(true);
         v->addWidget(note);
         auto* row = new QHBoxLayout;
@@ -1404,7 +1404,7 @@ QWidget* NativeMailView::buildComposerForm(bool sheet) {
     tools->addWidget(attach);
     tools->addStretch(1);
     if (m_model->status() && !m_model->status()->email.isEmpty()) {
-        auto* from = label(m_model->status()->email, sysFont(11), PlazaVisualStyle::muted, form);
+        auto* from = label(m_model->status()->email, mailboxFont(11), PlazaVisualStyle::muted, form);
         from->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Sending from ") + m_model->status()->email));
         tools->addWidget(from, 0, Qt::AlignVCenter);
     }
@@ -1466,7 +1466,7 @@ void NativeMailView::rebuildComposer() {
     v->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 8, 10, 8);
-    auto* title = label(m_model->composerTitle(), sysFont(14, QFont::Bold), PlazaVisualStyle::ink, m_card);
+    auto* title = label(m_model->composerTitle(), mailboxFont(14, QFont::Bold), PlazaVisualStyle::ink, m_card);
     title->setSingleLine();
     m_titleLabels.append(title);
     bar->addWidget(title, 1);
@@ -1532,7 +1532,7 @@ void NativeMailView::openSheet() {
     clearLayout(m_sheet->layout());
     auto* v = static_cast<QVBoxLayout*>(m_sheet->layout());
     v->setSpacing(14);
-    auto* title = label(m_model->replyThreadID() ? QStringLiteral("Reply") : QStringLiteral("New message"), sysFont(20, QFont::Bold),
+    auto* title = label(m_model->replyThreadID() ? QStringLiteral("Reply") : QStringLiteral("New message"), mailboxFont(20, QFont::Bold),
                         PlazaVisualStyle::ink, m_sheet);
     title->setHeading(true);
     v->addWidget(title);

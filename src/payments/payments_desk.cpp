@@ -193,6 +193,7 @@ QCoro::Task<void> PlazaPaymentsDesk::reloadLedger() {
     PLAZA_DESK_STEP(refundRequests(m_api), refunds)
     PLAZA_DESK_STEP(openInvoices(m_api), invoices)
 }
+#undef PLAZA_DESK_STEP
 
 // After a write the desk must read what the write changed: a load already running may have
 // read its lists before the write landed, so wait for it and load again.

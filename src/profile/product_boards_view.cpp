@@ -30,7 +30,7 @@ using namespace plaza::profile;
 
 namespace {
 
-using Model = PlazaProductBoardsModel;
+using BoardsModel = PlazaProductBoardsModel;
 
 // A filled circle in a token colour (a portal's state, a column's tone).
 class Dot : public QWidget {
@@ -169,7 +169,7 @@ protected:
 // context key (or its "Move to" menu) moves it by keyboard.
 class TaskCard : public FocusCard {
 public:
-    TaskCard(Model& model, PlazaSupportTask task, QWidget* parent) : FocusCard(parent), m_model(model), m_task(std::move(task)) {
+    TaskCard(BoardsModel& model, PlazaSupportTask task, QWidget* parent) : FocusCard(parent), m_model(model), m_task(std::move(task)) {
         setAccessibleName(m_task.title);
         setAccessibleDescription(QStringLiteral("Opens the client's profile"));
         // The board keeps the keyboard on a task's card by this (two tasks may read alike).
@@ -223,8 +223,8 @@ protected:
             a->setEnabled(c.status != m_task.status && !m_model.saving().contains(m_task.id));
             const QString status = c.status;
             const QString id = m_task.id;
-            Model* model = &m_model;
-            connect(a, &QAction::triggered, this, [model, id, status] { Model::start(model->move(id, status)); });
+            BoardsModel* model = &m_model;
+            connect(a, &QAction::triggered, this, [model, id, status] { BoardsModel::start(model->move(id, status)); });
         }
         menu.exec(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(12, height() / 2)));
     }
@@ -268,7 +268,7 @@ private:
         return nullptr;
     }
 
-    Model& m_model;
+    BoardsModel& m_model;
     PlazaSupportTask m_task;
     QPoint m_pressAt;
 };
@@ -362,7 +362,7 @@ void NativeProductBoardColumn::dropEvent(QDropEvent* event) {
         }
     if (!known) return;
     event->acceptProposedAction();
-    Model::start(m_model.move(id, m_column.status));
+    BoardsModel::start(m_model.move(id, m_column.status));
 }
 
 void NativeProductBoardColumn::paintEvent(QPaintEvent*) {
@@ -379,7 +379,7 @@ void NativeProductBoardColumn::paintEvent(QPaintEvent*) {
 
 NativeProductBoardsView::NativeProductBoardsView(PlazaAPI& api, std::function<void()> openChat, std::function<void()> signedOut,
                                                  PlazaFileDialogs* files, PlazaClipboard* clipboard, QWidget* parent)
-    : QWidget(parent), m_api(api), m_model(new Model(api, signedOut, this)), m_openChat(std::move(openChat)),
+    : QWidget(parent), m_api(api), m_model(new BoardsModel(api, signedOut, this)), m_openChat(std::move(openChat)),
       m_signedOut(std::move(signedOut)), m_files(files), m_clipboard(clipboard) {
     setObjectName(QStringLiteral("NativeProductBoardsView"));
     setAccessibleName(QStringLiteral("Product boards"));
@@ -387,8 +387,8 @@ NativeProductBoardsView::NativeProductBoardsView(PlazaAPI& api, std::function<vo
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    connect(m_model, &Model::changed, this, &NativeProductBoardsView::rebuild);
-    connect(m_model, &Model::profileChanged, this, &NativeProductBoardsView::presentProfile);
+    connect(m_model, &BoardsModel::changed, this, &NativeProductBoardsView::rebuild);
+    connect(m_model, &BoardsModel::profileChanged, this, &NativeProductBoardsView::presentProfile);
     rebuild();
 }
 
@@ -402,7 +402,7 @@ void NativeProductBoardsView::showEvent(QShowEvent* event) {
     }
     if (m_started) return;
     m_started = true;
-    Model::start(m_model->load());
+    BoardsModel::start(m_model->load());
 }
 
 void NativeProductBoardsView::resizeEvent(QResizeEvent* event) {
@@ -455,7 +455,7 @@ void NativeProductBoardsView::rebuild() {
     m_firstControl = ask;
     auto* refresh = iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"), head);
     refresh->setEnabled(!m_model->loading());
-    connect(refresh, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->load()); });
+    connect(refresh, &QPushButton::clicked, m_model, [m = m_model] { BoardsModel::start(m->load()); });
     row->addWidget(refresh);
     m_column->addWidget(head);
     auto* sub = new QWidget(this);
@@ -469,8 +469,8 @@ void NativeProductBoardsView::rebuild() {
         auto* host = new QWidget(this);
         auto* pad = new QVBoxLayout(host);
         pad->setContentsMargins(24, 0, 24, 12);
-        pad->addWidget(new PlazaErrorBanner(m_model->error(), [m = QPointer<Model>(m_model)] {
-            if (m) Model::start(m->load());
+        pad->addWidget(new PlazaErrorBanner(m_model->error(), [m = QPointer<BoardsModel>(m_model)] {
+            if (m) BoardsModel::start(m->load());
         }, host));
         m_column->addWidget(host);
     }
@@ -478,8 +478,8 @@ void NativeProductBoardsView::rebuild() {
         if (!m_model->error().isEmpty())
             m_column->addWidget(new PlazaEmptyState(QStringLiteral("Boards didn't load"), QStringLiteral("wifi.exclamationmark"),
                                                     QStringLiteral("Check your connection, then try again."), QStringLiteral("Try again"),
-                                                    [m = QPointer<Model>(m_model)] {
-                                                        if (m) Model::start(m->load());
+                                                    [m = QPointer<BoardsModel>(m_model)] {
+                                                        if (m) BoardsModel::start(m->load());
                                                     }, this), 1);
         else
             m_column->addWidget(new PlazaLoadingState(QStringLiteral("Loading boards…"), this), 1);
@@ -642,7 +642,7 @@ QWidget* NativeProductBoardsView::clients() {
     search->setAccessibleName(QStringLiteral("Search clients"));
     search->setMaximumWidth(240);
     styleControl(search);
-    connect(search, &QLineEdit::textEdited, m_model, &Model::setClientSearch);
+    connect(search, &QLineEdit::textEdited, m_model, &BoardsModel::setClientSearch);
     head->addWidget(search);
     col->addLayout(head);
     if (shown.isEmpty()) {
@@ -753,7 +753,7 @@ void NativeProductBoardsView::presentProfile() {
     PlazaCustomerProfileModel::Inputs inputs;
     inputs.client = target->client;
     inputs.siblings = m_model->profileSiblings();
-    QPointer<Model> model(m_model);
+    QPointer<BoardsModel> model(m_model);
     inputs.rowFor = [model](const QString& key) { return model ? model->rowFor(key) : std::nullopt; };
     inputs.portalFor = [model](const PlazaSupportClient& c) { return model ? model->portalFor(c) : std::nullopt; };
     inputs.board = [model] {
@@ -768,12 +768,12 @@ void NativeProductBoardsView::presentProfile() {
     };
     inputs.focusTask = target->task;
     inputs.move = [model](const QString& id, const QString& status) {
-        if (model) Model::start(model->move(id, status));
+        if (model) BoardsModel::start(model->move(id, status));
     };
     inputs.signedOut = m_signedOut;
     auto* view = new NativeCustomerProfileView(m_api, std::move(inputs), m_files, m_clipboard, [sheet] { sheet->close(); }, sheet);
     // A move made in the sheet (or behind it) shows in its task card at once.
-    connect(m_model, &Model::changed, &view->model(), &PlazaCustomerProfileModel::boardChanged);
+    connect(m_model, &BoardsModel::changed, &view->model(), &PlazaCustomerProfileModel::boardChanged);
     layout->addWidget(view);
     connect(sheet, &QDialog::finished, this, [this, model] {
         m_sheet = nullptr;

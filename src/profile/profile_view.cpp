@@ -39,7 +39,7 @@
 
 namespace {
 
-using Model = PlazaCustomerProfileModel;
+using ProfileModel = PlazaCustomerProfileModel;
 using namespace plaza::profile;
 
 PlazaUrlOpener& desktopUrls() {
@@ -96,8 +96,8 @@ NativeCustomerProfileView::NativeCustomerProfileView(PlazaAPI& api, PlazaCustome
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    connect(m_model, &Model::changed, this, &NativeCustomerProfileView::rebuild);
-    connect(m_model, &Model::clientChanged, this, [this] { m_editingName = false; });
+    connect(m_model, &ProfileModel::changed, this, &NativeCustomerProfileView::rebuild);
+    connect(m_model, &ProfileModel::clientChanged, this, [this] { m_editingName = false; });
     if (m_close) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -112,7 +112,7 @@ void NativeCustomerProfileView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_started) return;
     m_started = true;
-    Model::start(m_model->load());
+    ProfileModel::start(m_model->load());
 }
 
 void NativeCustomerProfileView::resizeEvent(QResizeEvent* event) {
@@ -139,9 +139,9 @@ void NativeCustomerProfileView::rebuild() {
         auto* host = new QWidget(this);
         auto* pad = new QVBoxLayout(host);
         pad->setContentsMargins(12, 12, 12, 12);
-        QPointer<Model> model(m_model);
+        QPointer<ProfileModel> model(m_model);
         pad->addWidget(new PlazaErrorBanner(m_model->error(), [model] {
-            if (model) Model::start(model->load());
+            if (model) ProfileModel::start(model->load());
         }, host));
         m_column->addWidget(host);
     }
@@ -154,7 +154,7 @@ void NativeCustomerProfileView::rebuild() {
         pad->addWidget(new PlazaNoticeBanner(unclear, QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn, host), 1);
         auto* checked = button(QStringLiteral("I checked"), QString(), PlazaButtonStyle::Variant::secondary, host,
                                QStringLiteral("I checked"));
-        connect(checked, &QPushButton::clicked, m_model, &Model::acknowledgeUnclear);
+        connect(checked, &QPushButton::clicked, m_model, &ProfileModel::acknowledgeUnclear);
         pad->addWidget(checked);
         m_column->addWidget(host);
     }
@@ -165,16 +165,16 @@ void NativeCustomerProfileView::rebuild() {
         pad->addWidget(new PlazaNoticeBanner(m_model->notice(), QStringLiteral("checkmark.circle"), PlazaPillTone::good, host), 1);
         auto* ok = button(QStringLiteral("Dismiss"), QString(), PlazaButtonStyle::Variant::ghost, host,
                           QStringLiteral("Dismiss notice"));
-        connect(ok, &QPushButton::clicked, m_model, &Model::dismissNotice);
+        connect(ok, &QPushButton::clicked, m_model, &ProfileModel::dismissNotice);
         pad->addWidget(ok);
         m_column->addWidget(host);
     }
     QWidget* content = nullptr;
     switch (m_model->tab()) {
-    case Model::Tab::overview: content = overview(); break;
-    case Model::Tab::updates: content = updates(); break;
-    case Model::Tab::files: content = files(); break;
-    case Model::Tab::quotes: content = quotes(); break;
+    case ProfileModel::Tab::overview: content = overview(); break;
+    case ProfileModel::Tab::updates: content = updates(); break;
+    case ProfileModel::Tab::files: content = files(); break;
+    case ProfileModel::Tab::quotes: content = quotes(); break;
     }
     m_column->addWidget(content, 1);
 
@@ -187,7 +187,7 @@ void NativeCustomerProfileView::rebuild() {
             const auto reach = m_model->reach();
             if (!reach.emails.isEmpty()) context.to = {reach.emails.first()};
             context.association = m_model->client().name;
-            QPointer<Model> model(m_model);
+            QPointer<ProfileModel> model(m_model);
             m_composer = new NativeEmailComposer(m_model->api(), context, m_model->inputs().signedOut, [model] {
                 if (model) model->setComposing(false);
             }, m_files, this);
@@ -305,7 +305,7 @@ QWidget* NativeCustomerProfileView::header() {
     }
     auto* renameButton = iconButton(QStringLiteral("pencil"),
                                     m_model->editable() ? QStringLiteral("Rename") : QStringLiteral("You can't edit this record"), bar);
-    renameButton->setEnabled(m_model->canRename() && !m_editingName && !m_model->refused(Model::Write::record));
+    renameButton->setEnabled(m_model->canRename() && !m_editingName && !m_model->refused(ProfileModel::Write::record));
     connect(renameButton, &QPushButton::clicked, this, [this] {
         m_nameDraft = m_model->displayName();
         m_editingName = true;
@@ -344,7 +344,7 @@ QWidget* NativeCustomerProfileView::header() {
         full->setObjectName(QStringLiteral("openFullRecord"));
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Refresh"), m_model, [m = m_model] { Model::start(m->load()); });
+    menu->addAction(QStringLiteral("Refresh"), m_model, [m = m_model] { ProfileModel::start(m->load()); });
     row->addWidget(more);
 
     auto* close = iconButton(QStringLiteral("xmark"), QStringLiteral("Close"), bar);
@@ -359,7 +359,7 @@ QWidget* NativeCustomerProfileView::header() {
 void NativeCustomerProfileView::rename() {
     m_editingName = false;
     const QString draft = m_nameDraft;
-    Model::start(m_model->saveDetails(draft, {}));
+    ProfileModel::start(m_model->saveDetails(draft, {}));
     rebuild();
 }
 
@@ -369,7 +369,7 @@ QWidget* NativeCustomerProfileView::tabBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 4, 24, 0);
     row->setSpacing(24);
-    for (auto tab : {Model::Tab::overview, Model::Tab::updates, Model::Tab::files, Model::Tab::quotes}) {
+    for (auto tab : {ProfileModel::Tab::overview, ProfileModel::Tab::updates, ProfileModel::Tab::files, ProfileModel::Tab::quotes}) {
         const bool selected = m_model->tab() == tab;
         auto* item = new QWidget(bar);
         auto* col = new QVBoxLayout(item);
@@ -377,7 +377,7 @@ QWidget* NativeCustomerProfileView::tabBar() {
         col->setSpacing(6);
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(5);
-        QString caption = Model::title(tab);
+        QString caption = ProfileModel::title(tab);
         const auto count = m_model->count(tab);
         auto* b = new PlazaButton(caption, QString(),
                                   PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small}, item);
@@ -443,9 +443,9 @@ QWidget* NativeCustomerProfileView::overview() {
     add->setEnabled(m_model->editable());
     add->setToolTip(m_model->editable() ? QStringLiteral("Add a note, call or meeting")
                                         : QStringLiteral("Activity needs a client record you can edit"));
-    add->menu()->addAction(QStringLiteral("Note"), m_model, [m = m_model] { m->startActivity(Model::Activity::note); });
-    add->menu()->addAction(QStringLiteral("Log a call"), m_model, [m = m_model] { m->startActivity(Model::Activity::call); });
-    add->menu()->addAction(QStringLiteral("Log a meeting"), m_model, [m = m_model] { m->startActivity(Model::Activity::meeting); });
+    add->menu()->addAction(QStringLiteral("Note"), m_model, [m = m_model] { m->startActivity(ProfileModel::Activity::note); });
+    add->menu()->addAction(QStringLiteral("Log a call"), m_model, [m = m_model] { m->startActivity(ProfileModel::Activity::call); });
+    add->menu()->addAction(QStringLiteral("Log a meeting"), m_model, [m = m_model] { m->startActivity(ProfileModel::Activity::meeting); });
     add->menu()->addSeparator();
     QAction* meeting = add->menu()->addAction(QStringLiteral("Schedule a meeting…"), m_model, [m = m_model] { m->setSchedule(true); });
     meeting->setObjectName(QStringLiteral("scheduleMeeting"));
@@ -463,14 +463,14 @@ QWidget* NativeCustomerProfileView::overview() {
         connect(a, &QAction::toggled, m_model, [m = m_model, f](bool checked) { m->setFilter(f, checked); });
     }
     filters->menu()->addSeparator();
-    filters->menu()->addAction(QStringLiteral("Show everything"), m_model, &Model::showEverything);
+    filters->menu()->addAction(QStringLiteral("Show everything"), m_model, &ProfileModel::showEverything);
     actions->addWidget(filters);
     auto* search = new QLineEdit(m_model->search(), left);
     search->setPlaceholderText(QStringLiteral("Search activity"));
     search->setAccessibleName(QStringLiteral("Search activity"));
     search->setFixedWidth(190);
     styleControl(search);
-    connect(search, &QLineEdit::textEdited, m_model, &Model::setSearch);
+    connect(search, &QLineEdit::textEdited, m_model, &ProfileModel::setSearch);
     actions->addWidget(search);
     col->addLayout(actions);
 
@@ -546,48 +546,48 @@ QWidget* NativeCustomerProfileView::activityForm() {
     auto* surface = card(this, &col);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(8);
-    const QString heading = kind == Model::Activity::note ? QStringLiteral("New note")
-                                                          : QStringLiteral("Log a ") + Model::title(kind).toLower();
+    const QString heading = kind == ProfileModel::Activity::note ? QStringLiteral("New note")
+                                                          : QStringLiteral("Log a ") + ProfileModel::title(kind).toLower();
     auto* h = text(heading, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, surface);
     h->setHeading(true);
     col->addWidget(h);
     auto* save = button(m_model->busy() ? QStringLiteral("Saving…") : QStringLiteral("Save"), QString(),
-                        PlazaButtonStyle::Variant::primary, surface, QStringLiteral("Save ") + Model::title(kind).toLower());
+                        PlazaButtonStyle::Variant::primary, surface, QStringLiteral("Save ") + ProfileModel::title(kind).toLower());
     const auto enableSave = [m = m_model, save = QPointer<PlazaButton>(save), kind] {
         if (!save) return;
-        const QString need = kind == Model::Activity::note ? m->activityBody() : m->activityTitle();
-        const bool refused = m->refused(Model::writeOf(kind));
+        const QString need = kind == ProfileModel::Activity::note ? m->activityBody() : m->activityTitle();
+        const bool refused = m->refused(ProfileModel::writeOf(kind));
         save->setEnabled(!m->busy() && !refused && !need.trimmed().isEmpty());
         save->setToolTip(refused ? QStringLiteral("Check the activity above first: the last one may have been saved.") : QString());
     };
-    if (kind != Model::Activity::note) {
+    if (kind != ProfileModel::Activity::note) {
         auto* title = new QLineEdit(m_model->activityTitle(), surface);
         title->setPlaceholderText(QStringLiteral("Title"));
         title->setAccessibleName(QStringLiteral("Title"));
         styleControl(title);
-        connect(title, &QLineEdit::textEdited, m_model, &Model::setActivityTitle);
+        connect(title, &QLineEdit::textEdited, m_model, &ProfileModel::setActivityTitle);
         col->addWidget(title);
     }
     auto* body = new QPlainTextEdit(surface);
     body->setPlainText(m_model->activityBody());
     body->setTabChangesFocus(true);
-    body->setPlaceholderText(kind == Model::Activity::note ? QStringLiteral("Write a note about ") + m_model->client().name
+    body->setPlaceholderText(kind == ProfileModel::Activity::note ? QStringLiteral("Write a note about ") + m_model->client().name
                                                            : QStringLiteral("What happened"));
-    body->setAccessibleName(kind == Model::Activity::note ? QStringLiteral("Note") : QStringLiteral("What happened"));
+    body->setAccessibleName(kind == ProfileModel::Activity::note ? QStringLiteral("Note") : QStringLiteral("What happened"));
     body->setMinimumHeight(72);
     body->setMaximumHeight(160);
     styleControl(body);
     connect(body, &QPlainTextEdit::textChanged, m_model, [m = m_model, body] { m->setActivityBody(body->toPlainText()); });
     col->addWidget(body);
-    connect(m_model, &Model::fieldsChanged, save, enableSave);
+    connect(m_model, &ProfileModel::fieldsChanged, save, enableSave);
     enableSave();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = button(QStringLiteral("Cancel"), QString(), PlazaButtonStyle::Variant::ghost, surface,
-                          QStringLiteral("Cancel ") + Model::title(kind).toLower());
-    connect(cancel, &QPushButton::clicked, m_model, &Model::cancelActivity);
+                          QStringLiteral("Cancel ") + ProfileModel::title(kind).toLower());
+    connect(cancel, &QPushButton::clicked, m_model, &ProfileModel::cancelActivity);
     buttons->addWidget(cancel);
-    connect(save, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->saveActivity()); });
+    connect(save, &QPushButton::clicked, m_model, [m = m_model] { ProfileModel::start(m->saveActivity()); });
     buttons->addWidget(save);
     col->addLayout(buttons);
     return surface;
@@ -650,7 +650,7 @@ QWidget* NativeCustomerProfileView::timeline() {
     }
     if (m_model->timeline() && m_model->timeline()->more) {
         auto* earlier = button(QStringLiteral("Show earlier activity"), QString(), PlazaButtonStyle::Variant::outline, host);
-        connect(earlier, &QPushButton::clicked, m_model, [m = m_model] { Model::start(m->loadEarlier()); });
+        connect(earlier, &QPushButton::clicked, m_model, [m = m_model] { ProfileModel::start(m->loadEarlier()); });
         col->addWidget(earlier, 0, Qt::AlignLeft);
     }
     return host;
@@ -689,9 +689,9 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         if (!listed) picker->addItem(current.isEmpty() ? QStringLiteral("None") : current, current);
         for (const auto& o : profile->deal.stage_options) picker->addItem(o.label, o.label);
         picker->setCurrentIndex(std::max(0, picker->findData(current)));
-        picker->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
+        picker->setEnabled(!m_model->busy() && !m_model->refused(ProfileModel::Write::record));
         connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
-            Model::start(m->changeStatus(picker->itemData(i).toString()));
+            ProfileModel::start(m->changeStatus(picker->itemData(i).toString()));
         });
         fieldRow(QStringLiteral("Status"), picker);
     } else {
@@ -706,9 +706,9 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         picker->addItem(QStringLiteral("Unassigned"), QString());
         for (const auto& u : m_model->meta()->users) picker->addItem(u.name, u.id);
         picker->setCurrentIndex(std::max(0, picker->findData(profile->client.owner_id.value_or(QString()))));
-        picker->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
+        picker->setEnabled(!m_model->busy() && !m_model->refused(ProfileModel::Write::record));
         connect(picker, &QComboBox::activated, m_model, [m = m_model, picker](int i) {
-            Model::start(m->update(QJsonObject{{QStringLiteral("owner_id"), picker->itemData(i).toString()}}));
+            ProfileModel::start(m->update(QJsonObject{{QStringLiteral("owner_id"), picker->itemData(i).toString()}}));
         });
         fieldRow(QStringLiteral("Owner"), picker);
     } else {
@@ -755,7 +755,7 @@ QWidget* NativeCustomerProfileView::detailsColumn() {
         auto* edit = new QLineEdit(m_model->fieldDrafts().value(field.id, field.value), host);
         edit->setPlaceholderText(field.title);
         edit->setAccessibleName(label);
-        edit->setEnabled(!m_model->busy() && !m_model->refused(Model::Write::record));
+        edit->setEnabled(!m_model->busy() && !m_model->refused(ProfileModel::Write::record));
         styleControl(edit);
         const QString id = field.id;
         connect(edit, &QLineEdit::textEdited, m_model, [m = m_model, id](const QString& t) { m->setFieldDraft(id, t); });
@@ -920,7 +920,7 @@ QWidget* NativeCustomerProfileView::files() {
     t->setWordWrap(false);
     head->addWidget(t, 1, Qt::AlignVCenter);
     auto* add = button(QStringLiteral("Add file"), QStringLiteral("plus"), PlazaButtonStyle::Variant::secondary, host);
-    const bool uploadRefused = m_model->refused(Model::Write::upload);
+    const bool uploadRefused = m_model->refused(ProfileModel::Write::upload);
     add->setEnabled(m_model->editable() && !m_model->busy() && !uploadRefused && m_files);
     if (uploadRefused) add->setToolTip(QStringLiteral("Check the files first: the last upload may have gone through."));
     connect(add, &QPushButton::clicked, this, &NativeCustomerProfileView::addFile);
@@ -960,19 +960,19 @@ QWidget* NativeCustomerProfileView::files() {
 }
 
 void NativeCustomerProfileView::addFile() {
-    if (!m_files || !m_model->client().item_id || m_model->busy() || m_model->refused(Model::Write::upload)) return;
+    if (!m_files || !m_model->client().item_id || m_model->busy() || m_model->refused(ProfileModel::Write::upload)) return;
     const QStringList chosen = m_files->chooseFiles(this, QStringLiteral("Add file"), QString(), false);
     if (chosen.isEmpty() || m_model->busy()) return;
     const QString path = chosen.first();
     QFile file(path);
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
-        Model::start(m_model->failWrite(QStringLiteral("The file could not be read.")));
+        ProfileModel::start(m_model->failWrite(QStringLiteral("The file could not be read.")));
         return;
     }
     // Read at most one byte past the limit: the upload refuses anything larger.
     const QByteArray data = file.read(5242880 + 1);
-    Model::start(m_model->addFile(name, data));
+    ProfileModel::start(m_model->addFile(name, data));
 }
 
 void NativeCustomerProfileView::saveFile(const PlazaRIR360Profile::File& file) {
@@ -992,7 +992,7 @@ void NativeCustomerProfileView::saveFile(const PlazaRIR360Profile::File& file) {
             co_await std::move(failed);
         }
     };
-    Model::start(task(self, dialogs, file));
+    ProfileModel::start(task(self, dialogs, file));
 }
 
 QWidget* NativeCustomerProfileView::quotes() {

@@ -24,31 +24,33 @@ QString trimBlanks(const QString& s) {
 
 }  // namespace
 
-using namespace plaza::tolerant;
+// Named at each use rather than imported, so that compiled in one batch with the strict record
+// files, none of them sees the tolerant readers.
+namespace tolerant = plaza::tolerant;
 
 PlazaCallRecording PlazaCallRecording::fromJson(const QJsonValue& v) {
     const QJsonObject o = plaza::decode::object(v);
     PlazaCallRecording r;
-    r.id = requiredID(o);
-    r.status = text(o, QLatin1StringView("status"));
-    r.kind = text(o, QLatin1StringView("kind"), QStringLiteral("call"));
-    r.expires_at = optionalText(o, QLatin1StringView("expires_at"));
+    r.id = tolerant::requiredID(o);
+    r.status = tolerant::text(o, QLatin1StringView("status"));
+    r.kind = tolerant::text(o, QLatin1StringView("kind"), QStringLiteral("call"));
+    r.expires_at = tolerant::optionalText(o, QLatin1StringView("expires_at"));
     return r;
 }
 
 PlazaCustomerCall PlazaCustomerCall::fromJson(const QJsonValue& v) {
     const QJsonObject o = plaza::decode::object(v);
     PlazaCustomerCall c;
-    c.id = requiredID(o);
-    c.client_id = optionalText(o, QLatin1StringView("client_id"));
-    c.business_number = text(o, QLatin1StringView("business_number"));
-    c.customer_number = text(o, QLatin1StringView("customer_number"));
-    c.direction = text(o, QLatin1StringView("direction"));
-    c.status = text(o, QLatin1StringView("status"));
-    c.created_at = text(o, QLatin1StringView("created_at"));
+    c.id = tolerant::requiredID(o);
+    c.client_id = tolerant::optionalText(o, QLatin1StringView("client_id"));
+    c.business_number = tolerant::text(o, QLatin1StringView("business_number"));
+    c.customer_number = tolerant::text(o, QLatin1StringView("customer_number"));
+    c.direction = tolerant::text(o, QLatin1StringView("direction"));
+    c.status = tolerant::text(o, QLatin1StringView("status"));
+    c.created_at = tolerant::text(o, QLatin1StringView("created_at"));
     c.duration = wholeNumber(o.value(QLatin1StringView("duration"))).value_or(0);
-    c.employee = optionalText(o, QLatin1StringView("employee"));
-    c.client_name = optionalText(o, QLatin1StringView("client_name"));
+    c.employee = tolerant::optionalText(o, QLatin1StringView("employee"));
+    c.client_name = tolerant::optionalText(o, QLatin1StringView("client_name"));
     // The list is read as a whole: one unreadable recording empties it.
     try {
         c.recordings = plaza::decode::Decoder<QList<PlazaCallRecording>>::read(o.value(QLatin1StringView("recordings")));
@@ -124,14 +126,14 @@ QList<PlazaCustomerCall> PlazaCustomerCall::filter(const QList<PlazaCustomerCall
 PlazaCallEmployee PlazaCallEmployee::fromJson(const QJsonValue& v) {
     const QJsonObject o = plaza::decode::object(v);
     PlazaCallEmployee e;
-    e.id = requiredID(o);
-    e.name = text(o, QLatin1StringView("name"));
-    e.email = optionalText(o, QLatin1StringView("email"));
-    e.number = optionalText(o, QLatin1StringView("number"));
+    e.id = tolerant::requiredID(o);
+    e.name = tolerant::text(o, QLatin1StringView("name"));
+    e.email = tolerant::optionalText(o, QLatin1StringView("email"));
+    e.number = tolerant::optionalText(o, QLatin1StringView("number"));
     const QJsonValue enabled = o.value(QLatin1StringView("enabled"));
     if (enabled.isBool()) e.enabled = enabled.toBool();
     else e.enabled = wholeNumber(enabled).value_or(0) != 0;
-    e.cell = optionalText(o, QLatin1StringView("cell"));
+    e.cell = tolerant::optionalText(o, QLatin1StringView("cell"));
     return e;
 }
 

@@ -23,11 +23,11 @@
 namespace {
 
 using Style = PlazaButtonStyle;
-const Style kPrimary{Style::Variant::primary, Style::Size::small};
-const Style kOutline{Style::Variant::outline, Style::Size::small};
+const Style kSchedulePrimary{Style::Variant::primary, Style::Size::small};
+const Style kScheduleOutline{Style::Variant::outline, Style::Size::small};
 const Style kGhost{Style::Variant::ghost, Style::Size::small};
 
-PlazaLabel* label(const QString& text, const QFont& font = PlazaTokens::Typeface::body(),
+PlazaLabel* scheduleLabel(const QString& text, const QFont& font = PlazaTokens::Typeface::body(),
                   const PlazaColor& color = PlazaTokens::foreground) {
     auto* l = new PlazaLabel(text, font, color);
     l->setTextFormat(Qt::PlainText);
@@ -84,7 +84,7 @@ void NativeBookingLinks::rebuild() {
     plaza::ui::clearLayout(m_layout);
     auto* header = new QHBoxLayout;
     QFont semibold = PlazaTokens::Typeface::system(13, QFont::DemiBold);
-    header->addWidget(label(QStringLiteral("Booking links"), semibold, PlazaTokens::mutedForeground));
+    header->addWidget(scheduleLabel(QStringLiteral("Booking links"), semibold, PlazaTokens::mutedForeground));
     header->addStretch(1);
     auto* create = new PlazaButton(QStringLiteral("Create in Google Calendar"), kGhost);
     create->setAccessibleName(QStringLiteral("Create in Google Calendar"));
@@ -110,9 +110,9 @@ void NativeBookingLinks::rebuild() {
         h->addWidget(new PlazaSymbolView(QStringLiteral("link"), 16, PlazaTokens::primary));
         auto* text = new QVBoxLayout;
         text->setSpacing(1);
-        text->addWidget(label(title, PlazaTokens::Typeface::system(13, QFont::Medium)));
+        text->addWidget(scheduleLabel(title, PlazaTokens::Typeface::system(13, QFont::Medium)));
         const QString link = links.value(key);
-        text->addWidget(label(link.isEmpty() ? QString::fromUtf8(kind.length) + QStringLiteral(" · add your Google booking page link")
+        text->addWidget(scheduleLabel(link.isEmpty() ? QString::fromUtf8(kind.length) + QStringLiteral(" · add your Google booking page link")
                                              : link,
                               PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground));
         h->addLayout(text, 1);
@@ -125,13 +125,13 @@ void NativeBookingLinks::rebuild() {
             connect(field, &QLineEdit::textEdited, this, [this](const QString& t) { m_draft = t; });
             connect(field, &QLineEdit::returnPressed, this, [this, key] { save(key); });
             h->addWidget(field);
-            auto* saveButton = new PlazaButton(QStringLiteral("Save"), kPrimary);
+            auto* saveButton = new PlazaButton(QStringLiteral("Save"), kSchedulePrimary);
             saveButton->setAccessibleName(QStringLiteral("Save ") + title + QStringLiteral(" link"));
             connect(saveButton, &QPushButton::clicked, this, [this, key] { save(key); });
             h->addWidget(saveButton);
             focusRow = field;
         } else if (!link.isEmpty()) {
-            auto* copyButton = new PlazaButton(QStringLiteral("Copy"), kOutline);
+            auto* copyButton = new PlazaButton(QStringLiteral("Copy"), kScheduleOutline);
             copyButton->setAccessibleName(QStringLiteral("Copy ") + title + QStringLiteral(" link"));
             connect(copyButton, &QPushButton::clicked, this, [this, key] { copy(key); });
             h->addWidget(copyButton);
@@ -141,7 +141,7 @@ void NativeBookingLinks::rebuild() {
             connect(pencil, &QPushButton::clicked, this, [this, key] { edit(key); });
             h->addWidget(pencil);
         } else {
-            auto* add = new PlazaButton(QStringLiteral("Add link"), kOutline);
+            auto* add = new PlazaButton(QStringLiteral("Add link"), kScheduleOutline);
             add->setAccessibleName(QStringLiteral("Add ") + title + QStringLiteral(" link"));
             connect(add, &QPushButton::clicked, this, [this, key] {
                 m_linkError.clear();
@@ -192,22 +192,22 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
 
     auto* head = new QVBoxLayout;
     head->setSpacing(4);
-    auto* title = label(QStringLiteral("Calendar"), PlazaTokens::Typeface::pageTitle());
+    auto* title = scheduleLabel(QStringLiteral("Calendar"), PlazaTokens::Typeface::pageTitle());
     title->setHeading(true);
     head->addWidget(title);
-    head->addWidget(label(QStringLiteral("The next seven days from Google Calendar, and your booking links."),
+    head->addWidget(scheduleLabel(QStringLiteral("The next seven days from Google Calendar, and your booking links."),
                           PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground));
     v->addLayout(head);
 
     auto* shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(8);
-    auto* google = new PlazaButton(QStringLiteral("Open Google Calendar"), QStringLiteral("calendar"), kOutline);
+    auto* google = new PlazaButton(QStringLiteral("Open Google Calendar"), QStringLiteral("calendar"), kScheduleOutline);
     google->setAccessibleName(QStringLiteral("Open Google Calendar"));
     connect(google, &QPushButton::clicked, this, [this] { openLink(NativeDialer::calendarURL()); });
-    auto* meet = new PlazaButton(QStringLiteral("New Google Meet"), QStringLiteral("video"), kOutline);
+    auto* meet = new PlazaButton(QStringLiteral("New Google Meet"), QStringLiteral("video"), kScheduleOutline);
     meet->setAccessibleName(QStringLiteral("New Google Meet"));
     connect(meet, &QPushButton::clicked, this, [this] { openLink(NativeDialer::meetURL()); });
-    m_refresh = new PlazaButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), kOutline);
+    m_refresh = new PlazaButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), kScheduleOutline);
     m_refresh->setAccessibleName(QStringLiteral("Refresh"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = m_model.load(); });
     for (QWidget* b : {static_cast<QWidget*>(google), static_cast<QWidget*>(meet), static_cast<QWidget*>(m_refresh)})
@@ -229,8 +229,8 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
     c->addWidget(new PlazaSymbolView(QStringLiteral("calendar"), 24, PlazaTokens::primary));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(label(QStringLiteral("Google Calendar"), PlazaTokens::Typeface::system(14, QFont::DemiBold)));
-    m_detail = label(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground);
+    text->addWidget(scheduleLabel(QStringLiteral("Google Calendar"), PlazaTokens::Typeface::system(14, QFont::DemiBold)));
+    m_detail = scheduleLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground);
     text->addWidget(m_detail);
     c->addLayout(text, 1);
     m_trailing = new QHBoxLayout;
@@ -241,9 +241,9 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
     auto* u = new QVBoxLayout(m_upcoming);
     u->setContentsMargins(0, 0, 0, 0);
     u->setSpacing(8);
-    u->addWidget(label(QStringLiteral("Next 7 days"), PlazaTokens::Typeface::system(13, QFont::DemiBold),
+    u->addWidget(scheduleLabel(QStringLiteral("Next 7 days"), PlazaTokens::Typeface::system(13, QFont::DemiBold),
                        PlazaTokens::mutedForeground));
-    m_emptyLine = label(QString(), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground);
+    m_emptyLine = scheduleLabel(QString(), PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground);
     u->addWidget(m_emptyLine);
     m_events = new PlazaPlanList(QStringLiteral("Next 7 days"));
     m_events->setMinimumHeight(260);
@@ -305,13 +305,13 @@ void NativeScheduleView::refresh() {
             m_trailing->addWidget(bar);
         } else if (key == QLatin1String("connected")) {
             m_trailing->addWidget(new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 14, PlazaTokens::success));
-            m_trailing->addWidget(label(QStringLiteral("Connected"), PlazaTokens::Typeface::badge(), PlazaTokens::success));
+            m_trailing->addWidget(scheduleLabel(QStringLiteral("Connected"), PlazaTokens::Typeface::badge(), PlazaTokens::success));
         } else if (key == QLatin1String("unconfigured")) {
-            m_trailing->addWidget(label(QStringLiteral("Google isn't set up for Plaza yet"), PlazaTokens::Typeface::small(),
+            m_trailing->addWidget(scheduleLabel(QStringLiteral("Google isn't set up for Plaza yet"), PlazaTokens::Typeface::small(),
                                         PlazaTokens::mutedForeground));
         } else {
             const bool opening = key == QLatin1String("opening");
-            auto* button = new PlazaButton(opening ? QStringLiteral("Opening…") : QStringLiteral("Connect"), kPrimary);
+            auto* button = new PlazaButton(opening ? QStringLiteral("Opening…") : QStringLiteral("Connect"), kSchedulePrimary);
             button->setAccessibleName(button->text());
             button->setEnabled(!opening);
             connect(button, &QPushButton::clicked, this, [this] { QCoro::Task<void> t = m_model.connect(); });

@@ -19,7 +19,7 @@
 
 namespace {
 
-QJsonObject req(const char* id, const char* content, const char* status, std::optional<QString> reply,
+QJsonObject shotRequest(const char* id, const char* content, const char* status, std::optional<QString> reply,
                 std::optional<QString> page = std::nullopt) {
     QJsonObject o{{"id", id}, {"content", content}, {"status", status}, {"created_at", "2026-12-15T08:00:00Z"},
                   {"origin", "desktop"}};
@@ -50,10 +50,10 @@ TEST(QuillScreenshots, PanelAndPageInLightAndDark) {
     session.name = QStringLiteral("Maren Halvorn");
     c.signIn(QStringLiteral("test-cookie"), session);
     const QJsonArray requests{
-        req("1", "Draft a follow-up to Nordvik Bakery about their new menu", "completed",
+        shotRequest("1", "Draft a follow-up to Nordvik Bakery about their new menu", "completed",
             QString("Hi Sigrid, congratulations on the winter menu! Here are three post ideas for the weekend.")),
-        req("2", "Book a room for the Bergen workshop", "failed", std::nullopt),
-        req("3", "Summarise this week's sales calls", "running", std::nullopt),
+        shotRequest("2", "Book a room for the Bergen workshop", "failed", std::nullopt),
+        shotRequest("3", "Summarise this week's sales calls", "running", std::nullopt),
     };
     c.server.route("GET", "/api/agent-requests", [&](const PlazaHttpRequest&) {
         return PlazaHttpResponse::json(QJsonObject{{"configured", true}, {"online", true}, {"requests", requests}});

@@ -27,7 +27,7 @@ QList<QAbstractButton*> askAgain(QWidget* exchange) {
     return out;
 }
 
-QJsonObject req(const char* id, const char* status, std::optional<QString> reply = std::nullopt,
+QJsonObject viewRequest(const char* id, const char* status, std::optional<QString> reply = std::nullopt,
                 std::optional<QString> origin = std::nullopt, const char* content = "Question") {
     QJsonObject o{{"id", id}, {"content", content}, {"status", status}, {"created_at", "2026-12-15T08:00:00Z"}};
     if (reply) o.insert("reply", *reply);
@@ -83,9 +83,9 @@ TEST(QuillViews, NotesStatesAndRows) {
     EXPECT_TRUE(list.stateText().startsWith("Ask Quill about CRM\nQuill knows you're on CRM."));
 
     // Rows by status and origin.
-    const QJsonArray rows{req("q", "queued", QString("")), req("r", "running", QString("Half")),
-                          req("f", "failed", QString("Hidden"), std::nullopt, ""), req("x", "archived"),
-                          req("a", "completed", QString("Ran the check"), QString("quill"))};
+    const QJsonArray rows{viewRequest("q", "queued", QString("")), viewRequest("r", "running", QString("Half")),
+                          viewRequest("f", "failed", QString("Hidden"), std::nullopt, ""), viewRequest("x", "archived"),
+                          viewRequest("a", "completed", QString("Ran the check"), QString("quill"))};
     s.reply["configured"] = true;
     s.reply["requests"] = rows;
     runTask(model.refresh(false));
@@ -145,7 +145,7 @@ TEST(QuillViews, ComposerRunModeAndSendButton) {
 
 TEST(QuillViews, PanelAskAgainFillsItsOwnComposer) {
     Scripted s;
-    s.reply["requests"] = QJsonArray{req("f", "failed", std::nullopt, std::nullopt, "Book a room")};
+    s.reply["requests"] = QJsonArray{viewRequest("f", "failed", std::nullopt, std::nullopt, "Book a room")};
     PlazaNavigation navigation;
     navigation.open(PlazaDestination(PlazaScreen::support));
     NativeQuillPanel panel(s.c.api, navigation, [] {}, [](QString) {});

@@ -22,7 +22,7 @@ namespace {
 
 using Call = std::function<QCoro::Task<void>(PlazaAPI&)>;
 
-struct WireCase {
+struct BusinessWireCase {
     const char* name;
     Call call;
     QByteArray method;
@@ -31,11 +31,11 @@ struct WireCase {
     QByteArray reply;        // what the server answers (status 200)
 };
 
-QJsonDocument json(const QByteArray& b) { return QJsonDocument::fromJson(b); }
+QJsonDocument businessBody(const QByteArray& b) { return QJsonDocument::fromJson(b); }
 
-const QByteArray kOK = R"({"ok":true})";
+const QByteArray kBusinessOK = R"({"ok":true})";
 const QByteArray kCreated = R"({"id":"new1"})";
-const QByteArray kTask = R"({"id":"t/1","title":"Fix form","client":"Bright","client_key":"c1","description":"",
+const QByteArray kSupportTask = R"({"id":"t/1","title":"Fix form","client":"Bright","client_key":"c1","description":"",
   "status":"To do","priority":"High","due_date":"","version":4,"review_required":false})";
 const QByteArray kEnvelope = R"({"id":"e1","source":"esign","title":"T","kind":"K","status":"Sent","body":"",
   "client_name":"","signer_name":"","signer_email":"","expires_days":14,"link":"https://sign.example/s/e1"})";
@@ -45,7 +45,7 @@ const QByteArray kDashboard = R"({"range":30,"sample":true,"generated_at":"x","g
   "leads":{"status":"ok"},"website":{"status":"up"}})";
 
 PlazaSupportTask sampleTask() {
-    return PlazaAPI::decodeReply<PlazaSupportTask>(kTask);
+    return PlazaAPI::decodeReply<PlazaSupportTask>(kSupportTask);
 }
 PlazaReviewPost samplePost() {
     PlazaReviewPost p;
@@ -67,7 +67,7 @@ PlazaPaymentCard sampleCard() {
     return c;
 }
 
-template <class F> Call call(F f) {
+template <class F> Call businessCall(F f) {
     return [f](PlazaAPI& api) -> QCoro::Task<void> { co_await f(api); };
 }
 
@@ -98,202 +98,202 @@ TEST_F(BusinessOpsWire, EveryOperationSendsItsRequest) {
     const PlazaPaymentCard card = sampleCard();
     const QByteArray fiveMB(kPlazaSupportFileMaxBytes, 'x');
 
-    const WireCase cases[] = {
+    const BusinessWireCase cases[] = {
         // documents and e-signature
-        {"documentsHub", call([](PlazaAPI& a) { return documentsHub(a); }), "GET", "/api/esign/hub", "",
+        {"documentsHub", businessCall([](PlazaAPI& a) { return documentsHub(a); }), "GET", "/api/esign/hub", "",
          R"({"items":[],"followups":[],"templates":[]})"},
-        {"legacyDocuments", call([](PlazaAPI& a) { return legacyDocuments(a, "c&1=2"); }), "GET",
+        {"legacyDocuments", businessCall([](PlazaAPI& a) { return legacyDocuments(a, "c&1=2"); }), "GET",
          "/api/documents?client=c%261%3D2", "", "[]"},
-        {"envelope", call([](PlazaAPI& a) { return envelope(a, "e/1"); }), "GET", "/api/esign/e%2F1", "", kEnvelope},
-        {"sendEnvelope", call([](PlazaAPI& a) { return sendEnvelope(a, "e1"); }), "POST", "/api/esign/e1/send", "{}",
+        {"envelope", businessCall([](PlazaAPI& a) { return envelope(a, "e/1"); }), "GET", "/api/esign/e%2F1", "", kEnvelope},
+        {"sendEnvelope", businessCall([](PlazaAPI& a) { return sendEnvelope(a, "e1"); }), "POST", "/api/esign/e1/send", "{}",
          kEnvelope},
-        {"sendEnvelope encodes the id", call([](PlazaAPI& a) { return sendEnvelope(a, "a/b c&d"); }), "POST",
+        {"sendEnvelope encodes the id", businessCall([](PlazaAPI& a) { return sendEnvelope(a, "a/b c&d"); }), "POST",
          "/api/esign/a%2Fb%20c%26d/send", "{}", kEnvelope},
         {"createEnvelope with a client, nothing trimmed",
-         call([](PlazaAPI& a) { return createEnvelope(a, "cancel/1", " Ends ", " Ann ", " a@b.example ", "c 1&2"); }),
+         businessCall([](PlazaAPI& a) { return createEnvelope(a, "cancel/1", " Ends ", " Ann ", " a@b.example ", "c 1&2"); }),
          "POST", "/api/esign",
          R"({"template":"cancel/1","title":" Ends ","signer_name":" Ann ","signer_email":" a@b.example ",
              "fields":{},"client_id":"c 1&2"})",
          kEnvelope},
         {"createEnvelope without a client leaves the key out",
-         call([](PlazaAPI& a) { return createEnvelope(a, "wo", "", "Ann", "a@b.example", ""); }), "POST", "/api/esign",
+         businessCall([](PlazaAPI& a) { return createEnvelope(a, "wo", "", "Ann", "a@b.example", ""); }), "POST", "/api/esign",
          R"({"template":"wo","title":"","signer_name":"Ann","signer_email":"a@b.example","fields":{}})", kEnvelope},
         {"updateEnvelope sends exactly four keys",
-         call([](PlazaAPI& a) { return updateEnvelope(a, "e/1 &2", " T ", "Body\n", "", ""); }), "PATCH",
+         businessCall([](PlazaAPI& a) { return updateEnvelope(a, "e/1 &2", " T ", "Body\n", "", ""); }), "PATCH",
          "/api/esign/e%2F1%20%262", R"({"title":" T ","body":"Body\n","signer_name":"","signer_email":""})",
          kEnvelope},
         // proposals and market scans
-        {"proposalCatalog", call([](PlazaAPI& a) { return proposalCatalog(a); }), "GET", "/api/proposals/catalog", "",
+        {"proposalCatalog", businessCall([](PlazaAPI& a) { return proposalCatalog(a); }), "GET", "/api/proposals/catalog", "",
          R"({"services":[],"today":"2026-12-16"})"},
-        {"proposalSiteCheck keeps spaces", call([](PlazaAPI& a) { return proposalSiteCheck(a, " bright.example "); }),
+        {"proposalSiteCheck keeps spaces", businessCall([](PlazaAPI& a) { return proposalSiteCheck(a, " bright.example "); }),
          "POST", "/api/proposals/site-check", R"({"url":" bright.example "})",
          R"({"facts":{"url":"x","status":200,"https":true},"issues":[]})"},
-        {"marketScans", call([](PlazaAPI& a) { return marketScans(a); }), "GET", "/api/market-scan", "",
+        {"marketScans", businessCall([](PlazaAPI& a) { return marketScans(a); }), "GET", "/api/market-scan", "",
          R"({"online":true,"daily_limit":5,"used_today":0,"scans":[]})"},
         // books
-        {"booksReport", call([](PlazaAPI& a) { return booksReport(a, "2026-01-01", "2026-12-16"); }), "GET",
+        {"booksReport", businessCall([](PlazaAPI& a) { return booksReport(a, "2026-01-01", "2026-12-16"); }), "GET",
          "/api/accounting/report?start=2026-01-01&end=2026-12-16", "",
          R"({"start":"a","end":"b","revenue":1,"expenses":2,"net_income":-1})"},
-        {"booksRegister", call([](PlazaAPI& a) { return booksRegister(a, "2026-01-01", "2026-12-31", "", 0); }), "GET",
+        {"booksRegister", businessCall([](PlazaAPI& a) { return booksRegister(a, "2026-01-01", "2026-12-31", "", 0); }), "GET",
          "/api/accounting/register?start=2026-01-01&end=2026-12-31&account_id=&limit=100&offset=0", "",
          R"({"start":"a","end":"b","account_id":"","total":0,"limit":100,"offset":0,"entries":[]})"},
         {"booksRegister encodes the account",
-         call([](PlazaAPI& a) { return booksRegister(a, "s", "e", "a+b#c?d/e", 200); }), "GET",
+         businessCall([](PlazaAPI& a) { return booksRegister(a, "s", "e", "a+b#c?d/e", 200); }), "GET",
          "/api/accounting/register?start=s&end=e&account_id=a%2Bb%23c%3Fd%2Fe&limit=100&offset=200", "",
          R"({"start":"a","end":"b","account_id":"","total":0,"limit":100,"offset":200,"entries":[]})"},
-        {"reverseBooksEntry", call([](PlazaAPI& a) { return reverseBooksEntry(a, "j1", "2026-12-16"); }), "POST",
+        {"reverseBooksEntry", businessCall([](PlazaAPI& a) { return reverseBooksEntry(a, "j1", "2026-12-16"); }), "POST",
          "/api/accounting/entries/j1/reverse", R"({"date":"2026-12-16"})", kCreated},
-        {"voidBooksBill", call([](PlazaAPI& a) { return voidBooksBill(a, "b1", "2026-12-16"); }), "POST",
+        {"voidBooksBill", businessCall([](PlazaAPI& a) { return voidBooksBill(a, "b1", "2026-12-16"); }), "POST",
          "/api/accounting/bills/b1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
-        {"voidBooksInvoice", call([](PlazaAPI& a) { return voidBooksInvoice(a, "ci1", "2026-12-16"); }), "POST",
+        {"voidBooksInvoice", businessCall([](PlazaAPI& a) { return voidBooksInvoice(a, "ci1", "2026-12-16"); }), "POST",
          "/api/accounting/customer-invoices/ci1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
-        {"voidBooksBillPayment", call([](PlazaAPI& a) { return voidBooksBillPayment(a, "bp1", "2026-12-16"); }), "POST",
+        {"voidBooksBillPayment", businessCall([](PlazaAPI& a) { return voidBooksBillPayment(a, "bp1", "2026-12-16"); }), "POST",
          "/api/accounting/bill-payments/bp1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
-        {"voidBooksCustomerReceipt", call([](PlazaAPI& a) { return voidBooksCustomerReceipt(a, "cr1", "2026-12-16"); }),
+        {"voidBooksCustomerReceipt", businessCall([](PlazaAPI& a) { return voidBooksCustomerReceipt(a, "cr1", "2026-12-16"); }),
          "POST", "/api/accounting/customer-receipts/cr1/void", R"({"date":"2026-12-16"})", R"({"entry_id":"j9"})"},
-        {"setBooksSourceLinked", call([](PlazaAPI& a) { return setBooksSourceLinked(a, false); }), "PATCH",
+        {"setBooksSourceLinked", businessCall([](PlazaAPI& a) { return setBooksSourceLinked(a, false); }), "PATCH",
          "/api/accounting/source-link", R"({"enabled":false})", R"({"source_linked":false})"},
-        {"postBooksSource without account", call([](PlazaAPI& a) { return postBooksSource(a, "wi1", "invoice", {}); }),
+        {"postBooksSource without account", businessCall([](PlazaAPI& a) { return postBooksSource(a, "wi1", "invoice", {}); }),
          "POST", "/api/accounting/source-post", R"({"id":"wi1","kind":"invoice"})", kCreated},
         {"postBooksSource with empty account",
-         call([](PlazaAPI& a) { return postBooksSource(a, "wp1", "payment", QString()); }), "POST",
+         businessCall([](PlazaAPI& a) { return postBooksSource(a, "wp1", "payment", QString()); }), "POST",
          "/api/accounting/source-post", R"({"id":"wp1","kind":"payment","income_account_id":""})", kCreated},
-        {"importBooksBankRows", call([](PlazaAPI& a) {
+        {"importBooksBankRows", businessCall([](PlazaAPI& a) {
              return importBooksBankRows(a, "a1000", {{"2026-12-01", "FIGMA", -45000, "r1"}, {"2026-12-02", "ACH", 1, ""}});
          }),
          "POST", "/api/accounting/bank-import",
          R"({"bank_account_id":"a1000","rows":[{"date":"2026-12-01","description":"FIGMA","amount":-45000,"reference":"r1"},
            {"date":"2026-12-02","description":"ACH","amount":1,"reference":""}]})",
          R"({"imported":2,"duplicates":0})"},
-        {"importBooksBankRows without rows", call([](PlazaAPI& a) { return importBooksBankRows(a, "a1000", {}); }),
+        {"importBooksBankRows without rows", businessCall([](PlazaAPI& a) { return importBooksBankRows(a, "a1000", {}); }),
          "POST", "/api/accounting/bank-import", R"({"bank_account_id":"a1000","rows":[]})",
          R"({"imported":0,"duplicates":0})"},
-        {"matchBooksBankRow", call([](PlazaAPI& a) { return matchBooksBankRow(a, "br1", "j3"); }), "POST",
+        {"matchBooksBankRow", businessCall([](PlazaAPI& a) { return matchBooksBankRow(a, "br1", "j3"); }), "POST",
          "/api/accounting/bank-rows/br1/match", R"({"entry_id":"j3"})", R"({"entry_id":"j3"})"},
-        {"unmatchBooksBankRow takes ok false", call([](PlazaAPI& a) { return unmatchBooksBankRow(a, "br1"); }), "POST",
+        {"unmatchBooksBankRow takes ok false", businessCall([](PlazaAPI& a) { return unmatchBooksBankRow(a, "br1"); }), "POST",
          "/api/accounting/bank-rows/br1/unmatch", "{}", R"({"ok":false})"},
-        {"categorizeBooksBankRow", call([](PlazaAPI& a) { return categorizeBooksBankRow(a, "br1", "a6000"); }), "POST",
+        {"categorizeBooksBankRow", businessCall([](PlazaAPI& a) { return categorizeBooksBankRow(a, "br1", "a6000"); }), "POST",
          "/api/accounting/bank-rows/br1/post", R"({"account_id":"a6000"})", R"({"entry_id":"j10"})"},
-        {"booksReconciliation", call([](PlazaAPI& a) { return booksReconciliation(a, "a&1", "2026-12-31"); }), "GET",
+        {"booksReconciliation", businessCall([](PlazaAPI& a) { return booksReconciliation(a, "a&1", "2026-12-31"); }), "GET",
          "/api/accounting/reconciliation?bank_account_id=a%261&statement_date=2026-12-31", "",
          R"({"bank_account_id":"a","statement_date":"d","ledger_balance":0,"outstanding_total":0,"adjusted_balance":0,
            "imported_count":0,"unmatched_count":0,"future_match_count":0})"},
-        {"closeBooksReconciliation", call([](PlazaAPI& a) { return closeBooksReconciliation(a, "a1000", "2026-12-31", -2550); }),
+        {"closeBooksReconciliation", businessCall([](PlazaAPI& a) { return closeBooksReconciliation(a, "a1000", "2026-12-31", -2550); }),
          "POST", "/api/accounting/reconciliations",
          R"({"bank_account_id":"a1000","statement_date":"2026-12-31","statement_balance":-2550})",
          R"({"id":"rec1","preview":{"bank_account_id":"a","statement_date":"d","ledger_balance":0,"outstanding_total":0,
            "adjusted_balance":0,"imported_count":0,"unmatched_count":0,"future_match_count":0}})"},
-        {"setBooksCompany", call([](PlazaAPI& a) { return setBooksCompany(a, "Halvorn Digital LLC"); }), "PATCH",
+        {"setBooksCompany", businessCall([](PlazaAPI& a) { return setBooksCompany(a, "Halvorn Digital LLC"); }), "PATCH",
          "/api/accounting/company", R"({"name":"Halvorn Digital LLC"})", R"({"company":"Halvorn Digital LLC"})"},
         // payroll
-        {"payrollOverview without start", call([](PlazaAPI& a) { return payrollOverview(a); }), "GET", "/api/payroll", "",
+        {"payrollOverview without start", businessCall([](PlazaAPI& a) { return payrollOverview(a); }), "GET", "/api/payroll", "",
          QByteArray(R"({"banner":"","settings":{"frequency":"weekly","anchor":"a","confirmed":true},"people":[],"periods":[],"period":)") + kPeriod + "}"},
-        {"payrollOverview with empty start", call([](PlazaAPI& a) { return payrollOverview(a, QString()); }), "GET",
+        {"payrollOverview with empty start", businessCall([](PlazaAPI& a) { return payrollOverview(a, QString()); }), "GET",
          "/api/payroll?start=", "",
          QByteArray(R"({"banner":"","settings":{"frequency":"weekly","anchor":"a","confirmed":true},"people":[],"periods":[],"period":)") + kPeriod + "}"},
-        {"savePayrollNotes", call([](PlazaAPI& a) { return savePayrollNotes(a, "2026-12-14", ""); }), "PATCH",
-         "/api/payroll/periods/2026-12-14", R"({"notes":""})", kOK},
-        {"payrollAction approve", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "approve"); }), "POST",
+        {"savePayrollNotes", businessCall([](PlazaAPI& a) { return savePayrollNotes(a, "2026-12-14", ""); }), "PATCH",
+         "/api/payroll/periods/2026-12-14", R"({"notes":""})", kBusinessOK},
+        {"payrollAction approve", businessCall([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "approve"); }), "POST",
          "/api/payroll/periods/2026-12-14/approve", "{}", kPeriod},
-        {"payrollAction reopen", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "reopen"); }), "POST",
+        {"payrollAction reopen", businessCall([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "reopen"); }), "POST",
          "/api/payroll/periods/2026-12-14/reopen", "{}", kPeriod},
-        {"exportPayroll", call([](PlazaAPI& a) { return exportPayroll(a, "2026-12-14"); }), "POST",
+        {"exportPayroll", businessCall([](PlazaAPI& a) { return exportPayroll(a, "2026-12-14"); }), "POST",
          "/api/payroll/periods/2026-12-14/export", "{}",
          QByteArray(R"({"filename":"p.csv","csv":"a,b\n","period":)") + kPeriod + "}"},
-        {"removePayrollAdjustment", call([](PlazaAPI& a) { return removePayrollAdjustment(a, "adj1"); }), "DELETE",
-         "/api/payroll/adjustments/adj1", "{}", kOK},
+        {"removePayrollAdjustment", businessCall([](PlazaAPI& a) { return removePayrollAdjustment(a, "adj1"); }), "DELETE",
+         "/api/payroll/adjustments/adj1", "{}", kBusinessOK},
         // payments
-        {"paymentCards", call([](PlazaAPI& a) { return paymentCards(a, "c 4"); }), "GET",
+        {"paymentCards", businessCall([](PlazaAPI& a) { return paymentCards(a, "c 4"); }), "GET",
          "/api/payments-terminal/cards?client_id=c%204", "", R"({"cards":[]})"},
-        {"startCardSession", call([](PlazaAPI& a) { return startCardSession(a, "c4", false); }), "POST",
+        {"startCardSession", businessCall([](PlazaAPI& a) { return startCardSession(a, "c4", false); }), "POST",
          "/api/payments-terminal/card-sessions", R"({"client_id":"c4","save_card":false})",
          R"({"id":"cs1","url":"https://pay.example/h/cs1"})"},
-        {"finishCardSession", call([](PlazaAPI& a) { return finishCardSession(a, "cs1"); }), "POST",
+        {"finishCardSession", businessCall([](PlazaAPI& a) { return finishCardSession(a, "cs1"); }), "POST",
          "/api/payments-terminal/card-sessions/cs1/finish", "{}",
          R"({"card":{"payment_profile_id":"pp","card_type":"Visa","last4":"4242","expiration":"12/28"}})"},
-        {"chargeInvoice", call([invoice, card](PlazaAPI& a) { return chargeInvoice(a, invoice, card, "key-1"); }), "POST",
+        {"chargeInvoice", businessCall([invoice, card](PlazaAPI& a) { return chargeInvoice(a, invoice, card, "key-1"); }), "POST",
          "/api/payments-terminal/charge",
          R"({"client_id":"c4","invoice_id":"oi 1","amount":125050,"description":"December retainer",
            "payment_profile_id":"pp-9","confirmation":"CHARGE CARD","request_key":"key-1"})",
          R"({"status":"captured","approved":true,"amount":125050,"description":"d","client_name":"c","test":true,"invoice_id":"oi 1"})"},
         {"recordOfflineInvoicePayment",
-         call([invoice](PlazaAPI& a) { return recordOfflineInvoicePayment(a, invoice, "Check 12", "2026-12-15"); }), "POST",
+         businessCall([invoice](PlazaAPI& a) { return recordOfflineInvoicePayment(a, invoice, "Check 12", "2026-12-15"); }), "POST",
          "/api/payments-terminal/invoices/oi%201/record", R"({"reference":"Check 12","paid_on":"2026-12-15"})", kCreated},
-        {"managePaymentSchedule", call([](PlazaAPI& a) { return managePaymentSchedule(a, "plan/1", "pause"); }), "POST",
-         "/api/payments-terminal/plans/plan%2F1/pause", "{}", kOK},
-        {"requestPaymentRefund", call([](PlazaAPI& a) { return requestPaymentRefund(a, "pay-3", 5000, "Duplicate"); }),
+        {"managePaymentSchedule", businessCall([](PlazaAPI& a) { return managePaymentSchedule(a, "plan/1", "pause"); }), "POST",
+         "/api/payments-terminal/plans/plan%2F1/pause", "{}", kBusinessOK},
+        {"requestPaymentRefund", businessCall([](PlazaAPI& a) { return requestPaymentRefund(a, "pay-3", 5000, "Duplicate"); }),
          "POST", "/api/payments-terminal/refund-requests", R"({"payment_id":"pay-3","amount":5000,"reason":"Duplicate"})",
          kCreated},
-        {"decidePaymentRefund with empty note", call([](PlazaAPI& a) { return decidePaymentRefund(a, "rr1", "withdraw", ""); }),
+        {"decidePaymentRefund with empty note", businessCall([](PlazaAPI& a) { return decidePaymentRefund(a, "rr1", "withdraw", ""); }),
          "POST", "/api/payments-terminal/refund-requests/rr1/withdraw", R"({"note":""})", R"({"status":"Withdrawn"})"},
         // support
-        {"supportBoard", call([](PlazaAPI& a) { return supportBoard(a); }), "GET", "/api/support/board", "",
+        {"supportBoard", businessCall([](PlazaAPI& a) { return supportBoard(a); }), "GET", "/api/support/board", "",
          R"({"today":"d","tasks":[],"posts":[],"clients":[],"pulse":{"late":0,"due_today":0,"review":0},"statuses":[],"priorities":[]})"},
-        {"supportTask", call([](PlazaAPI& a) { return supportTask(a, "t/1"); }), "GET", "/api/support/board/tasks/t%2F1", "",
+        {"supportTask", businessCall([](PlazaAPI& a) { return supportTask(a, "t/1"); }), "GET", "/api/support/board/tasks/t%2F1", "",
          R"({"id":"t","writable":true,"comment_list":[],"time":[],"file_list":[],"subtask_list":[],"minutes":0})"},
-        {"createSupportTask", call([](PlazaAPI& a) { return createSupportTask(a, "", "c1"); }), "POST",
-         "/api/support/board/tasks", R"({"title":"","client_key":"c1"})", kTask},
-        {"createSupportSubtask", call([task](PlazaAPI& a) { return createSupportSubtask(a, "Sub", task); }), "POST",
-         "/api/support/board/tasks", R"({"title":"Sub","client_key":"c1","parent_id":"t/1"})", kTask},
-        {"updateSupportTask", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "priority", "Urgent"); }),
-         "PATCH", "/api/support/board/tasks/t%2F1", R"({"priority":"Urgent","version":4})", kTask},
-        {"trackSupportTime", call([](PlazaAPI& a) { return trackSupportTime(a, "t1", "start"); }), "POST",
-         "/api/support/board/tasks/t1/time", R"({"timer":"start"})", kTask},
-        {"logSupportTime", call([](PlazaAPI& a) { return logSupportTime(a, "t1", 45, ""); }), "POST",
-         "/api/support/board/tasks/t1/time", R"({"minutes":45,"note":""})", kTask},
-        {"addSupportTaskComment", call([](PlazaAPI& a) { return addSupportTaskComment(a, "t1", "Done"); }), "POST",
+        {"createSupportTask", businessCall([](PlazaAPI& a) { return createSupportTask(a, "", "c1"); }), "POST",
+         "/api/support/board/tasks", R"({"title":"","client_key":"c1"})", kSupportTask},
+        {"createSupportSubtask", businessCall([task](PlazaAPI& a) { return createSupportSubtask(a, "Sub", task); }), "POST",
+         "/api/support/board/tasks", R"({"title":"Sub","client_key":"c1","parent_id":"t/1"})", kSupportTask},
+        {"updateSupportTask", businessCall([task](PlazaAPI& a) { return updateSupportTask(a, task, "priority", "Urgent"); }),
+         "PATCH", "/api/support/board/tasks/t%2F1", R"({"priority":"Urgent","version":4})", kSupportTask},
+        {"trackSupportTime", businessCall([](PlazaAPI& a) { return trackSupportTime(a, "t1", "start"); }), "POST",
+         "/api/support/board/tasks/t1/time", R"({"timer":"start"})", kSupportTask},
+        {"logSupportTime", businessCall([](PlazaAPI& a) { return logSupportTime(a, "t1", 45, ""); }), "POST",
+         "/api/support/board/tasks/t1/time", R"({"minutes":45,"note":""})", kSupportTask},
+        {"addSupportTaskComment", businessCall([](PlazaAPI& a) { return addSupportTaskComment(a, "t1", "Done"); }), "POST",
          "/api/support/tasks/t1/comments", R"({"body":"Done"})",
          R"({"id":"cm1","author":"Mia","body":"Done","created_at":"x"})"},
-        {"renameSupportView", call([](PlazaAPI& a) { return renameSupportView(a, "v1", "Mine", false); }), "PATCH",
+        {"renameSupportView", businessCall([](PlazaAPI& a) { return renameSupportView(a, "v1", "Mine", false); }), "PATCH",
          "/api/support/board/views/v1", R"({"name":"Mine","shared":false})",
          R"({"id":"v1","name":"Mine","config":{},"mine":true,"shared":false})"},
-        {"deleteSupportView", call([](PlazaAPI& a) { return deleteSupportView(a, "v1"); }), "DELETE",
-         "/api/support/board/views/v1", "{}", kOK},
-        {"stopSupportRecurring", call([](PlazaAPI& a) { return stopSupportRecurring(a, "rc2"); }), "DELETE",
-         "/api/support/board/recurring/rc2", "{}", kOK},
-        {"supportClient", call([](PlazaAPI& a) { return supportClient(a, "c1"); }), "GET", "/api/support/clients/c1", "",
+        {"deleteSupportView", businessCall([](PlazaAPI& a) { return deleteSupportView(a, "v1"); }), "DELETE",
+         "/api/support/board/views/v1", "{}", kBusinessOK},
+        {"stopSupportRecurring", businessCall([](PlazaAPI& a) { return stopSupportRecurring(a, "rc2"); }), "DELETE",
+         "/api/support/board/recurring/rc2", "{}", kBusinessOK},
+        {"supportClient", businessCall([](PlazaAPI& a) { return supportClient(a, "c1"); }), "GET", "/api/support/clients/c1", "",
          R"({"client":{"key":"c1","name":"n","status":"s","services":"","email":"","phone":"","website":"","domain":"",
            "open":0,"overdue":0,"open_requests":0,"writable":true},"tasks":[],"requests":[],"activity":[],"logins":[]})"},
-        {"addSupportClientNote", call([](PlazaAPI& a) { return addSupportClientNote(a, "c1", "Called"); }), "POST",
-         "/api/support/clients/c1/notes", R"({"body":"Called"})", kOK},
+        {"addSupportClientNote", businessCall([](PlazaAPI& a) { return addSupportClientNote(a, "c1", "Called"); }), "POST",
+         "/api/support/clients/c1/notes", R"({"body":"Called"})", kBusinessOK},
         // posts
-        {"postsFeed", call([](PlazaAPI& a) { return postsFeed(a); }), "GET", "/api/posts", "",
+        {"postsFeed", businessCall([](PlazaAPI& a) { return postsFeed(a); }), "GET", "/api/posts", "",
          R"({"posts":[],"can_approve":false,"approve_ready":false})"},
-        {"markPostRead", call([post](PlazaAPI& a) { return markPostRead(a, post); }), "POST", "/api/posts/opened",
+        {"markPostRead", businessCall([post](PlazaAPI& a) { return markPostRead(a, post); }), "POST", "/api/posts/opened",
          R"({"client_key":"k7","post_id":"42"})", R"({"opened":true})"},
-        {"decidePost approve", call([post](PlazaAPI& a) { return decidePost(a, post, true, "Nice"); }), "POST",
+        {"decidePost approve", businessCall([post](PlazaAPI& a) { return decidePost(a, post, true, "Nice"); }), "POST",
          "/api/posts/approve", R"({"client_key":"k7","post_id":"42","note":"Nice"})",
          R"({"status":"approved","title":"T"})"},
-        {"decidePost send back", call([post](PlazaAPI& a) { return decidePost(a, post, false, ""); }), "POST",
+        {"decidePost send back", businessCall([post](PlazaAPI& a) { return decidePost(a, post, false, ""); }), "POST",
          "/api/posts/send-back", R"({"client_key":"k7","post_id":"42","note":""})", R"({"status":"sent back","title":"T"})"},
         // portals
-        {"portalAccounts", call([](PlazaAPI& a) { return portalAccounts(a); }), "GET", "/api/portal-admin/accounts", "",
+        {"portalAccounts", businessCall([](PlazaAPI& a) { return portalAccounts(a); }), "GET", "/api/portal-admin/accounts", "",
          R"({"accounts":[],"portal_url":"https://portal.example"})"},
-        {"portalAccess", call([](PlazaAPI& a) { return portalAccess(a); }), "GET", "/api/portal-admin/access", "",
+        {"portalAccess", businessCall([](PlazaAPI& a) { return portalAccess(a); }), "GET", "/api/portal-admin/access", "",
          R"({"clients":[]})"},
-        {"portalDashboard", call([](PlazaAPI& a) { return portalDashboard(a, "pa 1", 30); }), "GET",
+        {"portalDashboard", businessCall([](PlazaAPI& a) { return portalDashboard(a, "pa 1", 30); }), "GET",
          "/api/portal-admin/accounts/pa%201/dashboard?range=30", "", kDashboard},
-        {"acknowledgePortalAlert", call([](PlazaAPI& a) { return acknowledgePortalAlert(a, "al1"); }), "POST",
-         "/api/portal-admin/alerts/al1/ack", "{}", kOK},
-        {"createPortalReport", call([](PlazaAPI& a) { return createPortalReport(a, "pa1", "2026-11"); }), "POST",
+        {"acknowledgePortalAlert", businessCall([](PlazaAPI& a) { return acknowledgePortalAlert(a, "al1"); }), "POST",
+         "/api/portal-admin/alerts/al1/ack", "{}", kBusinessOK},
+        {"createPortalReport", businessCall([](PlazaAPI& a) { return createPortalReport(a, "pa1", "2026-11"); }), "POST",
          "/api/portal-admin/accounts/pa1/reports", R"({"month":"2026-11"})", kCreated},
-        {"portalReport", call([](PlazaAPI& a) { return portalReport(a, "pr1"); }), "GET", "/api/portal-admin/reports/pr1",
+        {"portalReport", businessCall([](PlazaAPI& a) { return portalReport(a, "pr1"); }), "GET", "/api/portal-admin/reports/pr1",
          "", R"({"id":"r","published":false,"month":"m","account":"a","domain":"d","summary":"","sections":{}})"},
-        {"setPortalReportPublished", call([](PlazaAPI& a) { return setPortalReportPublished(a, "pr1", false); }), "PATCH",
-         "/api/portal-admin/reports/pr1", R"({"published":false})", kOK},
-        {"invitePortalPerson with empty name", call([](PlazaAPI& a) { return invitePortalPerson(a, "pa1", "", "a@b.example"); }),
+        {"setPortalReportPublished", businessCall([](PlazaAPI& a) { return setPortalReportPublished(a, "pr1", false); }), "PATCH",
+         "/api/portal-admin/reports/pr1", R"({"published":false})", kBusinessOK},
+        {"invitePortalPerson with empty name", businessCall([](PlazaAPI& a) { return invitePortalPerson(a, "pa1", "", "a@b.example"); }),
          "POST", "/api/portal-admin/accounts/pa1/invite", R"({"name":"","email":"a@b.example"})",
          R"({"link":"https://portal.example/i/1","expires_days":7,"emailed":false})"},
-        {"removePortalPerson puts the account first", call([](PlazaAPI& a) { return removePortalPerson(a, "p1", "a1"); }),
-         "DELETE", "/api/portal-admin/accounts/a1/people/p1", "{}", kOK},
+        {"removePortalPerson puts the account first", businessCall([](PlazaAPI& a) { return removePortalPerson(a, "p1", "a1"); }),
+         "DELETE", "/api/portal-admin/accounts/a1/people/p1", "{}", kBusinessOK},
         // the largest file a task takes is sent whole
-        {"attachSupportFile at the limit", call([fiveMB](PlazaAPI& a) { return attachSupportFile(a, "t1", "a.bin", fiveMB); }),
+        {"attachSupportFile at the limit", businessCall([fiveMB](PlazaAPI& a) { return attachSupportFile(a, "t1", "a.bin", fiveMB); }),
          "POST", "/api/support/board/tasks/t1/files",
          QByteArray(R"({"name":"a.bin","data":")") + fiveMB.toBase64() + "\"}",
          R"({"id":"f1","name":"a.bin","size":5242880,"author":"Mia","created_at":"x"})"},
     };
 
-    for (const WireCase& c : cases) {
+    for (const BusinessWireCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PlazaHttpRequest req = runOnce(c.call, c.reply);
         EXPECT_EQ(req.method, c.method);
@@ -306,8 +306,8 @@ TEST_F(BusinessOpsWire, EveryOperationSendsItsRequest) {
         } else {
             EXPECT_FALSE(req.header("x-csrf-token").isEmpty());
             EXPECT_EQ(req.header("content-type"), "application/json");
-            ASSERT_FALSE(json(c.body).isNull()) << "bad expected body";
-            EXPECT_EQ(json(req.body), json(c.body)) << req.body.left(300).constData();
+            ASSERT_FALSE(businessBody(c.body).isNull()) << "bad expected body";
+            EXPECT_EQ(businessBody(req.body), businessBody(c.body)) << req.body.left(300).constData();
         }
     }
 }
@@ -345,15 +345,15 @@ TEST_F(BusinessOpsWire, RepliesThatDoNotDecodeFailEvenWhenDropped) {
         Call call;
         QByteArray reply;
     } cases[] = {
-        {"void without entry_id", call([](PlazaAPI& a) { return voidBooksBill(a, "b1", "2026-12-16"); }), kOK},
-        {"source link without flag", call([](PlazaAPI& a) { return setBooksSourceLinked(a, true); }), kOK},
-        {"company without name", call([](PlazaAPI& a) { return setBooksCompany(a, "X"); }), kOK},
-        {"time reply not a task", call([](PlazaAPI& a) { return trackSupportTime(a, "t1", "stop"); }), kOK},
-        {"log reply not a task", call([](PlazaAPI& a) { return logSupportTime(a, "t1", 5, "n"); }), kOK},
-        {"finish without card", call([](PlazaAPI& a) { return finishCardSession(a, "cs1"); }), kOK},
-        {"comment reply", call([](PlazaAPI& a) { return addSupportTaskComment(a, "t1", "x"); }), kOK},
-        {"ok given as 1", call([](PlazaAPI& a) { return removePayrollAdjustment(a, "adj1"); }), R"({"ok":1})"},
-        {"read reply", call([](PlazaAPI& a) { return markPostRead(a, samplePost()); }), kOK},
+        {"void without entry_id", businessCall([](PlazaAPI& a) { return voidBooksBill(a, "b1", "2026-12-16"); }), kBusinessOK},
+        {"source link without flag", businessCall([](PlazaAPI& a) { return setBooksSourceLinked(a, true); }), kBusinessOK},
+        {"company without name", businessCall([](PlazaAPI& a) { return setBooksCompany(a, "X"); }), kBusinessOK},
+        {"time reply not a task", businessCall([](PlazaAPI& a) { return trackSupportTime(a, "t1", "stop"); }), kBusinessOK},
+        {"log reply not a task", businessCall([](PlazaAPI& a) { return logSupportTime(a, "t1", 5, "n"); }), kBusinessOK},
+        {"finish without card", businessCall([](PlazaAPI& a) { return finishCardSession(a, "cs1"); }), kBusinessOK},
+        {"comment reply", businessCall([](PlazaAPI& a) { return addSupportTaskComment(a, "t1", "x"); }), kBusinessOK},
+        {"ok given as 1", businessCall([](PlazaAPI& a) { return removePayrollAdjustment(a, "adj1"); }), R"({"ok":1})"},
+        {"read reply", businessCall([](PlazaAPI& a) { return markPostRead(a, samplePost()); }), kBusinessOK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,23 +374,23 @@ TEST_F(BusinessOpsWire, ArgumentChecksSendNothing) {
         Call call;
         std::optional<QString> sentence;  // empty: invalidResponse
     } cases[] = {
-        {"support field Status", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "Status", "Done"); }), {}},
-        {"support field with a space", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "priority ", "Low"); }), {}},
-        {"support field title", call([task](PlazaAPI& a) { return updateSupportTask(a, task, "title", "x"); }), {}},
-        {"empty file", call([](PlazaAPI& a) { return attachSupportFile(a, "t1", "a", QByteArray()); }),
+        {"support field Status", businessCall([task](PlazaAPI& a) { return updateSupportTask(a, task, "Status", "Done"); }), {}},
+        {"support field with a space", businessCall([task](PlazaAPI& a) { return updateSupportTask(a, task, "priority ", "Low"); }), {}},
+        {"support field title", businessCall([task](PlazaAPI& a) { return updateSupportTask(a, task, "title", "x"); }), {}},
+        {"empty file", businessCall([](PlazaAPI& a) { return attachSupportFile(a, "t1", "a", QByteArray()); }),
          QStringLiteral("Choose a file up to 5 MB.")},
         {"file one byte too large",
-         call([](PlazaAPI& a) { return attachSupportFile(a, "t1", "a", QByteArray(kPlazaSupportFileMaxBytes + 1, 'x')); }),
+         businessCall([](PlazaAPI& a) { return attachSupportFile(a, "t1", "a", QByteArray(kPlazaSupportFileMaxBytes + 1, 'x')); }),
          QStringLiteral("Choose a file up to 5 MB.")},
-        {"dashboard 14 days", call([](PlazaAPI& a) { return portalDashboard(a, "pa1", 14); }), {}},
-        {"dashboard 0 days", call([](PlazaAPI& a) { return portalDashboard(a, "pa1", 0); }), {}},
-        {"payroll Approve", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "Approve"); }), {}},
-        {"payroll export", call([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "export"); }), {}},
-        {"plan Pause", call([](PlazaAPI& a) { return managePaymentSchedule(a, "p1", "Pause"); }), {}},
-        {"plan with refund word", call([](PlazaAPI& a) { return managePaymentSchedule(a, "p1", "done"); }), {}},
-        {"refund with plan word", call([](PlazaAPI& a) { return decidePaymentRefund(a, "r1", "cancel", ""); }), {}},
-        {"source kind Invoice", call([](PlazaAPI& a) { return postBooksSource(a, "w1", "Invoice", {}); }), {}},
-        {"source kind with spaces", call([](PlazaAPI& a) { return postBooksSource(a, "w1", " payment", {}); }), {}},
+        {"dashboard 14 days", businessCall([](PlazaAPI& a) { return portalDashboard(a, "pa1", 14); }), {}},
+        {"dashboard 0 days", businessCall([](PlazaAPI& a) { return portalDashboard(a, "pa1", 0); }), {}},
+        {"payroll Approve", businessCall([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "Approve"); }), {}},
+        {"payroll export", businessCall([](PlazaAPI& a) { return payrollAction(a, "2026-12-14", "export"); }), {}},
+        {"plan Pause", businessCall([](PlazaAPI& a) { return managePaymentSchedule(a, "p1", "Pause"); }), {}},
+        {"plan with refund word", businessCall([](PlazaAPI& a) { return managePaymentSchedule(a, "p1", "done"); }), {}},
+        {"refund with plan word", businessCall([](PlazaAPI& a) { return decidePaymentRefund(a, "r1", "cancel", ""); }), {}},
+        {"source kind Invoice", businessCall([](PlazaAPI& a) { return postBooksSource(a, "w1", "Invoice", {}); }), {}},
+        {"source kind with spaces", businessCall([](PlazaAPI& a) { return postBooksSource(a, "w1", " payment", {}); }), {}},
     };
     server.clearRequests();
     for (const auto& c : cases) {

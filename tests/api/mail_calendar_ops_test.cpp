@@ -11,7 +11,7 @@ namespace {
 const QByteArray kQueued = R"({"queued": true, "sendId": "send-1", "sendsAtMs": 1765879200000})";
 const QByteArray kInbox = R"({"sections": []})";
 
-QJsonObject rpc(const char* method, const QJsonObject& params) {
+QJsonObject calendarRpc(const char* method, const QJsonObject& params) {
     return QJsonObject{{"method", method}, {"params", params}};
 }
 
@@ -30,42 +30,42 @@ TEST(MailCalendarOps, RequestsAsSent) {
     runOpTable({
         {"plain send", [](PlazaAPI& a) { runTask(sendMail(a, {"a@x.example"}, "Hi", "Body", "k1", std::nullopt, std::nullopt, {})); },
          kQueued, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.send", json(R"({"to": ["a@x.example"], "cc": [], "bcc": [], "subject": "Hi", "text": "Body", "idempotencyKey": "k1", "attachments": []})"))},
+         calendarRpc("mail.send", json(R"({"to": ["a@x.example"], "cc": [], "bcc": [], "subject": "Hi", "text": "Body", "idempotencyKey": "k1", "attachments": []})"))},
         {"reply without message id", [](PlazaAPI& a) { runTask(sendMail(a, {"a@x"}, "Re", "B", "k2", QString("t1"), std::nullopt, {})); },
          kQueued, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.send", json(R"({"to": ["a@x"], "cc": [], "bcc": [], "subject": "Re", "text": "B", "idempotencyKey": "k2", "attachments": [], "replyTo": {"threadId": "t1", "messageId": ""}})"))},
+         calendarRpc("mail.send", json(R"({"to": ["a@x"], "cc": [], "bcc": [], "subject": "Re", "text": "B", "idempotencyKey": "k2", "attachments": [], "replyTo": {"threadId": "t1", "messageId": ""}})"))},
         {"message id without thread", [](PlazaAPI& a) { runTask(sendMail(a, {"a@x"}, "Re", "B", "k3", std::nullopt, QString("m1"), {})); },
          kQueued, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.send", json(R"({"to": ["a@x"], "cc": [], "bcc": [], "subject": "Re", "text": "B", "idempotencyKey": "k3", "attachments": []})"))},
+         calendarRpc("mail.send", json(R"({"to": ["a@x"], "cc": [], "bcc": [], "subject": "Re", "text": "B", "idempotencyKey": "k3", "attachments": []})"))},
         {"with a file", [](PlazaAPI& a) { runTask(sendMail(a, {"a@x"}, "S", "B", "k4", QString("t1"), QString("m1"), {{"notes.txt", "hello"}})); },
          kQueued, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.send", json(R"({"to": ["a@x"], "cc": [], "bcc": [], "subject": "S", "text": "B", "idempotencyKey": "k4",
+         calendarRpc("mail.send", json(R"({"to": ["a@x"], "cc": [], "bcc": [], "subject": "S", "text": "B", "idempotencyKey": "k4",
              "attachments": [{"name": "notes.txt", "mime": "text/plain", "dataBase64": "aGVsbG8="}], "replyTo": {"threadId": "t1", "messageId": "m1"}})"))},
         {"cancel", [](PlazaAPI& a) { runTask(cancelMailSend(a, "send-1")); }, R"({"cancelled": false})", "POST",
-         "/api/plaza-mail/rpc", rpc("mail.cancelSend", json(R"({"sendId": "send-1"})"))},
+         "/api/plaza-mail/rpc", calendarRpc("mail.cancelSend", json(R"({"sendId": "send-1"})"))},
         {"inbox first page", [](PlazaAPI& a) { runTask(mailInbox(a, "inbox")); }, kInbox, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.inbox", json(R"({"view": "inbox"})"))},
+         calendarRpc("mail.inbox", json(R"({"view": "inbox"})"))},
         {"inbox next page", [](PlazaAPI& a) { runTask(mailInbox(a, "inbox", QString("c/2&x"))); }, kInbox, "POST",
-         "/api/plaza-mail/rpc", rpc("mail.inbox", json(R"({"view": "inbox", "cursor": "c/2&x"})"))},
+         "/api/plaza-mail/rpc", calendarRpc("mail.inbox", json(R"({"view": "inbox", "cursor": "c/2&x"})"))},
         {"search", [](PlazaAPI& a) { runTask(mailSearch(a, "from:arne")); }, kInbox, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.search", json(R"({"q": "from:arne"})"))},
+         calendarRpc("mail.search", json(R"({"q": "from:arne"})"))},
         {"thread", [](PlazaAPI& a) { runTask(mailThread(a, "t1")); },
          R"({"thread": {"id": "t1", "subject": "S", "messages": [], "readOnly": true}})", "POST", "/api/plaza-mail/rpc",
-         rpc("mail.thread", json(R"({"threadId": "t1"})"))},
+         calendarRpc("mail.thread", json(R"({"threadId": "t1"})"))},
         {"attachment", [](PlazaAPI& a) { runTask(mailAttachment(a, "t1", "m1", "a1")); },
          R"({"name": "x", "size": 5, "dataBase64": "aGVsbG8="})", "POST", "/api/plaza-mail/rpc",
-         rpc("mail.attachment", json(R"({"threadId": "t1", "messageId": "m1", "attachmentId": "a1"})"))},
+         calendarRpc("mail.attachment", json(R"({"threadId": "t1", "messageId": "m1", "attachmentId": "a1"})"))},
         {"accounts", [](PlazaAPI& a) { runTask(mailAccounts(a)); }, R"({"accounts": []})", "POST", "/api/plaza-mail/rpc",
-         rpc("mail.accounts", QJsonObject())},
+         calendarRpc("mail.accounts", QJsonObject())},
         {"status", [](PlazaAPI& a) { runTask(mailStatus(a)); },
          R"({"configured": true, "email": "m@h", "gmail": true, "organize": true, "calendar": true, "sending": false})", "GET",
          "/api/plaza-mail/status", std::nullopt},
         {"calendar events drop the sub-millisecond part", [from, to](PlazaAPI& a) { runTask(calendarEvents(a, from, to, {"c1", "c 2"})); },
          R"({"events": [], "timeZone": "UTC", "truncated": false})", "POST", "/api/plaza-mail/rpc",
-         rpc("calendar.events", QJsonObject{{"fromMs", 1765872000123LL}, {"toMs", 1765872000123LL + 604800000LL},
+         calendarRpc("calendar.events", QJsonObject{{"fromMs", 1765872000123LL}, {"toMs", 1765872000123LL + 604800000LL},
                                             {"calendarIds", QJsonArray{"c1", "c 2"}}, {"timeZone", zone}})},
         {"calendars", [](PlazaAPI& a) { runTask(calendars(a)); }, R"({"calendars": [], "google": false})", "POST",
-         "/api/plaza-mail/rpc", rpc("calendar.calendars", QJsonObject())},
+         "/api/plaza-mail/rpc", calendarRpc("calendar.calendars", QJsonObject())},
     });
 }
 

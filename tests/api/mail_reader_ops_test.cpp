@@ -5,41 +5,41 @@
 
 namespace {
 
-QJsonObject rpc(const char* method, const QJsonObject& params) {
+QJsonObject readerRpc(const char* method, const QJsonObject& params) {
     return QJsonObject{{"method", method}, {"params", params}};
 }
 
-const QByteArray kOK = R"({"ok": true})";
+const QByteArray kReaderOK = R"({"ok": true})";
 
 }  // namespace
 
 TEST(MailOps, RequestsAsSent) {
     runOpTable({
         {"labels", [](PlazaAPI& a) { runTask(mailLabels(a)); }, R"({"labels": []})", "POST", "/api/plaza-mail/rpc",
-         rpc("mail.labels", QJsonObject())},
+         readerRpc("mail.labels", QJsonObject())},
         {"drafts", [](PlazaAPI& a) { runTask(mailReplyDrafts(a)); }, R"({"enabled": true, "drafts": []})", "POST",
-         "/api/plaza-mail/rpc", rpc("mail.drafts.list", QJsonObject())},
-        {"skip a draft", [](PlazaAPI& a) { runTask(actOnMailDraft(a, "d1", true, "ignored")); }, kOK, "POST",
-         "/api/plaza-mail/rpc", rpc("mail.drafts.act", json(R"({"id": "d1", "action": "skip"})"))},
-        {"instruct a draft", [](PlazaAPI& a) { runTask(actOnMailDraft(a, "d1", false, "Write the reply.")); }, kOK,
+         "/api/plaza-mail/rpc", readerRpc("mail.drafts.list", QJsonObject())},
+        {"skip a draft", [](PlazaAPI& a) { runTask(actOnMailDraft(a, "d1", true, "ignored")); }, kReaderOK, "POST",
+         "/api/plaza-mail/rpc", readerRpc("mail.drafts.act", json(R"({"id": "d1", "action": "skip"})"))},
+        {"instruct a draft", [](PlazaAPI& a) { runTask(actOnMailDraft(a, "d1", false, "Write the reply.")); }, kReaderOK,
          "POST", "/api/plaza-mail/rpc",
-         rpc("mail.drafts.act", json(R"({"id": "d1", "action": "instruct", "text": "Write the reply."})"))},
+         readerRpc("mail.drafts.act", json(R"({"id": "d1", "action": "instruct", "text": "Write the reply."})"))},
         {"pin", [](PlazaAPI& a) { runTask(performMailAction(a, PlazaMailAction::makePin(false), "t/1")); }, "{}",
-         "POST", "/api/plaza-mail/rpc", rpc("mail.pin", json(R"({"threadId": "t/1", "pinned": false})"))},
+         "POST", "/api/plaza-mail/rpc", readerRpc("mail.pin", json(R"({"threadId": "t/1", "pinned": false})"))},
         {"snooze", [](PlazaAPI& a) { runTask(performMailAction(a, PlazaMailAction::makeSnooze(1765879200000), "t1")); },
-         kOK, "POST", "/api/plaza-mail/rpc",
-         rpc("mail.snooze", QJsonObject{{"threadId", "t1"}, {"untilMs", 1765879200000LL}})},
-        {"label", [](PlazaAPI& a) { runTask(performMailAction(a, PlazaMailAction::makeLabel("Work"), "t1")); }, kOK,
-         "POST", "/api/plaza-mail/rpc", rpc("mail.label", json(R"({"threadId": "t1", "label": "Work", "add": true})"))},
+         kReaderOK, "POST", "/api/plaza-mail/rpc",
+         readerRpc("mail.snooze", QJsonObject{{"threadId", "t1"}, {"untilMs", 1765879200000LL}})},
+        {"label", [](PlazaAPI& a) { runTask(performMailAction(a, PlazaMailAction::makeLabel("Work"), "t1")); }, kReaderOK,
+         "POST", "/api/plaza-mail/rpc", readerRpc("mail.label", json(R"({"threadId": "t1", "label": "Work", "add": true})"))},
         {"trash", [](PlazaAPI& a) { runTask(performMailAction(a, PlazaMailAction::make(PlazaMailAction::trash), "t1")); },
          R"({"ok": false})", "POST", "/api/plaza-mail/rpc",
-         rpc("mail.modify", json(R"({"threadId": "t1", "action": "trash"})"))},
+         readerRpc("mail.modify", json(R"({"threadId": "t1", "action": "trash"})"))},
         {"sign", [](PlazaAPI& a) {
              runTask(signMailImages(a, {QUrl("cid:x"), QUrl("HTTPS://a.example/1.png"), QUrl("data:image/png;base64,AA"),
                                         QUrl("http://b.example/2.gif?x=1&y=%20")}));
          },
          R"({"images": {}})", "POST", "/api/plaza-mail/rpc",
-         rpc("mail.images.sign", json(R"({"urls": ["https://a.example/1.png", "http://b.example/2.gif?x=1&y=%20"]})"))},
+         readerRpc("mail.images.sign", json(R"({"urls": ["https://a.example/1.png", "http://b.example/2.gif?x=1&y=%20"]})"))},
         {"proxy image", [](PlazaAPI& a) { runTask(mailProxyImage(a, "/api/plaza-mail/img?u=abc&s=1")); }, "bytes",
          "GET", "/api/plaza-mail/img?u=abc&s=1", std::nullopt},
     });

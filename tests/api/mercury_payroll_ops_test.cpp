@@ -13,7 +13,7 @@
 namespace {
 
 using Call = std::function<QCoro::Task<void>(PlazaAPI&)>;
-template <class F> Call call(F f) {
+template <class F> Call payrollCall(F f) {
     return [f](PlazaAPI& api) -> QCoro::Task<void> { co_await f(api); };
 }
 
@@ -41,29 +41,29 @@ TEST_F(MercuryPayrollWire, EachRequestAsSent) {
     };
     const QString connection = QString::fromUtf16(mercuryConnectionPath);
     const Case cases[] = {
-        {"connection read", call([connection](PlazaAPI& a) { return a.request<PlazaMercuryStatus>(connection); }), "GET",
+        {"connection read", payrollCall([connection](PlazaAPI& a) { return a.request<PlazaMercuryStatus>(connection); }), "GET",
          "/api/accounting/mercury/connection", "", kStatus},
         {"connect sends the token unchanged",
-         call([](PlazaAPI& a) { return connectMercury(a, QStringLiteral("  secret-token:mercury_a b\n")); }), "POST",
+         payrollCall([](PlazaAPI& a) { return connectMercury(a, QStringLiteral("  secret-token:mercury_a b\n")); }), "POST",
          "/api/accounting/mercury/connection", R"({"token":"  secret-token:mercury_a b\n"})", kStatus},
-        {"disconnect", call([connection](PlazaAPI& a) {
+        {"disconnect", payrollCall([connection](PlazaAPI& a) {
              return a.request<PlazaMercuryStatus>(connection, QByteArrayLiteral("DELETE"));
          }),
          "DELETE", "/api/accounting/mercury/connection", "", R"({"connected":false})"},
-        {"summary", call([](PlazaAPI& a) { return mercurySummary(a, 6, false); }), "GET",
+        {"summary", payrollCall([](PlazaAPI& a) { return mercurySummary(a, 6, false); }), "GET",
          "/api/accounting/mercury/summary?months=6", "", kSummary},
-        {"summary refreshed", call([](PlazaAPI& a) { return mercurySummary(a, 6, true); }), "GET",
+        {"summary refreshed", payrollCall([](PlazaAPI& a) { return mercurySummary(a, 6, true); }), "GET",
          "/api/accounting/mercury/summary?months=6&refresh=1", "", kSummary},
-        {"summary of no months", call([](PlazaAPI& a) { return mercurySummary(a, 0, false); }), "GET",
+        {"summary of no months", payrollCall([](PlazaAPI& a) { return mercurySummary(a, 0, false); }), "GET",
          "/api/accounting/mercury/summary?months=0", "", kSummary},
-        {"pay settings", call([](PlazaAPI& a) {
+        {"pay settings", payrollCall([](PlazaAPI& a) {
              return savePayrollPerson(a, QStringLiteral("u/2?x"),
                                       PlazaPayrollPersonUpdate{false, QStringLiteral("salary"), 8500000, QStringLiteral(" Jo "), {}});
          }),
          "PATCH", "/api/payroll/people/u%2F2%3Fx",
          R"({"included":false,"pay_type":"salary","rate_cents":8500000,"hubstaff_name":" Jo ","start_date":""})",
          R"({"ok":true})"},
-        {"adjustment", call([](PlazaAPI& a) {
+        {"adjustment", payrollCall([](PlazaAPI& a) {
              return addPayrollAdjustment(a, QStringLiteral("2026-12-14"), QStringLiteral("u-2"), QStringLiteral("Commission"),
                                          1250, QString());
          }),

@@ -14,16 +14,16 @@ namespace {
 
 using Call = std::function<QCoro::Task<void>(PlazaAPI&)>;
 
-template <class F> Call call(F f) {
+template <class F> Call portalCall(F f) {
     return [f](PlazaAPI& api) -> QCoro::Task<void> { co_await f(api); };
 }
 
-QJsonDocument json(const QByteArray& b) { return QJsonDocument::fromJson(b); }
+QJsonDocument portalBody(const QByteArray& b) { return QJsonDocument::fromJson(b); }
 
-const QByteArray kOK = R"({"ok":true})";
+const QByteArray kPortalOK = R"({"ok":true})";
 const QByteArray kDetail = R"({"id":"a/b c","name":"Acme","domain":"","active":true,"people":[]})";
 const QByteArray kPerformance = R"({"account":{"id":"a","name":"A","domain":"a.example"},"days":28,"sources":{}})";
-const QByteArray kProfile = R"({"id":"a","name":"A","domain":"","active":true,"accounts":[],"kinds":[]})";
+const QByteArray kPortalProfile = R"({"id":"a","name":"A","domain":"","active":true,"accounts":[],"kinds":[]})";
 
 class PortalOpsWire : public ::testing::Test {
 protected:
@@ -47,40 +47,40 @@ TEST_F(PortalOpsWire, EveryOperationSendsItsRequest) {
         QByteArray body;  // empty: no body at all (GET)
         QByteArray reply;
     } cases[] = {
-        {"detail", call([](PlazaAPI& a) { return portalAccountDetail(a, "a/b c"); }), "GET",
+        {"detail", portalCall([](PlazaAPI& a) { return portalAccountDetail(a, "a/b c"); }), "GET",
          "/api/portal-admin/accounts/a%2Fb%20c", "", kDetail},
-        {"profile", call([](PlazaAPI& a) { return clientProfile(a, "a/b c"); }), "GET",
-         "/api/portal-admin/profiles/a%2Fb%20c", "", kProfile},
-        {"performance", call([](PlazaAPI& a) { return clientPerformance(a, "a/b c", 28); }), "GET",
+        {"profile", portalCall([](PlazaAPI& a) { return clientProfile(a, "a/b c"); }), "GET",
+         "/api/portal-admin/profiles/a%2Fb%20c", "", kPortalProfile},
+        {"performance", portalCall([](PlazaAPI& a) { return clientPerformance(a, "a/b c", 28); }), "GET",
          "/api/portal-admin/performance/a%2Fb%20c?range=28", "", kPerformance},
-        {"performance 7", call([](PlazaAPI& a) { return clientPerformance(a, "a?", 7); }), "GET",
+        {"performance 7", portalCall([](PlazaAPI& a) { return clientPerformance(a, "a?", 7); }), "GET",
          "/api/portal-admin/performance/a%3F?range=7", "", kPerformance},
-        {"refresh", call([](PlazaAPI& a) { return refreshPortal(a, "a/b c"); }), "POST",
-         "/api/portal-admin/accounts/a%2Fb%20c/refresh", "{}", kOK},
-        {"sync passes the days on", call([](PlazaAPI& a) { return syncClientPerformance(a, "a/b c", 28); }), "POST",
-         "/api/portal-admin/performance/a%2Fb%20c/sync", R"({"range":28})", kOK},
+        {"refresh", portalCall([](PlazaAPI& a) { return refreshPortal(a, "a/b c"); }), "POST",
+         "/api/portal-admin/accounts/a%2Fb%20c/refresh", "{}", kPortalOK},
+        {"sync passes the days on", portalCall([](PlazaAPI& a) { return syncClientPerformance(a, "a/b c", 28); }), "POST",
+         "/api/portal-admin/performance/a%2Fb%20c/sync", R"({"range":28})", kPortalOK},
         {"performance settings",
-         call([](PlazaAPI& a) { return savePortalPerformanceSettings(a, "a/b c", "123456", "", "locations/9", 28); }),
+         portalCall([](PlazaAPI& a) { return savePortalPerformanceSettings(a, "a/b c", "123456", "", "locations/9", 28); }),
          "PATCH", "/api/portal-admin/performance/a%2Fb%20c/settings",
          R"({"ga4_property":"123456","gsc_site":"","gbp_location":"locations/9","range":28})", kPerformance},
-        {"lead key", call([](PlazaAPI& a) { return issuePortalLeadKey(a, "a/b c"); }), "POST",
+        {"lead key", portalCall([](PlazaAPI& a) { return issuePortalLeadKey(a, "a/b c"); }), "POST",
          "/api/portal-admin/accounts/a%2Fb%20c/lead-key", "{}", R"({"key":"k1","endpoint":"https://x.example/leads"})"},
-        {"quill key", call([](PlazaAPI& a) { return issuePortalQuillKey(a, "a/b c"); }), "POST",
+        {"quill key", portalCall([](PlazaAPI& a) { return issuePortalQuillKey(a, "a/b c"); }), "POST",
          "/api/portal-admin/accounts/a%2Fb%20c/quill-key", "{}", R"({"key":"q1"})"},
-        {"revoke quill key reads any object", call([](PlazaAPI& a) { return revokePortalQuillKey(a, "a/b c"); }),
+        {"revoke quill key reads any object", portalCall([](PlazaAPI& a) { return revokePortalQuillKey(a, "a/b c"); }),
          "DELETE", "/api/portal-admin/accounts/a%2Fb%20c/quill-key", "{}", "{}"},
-        {"update", call([](PlazaAPI& a) { return updatePortalAccount(a, "a/b c", QJsonObject{{"active", false}, {"ads_monthly_budget", QJsonValue()}}); }),
+        {"update", portalCall([](PlazaAPI& a) { return updatePortalAccount(a, "a/b c", QJsonObject{{"active", false}, {"ads_monthly_budget", QJsonValue()}}); }),
          "PATCH", "/api/portal-admin/accounts/a%2Fb%20c", R"({"active":false,"ads_monthly_budget":null})", kDetail},
-        {"work", call([](PlazaAPI& a) { return createPortalWork(a, "a/b c", "T", "", "SEO", "2026-12-01"); }), "POST",
+        {"work", portalCall([](PlazaAPI& a) { return createPortalWork(a, "a/b c", "T", "", "SEO", "2026-12-01"); }), "POST",
          "/api/portal-admin/accounts/a%2Fb%20c/work", R"({"title":"T","detail":"","category":"SEO","day":"2026-12-01"})",
          R"({"id":"w9"})"},
-        {"delete work puts the account first", call([](PlazaAPI& a) { return deletePortalWork(a, "w/1", "a/b c"); }),
-         "DELETE", "/api/portal-admin/accounts/a%2Fb%20c/work/w%2F1", "{}", kOK},
-        {"note", call([](PlazaAPI& a) { return savePortalNote(a, "a/b c", "2026-12", "", false); }), "POST",
-         "/api/portal-admin/accounts/a%2Fb%20c/notes", R"({"month":"2026-12","body":"","published":false})", kOK},
-        {"delete report", call([](PlazaAPI& a) { return deletePortalReport(a, "r&1=2"); }), "DELETE",
-         "/api/portal-admin/reports/r%261%3D2", "{}", kOK},
-        {"sign-in link", call([](PlazaAPI& a) { return portalPersonLink(a, "p+1", "a/b c"); }), "POST",
+        {"delete work puts the account first", portalCall([](PlazaAPI& a) { return deletePortalWork(a, "w/1", "a/b c"); }),
+         "DELETE", "/api/portal-admin/accounts/a%2Fb%20c/work/w%2F1", "{}", kPortalOK},
+        {"note", portalCall([](PlazaAPI& a) { return savePortalNote(a, "a/b c", "2026-12", "", false); }), "POST",
+         "/api/portal-admin/accounts/a%2Fb%20c/notes", R"({"month":"2026-12","body":"","published":false})", kPortalOK},
+        {"delete report", portalCall([](PlazaAPI& a) { return deletePortalReport(a, "r&1=2"); }), "DELETE",
+         "/api/portal-admin/reports/r%261%3D2", "{}", kPortalOK},
+        {"sign-in link", portalCall([](PlazaAPI& a) { return portalPersonLink(a, "p+1", "a/b c"); }), "POST",
          "/api/portal-admin/accounts/a%2Fb%20c/people/p%2B1/link", "{}", R"({"link":"https://p.example/s","expires_days":3})"},
     };
     for (const auto& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(PortalOpsWire, EveryOperationSendsItsRequest) {
         } else {
             EXPECT_EQ(req.header("x-csrf-token"), "test-csrf");
             EXPECT_EQ(req.header("content-type"), "application/json");
-            EXPECT_EQ(json(req.body), json(c.body)) << req.body.constData();
+            EXPECT_EQ(portalBody(req.body), portalBody(c.body)) << req.body.constData();
         }
     }
 }
@@ -105,19 +105,19 @@ TEST_F(PortalOpsWire, ChecksRefuseBeforeSending) {
         Call call;
         PlazaAPIError::Kind kind;
     } cases[] = {
-        {"performance 30 days", call([](PlazaAPI& a) { return clientPerformance(a, "a", 30); }), PlazaAPIError::Kind::invalidResponse},
-        {"performance 0 days", call([](PlazaAPI& a) { return clientPerformance(a, "a", 0); }), PlazaAPIError::Kind::invalidResponse},
-        {"settings 30 days", call([](PlazaAPI& a) { return savePortalPerformanceSettings(a, "a", "", "", "", 30); }), PlazaAPIError::Kind::invalidResponse},
-        {"dashboard 28 days", call([](PlazaAPI& a) { return portalDashboard(a, "a", 28); }), PlazaAPIError::Kind::invalidResponse},
-        {"empty detail id", call([](PlazaAPI& a) { return portalAccountDetail(a, ""); }), PlazaAPIError::Kind::server},
-        {"empty profile id", call([](PlazaAPI& a) { return clientProfile(a, ""); }), PlazaAPIError::Kind::server},
-        {"empty refresh id", call([](PlazaAPI& a) { return refreshPortal(a, ""); }), PlazaAPIError::Kind::server},
-        {"empty work id", call([](PlazaAPI& a) { return deletePortalWork(a, "", "a"); }), PlazaAPIError::Kind::server},
-        {"empty account of a work", call([](PlazaAPI& a) { return deletePortalWork(a, "w1", ""); }), PlazaAPIError::Kind::server},
-        {"empty report id", call([](PlazaAPI& a) { return deletePortalReport(a, ""); }), PlazaAPIError::Kind::server},
-        {"empty person id", call([](PlazaAPI& a) { return portalPersonLink(a, "", "a"); }), PlazaAPIError::Kind::server},
-        {"empty alert id", call([](PlazaAPI& a) { return acknowledgePortalAlert(a, ""); }), PlazaAPIError::Kind::server},
-        {"empty account of a removal", call([](PlazaAPI& a) { return removePortalPerson(a, "p", ""); }), PlazaAPIError::Kind::server},
+        {"performance 30 days", portalCall([](PlazaAPI& a) { return clientPerformance(a, "a", 30); }), PlazaAPIError::Kind::invalidResponse},
+        {"performance 0 days", portalCall([](PlazaAPI& a) { return clientPerformance(a, "a", 0); }), PlazaAPIError::Kind::invalidResponse},
+        {"settings 30 days", portalCall([](PlazaAPI& a) { return savePortalPerformanceSettings(a, "a", "", "", "", 30); }), PlazaAPIError::Kind::invalidResponse},
+        {"dashboard 28 days", portalCall([](PlazaAPI& a) { return portalDashboard(a, "a", 28); }), PlazaAPIError::Kind::invalidResponse},
+        {"empty detail id", portalCall([](PlazaAPI& a) { return portalAccountDetail(a, ""); }), PlazaAPIError::Kind::server},
+        {"empty profile id", portalCall([](PlazaAPI& a) { return clientProfile(a, ""); }), PlazaAPIError::Kind::server},
+        {"empty refresh id", portalCall([](PlazaAPI& a) { return refreshPortal(a, ""); }), PlazaAPIError::Kind::server},
+        {"empty work id", portalCall([](PlazaAPI& a) { return deletePortalWork(a, "", "a"); }), PlazaAPIError::Kind::server},
+        {"empty account of a work", portalCall([](PlazaAPI& a) { return deletePortalWork(a, "w1", ""); }), PlazaAPIError::Kind::server},
+        {"empty report id", portalCall([](PlazaAPI& a) { return deletePortalReport(a, ""); }), PlazaAPIError::Kind::server},
+        {"empty person id", portalCall([](PlazaAPI& a) { return portalPersonLink(a, "", "a"); }), PlazaAPIError::Kind::server},
+        {"empty alert id", portalCall([](PlazaAPI& a) { return acknowledgePortalAlert(a, ""); }), PlazaAPIError::Kind::server},
+        {"empty account of a removal", portalCall([](PlazaAPI& a) { return removePortalPerson(a, "p", ""); }), PlazaAPIError::Kind::server},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

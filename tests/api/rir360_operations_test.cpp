@@ -13,11 +13,11 @@ namespace {
 
 using Call = std::function<QCoro::Task<void>(PlazaAPI&)>;
 
-template <class F> Call call(F f) {
+template <class F> Call recordCall(F f) {
     return [f](PlazaAPI& api) -> QCoro::Task<void> { co_await f(api); };
 }
 
-struct WireCase {
+struct RecordWireCase {
     const char* name;
     Call call;
     QByteArray method;
@@ -26,10 +26,10 @@ struct WireCase {
     QByteArray reply;
 };
 
-QJsonDocument json(const QByteArray& b) { return QJsonDocument::fromJson(b); }
+QJsonDocument recordBody(const QByteArray& b) { return QJsonDocument::fromJson(b); }
 
-const QByteArray kOK = R"({"ok":true})";
-const QByteArray kProfile = R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
+const QByteArray kRecordOK = R"({"ok":true})";
+const QByteArray kRecordProfile = R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
   "deal":{"stage":"leads","stage_label":"Lead","stage_options":[]},"contacts":[]})";
 const QByteArray kList = R"({"clients":[],"total":0,"truncated":false})";
 const QByteArray kTimeline = R"({"events":[],"more":false})";
@@ -55,64 +55,64 @@ TEST_F(RIR360Operations, EveryOperationSendsItsRequest) {
     boards.query = " Acme ";
     const QByteArray fiveMB(kPlazaRecordFileMaxBytes, 'x');
 
-    const WireCase cases[] = {
-        {"list, empty filter", call([](PlazaAPI& a) { return rir360Clients(a, "won", {}); }), "GET",
+    const RecordWireCase cases[] = {
+        {"list, empty filter", recordCall([](PlazaAPI& a) { return rir360Clients(a, "won", {}); }), "GET",
          "/api/rir360/clients?view=won", "", kList},
-        {"list, encoded values", call([plus](PlazaAPI& a) { return rir360Clients(a, "a b", plus); }), "GET",
+        {"list, encoded values", recordCall([plus](PlazaAPI& a) { return rir360Clients(a, "a b", plus); }), "GET",
          "/api/rir360/clients?view=a%20b&owner=caf%C3%A9&tag=a%2Bb", "", kList},
-        {"list, boards query", call([boards](PlazaAPI& a) { return rir360Clients(a, "all", boards); }), "GET",
+        {"list, boards query", recordCall([boards](PlazaAPI& a) { return rir360Clients(a, "all", boards); }), "GET",
          "/api/rir360/clients?view=all&q=Acme&sort=recent", "", kList},
-        {"meta", call([](PlazaAPI& a) { return rir360Meta(a); }), "GET", "/api/rir360/meta", "",
+        {"meta", recordCall([](PlazaAPI& a) { return rir360Meta(a); }), "GET", "/api/rir360/meta", "",
          R"({"stages":[],"users":[],"views":[],"tags":[],"status_labels":[]})"},
-        {"profile, slash and space", call([](PlazaAPI& a) { return rir360Profile(a, "a/b c"); }), "GET",
-         "/api/rir360/clients/a%2Fb%20c", "", kProfile},
-        {"profile, query characters", call([](PlazaAPI& a) { return rir360Profile(a, "x&y=z"); }), "GET",
-         "/api/rir360/clients/x%26y%3Dz", "", kProfile},
+        {"profile, slash and space", recordCall([](PlazaAPI& a) { return rir360Profile(a, "a/b c"); }), "GET",
+         "/api/rir360/clients/a%2Fb%20c", "", kRecordProfile},
+        {"profile, query characters", recordCall([](PlazaAPI& a) { return rir360Profile(a, "x&y=z"); }), "GET",
+         "/api/rir360/clients/x%26y%3Dz", "", kRecordProfile},
         {"update sends the map unchanged",
-         call([](PlazaAPI& a) { return rir360Update(a, "c1", QJsonObject{{"temperature", "hot"}, {"value", QJsonValue::Null}}); }),
-         "PATCH", "/api/rir360/clients/c1", R"({"temperature":"hot","value":null})", kProfile},
-        {"details, version only", call([](PlazaAPI& a) { return rir360SaveDetails(a, "c1", 4, std::nullopt, {}); }), "PATCH",
-         "/api/rir360/clients/c1/details", R"({"version":4})", kProfile},
+         recordCall([](PlazaAPI& a) { return rir360Update(a, "c1", QJsonObject{{"temperature", "hot"}, {"value", QJsonValue::Null}}); }),
+         "PATCH", "/api/rir360/clients/c1", R"({"temperature":"hot","value":null})", kRecordProfile},
+        {"details, version only", recordCall([](PlazaAPI& a) { return rir360SaveDetails(a, "c1", 4, std::nullopt, {}); }), "PATCH",
+         "/api/rir360/clients/c1/details", R"({"version":4})", kRecordProfile},
         {"details, empty name and fields",
-         call([](PlazaAPI& a) { return rir360SaveDetails(a, "c1", 4, QString(), {{"f1", "v"}}); }), "PATCH",
-         "/api/rir360/clients/c1/details", R"({"version":4,"name":"","fields":{"f1":"v"}})", kProfile},
-        {"stage", call([](PlazaAPI& a) { return rir360ChangeStage(a, "c?1", "Email sent"); }), "POST",
-         "/api/rir360/clients/c%3F1/stage", R"({"label":"Email sent"})", QByteArray(R"({"client":)") + kProfile + "}"},
-        {"note", call([](PlazaAPI& a) { return rir360AddNote(a, "c1", "Called, no answer"); }), "POST",
-         "/api/rir360/clients/c1/notes", R"({"body":"Called, no answer"})", kOK},
-        {"timeline, first page", call([](PlazaAPI& a) { return rir360Timeline(a, "c1", "", std::nullopt, std::nullopt); }),
+         recordCall([](PlazaAPI& a) { return rir360SaveDetails(a, "c1", 4, QString(), {{"f1", "v"}}); }), "PATCH",
+         "/api/rir360/clients/c1/details", R"({"version":4,"name":"","fields":{"f1":"v"}})", kRecordProfile},
+        {"stage", recordCall([](PlazaAPI& a) { return rir360ChangeStage(a, "c?1", "Email sent"); }), "POST",
+         "/api/rir360/clients/c%3F1/stage", R"({"label":"Email sent"})", QByteArray(R"({"client":)") + kRecordProfile + "}"},
+        {"note", recordCall([](PlazaAPI& a) { return rir360AddNote(a, "c1", "Called, no answer"); }), "POST",
+         "/api/rir360/clients/c1/notes", R"({"body":"Called, no answer"})", kRecordOK},
+        {"timeline, first page", recordCall([](PlazaAPI& a) { return rir360Timeline(a, "c1", "", std::nullopt, std::nullopt); }),
          "GET", "/api/rir360/clients/c1/timeline?limit=60", "", kTimeline},
-        {"timeline, half a cursor", call([](PlazaAPI& a) { return rir360Timeline(a, "c1", "", QString("t"), std::nullopt); }),
+        {"timeline, half a cursor", recordCall([](PlazaAPI& a) { return rir360Timeline(a, "c1", "", QString("t"), std::nullopt); }),
          "GET", "/api/rir360/clients/c1/timeline?limit=60", "", kTimeline},
         {"timeline, kind and cursor",
-         call([](PlazaAPI& a) { return rir360Timeline(a, "c1", "call", QString("2026-12-01T10:00:00+01:00"), QString("e#9")); }),
+         recordCall([](PlazaAPI& a) { return rir360Timeline(a, "c1", "call", QString("2026-12-01T10:00:00+01:00"), QString("e#9")); }),
          "GET", "/api/rir360/clients/c1/timeline?limit=60&kind=call&before=2026-12-01T10:00:00%2B01:00&before_id=e%239", "",
          kTimeline},
-        {"task with version", call([](PlazaAPI& a) { return rir360UpdateTask(a, "t1", QJsonObject{{"status", "Done"}, {"version", 1}}, 7); }),
-         "PATCH", "/api/rir360/tasks/t1", R"({"status":"Done","version":7})", kOK},
-        {"task without version", call([](PlazaAPI& a) { return rir360UpdateTask(a, "t1", QJsonObject{{"status", "Done"}}, std::nullopt); }),
-         "PATCH", "/api/rir360/tasks/t1", R"({"status":"Done"})", kOK},
-        {"task delete carries its version", call([](PlazaAPI& a) { return rir360DeleteTask(a, "t/2", "p 1", 5); }), "DELETE",
-         "/api/crm/items/p%201/subitems/t%2F2", R"({"version":5})", kOK},
-        {"board record", call([](PlazaAPI& a) { return salesRecordActions(a, "r1"); }), "GET",
+        {"task with version", recordCall([](PlazaAPI& a) { return rir360UpdateTask(a, "t1", QJsonObject{{"status", "Done"}, {"version", 1}}, 7); }),
+         "PATCH", "/api/rir360/tasks/t1", R"({"status":"Done","version":7})", kRecordOK},
+        {"task without version", recordCall([](PlazaAPI& a) { return rir360UpdateTask(a, "t1", QJsonObject{{"status", "Done"}}, std::nullopt); }),
+         "PATCH", "/api/rir360/tasks/t1", R"({"status":"Done"})", kRecordOK},
+        {"task delete carries its version", recordCall([](PlazaAPI& a) { return rir360DeleteTask(a, "t/2", "p 1", 5); }), "DELETE",
+         "/api/crm/items/p%201/subitems/t%2F2", R"({"version":5})", kRecordOK},
+        {"board record", recordCall([](PlazaAPI& a) { return salesRecordActions(a, "r1"); }), "GET",
          "/api/sales-hub/records/r1", "", kRecord},
-        {"follow-up day", call([](PlazaAPI& a) { return setSalesFollowUp(a, "r1", 3, "date4", "2025-03-08"); }), "PATCH",
+        {"follow-up day", recordCall([](PlazaAPI& a) { return setSalesFollowUp(a, "r1", 3, "date4", "2025-03-08"); }), "PATCH",
          "/api/items/r1",
          R"({"version":3,"cells":{"date4":{"id":"date4","text":"2025-03-08","value":"{\"date\":\"2025-03-08\"}","type":"date"}}})",
          R"({"id":"r1","version":4})"},
-        {"reminder", call([](PlazaAPI& a) { return addRecordReminder(a, "r/1", "Call back", "2025-03-08"); }), "POST",
+        {"reminder", recordCall([](PlazaAPI& a) { return addRecordReminder(a, "r/1", "Call back", "2025-03-08"); }), "POST",
          "/api/work-plan/reminders", R"({"title":"Call back","item_id":"r/1","due_at":"2025-03-08"})", R"({"id":"rem1"})"},
-        {"archive", call([](PlazaAPI& a) { return archiveRecord(a, "r/1", 3); }), "POST", "/api/items/archive",
+        {"archive", recordCall([](PlazaAPI& a) { return archiveRecord(a, "r/1", 3); }), "POST", "/api/items/archive",
          R"({"records":[{"id":"r/1","version":3}],"archived":true})", R"({"updated":1})"},
-        {"upload of exactly 5 MB", call([fiveMB](PlazaAPI& a) { return uploadRecordFile(a, "r1", "a.bin", fiveMB); }), "POST",
+        {"upload of exactly 5 MB", recordCall([fiveMB](PlazaAPI& a) { return uploadRecordFile(a, "r1", "a.bin", fiveMB); }), "POST",
          "/api/items/r1/files", QByteArray(R"({"name":"a.bin","data":")") + fiveMB.toBase64() + "\"}", R"({"id":"f1"})"},
-        {"file delete", call([](PlazaAPI& a) { return deleteRecordFile(a, "f 1"); }), "DELETE", "/api/files/f%201", "", kOK},
-        {"draft send", call([](PlazaAPI& a) { return sendCRMDraft(a, "m1"); }), "POST", "/api/messages/m1/send",
+        {"file delete", recordCall([](PlazaAPI& a) { return deleteRecordFile(a, "f 1"); }), "DELETE", "/api/files/f%201", "", kRecordOK},
+        {"draft send", recordCall([](PlazaAPI& a) { return sendCRMDraft(a, "m1"); }), "POST", "/api/messages/m1/send",
          R"({"confirm":true})", R"({"status":"queued"})"},
-        {"draft discard", call([](PlazaAPI& a) { return discardCRMDraft(a, "m1"); }), "DELETE", "/api/messages/m1", "", kOK},
+        {"draft discard", recordCall([](PlazaAPI& a) { return discardCRMDraft(a, "m1"); }), "DELETE", "/api/messages/m1", "", kRecordOK},
     };
 
-    for (const WireCase& c : cases) {
+    for (const RecordWireCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PlazaHttpRequest req = runOnce(c.call, c.reply);
         EXPECT_EQ(req.method, c.method);
@@ -121,8 +121,8 @@ TEST_F(RIR360Operations, EveryOperationSendsItsRequest) {
             EXPECT_TRUE(req.body.isEmpty()) << req.body.constData();
         } else {
             EXPECT_EQ(req.header("content-type"), "application/json");
-            ASSERT_FALSE(json(c.body).isNull()) << "bad expected body";
-            EXPECT_EQ(json(req.body), json(c.body)) << req.body.left(300).constData();
+            ASSERT_FALSE(recordBody(c.body).isNull()) << "bad expected body";
+            EXPECT_EQ(recordBody(req.body), recordBody(c.body)) << req.body.left(300).constData();
         }
         EXPECT_EQ(req.hasHeader("x-csrf-token"), c.method != "GET");
     }
@@ -155,7 +155,7 @@ TEST_F(RIR360Operations, RepliesReachTheCaller) {
     EXPECT_THROW(runTask(setSalesFollowUp(api, "r1", 1, "c", "2025-01-01")), PlazaAPIError);
     server.pushFault(PlazaHttpResponse::raw(200, "application/json", R"({"updated":"1"})"));
     EXPECT_THROW(runTask(archiveRecord(api, "r1", 1)), PlazaAPIError);
-    server.pushFault(PlazaHttpResponse::raw(200, "application/json", QByteArray(R"({"client":)") + kProfile + "}"));
+    server.pushFault(PlazaHttpResponse::raw(200, "application/json", QByteArray(R"({"client":)") + kRecordProfile + "}"));
     EXPECT_EQ(runTask(rir360ChangeStage(api, "c1", "Won")).client.name, QStringLiteral("Acme"));
 }
 
@@ -169,16 +169,16 @@ TEST_F(RIR360Operations, ChecksRefuseBeforeSending) {
     const QString size = QStringLiteral("Choose a file up to 5 MB.");
     const QString day = QStringLiteral("Enter the day as YYYY-MM-DD.");
     const Case cases[] = {
-        {"empty upload", call([](PlazaAPI& a) { return uploadRecordFile(a, "r1", "a", QByteArray()); }), size},
+        {"empty upload", recordCall([](PlazaAPI& a) { return uploadRecordFile(a, "r1", "a", QByteArray()); }), size},
         {"upload over 5 MB",
-         call([](PlazaAPI& a) { return uploadRecordFile(a, "r1", "a", QByteArray(kPlazaRecordFileMaxBytes + 1, 'x')); }), size},
-        {"profile without id", call([](PlazaAPI& a) { return rir360Profile(a, ""); }), noID},
-        {"task delete without parent", call([](PlazaAPI& a) { return rir360DeleteTask(a, "t1", "", 1); }), noID},
-        {"stage without label", call([](PlazaAPI& a) { return rir360ChangeStage(a, "c1", ""); }),
+         recordCall([](PlazaAPI& a) { return uploadRecordFile(a, "r1", "a", QByteArray(kPlazaRecordFileMaxBytes + 1, 'x')); }), size},
+        {"profile without id", recordCall([](PlazaAPI& a) { return rir360Profile(a, ""); }), noID},
+        {"task delete without parent", recordCall([](PlazaAPI& a) { return rir360DeleteTask(a, "t1", "", 1); }), noID},
+        {"stage without label", recordCall([](PlazaAPI& a) { return rir360ChangeStage(a, "c1", ""); }),
          QStringLiteral("Choose a status first.")},
-        {"follow-up, impossible day", call([](PlazaAPI& a) { return setSalesFollowUp(a, "r1", 1, "c", "2023-02-29"); }), day},
-        {"follow-up, day with a quote", call([](PlazaAPI& a) { return setSalesFollowUp(a, "r1", 1, "c", "2025-03-0\""); }), day},
-        {"reminder, blank title", call([](PlazaAPI& a) { return addRecordReminder(a, "r1", "  ", "2025-03-08"); }),
+        {"follow-up, impossible day", recordCall([](PlazaAPI& a) { return setSalesFollowUp(a, "r1", 1, "c", "2023-02-29"); }), day},
+        {"follow-up, day with a quote", recordCall([](PlazaAPI& a) { return setSalesFollowUp(a, "r1", 1, "c", "2025-03-0\""); }), day},
+        {"reminder, blank title", recordCall([](PlazaAPI& a) { return addRecordReminder(a, "r1", "  ", "2025-03-08"); }),
          QStringLiteral("Name the reminder.")},
     };
     for (const Case& c : cases) {

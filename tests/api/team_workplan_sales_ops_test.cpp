@@ -7,7 +7,7 @@
 
 namespace {
 
-const QByteArray kTask = R"({"id": "at-1", "title": "Lease", "notes": "", "assignee": "", "status": "Open", "due_date": ""})";
+const QByteArray kTeamTask = R"({"id": "at-1", "title": "Lease", "notes": "", "assignee": "", "status": "Open", "due_date": ""})";
 const QByteArray kPlan = R"({"person": {"id": "u1", "name": "M"}, "date": "2026-12-16", "overdue": [], "today": [], "week": [], "upcoming": []})";
 const QByteArray kCalls = R"({"calls": [], "team": false, "can_coach": false, "people": []})";
 const QByteArray kLeads = R"({"leads": [], "total": 0, "offset": 0, "callbacks_due": 0})";
@@ -137,11 +137,11 @@ TEST(WorkPlanOps, RequestsAsSent) {
         {"coach note", [](PlazaAPI& a) { runTask(addCoachNote(a, "Great close", "call/1")); },
          R"({"id": "cn", "author": "M", "body": "Great close", "at": "t"})", "POST", "/api/team-plan/calls/call%2F1/notes",
          json(R"({"body": "Great close"})")},
-        {"task unassigned", [](PlazaAPI& a) { runTask(createAdminTask(a, "Lease", std::nullopt)); }, kTask, "POST",
+        {"task unassigned", [](PlazaAPI& a) { runTask(createAdminTask(a, "Lease", std::nullopt)); }, kTeamTask, "POST",
          "/api/team-plan/tasks", json(R"({"title": "Lease"})")},
-        {"task with empty assignee", [](PlazaAPI& a) { runTask(createAdminTask(a, "Lease", QString(""))); }, kTask, "POST",
+        {"task with empty assignee", [](PlazaAPI& a) { runTask(createAdminTask(a, "Lease", QString(""))); }, kTeamTask, "POST",
          "/api/team-plan/tasks", json(R"({"title": "Lease", "assignee_id": ""})")},
-        {"task status", [admin](PlazaAPI& a) { runTask(updateAdminTask(a, admin, "Done")); }, kTask, "PATCH",
+        {"task status", [admin](PlazaAPI& a) { runTask(updateAdminTask(a, admin, "Done")); }, kTeamTask, "PATCH",
          "/api/team-plan/tasks/at%201", json(R"({"status": "Done"})")},
         {"viewer", [](PlazaAPI& a) { runTask(teamPlanViewer(a)); },
          R"({"id": "u1", "name": "M", "is_admin": true, "can_approve_posts": true, "can_coach": true, "tabs": [], "more": []})", "GET",

@@ -31,18 +31,18 @@ namespace {
 
 // The shipped application over the sandbox, signed in as its owner, with the agent's
 // reads on a clock the test moves.
-struct Client : PlazaShippedClient {
+struct AgentClient : PlazaShippedClient {
     FakeClipboard clipboard;
     PlazaManualPollClock clock;
 
-    Client() {
+    AgentClient() {
         serveSandbox();
         PlazaApplication::Options options;
         options.screenServices.clipboard = &clipboard;
         start(std::move(options), [this](PlazaAPI& made) { PlazaAgentFeeds::of(made).setClock(clock); });
     }
     // The application uses the clipboard and the clock: it goes before them.
-    ~Client() { app.reset(); }
+    ~AgentClient() { app.reset(); }
     // Moves the agent's reads on until `done` holds (each read moves a request one step).
     bool readUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 12 && !done(); ++i) {
@@ -77,9 +77,9 @@ void ask(NativeQuillComposer* composer, const QString& text) {
 }  // namespace
 
 TEST(AgentApplication, CtrlJOpensThePanelBesideThePageAndItsQuestionGetsAReply) {
-    Client c;
+    AgentClient c;
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.action("Plaza", "CRM")->trigger();
     EXPECT_EQ(c.shown<NativeQuillPanel>(), nullptr);
 
@@ -87,14 +87,14 @@ TEST(AgentApplication, CtrlJOpensThePanelBesideThePageAndItsQuestionGetsAReply) 
     ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
     QTest::keyClick(c.window(), Qt::Key_J, Qt::ControlModifier);
     NativeQuillPanel* panel = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] { return (panel = c.shown<NativeQuillPanel>()) != nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return (panel = c.shown<NativeQuillPanel>()) != nullptr; }));
     EXPECT_TRUE(QSettings().value("plaza.quillPanel").toBool());
     EXPECT_EQ(panel->hereSegment()->text(), "CRM");
     // The composer has the focus: typing goes straight in.
-    ASSERT_TRUE(Client::waitFor([&] { return panel->composer()->field()->hasFocus(); }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return panel->composer()->field()->hasFocus(); }));
 
     ask(panel->composer(), "Which deals close this week?");
-    ASSERT_TRUE(Client::waitFor([&] { return c.posts() == 1; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.posts() == 1; }));
     const QString expected = QStringLiteral("Which deals close this week?");
     EXPECT_TRUE(c.readUntil([&] { return showsReply(panel->messages(), expected); }));
     EXPECT_TRUE(panel->composer()->draft().isEmpty());
@@ -107,25 +107,25 @@ TEST(AgentApplication, CtrlJOpensThePanelBesideThePageAndItsQuestionGetsAReply) 
 
     // Its close button closes it and remembers that.
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
-    ASSERT_TRUE(Client::waitFor([&] { return c.shown<NativeQuillPanel>() == nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.shown<NativeQuillPanel>() == nullptr; }));
     EXPECT_FALSE(QSettings().value("plaza.quillPanel").toBool());
 }
 
 TEST(AgentApplication, ThePlazaMenuOpensTheAgentPageWhereAQuestionGetsAReplyAndTheTranscriptCopies) {
-    Client c;
+    AgentClient c;
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "Work with Quill") != nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.action("Plaza", "Work with Quill") != nullptr; }));
     c.action("Plaza", "CRM")->trigger();
     c.action("Plaza", "Work with Quill")->trigger();
     NativeAgentView* page = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] { return (page = c.shown<NativeAgentView>()) != nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return (page = c.shown<NativeAgentView>()) != nullptr; }));
     // A fresh chat greets the user and offers suggestions until the first question.
     c.clock.advance(0);
-    ASSERT_TRUE(Client::waitFor([&] { return page->welcome()->isVisible(); }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return page->welcome()->isVisible(); }));
     EXPECT_FALSE(page->shareButton()->isEnabled());
 
     ask(page->composer(), "Summarise the open support tickets");
-    ASSERT_TRUE(Client::waitFor([&] { return c.posts() == 1; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.posts() == 1; }));
     const QString expected = QStringLiteral("Summarise the open support tickets");
     EXPECT_TRUE(c.readUntil([&] { return showsReply(page->messages(), expected); }));
     EXPECT_TRUE(page->messages()->isVisible());
@@ -141,20 +141,20 @@ TEST(AgentApplication, ThePlazaMenuOpensTheAgentPageWhereAQuestionGetsAReplyAndT
 // no text is cut without "…" (long suggestions end in one), and Tab walks the page's controls
 // and the panel's, each shown.
 TEST(AgentApplication, PageAndPanelFitTheSmallestWindowAndAreWalkedByTab) {
-    Client c;
+    AgentClient c;
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "Work with Quill") != nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.action("Plaza", "Work with Quill") != nullptr; }));
     c.window()->resize(c.window()->minimumSize());
     ASSERT_EQ(c.window()->minimumSize(), QSize(1000, 600));
     c.action("Plaza", "Work with Quill")->trigger();
     c.action("View", "Talk to Quill")->trigger();
     NativeAgentView* page = nullptr;
     NativeQuillPanel* panel = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(AgentClient::waitFor([&] {
         return (page = c.shown<NativeAgentView>()) != nullptr && (panel = c.shown<NativeQuillPanel>()) != nullptr;
     }));
     c.clock.advance(0);
-    ASSERT_TRUE(Client::waitFor([&] { return page->welcome()->isVisible(); }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return page->welcome()->isVisible(); }));
     QTest::qWait(100);
     EXPECT_EQ(c.window()->size(), QSize(1000, 600));
     // The section column steps aside for the page, whose pages the sidebar then lists.

@@ -18,14 +18,14 @@
 
 namespace {
 
-template <class T> T* named(QWidget* root, const QString& name) {
+template <class T> T* deskNamed(QWidget* root, const QString& name) {
     for (T* w : root->findChildren<T*>())
         if ((w->accessibleName() == name || w->property("text").toString() == name) && w->isVisible()) return w;
     return nullptr;
 }
 
 void type(QWidget* root, const QString& field, const QString& text) {
-    QLineEdit* e = named<QLineEdit>(root, field);
+    QLineEdit* e = deskNamed<QLineEdit>(root, field);
     ASSERT_TRUE(e) << field.toStdString();
     e->setFocus();
     e->selectAll();
@@ -44,12 +44,12 @@ TEST(ApplicationBooksDesk, PayrollOpensTheDeskAndANewBillIsPostedOnce) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (desk = c.shown<NativeOwnerView>()) != nullptr; }));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->tab == "Payroll"; }));
 
-    PlazaIconTab* books = named<PlazaIconTab>(desk, "Books");
+    PlazaIconTab* books = deskNamed<PlazaIconTab>(desk, "Books");
     ASSERT_TRUE(books);
     QTest::mouseClick(books, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->books && !desk->model()->busy(); }));
 
-    PlazaButton* newBill = named<PlazaButton>(desk, "New bill");
+    PlazaButton* newBill = deskNamed<PlazaButton>(desk, "New bill");
     ASSERT_TRUE(newBill);
     ASSERT_TRUE(newBill->isEnabled());
     QTest::mouseClick(newBill, Qt::LeftButton);
@@ -62,7 +62,7 @@ TEST(ApplicationBooksDesk, PayrollOpensTheDeskAndANewBillIsPostedOnce) {
     type(sheet, "Line 1 service or item description", "Hosting");
     type(sheet, "Line 1 quantity", "3");
     type(sheet, "Line 1 unit price (USD)", "19.99");
-    PlazaButton* review = named<PlazaButton>(sheet, "Review");
+    PlazaButton* review = deskNamed<PlazaButton>(sheet, "Review");
     ASSERT_TRUE(review);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return review->isEnabled(); }));
     QTest::mouseClick(review, Qt::LeftButton);
@@ -74,7 +74,7 @@ TEST(ApplicationBooksDesk, PayrollOpensTheDeskAndANewBillIsPostedOnce) {
     EXPECT_EQ(dialog->messageLabel()->text(),
               "Hostwell Cloud \u00B7 HW-77 \u00B7 $59.97 across 1 line(s). Posting creates accounting entries. Review the "
               "dates, line amounts and accounts before continuing.");
-    PlazaButton* post = named<PlazaButton>(dialog, "Post bill");
+    PlazaButton* post = deskNamed<PlazaButton>(dialog, "Post bill");
     ASSERT_TRUE(post);
     QTest::mouseClick(post, Qt::LeftButton);
 

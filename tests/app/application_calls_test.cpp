@@ -264,7 +264,7 @@ TEST(ApplicationCalls, CallsAndConversationsFitTheSmallestAndTheLaunchWindow) {
 namespace {
 
 // True when `wanted` appear in `names` in this order (other stops may come between).
-bool inOrder(const QStringList& names, const QStringList& wanted) {
+bool namesInOrder(const QStringList& names, const QStringList& wanted) {
     qsizetype at = 0;
     for (const QString& n : names)
         if (at < wanted.size() && n == wanted[at]) ++at;
@@ -295,7 +295,7 @@ TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
     auto stops = plazaFocusWalk(c.window(), 14);
     QStringList names = plazaFocusNames(stops);
     EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
-    EXPECT_TRUE(inOrder(names, {"Work call", "Search clients and prospects", "Contact book", "Show: All calls", "Search"}))
+    EXPECT_TRUE(namesInOrder(names, {"Work call", "Search clients and prospects", "Contact book", "Show: All calls", "Search"}))
         << names.join(" | ").toStdString();
 
     page->model().choose("Texts");
@@ -305,7 +305,7 @@ TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
     stops = plazaFocusWalk(c.window(), 10);
     names = plazaFocusNames(stops);
     EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
-    EXPECT_TRUE(inOrder(names, {"Unreplied", "All conversations", "Snoozed", "Unmatched", "Conversation ownership", "New conversation",
+    EXPECT_TRUE(namesInOrder(names, {"Unreplied", "All conversations", "Snoozed", "Unmatched", "Conversation ownership", "New conversation",
                                 "Northwind Dental"}))
         << names.join(" | ").toStdString();
 
@@ -322,7 +322,7 @@ TEST(ApplicationCalls, TabWalksTheCallsPageAndTheConversations) {
     stops = plazaFocusWalk(c.window(), 8);
     names = plazaFocusNames(stops);
     EXPECT_EQ(plazaHiddenStops(stops).join(" | ").toStdString(), "");
-    EXPECT_TRUE(inOrder(names, {"Assigned employee", "No reply needed", "Snooze", "Customer message history"}))
+    EXPECT_TRUE(namesInOrder(names, {"Assigned employee", "No reply needed", "Snooze", "Customer message history"}))
         << names.join(" | ").toStdString();
 
     // Back returns to the list, to the row just left.

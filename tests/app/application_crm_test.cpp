@@ -72,8 +72,8 @@ struct CRMService {
 
 // The shipped client against the loopback service, as in application_test.cpp, with the screens
 // the composition root registers and nothing else.
-struct Client : PlazaShippedClient {
-    Client(QJsonArray areas, const std::function<void(PlazaLoopbackServer&)>& routes) {
+struct CRMClient : PlazaShippedClient {
+    CRMClient(QJsonArray areas, const std::function<void(PlazaLoopbackServer&)>& routes) {
         serveSession(std::move(areas));
         routes(server);
         start();
@@ -90,13 +90,13 @@ bool hasRow(const PlazaCRMBoardsModel::Column& column, const QString& id) {
 
 TEST(ApplicationCRM, OpenFromThePlazaMenuMoveACardAndOpenItsRecord) {
     CRMService service;
-    Client c(QJsonArray{"Home", "CRM"}, [&](PlazaLoopbackServer& s) { service.install(s); });
+    CRMClient c(QJsonArray{"Home", "CRM"}, [&](PlazaLoopbackServer& s) { service.install(s); });
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    ASSERT_TRUE(CRMClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.action("Plaza", "CRM")->trigger();
 
     NativeCRMBoardsView* boards = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(CRMClient::waitFor([&] {
         boards = c.window()->findChild<NativeCRMBoardsView*>();
         return boards && boards->isVisible() && boards->model().loaded();
     }));
@@ -106,7 +106,7 @@ TEST(ApplicationCRM, OpenFromThePlazaMenuMoveACardAndOpenItsRecord) {
     // "Move to" → "Appointment set" on the lead's card.
     NativeCRMColumn* inbound = boards->column("Inbound");
     ASSERT_TRUE(inbound);
-    ASSERT_TRUE(Client::waitFor([&] { return inbound->list()->cardFor("c-1") != nullptr; }));
+    ASSERT_TRUE(CRMClient::waitFor([&] { return inbound->list()->cardFor("c-1") != nullptr; }));
     NativeCRMCard* card = inbound->list()->cardFor("c-1");
     QAction* appointment = nullptr;
     for (QAction* a : card->moveMenu()->actions())
@@ -114,7 +114,7 @@ TEST(ApplicationCRM, OpenFromThePlazaMenuMoveACardAndOpenItsRecord) {
     ASSERT_TRUE(appointment);
     appointment->trigger();
     // The stage change is sent, the board reloads and the lead leaves Lead Generation.
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(CRMClient::waitFor([&] {
         return service.stageChanges == 1 && boards->model().moving().isEmpty() &&
                !hasRow(boards->model().columns().value(0), "c-1");
     }));
@@ -126,7 +126,7 @@ TEST(ApplicationCRM, OpenFromThePlazaMenuMoveACardAndOpenItsRecord) {
 
     // The Appointment section shows it there.
     c.app->navigation().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Appointment")));
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(CRMClient::waitFor([&] {
         boards = c.window()->findChild<NativeCRMBoardsView*>();
         return boards && boards->isVisible() && boards->model().loaded() &&
                boards->model().board() == PlazaCRMBoards::Board::appointment;
@@ -136,22 +136,22 @@ TEST(ApplicationCRM, OpenFromThePlazaMenuMoveACardAndOpenItsRecord) {
     // A double-click on a card opens its record sheet.
     NativeCRMColumn* appointments = boards->column("Appointment");
     ASSERT_TRUE(appointments);
-    ASSERT_TRUE(Client::waitFor([&] { return appointments->list()->cardFor("c-1") != nullptr; }));
+    ASSERT_TRUE(CRMClient::waitFor([&] { return appointments->list()->cardFor("c-1") != nullptr; }));
     QTest::mouseDClick(appointments->list()->cardFor("c-1"), Qt::LeftButton, {}, QPoint(6, 6));
-    ASSERT_TRUE(Client::waitFor([&] { return c.openSheets().size() == 1; }));
+    ASSERT_TRUE(CRMClient::waitFor([&] { return c.openSheets().size() == 1; }));
     EXPECT_EQ(c.openSheets().first()->model().record().id, "c-1");
     EXPECT_EQ(c.openSheets().first()->model().record().name, "Acme Roofing");
 }
 
 TEST(ApplicationCRM, TheBoardByKeyboardInTheSmallestWindow) {
     CRMService service;
-    Client c(QJsonArray{"Home", "CRM"}, [&](PlazaLoopbackServer& s) { service.install(s); });
+    CRMClient c(QJsonArray{"Home", "CRM"}, [&](PlazaLoopbackServer& s) { service.install(s); });
     ASSERT_TRUE(c.signedIn());
     c.window()->resize(1000, 600);
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    ASSERT_TRUE(CRMClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.action("Plaza", "CRM")->trigger();
     NativeCRMBoardsView* boards = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(CRMClient::waitFor([&] {
         boards = c.window()->findChild<NativeCRMBoardsView*>();
         return boards && boards->isVisible() && boards->model().loaded() && boards->column("Inbound") &&
                boards->column("Inbound")->list()->cardFor("c-1");

@@ -26,7 +26,7 @@ QStringList mailMethods(const PlazaLoopbackServer& server) {
     return out;
 }
 
-template <class T> T* named(QWidget* root, const QString& name) {
+template <class T> T* mailNamed(QWidget* root, const QString& name) {
     for (T* w : root->findChildren<T*>())
         if (w->accessibleName() == name && w->isVisible()) return w;
     return nullptr;
@@ -64,11 +64,11 @@ TEST(ApplicationMail, ReadReplySendAndTakeBack) {
     QTest::keyClick(row, Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->composerCard() && mail->composerCard()->isVisible(); }));
     EXPECT_EQ(mail->model().recipient(), "arne@fjordline.example");
-    auto* body = named<QPlainTextEdit>(mail->composerCard(), "Message");
+    auto* body = mailNamed<QPlainTextEdit>(mail->composerCard(), "Message");
     ASSERT_TRUE(body);
     body->setFocus();
     QTest::keyClicks(body, "January works.");
-    auto* send = named<QAbstractButton>(mail->composerCard(), "Send");
+    auto* send = mailNamed<QAbstractButton>(mail->composerCard(), "Send");
     ASSERT_TRUE(send);
     ASSERT_TRUE(send->isEnabled());
     QTest::mouseClick(send, Qt::LeftButton);

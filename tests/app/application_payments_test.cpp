@@ -22,7 +22,7 @@ int posts(const PlazaLoopbackServer& server, const QByteArray& path) {
     return n;
 }
 
-template <class T> T* visibleNamed(QWidget* root, const QString& name) {
+template <class T> T* visibleDeskChild(QWidget* root, const QString& name) {
     for (T* w : root->findChildren<T*>())
         if (w->isVisible() && (w->accessibleName() == name || w->text() == name)) return w;
     return nullptr;
@@ -67,7 +67,7 @@ TEST(ApplicationPayments, SidebarToAllPaymentsThenChargeAnInvoice) {
     // Cedar Roofing's invoice, charged to its one saved card.
     PlazaButton* charge = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        charge = visibleNamed<PlazaButton>(desk, "Charge card Cedar Roofing Co.");
+        charge = visibleDeskChild<PlazaButton>(desk, "Charge card Cedar Roofing Co.");
         return charge && charge->isEnabled();
     }));
     QTest::mouseClick(charge, Qt::LeftButton);
@@ -75,20 +75,20 @@ TEST(ApplicationPayments, SidebarToAllPaymentsThenChargeAnInvoice) {
     PlazaButton* review = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         sheet = desk->openSheet();
-        review = sheet ? visibleNamed<PlazaButton>(sheet, "Review charge") : nullptr;
+        review = sheet ? visibleDeskChild<PlazaButton>(sheet, "Review charge") : nullptr;
         return review && review->isEnabled();
     }));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     QTest::mouseClick(review, Qt::LeftButton);
     PlazaButton* confirm = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        confirm = visibleNamed<PlazaButton>(sheet, "Confirm charge");
+        confirm = visibleDeskChild<PlazaButton>(sheet, "Confirm charge");
         return confirm && confirm->isEnabled();
     }));
     EXPECT_TRUE(confirm->text().startsWith("Confirm charge $")) << confirm->text().toStdString();
     QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        return visibleNamed<QLabel>(sheet, "captured") != nullptr && !desk->desk().busy;
+        return visibleDeskChild<QLabel>(sheet, "captured") != nullptr && !desk->desk().busy;
     }));
     EXPECT_EQ(posts(c.server, "/api/payments-terminal/charge"), 1);
     // The receipt stays although the reload no longer lists the invoice.

@@ -13,14 +13,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-template <class T> T* visibleNamed(QWidget* root, const QString& name) {
+template <class T> T* visiblePayrollChild(QWidget* root, const QString& name) {
     for (T* w : root->findChildren<T*>())
         if ((w->accessibleName() == name || w->property("text").toString() == name) && w->isVisible()) return w;
     return nullptr;
 }
 QWidget* anyWindowWith(const QString& name) {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && visibleNamed<QWidget>(top, name)) return top;
+        if (top->isVisible() && visiblePayrollChild<QWidget>(top, name)) return top;
     return nullptr;
 }
 }  // namespace
@@ -34,33 +34,33 @@ TEST(ApplicationPayroll, FixARateAndApproveThePeriod) {
     ASSERT_TRUE(bookkeeping);
     QTest::mouseClick(bookkeeping, Qt::LeftButton);
     QAbstractButton* payroll = nullptr;
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (payroll = visibleNamed<QAbstractButton>(c.window(), "Payroll")) != nullptr; }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (payroll = visiblePayrollChild<QAbstractButton>(c.window(), "Payroll")) != nullptr; }));
     QTest::mouseClick(payroll, Qt::LeftButton);
 
     QAbstractButton* edit = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor(
-        [&] { return (edit = visibleNamed<QAbstractButton>(c.window(), "Edit pay settings of Daniel Okafor")) && edit->isEnabled(); }));
-    QAbstractButton* approve = visibleNamed<QAbstractButton>(c.window(), "Approve this pay period");
+        [&] { return (edit = visiblePayrollChild<QAbstractButton>(c.window(), "Edit pay settings of Daniel Okafor")) && edit->isEnabled(); }));
+    QAbstractButton* approve = visiblePayrollChild<QAbstractButton>(c.window(), "Approve this pay period");
     ASSERT_TRUE(approve);
     EXPECT_FALSE(approve->isEnabled());  // a line needs a rate
     edit->click();
     QWidget* sheet = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = anyWindowWith("Hourly rate in USD")) != nullptr; }));
-    auto* rate = visibleNamed<QLineEdit>(sheet, "Hourly rate in USD");
+    auto* rate = visiblePayrollChild<QLineEdit>(sheet, "Hourly rate in USD");
     ASSERT_TRUE(rate);
     EXPECT_EQ(rate->text(), "0.00");
     rate->selectAll();
     QTest::keyClicks(rate, QStringLiteral("40"));
-    auto* save = visibleNamed<QAbstractButton>(sheet, "Save pay settings");
+    auto* save = visiblePayrollChild<QAbstractButton>(sheet, "Save pay settings");
     ASSERT_TRUE(save && save->isEnabled());
     save->click();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        approve = visibleNamed<QAbstractButton>(c.window(), "Approve this pay period");
+        approve = visiblePayrollChild<QAbstractButton>(c.window(), "Approve this pay period");
         return approve && approve->isEnabled() && !anyWindowWith("Hourly rate in USD");
     }));
     approve->click();
     QWidget* confirm = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (confirm = anyWindowWith("Approve payroll")) != nullptr; }));
-    visibleNamed<QAbstractButton>(confirm, "Approve payroll")->click();
-    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return visibleNamed<QAbstractButton>(c.window(), "Reopen this pay period") != nullptr; }));
+    visiblePayrollChild<QAbstractButton>(confirm, "Approve payroll")->click();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return visiblePayrollChild<QAbstractButton>(c.window(), "Reopen this pay period") != nullptr; }));
 }

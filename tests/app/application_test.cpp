@@ -54,9 +54,9 @@ struct TestBoard {
     }
 };
 
-struct Client : PlazaShippedClient {
+struct AppClient : PlazaShippedClient {
     static inline int registrations = 0;
-    explicit Client(QJsonArray areas) {
+    explicit AppClient(QJsonArray areas) {
         serveSession(std::move(areas));
         TestBoard::builds = 0;
         registrations = 0;
@@ -73,10 +73,10 @@ struct Client : PlazaShippedClient {
 }  // namespace
 
 TEST(Application, ViewMenuCommandsAndTheirShortcutsActOnce) {
-    Client c(QJsonArray{"Home", "CRM"});
+    AppClient c(QJsonArray{"Home", "CRM"});
     ASSERT_TRUE(c.signedIn());
     PlazaNavigation& nav = c.app->navigation();
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("View", "Toggle Sidebar") != nullptr; }));
+    ASSERT_TRUE(AppClient::waitFor([&] { return c.action("View", "Toggle Sidebar") != nullptr; }));
 
     // Menu items: each choice flips its flag exactly once.
     const bool collapsed = nav.sidebarCollapsed();
@@ -104,23 +104,23 @@ TEST(Application, ViewMenuCommandsAndTheirShortcutsActOnce) {
 }
 
 TEST(Application, AScreenRegisteredInOneLineIsBuiltAndOpeningAnotherRecordReplacesTheSheet) {
-    Client c(QJsonArray{"Home", "CRM"});
+    AppClient c(QJsonArray{"Home", "CRM"});
     // The screens register when the workspace first needs them, not while the window opens.
-    EXPECT_EQ(Client::registrations, 0);
+    EXPECT_EQ(AppClient::registrations, 0);
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    ASSERT_TRUE(AppClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.action("Plaza", "CRM")->trigger();
     QPushButton* alder = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] { return (alder = c.window()->findChild<QPushButton*>("openAlder")) != nullptr; }));
+    ASSERT_TRUE(AppClient::waitFor([&] { return (alder = c.window()->findChild<QPushButton*>("openAlder")) != nullptr; }));
     EXPECT_EQ(TestBoard::builds, 1);
-    EXPECT_EQ(Client::registrations, 1);
+    EXPECT_EQ(AppClient::registrations, 1);
     QTest::mouseClick(alder, Qt::LeftButton);
-    ASSERT_TRUE(Client::waitFor([&] { return c.openSheets().size() == 1; }));
+    ASSERT_TRUE(AppClient::waitFor([&] { return c.openSheets().size() == 1; }));
     EXPECT_EQ(c.openSheets().first()->model().record().id, "c-alder");
 
     // Another record while the sheet shows: its sheet takes the place of the first.
     c.window()->findChild<QPushButton*>("openBirch")->click();
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(AppClient::waitFor([&] {
         const auto sheets = c.openSheets();
         return sheets.size() == 1 && sheets.first()->model().record().id == "c-birch";
     }));
@@ -128,21 +128,21 @@ TEST(Application, AScreenRegisteredInOneLineIsBuiltAndOpeningAnotherRecordReplac
     ASSERT_TRUE(c.app->navigation().openRecord());
     EXPECT_EQ(c.app->navigation().openRecord()->id, "c-birch");
     EXPECT_EQ(c.openSheets().size(), 1);
-    EXPECT_EQ(Client::registrations, 1) << "record sheets read the registered pages without registering again";
+    EXPECT_EQ(AppClient::registrations, 1) << "record sheets read the registered pages without registering again";
 
     // Escape closes it and the open record with it.
     QTest::keyClick(c.openSheets().first(), Qt::Key_Escape);
-    ASSERT_TRUE(Client::waitFor([&] { return c.openSheets().isEmpty(); }));
+    ASSERT_TRUE(AppClient::waitFor([&] { return c.openSheets().isEmpty(); }));
     EXPECT_FALSE(c.app->navigation().openRecord());
 }
 
 TEST(Application, TheRouterBuildsNoScreenTheAccountMayNotOpen) {
-    Client c(QJsonArray{"Home"});
+    AppClient c(QJsonArray{"Home"});
     ASSERT_TRUE(c.signedIn());
     c.app->navigation().open(PlazaDestination(PlazaScreen::sales));
     QTest::qWait(100);
     EXPECT_EQ(TestBoard::builds, 0) << "a refused destination loads nothing";
-    EXPECT_TRUE(Client::waitFor([&] {
+    EXPECT_TRUE(AppClient::waitFor([&] {
         for (auto* e : c.window()->findChildren<PlazaEmptyState*>())
             for (auto* label : e->findChildren<QLabel*>())
                 if (label->isVisible() && label->text() == QStringLiteral("No access to CRM")) return true;
@@ -151,7 +151,7 @@ TEST(Application, TheRouterBuildsNoScreenTheAccountMayNotOpen) {
 }
 
 TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemovesIt) {
-    Client c(QJsonArray{"Home"});
+    AppClient c(QJsonArray{"Home"});
     const QJsonObject ringing{{"active", true}, {"id", "h-1"}, {"room_id", "r-1"}, {"room_name", "Launch"}, {"version", 1},
                               {"ringing", true},
                               {"participants", QJsonArray{QJsonObject{{"user_id", "u-2"}, {"name", "Tobias"}, {"conn", "c2"},
@@ -180,7 +180,7 @@ TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemo
 
     // The invitation names the ringing room; no bar while no huddle is joined.
     NativeHuddleInvitation* invitation = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(AppClient::waitFor([&] {
         invitation = c.window()->findChild<NativeHuddleInvitation*>();
         return invitation && invitation->isVisible();
     }));
@@ -189,7 +189,7 @@ TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemo
     // Join joins the room's huddle and opens the chat on that room; the bar shows the call.
     invitation->joinButton()->click();
     NativeHuddleBar* bar = nullptr;
-    ASSERT_TRUE(Client::waitFor([&] {
+    ASSERT_TRUE(AppClient::waitFor([&] {
         bar = c.window()->findChild<NativeHuddleBar*>();
         return bar && bar->isVisible();
     }));
@@ -200,7 +200,7 @@ TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemo
 
     // Leave ends the call on the service and removes the bar.
     bar->leaveButton()->click();
-    ASSERT_TRUE(Client::waitFor([&] { return c.window()->findChild<NativeHuddleBar*>() == nullptr; }));
+    ASSERT_TRUE(AppClient::waitFor([&] { return c.window()->findChild<NativeHuddleBar*>() == nullptr; }));
     EXPECT_FALSE(c.app->root().huddle().roomID());
-    EXPECT_TRUE(Client::waitFor([&] { return leaves == 1; })) << "the service hears of it";
+    EXPECT_TRUE(AppClient::waitFor([&] { return leaves == 1; })) << "the service hears of it";
 }

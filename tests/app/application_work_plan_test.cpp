@@ -16,7 +16,7 @@
 
 namespace {
 
-template <class T> T* named(QWidget* root, const QString& name) {
+template <class T> T* planNamed(QWidget* root, const QString& name) {
     for (T* w : root->findChildren<T*>())
         if (w->accessibleName() == name && w->isVisible()) return w;
     return nullptr;
@@ -39,14 +39,14 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     }));
     EXPECT_EQ(page->model().tab(), "Follow up");
 
-    PlazaIconTab* dialer = named<PlazaIconTab>(page, "Dialer");
+    PlazaIconTab* dialer = planNamed<PlazaIconTab>(page, "Dialer");
     ASSERT_TRUE(dialer);
     QTest::mouseClick(dialer, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->model().leadDetail().has_value(); }));
     const PlazaSalesLeadDetail lead = *page->model().leadDetail();
 
     // "Call this lead" asks first; the dialog's call button names the lead's phone.
-    PlazaButton* call = named<PlazaButton>(page, "Call this lead");
+    PlazaButton* call = planNamed<PlazaButton>(page, "Call this lead");
     ASSERT_TRUE(call);
     ASSERT_TRUE(call->isEnabled());
     QTest::mouseClick(call, Qt::LeftButton);
@@ -67,12 +67,12 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     const QString callID = *page->model().lastCallID();
 
     // The outcome by keyboard: "Not interested" takes the lead off the queue.
-    QComboBox* outcome = named<QComboBox>(page, "Outcome");
+    QComboBox* outcome = planNamed<QComboBox>(page, "Outcome");
     ASSERT_TRUE(outcome);
     outcome->setFocus();
     while (outcome->currentData().toString() != "not_interested") QTest::keyClick(outcome, Qt::Key_Down);
     EXPECT_EQ(page->model().outcome(), "not_interested");
-    PlazaButton* save = named<PlazaButton>(page, "Save outcome");
+    PlazaButton* save = planNamed<PlazaButton>(page, "Save outcome");
     ASSERT_TRUE(save);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor(

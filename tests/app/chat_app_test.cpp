@@ -106,7 +106,7 @@ bool clickBar(ChatTimelineView* view, int row, ChatRowHit::Kind kind) {
     return false;
 }
 
-template <class T> T* named(QWidget* in, const QString& text) {
+template <class T> T* chatNamed(QWidget* in, const QString& text) {
     for (T* w : in->findChildren<T*>())
         if (w->isVisible() && (w->text() == text || w->accessibleName() == text)) return w;
     return nullptr;
@@ -134,7 +134,7 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     ASSERT_TRUE(ChatClient::waitFor([&] { return rows->rowCount() == 50; }));
 
     // Earlier messages, from the button above the timeline.
-    QPushButton* earlier = named<QPushButton>(chat, QStringLiteral("Load earlier messages"));
+    QPushButton* earlier = chatNamed<QPushButton>(chat, QStringLiteral("Load earlier messages"));
     ASSERT_NE(earlier, nullptr);
     earlier->click();
     ASSERT_TRUE(ChatClient::waitFor([&] { return rows->rowCount() == 100; }));
@@ -175,14 +175,14 @@ TEST(ChatApplication, RichRoomEarlierPagesReactEditDeleteAndThreadFromTheHoverBa
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Final for the client"));
-    named<QPushButton>(chat->sheet(), QStringLiteral("Save"))->click();
+    chatNamed<QPushButton>(chat->sheet(), QStringLiteral("Save"))->click();
     ASSERT_TRUE(ChatClient::waitFor([&] {
         const int r = rows->rowOf(mine);
         return r >= 0 && rows->message(r).body == QStringLiteral("Final for the client") && chat->sheet() == nullptr;
     }));
     ASSERT_TRUE(clickBar(view, rows->rowOf(mine), ChatRowHit::Kind::remove));
     ASSERT_TRUE(ChatClient::waitFor([&] { return chat->sheet() != nullptr; }));
-    named<QPushButton>(chat->sheet(), QStringLiteral("Delete message"))->click();
+    chatNamed<QPushButton>(chat->sheet(), QStringLiteral("Delete message"))->click();
     ASSERT_TRUE(ChatClient::waitFor([&] {
         const int r = rows->rowOf(mine);
         return r < 0 || rows->message(r).deleted_at.has_value();
@@ -237,7 +237,7 @@ TEST(ChatApplication, NewChannelWindowIsNamedAndAnUnclearCreateIsNotRepeated) {
     ASSERT_NE(name, nullptr);
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("Launch Review"));
-    QPushButton* go = named<QPushButton>(sheet, QStringLiteral("Create channel"));
+    QPushButton* go = chatNamed<QPushButton>(sheet, QStringLiteral("Create channel"));
     ASSERT_NE(go, nullptr);
     ASSERT_TRUE(go->isEnabled());
     c.server.loseReplies("POST", "/api/rooms", PlazaLostReply::badGateway);

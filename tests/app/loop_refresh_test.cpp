@@ -11,7 +11,7 @@ namespace {
 using Rooms = QList<PlazaRoomUnread>;
 using RoomsReply = std::variant<Rooms, std::exception_ptr>;
 
-PlazaSession sessionWith(QList<QString> apps, std::optional<QString> accent = std::nullopt, QString id = "u1") {
+PlazaSession refreshSession(QList<QString> apps, std::optional<QString> accent = std::nullopt, QString id = "u1") {
     PlazaSession s;
     s.id = id;
     s.name = "Ada Quill";
@@ -49,7 +49,7 @@ struct LoopFixture {
         };
         s.refreshSession = [this]() -> QCoro::Task<PlazaSession> {
             ++sessionCalls;
-            auto r = sessionReplies.empty() ? decltype(sessionReplies)::value_type(sessionWith({"Home"}))
+            auto r = sessionReplies.empty() ? decltype(sessionReplies)::value_type(refreshSession({"Home"}))
                                             : sessionReplies.front();
             if (!sessionReplies.empty()) sessionReplies.pop_front();
             if (auto* e = std::get_if<std::exception_ptr>(&r)) std::rethrow_exception(*e);
@@ -84,7 +84,7 @@ Rooms rooms(std::initializer_list<std::tuple<const char*, const char*, qint64>> 
     return out;
 }
 
-std::exception_ptr err(const auto& e) { return std::make_exception_ptr(e); }
+std::exception_ptr refreshError(const auto& e) { return std::make_exception_ptr(e); }
 
 }  // namespace
 
@@ -142,7 +142,7 @@ TEST(RefreshLoop, AccessIsCheckedEveryEighthRoundAndWithdrawnHomeEndsTheWorkspac
     EXPECT_EQ(f.sessionCalls, 2);
     EXPECT_EQ(f.withdrawnCalls, 0);
 
-    f.sessionReplies = {sessionWith({"CRM", "Clients"})};
+    f.sessionReplies = {refreshSession({"CRM", "Clients"})};
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(f.delay->fire());
     EXPECT_EQ(f.withdrawnCalls, 1);
     EXPECT_FALSE(f.loop->signedIn());
@@ -159,10 +159,10 @@ TEST(RefreshLoop, LostSessionSignsOutOtherFailuresAreSkipped) {
         std::exception_ptr error;
         bool signsOut;
     } cases[] = {
-        {"signed out", err(PlazaAPIError::signedOut()), true},
-        {"server", err(PlazaAPIError::server("Busy.")), false},
-        {"unreadable", err(PlazaAPIError::invalidResponse()), false},
-        {"offline", err(PlazaNetworkError(QNetworkReply::HostNotFoundError, "offline")), false},
+        {"signed out", refreshError(PlazaAPIError::signedOut()), true},
+        {"server", refreshError(PlazaAPIError::server("Busy.")), false},
+        {"unreadable", refreshError(PlazaAPIError::invalidResponse()), false},
+        {"offline", refreshError(PlazaNetworkError(QNetworkReply::HostNotFoundError, "offline")), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,11 +184,11 @@ TEST(RefreshLoop, LostSessionSignsOutOtherFailuresAreSkipped) {
     }
     // The same rule for the access check.
     LoopFixture f;
-    f.sessionReplies = {err(PlazaNetworkError(QNetworkReply::TimeoutError, "t"))};
+    f.sessionReplies = {refreshError(PlazaNetworkError(QNetworkReply::TimeoutError, "t"))};
     f.loop->setSignedIn(true);
     for (int i = 1; i < 8; ++i) f.delay->fire();
     EXPECT_TRUE(f.loop->signedIn());
-    f.sessionReplies = {err(PlazaAPIError::signedOut())};
+    f.sessionReplies = {refreshError(PlazaAPIError::signedOut())};
     for (int i = 0; i < 8; ++i) f.delay->fire();
     EXPECT_EQ(f.signedOutCalls, 1);
     EXPECT_EQ(f.withdrawnCalls, 0);
@@ -267,9 +267,9 @@ TEST(AccentSync, AccountAccentWinsOverThisComputer) {
     AccentFixture f;
     f.stored = "purple";
     f.sync->follow(std::nullopt);
-    f.sync->follow(sessionWith({"Home"}, "green"));
+    f.sync->follow(refreshSession({"Home"}, "green"));
     EXPECT_EQ(f.adopted, QStringList{"green"});
-    f.sync->follow(sessionWith({"Home"}, "green"));
+    f.sync->follow(refreshSession({"Home"}, "green"));
     EXPECT_EQ(f.adopted.size(), 1) << "same accent: nothing";
     EXPECT_TRUE(f.offered.isEmpty());
 }
@@ -278,20 +278,20 @@ TEST(AccentSync, UnsetAccountIsSeededOncePerSessionAndRetriedAfterAFailure) {
     AccentFixture f;
     f.stored = "purple";
     f.replies = {std::optional<QString>("purple")};
-    f.sync->follow(sessionWith({"Home"}, std::nullopt));
-    f.sync->follow(sessionWith({"Home"}, QString("mauve")));  // unknown counts as unset
+    f.sync->follow(refreshSession({"Home"}, std::nullopt));
+    f.sync->follow(refreshSession({"Home"}, QString("mauve")));  // unknown counts as unset
     EXPECT_EQ(f.offered, QStringList{"purple"});
     EXPECT_EQ(f.sync->seededFor(), QString("u1"));
     EXPECT_TRUE(f.adopted.isEmpty());
 
     AccentFixture g;  // missing local accent offers the first one; a failure allows another offer
-    g.replies = {err(PlazaNetworkError(QNetworkReply::TimeoutError, "t")), std::optional<QString>(),
+    g.replies = {refreshError(PlazaNetworkError(QNetworkReply::TimeoutError, "t")), std::optional<QString>(),
                  std::optional<QString>("orange")};
-    g.sync->follow(sessionWith({"Home"}));
+    g.sync->follow(refreshSession({"Home"}));
     EXPECT_EQ(g.sync->seededFor(), std::nullopt);
-    g.sync->follow(sessionWith({"Home"}));
+    g.sync->follow(refreshSession({"Home"}));
     EXPECT_EQ(g.sync->seededFor(), std::nullopt) << "a reply without accent allows another offer";
-    g.sync->follow(sessionWith({"Home"}));
+    g.sync->follow(refreshSession({"Home"}));
     EXPECT_EQ(g.offered, (QStringList{"blue", "blue", "blue"}));
     EXPECT_EQ(g.adopted, QStringList{"orange"}) << "an accent chosen elsewhere meanwhile wins";
     EXPECT_EQ(g.sync->seededFor(), QString("u1"));
@@ -301,8 +301,8 @@ TEST(AccentSync, NoSecondOfferWhileOneIsUnderWay) {
     AccentFixture f;
     f.hold = true;
     f.replies = {std::optional<QString>("blue")};
-    f.sync->follow(sessionWith({"Home"}));
-    f.sync->follow(sessionWith({"Home"}));
+    f.sync->follow(refreshSession({"Home"}));
+    f.sync->follow(refreshSession({"Home"}));
     EXPECT_EQ(f.offered.size(), 1);
     f.gate.wake();
     EXPECT_EQ(f.sync->seededFor(), QString("u1"));

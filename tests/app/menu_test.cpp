@@ -26,7 +26,7 @@ QAction* itemNamed(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-PlazaSession session(QString id, QList<QString> apps, std::optional<bool> owner) {
+PlazaSession menuSession(QString id, QList<QString> apps, std::optional<bool> owner) {
     PlazaSession s;
     s.id = std::move(id);
     s.name = QStringLiteral("Ada Park");
@@ -57,11 +57,11 @@ PlazaMenuInput inputFor(const std::optional<PlazaSession>& s) {
     return input;
 }
 
-struct MenuFixture {
+struct MenuBarFixture {
     QMainWindow window;
     std::optional<PlazaSession> current;
     PlazaMainMenu menu{window.menuBar(), &window};
-    MenuFixture() {
+    MenuBarFixture() {
         menu.setSessionSource([this] { return current; });
         menu.setInputBuilder(inputFor);
     }
@@ -76,21 +76,21 @@ struct MenuFixture {
 
 TEST(MainMenu, KeyCoversIdAreasAndOwnerOnly) {
     EXPECT_EQ(plazaMenuKey(std::nullopt), QString());
-    EXPECT_EQ(plazaMenuKey(session("u1", {"Home", "Sales"}, true)), QStringLiteral("u1|Home,Sales|true"));
-    EXPECT_EQ(plazaMenuKey(session("u1", {}, std::nullopt)), QStringLiteral("u1||false"));
-    auto renamed = session("u1", {"Home"}, false);
+    EXPECT_EQ(plazaMenuKey(menuSession("u1", {"Home", "Sales"}, true)), QStringLiteral("u1|Home,Sales|true"));
+    EXPECT_EQ(plazaMenuKey(menuSession("u1", {}, std::nullopt)), QStringLiteral("u1||false"));
+    auto renamed = menuSession("u1", {"Home"}, false);
     renamed.name = QStringLiteral("Someone Else");
     renamed.role = QStringLiteral("admin");
     renamed.books_owner = true;
-    EXPECT_EQ(plazaMenuKey(renamed), plazaMenuKey(session("u1", {"Home"}, std::nullopt)));
+    EXPECT_EQ(plazaMenuKey(renamed), plazaMenuKey(menuSession("u1", {"Home"}, std::nullopt)));
 }
 
 TEST(MainMenu, ShapesFollowSignInAndSignOut) {
-    MenuFixture f;
+    MenuBarFixture f;
     f.publish(std::nullopt);
     EXPECT_EQ(titles(f.window.menuBar()), (QStringList{"Quill Plaza", "Edit", "Window"}));
 
-    f.publish(session("u1", {"Home", "Sales"}, false));
+    f.publish(menuSession("u1", {"Home", "Sales"}, false));
     EXPECT_EQ(titles(f.window.menuBar()), (QStringList{"Quill Plaza", "Edit", "View", "Plaza", "Window"}));
     QMenu* view = menuNamed(f.window.menuBar(), QStringLiteral("View"));
     ASSERT_TRUE(view);
@@ -104,14 +104,14 @@ TEST(MainMenu, ShapesFollowSignInAndSignOut) {
 }
 
 TEST(MainMenu, RebuildsOnlyWhenTheKeyChanges) {
-    MenuFixture f;
+    MenuBarFixture f;
     f.publish(std::nullopt);
     const int start = f.menu.rebuildCount();
-    f.publish(session("u1", {"Home"}, false));
+    f.publish(menuSession("u1", {"Home"}, false));
     EXPECT_EQ(f.menu.rebuildCount(), start + 1);
 
     // A periodic refresh with the same id, areas and owner flag; other fields changed.
-    auto same = session("u1", {"Home"}, std::nullopt);
+    auto same = menuSession("u1", {"Home"}, std::nullopt);
     same.name = QStringLiteral("Ada P.");
     same.accent = QStringLiteral("green");
     f.publish(same);
@@ -119,19 +119,19 @@ TEST(MainMenu, RebuildsOnlyWhenTheKeyChanges) {
     EXPECT_EQ(f.menu.rebuildCount(), start + 1);
 
     // New areas: rebuilt, and the Plaza menu lists what the new access allows.
-    f.publish(session("u1", {"Home", "Sales"}, false));
+    f.publish(menuSession("u1", {"Home", "Sales"}, false));
     EXPECT_EQ(f.menu.rebuildCount(), start + 2);
     QMenu* plaza = menuNamed(f.window.menuBar(), QStringLiteral("Plaza"));
     ASSERT_TRUE(plaza);
     EXPECT_TRUE(itemNamed(plaza, QStringLiteral("Sales && Leads")));
 
-    f.publish(session("u1", {"Home", "Sales"}, true));  // owner flag
+    f.publish(menuSession("u1", {"Home", "Sales"}, true));  // owner flag
     EXPECT_EQ(f.menu.rebuildCount(), start + 3);
-    f.publish(session("u2", {"Home", "Sales"}, true));  // another account
+    f.publish(menuSession("u2", {"Home", "Sales"}, true));  // another account
     EXPECT_EQ(f.menu.rebuildCount(), start + 4);
 
     // Several changes before the queued rebuild runs: one rebuild, from the latest session.
-    f.current = session("u3", {"Home"}, false);
+    f.current = menuSession("u3", {"Home"}, false);
     f.menu.sessionPublished(f.current);
     f.current = std::nullopt;
     f.menu.sessionPublished(f.current);
@@ -141,8 +141,8 @@ TEST(MainMenu, RebuildsOnlyWhenTheKeyChanges) {
 }
 
 TEST(MainMenu, PlazaMenuItemsTagsShortcutsAndHiddenHome) {
-    MenuFixture f;
-    f.publish(session("u1", {"Home", "Sales"}, false));
+    MenuBarFixture f;
+    f.publish(menuSession("u1", {"Home", "Sales"}, false));
     QMenu* plaza = menuNamed(f.window.menuBar(), QStringLiteral("Plaza"));
     ASSERT_TRUE(plaza);
     QStringList rows;
@@ -173,7 +173,7 @@ TEST(MainMenu, PlazaMenuItemsTagsShortcutsAndHiddenHome) {
     EXPECT_EQ(chosen.at(1).at(0).value<QVariant>().toString(), QStringLiteral("sales/Boards"));
 
     // Without the Home area: no Ctrl+0, no Messages.
-    f.publish(session("u1", {"Sales"}, false));
+    f.publish(menuSession("u1", {"Sales"}, false));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(f.window.findChild<QAction*>(QStringLiteral("plazaHomeShortcut")));
     plaza = menuNamed(f.window.menuBar(), QStringLiteral("Plaza"));

@@ -108,7 +108,7 @@ bool isMine(const QString& page) {
 }
 
 // Whether `want` appears in `names` in this order (other stops may come between).
-bool inOrder(const QStringList& names, const QStringList& want) {
+bool stopsInOrder(const QStringList& names, const QStringList& want) {
     qsizetype at = 0;
     for (const QString& n : names)
         if (at < want.size() && n == want.at(at)) ++at;
@@ -192,7 +192,7 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
         EXPECT_TRUE(reader.isEmpty()) << qPrintable(page.name) << ": " << qPrintable(reader.join(QStringLiteral("; ")));
         EXPECT_TRUE(walk.faults.isEmpty()) << qPrintable(page.name) << ": " << qPrintable(walk.faults.join(QStringLiteral("; ")));
         if (heads.contains(page.name)) {
-            EXPECT_TRUE(inOrder(walk.names, heads.value(page.name)))
+            EXPECT_TRUE(stopsInOrder(walk.names, heads.value(page.name)))
                 << qPrintable(page.name) << ": " << qPrintable(walk.names.join(QStringLiteral(" | ")));
         }
         QStringList plain;

@@ -15,10 +15,10 @@ namespace {
 
 using Face = PlazaSignInGate::Face;
 
-PlazaSession session(QList<QString> apps) { return testSession(QStringLiteral("u1"), QStringLiteral("t"), std::move(apps)); }
+PlazaSession gateSession(QList<QString> apps) { return testSession(QStringLiteral("u1"), QStringLiteral("t"), std::move(apps)); }
 
 template <class T> using Reply = std::variant<T, std::exception_ptr>;
-std::exception_ptr err(const auto& e) { return std::make_exception_ptr(e); }
+std::exception_ptr gateError(const auto& e) { return std::make_exception_ptr(e); }
 
 template <class T> T take(std::deque<Reply<T>>& q) {
     Reply<T> r = q.front();
@@ -89,15 +89,15 @@ TEST(SignInGate, RestoreOutcomes) {
         QString error;
         int opened;
     } cases[] = {
-        {"no stored cookie", std::nullopt, session({"Home"}), Face::signIn, "", 0},
-        {"home", QByteArray("c"), session({"CRM", "Home"}), Face::workspace, "", 1},
-        {"no home", QByteArray("c"), session({"CRM"}), Face::signIn, "This account cannot open Plaza Home.", 0},
-        {"rejected", QByteArray("c"), err(PlazaAPIError::signedOut()), Face::signIn, "Sign in to continue.", 0},
-        {"offline", QByteArray("c"), err(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x")), Face::signIn,
+        {"no stored cookie", std::nullopt, gateSession({"Home"}), Face::signIn, "", 0},
+        {"home", QByteArray("c"), gateSession({"CRM", "Home"}), Face::workspace, "", 1},
+        {"no home", QByteArray("c"), gateSession({"CRM"}), Face::signIn, "This account cannot open Plaza Home.", 0},
+        {"rejected", QByteArray("c"), gateError(PlazaAPIError::signedOut()), Face::signIn, "Sign in to continue.", 0},
+        {"offline", QByteArray("c"), gateError(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x")), Face::signIn,
          "Plaza is unreachable. Check your connection and retry.", 0},
-        {"server message", QByteArray("c"), err(PlazaAPIError::server("Down for maintenance.")), Face::signIn,
+        {"server message", QByteArray("c"), gateError(PlazaAPIError::server("Down for maintenance.")), Face::signIn,
          "Plaza is unreachable. Check your connection and retry.", 0},
-        {"unreadable", QByteArray("c"), err(PlazaAPIError::invalidResponse()), Face::signIn,
+        {"unreadable", QByteArray("c"), gateError(PlazaAPIError::invalidResponse()), Face::signIn,
          "Plaza is unreachable. Check your connection and retry.", 0},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST(SignInGate, RestoreOutcomes) {
 
 TEST(SignInGate, RetryShowsTheOpeningScreenAgainAndRepeatsTheCheck) {
     GateFixture f;
-    f.sessions = {err(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x")), session({"Home"})};
+    f.sessions = {gateError(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x")), gateSession({"Home"})};
     f.restore();
     ASSERT_EQ(f.gate->face(), Face::signIn);
     f.holdRefresh = true;
@@ -139,16 +139,16 @@ TEST(SignInGate, SignInOutcomes) {
         Face face;
         QString error;
     } cases[] = {
-        {"home", QString("Ada"), session({"Home"}), Face::workspace, ""},
-        {"no home", QString("Ada"), session({"Mail"}), Face::signIn, "This account cannot open Plaza Home."},
-        {"sheet closed", err(PlazaCancelled()), std::nullopt, Face::signIn, "earlier"},
-        {"load cancelled", err(PlazaNetworkError(QNetworkReply::OperationCanceledError, "c")), std::nullopt,
+        {"home", QString("Ada"), gateSession({"Home"}), Face::workspace, ""},
+        {"no home", QString("Ada"), gateSession({"Mail"}), Face::signIn, "This account cannot open Plaza Home."},
+        {"sheet closed", gateError(PlazaCancelled()), std::nullopt, Face::signIn, "earlier"},
+        {"load cancelled", gateError(PlazaNetworkError(QNetworkReply::OperationCanceledError, "c")), std::nullopt,
          Face::signIn, "earlier"},
-        {"expired", err(NativeAuthError::failed("Sign-in expired. Start again.")), std::nullopt, Face::signIn,
+        {"expired", gateError(NativeAuthError::failed("Sign-in expired. Start again.")), std::nullopt, Face::signIn,
          "Sign-in expired. Start again."},
-        {"keyring", err(NativeAuthError::keychain()), std::nullopt, Face::signIn,
+        {"keyring", gateError(NativeAuthError::keychain()), std::nullopt, Face::signIn,
          "This computer could not save your sign-in. Check your keyring and try again."},
-        {"session read fails", QString("Ada"), err(PlazaAPIError::server("No such user.")), Face::signIn,
+        {"session read fails", QString("Ada"), gateError(PlazaAPIError::server("No such user.")), Face::signIn,
          "No such user."},
     };
     for (const Case& c : cases) {
@@ -156,7 +156,7 @@ TEST(SignInGate, SignInOutcomes) {
         GateFixture f;
         f.token.reset();
         f.restore();
-        f.sessions = {err(PlazaAPIError::signedOut())};
+        f.sessions = {gateError(PlazaAPIError::signedOut())};
         f.token = "x";
         f.restore();  // puts a message on the card
         ASSERT_EQ(f.gate->error(), "Sign in to continue.");
@@ -179,11 +179,11 @@ TEST(SignInGate, SignInOutcomes) {
 
 TEST(SignInGate, SignOutAndTheSignedOutHandler) {
     GateFixture f;
-    f.sessions = {session({"Home"})};
+    f.sessions = {gateSession({"Home"})};
     f.restore();
     ASSERT_EQ(f.gate->face(), Face::workspace);
 
-    f.logouts = {err(PlazaNetworkError(QNetworkReply::TimeoutError, "The request timed out."))};
+    f.logouts = {gateError(PlazaNetworkError(QNetworkReply::TimeoutError, "The request timed out."))};
     EXPECT_EQ(QCoro::waitFor(f.gate->signOut()), std::optional<QString>("The request timed out."));
     EXPECT_EQ(f.gate->face(), Face::workspace) << "a failed sign-out keeps the workspace";
     EXPECT_EQ(f.resetCalls, 0);
@@ -196,15 +196,15 @@ TEST(SignInGate, SignOutAndTheSignedOutHandler) {
 
     // A session the service no longer knows counts as signed out.
     GateFixture g;
-    g.sessions = {session({"Home"})};
+    g.sessions = {gateSession({"Home"})};
     g.restore();
-    g.logouts = {err(PlazaAPIError::signedOut())};
+    g.logouts = {gateError(PlazaAPIError::signedOut())};
     EXPECT_EQ(QCoro::waitFor(g.gate->signOut()), std::nullopt);
     EXPECT_EQ(g.gate->face(), Face::signIn);
 
     // The handler a screen calls: back to the card, message as it was.
     GateFixture h;
-    h.sessions = {session({"CRM"}), session({"Home"})};
+    h.sessions = {gateSession({"CRM"}), gateSession({"Home"})};
     h.restore();
     ASSERT_EQ(h.gate->error(), "This account cannot open Plaza Home.");
     h.signIns = {QString("Ada")};
@@ -224,9 +224,9 @@ TEST(SignInGate, WithdrawnAccessAlsoEndsTheSessionOnTheService) {
     for (bool logoutFails : {false, true}) {
         SCOPED_TRACE(logoutFails);
         GateFixture f;
-        f.sessions = {session({"Home"})};
+        f.sessions = {gateSession({"Home"})};
         f.restore();
-        if (logoutFails) f.logouts = {err(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x"))};
+        if (logoutFails) f.logouts = {gateError(PlazaNetworkError(QNetworkReply::HostNotFoundError, "x"))};
         QCoro::waitFor(f.gate->endForWithdrawnAccess());
         EXPECT_EQ(f.logoutCalls, 1) << "POST /api/logout is sent";
         EXPECT_EQ(f.localCalls, 1) << "and the local session ends whatever the service said";

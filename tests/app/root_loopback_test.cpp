@@ -26,7 +26,7 @@ QJsonObject sessionJson(QJsonArray apps) {
                        {"csrf", "csrf-1"}, {"apps", apps}};
 }
 
-QJsonArray rooms(qint64 general) {
+QJsonArray roomList(qint64 general) {
     return QJsonArray{QJsonObject{{"id", "r1"}, {"name", "General"}, {"kind", "channel"}, {"unread", general}},
                       QJsonObject{{"id", "r2"}, {"name", "Sales"}, {"kind", "channel"}, {"unread", 1}}};
 }
@@ -48,7 +48,7 @@ struct Service {
         });
         client.server.route("GET", "/api/rooms", [this](const PlazaHttpRequest&) {
             if (roomsSignedOut) return PlazaHttpResponse::error(401, "Sign in.");
-            return PlazaHttpResponse::json(rooms(general));
+            return PlazaHttpResponse::json(roomList(general));
         });
         client.server.route("POST", "/api/logout", [](const PlazaHttpRequest&) {
             return PlazaHttpResponse::json(QJsonObject{{"ok", true}});

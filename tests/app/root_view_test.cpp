@@ -18,7 +18,7 @@ namespace {
 
 using Face = PlazaSignInGate::Face;
 
-PlazaSession session(QList<QString> apps) { return testSession(QStringLiteral("u1"), QStringLiteral("t"), std::move(apps)); }
+PlazaSession viewSession(QList<QString> apps) { return testSession(QStringLiteral("u1"), QStringLiteral("t"), std::move(apps)); }
 
 struct ViewFixture {
     std::deque<std::variant<PlazaSession, std::exception_ptr>> sessions;
@@ -63,14 +63,14 @@ struct ViewFixture {
 TEST(RootView, FacesFollowTheGateAndTheWorkspaceIsBuiltAfreshEachTime) {
     ViewFixture f;
     EXPECT_EQ(f.view->shownFace(), Face::opening);
-    f.sessions = {session({"Home"})};
+    f.sessions = {viewSession({"Home"})};
     f.gate->startRestore();
     EXPECT_EQ(f.view->shownFace(), Face::workspace);
     EXPECT_EQ(f.workspacesBuilt, 1);
     f.gate->handleSignedOut();
     EXPECT_EQ(f.view->shownFace(), Face::signIn);
     EXPECT_EQ(f.view->workspace(), nullptr);
-    f.sessions = {session({"Home"})};
+    f.sessions = {viewSession({"Home"})};
     f.signIns = {QString("Ada")};
     f.view->card()->signInButton()->click();
     EXPECT_EQ(f.view->shownFace(), Face::workspace);
@@ -100,7 +100,7 @@ TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
     EXPECT_EQ(card->banner()->message(), "Plaza is unreachable. Check your connection and retry.")
         << "closing the browser leaves the message";
 
-    f.sessions = {session({"Home"})};
+    f.sessions = {viewSession({"Home"})};
     card->retryButton()->click();
     EXPECT_EQ(f.view->shownFace(), Face::workspace);
 }
@@ -108,7 +108,7 @@ TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
 TEST(RootView, SignInCardScreenshot) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QStringLiteral("sign-in-card"), [] {
         ViewFixture f;
-        f.sessions = {session({"CRM"})};
+        f.sessions = {viewSession({"CRM"})};
         f.gate->startRestore();
         EXPECT_FALSE(f.view->card()->hasArtwork()) << "no artwork in the test tree: the plain background";
         f.view->setAttribute(Qt::WA_DontShowOnScreen);

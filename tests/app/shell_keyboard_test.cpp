@@ -14,8 +14,8 @@
 
 namespace {
 
-struct Client : PlazaShippedClient {
-    Client() {
+struct KeyboardClient : PlazaShippedClient {
+    KeyboardClient() {
         serveSandbox();
         start();
     }
@@ -36,9 +36,9 @@ struct Client : PlazaShippedClient {
 }  // namespace
 
 TEST(ShellKeyboard, EveryPageOpenedByMenuOrShortcutTakesTheFocus) {
-    Client c;
+    KeyboardClient c;
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    ASSERT_TRUE(KeyboardClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
 
@@ -57,20 +57,20 @@ TEST(ShellKeyboard, EveryPageOpenedByMenuOrShortcutTakesTheFocus) {
     };
     for (const Step& step : steps) {
         step.go();
-        EXPECT_TRUE(Client::waitFor([&] { return c.app->navigation().destination().screen == step.screen && c.focusOnPage(); }))
-            << step.name << ": the focus is on " << Client::describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(KeyboardClient::waitFor([&] { return c.app->navigation().destination().screen == step.screen && c.focusOnPage(); }))
+            << step.name << ": the focus is on " << KeyboardClient::describe(QApplication::focusWidget()).toStdString();
         EXPECT_EQ(qobject_cast<NativeSidebarRow*>(QApplication::focusWidget()), nullptr) << step.name;
     }
 }
 
 TEST(ShellKeyboard, TabWalkStopsOnlyOnControlsTheShellShows) {
-    Client c;
+    KeyboardClient c;
     ASSERT_TRUE(c.signedIn());
-    ASSERT_TRUE(Client::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    ASSERT_TRUE(KeyboardClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
     c.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
     // The first page has taken the focus.
-    ASSERT_TRUE(Client::waitFor([&] { return c.focusOnPage(); }));
+    ASSERT_TRUE(KeyboardClient::waitFor([&] { return c.focusOnPage(); }));
     NativePlazaSidebar* sidebar = c.window()->findChild<NativePlazaSidebar*>();
     ASSERT_NE(sidebar, nullptr);
     ASSERT_FALSE(sidebar->rows().isEmpty());

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using RecordingNotifier = FakeNotifier;
-
 TEST(ShellNotifications, PostsOnlyGrownCountsInTheBackground) {
     struct Case {
         qint64 unread;
@@ -13,14 +11,14 @@ TEST(ShellNotifications, PostsOnlyGrownCountsInTheBackground) {
         bool posted;
     } cases[] = {{0, false, false}, {-2, false, false}, {1, true, false}, {5, true, false}, {1, false, true}};
     for (const auto& c : cases) {
-        RecordingNotifier n;
+        FakeNotifier n;
         PlazaNotifications::changed(n, "general", c.unread, c.active);
         EXPECT_EQ(n.notes.size(), c.posted ? 1 : 0) << c.unread << " active " << c.active;
     }
 }
 
 TEST(ShellNotifications, TextsAndFreshIdentifiers) {
-    RecordingNotifier n;
+    FakeNotifier n;
     PlazaNotifications::changed(n, "general", 1, false);
     PlazaNotifications::changed(n, "general", 2, false);
     PlazaNotifications::changed(n, "", 12, false);

@@ -27,7 +27,7 @@ namespace {
 
 using Alerts = PlazaAccountMenu::Alerts;
 
-std::optional<PlazaSession> session(std::optional<bool> owner, std::optional<QString> role) {
+std::optional<PlazaSession> accountSession(std::optional<bool> owner, std::optional<QString> role) {
     PlazaSession s;
     s.id = "u1";
     s.name = "Ada Quill";
@@ -38,7 +38,7 @@ std::optional<PlazaSession> session(std::optional<bool> owner, std::optional<QSt
     return s;
 }
 
-struct MenuFixture {
+struct AccountMenuFixture {
     std::deque<std::optional<QString>> signOutReplies;
     Alerts systemAlerts = Alerts::notDetermined;
     Alerts afterRequest = Alerts::authorized;
@@ -46,7 +46,7 @@ struct MenuFixture {
     bool hold = false;
     PlazaWakeup gate;
     std::unique_ptr<PlazaAccountMenu> menu;
-    MenuFixture() {
+    AccountMenuFixture() {
         PlazaAccountMenu::Services s;
         s.signOut = [this]() -> QCoro::Task<std::optional<QString>> {
             ++signOuts;
@@ -74,13 +74,13 @@ struct MenuFixture {
 
 TEST(AccountMenu, RoleLabelsAndAccessibleName) {
     EXPECT_EQ(PlazaAccountMenu::roleLabel(std::nullopt), "Team member");
-    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(true, "staff")), "Owner");
-    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(std::nullopt, "admin")), "Administrator");
-    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(false, "Admin")), "Team member");
-    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(false, "admin ")), "Team member");
-    EXPECT_EQ(PlazaAccountMenu::roleLabel(session(std::nullopt, std::nullopt)), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(accountSession(true, "staff")), "Owner");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(accountSession(std::nullopt, "admin")), "Administrator");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(accountSession(false, "Admin")), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(accountSession(false, "admin ")), "Team member");
+    EXPECT_EQ(PlazaAccountMenu::roleLabel(accountSession(std::nullopt, std::nullopt)), "Team member");
     EXPECT_EQ(PlazaAccountMenu::accessibleName(std::nullopt), "Account: ");
-    EXPECT_EQ(PlazaAccountMenu::accessibleName(session(false, std::nullopt)), "Account: Ada Quill");
+    EXPECT_EQ(PlazaAccountMenu::accessibleName(accountSession(false, std::nullopt)), "Account: Ada Quill");
 }
 
 TEST(AccountMenu, AlertsAreReadWhenTheMenuOpensAndAfterARequest) {
@@ -98,13 +98,13 @@ TEST(AccountMenu, AlertsAreReadWhenTheMenuOpensAndAfterARequest) {
         EXPECT_EQ(PlazaAccountMenu::alertsText(c.alerts), c.text);
         EXPECT_EQ(PlazaAccountMenu::alertsSymbol(c.alerts), c.symbol);
     }
-    MenuFixture f;
+    AccountMenuFixture f;
     f.systemAlerts = Alerts::denied;
     f.menu->toggle();
     EXPECT_EQ(f.menu->alerts(), Alerts::denied);
     EXPECT_FALSE(f.menu->showsTurnOnAlerts());
 
-    MenuFixture g;
+    AccountMenuFixture g;
     g.menu->toggle();
     EXPECT_TRUE(g.menu->showsTurnOnAlerts());
     g.menu->turnOnAlerts();
@@ -114,7 +114,7 @@ TEST(AccountMenu, AlertsAreReadWhenTheMenuOpensAndAfterARequest) {
 }
 
 TEST(AccountMenu, ItemsCloseTheMenuBeforeActing) {
-    MenuFixture f;
+    AccountMenuFixture f;
     f.menu->setOpen(true);
     f.menu->myAccount();
     EXPECT_FALSE(f.menu->isOpen());
@@ -126,7 +126,7 @@ TEST(AccountMenu, ItemsCloseTheMenuBeforeActing) {
 }
 
 TEST(AccountMenu, FailedSignOutStaysOpenWithTheMessageAndCanBeRetried) {
-    MenuFixture f;
+    AccountMenuFixture f;
     f.menu->setOpen(true);
     f.hold = true;
     f.signOutReplies = {QString("The request timed out."), std::nullopt};
@@ -150,10 +150,10 @@ TEST(AccountMenu, FailedSignOutStaysOpenWithTheMessageAndCanBeRetried) {
 }
 
 TEST(AccountMenu, PopupShowsTheMenuAndADisabledRowIgnoresClicks) {
-    MenuFixture f;
+    AccountMenuFixture f;
     f.systemAlerts = Alerts::denied;
     PlazaAccountMenuButton button(f.menu.get());
-    button.setSession(session(false, "admin"));
+    button.setSession(accountSession(false, "admin"));
     EXPECT_EQ(button.accessibleName(), "Account: Ada Quill");
     EXPECT_EQ(button.toolTip(), "");
     button.setCollapsed(true);
@@ -181,10 +181,10 @@ TEST(AccountMenu, PopupFollowsARuntimeAppearanceChange) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QStringLiteral("account-menu"), [] {
         const bool dark = PlazaTheme::instance().isDark();
         PlazaAppearance::apply(dark ? PlazaBackground::sky : PlazaBackground::slate);  // the other look first
-        MenuFixture f;
+        AccountMenuFixture f;
         f.systemAlerts = Alerts::denied;
         PlazaAccountMenuButton button(f.menu.get());
-        button.setSession(session(false, "admin"));
+        button.setSession(accountSession(false, "admin"));
         button.resize(240, 48);
         button.show();
         f.menu->setOpen(true);
@@ -204,13 +204,13 @@ TEST(AccountMenu, PopupFollowsARuntimeAppearanceChange) {
 }
 
 TEST(AccountMenu, SharedSymbolsAndInitials) {
-    MenuFixture f;
+    AccountMenuFixture f;
     f.systemAlerts = Alerts::denied;
     PlazaAccountMenuButton button(f.menu.get());
     auto* initials = button.findChild<PlazaInitials*>();
     ASSERT_NE(initials, nullptr);
     EXPECT_EQ(PlazaInitials::letters(initials->name()), "?") << "no session: the shared placeholder";
-    button.setSession(session(false, std::nullopt));
+    button.setSession(accountSession(false, std::nullopt));
     EXPECT_EQ(initials->name(), "Ada Quill");
     button.show();
     f.menu->setOpen(true);
@@ -235,10 +235,10 @@ TEST(AccountMenu, SharedSymbolsAndInitials) {
 // The account button is a keyboard stop in the accessibility tree: Space opens the menu
 // with the keyboard on its first row, Tab walks the rows, Escape closes it.
 TEST(AccountMenu, ReachableByKeyboard) {
-    MenuFixture f;
+    AccountMenuFixture f;
     QWidget window;
     auto* button = new PlazaAccountMenuButton(f.menu.get(), &window);
-    button->setSession(session(true, std::nullopt));
+    button->setSession(accountSession(true, std::nullopt));
     window.resize(300, 100);
     window.show();
     EXPECT_EQ(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
@@ -275,13 +275,13 @@ public:
 };
 
 TEST(AccountMenu, OpenPopupIsInTheAccessibilityTreeAndOpaque) {
-    MenuFixture f;
+    AccountMenuFixture f;
     auto* style = new TranslucentPopupStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QWidget styled;  // the style's owner for this test
     style->setParent(&styled);
     QWidget window;
     auto* button = new PlazaAccountMenuButton(f.menu.get(), &window);
-    button->setSession(session(true, std::nullopt));
+    button->setSession(accountSession(true, std::nullopt));
     window.resize(300, 100);
     window.move(200, 400);  // room above the button for the popup
     window.show();

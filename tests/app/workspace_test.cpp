@@ -16,7 +16,7 @@
 
 namespace {
 
-PlazaSession sessionWith(QList<QString> apps, QString id = "u-1") {
+PlazaSession workspaceSession(QList<QString> apps, QString id = "u-1") {
     PlazaSession s;
     s.id = id;
     s.name = "Ada Quill";
@@ -27,7 +27,7 @@ PlazaSession sessionWith(QList<QString> apps, QString id = "u-1") {
 }
 
 struct ModelFixture {
-    std::optional<PlazaSession> session = sessionWith({"Home", "CRM", "Clients"});
+    std::optional<PlazaSession> session = workspaceSession({"Home", "CRM", "Clients"});
     QString lastRoom;
     QStringList joined;
     PlazaNavigation navigation;
@@ -81,7 +81,7 @@ TEST(Workspace, OpenPersonByItemAndByArea) {
     EXPECT_EQ(f.navigation.destination(), PlazaDestination(PlazaScreen::portals));
 
     ModelFixture g;
-    g.session = sessionWith({"Home", "CRM"});
+    g.session = workspaceSession({"Home", "CRM"});
     const PlazaDestination before = g.navigation.destination();
     g.model->openPerson(PlazaPaletteMatch{"Prospect", "", "", std::nullopt});
     EXPECT_EQ(g.navigation.destination(), before) << "without the Clients area nothing happens";
@@ -94,7 +94,7 @@ TEST(Workspace, SectionColumnAndNoAccessPage) {
         f.navigation.open(PlazaDestination(screen));
         EXPECT_FALSE(f.model->sectionColumnItem()) << PlazaScreens::rawValue(screen).toStdString();
     }
-    f.session = sessionWith({"Home"});
+    f.session = workspaceSession({"Home"});
     f.navigation.open(PlazaDestination(PlazaScreen::owner));
     EXPECT_FALSE(f.model->canOpenDestination());
     EXPECT_EQ(f.model->noAccessTitle(), "No access to " + PlazaShell::fallbackTitle(PlazaDestination(PlazaScreen::owner)));

@@ -37,7 +37,7 @@ PlazaMessage message(const char* id, const char* user, const QString& body, cons
     return m;
 }
 
-NativeChatView* buildChat(PlazaScreenHarness& h, QSize size = QSize(1180, 760)) {
+NativeChatView* buildChatPage(PlazaScreenHarness& h, QSize size = QSize(1180, 760)) {
     QSettings().clear();
     h.client.signInSandbox(QStringLiteral("u-1"));
     registerChatScreen(h.registry);
@@ -161,7 +161,7 @@ TEST(ChatPage, MessageFieldsGrowUpToTheirMostLinesThenScrollThinly) {
 // are typed (Shift+Return in the composer, Return in the reply) and stop at their most.
 TEST(ChatPage, TheComposerAndTheReplyFieldGrowOnThePage) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h, QSize(1000, 600));
+    NativeChatView* chat = buildChatPage(h, QSize(1000, 600));
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
@@ -194,7 +194,7 @@ TEST(ChatPage, TheComposerAndTheReplyFieldGrowOnThePage) {
 // reading order, each shown and drawing focus, and comes round.
 TEST(ChatPage, TakesFocusWhenShownAndTabWalksItsControlsInOrder) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatPage(h);
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->model().loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
     QApplication::setActiveWindow(chat->window());
@@ -215,7 +215,7 @@ TEST(ChatPage, TakesFocusWhenShownAndTabWalksItsControlsInOrder) {
 // the composer for the next message.
 TEST(ChatPage, SendKeepsTheKeyboardInTheComposer) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatPage(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
@@ -254,7 +254,7 @@ TEST(ChatPage, NamesWithAmpersandsReadAsWritten) {
     }
     ASSERT_FALSE(renamed.isEmpty());
     h.client.sandbox->data.insert(QStringLiteral("users"), users);
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatPage(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom().has_value() && !m.people().isEmpty(); }));
     m.setShowingTeam(true);
@@ -273,7 +273,7 @@ TEST(ChatPage, NamesWithAmpersandsReadAsWritten) {
 // it is open; its reactions are read by name.
 TEST(ChatPage, TheMessageMenuIsANamedPopupWithNamedReactions) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatPage(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
@@ -320,7 +320,7 @@ TEST(ChatPage, Screenshots) {
     if (dir.isEmpty()) GTEST_SKIP() << "CHAT_SCREENSHOTS not set";
     QDir().mkpath(dir);
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h, QSize(1000, 600));
+    NativeChatView* chat = buildChatPage(h, QSize(1000, 600));
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
@@ -395,7 +395,7 @@ TEST(ChatPage, Screenshots) {
 // them), each shown, and nothing overlaps or is cut at the smallest window.
 TEST(ChatPage, SheetsTabWalkTheirNamedControls) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h, QSize(1000, 600));
+    NativeChatView* chat = buildChatPage(h, QSize(1000, 600));
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();

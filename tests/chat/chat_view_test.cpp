@@ -38,7 +38,7 @@
 
 namespace {
 
-NativeChatView* buildChat(PlazaScreenHarness& h) {
+NativeChatView* buildChatView(PlazaScreenHarness& h) {
     QSettings().clear();
     h.client.signInSandbox(QStringLiteral("u-1"));
     registerChatScreen(h.registry);
@@ -58,7 +58,7 @@ void shoot(QWidget* w, const QString& name) {
 
 TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     ASSERT_NE(chat, nullptr);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
@@ -126,7 +126,7 @@ TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
 
 TEST(ChatView, SearchFieldFiltersAtOnceAndShowsNoMatch) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !m.loading(); }));
     QTest::keyClicks(chat->searchField(), QStringLiteral("zz"));
@@ -146,7 +146,7 @@ TEST(ChatView, SearchFieldFiltersAtOnceAndShowsNoMatch) {
 
 TEST(ChatView, GifPickerSendsAndALostSessionGoesToTheSignedOutHandler) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     m.openGifPicker(QStringLiteral("party"));
@@ -293,7 +293,7 @@ bool openStudio(NativeChatView* chat) {
 
 TEST(ChatView, ActionBarSitsOverTheHoveredMessagesTopRightInsideTheViewAndActsOnItsRow) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     ASSERT_TRUE(openStudio(chat));
     ChatTimelineView* view = chat->timeline();
     auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
@@ -349,7 +349,7 @@ TEST(ChatView, MessageTextSelectsByDragAndDoubleClickAndCopies) {
     PlazaScreenHarness h;
     FakeClipboard clipboard;
     h.services.clipboard = &clipboard;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     ASSERT_TRUE(openStudio(chat));
     ChatTimelineView* view = chat->timeline();
     auto* rows = qobject_cast<ChatTimelineModel*>(view->model());
@@ -422,7 +422,7 @@ TEST(ChatView, MessageTextSelectsByDragAndDoubleClickAndCopies) {
 
 TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     QImage picture(32, 24, QImage::Format_RGB32);
@@ -446,7 +446,7 @@ TEST(ChatView, PastingAPictureAttachesOnlyInTheComposer) {
 // plays in its row, and the hover bar of the newest row stays in view.
 TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndPlaysTheVideoInline) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     m.setSelectedRoom(QStringLiteral("studio"));
@@ -560,7 +560,7 @@ TEST(ChatView, RichRoomShowsPicturesPlaysTheGifAndPlaysTheVideoInline) {
 // Tab walks every control of the page, each named for assistive technology, and comes back.
 TEST(ChatView, TabReachesEveryControlAndEachHasAName) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     chat->window()->show();
@@ -602,7 +602,7 @@ TEST(ChatView, AttachButtonSendsAFileAndItsCardSavesIt) {
     dialogs.filesAnswer = {out.fileName()};
     dialogs.saveAnswer = dir.filePath(QStringLiteral("saved.pdf"));
 
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     QToolButton* attach = nullptr;
@@ -696,7 +696,7 @@ TEST(ChatView, KeyboardOpensAnInlinePicture) {
     PlazaScreenHarness h;
     FakeUrlOpener urls;
     h.services.urlOpener = &urls;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     m.setSelectedRoom(QStringLiteral("studio"));
@@ -742,7 +742,7 @@ TEST(ChatView, KeyboardOpensAnInlinePicture) {
 // UI thread, bounded to the tile), and previews kept while a pick is sent and after it fails.
 TEST(ChatView, GifPickerSpinsFirstAnimatesPreviewsAndKeepsThemAfterAPick) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     h.client.server.delayReplies("GET", "/api/gifs", 800);  // the first search
@@ -803,7 +803,7 @@ TEST(ChatView, GifPickerSpinsFirstAnimatesPreviewsAndKeepsThemAfterAPick) {
 // shown; nothing overlaps or is cut (the first search's spinner floats over the grid).
 TEST(ChatView, GifPickerTabWalkAndSmallestWindow) {
     PlazaScreenHarness h;
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     chat->window()->resize(1000, 600);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
@@ -835,7 +835,7 @@ TEST(ChatView, AVideoOfAnotherKindIsOfferedForSaving) {
     h.client.server.route("GET", "/api/rooms/studio/files/studio-f-mp4", [](const PlazaHttpRequest&) {
         return PlazaHttpResponse::raw(200, "video/mp4", QByteArray("Extended Module: song") + QByteArray(900, '\x01'));
     });
-    NativeChatView* chat = buildChat(h);
+    NativeChatView* chat = buildChatView(h);
     PlazaChatModel& m = chat->model();
     ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
     m.setSelectedRoom(QStringLiteral("studio"));

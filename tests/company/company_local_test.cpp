@@ -19,7 +19,7 @@
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
+const auto* const kLocalEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
 
 QByteArray sop(const QByteArray& override = {}) {
     QByteArray o = R"({"id": "a", "title": "Onboard", "category": "Delivery", "owner": "AM", "cadence": "Weekly", "time": "1 hour",

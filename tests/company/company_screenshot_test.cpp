@@ -18,7 +18,7 @@
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
+const auto* const kScreenshotEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
 
 QImage shot(QWidget* w) {
     w->resize(1100, 720);

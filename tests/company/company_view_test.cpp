@@ -27,7 +27,7 @@
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
+const auto* const kViewEnvironment = ::testing::AddGlobalTestEnvironment(new PlazaPrivatePreferences);
 
 QAbstractButton* visibleButton(QWidget* root, const QString& text) {
     for (auto* b : root->findChildren<QAbstractButton*>())

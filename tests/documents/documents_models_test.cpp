@@ -15,7 +15,7 @@
 
 namespace {
 
-QStringList ids(const QList<PlazaDocumentSummary>& list) {
+QStringList modelIds(const QList<PlazaDocumentSummary>& list) {
     QStringList out;
     for (const auto& s : list) out << s.id;
     return out;
@@ -65,11 +65,11 @@ TEST_F(DocumentsSandbox, BoardPlacesEachKindByStatusAndSearch) {
     auto m = home(PlazaDocumentKind::cancellation);
     ASSERT_EQ(m->columns().size(), 4);
     // Drafts and declined in draft (newest first), completed in signed; the test document is out.
-    EXPECT_EQ(ids(m->cards(0)), QStringList({"cx&1", "cx3"}));
+    EXPECT_EQ(modelIds(m->cards(0)), QStringList({"cx&1", "cx3"}));
     EXPECT_TRUE(m->cards(1).isEmpty());
-    EXPECT_EQ(ids(m->cards(3)), QStringList({"cx2"}));
+    EXPECT_EQ(modelIds(m->cards(3)), QStringList({"cx2"}));
     m->setSearch("  KEYSTONE ");
-    EXPECT_EQ(ids(m->cards(0)), QStringList({"cx&1"}));
+    EXPECT_EQ(modelIds(m->cards(0)), QStringList({"cx&1"}));
     EXPECT_TRUE(m->cards(3).isEmpty());
     m->setSearch("nothing like it");
     EXPECT_TRUE(m->boardIsEmpty());
@@ -78,7 +78,7 @@ TEST_F(DocumentsSandbox, BoardPlacesEachKindByStatusAndSearch) {
     // All kinds: "Void" and "signed" are on no column; a work order with "Service change" shows.
     auto all = home(std::nullopt);
     QStringList everything;
-    for (qsizetype i = 0; i < all->columns().size(); ++i) everything << ids(all->cards(i));
+    for (qsizetype i = 0; i < all->columns().size(); ++i) everything << modelIds(all->cards(i));
     EXPECT_FALSE(everything.contains("e13"));
     EXPECT_FALSE(everything.contains("e14"));
     EXPECT_TRUE(everything.contains("wo 2"));
@@ -146,7 +146,7 @@ TEST_F(DocumentsSandbox, DraftSheetCreatesAndOpensTheDesk) {
     EXPECT_FALSE(m->isBusy());
     // The board reloaded before the desk opened, and lists the new draft.
     EXPECT_EQ(m->deskSelection(), desks.first());
-    EXPECT_TRUE(ids(m->cards(0)).contains(desks.first()));
+    EXPECT_TRUE(modelIds(m->cards(0)).contains(desks.first()));
 
     // Reopening starts from a clean form; a refused create keeps the sheet with its message.
     m->startNew(PlazaDocumentKind::cancellation);
@@ -207,7 +207,7 @@ TEST_F(DocumentsSandbox, ABuiltWorksheetIsListedAndOpens) {
     EXPECT_EQ(m->envelope()->title, "Worksheet — Cedar Roofing Co.");
     EXPECT_EQ(m->selectedSummary()->status, "Draft");
     auto worksheets = home(PlazaDocumentKind::worksheet);
-    EXPECT_TRUE(ids(worksheets->cards(0)).contains(built.id));
+    EXPECT_TRUE(modelIds(worksheets->cards(0)).contains(built.id));
 }
 
 TEST_F(DocumentsSandbox, FirstSelection) {

@@ -19,7 +19,7 @@ PlazaDocumentSummary doc(const QString& id, const QString& title, const QString&
     return s;
 }
 
-QStringList ids(const QList<PlazaDocumentSummary>& list) {
+QStringList ruleIds(const QList<PlazaDocumentSummary>& list) {
     QStringList out;
     for (const auto& s : list) out << s.id;
     return out;
@@ -56,7 +56,7 @@ TEST(DocumentsRules, DeskTabsAndSearch) {
         {"All", "test", {"j"}},                  // the test document never shows
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ids(PlazaDocumentRules::deskVisible(items, c.tab, c.search)), c.expected) << c.tab << " / " << c.search;
+        EXPECT_EQ(ruleIds(PlazaDocumentRules::deskVisible(items, c.tab, c.search)), c.expected) << c.tab << " / " << c.search;
 }
 
 TEST(DocumentsRules, StatusTonesAreExact) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-QJsonObject participant(const QString& user, const QString& conn) {
+QJsonObject engineParticipant(const QString& user, const QString& conn) {
     return QJsonObject{{"user_id", user}, {"name", user}, {"conn", conn}, {"muted", false}, {"video", false}, {"screen", false}};
 }
 
@@ -118,7 +118,7 @@ struct ScriptedHuddle {
 
 TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
     // Own id "10" sorts before "9" as text, so this side offers to "9"; "05" sorts before it.
-    ScriptedHuddle h(testSession("10"), QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("05", "c5")});
+    ScriptedHuddle h(testSession("10"), QJsonArray{engineParticipant("10", "c-me"), engineParticipant("9", "c9"), engineParticipant("05", "c5")});
     h.join();
     ASSERT_TRUE(h.peer("9") && h.peer("05"));
     EXPECT_EQ(h.peer("9")->transceivers, 3) << "the offering side adds the transceivers";
@@ -135,9 +135,9 @@ TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
     QPointer<FakePeer> nine = h.peer("9");
     const Case cases[] = {
         {"inactive state changes nothing", QJsonObject{{"active", false}, {"version", 7}, {"participants", QJsonArray()}}, {"9", "05"}, 1},
-        {"missing version keeps the version", QJsonObject{{"active", true}, {"participants", QJsonArray{participant("10", "c-me"), participant("9", "c9"), participant("05", "c5")}}}, {"9", "05"}, 1},
-        {"a user listed twice keeps the last connection", stateWith({participant("9", "c9"), participant("05", "c5"), participant("05", "c5b")}, 2), {"9", "05"}, 2},
-        {"a user who left is dropped", stateWith({participant("10", "c-me"), participant("05", "c5b")}, 3), {"05"}, 3},
+        {"missing version keeps the version", QJsonObject{{"active", true}, {"participants", QJsonArray{engineParticipant("10", "c-me"), engineParticipant("9", "c9"), engineParticipant("05", "c5")}}}, {"9", "05"}, 1},
+        {"a user listed twice keeps the last connection", stateWith({engineParticipant("9", "c9"), engineParticipant("05", "c5"), engineParticipant("05", "c5b")}, 2), {"9", "05"}, 2},
+        {"a user who left is dropped", stateWith({engineParticipant("10", "c-me"), engineParticipant("05", "c5b")}, 3), {"05"}, 3},
     };
     for (const Case& c : cases) {
         h.engine->apply(plaza::decode::fromBytes<PlazaHuddleState>(QJsonDocument(c.state).toJson()));
@@ -152,18 +152,18 @@ TEST(HuddleReconcile, OpensOnePeerPerRemoteUserWithFixedRoles) {
 }
 
 TEST(HuddleReconcile, WithoutASessionNeverConnectsToItsOwnConnection) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
     h.join();
     h.client.api.setSession(std::nullopt);
     h.engine->apply(plaza::decode::fromBytes<PlazaHuddleState>(
-        QJsonDocument(stateWith({participant("u-1", "c-me"), participant("u-2", "c2")}, 2)).toJson()));
+        QJsonDocument(stateWith({engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")}, 2)).toJson()));
     EXPECT_EQ(h.engine->connection("u-1"), nullptr) << "own connection c-me is not a remote participant";
     ASSERT_NE(h.peer("u-2"), nullptr);
     EXPECT_EQ(h.media->peers.size(), 1);
 }
 
 TEST(HuddlePoll, FailedSignalIsDeliveredAgainAndHandledSignalsAreNotRepeated) {
-    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{engineParticipant("u-3", "c-me"), engineParticipant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
     FakePeer* peer = h.peer("u-2");
@@ -188,7 +188,7 @@ TEST(HuddlePoll, FailedSignalIsDeliveredAgainAndHandledSignalsAreNotRepeated) {
 }
 
 TEST(HuddlePoll, SignalThatAlwaysFailsIsSkippedAndItsPeerReset) {
-    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{engineParticipant("u-3", "c-me"), engineParticipant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
     QPointer<FakePeer> first = h.peer("u-2");
@@ -205,7 +205,7 @@ TEST(HuddlePoll, SignalThatAlwaysFailsIsSkippedAndItsPeerReset) {
 }
 
 TEST(HuddlePoll, RepliesAfterAFailedSignalWaitBeforeTheNextPoll) {
-    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{engineParticipant("u-3", "c-me"), engineParticipant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
     QElapsedTimer clock;
@@ -216,7 +216,7 @@ TEST(HuddlePoll, RepliesAfterAFailedSignalWaitBeforeTheNextPoll) {
 }
 
 TEST(HuddlePoll, LeaveEndsTheHeldPollAtOnce) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
     ASSERT_EQ(h.held.size(), 1);
@@ -235,7 +235,7 @@ TEST(HuddlePoll, LeaveEndsTheHeldPollAtOnce) {
 
 TEST(HuddlePoll, EndsTheCallOnTheSeventhFailureOrWhenNoLongerJoined) {
     {
-        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
         h.pollFailures = 7;
         h.join();
         ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->endedReason().has_value(); }, 5000));
@@ -244,7 +244,7 @@ TEST(HuddlePoll, EndsTheCallOnTheSeventhFailureOrWhenNoLongerJoined) {
         EXPECT_FALSE(h.engine->roomID());
     }
     {
-        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-9", "c9")});
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-9", "c9")});
         h.pollFailures = 6;  // six failures, then a reply: the call goes on
         h.join();
         ASSERT_TRUE(h.waitPolls(7));
@@ -258,7 +258,7 @@ TEST(HuddlePoll, EndsTheCallOnTheSeventhFailureOrWhenNoLongerJoined) {
 }
 
 TEST(HuddleSignalling, UnansweredOfferStartsOverAfterTheTimeout) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
     QPointer<FakePeer> first = h.peer("u-2");
@@ -273,7 +273,7 @@ TEST(HuddleSignalling, UnansweredOfferStartsOverAfterTheTimeout) {
 
 TEST(HuddleSignalling, RelayRetriesTwiceThenGivesUpAndResetsThePeer) {
     {
-        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")});
         h.signalFailures = 2;
         h.join();
         ASSERT_TRUE(QTest::qWaitFor([&] { return h.signalBodies.size() == 3; }, 3000));
@@ -285,7 +285,7 @@ TEST(HuddleSignalling, RelayRetriesTwiceThenGivesUpAndResetsThePeer) {
         EXPECT_EQ(body.value("sid").toString(), "s-me");
     }
     {
-        ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+        ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")});
         h.signalFailures = 3;
         h.join();
         ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->notice().startsWith("Audio connection"); }, 3000));
@@ -296,7 +296,7 @@ TEST(HuddleSignalling, RelayRetriesTwiceThenGivesUpAndResetsThePeer) {
 }
 
 TEST(HuddleJoin, FailedJoinReportsWhyAndAJoinForTheSameRoomDoesNothing) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
     h.client.server.pushFault(PlazaHttpResponse::error(500, "The huddle is full."));
     h.join();
     ASSERT_TRUE(h.engine->endedReason());
@@ -312,7 +312,7 @@ TEST(HuddleJoin, FailedJoinReportsWhyAndAJoinForTheSameRoomDoesNothing) {
 }
 
 TEST(HuddleMediaTest, ToggleCameraChangesSendersWithoutANewOffer) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
     runTask(h.engine->toggleCamera());
@@ -328,7 +328,7 @@ TEST(HuddleMediaTest, ToggleCameraChangesSendersWithoutANewOffer) {
 }
 
 TEST(HuddleMediaTest, ScreenShareRefusedEndedOrOutlivedByTheCallLeavesNothingOn) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")});
     h.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.offersSent() == 1; }, 3000));
     auto screenReports = [&] {
@@ -443,7 +443,7 @@ TEST(HuddleGuard, OnlyDescriptionsAHuddleMakesAreTaken) {
 }
 
 TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
-    ScriptedHuddle h(testSession("u-3"), QJsonArray{participant("u-3", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-3"), QJsonArray{engineParticipant("u-3", "c-me"), engineParticipant("u-2", "c2")});
     h.iceServers = QJsonArray{QJsonObject{{"urls", QJsonArray{"stun:127.0.0.1:3478", "stun:stun.example.com:3478"}}},
                               QJsonObject{{"urls", QJsonArray{"turn:localhost:3478"}}, {"username", "u"}, {"credential", "p"}}};
     h.join();
@@ -467,7 +467,7 @@ TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
 }
 
 TEST(HuddleSignalling, UnansweredOffersWaitLongerEachTime) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me"), participant("u-2", "c2")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me"), engineParticipant("u-2", "c2")});
     QList<qint64> at;
     QElapsedTimer clock;
     clock.start();
@@ -486,7 +486,7 @@ TEST(HuddleSignalling, UnansweredOffersWaitLongerEachTime) {
 // A join overtaken by a leave while the service answers: the session it opened is withdrawn at
 // once (a leave with its session), and the engine stays out of the call.
 TEST(HuddleJoin, SupersededJoinWithdrawsTheSessionItOpened) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
     h.holdJoins = true;
     auto joining = h.engine->join(QStringLiteral("r-1"), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.heldJoins.size() == 1; }, 3000));
@@ -503,7 +503,7 @@ TEST(HuddleJoin, SupersededJoinWithdrawsTheSessionItOpened) {
 // The camera that opens only after the call ended is closed again at once, and the next call
 // starts with it off.
 TEST(HuddleMediaTest, CameraOpenedAfterTheCallEndedIsStopped) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
     h.join();
     ASSERT_TRUE(h.engine->roomID());
     h.media->holdCamera = true;
@@ -524,7 +524,7 @@ TEST(HuddleMediaTest, CameraOpenedAfterTheCallEndedIsStopped) {
 // Mute and unmute switch the microphone and are reported to the service for the session; a
 // report that fails says so; joining without a microphone reports the call muted.
 TEST(HuddleMediaTest, MuteIsAppliedAndReported) {
-    ScriptedHuddle h(testSession("u-1"), QJsonArray{participant("u-1", "c-me")});
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
     auto muteReports = [&] {
         QList<bool> values;
         for (const QJsonObject& b : h.stateBodies)

@@ -38,7 +38,7 @@ void serveHuddle(PlazaTestClient& client, const QJsonObject& state) {
     client.server.route("GET", "/api/huddles", [state](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"huddles", QJsonArray{state}}}); });
 }
 
-QJsonObject participant(const char* id, const char* name, const char* conn, bool video) {
+QJsonObject overlayParticipant(const char* id, const char* name, const char* conn, bool video) {
     return QJsonObject{{"user_id", id}, {"name", name}, {"conn", conn}, {"muted", false}, {"video", video}, {"screen", false}};
 }
 
@@ -123,10 +123,10 @@ TEST(HuddleOverlay, BarShowsTheCallAndAsksBeforeSharingTheDisplay) {
 TEST(HuddleOverlay, BarAndItsConfirmationAreDrawnFromTheTokens) {
     PlazaTestClient client;
     client.signIn(QStringLiteral("test-cookie"), testSession("u-1"));
-    QJsonArray people{participant("u-1", "Maren", "c-me", false)};
+    QJsonArray people{overlayParticipant("u-1", "Maren", "c-me", false)};
     const char* names[] = {"Tobias", "Ines", "Pavel", "Odile", "Kwame", "Lior"};
     for (int i = 0; i < 6; ++i)
-        people.append(participant(QByteArray("u-" + QByteArray::number(i + 2)).constData(), names[i],
+        people.append(overlayParticipant(QByteArray("u-" + QByteArray::number(i + 2)).constData(), names[i],
                                   QByteArray("c" + QByteArray::number(i + 2)).constData(), true));
     const QJsonObject state{{"active", true}, {"id", "h-1"}, {"room_id", "r-1"}, {"room_name", "Launch"}, {"version", 1},
                             {"participants", people}};

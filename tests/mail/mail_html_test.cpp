@@ -10,27 +10,27 @@ using plaza::mailtest::blocks;
 
 namespace {
 
-struct Case {
+struct HtmlCase {
     const char* html;
     const char* body;
     const char* quoted = "";
 };
 
-PlazaMailDocument parse(const char* html, qsizetype chars = 150000, qsizetype blockLimit = 4000) {
+PlazaMailDocument parseHtml(const char* html, qsizetype chars = 150000, qsizetype blockLimit = 4000) {
     return PlazaMailHTML::parse(QString::fromUtf8(html), chars, blockLimit);
 }
 
 
-template <size_t N> void checkAll(const Case (&cases)[N]) {
-    for (const Case& c : cases) {
-        const PlazaMailDocument d = parse(c.html);
+template <size_t N> void checkAll(const HtmlCase (&cases)[N]) {
+    for (const HtmlCase& c : cases) {
+        const PlazaMailDocument d = parseHtml(c.html);
         EXPECT_EQ(blocks(d.blocks), QString::fromUtf8(c.body)) << c.html;
         EXPECT_EQ(blocks(d.quoted), QString::fromUtf8(c.quoted)) << c.html;
     }
 }
 
 TEST(MailHTML, BlockShapes) {
-    const Case cases[] = {
+    const HtmlCase cases[] = {
         {"", ""},
         {"  a \t\n  b  ", "P{a b}"},
         {"a\u200bb &nbsp;c&nbsp;", "P{ab  c}"},
@@ -60,7 +60,7 @@ TEST(MailHTML, BlockShapes) {
 }
 
 TEST(MailHTML, QuotedHistory) {
-    const Case cases[] = {
+    const HtmlCase cases[] = {
         {"<blockquote type=\"cite\"><p>old</p></blockquote>", "Q[P{old}]"},
         {"<p>reply</p><div class=\"gmail_quote\"><p>On Mon wrote:</p><blockquote><p>old</p></blockquote></div>",
          "P{reply}", "P{On Mon wrote:} Q[P{old}]"},
@@ -76,26 +76,26 @@ TEST(MailHTML, QuotedHistory) {
 
 TEST(MailHTML, Budgets) {
     // The paragraph that was being built when the character budget ran out is kept up to it.
-    PlazaMailDocument d = parse("<p>abcdefghij klmnopqrs</p>", 10);
+    PlazaMailDocument d = parseHtml("<p>abcdefghij klmnopqrs</p>", 10);
     EXPECT_TRUE(d.truncated);
     EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{abcdefghij}"));
-    d = parse("<ul><li>first</li><li>second item</li><li>third</li></ul>", 12);
+    d = parseHtml("<ul><li>first</li><li>second item</li><li>third</li></ul>", 12);
     EXPECT_TRUE(d.truncated);
     EXPECT_EQ(blocks(d.blocks), QStringLiteral("UL[P{first}|P{second}]"));
-    d = parse("<p>a</p><p>b</p><p>c</p>", 100, 2);
+    d = parseHtml("<p>a</p><p>b</p><p>c</p>", 100, 2);
     EXPECT_TRUE(d.truncated);
     EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{a} P{b}"));
     // Graphemes, not UTF-16 units, are counted: a flag emoji and an accented letter are one each.
     d = PlazaMailHTML::parse(QStringLiteral("\U0001F1F3\U0001F1F4e\u0301xyz"), 3, 10);
     EXPECT_EQ(blocks(d.blocks), QStringLiteral("P{\U0001F1F3\U0001F1F4e\u0301x}"));
     // Preformatted text is cut at the budget like any text, so one huge "pre" shows its start.
-    d = parse("<pre>0123456789</pre><p>after</p>", 5);
+    d = parseHtml("<pre>0123456789</pre><p>after</p>", 5);
     EXPECT_EQ(blocks(d.blocks), QStringLiteral("PRE{01234}"));
     EXPECT_TRUE(d.truncated);
 }
 
 TEST(MailHTML, Lists) {
-    const Case cases[] = {
+    const HtmlCase cases[] = {
         {"<ol start=\"5\"><li>a<li>b</ol>", "OL5[P{a}|P{b}]"},
         {"<ol start=\"-1\"><li>a</ol>", "OL-1[P{a}]"},
         {"<ol start=\"x\"><li>a</ol>", "OL1[P{a}]"},
@@ -110,7 +110,7 @@ TEST(MailHTML, Lists) {
 }
 
 TEST(MailHTML, DataTables) {
-    const Case cases[] = {
+    const HtmlCase cases[] = {
         {"<table><tr><td>a</td><td>b</td></tr></table>", "P{a\nb}"},
         {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>", "T0[a|b/c|d]"},
         {"<table><tr><td><img src=\"https://x.example/i.png\" alt=\"i\"></td><td>b</td></tr><tr><td>c<td>d</table>",

@@ -22,13 +22,13 @@ QString treeOf(const QString& html) {
     return parts.join(u' ');
 }
 
-struct Case {
+struct TreeCase {
     const char* html;
     const char* tree;
 };
 
 TEST(MailTree, ShapesOfBrokenMarkup) {
-    const Case cases[] = {
+    const TreeCase cases[] = {
         {"", ""},
         {"<p>a<p>b", "p('a') p('b')"},
         {"<div><p>a</div>b", "div(p('a')) 'b'"},
@@ -59,7 +59,7 @@ TEST(MailTree, ShapesOfBrokenMarkup) {
         {"<div class=it's>a</div><p>b</p>", "div('a') p('b')"},
         {"<span title=don't>x</span>y<b>z</b>", "span('x') 'y' b('z')"},
     };
-    for (const Case& c : cases) EXPECT_EQ(treeOf(QString::fromUtf8(c.html)), QString::fromUtf8(c.tree)) << c.html;
+    for (const TreeCase& c : cases) EXPECT_EQ(treeOf(QString::fromUtf8(c.html)), QString::fromUtf8(c.tree)) << c.html;
 }
 
 TEST(MailTree, AttributesFirstWinsAndAreDecoded) {
@@ -91,7 +91,7 @@ TEST(MailTree, DepthLimitKeepsLaterTagsAsSiblings) {
 }
 
 TEST(MailTree, CharacterReferences) {
-    const Case cases[] = {
+    const TreeCase cases[] = {
         {"&amp;lt;", "&lt;"},
         {"&ampx", "&ampx"},
         {"&amp x", "& x"},
@@ -105,7 +105,7 @@ TEST(MailTree, CharacterReferences) {
         {"&#99999999999;", "&#99999999999;"},
         {"&eacute;&Eacute;&EACUTE;", "\u00e9\u00c9&EACUTE;"},
     };
-    for (const Case& c : cases)
+    for (const TreeCase& c : cases)
         EXPECT_EQ(plaza::mailtree::decodeEntities(QString::fromUtf8(c.html)), QString::fromUtf8(c.tree)) << c.html;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-PlazaMailDocument parse(const char* html) { return PlazaMailHTML::parse(QString::fromUtf8(html), 150000, 4000); }
+PlazaMailDocument parseForView(const char* html) { return PlazaMailHTML::parse(QString::fromUtf8(html), 150000, 4000); }
 
 // Every anchor of a document with the text it covers.
 QList<QPair<QString, QString>> anchors(QTextDocument* doc) {
@@ -62,7 +62,7 @@ TEST(MailView, MarkersTitlesAndWidths) {
     EXPECT_EQ(plaza::mailview::imageTitle(alt), QStringLiteral("Logo"));
 
     // Two images and a third after a paragraph: two image rows.
-    const PlazaMailDocument d = parse("<img src=\"cid:a\" alt=\"a\"><img src=\"cid:b\" alt=\"b\"><p>t</p>"
+    const PlazaMailDocument d = parseForView("<img src=\"cid:a\" alt=\"a\"><img src=\"cid:b\" alt=\"b\"><p>t</p>"
                                       "<img src=\"cid:c\" alt=\"c\">");
     const auto segs = plaza::mailview::segments(d.blocks);
     ASSERT_EQ(segs.size(), 3u);
@@ -91,7 +91,7 @@ TEST(MailView, DocumentViewDrawsLinksTogglesHistoryAndCopies) {
     view.setLinkHandler([&](const QUrl& u) { clicked.append(u); });
     QSignalSpy toggles(&view, &PlazaMailDocumentView::toggleQuotedRequested);
 
-    view.setDocument(parse("<p>Hello <b>there</b>, see <a href=\"https://evil.example/\">www.bank.example</a> "
+    view.setDocument(parseForView("<p>Hello <b>there</b>, see <a href=\"https://evil.example/\">www.bank.example</a> "
                            "or <a href=\"https://docs.example/a\">the docs</a>.</p>"
                            "<ol start=\"5\"><li>five<li>six</ol><img src=\"https://cdn.example/x.png\" width=\"40\">"
                            "<div class=\"gmail_quote\"><p>On Monday Ana wrote:</p><blockquote><p>old</p></blockquote></div>"));
@@ -136,7 +136,7 @@ TEST(MailView, DocumentViewDrawsLinksTogglesHistoryAndCopies) {
     EXPECT_TRUE(view.blockedRemoteImages().isEmpty());
 
     // Without history there is no toggle.
-    view.setDocument(parse("<p>only</p>"));
+    view.setDocument(parseForView("<p>only</p>"));
     EXPECT_TRUE(view.quotedToggle()->isHidden());
 }
 
@@ -144,7 +144,7 @@ TEST(MailView, DocumentViewDrawsLinksTogglesHistoryAndCopies) {
 
 TEST(MailView, PictureTooltipsShowTheAltTextAsWritten) {
     PlazaMailDocumentView view;
-    view.setDocument(parse("<p>x</p><img alt=\"&lt;img src=/dev/zero&gt; &amp; co\" src=\"https://cdn.example/x.png\">"));
+    view.setDocument(parseForView("<p>x</p><img alt=\"&lt;img src=/dev/zero&gt; &amp; co\" src=\"https://cdn.example/x.png\">"));
     QImage img(20, 10, QImage::Format_ARGB32);
     img.fill(Qt::red);
     view.setImages({{QStringLiteral("https://cdn.example/x.png"), {img, img.size()}}});

@@ -12,7 +12,7 @@ using Line = PlazaMoneyHome::ScheduleLine;
 using Kind = PlazaMoneyHome::DocumentKind;
 using Stage = PlazaMoneyHome::DocumentStage;
 
-PlazaPayment payment(const QString& id, qint64 amount, const QString& status, const QString& paidOn,
+PlazaPayment homePayment(const QString& id, qint64 amount, const QString& status, const QString& paidOn,
                      const QString& reference = {}, std::optional<QString> client = QStringLiteral("Acme")) {
     PlazaPayment p;
     p.id = id;
@@ -73,8 +73,8 @@ TEST(MoneyHome, TodayFollowsTheClockInTheLocalZone) {
 }
 
 TEST(MoneyHome, MonthsNewestFirst) {
-    const QList<PlazaPayment> payments{payment("a", 100, "Paid", "2024-03-10"), payment("b", 100, "Pending", "2024-01-02"),
-                                       payment("c", 100, "Void", "2024-03-30"), payment("d", 100, "Paid", "bad")};
+    const QList<PlazaPayment> payments{homePayment("a", 100, "Paid", "2024-03-10"), homePayment("b", 100, "Pending", "2024-01-02"),
+                                       homePayment("c", 100, "Void", "2024-03-30"), homePayment("d", 100, "Paid", "bad")};
     const QList<PlazaPaymentSchedule> plans{plan("p", 100, "Active", "2024-05-01"), plan("q", 100, "Paused", "2024-07-01")};
     EXPECT_EQ(PlazaMoneyHome::months(payments, plans, "2024-02-14"),
               (QStringList{"2024-05", "2024-03", "2024-02", "2024-01"}));
@@ -84,13 +84,13 @@ TEST(MoneyHome, MonthsNewestFirst) {
 
 TEST(MoneyHome, LinesOfAMonth) {
     const QList<PlazaPayment> payments{
-        payment("p-full", 5000, "Refunded", "2024-03-10", "Site build"),
-        payment("refund-1", 2500, "Paid", "2024-03-10", ""),
-        payment("refund-2", -700, "Refunded", "2024-03-12", "Partial refund", std::nullopt),
-        payment("b", 1000, "Paid", "2024-03-15T18:00:00Z", "Hosting"),
-        payment("a", 300, "Paid", "2024-03-15", "Domain"),
-        payment("pending", 900, "Pending", "2024-03-15"),
-        payment("april", 900, "Paid", "2024-04-01"),
+        homePayment("p-full", 5000, "Refunded", "2024-03-10", "Site build"),
+        homePayment("refund-1", 2500, "Paid", "2024-03-10", ""),
+        homePayment("refund-2", -700, "Refunded", "2024-03-12", "Partial refund", std::nullopt),
+        homePayment("b", 1000, "Paid", "2024-03-15T18:00:00Z", "Hosting"),
+        homePayment("a", 300, "Paid", "2024-03-15", "Domain"),
+        homePayment("pending", 900, "Pending", "2024-03-15"),
+        homePayment("april", 900, "Paid", "2024-04-01"),
     };
     const QList<PlazaPaymentSchedule> plans{plan("w", -4000, "Active", "2024-03-04"), plan("x", 100, "Paused", "2024-03-05")};
     const QList<Line> lines = PlazaMoneyHome::scheduleLines(payments, plans, "2024-03");
@@ -118,8 +118,8 @@ TEST(MoneyHome, LinesOfAMonth) {
 
 TEST(MoneyHome, SameDayCreditBeforeDebitThenById) {
     const QList<Line> lines = PlazaMoneyHome::scheduleLines(
-        {payment("refund-a", 100, "Paid", "2024-03-01"), payment("c", 100, "Paid", "2024-03-01"),
-         payment("b", 100, "Paid", "2024-03-01")},
+        {homePayment("refund-a", 100, "Paid", "2024-03-01"), homePayment("c", 100, "Paid", "2024-03-01"),
+         homePayment("b", 100, "Paid", "2024-03-01")},
         {}, "2024-03");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].id, "b");
@@ -130,7 +130,7 @@ TEST(MoneyHome, SameDayCreditBeforeDebitThenById) {
 TEST(MoneyHome, ExtremeAmountsStayInRange) {
     const qint64 max = std::numeric_limits<qint64>::max();
     const QList<Line> lines = PlazaMoneyHome::scheduleLines(
-        {payment("a", max, "Paid", "2024-03-01"), payment("b", std::numeric_limits<qint64>::min(), "Paid", "2024-03-02")},
+        {homePayment("a", max, "Paid", "2024-03-01"), homePayment("b", std::numeric_limits<qint64>::min(), "Paid", "2024-03-02")},
         {}, "2024-03");
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1].cents, max);

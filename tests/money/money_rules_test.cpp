@@ -88,7 +88,7 @@ TEST(LedgerDates, NiceDate) {
     QLocale::setDefault(QLocale::c());
 }
 
-PlazaPayment payment(const QString& id, qint64 amount, const QString& status, const QString& paidOn) {
+PlazaPayment rulesPayment(const QString& id, qint64 amount, const QString& status, const QString& paidOn) {
     PlazaPayment p;
     p.id = id;
     p.amount = amount;
@@ -99,9 +99,9 @@ PlazaPayment payment(const QString& id, qint64 amount, const QString& status, co
 
 TEST(PaymentTotals, ReceivedThisMonth) {
     const QList<PlazaPayment> payments{
-        payment("a", 1000, "Paid", "2025-03-31"),       payment("b", 500, "Paid", "2025-03-01T09:00:00Z"),
-        payment("c", 700, "Pending", "2025-03-10"),     payment("d", 900, "paid", "2025-03-10"),
-        payment("e", 300, "Paid", "2025-02-28"),        payment("refund-1", 400, "Paid", "2025-03-11"),
+        rulesPayment("a", 1000, "Paid", "2025-03-31"),       rulesPayment("b", 500, "Paid", "2025-03-01T09:00:00Z"),
+        rulesPayment("c", 700, "Pending", "2025-03-10"),     rulesPayment("d", 900, "paid", "2025-03-10"),
+        rulesPayment("e", 300, "Paid", "2025-02-28"),        rulesPayment("refund-1", 400, "Paid", "2025-03-11"),
     };
     EXPECT_EQ(PlazaPaymentTotals::receivedInMonth(payments, "2025-03-01"), (PlazaPaymentTotals::Received{1500, 2}));
     EXPECT_EQ(PlazaPaymentTotals::receivedInMonth({}, "2025-03-01"), (PlazaPaymentTotals::Received{0, 0}));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Model = PlazaCustomerProfileModel;
+using CustomerModel = PlazaCustomerProfileModel;
 
 QJsonObject profileJson(const QString& id, const QString& name, qint64 version = 3) {
     return QJsonObject{
@@ -83,8 +83,8 @@ protected:
         });
     }
 
-    std::unique_ptr<Model> make(QList<PlazaSupportClient> clients, bool withPortal = false) {
-        Model::Inputs in;
+    std::unique_ptr<CustomerModel> make(QList<PlazaSupportClient> clients, bool withPortal = false) {
+        CustomerModel::Inputs in;
         in.client = clients.first();
         in.siblings = clients;
         if (withPortal) {
@@ -97,7 +97,7 @@ protected:
             };
         }
         in.signedOut = [this] { ++signedOut; };
-        return std::make_unique<Model>(client.api, std::move(in));
+        return std::make_unique<CustomerModel>(client.api, std::move(in));
     }
 
     static PlazaSupportClient linked(const QString& id) { return PlazaSupportClient{id, "Client " + id, true, id}; }
@@ -131,10 +131,10 @@ TEST_F(ProfileModel, LoadAsksInOrderAndAMetaOnlyOnce) {
     ASSERT_TRUE(model->portalDetail() && model->portalDetail()->health);
     EXPECT_EQ(model->portalDetail()->health->level, QStringLiteral("amber"));
     EXPECT_EQ(model->subtitle(), QStringLiteral("Clients · Austin"));
-    EXPECT_EQ(model->count(Model::Tab::overview), std::nullopt);
-    EXPECT_EQ(model->count(Model::Tab::updates), 1);
-    EXPECT_EQ(model->count(Model::Tab::files), 1);
-    EXPECT_EQ(model->count(Model::Tab::quotes), 2);
+    EXPECT_EQ(model->count(CustomerModel::Tab::overview), std::nullopt);
+    EXPECT_EQ(model->count(CustomerModel::Tab::updates), 1);
+    EXPECT_EQ(model->count(CustomerModel::Tab::files), 1);
+    EXPECT_EQ(model->count(CustomerModel::Tab::quotes), 2);
     EXPECT_EQ(model->draftKey(), QStringLiteral("profile.emailDraft.u-1.c/1?"));
 
     server.clearRequests();
@@ -200,7 +200,7 @@ TEST_F(ProfileModel, StepDropsTheFormerClientsAnswers) {
     profileDelay["a"] = 400;
     profileDelay["b"] = 150;
     auto model = make({linked("a"), linked("b")});
-    Model::start(model->load());
+    CustomerModel::start(model->load());
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= 1; }));
     model->go(QStringLiteral("b"));
     EXPECT_EQ(model->client().key, QStringLiteral("b"));
@@ -301,7 +301,7 @@ TEST_F(ProfileModel, SaveAnswerAfterAStepIsDropped) {
         reply.delayMs = 300;
         return reply;
     };
-    Model::start(model->saveDetails(QStringLiteral("Renamed"), {}));
+    CustomerModel::start(model->saveDetails(QStringLiteral("Renamed"), {}));
     model->go(QStringLiteral("b"));
     ASSERT_TRUE(waitUntil([&] { return !model->busy() && !model->loading(); }));
     QElapsedTimer t;
@@ -346,7 +346,7 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
         reply.dropConnection = true;
         return reply;
     });
-    model->startActivity(Model::Activity::call);
+    model->startActivity(CustomerModel::Activity::call);
     EXPECT_EQ(model->activityTitle(), QStringLiteral("Call with Client c1"));
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
@@ -360,7 +360,7 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     server.route("POST", "/api/rir360/clients/:id/notes", [](const PlazaHttpRequest&) {
         return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
     });
-    model->startActivity(Model::Activity::note);
+    model->startActivity(CustomerModel::Activity::note);
     model->setActivityBody(QStringLiteral("  Spoke about renewal\n"));
     server.clearRequests();
     runTask(model->saveActivity());
@@ -399,7 +399,7 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
         auto model = make({linked("c1"), linked("c2")});
         runTask(model->load());
         const auto saveNote = [&] {
-            model->startActivity(Model::Activity::note);
+            model->startActivity(CustomerModel::Activity::note);
             model->setActivityBody(QStringLiteral("Renewal call booked"));
             runTask(model->saveActivity());
         };
@@ -409,7 +409,7 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
         EXPECT_EQ(notes, 1);
         EXPECT_EQ(model->unclearNotice(),
                   QStringLiteral("The note may have been saved. Check the activity before you add it again."));
-        EXPECT_TRUE(model->refused(Model::Write::note));
+        EXPECT_TRUE(model->refused(CustomerModel::Write::note));
         EXPECT_FALSE(model->busy());
         // The form reopened and saved again, after a Refresh: nothing goes out, the notice stays.
         runTask(model->load());
@@ -419,9 +419,9 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
 
         // A call is another write: it goes out; its own unclear answer joins the notice.
         server.loseReplies("POST", "/api/rir360/clients/c1/events", form.how, 1);
-        model->startActivity(Model::Activity::call);
+        model->startActivity(CustomerModel::Activity::call);
         runTask(model->saveActivity());
-        model->startActivity(Model::Activity::call);
+        model->startActivity(CustomerModel::Activity::call);
         runTask(model->saveActivity());
         EXPECT_EQ(events, 1);
         EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The call may have been logged.")));
@@ -439,7 +439,7 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
         EXPECT_EQ(notes, 2);
         model->go(QStringLiteral("c1"));
         runTask(model->load());
-        EXPECT_TRUE(model->refused(Model::Write::upload));
+        EXPECT_TRUE(model->refused(CustomerModel::Write::upload));
 
         // Once checked, the user may write again.
         model->acknowledgeUnclear();
@@ -486,14 +486,14 @@ TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
 TEST_F(ProfileModel, TheUpdatesTabOpensTheNoteForm) {
     auto model = make({linked("c1")});
     runTask(model->load());
-    model->setTab(Model::Tab::updates);
+    model->setTab(CustomerModel::Tab::updates);
     ASSERT_TRUE(model->activity());
-    EXPECT_EQ(*model->activity(), Model::Activity::note);
-    model->setTab(Model::Tab::overview);
-    model->startActivity(Model::Activity::call);
+    EXPECT_EQ(*model->activity(), CustomerModel::Activity::note);
+    model->setTab(CustomerModel::Tab::overview);
+    model->startActivity(CustomerModel::Activity::call);
     model->setActivityBody(QStringLiteral("Asked about spring"));
-    model->setTab(Model::Tab::updates);
-    EXPECT_EQ(*model->activity(), Model::Activity::call);
+    model->setTab(CustomerModel::Tab::updates);
+    EXPECT_EQ(*model->activity(), CustomerModel::Activity::call);
     EXPECT_EQ(model->activityBody(), QStringLiteral("Asked about spring"));
 }
 
@@ -506,19 +506,19 @@ TEST_F(ProfileModel, FocusTaskCardFollowsTheBoard) {
     focus.title = "Fix the form";
     focus.status = "To do";
     focus.client_key = "a";
-    Model::Board board;
+    CustomerModel::Board board;
     board.columns = PlazaProductBoards::columns({});
     board.tasks = {focus};
     board.tasks.first().status = "In progress";
     QList<QPair<QString, QString>> moves;
 
-    Model::Inputs in;
+    CustomerModel::Inputs in;
     in.client = linked("a");
     in.siblings = {linked("a"), linked("b")};
     in.board = [&] { return board; };
     in.focusTask = focus;
     in.move = [&](const QString& id, const QString& status) { moves.append({id, status}); };
-    Model model(client.api, std::move(in));
+    CustomerModel model(client.api, std::move(in));
 
     ASSERT_TRUE(model.focusCard());
     EXPECT_EQ(model.focusCard()->status, QStringLiteral("In progress"));
@@ -531,7 +531,7 @@ TEST_F(ProfileModel, FocusTaskCardFollowsTheBoard) {
     // The sheet draws again for a change of its task, not for one elsewhere on the boards.
     model.boardChanged();
     int redraws = 0;
-    QObject::connect(&model, &Model::changed, [&] { ++redraws; });
+    QObject::connect(&model, &CustomerModel::changed, [&] { ++redraws; });
     PlazaSupportTask other = focus;
     other.id = "t2";
     board.tasks << other;

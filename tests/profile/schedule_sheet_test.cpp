@@ -14,7 +14,7 @@
 
 namespace {
 
-using Model = PlazaProfileScheduleModel;
+using ScheduleModel = PlazaProfileScheduleModel;
 
 QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
 
@@ -30,7 +30,7 @@ TEST(ScheduleSheet, NextHour) {
     };
     for (const Case& c : {Case{"2026-12-17T09:05:00", "2026-12-17T10:00:00"}, Case{"2026-12-17T10:00:00", "2026-12-17T11:00:00"},
                           Case{"2026-12-17T14:23:59", "2026-12-17T15:00:00"}, Case{"2026-12-31T23:40:00", "2027-01-01T00:00:00"}})
-        EXPECT_EQ(Model::nextHour(at(c.now)), at(c.expected)) << c.now;
+        EXPECT_EQ(ScheduleModel::nextHour(at(c.now)), at(c.expected)) << c.now;
 }
 
 class ScheduleSheetModel : public ::testing::Test {
@@ -59,13 +59,13 @@ protected:
         });
     }
 
-    std::unique_ptr<Model> open(QList<QString> guests = {"ada@acme.example", "bo@acme.example"}) {
-        Model::Inputs in;
+    std::unique_ptr<ScheduleModel> open(QList<QString> guests = {"ada@acme.example", "bo@acme.example"}) {
+        ScheduleModel::Inputs in;
         in.clientName = QStringLiteral("Acme");
         in.guests = std::move(guests);
         in.signedOut = [this] { ++signedOut; };
         in.now = [] { return at("2026-12-17T09:05:00"); };
-        auto model = std::make_unique<Model>(client.api, std::move(in));
+        auto model = std::make_unique<ScheduleModel>(client.api, std::move(in));
         runTask(model->open());
         return model;
     }
@@ -180,9 +180,9 @@ TEST_F(ScheduleSheetModel, LostSessionSignsOutWithoutAMessage) {
 TEST(ScheduleSheetSandbox, ARepeatedCreateIsTheSameEvent) {
     PlazaTestClient client;
     client.signInSandbox("u-1");
-    Model::Inputs in;
+    ScheduleModel::Inputs in;
     in.clientName = QStringLiteral("Bright Dental");
-    Model model(client.api, std::move(in));
+    ScheduleModel model(client.api, std::move(in));
     runTask(model.open());
     ASSERT_TRUE(model.canCreate()) << model.error().toStdString();
     const auto first = runTask(mailRPC<PlazaCalendarCreated>(client.api, "calendar.create", model.createParams()));

@@ -5,7 +5,7 @@
 
 namespace {
 
-template <class T> std::optional<T> decode(const char* json) {
+template <class T> std::optional<T> tryDecode(const char* json) {
     try {
         return plaza::decode::fromBytes<T>(QByteArray(json));
     } catch (const PlazaDecodeError&) {
@@ -14,40 +14,40 @@ template <class T> std::optional<T> decode(const char* json) {
 }
 
 TEST(BrevaneRecords, HandoffNeedsTheCodeOnly) {
-    const auto full = decode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":60})");
+    const auto full = tryDecode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":60})");
     ASSERT_TRUE(full);
     EXPECT_EQ(full->code, QStringLiteral("abc"));
     EXPECT_EQ(full->expires_in, 60);
-    const auto bare = decode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":null})");
+    const auto bare = tryDecode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":null})");
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->expires_in);
-    EXPECT_FALSE(decode<PlazaBrevaneHandoff>(R"({"expires_in":60})"));
-    EXPECT_FALSE(decode<PlazaBrevaneHandoff>(R"({"code":12345})"));
-    EXPECT_FALSE(decode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":"60"})"));
-    EXPECT_FALSE(decode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":1.5})"));
+    EXPECT_FALSE(tryDecode<PlazaBrevaneHandoff>(R"({"expires_in":60})"));
+    EXPECT_FALSE(tryDecode<PlazaBrevaneHandoff>(R"({"code":12345})"));
+    EXPECT_FALSE(tryDecode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":"60"})"));
+    EXPECT_FALSE(tryDecode<PlazaBrevaneHandoff>(R"({"code":"abc","expires_in":1.5})"));
 }
 
 TEST(BrevaneRecords, VideoAndProjectOptionalFields) {
-    const auto video = decode<BrevaneCloudVideo>(R"({"id":"v1","title":"Intro","model":"m","createdAt":"2026-01-02"})");
+    const auto video = tryDecode<BrevaneCloudVideo>(R"({"id":"v1","title":"Intro","model":"m","createdAt":"2026-01-02"})");
     ASSERT_TRUE(video);
     EXPECT_FALSE(video->durationSeconds);
     EXPECT_FALSE(video->mimeType);
     EXPECT_FALSE(video->bytes);
     EXPECT_EQ(video->model, QStringLiteral("m"));
-    EXPECT_FALSE(decode<BrevaneCloudVideo>(R"({"id":"v1"})"));
-    EXPECT_FALSE(decode<BrevaneCloudVideo>(R"({"id":"v1","title":"t","bytes":"12"})"));
+    EXPECT_FALSE(tryDecode<BrevaneCloudVideo>(R"({"id":"v1"})"));
+    EXPECT_FALSE(tryDecode<BrevaneCloudVideo>(R"({"id":"v1","title":"t","bytes":"12"})"));
 
-    const auto project = decode<BrevaneCloudProjectSummary>(R"({"id":"p1","name":"Site","version":3,"hasPhoto":null})");
+    const auto project = tryDecode<BrevaneCloudProjectSummary>(R"({"id":"p1","name":"Site","version":3,"hasPhoto":null})");
     ASSERT_TRUE(project);
     EXPECT_FALSE(project->hasPhoto);
     EXPECT_EQ(project->version, 3);
-    EXPECT_FALSE(decode<BrevaneCloudProjectSummary>(R"({"id":"p1","name":"Site"})"));
-    EXPECT_FALSE(decode<BrevaneCloudProjectSummary>(R"({"id":"p1","name":"Site","version":3,"width":10.5})"));
+    EXPECT_FALSE(tryDecode<BrevaneCloudProjectSummary>(R"({"id":"p1","name":"Site"})"));
+    EXPECT_FALSE(tryDecode<BrevaneCloudProjectSummary>(R"({"id":"p1","name":"Site","version":3,"width":10.5})"));
 }
 
 TEST(BrevaneRecords, VideosDifferingInOneOptionalFieldDiffer) {
-    auto a = *decode<BrevaneCloudVideo>(R"({"id":"v1","title":"Intro","completedAt":"2026-01-02T10:00:00Z"})");
-    auto b = *decode<BrevaneCloudVideo>(R"({"id":"v1","title":"Intro"})");
+    auto a = *tryDecode<BrevaneCloudVideo>(R"({"id":"v1","title":"Intro","completedAt":"2026-01-02T10:00:00Z"})");
+    auto b = *tryDecode<BrevaneCloudVideo>(R"({"id":"v1","title":"Intro"})");
     EXPECT_NE(a, b);
     b.completedAt = a.completedAt;
     EXPECT_EQ(a, b);
@@ -56,7 +56,7 @@ TEST(BrevaneRecords, VideosDifferingInOneOptionalFieldDiffer) {
 }
 
 TEST(BrevaneRecords, SessionRoundTripsThroughItsOwnEncoding) {
-    const auto session = decode<BrevaneCloudSession>(
+    const auto session = tryDecode<BrevaneCloudSession>(
         R"({"accessToken":"at","refreshToken":"rt","expiresAt":"2026-12-17T00:00:00Z",
             "member":{"email":"ana@halvorn.example","name":"Ana"}})");
     ASSERT_TRUE(session);
@@ -64,8 +64,8 @@ TEST(BrevaneRecords, SessionRoundTripsThroughItsOwnEncoding) {
     const QByteArray encoded = QJsonDocument(session->toJson()).toJson(QJsonDocument::Compact);
     EXPECT_EQ(plaza::decode::fromBytes<BrevaneCloudSession>(encoded), *session);
 
-    EXPECT_FALSE(decode<BrevaneCloudSession>(R"({"accessToken":"at","refreshToken":"rt","expiresAt":"x"})"));
-    EXPECT_FALSE(decode<BrevaneCloudSession>(
+    EXPECT_FALSE(tryDecode<BrevaneCloudSession>(R"({"accessToken":"at","refreshToken":"rt","expiresAt":"x"})"));
+    EXPECT_FALSE(tryDecode<BrevaneCloudSession>(
         R"({"accessToken":"at","refreshToken":"rt","expiresAt":"x","member":{"email":"a@b.test"}})"));
 }
 

@@ -73,7 +73,7 @@ QByteArray leaves(int n, int broken) {
     return out + "]";
 }
 
-struct DecodeCase {
+struct RuleCase {
     const char* name;
     std::function<bool(const QByteArray&)> decoder;
     QByteArray json;
@@ -81,7 +81,7 @@ struct DecodeCase {
 };
 
 TEST(DecodeRules, EdgeCases) {
-    const DecodeCase cases[] = {
+    const RuleCase cases[] = {
         {"complete record", decodes<Sample>(), sample(""), true},
         {"extra member is ignored", decodes<Sample>(), sample(R"("unknown":[1,2])"), true},
         {"optional null", decodes<Sample>(), sample(R"("note":null)"), true},
@@ -139,7 +139,7 @@ TEST(DecodeRules, EdgeCases) {
         {"error body without error", decodes<PlazaErrorBody>(), R"({})", true},
         {"error body with a number", decodes<PlazaErrorBody>(), R"({"error":3})", false},
     };
-    for (const DecodeCase& k : cases) EXPECT_EQ(k.decoder(k.json), k.ok) << k.name << ": " << k.json.toStdString();
+    for (const RuleCase& k : cases) EXPECT_EQ(k.decoder(k.json), k.ok) << k.name << ": " << k.json.toStdString();
 }
 
 TEST(DecodeRules, ValuesComeThroughExactly) {
@@ -173,7 +173,7 @@ TEST(DecodeRules, EqualityAndHashingAreMemberWise) {
 TEST(SessionRecords, Edges) {
     const QByteArray base = R"("id":"u-1","name":"Ana","email":"ana@halvorn.example","csrf":"t")";
     auto session = [&](const QByteArray& rest) { return "{" + base + (rest.isEmpty() ? "" : "," + rest) + "}"; };
-    const DecodeCase cases[] = {
+    const RuleCase cases[] = {
         {"minimal session", decodes<PlazaSession>(), session(R"("apps":[])"), true},
         {"owner null", decodes<PlazaSession>(), session(R"("apps":["Home"],"owner":null)"), true},
         {"owner text", decodes<PlazaSession>(), session(R"("apps":["Home"],"owner":"true")"), false},
@@ -193,7 +193,7 @@ TEST(SessionRecords, Edges) {
         {"account", decodes<PlazaAccount>(),
          R"({"id":"u","name":"n","email":"e","role":"admin","owner":true,"apps":["Home"],"other_sessions":2})", true},
     };
-    for (const DecodeCase& k : cases) EXPECT_EQ(k.decoder(k.json), k.ok) << k.name;
+    for (const RuleCase& k : cases) EXPECT_EQ(k.decoder(k.json), k.ok) << k.name;
 
     const auto s = plaza::decode::fromBytes<PlazaSession>(session(R"("apps":["CRM"],"text_size":"larger","accent":"teal")"));
     EXPECT_FALSE(s.isOwner());

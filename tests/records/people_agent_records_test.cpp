@@ -8,10 +8,10 @@
 
 namespace {
 
-template <class T> T decode(const char* json) { return plaza::decode::fromBytes<T>(QByteArray(json)); }
-template <class T> bool fails(const char* json) {
+template <class T> T decodeTextOrThrow(const char* json) { return plaza::decode::fromBytes<T>(QByteArray(json)); }
+template <class T> bool textFailsToDecode(const char* json) {
     try {
-        decode<T>(json);
+        decodeTextOrThrow<T>(json);
         return false;
     } catch (const PlazaDecodeError&) {
         return true;
@@ -21,7 +21,7 @@ template <class T> bool fails(const char* json) {
 }  // namespace
 
 TEST(PersonMatch, EmptyObjectTakesEveryFallback) {
-    const auto m = decode<PlazaPersonMatch>("{}");
+    const auto m = decodeTextOrThrow<PlazaPersonMatch>("{}");
     EXPECT_FALSE(m.item_id);
     EXPECT_FALSE(m.board_id);
     EXPECT_EQ(m.name, "");
@@ -48,25 +48,25 @@ TEST(PersonMatch, IdentifiersReadTextOrWholeNumbers) {
         {R"({"item_id": 1e300})", std::nullopt},
         {R"({"item_id": {}})", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(decode<PlazaPersonMatch>(c.json).item_id, c.want) << c.json;
-    EXPECT_EQ(decode<PlazaPersonMatch>(R"({"board_id": 42})").board_id, QString("42"));
+    for (const auto& c : cases) EXPECT_EQ(decodeTextOrThrow<PlazaPersonMatch>(c.json).item_id, c.want) << c.json;
+    EXPECT_EQ(decodeTextOrThrow<PlazaPersonMatch>(R"({"board_id": 42})").board_id, QString("42"));
 }
 
 TEST(PersonMatch, FieldFallbacksApplyOnlyWhenReadingFails) {
-    const auto m = decode<PlazaPersonMatch>(R"({"kind": 5, "name": 7, "portal": "yes", "domain": 3})");
+    const auto m = decodeTextOrThrow<PlazaPersonMatch>(R"({"kind": 5, "name": 7, "portal": "yes", "domain": 3})");
     EXPECT_EQ(m.kind, "prospect");
     EXPECT_EQ(m.name, "");
     EXPECT_FALSE(m.portal);
     EXPECT_FALSE(m.domain);
-    const auto e = decode<PlazaPersonMatch>(R"({"kind": "", "portal": false, "domain": ""})");
+    const auto e = decodeTextOrThrow<PlazaPersonMatch>(R"({"kind": "", "portal": false, "domain": ""})");
     EXPECT_EQ(e.kind, "");
     EXPECT_EQ(e.portal, false);
     EXPECT_EQ(e.domain, QString(""));
-    EXPECT_TRUE(fails<PlazaPersonMatch>("[]"));
+    EXPECT_TRUE(textFailsToDecode<PlazaPersonMatch>("[]"));
 }
 
 TEST(PersonMatch, EqualityAndHashCoverEveryField) {
-    const auto a = decode<PlazaPersonMatch>(R"({"name": "Ada", "portal": true})");
+    const auto a = decodeTextOrThrow<PlazaPersonMatch>(R"({"name": "Ada", "portal": true})");
     auto b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
@@ -77,15 +77,15 @@ TEST(PersonMatch, EqualityAndHashCoverEveryField) {
 }
 
 TEST(PeopleSearch, BadListsBecomeEmptyOnTheirOwn) {
-    const auto a = decode<PlazaPeopleSearch>(R"({"clients": [{"name": "Ada"}], "prospects": "nope"})");
+    const auto a = decodeTextOrThrow<PlazaPeopleSearch>(R"({"clients": [{"name": "Ada"}], "prospects": "nope"})");
     ASSERT_EQ(a.clients.size(), 1);
     EXPECT_EQ(a.clients[0].name, "Ada");
     EXPECT_TRUE(a.prospects.isEmpty());
-    const auto b = decode<PlazaPeopleSearch>(R"({"clients": [{"name": "Ada"}, 4], "prospects": [{}]})");
+    const auto b = decodeTextOrThrow<PlazaPeopleSearch>(R"({"clients": [{"name": "Ada"}, 4], "prospects": [{}]})");
     EXPECT_TRUE(b.clients.isEmpty());
     EXPECT_EQ(b.prospects.size(), 1);
-    EXPECT_EQ(decode<PlazaPeopleSearch>("{}"), PlazaPeopleSearch::empty());
-    EXPECT_TRUE(fails<PlazaPeopleSearch>(R"([{"clients": []}])"));
+    EXPECT_EQ(decodeTextOrThrow<PlazaPeopleSearch>("{}"), PlazaPeopleSearch::empty());
+    EXPECT_TRUE(textFailsToDecode<PlazaPeopleSearch>(R"([{"clients": []}])"));
 }
 
 TEST(PersonMatch, DetailAndReach) {
@@ -132,45 +132,45 @@ TEST(PersonMatch, FormatPhone) {
 TEST(TeamList, DecodesAsTeammatesAndChatPeople) {
     const char* reply = R"([{"id": "u1", "name": "Maren", "email": "m@h.dev", "role": "admin", "active": true, "online": false},
                            {"id": "u2", "name": "Ole", "active": false}])";
-    const auto mates = decode<QList<PlazaTeammate>>(reply);
+    const auto mates = decodeTextOrThrow<QList<PlazaTeammate>>(reply);
     ASSERT_EQ(mates.size(), 2);
     EXPECT_EQ(mates[0].email, QString("m@h.dev"));
     EXPECT_EQ(mates[0].online, false);
     EXPECT_FALSE(mates[1].role);
     EXPECT_EQ(QSet<PlazaTeammate>(mates.begin(), mates.end()).size(), 2);
-    const auto people = decode<QList<PlazaChatPerson>>(reply);
+    const auto people = decodeTextOrThrow<QList<PlazaChatPerson>>(reply);
     ASSERT_EQ(people.size(), 2);
     EXPECT_EQ(people[1].name, "Ole");
     EXPECT_FALSE(people[1].active);
-    EXPECT_TRUE(fails<QList<PlazaChatPerson>>(R"([{"id": "u1", "name": "M"}])"));
-    EXPECT_TRUE(fails<QList<PlazaTeammate>>(R"({"id": "u1", "name": "M", "active": true})"));
+    EXPECT_TRUE(textFailsToDecode<QList<PlazaChatPerson>>(R"([{"id": "u1", "name": "M"}])"));
+    EXPECT_TRUE(textFailsToDecode<QList<PlazaTeammate>>(R"({"id": "u1", "name": "M", "active": true})"));
 }
 
 TEST(Person, ComparesAndHashesBothFields) {
-    const auto a = decode<PlazaPerson>(R"({"id": "u1", "name": "Maren", "x": 1})");
+    const auto a = decodeTextOrThrow<PlazaPerson>(R"({"id": "u1", "name": "Maren", "x": 1})");
     EXPECT_EQ(a.listID(), "u1");
     PlazaPerson b{"u1", "Maren B"};
     EXPECT_NE(a, b);
     EXPECT_EQ(qHash(a), qHash(PlazaPerson{"u1", "Maren"}));
-    EXPECT_TRUE(fails<PlazaPerson>(R"({"id": 1, "name": "x"})"));
+    EXPECT_TRUE(textFailsToDecode<PlazaPerson>(R"({"id": 1, "name": "x"})"));
 }
 
 TEST(AgentRecords, ConversationAndBlockedList) {
-    const auto c = decode<PlazaAgentConversation>(R"({"configured": true, "online": false, "requests": [
+    const auto c = decodeTextOrThrow<PlazaAgentConversation>(R"({"configured": true, "online": false, "requests": [
         {"id": "r1", "content": "Draft a reply", "status": "done", "created_at": "2026-01-02T03:04:05Z", "reply": "Done."}]})");
     ASSERT_EQ(c.requests.size(), 1);
     EXPECT_EQ(c.requests[0].reply, QString("Done."));
     EXPECT_FALSE(c.requests[0].title);
-    EXPECT_TRUE(fails<PlazaAgentConversation>(R"({"configured": true, "online": false, "requests": [
+    EXPECT_TRUE(textFailsToDecode<PlazaAgentConversation>(R"({"configured": true, "online": false, "requests": [
         {"id": "r1", "content": "x", "status": "done"}]})"));
 
-    const auto b = decode<PlazaBlockedAgentRequests>(R"({"requests": [{"id": "b1", "content": "Pay", "created_at": "t"}]})");
+    const auto b = decodeTextOrThrow<PlazaBlockedAgentRequests>(R"({"requests": [{"id": "b1", "content": "Pay", "created_at": "t"}]})");
     ASSERT_EQ(b.requests.size(), 1);
     EXPECT_FALSE(b.requests[0].attempt);
     EXPECT_FALSE(b.requests[0].requester);
-    EXPECT_TRUE(fails<PlazaBlockedAgentRequests>(
+    EXPECT_TRUE(textFailsToDecode<PlazaBlockedAgentRequests>(
         R"({"requests": [{"id": "b1", "content": "Pay", "created_at": "t", "attempt": "2"}]})"));
-    EXPECT_TRUE(fails<PlazaAgentResumed>(R"({"id": "r1"})"));
+    EXPECT_TRUE(textFailsToDecode<PlazaAgentResumed>(R"({"id": "r1"})"));
 }
 
 TEST(AgentRecords, RecentLabel) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-template <class T> bool decodes(const QByteArray& json) {
+template <class T> bool decodesBytes(const QByteArray& json) {
     try {
         plaza::decode::fromBytes<T>(json);
         return true;
@@ -16,7 +16,7 @@ template <class T> bool decodes(const QByteArray& json) {
     }
 }
 
-struct DecodeCase {
+struct PortalCase {
     const char* name;
     QByteArray json;
     bool ok;
@@ -37,7 +37,7 @@ QByteArray person(int i, bool withEmail = true) {
 
 TEST(PortalDetailRecords, StrictKeysAndKinds) {
     const QByteArray fivePeople = "[" + person(1) + "," + person(2) + "," + person(3) + "," + person(4) + "," + person(5, false) + "]";
-    const DecodeCase cases[] = {
+    const PortalCase cases[] = {
         {"every optional key missing", detail(), true},
         {"people missing", R"({"id":"pa1","name":"Acme","domain":"","active":true})", false},
         {"fifth person without email", R"({"id":"pa1","name":"Acme","domain":"","active":true,"people":)" + fivePeople + "}", false},
@@ -58,7 +58,7 @@ TEST(PortalDetailRecords, StrictKeysAndKinds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodes<PlazaPortalAccountDetail>(c.json), c.ok);
+        EXPECT_EQ(decodesBytes<PlazaPortalAccountDetail>(c.json), c.ok);
     }
     const auto d = plaza::decode::fromBytes<PlazaPortalAccountDetail>(detail(R"("health":{"traffic":{"change":-3.4}},"notes":[{"month":"2026-11","body":"x"}])"));
     ASSERT_TRUE(d.health && d.health->traffic);
@@ -74,13 +74,13 @@ TEST(PortalKeyRecords, KeysAndLinks) {
         bool ok;
         bool decoded;
     } cases[] = {
-        {"lead key with endpoint", true, decodes<PlazaPortalLeadKey>(R"({"key":"k","endpoint":"https://x.example"})")},
-        {"lead key without endpoint", false, decodes<PlazaPortalLeadKey>(R"({"key":"k"})")},
-        {"quill key empty object", true, decodes<PlazaPortalQuillKey>("{}")},
-        {"quill key ok as text", false, decodes<PlazaPortalQuillKey>(R"({"ok":"true"})")},
-        {"link", true, decodes<PlazaPortalLink>(R"({"link":"https://p.example","expires_days":3})")},
-        {"link with fractional days", false, decodes<PlazaPortalLink>(R"({"link":"https://p.example","expires_days":2.5})")},
-        {"link without days", false, decodes<PlazaPortalLink>(R"({"link":"https://p.example"})")},
+        {"lead key with endpoint", true, decodesBytes<PlazaPortalLeadKey>(R"({"key":"k","endpoint":"https://x.example"})")},
+        {"lead key without endpoint", false, decodesBytes<PlazaPortalLeadKey>(R"({"key":"k"})")},
+        {"quill key empty object", true, decodesBytes<PlazaPortalQuillKey>("{}")},
+        {"quill key ok as text", false, decodesBytes<PlazaPortalQuillKey>(R"({"ok":"true"})")},
+        {"link", true, decodesBytes<PlazaPortalLink>(R"({"link":"https://p.example","expires_days":3})")},
+        {"link with fractional days", false, decodesBytes<PlazaPortalLink>(R"({"link":"https://p.example","expires_days":2.5})")},
+        {"link without days", false, decodesBytes<PlazaPortalLink>(R"({"link":"https://p.example"})")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +99,7 @@ QByteArray withData(const QByteArray& data) {
 }  // namespace
 
 TEST(ClientPerformanceRecords, StrictKeysAndKinds) {
-    const DecodeCase cases[] = {
+    const PortalCase cases[] = {
         {"only ga4", performance(R"({"ga4":{"source":"ga4","label":"GA4","status":"connected"}})"), true},
         {"sources null", performance("null"), false},
         {"sources empty", performance("{}"), true},
@@ -115,7 +115,7 @@ TEST(ClientPerformanceRecords, StrictKeysAndKinds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodes<PlazaClientPerformance>(c.json), c.ok);
+        EXPECT_EQ(decodesBytes<PlazaClientPerformance>(c.json), c.ok);
     }
 }
 
@@ -149,7 +149,7 @@ TEST(ClientPerformanceRecords, RowIdentityAndStatusLabels) {
 
 TEST(ClientProfileRecords, LinksKindsAndRowIdentity) {
     const QByteArray link = R"({"kind":"social","label":"","url":"","handle":"","onepassword_url":"","status":"x","managed":true})";
-    const DecodeCase cases[] = {
+    const PortalCase cases[] = {
         {"empty lists", R"({"id":"a","name":"A","domain":"","active":true,"accounts":[],"kinds":[]})", true},
         {"kinds missing", R"({"id":"a","name":"A","domain":"","active":true,"accounts":[]})", false},
         {"managed as text", R"({"id":"a","name":"A","domain":"","active":true,"kinds":[],"accounts":[{"kind":"k","label":"","url":"","handle":"","onepassword_url":"","status":"x","managed":"true"}]})", false},
@@ -158,7 +158,7 @@ TEST(ClientProfileRecords, LinksKindsAndRowIdentity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodes<PlazaClientProfile>(c.json), c.ok);
+        EXPECT_EQ(decodesBytes<PlazaClientProfile>(c.json), c.ok);
     }
     const auto l = plaza::decode::fromBytes<PlazaClientProfile::Link>(link);
     EXPECT_EQ(l.rowID(), "managed:social");

@@ -7,7 +7,7 @@
 
 namespace {
 
-template <class T> std::optional<T> decode(const QByteArray& json) {
+template <class T> std::optional<T> decodeOrNone(const QByteArray& json) {
     try {
         return plaza::decode::fromBytes<T>(json);
     } catch (const PlazaDecodeError&) {
@@ -15,7 +15,7 @@ template <class T> std::optional<T> decode(const QByteArray& json) {
     }
 }
 
-const QByteArray kRow = R"({"id":"c1","name":"Acme","stage":"leads","stage_label":"Lead"})";
+const QByteArray kRIR360Row = R"({"id":"c1","name":"Acme","stage":"leads","stage_label":"Lead"})";
 
 QByteArray rowWith(const char* extra) {
     return QByteArray(R"({"id":"c1","name":"Acme","stage":"leads","stage_label":"Lead",)") + extra + "}";
@@ -31,7 +31,7 @@ QByteArray profileWith(const char* extra) {
 }
 
 TEST(RIR360Records, RowRequiredFieldsAndKinds) {
-    ASSERT_TRUE(decode<PlazaRIR360Row>(kRow));
+    ASSERT_TRUE(decodeOrNone<PlazaRIR360Row>(kRIR360Row));
     struct Case {
         QByteArray json;
         bool decodes;
@@ -48,33 +48,33 @@ TEST(RIR360Records, RowRequiredFieldsAndKinds) {
         {rowWith(R"("temperature_derived":1)"), false},
         {rowWith(R"("value":1500.25,"days_since":0,"phone":null)"), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(decode<PlazaRIR360Row>(c.json).has_value(), c.decodes) << c.json.constData();
+    for (const Case& c : cases) EXPECT_EQ(decodeOrNone<PlazaRIR360Row>(c.json).has_value(), c.decodes) << c.json.constData();
 }
 
 TEST(RIR360Records, RowEqualityCoversEveryField) {
-    const auto a = *decode<PlazaRIR360Row>(rowWith(R"("updated_at":"x","value":1500)"));
-    const auto b = *decode<PlazaRIR360Row>(rowWith(R"("updated_at":"y","value":1500.0)"));
-    const auto c = *decode<PlazaRIR360Row>(rowWith(R"("updated_at":"x","value":1500.0)"));
+    const auto a = *decodeOrNone<PlazaRIR360Row>(rowWith(R"("updated_at":"x","value":1500)"));
+    const auto b = *decodeOrNone<PlazaRIR360Row>(rowWith(R"("updated_at":"y","value":1500.0)"));
+    const auto c = *decodeOrNone<PlazaRIR360Row>(rowWith(R"("updated_at":"x","value":1500.0)"));
     EXPECT_NE(a, b);   // same id, different row
     EXPECT_EQ(a, c);   // 1500 and 1500.0 are one number
     EXPECT_EQ(qHash(a), qHash(c));
     EXPECT_DOUBLE_EQ(*a.value, 1500.0);
 
-    const auto noTags = *decode<PlazaRIR360Row>(kRow);
-    const auto emptyTags = *decode<PlazaRIR360Row>(rowWith(R"("tags":[])"));
+    const auto noTags = *decodeOrNone<PlazaRIR360Row>(kRIR360Row);
+    const auto emptyTags = *decodeOrNone<PlazaRIR360Row>(rowWith(R"("tags":[])"));
     EXPECT_NE(noTags, emptyTags);
-    const auto never = *decode<PlazaRIR360Row>(kRow);
-    const auto today = *decode<PlazaRIR360Row>(rowWith(R"("days_since":0)"));
+    const auto never = *decodeOrNone<PlazaRIR360Row>(kRIR360Row);
+    const auto today = *decodeOrNone<PlazaRIR360Row>(rowWith(R"("days_since":0)"));
     EXPECT_NE(never, today);
     EXPECT_EQ(QSet<PlazaRIR360Row>({a, b, c}).size(), 2);
 }
 
 TEST(RIR360Records, ListEnvelopeNeedsClientsTotalAndTruncated) {
-    EXPECT_TRUE(decode<PlazaRIR360ClientList>(QByteArray(R"({"clients":[)") + kRow + R"(],"total":1,"truncated":false})"));
-    EXPECT_FALSE(decode<PlazaRIR360ClientList>(R"({"clients":[],"total":1})"));
-    EXPECT_FALSE(decode<PlazaRIR360ClientList>(R"({"clients":[],"truncated":false})"));
-    EXPECT_FALSE(decode<PlazaRIR360ClientList>(R"({"clients":[{"id":"c1"}],"total":1,"truncated":false})"));
-    EXPECT_FALSE(decode<PlazaRIR360ClientList>(R"({"clients":[],"total":0,"truncated":false,"stage_counts":{"a":"1"}})"));
+    EXPECT_TRUE(decodeOrNone<PlazaRIR360ClientList>(QByteArray(R"({"clients":[)") + kRIR360Row + R"(],"total":1,"truncated":false})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360ClientList>(R"({"clients":[],"total":1})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360ClientList>(R"({"clients":[],"truncated":false})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360ClientList>(R"({"clients":[{"id":"c1"}],"total":1,"truncated":false})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360ClientList>(R"({"clients":[],"total":0,"truncated":false,"stage_counts":{"a":"1"}})"));
 }
 
 TEST(RIR360Records, FilterQueryItems) {
@@ -113,12 +113,12 @@ TEST(RIR360Records, FilterQueryItems) {
 }
 
 TEST(RIR360Records, ProfileMinimalAndStrictParts) {
-    const auto minimal = decode<PlazaRIR360Profile>(kMinimalProfile);
+    const auto minimal = decodeOrNone<PlazaRIR360Profile>(kMinimalProfile);
     ASSERT_TRUE(minimal);
     EXPECT_FALSE(minimal->tasks);
     EXPECT_FALSE(minimal->money);
     EXPECT_FALSE(minimal->can);
-    const auto emptyTasks = decode<PlazaRIR360Profile>(profileWith(R"("tasks":[])"));
+    const auto emptyTasks = decodeOrNone<PlazaRIR360Profile>(profileWith(R"("tasks":[])"));
     ASSERT_TRUE(emptyTasks && emptyTasks->tasks);
     EXPECT_TRUE(emptyTasks->tasks->isEmpty());
 
@@ -137,15 +137,15 @@ TEST(RIR360Records, ProfileMinimalAndStrictParts) {
         {R"("suggestions":[{"id":"s","title":"t","action":"draft","draft":{"channel":"text"}}])", true},
         {R"("suggestions":[{"id":"s","title":"t","action":"draft","draft":{"subject":"x"}}])", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(decode<PlazaRIR360Profile>(profileWith(c.extra)).has_value(), c.decodes) << c.extra;
+    for (const Case& c : cases) EXPECT_EQ(decodeOrNone<PlazaRIR360Profile>(profileWith(c.extra)).has_value(), c.decodes) << c.extra;
 
-    EXPECT_FALSE(decode<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
       "deal":{"stage":"leads","stage_label":"Lead","stage_options":[]}})"));  // no contacts
-    EXPECT_FALSE(decode<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
       "deal":{"stage":"leads","stage_label":"Lead"},"contacts":[]})"));  // no stage_options
-    EXPECT_FALSE(decode<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme"},"record":{"id":"r1","can_edit":true},
       "deal":{"stage":"leads","stage_label":"Lead","stage_options":[{"label":"x"}]},"contacts":[]})"));
-    const auto value = decode<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme","value":2500},"record":{"id":"r1","can_edit":true},
+    const auto value = decodeOrNone<PlazaRIR360Profile>(R"({"client":{"id":"c1","name":"Acme","value":2500},"record":{"id":"r1","can_edit":true},
       "deal":{"stage":"leads","stage_label":"Lead","stage_options":[{"label":"x","stage_label":"L"}],"value":2500},"contacts":[]})");
     ASSERT_TRUE(value);
     EXPECT_DOUBLE_EQ(*value->deal.value, 2500.0);
@@ -165,14 +165,14 @@ TEST(RIR360Records, TaskDoneRule) {
 
 TEST(RIR360Records, MetaRequiredLists) {
     const QByteArray minimal = R"({"stages":[],"users":[],"views":[],"tags":[],"status_labels":[]})";
-    const auto meta = decode<PlazaRIR360Meta>(minimal);
+    const auto meta = decodeOrNone<PlazaRIR360Meta>(minimal);
     ASSERT_TRUE(meta);
     EXPECT_FALSE(meta->health);
     EXPECT_FALSE(meta->me);
     EXPECT_FALSE(meta->healthLabel("good"));
-    EXPECT_FALSE(decode<PlazaRIR360Meta>(R"({"stages":[],"users":[],"views":[],"status_labels":[]})"));
-    EXPECT_FALSE(decode<PlazaRIR360Meta>(R"({"stages":[],"users":[],"views":[],"tags":[],"status_labels":[{"label":"x"}]})"));
-    const auto full = decode<PlazaRIR360Meta>(R"({"me":{"id":"u1","name":"M","admin":true},"stages":[{"key":"leads","label":"Lead"}],
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Meta>(R"({"stages":[],"users":[],"views":[],"status_labels":[]})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Meta>(R"({"stages":[],"users":[],"views":[],"tags":[],"status_labels":[{"label":"x"}]})"));
+    const auto full = decodeOrNone<PlazaRIR360Meta>(R"({"me":{"id":"u1","name":"M","admin":true},"stages":[{"key":"leads","label":"Lead"}],
       "health":[{"key":"good","label":"Healthy"}],"users":[{"id":"u1","name":"M"}],"views":[{"id":"all","name":"All","custom":false}],
       "tags":["vip"],"boards":[{"id":"b","name":"Pipeline"}],"status_labels":[{"label":"New","stage_label":"Lead"}],"can":{}})");
     ASSERT_TRUE(full);
@@ -190,13 +190,13 @@ PlazaRIR360Timeline::Event event(const QString& id, const QString& title = QStri
 }
 
 TEST(RIR360Records, TimelineDecodesAndJoins) {
-    const auto page = decode<PlazaRIR360Timeline>(R"({"events":[{"id":"e1","kind":"call","at":"t","title":"T","body":"",
+    const auto page = decodeOrNone<PlazaRIR360Timeline>(R"({"events":[{"id":"e1","kind":"call","at":"t","title":"T","body":"",
       "actor":"","signed":true,"missed":false}],"more":true})");
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->events.value(0).signed_.value_or(false));
     EXPECT_FALSE(page->next_before);
-    EXPECT_FALSE(decode<PlazaRIR360Timeline>(R"({"events":[{"id":"e1","kind":"call","at":"t","title":"T","actor":""}],"more":true})"));
-    EXPECT_FALSE(decode<PlazaRIR360Timeline>(R"({"events":[]})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Timeline>(R"({"events":[{"id":"e1","kind":"call","at":"t","title":"T","actor":""}],"more":true})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360Timeline>(R"({"events":[]})"));
 
     PlazaRIR360Timeline loaded;
     loaded.events = {event("a", "old a"), event("b")};
@@ -224,28 +224,28 @@ TEST(RIR360Records, TimelineDecodesAndJoins) {
 }
 
 TEST(RIR360Records, SalesRecordAndSmallReplies) {
-    const auto bare = decode<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true})");
+    const auto bare = decodeOrNone<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true})");
     ASSERT_TRUE(bare);
     EXPECT_TRUE(bare->statusOptions().isEmpty());
-    const auto twoSame = decode<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true,
+    const auto twoSame = decodeOrNone<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true,
       "status":{"column_id":"s","options":[{"label":"A","stage":"won"},{"label":"B","stage":"won"}]},
       "follow_up":{"column_id":"f","title":"Next call"}})");
     ASSERT_TRUE(twoSame);
     EXPECT_EQ(twoSame->statusOptions().value(0).label, QStringLiteral("A"));
     EXPECT_EQ(twoSame->follow_up->title, QStringLiteral("Next call"));
-    EXPECT_FALSE(decode<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","can_edit":true})"));
-    EXPECT_FALSE(decode<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true,
+    EXPECT_FALSE(decodeOrNone<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","can_edit":true})"));
+    EXPECT_FALSE(decodeOrNone<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true,
       "follow_up":{"column_id":"f"}})"));
-    EXPECT_FALSE(decode<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true,
+    EXPECT_FALSE(decodeOrNone<PlazaSalesRecordActions>(R"({"id":"r","name":"n","board":"b","version":3,"can_edit":true,
       "status":{"options":[]}})"));
 
-    EXPECT_TRUE(decode<PlazaArchived>(R"({"updated":0})"));
-    EXPECT_FALSE(decode<PlazaArchived>(R"({"updated":1.5})"));
-    EXPECT_FALSE(decode<PlazaItemSaved>(R"({"id":"x"})"));
-    const auto draft = decode<PlazaRIR360DraftSaved>(R"({"id":"d"})");
+    EXPECT_TRUE(decodeOrNone<PlazaArchived>(R"({"updated":0})"));
+    EXPECT_FALSE(decodeOrNone<PlazaArchived>(R"({"updated":1.5})"));
+    EXPECT_FALSE(decodeOrNone<PlazaItemSaved>(R"({"id":"x"})"));
+    const auto draft = decodeOrNone<PlazaRIR360DraftSaved>(R"({"id":"d"})");
     ASSERT_TRUE(draft);
     EXPECT_FALSE(draft->sent);
-    EXPECT_FALSE(decode<PlazaRIR360StageResult>(R"({})"));
+    EXPECT_FALSE(decodeOrNone<PlazaRIR360StageResult>(R"({})"));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ QJsonObject dataFile(const char* name) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-template <class T> bool decodes(const QJsonValue& v) {
+template <class T> bool decodesValue(const QJsonValue& v) {
     try {
         plaza::decode::Decoder<T>::read(v);
         return true;
@@ -35,35 +35,35 @@ template <class T> bool decodes(const QJsonValue& v) {
 
 TEST(SandboxBusinessData, SampleDataDecodes) {
     const QJsonObject documents = dataFile("documents");
-    EXPECT_TRUE(decodes<PlazaDocumentsHub>(documents.value("hub")));
-    EXPECT_TRUE(decodes<QList<PlazaLegacyDocument>>(documents.value("legacy")));
-    EXPECT_TRUE((decodes<QMap<QString, PlazaEnvelopeDetail>>)(documents.value("envelopes")));
-    EXPECT_TRUE(decodes<PlazaProposalCatalog>(dataFile("proposals").value("catalog")));
-    EXPECT_TRUE(decodes<PlazaMarketScanIndex>(dataFile("market_scan")));
+    EXPECT_TRUE(decodesValue<PlazaDocumentsHub>(documents.value("hub")));
+    EXPECT_TRUE(decodesValue<QList<PlazaLegacyDocument>>(documents.value("legacy")));
+    EXPECT_TRUE((decodesValue<QMap<QString, PlazaEnvelopeDetail>>)(documents.value("envelopes")));
+    EXPECT_TRUE(decodesValue<PlazaProposalCatalog>(dataFile("proposals").value("catalog")));
+    EXPECT_TRUE(decodesValue<PlazaMarketScanIndex>(dataFile("market_scan")));
 
     // The books are kept as a journal and the overview and register are worked out from it by
     // the sandbox's routes: the business operations test decodes what they serve.
 
     const QJsonObject payroll = dataFile("payroll");
-    EXPECT_TRUE(decodes<PlazaPayrollSettings>(payroll.value("settings")));
-    EXPECT_TRUE(decodes<QList<PlazaPayrollPerson>>(payroll.value("people")));
-    EXPECT_TRUE(decodes<QList<PlazaPayrollPeriodSummary>>(payroll.value("periods")));
-    EXPECT_TRUE((decodes<QMap<QString, PlazaPayrollPeriod>>)(payroll.value("period_list")));
+    EXPECT_TRUE(decodesValue<PlazaPayrollSettings>(payroll.value("settings")));
+    EXPECT_TRUE(decodesValue<QList<PlazaPayrollPerson>>(payroll.value("people")));
+    EXPECT_TRUE(decodesValue<QList<PlazaPayrollPeriodSummary>>(payroll.value("periods")));
+    EXPECT_TRUE((decodesValue<QMap<QString, PlazaPayrollPeriod>>)(payroll.value("period_list")));
 
     const QJsonObject payments = dataFile("payments");
-    EXPECT_TRUE(decodes<QList<PlazaPayment>>(payments.value("payments")));
-    EXPECT_TRUE(decodes<PlazaOpenInvoices>(payments.value("invoices")));
-    EXPECT_TRUE(decodes<PlazaTerminalStatus>(payments.value("status")));
-    EXPECT_TRUE(decodes<PlazaSchedules>(payments.value("schedules")));
-    EXPECT_TRUE(decodes<PlazaRefundRequests>(payments.value("refunds")));
-    EXPECT_TRUE((decodes<QMap<QString, QList<PlazaPaymentCard>>>)(payments.value("cards")));
+    EXPECT_TRUE(decodesValue<QList<PlazaPayment>>(payments.value("payments")));
+    EXPECT_TRUE(decodesValue<PlazaOpenInvoices>(payments.value("invoices")));
+    EXPECT_TRUE(decodesValue<PlazaTerminalStatus>(payments.value("status")));
+    EXPECT_TRUE(decodesValue<PlazaSchedules>(payments.value("schedules")));
+    EXPECT_TRUE(decodesValue<PlazaRefundRequests>(payments.value("refunds")));
+    EXPECT_TRUE((decodesValue<QMap<QString, QList<PlazaPaymentCard>>>)(payments.value("cards")));
 
-    EXPECT_TRUE(decodes<PlazaSupportBoard>(dataFile("support").value("board")));
-    EXPECT_TRUE(decodes<PlazaPostsFeed>(dataFile("posts")));
+    EXPECT_TRUE(decodesValue<PlazaSupportBoard>(dataFile("support").value("board")));
+    EXPECT_TRUE(decodesValue<PlazaPostsFeed>(dataFile("posts")));
 
     const QJsonObject portals = dataFile("portals");
-    EXPECT_TRUE(decodes<PlazaPortalAccounts>(portals.value("accounts")));
-    EXPECT_TRUE(decodes<PlazaPortalAccess>(portals.value("access")));
-    EXPECT_TRUE(decodes<PlazaPortalDashboard>(portals.value("dashboard")));
-    EXPECT_TRUE((decodes<QMap<QString, PlazaPortalReport>>)(portals.value("reports")));
+    EXPECT_TRUE(decodesValue<PlazaPortalAccounts>(portals.value("accounts")));
+    EXPECT_TRUE(decodesValue<PlazaPortalAccess>(portals.value("access")));
+    EXPECT_TRUE(decodesValue<PlazaPortalDashboard>(portals.value("dashboard")));
+    EXPECT_TRUE((decodesValue<QMap<QString, PlazaPortalReport>>)(portals.value("reports")));
 }

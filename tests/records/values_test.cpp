@@ -41,7 +41,7 @@ struct Price {
     PLAZA_FIELDS(Price, price)
 };
 
-const QByteArray kRow = R"({"at":"2026-12-16T09:30:00Z","tone":"calm","count":1,"class":"a"})";
+const QByteArray kValuesRow = R"({"at":"2026-12-16T09:30:00Z","tone":"calm","count":1,"class":"a"})";
 
 }  // namespace
 
@@ -50,8 +50,8 @@ TEST(DecodeErrors, CarryThePathOfWhatFailed) {
         QByteArray json;
         std::string path;
     } cases[] = {
-        {"[" + kRow + "," + kRow + R"(,{"at":"2026-12-16T09:30:00Z","tone":"calm","count":"1","class":"a"}])", ""},
-        {R"({"rows":[)" + kRow + "," + kRow + R"(,{"at":"yesterday","tone":"calm","count":1,"class":"a"}],"byName":{}})", "rows[2].at"},
+        {"[" + kValuesRow + "," + kValuesRow + R"(,{"at":"2026-12-16T09:30:00Z","tone":"calm","count":"1","class":"a"}])", ""},
+        {R"({"rows":[)" + kValuesRow + "," + kValuesRow + R"(,{"at":"yesterday","tone":"calm","count":1,"class":"a"}],"byName":{}})", "rows[2].at"},
         {R"({"rows":[],"byName":{"b":{"at":"2026-12-16T09:30:00Z","tone":"calm","count":1}}})", "byName.b.class"},
         {R"({"rows":[],"byName":{"b":{"at":"2026-12-16T09:30:00Z","tone":"shrill","count":1,"class":"a"}}})", "byName.b.tone"},
         {R"({"rows":{},"byName":{}})", "rows"},
@@ -71,7 +71,7 @@ TEST(DecodeErrors, CarryThePathOfWhatFailed) {
 }
 
 TEST(DecodeRules, KeywordKeysAreRenamedInTheFieldList) {
-    const auto row = decoded<Typed>(kRow);
+    const auto row = decoded<Typed>(kValuesRow);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->class_, "a");
     EXPECT_STREQ(Typed::plazaFieldKeys[4], "class");

@@ -24,7 +24,7 @@ struct Answer {
     QByteArray body;
 };
 
-Answer send(const PlazaLoopbackServer& server, const QByteArray& method, const QString& path, const QByteArray& cookie = {},
+Answer sendToAgency(const PlazaLoopbackServer& server, const QByteArray& method, const QString& path, const QByteArray& cookie = {},
             const QByteArray& body = {}, const QByteArray& csrf = {}) {
     QNetworkAccessManager nam;
     QNetworkRequest req(QUrl(server.baseUrl() + path));
@@ -48,10 +48,10 @@ QByteArray signIn(const PlazaLoopbackServer& server, const QString& user) {
     const QByteArray verifier(64, 'v');
     const QByteArray challenge = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const Answer chosen = send(server, "GET", "api/mobile/choose?user=" + user + "&challenge=" + QString::fromLatin1(challenge));
+    const Answer chosen = sendToAgency(server, "GET", "api/mobile/choose?user=" + user + "&challenge=" + QString::fromLatin1(challenge));
     EXPECT_EQ(chosen.status, 302);
     const QString code = QUrlQuery(QUrl(QString::fromLatin1(chosen.location))).queryItemValue("code", QUrl::FullyDecoded);
-    const Answer exchanged = send(server, "POST", "api/mobile/exchange", {},
+    const Answer exchanged = sendToAgency(server, "POST", "api/mobile/exchange", {},
                                   QJsonDocument(QJsonObject{{"code", code}, {"verifier", QString::fromLatin1(verifier)}}).toJson());
     EXPECT_EQ(exchanged.status, 200) << exchanged.body.toStdString();
     return QJsonDocument::fromJson(exchanged.body).object().value("cookie").toObject().value("value").toString().toLatin1();
@@ -67,7 +67,7 @@ TEST(SandboxSessions, SurviveARestartWithAStateFolderOnly) {
         server.installSandbox(state.path());
         kept = signIn(server, "u-1");
         ASSERT_FALSE(kept.isEmpty());
-        EXPECT_EQ(send(server, "GET", "api/session", kept).status, 200);
+        EXPECT_EQ(sendToAgency(server, "GET", "api/session", kept).status, 200);
     }
     {
         PlazaLoopbackServer server;
@@ -76,10 +76,10 @@ TEST(SandboxSessions, SurviveARestartWithAStateFolderOnly) {
     }
     PlazaLoopbackServer restarted;
     restarted.installSandbox(state.path());
-    const Answer session = send(restarted, "GET", "api/session", kept);
+    const Answer session = sendToAgency(restarted, "GET", "api/session", kept);
     EXPECT_EQ(session.status, 200) << session.body.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(session.body).object().value("id").toString(), "u-1");
-    EXPECT_EQ(send(restarted, "GET", "api/session", memoryOnly).status, 401);
+    EXPECT_EQ(sendToAgency(restarted, "GET", "api/session", memoryOnly).status, 401);
 
     QFile file(state.path() + "/sessions.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -93,14 +93,14 @@ struct SignedIn {
     SignedIn() {
         server.installSandbox();
         cookie = signIn(server, "u-1");
-        csrf = QJsonDocument::fromJson(send(server, "GET", "api/session", cookie).body).object().value("csrf").toString().toLatin1();
+        csrf = QJsonDocument::fromJson(sendToAgency(server, "GET", "api/session", cookie).body).object().value("csrf").toString().toLatin1();
     }
     QJsonObject post(const QString& path, const QJsonObject& body) {
-        const Answer a = send(server, "POST", path, cookie, QJsonDocument(body).toJson(), csrf);
+        const Answer a = sendToAgency(server, "POST", path, cookie, QJsonDocument(body).toJson(), csrf);
         EXPECT_EQ(a.status, 200) << path.toStdString() << ": " << a.body.toStdString();
         return QJsonDocument::fromJson(a.body).object();
     }
-    QJsonObject get(const QString& path) { return QJsonDocument::fromJson(send(server, "GET", path, cookie).body).object(); }
+    QJsonObject get(const QString& path) { return QJsonDocument::fromJson(sendToAgency(server, "GET", path, cookie).body).object(); }
 };
 }  // namespace
 

@@ -26,7 +26,7 @@ QNetworkReply* get(QNetworkAccessManager& nam, const PlazaLoopbackServer& server
 }
 
 // One request with any verb, headers and body; waits for the reply.
-std::unique_ptr<QNetworkReply> send(QNetworkAccessManager& nam, const PlazaLoopbackServer& server, const QByteArray& verb,
+std::unique_ptr<QNetworkReply> sendRequest(QNetworkAccessManager& nam, const PlazaLoopbackServer& server, const QByteArray& verb,
                                     const QString& path, const QList<QPair<QByteArray, QByteArray>>& headers,
                                     const QByteArray& body = {}) {
     QNetworkRequest req(QUrl(server.baseUrl() + path));
@@ -98,8 +98,8 @@ TEST(LoopbackServer, DroppedAndLateRepliesLeaveTheServerServing) {
     server.route("GET", "/x", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"ok", true}}); });
     QNetworkAccessManager nam;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NE(send(nam, server, "POST", "drop", {}, "{}")->error(), QNetworkReply::NoError);
-        EXPECT_EQ(statusOf(send(nam, server, "GET", "x", {})), 200);
+        EXPECT_NE(sendRequest(nam, server, "POST", "drop", {}, "{}")->error(), QNetworkReply::NoError);
+        EXPECT_EQ(statusOf(sendRequest(nam, server, "GET", "x", {})), 200);
     }
     {
         RawClient raw(server);
@@ -109,7 +109,7 @@ TEST(LoopbackServer, DroppedAndLateRepliesLeaveTheServerServing) {
     }
     QTest::qWait(50);
     late(PlazaHttpResponse::json(QJsonObject{{"ok", true}}));  // the client is gone
-    EXPECT_EQ(statusOf(send(nam, server, "GET", "x", {})), 200);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "GET", "x", {})), 200);
 }
 
 // A client that keeps writing while its reply is pending is dropped, not buffered without end.
@@ -154,20 +154,20 @@ TEST(SandboxFaultSwitch, NeedsTheTokenAndRefusesControlCharacters) {
     };
     for (const Case& k : refused) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(statusOf(send(nam, server, "POST", "__sandbox/fault", k.headers, k.body)), k.status);
+        EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", k.headers, k.body)), k.status);
         // Nothing was queued: the next request gets its route's answer.
-        EXPECT_EQ(statusOf(send(nam, server, "GET", "api/session", {})), 401);
+        EXPECT_EQ(statusOf(sendRequest(nam, server, "GET", "api/session", {})), 401);
     }
-    EXPECT_EQ(statusOf(send(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, fault)), 200);
-    EXPECT_EQ(statusOf(send(nam, server, "GET", "api/session", {})), 502);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, fault)), 200);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "GET", "api/session", {})), 502);
     const QByteArray twice = R"({"status":503,"count":2})";
-    EXPECT_EQ(statusOf(send(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, twice)), 200);
-    EXPECT_EQ(statusOf(send(nam, server, "DELETE", "__sandbox/fault", {})), 503) << "the queued fault answers first";
-    EXPECT_EQ(statusOf(send(nam, server, "DELETE", "__sandbox/fault", {})), 503);
-    EXPECT_EQ(statusOf(send(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, twice)), 200);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, twice)), 200);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {})), 503) << "the queued fault answers first";
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {})), 503);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "POST", "__sandbox/fault", {{"X-Sandbox-Token", token}}, twice)), 200);
     server.clearFaults();
-    EXPECT_EQ(statusOf(send(nam, server, "DELETE", "__sandbox/fault", {})), 403);
-    EXPECT_EQ(statusOf(send(nam, server, "DELETE", "__sandbox/fault", {{"X-Sandbox-Token", token}})), 200);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {})), 403);
+    EXPECT_EQ(statusOf(sendRequest(nam, server, "DELETE", "__sandbox/fault", {{"X-Sandbox-Token", token}})), 200);
 }
 
 // The sandbox's authority may end up imported into a browser: it vouches for this computer's

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 15, 0, 250), QTimeZone::utc());
+const QDateTime kScheduleNow(QDate(2026, 3, 2), QTime(9, 15, 0, 250), QTimeZone::utc());
 
 struct Calendar {
     PlazaTestClient c;
@@ -103,11 +103,11 @@ TEST(ScheduleModel, DayLabelsFollowTheSystemZone) {
         e.startMs = QDateTime(QDate(2026, 3, day), QTime(hour, 0), QTimeZone::utc()).toMSecsSinceEpoch();
         return e;
     };
-    EXPECT_EQ(PlazaScheduleModel::day(at(2, 20), kNow, us), "TODAY");
-    EXPECT_EQ(PlazaScheduleModel::day(at(3, 7), kNow, us), "TODAY") << "07:00 UTC is still the 2nd in Los Angeles";
-    EXPECT_EQ(PlazaScheduleModel::day(at(3, 9), kNow, us), "TOMORROW");
-    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kNow, us), "THU, MAR 5");
-    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kNow, QLocale(QLocale::German, QLocale::Germany)), "DO, 5. MÄRZ");
+    EXPECT_EQ(PlazaScheduleModel::day(at(2, 20), kScheduleNow, us), "TODAY");
+    EXPECT_EQ(PlazaScheduleModel::day(at(3, 7), kScheduleNow, us), "TODAY") << "07:00 UTC is still the 2nd in Los Angeles";
+    EXPECT_EQ(PlazaScheduleModel::day(at(3, 9), kScheduleNow, us), "TOMORROW");
+    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kScheduleNow, us), "THU, MAR 5");
+    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kScheduleNow, QLocale(QLocale::German, QLocale::Germany)), "DO, 5. MÄRZ");
     PlazaCalendarEvent allDay = at(4, 8);
     allDay.allDay = true;
     EXPECT_EQ(PlazaScheduleModel::timeText(allDay, us), "All day");

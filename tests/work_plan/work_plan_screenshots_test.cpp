@@ -54,7 +54,7 @@ const char* kLead = R"({"id":"lead-1","name":"Cedar Roofing Co.","phones":["+1 5
 const char* kStatus = R"({"configured":true,"email":"maren@halvorn.digital","services":{"gmail":true,"calendar":true},
   "email_sending":true,"calendar_writes":true})";
 
-const QDateTime kNow(QDate(2026, 3, 2), QTime(8, 0), QTimeZone::utc());
+const QDateTime kShotNow(QDate(2026, 3, 2), QTime(8, 0), QTimeZone::utc());
 
 QJsonObject events() {
     const auto at = [](int day, int hour, int minute) {
@@ -125,7 +125,7 @@ TEST(WorkPlanScreens, FollowUpAndDialer) {
         const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("work_plan"), name, [&] {
             Served served;
             FakeClipboard clipboard;
-            NativeWorkPlanView view(served.c.api, {}, [] {}, kNow, "u-1", &clipboard, nullptr);
+            NativeWorkPlanView view(served.c.api, {}, [] {}, kShotNow, "u-1", &clipboard, nullptr);
             view.resize(1100, 640);
             view.show();
             EXPECT_TRUE(waitUntil([&] { return view.model().tab() == "Follow up" && view.model().plan(); }));
@@ -147,7 +147,7 @@ TEST(WorkPlanScreens, Calendar) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("work_plan"), QStringLiteral("calendar"), [&] {
         Served served;
         FakeClipboard clipboard;
-        NativeScheduleView view(served.c.api, nullptr, [] {}, [] { return kNow; }, &clipboard, nullptr);
+        NativeScheduleView view(served.c.api, nullptr, [] {}, [] { return kShotNow; }, &clipboard, nullptr);
         view.resize(900, 900);
         view.show();
         EXPECT_TRUE(waitUntil([&] { return !view.model().loading() && !view.model().events().isEmpty(); }));

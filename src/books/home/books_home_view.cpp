@@ -34,7 +34,7 @@
 namespace {
 
 using P = PlazaBooksPages;
-using Model = PlazaBooksHomeModel;
+using HomeModel = PlazaBooksHomeModel;
 
 QFont callout() { return PlazaTokens::Typeface::system(13); }
 QFont title3() { return PlazaTokens::Typeface::system(17, QFont::DemiBold); }
@@ -288,22 +288,22 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     plaza::ui::onThemeChange(m_token, [this] { m_token->setStyleSheet(plaza::ui::fieldStyleSheet()); });
     m_token->hide();
     connect(m_token, &QLineEdit::returnPressed, this, [this] { m_model->startConnect(m_token->text()); });
-    connect(m_model, &Model::tokenAccepted, m_token, &QLineEdit::clear);
+    connect(m_model, &HomeModel::tokenAccepted, m_token, &QLineEdit::clear);
 
     m_transactionList = new PlazaBooksRowList(QStringLiteral("Transactions"), this);
     m_transactionList->hide();
     m_invoiceList = new PlazaBooksRowList(QStringLiteral("Invoices"), this);
     m_invoiceList->hide();
 
-    connect(m_model, &Model::dataChanged, this, [this] { rebuildPage(); });
-    connect(m_model, &Model::pageChanged, this, [this] { rebuildPage(); });
-    connect(m_model, &Model::mercuryChanged, this, [this] { rebuildPage(); });
-    connect(m_model, &Model::loadStateChanged, this, [this] {
+    connect(m_model, &HomeModel::dataChanged, this, [this] { rebuildPage(); });
+    connect(m_model, &HomeModel::pageChanged, this, [this] { rebuildPage(); });
+    connect(m_model, &HomeModel::mercuryChanged, this, [this] { rebuildPage(); });
+    connect(m_model, &HomeModel::loadStateChanged, this, [this] {
         updateHeader();
         // The first load's spinner takes the page's place; later loads keep the page.
         if (m_model->loading() && !m_model->loaded()) rebuildPage();
     });
-    connect(m_model, &Model::filtersChanged, this, [this] {
+    connect(m_model, &HomeModel::filtersChanged, this, [this] {
         updateTransactionRows();
         updateInvoiceRows();
     });
@@ -648,11 +648,11 @@ QWidget* NativeBooksHome::transactionsPage() {
     if (m_search->text() != m_model->query()) m_search->setText(m_model->query());
     head->addWidget(searchCard, 1);
     QStringList names;
-    for (Model::SourceFilter f : Model::sourceFilters()) names << Model::sourceFilterText(f);
-    auto* picker = new PlazaBooksSegments(names, Model::sourceFilterText(m_model->sourceFilter()), QStringLiteral("Source"));
+    for (HomeModel::SourceFilter f : HomeModel::sourceFilters()) names << HomeModel::sourceFilterText(f);
+    auto* picker = new PlazaBooksSegments(names, HomeModel::sourceFilterText(m_model->sourceFilter()), QStringLiteral("Source"));
     connect(picker, &PlazaBooksSegments::chosen, this, [this](const QString& name) {
-        for (Model::SourceFilter f : Model::sourceFilters())
-            if (Model::sourceFilterText(f) == name) m_model->setSourceFilter(f);
+        for (HomeModel::SourceFilter f : HomeModel::sourceFilters())
+            if (HomeModel::sourceFilterText(f) == name) m_model->setSourceFilter(f);
     });
     head->addWidget(picker);
     v->addLayout(head);
@@ -676,7 +676,7 @@ void NativeBooksHome::updateTransactionRows() {
     if (!m_transactionCount) return;
     m_transactionCount->setText(plural(rows.size(), QStringLiteral("transaction"), QStringLiteral("transactions")));
     QList<PlazaBooksRow> shown;
-    const qsizetype n = std::min<qsizetype>(rows.size(), Model::transactionCap);
+    const qsizetype n = std::min<qsizetype>(rows.size(), HomeModel::transactionCap);
     shown.reserve(n);
     for (qsizetype i = 0; i < n; ++i) shown << transactionRow(rows.at(i));
     m_transactionList->setRows(shown);
@@ -714,11 +714,11 @@ QWidget* NativeBooksHome::invoicesPage() {
                           plural(paidCount, QStringLiteral("paid invoice"), QStringLiteral("paid invoices"))),
     }));
     QStringList names;
-    for (Model::InvoiceFilter f : Model::invoiceFilters()) names << Model::invoiceFilterText(f);
-    auto* picker = new PlazaBooksSegments(names, Model::invoiceFilterText(m_model->invoiceFilter()), QStringLiteral("Show"));
+    for (HomeModel::InvoiceFilter f : HomeModel::invoiceFilters()) names << HomeModel::invoiceFilterText(f);
+    auto* picker = new PlazaBooksSegments(names, HomeModel::invoiceFilterText(m_model->invoiceFilter()), QStringLiteral("Show"));
     connect(picker, &PlazaBooksSegments::chosen, this, [this](const QString& name) {
-        for (Model::InvoiceFilter f : Model::invoiceFilters())
-            if (Model::invoiceFilterText(f) == name) m_model->setInvoiceFilter(f);
+        for (HomeModel::InvoiceFilter f : HomeModel::invoiceFilters())
+            if (HomeModel::invoiceFilterText(f) == name) m_model->setInvoiceFilter(f);
     });
     auto* pickerRow = new QHBoxLayout;
     pickerRow->addWidget(picker);
@@ -739,14 +739,14 @@ QWidget* NativeBooksHome::invoicesPage() {
 void NativeBooksHome::updateInvoiceRows() {
     if (!m_invoiceEmpty) return;
     QList<PlazaBooksRow> shown;
-    const Model::InvoiceFilter f = m_model->invoiceFilter();
+    const HomeModel::InvoiceFilter f = m_model->invoiceFilter();
     for (const auto& r : m_model->invoiceRows())
-        if (f == Model::InvoiceFilter::all || (f == Model::InvoiceFilter::open) == r.open) shown << invoiceRow(r);
+        if (f == HomeModel::InvoiceFilter::all || (f == HomeModel::InvoiceFilter::open) == r.open) shown << invoiceRow(r);
     m_invoiceList->setRows(shown);
     if (auto* well = qobject_cast<QWidget*>(m_invoiceList->property("well").value<QObject*>())) well->setVisible(!shown.isEmpty());
     m_invoiceEmpty->setVisible(shown.isEmpty());
-    m_invoiceEmptyText->setText(f == Model::InvoiceFilter::open   ? QStringLiteral("No open invoices.")
-                                : f == Model::InvoiceFilter::paid ? QStringLiteral("No paid invoices yet.")
+    m_invoiceEmptyText->setText(f == HomeModel::InvoiceFilter::open   ? QStringLiteral("No open invoices.")
+                                : f == HomeModel::InvoiceFilter::paid ? QStringLiteral("No paid invoices yet.")
                                                                   : QStringLiteral("No invoices yet."));
 }
 

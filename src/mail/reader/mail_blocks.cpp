@@ -27,7 +27,7 @@ struct Patterns {
         for (auto* re : {&originalMessage, &bold, &spacer}) re->optimize();
     }
 };
-const Patterns& patterns() {
+const Patterns& blockPatterns() {
     static const Patterns p;
     return p;
 }
@@ -204,7 +204,7 @@ public:
         QString v = style->toLower();
         v.remove(u' ');
         quint8 s = 0;
-        const Patterns& p = patterns();
+        const Patterns& p = blockPatterns();
         if (v.contains(u"font-weight") && p.bold.match(v).hasMatch()) s |= PlazaMailStyle::bold;
         if (v.contains(u"font-style:italic")) s |= PlazaMailStyle::italic;
         if (v.contains(u"text-decoration")) s |= decoration(v);
@@ -327,7 +327,7 @@ void BlockBuilder::visit(const MailNode* node, const Context& ctx) {
             const QString& t = node->text;
             qsizetype k = 0;
             while (k < t.size() && t[k].isSpace()) ++k;
-            if (k < t.size() && t[k] == u'-' && patterns().originalMessage.match(t).hasMatch() &&
+            if (k < t.size() && t[k] == u'-' && blockPatterns().originalMessage.match(t).hasMatch() &&
                 (!blocks.empty() || !runs.isEmpty())) {
                 flushParagraph();
                 m_shared.foldRest = true;
@@ -695,7 +695,7 @@ void BlockBuilder::image(const MailNode* node, const Context& ctx) {
         ++m_shared.trackers;
         return;
     }
-    if (alt.isEmpty() && patterns().spacer.match(src).hasMatch()) return;
+    if (alt.isEmpty() && blockPatterns().spacer.match(src).hasMatch()) return;
 
     PlazaMailImageSource source;
     std::optional<QByteArray> data;

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool isBlankOrNewline(char32_t c) { return QChar::isSpace(c) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool isBlankOrNewlineCodePoint(char32_t c) { return QChar::isSpace(c) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 QString withoutOneWWW(const QString& s) { return s.startsWith(u"www.") ? s.mid(4) : s; }
 
@@ -78,7 +78,7 @@ std::optional<QUrl> PlazaMailHTML::safeLink(const QString& href) {
             cleaned.append(decoded[++i]);
             continue;
         }
-        if (sc != u' ' && isBlankOrNewline(sc)) continue;
+        if (sc != u' ' && isBlankOrNewlineCodePoint(sc)) continue;
         // Control characters hide schemes as well as white space does ("java\x01script:").
         if (sc < 0x20 || sc == 0x7F) continue;
         cleaned.append(c);

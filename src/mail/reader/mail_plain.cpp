@@ -19,7 +19,7 @@ struct PlainPatterns {
         separator.optimize();
     }
 };
-const PlainPatterns& patterns() {
+const PlainPatterns& plainPatterns() {
     static const PlainPatterns p;
     return p;
 }
@@ -82,7 +82,7 @@ PlazaMailRuns PlazaMailHTML::linkified(const QString& text) {
     static const QString trailing = QStringLiteral(".,;:!?)]'\"");
     PlazaMailRuns out;
     qsizetype plainStart = 0;
-    auto it = patterns().url.globalMatch(text);
+    auto it = plainPatterns().url.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         QString address = m.captured(0);
@@ -102,7 +102,7 @@ PlazaMailHTML::Split PlazaMailHTML::splitQuoted(const QString& text) {
     QStringList lines = text.split(u'\n');
     while (!lines.isEmpty() && isBlank(lines.back())) lines.removeLast();
     if (lines.isEmpty()) return {text, {}};
-    const PlainPatterns& p = patterns();
+    const PlainPatterns& p = plainPatterns();
     if (isQuoteLine(lines.back())) {
         qsizetype a = lines.size() - 1;
         while (a >= 0 && (isQuoteLine(lines[a]) || isBlank(lines[a]))) --a;

@@ -31,7 +31,7 @@ struct PreviewTables {
     }
 };
 
-const PreviewTables& tables() {
+const PreviewTables& previewTables() {
     static const PreviewTables t;
     return t;
 }
@@ -86,7 +86,7 @@ QString PlazaMailPreview::decodeEntities(const QString& text) {
             continue;
         }
         const QStringView name = QStringView(text).mid(amp + 1, semi - amp - 1);
-        const auto& named = tables().named;
+        const auto& named = previewTables().named;
         if (auto it = named.constFind(name.toString().toLower()); it != named.constEnd()) {
             out += *it;
             i = semi + 1;
@@ -102,7 +102,7 @@ QString PlazaMailPreview::decodeEntities(const QString& text) {
 }
 
 QString PlazaMailPreview::clean(const QString& snippet) {
-    const PreviewTables& t = tables();
+    const PreviewTables& t = previewTables();
     const QString space = QStringLiteral(" ");
     QString s = snippet;
     if (s.contains(u'<')) {

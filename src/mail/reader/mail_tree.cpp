@@ -73,7 +73,7 @@ struct Tables {
     }
 };
 
-const Tables& tables() {
+const Tables& treeTables() {
     static const Tables t;
     return t;
 }
@@ -333,7 +333,7 @@ private:
     }
 
     int tagOf(const QByteArray& lowered, bool insert) {
-        const auto& known = tables().byName;
+        const auto& known = treeTables().byName;
         if (auto it = known.constFind(lowered); it != known.constEnd()) return *it;
         if (auto it = m_unknown.constFind(lowered); it != m_unknown.constEnd()) return *it;
         if (!insert) return -1;
@@ -444,7 +444,7 @@ bool isUnicodeBlank(char32_t c) {
 
 const QString& plaza::mailtag::name(int tag) {
     static const QString none;
-    return tag >= 0 && tag < unknown ? tables().names[size_t(tag)] : none;
+    return tag >= 0 && tag < unknown ? treeTables().names[size_t(tag)] : none;
 }
 
 const QString* MailNode::attribute(QStringView key) const {
@@ -479,7 +479,7 @@ QStringList MailNode::classes() const {
 MailNode* MailTree::make() { return &m_nodes.emplace_back(); }
 
 std::unique_ptr<MailTree> plaza::mailtree::build(const QString& html, const Limits& limits) {
-    (void)tables();
+    (void)treeTables();
     return Builder(html, limits).run();
 }
 
@@ -563,7 +563,7 @@ QString plaza::mailtree::decodeEntities(const QString& text) {
                     nameText.append(QChar(char16_t(d)));
                 }
             }
-            const auto& named = tables().named;
+            const auto& named = treeTables().named;
             if (auto it = named.constFind(nameText); it != named.constEnd() && (terminated || isLegacy(nameText))) {
                 out.append(*it);
                 i = terminated ? j + 1 : j;
