@@ -246,7 +246,10 @@ void PlazaIconTab::paintEvent(QPaintEvent*) {
     // A tab squeezed below its size elides its title with "…"; squeezed below three letters it
     // shows its symbol alone (the tooltip and the accessible name keep the whole title).
     const int room = width() - 33 - 8;
-    if (room < plaza::ui::textWidth(font(), text().left(3) + QStringLiteral("…"))) {
+    // (A short title can be narrower than its first three letters and "…", so the whole title
+    // is weighed first.)
+    if (room < plaza::ui::textWidth(font(), text()) &&
+        room < plaza::ui::textWidth(font(), text().left(3) + QStringLiteral("…"))) {
         PlazaIcons::paint(&p, QRectF((width() - 15) / 2.0, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
         return;
     }

@@ -5,6 +5,7 @@
 #include "design/pane_parts.h"
 
 #include <QBoxLayout>
+#include <QHash>
 
 #include <QLineEdit>
 #include <QTest>
@@ -73,6 +74,27 @@ TEST(PaintedParts, ASqueezedTabKeepsItsWholeTitleInTheTooltip) {
     QApplication::processEvents();
     EXPECT_EQ(tab.toolTip(), QStringLiteral("Recurring"));
     EXPECT_EQ(tab.text(), QStringLiteral("Recurring"));
+}
+
+TEST(PaintedParts, ATabAtItsOwnSizeShowsItsWholeTitle) {
+    // A title shorter than its first three letters and "…" once drew only its symbol.
+    auto ink = [](PlazaIconTab& tab) {
+        const QImage image = tab.grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        const int background = *std::max_element(counts.cbegin(), counts.cend());
+        return image.width() * image.height() - background;
+    };
+    for (const char* title : {"Work", "Me", "All", "Recurring"}) {
+        for (const bool selected : {false, true}) {
+            PlazaIconTab tab(QString::fromUtf8(title), QStringLiteral("globe"), selected);
+            tab.resize(tab.sizeHint());
+            PlazaIconTab symbolOnly(QString(), QStringLiteral("globe"), selected);
+            symbolOnly.resize(tab.size());
+            EXPECT_GT(ink(tab), ink(symbolOnly) + 20) << title << (selected ? " (selected)" : "") << ": the title is drawn";
+        }
+    }
 }
 
 TEST(PaintedParts, ReturnAndEnterPressAFocusedButtonAsSpaceDoes) {
