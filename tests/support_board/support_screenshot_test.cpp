@@ -24,6 +24,8 @@ TEST(SupportBoardScreens, WorkAndPostsInLightAndDark) {
     view.show();
     view.start(QStringLiteral("Work"));
     ASSERT_TRUE(waitUntil([&] { return view.model().board().has_value() && !view.model().loading(); }));
+    // The task list scrolls the selected task into view at the height the page has then.
+    plaza::test::settleLayouts(&view);
     view.model().setSelectedTask(QStringLiteral("t1"));
     ASSERT_TRUE(waitUntil([&] { return view.model().selectedDetail().has_value(); }));
     QString failures = plaza::test::compareInLightAndDark("support_board", "work-list", [&] {

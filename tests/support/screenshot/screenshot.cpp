@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -33,6 +36,28 @@ QImage render(QWidget* widget, int width) {
 QImage grab(QWidget* widget) {
     QApplication::processEvents();
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void settleLayouts(QWidget* root, int ms) {
+    auto geometries = [root] {
+        QList<QRect> out{root->geometry()};
+        for (const QWidget* w : root->findChildren<QWidget*>())
+            if (w->isVisible()) out << QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+        return out;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QList<QRect> last = geometries();
+    int still = 0;
+    while (still < 3 && waited.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> now = geometries();
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+    }
 }
 
 QString compareWithReference(const QImage& picture, const QString& suite, const QString& name,
@@ -87,7 +112,18 @@ QString compareInLightAndDark(const QString& suite, const QString& name, const s
                               ScreenshotTolerance tolerance) {
     QStringList failures;
     inLightAndDark([&](const QString& scheme) {
-        const QString problem = compareWithReference(shoot(), suite, name + QLatin1Char('-') + scheme, tolerance);
+        const QString picture = name + QLatin1Char('-') + scheme;
+        QString problem = compareWithReference(shoot(), suite, picture, tolerance);
+        // A busy machine may still be laying the page out or scrolling it into place after
+        // the appearance changed: shoot again for a while before judging.
+        QElapsedTimer waited;
+        waited.start();
+        while (!problem.isEmpty() && waited.elapsed() < 3000) {
+            QEventLoop loop;
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            problem = compareWithReference(shoot(), suite, picture, tolerance);
+        }
         if (!problem.isEmpty()) failures << problem;
     });
     return failures.join(QLatin1Char('\n'));

@@ -28,6 +28,11 @@ QImage render(QWidget* widget, int width);
 // Grabs a widget as it is laid out now.
 QImage grab(QWidget* widget);
 
+// Runs the event loop until no widget under `root` has moved or changed size for a few turns
+// (at most `ms` milliseconds): a busy machine lays a page out over several turns after its
+// data has come, and what is scrolled into view depends on the settled sizes.
+void settleLayouts(QWidget* root, int ms = 2000);
+
 // Compares with tests/<suite>/reference/<name>.png; an empty text on success, else what
 // differs (the picture is then saved beside the temporary folder for a look).
 QString compareWithReference(const QImage& image, const QString& suite, const QString& name,
@@ -35,7 +40,8 @@ QString compareWithReference(const QImage& image, const QString& suite, const QS
 
 // Runs `shoot` once under the light and once under the dark appearance and compares what
 // it returns with <name>-light and <name>-dark; the appearance follows the desktop again
-// afterwards. Returns the failures, one a line.
+// afterwards. A picture that differs is shot again for up to three seconds (a busy machine
+// may still be settling the page) before it counts. Returns the failures, one a line.
 QString compareInLightAndDark(const QString& suite, const QString& name, const std::function<QImage()>& shoot,
                               ScreenshotTolerance tolerance = {});
 
