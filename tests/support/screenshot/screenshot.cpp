@@ -112,18 +112,7 @@ QString compareInLightAndDark(const QString& suite, const QString& name, const s
                               ScreenshotTolerance tolerance) {
     QStringList failures;
     inLightAndDark([&](const QString& scheme) {
-        const QString picture = name + QLatin1Char('-') + scheme;
-        QString problem = compareWithReference(shoot(), suite, picture, tolerance);
-        // A busy machine may still be laying the page out or scrolling it into place after
-        // the appearance changed: shoot again for a while before judging.
-        QElapsedTimer waited;
-        waited.start();
-        while (!problem.isEmpty() && waited.elapsed() < 3000) {
-            QEventLoop loop;
-            QTimer::singleShot(100, &loop, &QEventLoop::quit);
-            loop.exec();
-            problem = compareWithReference(shoot(), suite, picture, tolerance);
-        }
+        const QString problem = compareWithReference(shoot(), suite, name + QLatin1Char('-') + scheme, tolerance);
         if (!problem.isEmpty()) failures << problem;
     });
     return failures.join(QLatin1Char('\n'));

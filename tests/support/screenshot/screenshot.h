@@ -40,8 +40,7 @@ QString compareWithReference(const QImage& image, const QString& suite, const QS
 
 // Runs `shoot` once under the light and once under the dark appearance and compares what
 // it returns with <name>-light and <name>-dark; the appearance follows the desktop again
-// afterwards. A picture that differs is shot again for up to three seconds (a busy machine
-// may still be settling the page) before it counts. Returns the failures, one a line.
+// afterwards. Returns the failures, one a line.
 QString compareInLightAndDark(const QString& suite, const QString& name, const std::function<QImage()>& shoot,
                               ScreenshotTolerance tolerance = {});
 
