@@ -78,7 +78,8 @@ TEST(RequestCancellation, ClosingTheClientEndsItsWaitingRequests) {
         }
     };
     auto task = waiting();
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() >= 1; }, 5000)) << "the request never reached the service";
+    EXPECT_EQ(server.requestCount(), 1);
     delete api;
     EXPECT_EQ(first, End::cancelled) << "the waiting request ends when the client closes";
     EXPECT_EQ(during, End::cancelled);

@@ -291,7 +291,7 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
     PlazaMainWindow window;
     // Set once the first frame is painted (drawing it is left out of start-up).
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.windowIcon().isNull(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.windowIcon().isNull(); }, 5000)) << "no icon after the first frame";
     const QImage picture = window.windowIcon().pixmap(64, 64).toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(qAlpha(picture.pixel(32, 32)), 0) << "the icon draws something";

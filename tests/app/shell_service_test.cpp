@@ -82,7 +82,7 @@ TEST(ShellService, RecordSheetMetaSignedOutOnce) {
     int signedOut = 0;
     NativeRecordSheet sheet(c.api, record, nav, [&] { ++signedOut; });
     sheet.model().openFullRecord(sheet.model().client());
-    QTRY_COMPARE_WITH_TIMEOUT(signedOut, 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedOut >= 1; }, 5000)) << "never signed out";
     QTest::qWait(50);
     EXPECT_EQ(signedOut, 1);
     EXPECT_FALSE(sheet.model().meta());
