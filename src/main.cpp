@@ -1,6 +1,7 @@
 // quill-plaza: the desktop client of the Plaza business workspace.
 #include "app/plaza_application.h"
 #include "design/style.h"
+#include "platform/session_bus.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    plazaConnectSessionBusAhead();
     PlazaApplication::Options options;
     options.instance = &instance;
     PlazaApplication client(std::move(options));

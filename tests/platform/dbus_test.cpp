@@ -1,7 +1,8 @@
 // Notifications and the taskbar count over D-Bus: the messages they send, and that nothing
-// fails without a bus or without a server.
+// fails without a bus or without a server. The session bus connected ahead of the window.
 #include "platform/badge_launcher.h"
 #include "platform/notifier_dbus.h"
+#include "platform/session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,6 +10,7 @@
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,14 @@ public:
     QList<QPair<QString, QVariantMap>> updates;
 public slots:
     void Update(const QString& uri, const QVariantMap& properties) { updates.append({uri, properties}); }
+};
+
+class PingListener : public QObject {
+    Q_OBJECT
+public:
+    int pings = 0;
+public slots:
+    void Ping() { ++pings; }
 };
 
 // Each test that needs the bus gets its own connection name.
@@ -125,7 +135,8 @@ TEST(LauncherBadge, SendsUpdateWithCountAndVisibility) {
     PlazaLauncherBadge badge(privateSessionConnection(QStringLiteral("plaza-test-badge")));
     badge.setLabel(QStringLiteral("7"));
     badge.setLabel(QString());
-    QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 2, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.updates.size() >= 2; }, 3000)) << listener.updates.size() << " updates";
+    EXPECT_EQ(listener.updates.size(), 2);
     EXPECT_EQ(listener.updates.at(0).first, QStringLiteral("application://quill-plaza.desktop"));
     EXPECT_EQ(listener.updates.at(0).second.value(QStringLiteral("count")).toLongLong(), 7);
     EXPECT_TRUE(listener.updates.at(0).second.value(QStringLiteral("count-visible")).toBool());
@@ -140,6 +151,27 @@ TEST(LauncherBadge, CountOfALabel) {
         std::optional<qint64> count;
     } cases[] = {{"3", 3}, {"99+", 99}, {" 12 ", 12}, {"", std::nullopt}, {"0", std::nullopt}, {"•", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(PlazaLauncherBadge::countOf(QString::fromUtf8(c.label)), c.count) << c.label;
+}
+
+// The connection begun on a worker thread before the window is built is the one the
+// application's own objects (on the main thread) then use, and it delivers to them.
+TEST(SessionBusAhead, TheConnectionMadeAheadDeliversToTheMainThread) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    plazaConnectSessionBusAhead();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+
+    PingListener listener;
+    ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/ahead"), QStringLiteral("org.example.Ahead"),
+                            QStringLiteral("Ping"), &listener, SLOT(Ping())));
+    QDBusConnection sender = privateSessionConnection(QStringLiteral("ahead-sender"));
+    ASSERT_TRUE(sender.isConnected());
+    sender.send(QDBusMessage::createSignal(QStringLiteral("/ahead"), QStringLiteral("org.example.Ahead"),
+                                          QStringLiteral("Ping")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.pings >= 1; }, 5000)) << "the signal never arrived";
+    EXPECT_EQ(listener.pings, 1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("ahead-sender"));
 }
 
 #include "dbus_test.moc"
