@@ -278,7 +278,11 @@ TEST(CallBookList, ALongBookKeepsItsPlaceWhenItsRowsComeAgain) {
     const QString current = list->currentIndex().data(Qt::AccessibleTextRole).toString();
     ASSERT_FALSE(current.isEmpty());
     book.model().showWork(rows);
-    QTest::qWait(300);
-    EXPECT_EQ(list->verticalScrollBar()->value(), 15000);
+    // However long measuring the rows again takes (a busy machine), the list gets back to its place.
+    QScrollBar* bar = list->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 20000 && bar->value() == 15000; }, 10000))
+        << "at " << bar->value() << " of " << bar->maximum();
+    QTest::qWait(100);
+    EXPECT_EQ(bar->value(), 15000);
     EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), current);
 }
