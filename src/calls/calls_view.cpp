@@ -1242,10 +1242,15 @@ public:
         setPalette(clear);
         viewport()->setAutoFillBackground(false);
         plaza::ui::styleScrollBars(this);
+        // The place wanted after new rows holds until the list is moved while the place is in
+        // reach: a range cut short while the rows are measured (again) clamps the list, and the
+        // place is taken back when the range reaches it.
         connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-            if (m_wantedScroll < 0 || max < m_wantedScroll) return;
-            verticalScrollBar()->setValue(m_wantedScroll);
-            m_wantedScroll = -1;
+            if (m_wantedScroll >= 0 && max >= m_wantedScroll) verticalScrollBar()->setValue(m_wantedScroll);
+        });
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+            if (m_wantedScroll >= 0 && value != m_wantedScroll && verticalScrollBar()->maximum() >= m_wantedScroll)
+                m_wantedScroll = -1;
         });
         connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_wantedScroll = -1; });
     }
@@ -1261,7 +1266,6 @@ public:
         // scroll range reaches it.
         m_wantedScroll = scroll;
         verticalScrollBar()->setValue(scroll);
-        if (verticalScrollBar()->value() == scroll) m_wantedScroll = -1;
     }
     QString currentEntryID() const {
         const QModelIndex i = currentIndex();
