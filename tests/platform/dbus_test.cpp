@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QSignalSpy>
@@ -14,11 +15,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-// A stand-in notification server on the session bus.
-class FakeNotificationServer : public QObject {
+// A stand-in notification server on the session bus. The test programs run side by side on one
+// bus, so it counts only the notes of the connection named in `onlyFrom`.
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
+    QString onlyFrom;
     QStringList capabilities;
     struct Call {
         QString app, icon, summary, body;
@@ -32,6 +35,7 @@ public slots:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
                 const QStringList&, const QVariantMap& hints, int) {
+        if (calledFromDBus() && message().service() != onlyFrom) return 0;
         calls.append({app, icon, summary, body, replaces, hints});
         return replaces ? replaces : ++nextId;
     }
@@ -103,6 +107,7 @@ TEST(DBusNotifier, SendsNotifyAndReplacesTheNoteOfTheSameIdentifier) {
     }
 
     QDBusConnection clientBus = privateSessionConnection(QStringLiteral("plaza-test-client"));
+    server.onlyFrom = clientBus.baseService();
     PlazaDBusNotifier notifier(clientBus);
     QSignalSpy delivered(&notifier, &PlazaDBusNotifier::delivered);
     notifier.notify({QStringLiteral("New message in #sales"), QStringLiteral("<b>2</b> & more"), QStringLiteral("room-7")});
