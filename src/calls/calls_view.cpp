@@ -1258,7 +1258,9 @@ public:
 
     void showItems(QList<BookItem> items, PlazaCallMode mode, std::optional<QString> joining) {
         const QString currentID = currentEntryID();
-        const int scroll = verticalScrollBar()->value();
+        // A place not yet taken back (the rows of an earlier update still being measured) is
+        // the place, not the clamped position the list shows meanwhile.
+        const int scroll = m_wantedScroll >= 0 ? m_wantedScroll : verticalScrollBar()->value();
         m_model->setItems(std::move(items), mode, std::move(joining));
         const int row = currentID.isEmpty() ? -1 : m_model->rowOf(currentID);
         if (row >= 0) setCurrentIndex(m_model->index(row));

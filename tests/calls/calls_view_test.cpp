@@ -285,4 +285,13 @@ TEST(CallBookList, ALongBookKeepsItsPlaceWhenItsRowsComeAgain) {
     QTest::qWait(100);
     EXPECT_EQ(bar->value(), 15000);
     EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), current);
+
+    // Rows that come again while the earlier ones are still measured (the list meanwhile cut
+    // short at the first batch) keep the place too, not the short list's end.
+    book.model().showWork(rows);
+    QCoreApplication::processEvents();
+    ASSERT_LT(bar->maximum(), 15000) << "the rows are measured again";
+    book.model().showWork(rows);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 20000 && bar->value() == 15000; }, 10000))
+        << "at " << bar->value() << " of " << bar->maximum();
 }
