@@ -361,6 +361,9 @@ void PlazaHttpServer::dispatch(const std::shared_ptr<Connection>& c, PlazaHttpRe
             case PlazaLostReply::unreadable:
                 done(PlazaHttpResponse::raw(200, "application/json", "{\"ok\": tru"));
                 return;
+            case PlazaLostReply::failedWithMessage:
+                done(PlazaHttpResponse::error(503, QStringLiteral("The upstream service timed out.")));
+                return;
             }
         };
         break;

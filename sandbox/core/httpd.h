@@ -64,8 +64,9 @@ struct PlazaHttpResponse {
 };
 
 // How a reply is lost after its route has run (its effect stays): the connection dropped, a
-// 502 from a gateway, or a 200 whose body is not JSON.
-enum class PlazaLostReply { drop, badGateway, unreadable };
+// 502 from a gateway, a 200 whose body is not JSON, or a 503 that carries a message in the
+// service's own error body (a handler that timed out upstream after the work was done).
+enum class PlazaLostReply { drop, badGateway, unreadable, failedWithMessage };
 
 class PlazaHttpServer : public QObject {
     Q_OBJECT

@@ -285,7 +285,9 @@ PLAZA_SANDBOX_ROUTES(session) {
     //  "drop": false, "count": 1}
     // Or, with "after_route": the next `count` requests matching "method" and the path prefix
     // "path" run their route (the write happens), then lose the answer:
-    // {"after_route": "drop" | "502" | "unreadable", "method": "POST", "path": "/api/payments", "count": 1}
+    // {"after_route": "drop" | "502" | "unreadable" | "503", "method": "POST", "path": "/api/payments", "count": 1}
+    // ("503" answers with the service's error body and a message, as a handler that timed out
+    // upstream after doing the work.)
     server.route("POST", "/__sandbox/fault", [srv, st](const PlazaHttpRequest& req) {
         if (auto denied = faultSwitchDenied(*st, req)) return *denied;
         const QJsonObject f = req.json();
@@ -297,9 +299,10 @@ PLAZA_SANDBOX_ROUTES(session) {
             if (after == QLatin1String("drop")) how = PlazaLostReply::drop;
             else if (after == QLatin1String("502")) how = PlazaLostReply::badGateway;
             else if (after == QLatin1String("unreadable")) how = PlazaLostReply::unreadable;
+            else if (after == QLatin1String("503")) how = PlazaLostReply::failedWithMessage;
             if (!how || !path.startsWith('/') || hasControlCharacters(method) || hasControlCharacters(path))
                 return PlazaHttpResponse::error(
-                    400, QStringLiteral("after_route is drop, 502 or unreadable, and path is a path prefix starting with /."));
+                    400, QStringLiteral("after_route is drop, 502, 503 or unreadable, and path is a path prefix starting with /."));
             const int count = std::clamp(f.value("count").toInt(1), 1, 100);
             srv->loseReplies(method, path, *how, count);
             return PlazaHttpResponse::json(QJsonObject{{"ok", true}, {"queued", count}});

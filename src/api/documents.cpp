@@ -52,6 +52,6 @@ QCoro::Task<PlazaGoogleSignatureResult> googleSignatureDoc(PlazaAPI& api, QStrin
         co_return *result;
     // The body's own message, as the request routine reads one (an empty text counts as none).
     const std::optional<QString> text = plazaErrorBodyText(reply.body);
-    if (text && !text->isEmpty()) throw PlazaAPIError::server(*text);
-    throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status));
+    if (text && !text->isEmpty()) throw PlazaAPIError::server(*text, reply.status);
+    throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status), reply.status);
 }

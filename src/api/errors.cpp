@@ -2,7 +2,6 @@
 
 #include "records/common.h"
 
-#include <QRegularExpression>
 
 std::optional<PlazaAPIError::Kind> PlazaAPIError::kindOf(const std::exception_ptr& error) {
     if (!error) return std::nullopt;
@@ -61,12 +60,7 @@ bool plazaMayHaveHappened(const std::exception_ptr& error) {
         switch (e.kind()) {
         case PlazaAPIError::Kind::signedOut: return false;
         case PlazaAPIError::Kind::invalidResponse: return true;
-        case PlazaAPIError::Kind::server: {
-            // The request routine's own text for a failing server that gave no message of its own.
-            static const QRegularExpression bareStatus(
-                QRegularExpression::anchoredPattern(QStringLiteral("Quill Plaza returned HTTP 5[0-9][0-9]\\.")));
-            return bareStatus.match(e.message()).hasMatch();
-        }
+        case PlazaAPIError::Kind::server: return e.status() >= 500 && e.status() <= 599;
         }
         return true;
     } catch (...) {

@@ -12,7 +12,11 @@ class PlazaAPIError : public std::exception {
 public:
     enum class Kind { server, signedOut, invalidResponse };
 
-    static PlazaAPIError server(QString message) { return PlazaAPIError(Kind::server, std::move(message)); }
+    // `status` is the HTTP status of the reply that carried the failure; 0 when the failure came
+    // from a 2xx reply or from a check before anything was sent.
+    static PlazaAPIError server(QString message, int status = 0) {
+        return PlazaAPIError(Kind::server, std::move(message), status);
+    }
     static PlazaAPIError signedOut() { return PlazaAPIError(Kind::signedOut, {}); }
     static PlazaAPIError invalidResponse() { return PlazaAPIError(Kind::invalidResponse, {}); }
 
@@ -23,6 +27,8 @@ public:
     static bool isSignedOut(const std::exception_ptr& error) { return kindOf(error) == Kind::signedOut; }
     // The server case's text, unchanged.
     const QString& message() const { return m_message; }
+    // The HTTP status of a server failure (0 when none was given).
+    int status() const { return m_status; }
     QString description() const {
         switch (m_kind) {
         case Kind::server: return m_message;
@@ -35,9 +41,10 @@ public:
     bool operator==(const PlazaAPIError& o) const { return m_kind == o.m_kind && m_message == o.m_message; }
 
 private:
-    PlazaAPIError(Kind k, QString m) : m_kind(k), m_message(std::move(m)) {}
+    PlazaAPIError(Kind k, QString m, int status = 0) : m_kind(k), m_message(std::move(m)), m_status(status) {}
     Kind m_kind;
     QString m_message;
+    int m_status = 0;
 };
 
 // A failure of the network layer (no connection, timeout, TLS refused, cancellation).
@@ -91,9 +98,10 @@ std::optional<QString> plazaErrorBodyText(const QByteArray& body);
 // True for a cancelled task or a cancelled network load: screens drop these silently.
 bool isCancellation(const std::exception_ptr& error);
 // True when a write may have happened on the service although the client never heard so: the
-// connection dropped or timed out, the answer could not be read, or a failing server gave its
-// bare status without the service's own words (a gateway's 502 may come after the write was
-// made). A lost session, a cancellation and a refusal the service states are clear.
+// connection dropped or timed out, the answer could not be read, or the server failed (any 5xx,
+// with or without a message of its own: gateways and the service's own handlers answer so after
+// the work is done). A lost session, a cancellation and a refusal the service states (a 4xx
+// with its message) are clear. Every screen reads a failed write through this one rule.
 bool plazaMayHaveHappened(const std::exception_ptr& error);
 // The text a screen shows for any failure of an operation.
 QString errorDescription(const std::exception_ptr& error);

@@ -1,5 +1,6 @@
 // Transport: see plaza_api.h.
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 
 #include "api/cancellation.h"
 
@@ -42,6 +43,11 @@ PlazaAPI::PlazaAPI(PlazaEndpoint endpoint, NativeSessionStore& store, PlazaBadge
       m_endpoint(std::move(endpoint)),
       m_store(store),
       m_badge(badge) {}
+
+PlazaWriteHolds& PlazaAPI::holds() {
+    if (!m_holds) m_holds = new PlazaWriteHolds(this);
+    return *m_holds;
+}
 
 // The network manager is made for the first exchange, not while the window opens.
 QNetworkAccessManager& PlazaAPI::transport() {
@@ -185,8 +191,8 @@ QCoro::Task<QByteArray> PlazaAPI::send(QString path, QByteArray method, std::opt
     const CheckedReply reply = co_await sendChecked(std::move(path), std::move(method), std::move(body), cancel);
     if (reply.status < 200 || reply.status > 299) {
         const std::optional<QString> text = plazaErrorBodyText(reply.body);
-        if (text && !text->isEmpty()) throw PlazaAPIError::server(*text);
-        throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status));
+        if (text && !text->isEmpty()) throw PlazaAPIError::server(*text, reply.status);
+        throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status), reply.status);
     }
     if (const auto text = okResponseError(reply.body, errorFieldIsData)) throw PlazaAPIError::server(*text);
     co_return reply.body;

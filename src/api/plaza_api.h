@@ -26,6 +26,7 @@ class QNetworkAccessManager;
 class NativeSessionStore;
 class PlazaCancellation;
 class PlazaBadge;
+class PlazaWriteHolds;
 
 // Where the service lives. The shipped client only ever uses configured(); tests reach a
 // loopback server through the protected PlazaAPI constructor.
@@ -62,6 +63,8 @@ public:
     const PlazaEndpoint& endpoint() const { return m_endpoint; }
     NativeSessionStore& sessionStore() { return m_store; }
     PlazaBadge& badge() { return m_badge; }
+    // The writes whose result is unclear, held for as long as the client runs (write_holds.h).
+    PlazaWriteHolds& holds();
 
     // The request routine: every check before sending and on the reply, then decoding.
     // With a cancellation handle, cancelling it ends the request at once with the
@@ -146,4 +149,5 @@ private:
     const QSslConfiguration& tls();
     std::optional<QSslConfiguration> m_tls;
     std::chrono::milliseconds m_timeout{60000};
+    PlazaWriteHolds* m_holds = nullptr;  // made on first use
 };

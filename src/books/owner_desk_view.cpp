@@ -193,8 +193,8 @@ void NativeOwnerView::present() {
 
 void NativeOwnerView::chooseBankFile() {
     if (!m_files) return;
-    const QStringList chosen = m_files->chooseFiles(window(), QStringLiteral("Choose bank statement"),
-                                                    QStringLiteral("CSV or text (*.csv *.txt)"), false);
-    if (chosen.isEmpty()) return;  // cancelled: nothing changes
-    m_model->chooseBankFile(chosen.first());
+    // Cancelled: nothing changes.
+    PlazaFileDialogs::chooseFilesThen(*m_files, this, QStringLiteral("Choose bank statement"),
+                                      QStringLiteral("CSV or text (*.csv *.txt)"), false,
+                                      [this](const QStringList& chosen) { m_model->chooseBankFile(chosen.first()); });
 }

@@ -573,8 +573,8 @@ namespace {
 QCoro::Task<void> saveTo(QPointer<NativeChatView> view, PlazaChatModel* model, PlazaFileDialogs* dialogs, PlazaAttachment file) {
     const std::optional<QByteArray> bytes = co_await model->downloadAttachment(file);
     if (!view || !bytes) co_return;
-    const std::optional<QString> path =
-        dialogs->chooseSaveLocation(view, QStringLiteral("Save attachment"), PlazaFileDialogs::safeFileName(file.name, QStringLiteral("file")));
+    const std::optional<QString> path = co_await dialogs->chooseSaveLocation(
+        view, QStringLiteral("Save attachment"), PlazaFileDialogs::safeFileName(file.name, QStringLiteral("file")));
     if (!view || !path) co_return;
     const QString failure = PlazaFileDialogs::writeFile(*path, *bytes);
     if (!failure.isEmpty()) model->setError(failure);
@@ -587,7 +587,7 @@ QCoro::Task<void> openCopy(QPointer<NativeChatView> view, PlazaChatModel* model,
     if (!chatMediaOpens(*bytes, file)) {
         // Not a kind that is safe to open: offered for saving instead, never run.
         if (!dialogs) co_return;
-        const std::optional<QString> path = dialogs->chooseSaveLocation(
+        const std::optional<QString> path = co_await dialogs->chooseSaveLocation(
             view, QStringLiteral("Save attachment"), PlazaFileDialogs::safeFileName(file.name, QStringLiteral("file")));
         if (!view || !path) co_return;
         const QString failure = PlazaFileDialogs::writeFile(*path, *bytes);
@@ -638,8 +638,8 @@ void NativeChatView::openMedia(const PlazaAttachment& file) {
 
 void NativeChatView::pickFiles() {
     if (!m_services.files) return;
-    const QStringList paths = m_services.files->chooseFiles(this, QStringLiteral("Attach files"), QString(), true);
-    if (!paths.isEmpty()) m_model->attachPaths(paths);
+    PlazaFileDialogs::chooseFilesThen(*m_services.files, this, QStringLiteral("Attach files"), QString(), true,
+                                      [this](const QStringList& paths) { m_model->attachPaths(paths); });
 }
 
 void NativeChatView::dragEnterEvent(QDragEnterEvent* event) {

@@ -565,7 +565,7 @@ QCoro::Task<void> PlazaClientRecordModel::attachFile(QString path) {
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
-                                                   std::function<QString(const QByteArray&)> chooseAndWrite) {
+                                                   std::function<QCoro::Task<QString>(QByteArray)> chooseAndWrite) {
     QPointer<PlazaClientRecordModel> self(this);
     std::exception_ptr error;
     QByteArray bytes;
@@ -583,7 +583,7 @@ QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
         }
         co_return;
     }
-    const QString failure = chooseAndWrite ? chooseAndWrite(bytes) : QString();
+    const QString failure = chooseAndWrite ? co_await chooseAndWrite(bytes) : QString();
     if (self && !failure.isEmpty()) self->setActionError(failure);
 }
 

@@ -104,7 +104,9 @@ public:
     QCoro::Task<void> attachFile(QString path);
     // Downloads a file; `chooseAndWrite` gets the bytes and writes them where the user picks
     // (returns the error text, empty on success or cancel).
-    QCoro::Task<void> saveFile(QString fileID, std::function<QString(const QByteArray&)> chooseAndWrite);
+    // `chooseAndWrite` asks where to save (without blocking) and writes; it answers the failure's
+    // text, empty when saved or cancelled.
+    QCoro::Task<void> saveFile(QString fileID, std::function<QCoro::Task<QString>(QByteArray)> chooseAndWrite);
 
     // Sheet saves: they throw their failure to the sheet.
     QCoro::Task<void> saveDetails(qint64 version, std::optional<QString> name, QMap<QString, QString> fields);

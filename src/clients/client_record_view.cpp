@@ -881,9 +881,10 @@ QWidget* NativeClientDetailView::filesCard(const PlazaRIR360Profile& p) {
 
 void NativeClientDetailView::attach() {
     if (!m_files) return;
-    const QStringList chosen = m_files->chooseFiles(this, QStringLiteral("Attach a file"), QString(), false);
-    if (chosen.isEmpty()) return;
-    PlazaClientRecordModel::start(m_model->attachFile(chosen.first()));
+    PlazaFileDialogs::chooseFilesThen(*m_files, this, QStringLiteral("Attach a file"), QString(), false,
+                                      [this](const QStringList& chosen) {
+                                          PlazaClientRecordModel::start(m_model->attachFile(chosen.first()));
+                                      });
 }
 
 void NativeClientDetailView::saveFile(const QString& fileID, const QString& name) {
@@ -891,11 +892,11 @@ void NativeClientDetailView::saveFile(const QString& fileID, const QString& name
     PlazaFileDialogs* files = m_files;
     // The proposed name comes from the service: one safe path component, never a path.
     const QString proposed = PlazaFileDialogs::safeFileName(name);
-    PlazaClientRecordModel::start(m_model->saveFile(fileID, [self, files, proposed](const QByteArray& bytes) -> QString {
-        if (!self || !files) return {};
-        const auto where = files->chooseSaveLocation(self, QStringLiteral("Save file"), proposed);
-        if (!where) return {};
-        return PlazaFileDialogs::writeFile(*where, bytes);
+    PlazaClientRecordModel::start(m_model->saveFile(fileID, [self, files, proposed](QByteArray bytes) -> QCoro::Task<QString> {
+        if (!self || !files) co_return QString();
+        const auto where = co_await files->chooseSaveLocation(self, QStringLiteral("Save file"), proposed);
+        if (!self || !where) co_return QString();
+        co_return PlazaFileDialogs::writeFile(*where, bytes);
     }));
 }
 

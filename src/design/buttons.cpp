@@ -114,12 +114,18 @@ void PlazaButton::setUp() {
 
 void PlazaButton::setButtonStyle(PlazaButtonStyle style) {
     m_style = style;
+    if (neverDefault()) setDefault(false);
     setFont(style.font());
     setFixedHeight(style.height());
     setSizePolicy(sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                   QSizePolicy::Fixed);
     updateGeometry();
     update();
+}
+
+void PlazaButton::setIrreversible(bool on) {
+    m_irreversible = on;
+    if (neverDefault()) setDefault(false);
 }
 
 void PlazaButton::setSymbol(const QString& symbol) {

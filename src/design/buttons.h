@@ -41,6 +41,11 @@ public:
     QString symbol() const { return m_symbol; }
     // Stretches to the width it is given (the sidebar's sign-out button).
     void setFullWidth(bool on);
+    // A destructive or irreversible action (a charge, a refund, a switch-off) is pressed, never
+    // defaulted into: such a button is never a dialog's default button and never takes the
+    // focus when its dialog opens. The destructive variant is always so.
+    void setIrreversible(bool on);
+    bool neverDefault() const { return m_irreversible || m_style.variant == PlazaButtonStyle::Variant::destructive; }
 
     bool isHovered() const { return m_hovering; }
 
@@ -64,4 +69,5 @@ private:
     QString m_symbol;
     bool m_hovering = false;
     bool m_keyboardFocus = false;
+    bool m_irreversible = false;
 };

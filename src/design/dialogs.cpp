@@ -5,11 +5,13 @@
 #include "design/tokens.h"
 #include "design/widgets.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <memory>
 
 PlazaDialog::PlazaDialog(const QString& title, const QString& message, const QIcon& icon, QWidget* parent)
     : QDialog(parent) {
@@ -59,6 +61,66 @@ PlazaButton* PlazaDialog::addButton(const QString& title, bool primary, std::fun
 }
 
 void PlazaDialog::addLeadingWidget(QWidget* widget) { m_buttons->insertWidget(0, widget, 0, Qt::AlignVCenter); }
+
+void PlazaDialog::showEvent(QShowEvent* event) {
+    // The one rule of every dialog: a destructive or irreversible action is pressed, never
+    // defaulted into, whatever a screen did to the button after adding it.
+    const QList<PlazaButton*> buttons = findChildren<PlazaButton*>();
+    PlazaButton* safe = nullptr;
+    for (PlazaButton* b : buttons) {
+        if (b->neverDefault()) {
+            b->setDefault(false);
+            b->setAutoDefault(false);
+        } else if (!safe && b->isEnabled() && b->isVisibleTo(this)) {
+            safe = b;
+        }
+    }
+    QDialog::showEvent(event);
+    QWidget* focused = focusWidget();
+    auto* focusedButton = qobject_cast<PlazaButton*>(focused);
+    if ((!focused || (focusedButton && focusedButton->neverDefault())) && safe) safe->setFocus(Qt::OtherFocusReason);
+}
+
+PlazaDialog* PlazaDialog::confirm(QWidget* owner, const PlazaConfirmation& c, std::function<void()> onConfirm,
+                                  std::function<void()> onCancel) {
+    auto* dialog = new PlazaDialog(c.title, c.message, QIcon(), owner);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto confirmed = std::make_shared<bool>(false);
+    PlazaButton* cancel = dialog->addButton(c.cancel, false, [dialog] { dialog->reject(); });
+    PlazaButton* go = dialog->addButton(c.action, true, [dialog, confirmed] {
+        *confirmed = true;
+        dialog->accept();
+    });
+    dialog->m_action = go;
+    using Kind = PlazaConfirmation::Kind;
+    if (c.kind == Kind::destructive) go->setButtonStyle({PlazaButtonStyle::Variant::destructive, go->buttonStyle().size});
+    if (c.kind != Kind::ordinary) {
+        go->setIrreversible(true);
+        cancel->setFocus(Qt::OtherFocusReason);
+    } else {
+        go->setFocus(Qt::OtherFocusReason);
+    }
+    // The handlers run once the dialog has closed (from the event loop, so a handler may sign
+    // out or navigate away), and only while the owner lives.
+    QPointer<QObject> context = owner ? static_cast<QObject*>(owner) : static_cast<QObject*>(qApp);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [context, confirmed, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)](int) {
+                         if (!context) return;
+                         QMetaObject::invokeMethod(
+                             context.data(),
+                             [confirmed, onConfirm, onCancel] {
+                                 if (*confirmed) {
+                                     if (onConfirm) onConfirm();
+                                 } else if (onCancel) {
+                                     onCancel();
+                                 }
+                             },
+                             Qt::QueuedConnection);
+                     });
+    dialog->open();
+    return dialog;
+}
 
 void PlazaDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);

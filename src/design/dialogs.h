@@ -14,13 +14,29 @@ class PlazaButton;
 class QHBoxLayout;
 class PlazaLabel;
 
+// A confirmation of one action: what will change, the action's title and how final it is.
+struct PlazaConfirmation {
+    enum class Kind {
+        ordinary,      // Return presses the action
+        destructive,   // drawn destructive; Return never presses it, Cancel has the focus
+        irreversible,  // money moved, access removed: drawn primary, but never defaulted into
+    };
+    QString title;
+    QString message;
+    QString action;
+    Kind kind = Kind::ordinary;
+    QString cancel = QStringLiteral("Cancel");
+};
+
 class PlazaDialog : public QDialog {
     Q_OBJECT
 public:
     // `icon` is drawn at 48 points beside the text; none leaves the space out.
     PlazaDialog(const QString& title, const QString& message, const QIcon& icon = {}, QWidget* parent = nullptr);
 
-    // Adds a button at the trailing end; the last primary one is the default.
+    // Adds a button at the trailing end; the last primary one is the default, unless it is
+    // destructive or irreversible (PlazaButton::neverDefault): such a button is never the
+    // default and never has the focus when the dialog opens, whenever it became so.
     PlazaButton* addButton(const QString& title, bool primary, std::function<void()> action);
     // A widget at the leading end of the button row (a spinner).
     void addLeadingWidget(QWidget* widget);
@@ -30,13 +46,24 @@ public:
     // The About window: the application icon, name, version and one line on what it is.
     static PlazaDialog* about(QWidget* parent);
 
+    // Opens `confirmation` window-modal over `owner`'s window, without a nested event loop. The
+    // dialog is a child of `owner`: when the owner goes away (sign-out, navigation) the dialog
+    // goes with it and neither handler runs. `onConfirm` runs when the action is pressed,
+    // `onCancel` when the dialog closes any other way. The dialog deletes itself when closed.
+    static PlazaDialog* confirm(QWidget* owner, const PlazaConfirmation& confirmation, std::function<void()> onConfirm,
+                                std::function<void()> onCancel = {});
+    // The confirmation's action button (confirm() dialogs only).
+    PlazaButton* actionButton() const { return m_action; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     PlazaLabel* m_title;
     PlazaLabel* m_message;
     QHBoxLayout* m_buttons;
+    PlazaButton* m_action = nullptr;
 };
 
 // The waiting dialog of a sign-in in the browser: what to do, a spinner and Cancel.

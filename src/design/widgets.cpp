@@ -3,6 +3,7 @@
 #include "design/icons.h"
 #include "design/theme.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
@@ -239,6 +240,57 @@ void paintFocusRing(QPainter* p, const QRectF& rect, qreal radius) {
     p->setPen(QPen(ring, 2));
     p->drawPath(roundedRect(rect.adjusted(1, 1, -1, -1), radius));
     p->restore();
+}
+
+namespace {
+// What names a control across a rebuild of its pane: its accessible name, a button's title,
+// else its object name.
+QString focusKey(const QWidget* w) {
+    if (!w) return {};
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty())
+        return button->text();
+    return w->objectName();
+}
+}  // namespace
+
+void FocusKeeper::hold() {
+    QObject::disconnect(m_watch);
+    QWidget* focused = QApplication::focusWidget();
+    m_holding = m_area && focused && (focused == m_area || m_area->isAncestorOf(focused));
+    m_held = m_holding ? focused : nullptr;
+    m_name = m_holding ? focusKey(focused) : QString();
+    m_userMoved = false;
+    if (!m_holding) return;
+    // A focus change away from a control that is disabled, hidden or gone is Qt's doing (the
+    // write disabled it, or rebuilt its pane); any other change while the write runs is the user's.
+    m_watch = QObject::connect(qApp, &QApplication::focusChanged, m_area, [this](QWidget* old, QWidget* now) {
+        if (!now) return;
+        const bool automatic = !old || !old->isEnabled() || !old->isVisible();
+        if (!automatic) m_userMoved = true;
+    });
+}
+
+void FocusKeeper::restore(QWidget* fallback) {
+    QObject::disconnect(m_watch);
+    if (!m_holding || !m_area) return;
+    m_holding = false;
+    if (m_userMoved) return;
+    auto usable = [this](QWidget* w) {
+        return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
+               (w == m_area || m_area->isAncestorOf(w));
+    };
+    if (QApplication::focusWidget() == m_held && usable(m_held)) return;
+    QWidget* target = usable(m_held) ? m_held.data() : nullptr;
+    if (!target && !m_name.isEmpty()) {
+        for (QWidget* w : m_area->findChildren<QWidget*>())
+            if (focusKey(w) == m_name && usable(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (!target && usable(fallback)) target = fallback;
+    if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role) {

@@ -44,6 +44,31 @@ void styleScrollBars(QAbstractScrollArea* area);
 // and set it again on every appearance change.
 QString fieldStyleSheet();
 
+// Keeps the keyboard where the user worked across a write. A screen disables its controls while
+// a write runs, and Qt hands the focus of a disabled control to the next one in the window's
+// chain (often the sidebar); call hold() when the write starts and restore() when the screen has
+// been redrawn after it. restore() gives the focus back to the same control when it is still
+// there and enabled, else to the control with the same accessible name (a pane rebuilt in
+// place), else to `fallback` when given; it does nothing when the user has meanwhile put the
+// focus somewhere else inside `area`, or when the focus was not inside `area` to begin with.
+class FocusKeeper {
+public:
+    explicit FocusKeeper(QWidget* area) : m_area(area) {}
+    ~FocusKeeper() { QObject::disconnect(m_watch); }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+    void hold();
+    void restore(QWidget* fallback = nullptr);
+
+private:
+    QPointer<QWidget> m_area;
+    QPointer<QWidget> m_held;
+    QString m_name;
+    bool m_holding = false;
+    bool m_userMoved = false;  // the user put the focus elsewhere while the write ran
+    QMetaObject::Connection m_watch;
+};
+
 // Accessibility of custom-painted widgets. Installs (once) a factory that serves widgets
 // marked by these calls with the given role, their accessible name (or, for combined
 // elements, the texts of their labels), the selected state and a press action for

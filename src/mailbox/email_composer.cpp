@@ -202,8 +202,11 @@ void PlazaEmailComposerModel::discard() {
 
 void PlazaEmailComposerModel::pickFiles(QWidget* dialogParent) {
     if (!m_dialogs) return;
-    const QStringList paths = m_dialogs->chooseFiles(dialogParent, QStringLiteral("Attach Files"), QString(), true);
-    if (!paths.isEmpty()) attachPaths(paths);
+    QPointer<PlazaEmailComposerModel> self(this);
+    PlazaFileDialogs::chooseFilesThen(*m_dialogs, dialogParent, QStringLiteral("Attach Files"), QString(), true,
+                                      [self](const QStringList& paths) {
+                                          if (self) self->attachPaths(paths);
+                                      });
 }
 
 void PlazaEmailComposerModel::attachPaths(const QStringList& paths) {

@@ -869,8 +869,9 @@ QCoro::Task<void> PlazaMailboxModel::saveAttachment(PlazaMailAttachment attachme
     if (error) {
         if (const auto text = failureText(error, m_signedOut)) m_actionError = *text;
     } else if (m_services.files) {
+        PlazaFileDialogs* files = m_services.files;
         const std::optional<QString> path =
-            m_services.files->chooseSaveLocation(parent, QStringLiteral("Save Attachment"), saveName(attachment));
+            co_await files->chooseSaveLocation(parent, QStringLiteral("Save Attachment"), saveName(attachment));
         if (!self) co_return;
         if (path) m_actionError = PlazaFileDialogs::writeFile(*path, bytes);
     }
@@ -941,10 +942,11 @@ PlazaMailFileRead plazaMailReadFile(const QString& path, qsizetype count, qint64
 
 void PlazaMailboxModel::pickFiles(QWidget* dialogParent) {
     if (!m_services.files) return;
-    const QStringList paths =
-        m_services.files->chooseFiles(dialogParent, QStringLiteral("Attach Files"), QString(), true);
-    if (paths.isEmpty()) return;
-    attachPaths(paths);
+    QPointer<PlazaMailboxModel> self(this);
+    PlazaFileDialogs::chooseFilesThen(*m_services.files, dialogParent, QStringLiteral("Attach Files"), QString(), true,
+                                      [self](const QStringList& paths) {
+                                          if (self) self->attachPaths(paths);
+                                      });
 }
 
 void PlazaMailboxModel::attachPaths(const QStringList& paths) {

@@ -21,16 +21,35 @@ qint64 plazaAbsCents(qint64 cents) {
 
 // ---- typed dollars ---------------------------------------------------------------------------
 
-std::optional<qint64> PlazaMoneyInput::cents(const QString& typed, bool allowZero) {
-    QString cleaned;
-    cleaned.reserve(typed.size());
-    for (const QChar c : typed) {
-        if (c == u'$' || c == u',' || c == u' ' || c == u'\t' || c == u'\n') continue;
-        cleaned.append(c);
+PlazaMoneyInput::Read PlazaMoneyInput::read(const QString& typed, bool allowZero) {
+    auto refuse = [](const char* why) { return Read{std::nullopt, QString::fromUtf8(why)}; };
+    // Blanks around the amount (spaces, tabs, line feeds) and one leading "$" go.
+    qsizetype from = 0, to = typed.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
+    while (from < to && blank(typed[from])) ++from;
+    while (to > from && blank(typed[to - 1])) --to;
+    QString text = typed.mid(from, to - from);
+    if (text.startsWith(u'$')) {
+        text.remove(0, 1);
+        while (!text.isEmpty() && blank(text.front())) text.remove(0, 1);
     }
+    if (text.isEmpty()) return refuse("Enter an amount.");
+    if (text.startsWith(u'-') || text.startsWith(u'\u2212')) return refuse("Enter the amount without a minus sign.");
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)?(?:\\.[0-9]*)?")));
+    static const QRegularExpression digitsAndMarks(QRegularExpression::anchoredPattern(QStringLiteral("[0-9.,]+")));
+    if (!digitsAndMarks.match(text).hasMatch()) return refuse("Enter the amount in digits, as in 1,250.00.");
+    if (text.count(u'.') > 1) return refuse("Enter one decimal point at most.");
+    if (!shape.match(text).hasMatch()) return refuse("Use commas only between groups of three digits, as in 1,250.00.");
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot >= 0 && text.size() - dot - 1 > 2) return refuse("Enter at most two decimals (cents).");
+    QString cleaned = text;
+    cleaned.remove(u',');
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("(?:[0-9]{1,10}(?:\\.[0-9]{0,2})?|\\.[0-9]{1,2})")));
-    if (!pattern.match(cleaned).hasMatch()) return std::nullopt;
+    if (!pattern.match(cleaned).hasMatch())
+        return cleaned == QStringLiteral(".") ? refuse("Enter the amount in digits, as in 1,250.00.")
+                                              : refuse("Enter an amount below $10,000,000,000.");
     // Exact: whole dollars and up to two decimals, read digit by digit.
     const qsizetype point = cleaned.indexOf(u'.');
     const QString whole = point < 0 ? cleaned : cleaned.left(point);
@@ -39,8 +58,9 @@ std::optional<qint64> PlazaMoneyInput::cents(const QString& typed, bool allowZer
     qint64 value = 0;
     for (const QChar c : whole) value = value * 10 + (c.unicode() - u'0');
     value = value * 100 + (fraction[0].unicode() - u'0') * 10 + (fraction[1].unicode() - u'0');
-    if (value < 0 || (value == 0 && !allowZero)) return std::nullopt;
-    return value;
+    if (value < 0) return refuse("Enter a smaller amount.");
+    if (value == 0 && !allowZero) return refuse("Enter an amount above $0.00.");
+    return Read{value, {}};
 }
 
 QString PlazaMoneyInput::text(qint64 cents) {

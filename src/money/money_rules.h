@@ -15,10 +15,17 @@
 class PlazaClock;
 
 struct PlazaMoneyInput {
-    // Typed dollars to cents: "$", ",", spaces, tabs and line feeds are dropped wherever they
-    // stand; the rest must be 1–10 digits with an optional point and up to two decimals (or a
+    // A typed amount read: its cents, or the line that tells the user why it was refused.
+    struct Read {
+        std::optional<qint64> cents;
+        QString problem;  // empty when read
+    };
+    // Typed dollars to cents, the one rule of every money field: blanks around it and one
+    // leading "$" are allowed; then 1–10 digits, where commas may only separate groups of three
+    // ("1,250" but not "1,25" or "1,00"), with an optional point and up to two decimals (or a
     // point and one or two decimals). Never rounded. Above zero, or at least zero when allowed.
-    static std::optional<qint64> cents(const QString& typed, bool allowZero = false);
+    static Read read(const QString& typed, bool allowZero = false);
+    static std::optional<qint64> cents(const QString& typed, bool allowZero = false) { return read(typed, allowZero).cents; }
     // Cents as plain typed-dollar text: "-" for a negative amount, whole dollars without
     // grouping, ".", two digits of cents (1050 gives 10.50).
     static QString text(qint64 cents);

@@ -344,11 +344,11 @@ private:
         if (!m_desk.payroll || m_actions.busy()) return;
         const QString status = m_desk.payroll->period.status;
         if (status != QLatin1String("Approved") && status != QLatin1String("Exported")) return;
-        PlazaQtFileDialogs fallback;
+        static PlazaQtFileDialogs fallback;
         PlazaFileDialogs* files = m_files ? m_files : &fallback;
-        const std::optional<QString> path =
-            files->chooseSaveLocation(window(), QStringLiteral("Export payroll CSV"), m_actions.exportFileName());
-        if (path) m_actions.chooseExport(*path);
+        PlazaFileDialogs::chooseSaveLocationThen(*files, this, QStringLiteral("Export payroll CSV"), m_actions.exportFileName(),
+                                                 QStringLiteral("CSV files (*.csv)"), PlazaSaveFolder::documents,
+                                                 [this](const QString& path) { m_actions.chooseExport(path); });
     }
 
     // The sheets and the approve/reopen confirmation follow the desk's fields.

@@ -1,12 +1,17 @@
 #include "platform/desktop_seams.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QTextBoundaryFinder>
+#include <coroutine>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 constexpr qsizetype kMaxNameBytes = 200;
@@ -62,6 +67,12 @@ QString PlazaFileDialogs::safeFileName(const QString& proposed, const QString& f
 QString PlazaFileDialogs::writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("Could not save the file: %1").arg(file.errorString());
+    // The file being written is this user's alone before a byte goes in (it replaces the target
+    // whole at commit).
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        file.cancelWriting();
+        return QStringLiteral("Could not save the file: its permissions could not be set.");
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
@@ -71,19 +82,81 @@ QString PlazaFileDialogs::writeFile(const QString& path, const QByteArray& bytes
     return {};
 }
 
-QStringList PlazaQtFileDialogs::chooseFiles(QWidget* parent, const QString& title, const QString& filter,
-                                           bool multiple) {
-    if (multiple) return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
-    const QString one = QFileDialog::getOpenFileName(parent, title, QString(), filter);
-    return one.isEmpty() ? QStringList{} : QStringList{one};
+namespace {
+
+// Waits for a file dialog opened window-modal (no nested event loop). The coroutine resumes from
+// the event loop once the dialog has finished, or once it was deleted with its parent (then it
+// answers none).
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QFileDialog* dialog) : m_dialog(dialog) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        auto resumed = std::make_shared<bool>(false);
+        auto resume = [waiting, resumed] {
+            if (*resumed) return;
+            *resumed = true;
+            QMetaObject::invokeMethod(qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        };
+        std::optional<QStringList>* answer = &m_answer;
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog, [dialog = m_dialog, answer, resume](int result) {
+            if (result == QDialog::Accepted) *answer = dialog->selectedFiles();
+            resume();
+        });
+        QObject::connect(m_dialog, &QObject::destroyed, qApp, [resume] { resume(); });
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+        m_dialog->open();
+    }
+    std::optional<QStringList> await_resume() { return std::move(m_answer); }
+
+private:
+    QFileDialog* m_dialog;
+    std::optional<QStringList> m_answer;
+};
+
+}  // namespace
+
+QCoro::Task<QStringList> PlazaQtFileDialogs::chooseFiles(QWidget* parent, QString title, QString filter, bool multiple) {
+    auto* dialog = new QFileDialog(parent, title, QString(), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const std::optional<QStringList> chosen = co_await FileDialogAnswer(dialog);
+    co_return chosen.value_or(QStringList{});
 }
 
-std::optional<QString> PlazaQtFileDialogs::chooseSaveLocation(QWidget* parent, const QString& title,
-                                                              const QString& proposedName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString path = QFileDialog::getSaveFileName(parent, title, folder + QLatin1Char('/') + safeFileName(proposedName));
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+QCoro::Task<std::optional<QString>> PlazaQtFileDialogs::chooseSaveLocation(QWidget* parent, QString title, QString proposedName,
+                                                                           QString filter, PlazaSaveFolder where) {
+    const QString folder = QStandardPaths::writableLocation(
+        where == PlazaSaveFolder::documents ? QStandardPaths::DocumentsLocation : QStandardPaths::DownloadLocation);
+    auto* dialog = new QFileDialog(parent, title, folder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(safeFileName(proposedName));
+    const QString suffix = QFileInfo(proposedName).suffix();
+    if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
+    const std::optional<QStringList> chosen = co_await FileDialogAnswer(dialog);
+    if (!chosen || chosen->isEmpty() || chosen->first().isEmpty()) co_return std::nullopt;
+    co_return chosen->first();
+}
+
+void PlazaFileDialogs::chooseFilesThen(PlazaFileDialogs& dialogs, QWidget* parent, const QString& title,
+                                       const QString& filter, bool multiple, std::function<void(QStringList)> then) {
+    [](PlazaFileDialogs& d, QPointer<QWidget> owner, QString t, QString f, bool m,
+       std::function<void(QStringList)> done) -> QCoro::Task<void> {
+        const QStringList files = co_await d.chooseFiles(owner, t, f, m);
+        if (owner && !files.isEmpty() && done) done(files);
+    }(dialogs, parent, title, filter, multiple, std::move(then));
+}
+
+void PlazaFileDialogs::chooseSaveLocationThen(PlazaFileDialogs& dialogs, QWidget* parent, const QString& title,
+                                              const QString& proposedName, const QString& filter, PlazaSaveFolder folder,
+                                              std::function<void(QString)> then) {
+    [](PlazaFileDialogs& d, QPointer<QWidget> owner, QString t, QString name, QString f, PlazaSaveFolder where,
+       std::function<void(QString)> done) -> QCoro::Task<void> {
+        const std::optional<QString> path = co_await d.chooseSaveLocation(owner, t, name, f, where);
+        if (owner && path && done) done(*path);
+    }(dialogs, parent, title, proposedName, filter, folder, std::move(then));
 }
 
 void PlazaSystemClipboard::setText(const QString& text) {

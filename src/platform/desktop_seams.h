@@ -4,39 +4,58 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QWidget;
 
-// Choosing files to open and places to save, and writing a file safely.
+// Where a save dialog opens.
+enum class PlazaSaveFolder { downloads, documents };
+
+// Choosing files to open and places to save, and writing a file safely. The dialogs run
+// window-modal over `parent`'s window without a nested event loop: the caller awaits the
+// answer, and a parent that goes away meanwhile (sign-out, navigation) takes the dialog with it
+// and answers "cancelled".
 class PlazaFileDialogs {
 public:
     virtual ~PlazaFileDialogs() = default;
     // The files the user chose (empty when cancelled). `filter` as QFileDialog takes it.
-    virtual QStringList chooseFiles(QWidget* parent, const QString& title, const QString& filter, bool multiple) = 0;
-    // Where to save, proposing `proposedName` (already a safe name); none when cancelled.
-    virtual std::optional<QString> chooseSaveLocation(QWidget* parent, const QString& title,
-                                                      const QString& proposedName) = 0;
+    virtual QCoro::Task<QStringList> chooseFiles(QWidget* parent, QString title, QString filter, bool multiple) = 0;
+    // Where to save, proposing `proposedName` (already a safe name) in `folder`, offering
+    // `filter` ("CSV files (*.csv)"; empty: any file); none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QWidget* parent, QString title, QString proposedName,
+                                                                   QString filter = {},
+                                                                   PlazaSaveFolder folder = PlazaSaveFolder::downloads) = 0;
+
+    // The same for callers that are not coroutines: `then` gets the answer only when the user
+    // chose something and `parent` still exists.
+    static void chooseFilesThen(PlazaFileDialogs& dialogs, QWidget* parent, const QString& title, const QString& filter,
+                                bool multiple, std::function<void(QStringList)> then);
+    static void chooseSaveLocationThen(PlazaFileDialogs& dialogs, QWidget* parent, const QString& title,
+                                       const QString& proposedName, const QString& filter, PlazaSaveFolder folder,
+                                       std::function<void(QString)> then);
 
     // A file name from the service reduced to one safe path component: no directories, no
     // "." or "..", no control characters or separators, not hidden, at most 200 characters;
     // `fallback` when nothing is left.
     static QString safeFileName(const QString& proposed, const QString& fallback = QStringLiteral("download"));
-    // Writes all of `bytes` to `path` through QSaveFile: the file appears whole or not at all.
+    // Writes all of `bytes` to `path` through QSaveFile: the file appears whole or not at all,
+    // readable by this user only (mode 0600: attachments and exports hold other people's data).
     // The error text for the user when it fails; empty on success.
     static QString writeFile(const QString& path, const QByteArray& bytes);
 };
 
 class PlazaQtFileDialogs : public PlazaFileDialogs {
 public:
-    QStringList chooseFiles(QWidget* parent, const QString& title, const QString& filter, bool multiple) override;
-    std::optional<QString> chooseSaveLocation(QWidget* parent, const QString& title,
-                                              const QString& proposedName) override;
+    QCoro::Task<QStringList> chooseFiles(QWidget* parent, QString title, QString filter, bool multiple) override;
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QWidget* parent, QString title, QString proposedName,
+                                                           QString filter, PlazaSaveFolder folder) override;
 };
 
 // Text on the clipboard.

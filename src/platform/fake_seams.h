@@ -7,19 +7,25 @@
 
 class FakeFileDialogs : public PlazaFileDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString& title, const QString&, bool) override {
+    QCoro::Task<QStringList> chooseFiles(QWidget*, QString title, QString filter, bool) override {
         asked << title;
-        return filesAnswer;
+        filters << filter;
+        co_return QStringList(filesAnswer);  // a copy: the task's promise moves what it returns
     }
-    std::optional<QString> chooseSaveLocation(QWidget*, const QString& title, const QString& proposedName) override {
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QWidget*, QString title, QString proposedName, QString filter,
+                                                           PlazaSaveFolder folder) override {
         asked << title;
         proposed << proposedName;
-        return saveAnswer;
+        filters << filter;
+        folders << folder;
+        co_return std::optional<QString>(saveAnswer);  // a copy, as above
     }
     QStringList filesAnswer;             // what chooseFiles gives
     std::optional<QString> saveAnswer;   // what chooseSaveLocation gives (none: cancelled)
     QStringList asked;                   // titles of the dialogs shown
     QStringList proposed;                // names proposed to the save dialog
+    QStringList filters;                 // the filters offered
+    QList<PlazaSaveFolder> folders;      // where the save dialogs opened
 };
 
 class FakeClipboard : public PlazaClipboard {

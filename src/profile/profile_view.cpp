@@ -961,9 +961,12 @@ QWidget* NativeCustomerProfileView::files() {
 
 void NativeCustomerProfileView::addFile() {
     if (!m_files || !m_model->client().item_id || m_model->busy() || m_model->refused(ProfileModel::Write::upload)) return;
-    const QStringList chosen = m_files->chooseFiles(this, QStringLiteral("Add file"), QString(), false);
-    if (chosen.isEmpty() || m_model->busy()) return;
-    const QString path = chosen.first();
+    PlazaFileDialogs::chooseFilesThen(*m_files, this, QStringLiteral("Add file"), QString(), false,
+                                      [this](const QStringList& chosen) { addChosenFile(chosen.first()); });
+}
+
+void NativeCustomerProfileView::addChosenFile(const QString& path) {
+    if (m_model->busy()) return;
     QFile file(path);
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
@@ -984,7 +987,8 @@ void NativeCustomerProfileView::saveFile(const PlazaRIR360Profile::File& file) {
         auto download = self->m_model->downloadFile(file.id);
         const auto bytes = co_await std::move(download);
         if (!self || !bytes || !dialogs) co_return;
-        const auto where = dialogs->chooseSaveLocation(self, QStringLiteral("Save file"), PlazaFileDialogs::safeFileName(file.name));
+        const auto where =
+            co_await dialogs->chooseSaveLocation(self, QStringLiteral("Save file"), PlazaFileDialogs::safeFileName(file.name));
         if (!self || !where) co_return;
         const QString problem = PlazaFileDialogs::writeFile(*where, *bytes);
         if (!problem.isEmpty() && self) {

@@ -44,6 +44,7 @@ private:
     QWidget* files();
     QWidget* quotes();
     void addFile();
+    void addChosenFile(const QString& path);
     void saveFile(const PlazaRIR360Profile::File& file);
     void rename();
 

@@ -296,7 +296,7 @@ void NativeSupportView::saveFile(const PlazaSupportFile& file) {
     PlazaSupportBoardModel::spawn([](QPointer<NativeSupportView> self, PlazaSupportFile file) -> QCoro::Task<void> {
         const auto bytes = co_await self->m_model->downloadFile(file);
         if (!self || !bytes || !self->m_services.files) co_return;
-        const auto path = self->m_services.files->chooseSaveLocation(
+        const auto path = co_await self->m_services.files->chooseSaveLocation(
             self, QStringLiteral("Save file"), PlazaFileDialogs::safeFileName(file.name, QStringLiteral("file")));
         if (!self || !path) co_return;
         const QString error = PlazaFileDialogs::writeFile(*path, *bytes);
@@ -306,9 +306,10 @@ void NativeSupportView::saveFile(const PlazaSupportFile& file) {
 
 void NativeSupportView::attachFile(const PlazaSupportTask& task) {
     if (!m_services.files) return;
-    const QStringList files = m_services.files->chooseFiles(this, QStringLiteral("Attach file"), QString(), false);
-    if (files.isEmpty()) return;
-    PlazaSupportBoardModel::spawn(m_model->attachFile(task, files.first()));
+    PlazaFileDialogs::chooseFilesThen(*m_services.files, this, QStringLiteral("Attach file"), QString(), false,
+                                      [this, task](const QStringList& files) {
+                                          PlazaSupportBoardModel::spawn(m_model->attachFile(task, files.first()));
+                                      });
 }
 
 // ---- posts

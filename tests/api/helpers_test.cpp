@@ -1,5 +1,6 @@
 // urlPiece, attachmentMIME and the error helpers.
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "api_test_util.h"
 #include "records/decode.h"
 
@@ -71,3 +72,32 @@ TEST(Errors, DescriptionsAndCancellation) {
 }
 
 }  // namespace
+
+// A hold after an unclear write is settled only by a read that started after the failure, keeps
+// its first stamp when the write fails again, and outlives whatever screen made it.
+TEST(WriteHolds, OnlyAReadStartedAfterTheFailureSettlesAHold) {
+    PlazaWriteHolds holds;
+    QStringList changes;
+    QObject::connect(&holds, &PlazaWriteHolds::changed, [&](const QString& key) { changes.append(key); });
+    const quint64 before = holds.readStarted();
+    holds.hold(QStringLiteral("payments.charge/inv-1"),
+               {QStringLiteral("Check the history."), QStringLiteral("k-1"), PlazaWriteHolds::fingerprint("{\"cents\":100}")});
+    EXPECT_TRUE(holds.isHeld(QStringLiteral("payments.charge/inv-1")));
+    EXPECT_FALSE(holds.isHeld(QStringLiteral("payments.charge/inv-2")));
+    EXPECT_FALSE(holds.settle(QStringLiteral("payments.charge/inv-1"), before)) << "a read that began before the failure";
+    const quint64 after = holds.readStarted();
+    // Failing again before that read lands keeps the first stamp, so the read still settles it.
+    holds.hold(QStringLiteral("payments.charge/inv-1"), {QStringLiteral("Still unclear."), {}, {}});
+    EXPECT_EQ(holds.held(QStringLiteral("payments.charge/inv-1"))->requestKey, QStringLiteral("k-1"));
+    EXPECT_EQ(holds.held(QStringLiteral("payments.charge/inv-1"))->notice, QStringLiteral("Still unclear."));
+    EXPECT_EQ(holds.held(QStringLiteral("payments.charge/inv-1"))->sent, PlazaWriteHolds::fingerprint("{\"cents\":100}"));
+    holds.hold(QStringLiteral("payments.plan/p-2"), {QStringLiteral("Check the plans."), {}, {}});
+    EXPECT_EQ(holds.heldUnder(QStringLiteral("payments.charge/")), QStringList{QStringLiteral("payments.charge/inv-1")});
+    EXPECT_TRUE(holds.settle(QStringLiteral("payments.charge/inv-1"), after));
+    EXPECT_FALSE(holds.isHeld(QStringLiteral("payments.charge/inv-1")));
+    EXPECT_FALSE(holds.settle(QStringLiteral("payments.plan/p-2"), after)) << "this hold came after that read began";
+    holds.release(QStringLiteral("payments.plan/p-2"));
+    EXPECT_TRUE(holds.heldUnder(QString()).isEmpty());
+    EXPECT_EQ(changes.size(), 5);
+    EXPECT_NE(PlazaWriteHolds::fingerprint("a"), PlazaWriteHolds::fingerprint("b"));
+}

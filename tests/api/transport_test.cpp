@@ -294,6 +294,45 @@ TEST(Transport, AWriteWhoseReplyIsLostIsSentOnce) {
     EXPECT_EQ(c.server.requestCount(), 1);
 }
 
+// One reading of a failed write for every screen: the write may have happened after a dropped
+// connection, an unreadable 2xx and any 5xx whatever its body; a 4xx with the service's words is
+// a refusal; a lost session stays a lost session.
+TEST(Transport, AFailedWriteReadsUnclearOnlyWhenTheServiceMayHaveDoneIt) {
+    using R = PlazaHttpResponse;
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    struct Case { const char* name; PlazaHttpResponse reply; bool unclear; bool signedOut; };
+    const Case cases[] = {
+        {"dropped connection", dropped, true, false},
+        {"bare 502", R::raw(502, "text/html", "<html>Bad gateway</html>"), true, false},
+        {"502 with a message", R::error(502, "Upstream request timeout"), true, false},
+        {"503 with a message", R::error(503, "Telephony provider timed out."), true, false},
+        {"504 with a message", R::error(504, "Gateway timeout."), true, false},
+        {"500 with a message", R::error(500, "Something broke after saving."), true, false},
+        {"unreadable 200", R::raw(200, "application/json", "{\"ok\": tru"), true, false},
+        {"409 with a message", R::error(409, "That name is taken."), false, false},
+        {"422 with a message", R::error(422, "The amount is too large."), false, false},
+        {"200 carrying the service's error", R::json(QJsonObject{{"error", "Nothing was changed."}}), false, false},
+        {"401", R::error(401, "Sign in to continue."), false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlazaTestClient c;
+        c.signIn();
+        c.server.route("POST", "/api/thing", [r = k.reply](const PlazaHttpRequest&) { return r; });
+        std::exception_ptr failure;
+        try {
+            runTask(c.api.request<PlazaOK>(QStringLiteral("/api/thing"), "POST", QJsonObject{}));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(plazaMayHaveHappened(failure), k.unclear);
+        EXPECT_EQ(PlazaAPIError::isSignedOut(failure), k.signedOut);
+        EXPECT_EQ(c.server.requestCount(), 1);
+    }
+}
+
 // A JSON object of exactly `size` bytes that decodes as {"id": "a"}.
 QByteArray paddedRecord(qint64 size) {
     const QByteArray head = R"({"id":"a","pad":")", tail = R"("})";

@@ -404,6 +404,110 @@ TEST(PlazaDialogs, AboutAndWaitingAreDesignDialogs) {
     prompt.close();
 }
 
+// Every confirmation follows one rule: Return presses an ordinary action, never a destructive or
+// irreversible one (Cancel has the focus there); a screen that restyles its action destructive
+// after adding it cannot make Return destroy; and a confirmation never outlives its owner.
+TEST(PlazaDialogs, ConfirmationsDefaultOnlyIntoWhatCanBeUndoneAndDieWithTheirOwner) {
+    using Kind = PlazaConfirmation::Kind;
+    struct Case { const char* name; Kind kind; bool returnConfirms; };
+    const Case cases[] = {{"ordinary", Kind::ordinary, true},
+                          {"destructive", Kind::destructive, false},
+                          {"irreversible", Kind::irreversible, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QWidget owner;
+        owner.setAttribute(Qt::WA_DontShowOnScreen);
+        owner.show();
+        int confirmed = 0, cancelled = 0;
+        QPointer<PlazaDialog> dialog = PlazaDialog::confirm(
+            &owner, {QStringLiteral("Cancel this plan?"), QStringLiteral("Charges stop."), QStringLiteral("Cancel plan"), k.kind},
+            [&] { ++confirmed; }, [&] { ++cancelled; });
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->actionButton()->isDefault(), k.returnConfirms);
+        if (!k.returnConfirms) EXPECT_EQ(dialog->focusWidget()->property("text").toString(), QStringLiteral("Cancel"));
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed + cancelled > 0 || (!k.returnConfirms && !dialog); }, 2000));
+        EXPECT_EQ(confirmed, k.returnConfirms ? 1 : 0);
+    }
+    // A screen that restyles the default action destructive after adding it.
+    {
+        PlazaDialog dialog(QStringLiteral("Change recurring charge?"), QString());
+        PlazaButton* go = dialog.addButton(QStringLiteral("Cancel plan"), true, [] {});
+        EXPECT_TRUE(go->isDefault());
+        go->setButtonStyle({Style::Variant::destructive, Style::Size::standard});
+        EXPECT_FALSE(go->isDefault());
+        go->setDefault(true);  // a screen's own late call
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        EXPECT_FALSE(go->isDefault());
+    }
+    // The owner goes away while the confirmation is open: the dialog goes with it, nothing runs.
+    {
+        auto* owner = new QWidget;
+        owner->setAttribute(Qt::WA_DontShowOnScreen);
+        owner->show();
+        int ran = 0;
+        QPointer<PlazaDialog> dialog = PlazaDialog::confirm(
+            owner, {QStringLiteral("Delete view?"), QString(), QStringLiteral("Delete"), Kind::destructive}, [&] { ++ran; },
+            [&] { ++ran; });
+        delete owner;
+        EXPECT_FALSE(dialog);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 0);
+    }
+}
+
+// After a write the keyboard goes back where the user worked: to the same control, or to its
+// namesake in a pane rebuilt meanwhile; never over a place the user chose meanwhile.
+TEST(PlazaFocusKeeper, GivesTheFocusBackAfterAWriteUnlessTheUserMovedIt) {
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* sidebar = new PlazaButton(QStringLiteral("Work with Quill"), {Style::Variant::ghost, Style::Size::standard}, &window);
+    outer->addWidget(sidebar);
+    auto* area = new QWidget(&window);
+    outer->addWidget(area);
+    auto* inner = new QVBoxLayout(area);
+    auto* save = new PlazaButton(QStringLiteral("Save pay settings"), {Style::Variant::primary, Style::Size::standard}, area);
+    auto* other = new PlazaButton(QStringLiteral("Refresh"), {Style::Variant::outline, Style::Size::standard}, area);
+    inner->addWidget(save);
+    inner->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    plaza::ui::FocusKeeper keeper(area);
+
+    // The write disables the control: Qt moves the focus on; the keeper brings it back.
+    save->setFocus();
+    keeper.hold();
+    save->setEnabled(false);
+    other->setEnabled(false);
+    EXPECT_NE(QApplication::focusWidget(), save);
+    save->setEnabled(true);
+    other->setEnabled(true);
+    keeper.restore();
+    EXPECT_EQ(QApplication::focusWidget(), save);
+
+    // The pane was rebuilt while the write ran: the control of the same name takes the focus.
+    keeper.hold();
+    delete save;
+    auto* rebuilt = new PlazaButton(QStringLiteral("Save pay settings"), {Style::Variant::primary, Style::Size::standard}, area);
+    inner->insertWidget(0, rebuilt);
+    rebuilt->show();
+    keeper.restore();
+    EXPECT_EQ(QApplication::focusWidget(), rebuilt);
+
+    // The user went on elsewhere meanwhile: the keeper leaves the focus there.
+    keeper.hold();
+    rebuilt->setEnabled(false);
+    sidebar->setFocus();
+    other->setFocus();
+    rebuilt->setEnabled(true);
+    keeper.restore();
+    EXPECT_EQ(QApplication::focusWidget(), other);
+}
+
 #include "design/pane_parts.h"
 
 namespace {

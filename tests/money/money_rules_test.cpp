@@ -13,8 +13,17 @@ TEST(MoneyInput, TypedDollars) {
         {"12.", 1200, 1200},
         {".05", 5, 5},
         {" 7 ", 700, 700},
-        {"1 000", 100000, 100000},
-        {"12,34", 123400, 123400},
+        {"1 000", std::nullopt, std::nullopt},
+        {"12,34", std::nullopt, std::nullopt},
+        {"1,00", std::nullopt, std::nullopt},
+        {"1,000", 100000, 100000},
+        {"$ 12,345,678.90", 1234567890, 1234567890},
+        {"1,2345", std::nullopt, std::nullopt},
+        {",100", std::nullopt, std::nullopt},
+        {"100,", std::nullopt, std::nullopt},
+        {"1,000.5", 100050, 100050},
+        {"12abc", std::nullopt, std::nullopt},
+        {"0.001", std::nullopt, std::nullopt},
         {"9999999999.99", 999999999999, 999999999999},
         {"\t$5\n", 500, 500},
         {"0", std::nullopt, 0},
@@ -35,6 +44,27 @@ TEST(MoneyInput, TypedDollars) {
         EXPECT_EQ(PlazaMoneyInput::cents(typed), cents) << typed.toStdString();
         EXPECT_EQ(PlazaMoneyInput::cents(typed, true), centsWithZero) << typed.toStdString();
     }
+}
+
+// A refused amount says why, so every money field can show the same line.
+TEST(MoneyInput, ARefusedAmountSaysWhy) {
+    const QList<std::pair<QString, QString>> cases{
+        {"", "Enter an amount."},
+        {"  $ ", "Enter an amount."},
+        {"-5", "Enter the amount without a minus sign."},
+        {"12abc", "Enter the amount in digits, as in 1,250.00."},
+        {"1,00", "Use commas only between groups of three digits, as in 1,250.00."},
+        {"0.001", "Enter at most two decimals (cents)."},
+        {"1.2.3", "Enter one decimal point at most."},
+        {"0", "Enter an amount above $0.00."},
+        {"99999999999", "Enter an amount below $10,000,000,000."},
+    };
+    for (const auto& [typed, why] : cases) {
+        const PlazaMoneyInput::Read r = PlazaMoneyInput::read(typed);
+        EXPECT_FALSE(r.cents) << typed.toStdString();
+        EXPECT_EQ(r.problem, why) << typed.toStdString();
+    }
+    EXPECT_TRUE(PlazaMoneyInput::read(QStringLiteral("1,250.00")).problem.isEmpty());
 }
 
 TEST(MoneyInput, PlainText) {

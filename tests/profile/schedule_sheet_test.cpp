@@ -121,7 +121,7 @@ TEST_F(ScheduleSheetModel, SendsTheEventAndOneKeyPerPresentation) {
     model->setMeet(false);
 
     // A refusal, then an answer that never comes, then a success: one key throughout.
-    onCreate = [](const QJsonObject&) { return PlazaHttpResponse::error(502, "Google Calendar is not answering."); };
+    onCreate = [](const QJsonObject&) { return PlazaHttpResponse::error(422, "Google Calendar is not answering."); };
     runTask(model->create());
     EXPECT_EQ(model->error(), QStringLiteral("Google Calendar is not answering."));
     EXPECT_FALSE(model->busy());

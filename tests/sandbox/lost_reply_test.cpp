@@ -32,12 +32,18 @@ TEST(SandboxLostReply, TheWriteIsRecordedAndItsAnswerLostInEachForm) {
         {"dropped connection", PlazaLostReply::drop},
         {"502 from a gateway", PlazaLostReply::badGateway},
         {"unreadable 200", PlazaLostReply::unreadable},
+        {"503 with the service's message", PlazaLostReply::failedWithMessage},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const QString text = QStringLiteral("lost answer: %1").arg(QString::fromLatin1(k.name));
         c.server.loseReplies("POST", "/api/rooms/", k.how);
-        EXPECT_ANY_THROW(runTask(::send(c.api, text, room, QUuid::createUuid().toString(QUuid::WithoutBraces))));
+        try {
+            runTask(::send(c.api, text, room, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+            ADD_FAILURE() << "the answer was not lost";
+        } catch (...) {
+            EXPECT_TRUE(plazaMayHaveHappened(std::current_exception())) << "every lost form reads as unclear";
+        }
         EXPECT_EQ(messagesWithText(c, room, text), 1) << "the service kept the write";
         // Only the next matching request lost its answer.
         const QString again = text + QStringLiteral(" (again)");
