@@ -81,6 +81,8 @@ public:
     using Done = std::function<void(QString error)>;
 
     virtual HuddlePeerConnection* createPeer(const QList<HuddleIceServer>& iceServers, QObject* parent) = 0;
+    // Closed connections whose media is still being stopped and freed off the main thread.
+    virtual int teardownsPending() const { return 0; }
 
     // Whether a microphone or a camera can be used at all on this computer.
     virtual bool microphoneAvailable() = 0;

@@ -29,11 +29,17 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QThreadPool>
 #include <QWindow>
 #include <QUrl>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,24 +71,67 @@ struct GateRef {
 
 GstElement* make(const char* factory, const char* name = nullptr) { return gst_element_factory_make(factory, name); }
 
-// The threads that stop and free the elements of closed connections. The pool lives until the
-// process ends and waits for its work then.
-struct TeardownPool : QThreadPool {
-    TeardownPool() {
-        setMaxThreadCount(2);
-        setObjectName(QStringLiteral("plaza-huddle-teardown"));
+// The threads that stop and free the elements of closed connections: at most two, started when
+// first needed and kept until the process ends, which waits for their work. Plain threads, not a
+// Qt thread pool: a Qt thread opens an event descriptor of its own, so the descriptors the client
+// holds would vary with how many teardowns happened to overlap.
+class TeardownThreads {
+public:
+    ~TeardownThreads() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads) t.join();
     }
+    void start(std::function<void()> job) {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        ++m_pending;
+        if (m_idle == 0 && m_threads.size() < 2) m_threads.emplace_back([this] { run(); });
+        m_wake.notify_one();
+    }
+    int pending() const {
+        std::lock_guard lock(m_mutex);
+        return m_pending;
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "plaza-teardown");
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            --m_idle;
+            if (m_jobs.empty()) return;  // stopping, and nothing left to do
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            --m_pending;
+        }
+    }
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    int m_idle = 0;
+    int m_pending = 0;
+    bool m_stopping = false;
 };
-QThreadPool& teardownPool() {
-    static TeardownPool pool;
-    return pool;
+TeardownThreads& teardownThreads() {
+    static TeardownThreads threads;
+    return threads;
 }
 
 // Stops elements already taken out of their pipeline and drops the references held on them,
 // off the calling thread. Each element comes with one reference of the caller's.
 void tearDownLater(QList<GstElement*> elements) {
     if (elements.isEmpty()) return;
-    teardownPool().start([elements = std::move(elements)] {
+    teardownThreads().start([elements = std::move(elements)] {
         for (GstElement* e : elements) gst_element_set_state(e, GST_STATE_NULL);
         for (GstElement* e : elements) gst_object_unref(e);
     });
@@ -225,6 +274,7 @@ public:
     GstHuddleMedia(const HuddleMediaOptions& options, QObject* parent);
     ~GstHuddleMedia() override;
 
+    int teardownsPending() const override { return teardownThreads().pending(); }
     HuddlePeerConnection* createPeer(const QList<HuddleIceServer>& ice, QObject* parent) override {
         auto* peer = new GstPeer(this, ice, parent);
         if (peer->valid()) return peer;

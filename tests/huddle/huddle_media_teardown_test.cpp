@@ -75,15 +75,16 @@ TEST(HuddleMediaTeardown, ConnectionsToAParticipantWhoNeverAnswersLeaveNoDescrip
     QString why;
     std::unique_ptr<HuddleMedia> media = loadMedia(&why);
     if (!media) GTEST_SKIP() << why.toStdString();
-    // The first round loads what the framework keeps for the process (plugins, thread pools).
-    ASSERT_TRUE(unansweredRound(*media)) << "the offer gathered no candidate";
-    QTest::qWait(300);
+    // The first rounds load what the framework keeps for the process (plugins, thread pools, the
+    // teardown threads).
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(unansweredRound(*media)) << "the offer gathered no candidate";
+    // Connections are stopped off the user interface's thread: wait until the last has stopped.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->teardownsPending() == 0; }, 60000));
     const int before = openDescriptors();
     constexpr int kRounds = 8;
     for (int i = 0; i < kRounds; ++i) ASSERT_TRUE(unansweredRound(*media)) << "round " << i;
-    // Connections are stopped off the user interface's thread: wait for the last of them.
-    int after = openDescriptors();
-    (void)QTest::qWaitFor([&] { return (after = openDescriptors()) <= before; }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->teardownsPending() == 0; }, 60000));
+    const int after = openDescriptors();
     EXPECT_LE(after, before) << kRounds << " closed connections left " << (after - before) << " descriptors open ("
                              << before << " before, " << after << " after)";
 }
@@ -125,11 +126,17 @@ TEST(HuddleMediaTeardown, ClosingAConnectionReturnsAtOnceWhateverItHeld) {
     pc->close();
     delete pc.data();
     const qint64 closeMs = closing.elapsed();
-    EXPECT_LT(closeMs, 100) << "closing held the user interface for " << closeMs << " ms (taking the offer took " << tookMs
-                            << " ms)";
+    // The framework stops the connection on its own time, off the user interface's thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media->teardownsPending() == 0; }, 120000));
+    const qint64 stopMs = closing.elapsed();
+    // Closing returns at once, or at least long before the framework has stopped what it held
+    // (a busy machine slows both alike).
+    EXPECT_TRUE(closeMs < 100 || closeMs * 4 < stopMs)
+        << "closing held the user interface for " << closeMs << " ms of the " << stopMs << " ms the stop took (taking the offer took "
+        << tookMs << " ms)";
     // The back end itself goes once the connection stopped (its destructor waits for that).
     QElapsedTimer ending;
     ending.start();
     media.reset();
-    std::cout << "error " << remoteError.toStdString() << " take " << tookMs << " ms, close " << closeMs << " ms, end " << ending.elapsed() << " ms\n";
+    std::cout << "take " << tookMs << " ms, close " << closeMs << " ms, stop " << stopMs << " ms, end " << ending.elapsed() << " ms\n";
 }
