@@ -225,10 +225,12 @@ void PlazaAppDelegate::toggleOpenAtLogin() {
         m_alert(message, details);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quill Plaza"), message, QMessageBox::Ok, m_window);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(details.toHtmlEscaped());
-    box.exec();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quill Plaza"), message, QMessageBox::Ok, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(details.toHtmlEscaped());
+    box->open();
 }
 
 void PlazaAppDelegate::openSearch() {

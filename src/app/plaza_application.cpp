@@ -204,5 +204,6 @@ void PlazaApplication::reportUnansweredLaunch() {
     PlazaDialog dialog(QStringLiteral("Quill Plaza is not responding"), unansweredLaunchText(), PlazaIcons::applicationIcon());
     dialog.setWindowTitle(QStringLiteral("Quill Plaza"));
     dialog.addButton(QStringLiteral("OK"), true, [&dialog] { dialog.accept(); });
+    // The process's last word before it ends: no window of the client exists to go away meanwhile.
     dialog.exec();
 }

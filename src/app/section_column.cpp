@@ -268,10 +268,13 @@ QStringList NativeChatSidebarRow::menuTitles() const {
 
 void NativeChatSidebarRow::showMenu(const QPoint& globalPos) {
     if (!hasMenu()) return;
-    QMenu menu(this);
-    if (m_rename) menu.addAction(QStringLiteral("Rename…"), this, [this] { m_rename(); });
-    if (m_remove) menu.addAction(QStringLiteral("Remove from Recents"), this, [this] { m_remove(); });
-    menu.exec(globalPos);
+    // Shown without a nested loop: the row may be rebuilt while its menu is open, and the menu
+    // goes with it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_rename) menu->addAction(QStringLiteral("Rename…"), this, [this] { m_rename(); });
+    if (m_remove) menu->addAction(QStringLiteral("Remove from Recents"), this, [this] { m_remove(); });
+    menu->popup(globalPos);
 }
 
 void NativeChatSidebarRow::resizeEvent(QResizeEvent*) {
@@ -575,28 +578,35 @@ void NativeSectionColumn::rebuild() {
 }
 
 void NativeSectionColumn::startRename(const PlazaAgentRequest& request) {
-    QDialog dialog(window());
-    dialog.setWindowTitle(QStringLiteral("Rename chat"));
-    auto* form = new QFormLayout(&dialog);
-    auto* field = new QLineEdit(request.recentLabel(), &dialog);
+    // Window-modal without a nested loop; a child of the column, so it goes with it.
+    auto* dialog = new QDialog(this, Qt::Dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Rename chat"));
+    auto* form = new QFormLayout(dialog);
+    auto* field = new QLineEdit(request.recentLabel(), dialog);
     field->setAccessibleName(QStringLiteral("Name"));
     form->addRow(QStringLiteral("Name"), field);
-    auto* buttons = new QDialogButtonBox(&dialog);
+    auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     form->addRow(buttons);
-    if (dialog.exec() == QDialog::Accepted) m_model->rename(request, field->text());
+    // The chat named when the dialog opened is the one renamed.
+    connect(dialog, &QDialog::accepted, this, [this, request, field] { m_model->rename(request, field->text()); });
+    dialog->open();
 }
 
 void NativeSectionColumn::showError() {
     const QString message = m_model->recentError();
     if (message.isEmpty()) return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Couldn't change this chat"), message, QMessageBox::Ok, window());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
     m_model->clearRecentError();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't change this chat"), message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->open();
 }
 
 void NativeSectionColumn::paintEvent(QPaintEvent*) {

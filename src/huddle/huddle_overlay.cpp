@@ -222,17 +222,18 @@ QString NativeHuddleBar::shareConfirmationText() const {
 }
 
 void NativeHuddleBar::shareScreen() {
-    bool confirmed = false;
     if (m_confirm) {
-        confirmed = m_confirm();
-    } else {
-        PlazaDialog dialog(QStringLiteral("Share your entire display?"), shareConfirmationText(), {}, window());
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.addButton(QStringLiteral("Cancel"), false, [&dialog] { dialog.reject(); });
-        dialog.addButton(QStringLiteral("Share display"), true, [&dialog] { dialog.accept(); });
-        confirmed = dialog.exec() == QDialog::Accepted;
+        if (m_confirm()) startSharing();
+        return;
     }
-    if (!confirmed) return;
+    // Window-modal without a nested loop; the bar (and the dialog with it) may go away meanwhile.
+    PlazaDialog::confirm(this,
+                         {QStringLiteral("Share your entire display?"), shareConfirmationText(), QStringLiteral("Share display"),
+                          PlazaConfirmation::Kind::ordinary},
+                         [this] { startSharing(); });
+}
+
+void NativeHuddleBar::startSharing() {
     QPointer<NativeHuddle> engine(&m_engine);
     run([engine]() -> QCoro::Task<void> {
         if (engine) co_await engine->toggleScreen();

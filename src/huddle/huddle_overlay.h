@@ -92,6 +92,7 @@ private:
     void refreshTiles();
     void refreshFrames();
     void shareScreen();
+    void startSharing();
 
     NativeHuddle& m_engine;
     std::function<QString()> m_ownID;

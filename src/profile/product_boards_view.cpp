@@ -215,8 +215,9 @@ protected:
         FocusCard::keyPressEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu menu(this);
-        QMenu* moveTo = menu.addMenu(QStringLiteral("Move to"));
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QMenu* moveTo = menu->addMenu(QStringLiteral("Move to"));
         moveTo->setAccessibleName(QStringLiteral("Move to"));
         for (const auto& c : m_model.columns()) {
             QAction* a = moveTo->addAction(plaza::ui::literalText(c.label));
@@ -226,7 +227,8 @@ protected:
             BoardsModel* model = &m_model;
             connect(a, &QAction::triggered, this, [model, id, status] { BoardsModel::start(model->move(id, status)); });
         }
-        menu.exec(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(12, height() / 2)));
+        // Without a nested loop: the card may be rebuilt while its menu is open.
+        menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(12, height() / 2)));
     }
 
 private:
@@ -422,7 +424,9 @@ NativeProductBoardColumn* NativeProductBoardsView::column(const QString& status)
 }
 
 void NativeProductBoardsView::rebuild() {
-    const QWidget* focused = QApplication::focusWidget();
+    // The window's own focus: while a card's menu is open the menu has the keyboard, and the
+    // card keeps its place as the window's focus to come back to.
+    const QWidget* focused = window()->focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
     const QString focusTask = focused && isAncestorOf(focused) ? focused->property("plazaTaskId").toString() : QString();
     while (QLayoutItem* item = m_column->takeAt(0)) {

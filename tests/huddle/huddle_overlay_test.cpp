@@ -163,20 +163,21 @@ TEST(HuddleOverlay, BarAndItsConfirmationAreDrawnFromTheTokens) {
     PlazaDialog* shown = nullptr;
     QStringList cut;
     QString title, message;
-    QTimer::singleShot(50, [&] {
+    bar->screenButton()->click();
+    // Window-modal, without a nested loop: the click returns with the confirmation open.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<PlazaDialog*>(w); d && d->isVisible()) shown = d;
-        if (!shown) return;
-        title = shown->titleLabel()->text();
-        message = shown->messageLabel()->text();
-        EXPECT_TRUE(shown->isModal());
-        shown->grab().save(QDir::temp().filePath("huddle-share-confirmation.png"));
-        cut = plazaClippedTexts(shown);
-        for (QAbstractButton* b : shown->findChildren<QAbstractButton*>())
-            if (b->text() == "Cancel") b->click();
-    });
-    bar->screenButton()->click();
-    ASSERT_TRUE(shown) << "the confirmation is the design's dialog";
+        return shown != nullptr;
+    }, 5000)) << "the confirmation is the design's dialog";
+    title = shown->titleLabel()->text();
+    message = shown->messageLabel()->text();
+    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    shown->grab().save(QDir::temp().filePath("huddle-share-confirmation.png"));
+    cut = plazaClippedTexts(shown);
+    for (QAbstractButton* b : shown->findChildren<QAbstractButton*>())
+        if (b->text() == "Cancel") b->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(title, "Share your entire display?");
     EXPECT_EQ(message, bar->shareConfirmationText());
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();

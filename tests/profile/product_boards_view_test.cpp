@@ -90,19 +90,23 @@ TEST(ProductBoardsView, ACardMovedByKeyboardIsFocusedInViewInItsNewColumn) {
 
     // Shift+F10 opens the card's menu; "Move to" ▸ "To do".
     bool picked = false;
-    QTimer::singleShot(100, &view, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions())
-            if (a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QLatin1String("To do")) {
-                        b->trigger();
-                        picked = true;
-                    }
-        menu->close();
-    });
     QTest::keyClick(card, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000));
+    QAction* toDo = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu())
+            for (QAction* b : a->menu()->actions())
+                if (b->text() == QLatin1String("To do")) toDo = b;
+    // As a pick does: the menu closes, then its action runs; the window system gives the
+    // keyboard back to the window (the offscreen platform leaves that to the test).
+    menu->close();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    if (toDo) {
+        toDo->trigger();
+        picked = true;
+    }
     ASSERT_TRUE(picked);
     ASSERT_TRUE(waitUntil([&] {
         const auto now = view.model().tasks();
