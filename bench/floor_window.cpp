@@ -29,6 +29,14 @@ protected:
                 clock_gettime(CLOCK_MONOTONIC, &now);
                 std::printf("first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
                 std::fflush(stdout);
+                // The settled figure: stay as the client does, say when the time is up.
+                if (const int settle = qEnvironmentVariableIntValue("QUILL_PLAZA_BENCH_SETTLE_MS"); settle > 0) {
+                    QTimer::singleShot(settle, [] {
+                        std::printf("settled\n");
+                        std::fflush(stdout);
+                    });
+                    return;
+                }
                 QCoreApplication::exit(0);
             });
         }

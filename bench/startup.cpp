@@ -8,12 +8,17 @@
 //
 // Each program prints "first-frame-ns <CLOCK_MONOTONIC>" once its window has painted and
 // exits; the harness takes the clock just before it spawns the process and reads the peak
-// RSS from wait4().
+// RSS from wait4(). Then the settled figure: with QUILL_PLAZA_BENCH_SETTLE_MS=3000 each
+// program goes on for three seconds after its first frame and says "settled"; the harness
+// reads the resident memory of the process and of every process it started (a bus launched
+// for it, a helper) at that moment, and ends them. Goal: at most 1.3 too.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <sys/prctl.h>
 #include <fcntl.h>
 #include <ctime>
 #include <optional>
@@ -33,7 +38,50 @@ namespace {
 struct Sample {
     double ms;
     long rssKiB;
+    long settledKiB = 0;  // resident memory of the process and its descendants once settled
 };
+
+long residentKiB(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atol(line + 6);
+    std::fclose(f);
+    return kib;
+}
+
+// The process and every process below it (children, their children...).
+std::vector<pid_t> processTree(pid_t root) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // pid, parent
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* e = readdir(proc)) {
+            const pid_t pid = pid_t(std::atol(e->d_name));
+            if (pid <= 0) continue;
+            const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+            FILE* f = std::fopen(path.c_str(), "r");
+            if (!f) continue;
+            char buf[512];
+            const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+            std::fclose(f);
+            buf[n] = '\0';
+            // "pid (comm) state ppid ...": the name may hold spaces, so read after its last ')'.
+            const char* close = std::strrchr(buf, ')');
+            if (!close) continue;
+            char state = 0;
+            int ppid = 0;
+            if (std::sscanf(close + 1, " %c %d", &state, &ppid) == 2) parents.emplace_back(pid, pid_t(ppid));
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (const auto& [pid, parent] : parents)
+            if (parent == tree[i]) tree.push_back(pid);
+    return tree;
+}
 
 long long monotonicNs() {
     timespec t{};
@@ -41,7 +89,7 @@ long long monotonicNs() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-std::optional<Sample> runOnce(const char* program, const std::vector<std::string>& env) {
+std::optional<Sample> runOnce(const char* program, const std::vector<std::string>& env, bool settle = false) {
     int out[2];
     if (pipe(out) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -79,17 +127,48 @@ std::optional<Sample> runOnce(const char* program, const std::vector<std::string
         if (at != std::string::npos && text.find('\n', at) != std::string::npos)
             frame = std::atoll(text.c_str() + at + 15);
     }
+    long settledKiB = 0;
+    if (frame != 0 && settle) {
+        const long long until = monotonicNs() + 30'000'000'000LL;
+        bool settled = false;
+        while (!settled && monotonicNs() < until) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char buf[256];
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, size_t(n));
+            settled = text.find("settled\n") != std::string::npos;
+        }
+        if (settled) {
+            // Everything below the harness: the program, and what it started, also a daemon
+            // that left its parent (the harness reaps orphans: PR_SET_CHILD_SUBREAPER).
+            const std::vector<pid_t> tree = processTree(getpid());
+            for (size_t i = 1; i < tree.size(); ++i) settledKiB += residentKiB(tree[i]);
+            for (size_t i = tree.size(); i-- > 1;)
+                if (tree[i] != pid) kill(tree[i], SIGTERM);
+        }
+        kill(pid, SIGKILL);
+        if (!settled) {
+            std::fprintf(stderr, "%s did not report that it settled\n", program);
+            frame = 0;
+        }
+    }
     close(out[0]);
     if (frame == 0) kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    // What the program left behind (a bus it launched) ends with it; the harness reaps it.
+    const std::vector<pid_t> left = processTree(getpid());
+    for (size_t i = 1; i < left.size(); ++i) kill(left[i], SIGTERM);
+    for (int tries = 0; tries < 50 && waitpid(-1, nullptr, WNOHANG) >= 0; ++tries) usleep(2000);
     if (frame == 0) {
         std::fprintf(stderr, "%s did not report a painted frame\n", program);
         return std::nullopt;
     }
-    return Sample{double(frame - start) / 1e6, usage.ru_maxrss};
+    return Sample{double(frame - start) / 1e6, usage.ru_maxrss, settledKiB};
 }
 
 double median(std::vector<double> v) {
@@ -100,6 +179,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Processes the programs start and leave behind come to this harness, so the settled figure
+    // counts them and the harness ends them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     int runs = 15;
     std::string platform = "offscreen";
     for (int i = 1; i < argc; ++i) {
@@ -178,6 +260,26 @@ int main(int argc, char** argv) {
     std::printf("  floor window  %8.1f ms   peak RSS %8.1f MiB\n", floorMs, floorRss / 1024);
     std::printf("  ratio time %.2f   ratio RSS %.2f   (goal <= 1.30 both: %s)\n", timeRatio, rssRatio,
                 met ? "met" : "NOT met");
+
+    // Settled: three seconds after the first frame, the process and what it started.
+    std::vector<std::string> settling = environment;
+    settling.push_back("QUILL_PLAZA_BENCH_SETTLE_MS=3000");
+    const int settledRuns = std::max(3, runs / 3);
+    std::vector<double> settled[2];
+    for (int r = 0; r < settledRuns; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const auto s = runOnce(programs[k], settling, true);
+            if (!s) return false;
+            settled[k].push_back(double(s->settledKiB));
+        }
+    }
+    const double clientSettled = median(settled[0]), floorSettled = median(settled[1]);
+    const double settledRatio = clientSettled / floorSettled;
+    const bool settledMet = settledRatio <= 1.3;
+    allMet = allMet && settledMet;
+    std::printf("  settled (3 s after the first frame, with the processes each started), %d runs each:\n", settledRuns);
+    std::printf("  quill-plaza   RSS %8.1f MiB   floor window   RSS %8.1f MiB   ratio %.2f   (goal <= 1.30: %s)\n",
+                clientSettled / 1024, floorSettled / 1024, settledRatio, settledMet ? "met" : "NOT met");
     return true;
     };
     std::vector<std::string> noBus;

@@ -43,6 +43,11 @@ NativeSessionStore::NativeSessionStore(PlazaKeyring& keyring, QString serviceNam
 NativeSessionStore::~NativeSessionStore() { *m_alive = false; }
 
 QCoro::Task<void> NativeSessionStore::load() {
+    // Noted as holding none: nothing to read.
+    if (m_hint.read && m_hint.read() == std::optional<bool>(false)) {
+        m_loaded = true;
+        co_return;
+    }
     auto alive = m_alive;
     const quint64 generation = m_generation;
     auto pending = std::make_shared<Pending>();
@@ -58,6 +63,8 @@ QCoro::Task<void> NativeSessionStore::load() {
         m_token = outcome.data ? strictUtf8(*outcome.data) : std::nullopt;
         // A value that cannot travel in a Cookie header is no stored session.
         if (m_token && holdsControlCharacters(*m_token)) m_token.reset();
+        // Noted only when the keyring answered: a locked or absent keyring says nothing.
+        if (m_hint.write && outcome.result != PlazaKeyring::Result::failed) m_hint.write(m_token.has_value());
         emit tokenChanged();
     }
     m_loaded = true;
@@ -71,7 +78,10 @@ QCoro::Task<void> NativeSessionStore::save(QString value) {
     const quint64 generation = ++m_generation;
     emit tokenChanged();
     const PlazaKeyring::Result result = co_await enqueue(value.toUtf8());
-    if (result == PlazaKeyring::Result::ok) co_return;
+    if (result == PlazaKeyring::Result::ok) {
+        if (*alive && m_hint.write) m_hint.write(true);
+        co_return;
+    }
     if (*alive && m_generation == generation) {
         m_token = previous;
         emit tokenChanged();
@@ -84,6 +94,7 @@ void NativeSessionStore::clear() {
     m_token.reset();
     ++m_generation;
     if (had) emit tokenChanged();
+    if (m_hint.write) m_hint.write(false);
     // The outcome is not examined: a missing item is not an error.
     [](QCoro::Task<PlazaKeyring::Result> t) -> QCoro::Task<void> {
         try {
@@ -127,8 +138,11 @@ QCoro::Task<void> NativeSessionStore::drain() {
         try {
             switch (p->kind) {
             case Pending::Kind::read:
-                outcome.data = co_await keyring.read(serviceName, QString::fromLatin1(account));
-                outcome.result = outcome.data ? PlazaKeyring::Result::ok : PlazaKeyring::Result::notFound;
+            {
+                PlazaKeyring::Read read = co_await keyring.readItem(serviceName, QString::fromLatin1(account));
+                outcome.data = std::move(read.data);
+                outcome.result = read.result;
+            }
                 break;
             case Pending::Kind::write:
                 outcome.result = co_await keyring.write(serviceName, QString::fromLatin1(account), p->data);

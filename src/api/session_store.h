@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,16 @@ public:
     // A store under another keyring service name (tests against a real keyring).
     NativeSessionStore(PlazaKeyring& keyring, QString serviceName, QObject* parent = nullptr);
     ~NativeSessionStore() override;
+
+    // Where the store notes whether the keyring holds a session of this client, so that a start
+    // without one never opens the keyring: its library and its bus service cost memory and time
+    // a signed-out window does not need. `read` gives what was noted (none: nothing noted yet,
+    // so the keyring is read); `write` notes it after each read, save and clear.
+    struct Hint {
+        std::function<std::optional<bool>()> read;
+        std::function<void(bool stored)> write;
+    };
+    void setHint(Hint hint) { m_hint = std::move(hint); }
 
     // Reads the stored value from the keyring into memory (again when called again). Never
     // fails: a keyring that does not answer, data that is not UTF-8, or a value holding control
@@ -65,4 +76,5 @@ private:
     QList<std::shared_ptr<Pending>> m_queue;
     bool m_draining = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Hint m_hint;
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
 struct PlazaAppDelegate::Owned {
@@ -33,11 +34,27 @@ PlazaAppDelegate::PlazaAppDelegate(Services services, PlazaSingleInstance* insta
                       std::move(m_services.makeApi)};
     }
     m_store = std::make_unique<NativeSessionStore>(*m_services.keyring);
+    // The shipped client notes in its preferences whether the keyring holds its session, so a
+    // start without one never opens the keyring (tests give their own keyring and no note).
+    if (m_owned) m_store->setHint(sessionHint());
     m_navigation = std::make_unique<PlazaNavigation>();
     // Until the API client exists nobody is signed in.
     m_session = [this] { return m_api ? m_api->session() : std::nullopt; };
     m_menuInput = &PlazaAppDelegate::menuInput;
     connectNavigation();
+}
+
+NativeSessionStore::Hint PlazaAppDelegate::sessionHint() {
+    static const QString key = QStringLiteral("plaza.sessionStored");
+    return {[]() -> std::optional<bool> {
+                const QVariant noted = QSettings().value(key);
+                if (!noted.isValid()) return std::nullopt;
+                return noted.toBool();
+            },
+            [](bool stored) {
+                QSettings settings;
+                if (settings.value(key).toBool() != stored || !settings.contains(key)) settings.setValue(key, stored);
+            }};
 }
 
 PlazaAPI& PlazaAppDelegate::api() {

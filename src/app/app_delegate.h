@@ -98,6 +98,8 @@ public:
     static QString launchAddress(const QStringList& arguments);
     // The screenshot page for a QUILL_PLAZA_SCREENSHOT_PROFILE value.
     static PlazaScreenshotStart screenshotStart(const QString& profile);
+    // The note in the preferences of whether the keyring holds the session (`plaza.sessionStored`).
+    static NativeSessionStore::Hint sessionHint();
 
 public slots:
     void showMainWindow();

@@ -93,6 +93,20 @@ bool PlazaMainWindow::eventFilter(QObject* watched, QEvent* event) {
             clock_gettime(CLOCK_MONOTONIC, &now);
             std::printf("first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
             std::fflush(stdout);
+            // The start-up benchmark's settled figure: the client goes on as it would and says
+            // when the time is up; the benchmark reads its memory then and ends it.
+            if (const int settle = qEnvironmentVariableIntValue("QUILL_PLAZA_BENCH_SETTLE_MS"); settle > 0) {
+                QTimer::singleShot(settle, this, [this] {
+                    std::printf("settled\n");
+                    std::fflush(stdout);
+                    // The start-up order script's run ends here by itself (under valgrind).
+                    if (qEnvironmentVariableIsSet("QUILL_PLAZA_BENCH_SETTLE_EXIT")) {
+                        m_allowClose = true;
+                        QCoreApplication::exit(0);
+                    }
+                });
+                return;
+            }
             m_allowClose = true;
             QCoreApplication::exit(0);
         });

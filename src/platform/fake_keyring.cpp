@@ -6,6 +6,14 @@ QCoro::Task<std::optional<QByteArray>> FakeKeyring::read(QString service, QStrin
     co_return item(service, account);
 }
 
+QCoro::Task<PlazaKeyring::Read> FakeKeyring::readItem(QString service, QString account) {
+    ++reads;
+    if (failReads) co_return Read{Result::failed, std::nullopt};
+    std::optional<QByteArray> data = item(service, account);
+    const Result result = data ? Result::ok : Result::notFound;
+    co_return Read{result, std::move(data)};
+}
+
 QCoro::Task<PlazaKeyring::Result> FakeKeyring::write(QString service, QString account, QByteArray data) {
     ++writes;
     if (failWrites) co_return Result::failed;

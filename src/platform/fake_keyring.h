@@ -9,6 +9,7 @@
 class FakeKeyring : public PlazaKeyring {
 public:
     QCoro::Task<std::optional<QByteArray>> read(QString service, QString account) override;
+    QCoro::Task<Read> readItem(QString service, QString account) override;
     QCoro::Task<Result> write(QString service, QString account, QByteArray data) override;
     QCoro::Task<Result> remove(QString service, QString account) override;
 

@@ -25,6 +25,17 @@ QCoro::Task<std::optional<QByteArray>> PlazaQtKeychain::read(QString service, QS
     co_return job->binaryData();
 }
 
+QCoro::Task<PlazaKeyring::Read> PlazaQtKeychain::readItem(QString service, QString account) {
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
+    job->setKey(account);
+    co_await run(*job);
+    switch (job->error()) {
+    case QKeychain::NoError: co_return Read{Result::ok, job->binaryData()};
+    case QKeychain::EntryNotFound: co_return Read{Result::notFound, std::nullopt};
+    default: co_return Read{Result::failed, std::nullopt};
+    }
+}
+
 QCoro::Task<PlazaKeyring::Result> PlazaQtKeychain::write(QString service, QString account, QByteArray data) {
     auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
     job->setKey(account);

@@ -16,6 +16,15 @@ public:
     virtual ~PlazaKeyring() = default;
     // None when there is no item or the keyring does not answer.
     virtual QCoro::Task<std::optional<QByteArray>> read(QString service, QString account) = 0;
+    // The same, telling a missing item (notFound) from a keyring that did not answer (failed).
+    struct Read {
+        Result result = Result::failed;
+        std::optional<QByteArray> data;
+    };
+    virtual QCoro::Task<Read> readItem(QString service, QString account) {
+        std::optional<QByteArray> data = co_await read(std::move(service), std::move(account));
+        co_return Read{data ? Result::ok : Result::failed, std::move(data)};
+    }
     virtual QCoro::Task<Result> write(QString service, QString account, QByteArray data) = 0;
     // Deleting a missing item is not an error.
     virtual QCoro::Task<Result> remove(QString service, QString account) = 0;

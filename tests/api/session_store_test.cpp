@@ -103,4 +103,42 @@ TEST(SessionStore, LoadingAgainReadsAKeyringUnlockedSince) {
     EXPECT_EQ(store.token(), "value");
 }
 
+
+// A start without a stored session never opens the keyring: the store notes whether it holds
+// one, and reads the keyring only when the note says so or nothing was noted yet. A keyring
+// that does not answer notes nothing.
+TEST(SessionStore, ANoteSparesTheKeyringReadWhenNoSessionIsStored) {
+    FakeKeyring keyring;
+    std::optional<bool> note;
+    auto hinted = [&] {
+        auto store = std::make_unique<NativeSessionStore>(keyring);
+        store->setHint({[&] { return note; }, [&](bool stored) { note = stored; }});
+        return store;
+    };
+    keyring.failReads = true;
+    runTask(hinted()->load());
+    EXPECT_EQ(note, std::nullopt) << "a keyring that did not answer says nothing";
+    keyring.failReads = false;
+
+    runTask(hinted()->load());
+    EXPECT_EQ(keyring.reads, 2);
+    EXPECT_EQ(note, std::optional<bool>(false)) << "the keyring answered: nothing stored";
+    auto store = hinted();
+    runTask(store->load());
+    EXPECT_EQ(keyring.reads, 2) << "noted as none: the keyring is not opened";
+    EXPECT_TRUE(store->isLoaded());
+    EXPECT_FALSE(store->token());
+
+    runTask(store->save(QStringLiteral("cookie")));
+    EXPECT_EQ(note, std::optional<bool>(true));
+    auto next = hinted();
+    runTask(next->load());
+    EXPECT_EQ(keyring.reads, 3);
+    EXPECT_EQ(next->token(), std::optional<QString>(QStringLiteral("cookie")));
+    next->clear();
+    runTask(next->flush());
+    EXPECT_EQ(note, std::optional<bool>(false));
+    EXPECT_FALSE(keyring.contains(NativeSessionStore::service, NativeSessionStore::account));
+}
+
 }  // namespace
