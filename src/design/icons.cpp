@@ -2,6 +2,7 @@
 
 #include "design/icon_table.h"
 
+#include <QStandardPaths>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
@@ -116,9 +117,13 @@ void paint(QPainter* painter, const QRectF& rect, const QString& symbol, const Q
 }
 
 QIcon applicationIcon() {
-    // The installed theme icon where there is one (a packager may replace it), else the
-    // built-in copy of the same picture.
-    return QIcon::fromTheme(QLatin1String(kApplicationIconName), QIcon(QStringLiteral(":/plaza/quill-plaza.svg")));
+    // The installed picture in the hicolor theme where there is one (a packager may replace it),
+    // else the built-in copy of the same picture. Looked up by its path: asking the icon theme
+    // reads and keeps every installed theme's index, half a megabyte the window does not need.
+    const QString installed = QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation,
+        QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(kApplicationIconName)));
+    return QIcon(installed.isEmpty() ? QStringLiteral(":/plaza/quill-plaza.svg") : installed);
 }
 
 }  // namespace PlazaIcons
