@@ -177,7 +177,13 @@ void PlazaSectionTabs::setNames(const QStringList& names) {
 
 void PlazaSectionTabs::setSelection(const QString& name) {
     m_selection = name;
-    for (PlazaSegment* s : std::as_const(m_segments)) s->setSelected(s->text() == name);
+    // A tab that loses the choice keeps no focus frame: the focus moves on with the choice.
+    bool focusHere = false;
+    for (PlazaSegment* s : std::as_const(m_segments)) focusHere |= s->hasFocus();
+    for (PlazaSegment* s : std::as_const(m_segments)) {
+        s->setSelected(s->text() == name);
+        if (focusHere && s->text() == name && !s->hasFocus()) s->setFocus(Qt::TabFocusReason);
+    }
 }
 
 PlazaSegment* PlazaSectionTabs::segment(const QString& name) const {
