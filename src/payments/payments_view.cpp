@@ -214,6 +214,8 @@ public:
             QWidget* focused = QApplication::focusWidget();
             const bool hadFocus = focused && isAncestorOf(focused);
             const QString focusName = hadFocus ? focused->accessibleName() : QString();
+            const auto* focusedEdit = hadFocus ? qobject_cast<QLineEdit*>(focused) : nullptr;
+            const int caret = focusedEdit ? focusedEdit->cursorPosition() : -1;
             while (QLayoutItem* item = m_layout->takeAt(0)) {
                 if (QWidget* w = item->widget()) w->deleteLater();
                 if (QLayout* l = item->layout()) {
@@ -231,6 +233,10 @@ public:
                 for (QWidget* w : findChildren<QWidget*>())
                     if (!w->isHidden() && w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
                         w->setFocus(Qt::TabFocusReason);
+                        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && caret >= 0) {
+                            for (const auto& u : m_updaters) u();  // the text first, then the caret
+                            edit->setCursorPosition(caret);
+                        }
                         break;
                     }
             }
@@ -416,8 +422,7 @@ public:
                                     : QStringLiteral("Request a refund of ") + plazaMoneyText(p.amount));
             if (m_desk.canEditPayment(p)) actions << QStringLiteral("Edit payment record");
             if (!actions.isEmpty())
-                parts << QStringLiteral("actions: ") + actions.join(QStringLiteral(", ")) +
-                             QStringLiteral(" (Left and Right arrows choose, Return opens)");
+                parts << QStringLiteral("actions: ") + actions.join(QStringLiteral(", "));
             return parts.join(QStringLiteral(", "));
         }
         return {};
@@ -509,17 +514,14 @@ public:
                     (pay.isRefundLine() ? QStringLiteral("\u2212") : QString()) + plazaMoneyText(pay.amount));
         const RowActions a = actionsOf(m_model, pay);
         const QColor iconColor = (m_desk.busy ? PlazaTokens::faint : PlazaTokens::mutedForeground).current();
-        if (a.refund) PlazaIcons::paint(p, refundIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
-        if (a.edit) PlazaIcons::paint(p, editIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
-        // The keyboard's chosen action of the current row wears the focus ring.
-        if ((option.state & QStyle::State_HasFocus) && m_focusedAction) {
-            const int chosen = m_focusedAction();
-            if (chosen == 0 && a.refund) plaza::ui::paintFocusRing(p, refundIconRect(r), 6);
-            if (chosen == 1 && a.edit) plaza::ui::paintFocusRing(p, editIconRect(r), 6);
-        }
+        // The current row's actions are real buttons laid over it (HistoryList::placeActions).
+        const bool buttonsShown = m_buttonsRow && m_buttonsRow() == index.row();
+        if (a.refund && !buttonsShown)
+            PlazaIcons::paint(p, refundIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
+        if (a.edit && !buttonsShown) PlazaIcons::paint(p, editIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
         p->restore();
     }
-    std::function<int()> m_focusedAction;
+    std::function<int()> m_buttonsRow;
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
         if (event->type() != QEvent::MouseButtonRelease || m_desk.busy) return false;
         auto* me = static_cast<QMouseEvent*>(event);
@@ -558,61 +560,110 @@ private:
     std::function<void(const PlazaPayment&, bool)> m_act;
 };
 
-// The history list: Up and Down choose a payment, Left and Right one of its actions (the refund
-// and the edit icons), Return or Space presses the chosen action, or opens the row's actions when
-// none is chosen; the menu key opens them too.
+// The history list: Up and Down choose a payment; the chosen row's refund and edit actions are
+// real buttons laid over its icons (reached by Tab or the Right arrow, read by screen readers);
+// Return, Space or the menu key on a row opens its actions in a menu.
 class HistoryList : public QListView {
 public:
     std::function<void(const QModelIndex&, const QPoint&)> openMenu;
     std::function<RowActions(int row)> actionsAt;
+    std::function<QString(int row)> refundName;
     std::function<void(int row, bool edit)> activate;
-    int focusedAction = -1;  // -1 the row, 0 its refund, 1 its edit
+    PlazaButton* refund = nullptr;
+    PlazaButton* edit = nullptr;
+    int buttonsRow = -1;
+
+    HistoryList() {
+        const auto make = [this](const QString& symbol, bool isEdit) {
+            auto* b = new PlazaButton(QString(), symbol, {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall},
+                                      viewport());
+            b->setAutoDefault(false);
+            b->hide();
+            b->installEventFilter(this);
+            QObject::connect(b, &QPushButton::clicked, this, [this, isEdit] {
+                if (buttonsRow >= 0 && activate) activate(buttonsRow, isEdit);
+            });
+            return b;
+        };
+        refund = make(QStringLiteral("arrow.uturn.backward"), false);
+        edit = make(QStringLiteral("pencil"), true);
+    }
+    // Lays the current row's action buttons over its icons (none when it offers none).
+    void placeActions() {
+        const QModelIndex current = currentIndex();
+        const RowActions a = current.isValid() && actionsAt ? actionsAt(current.row()) : RowActions{};
+        buttonsRow = current.isValid() && (a.refund || a.edit) ? current.row() : -1;
+        const QRectF r = QRectF(visualRect(current)).adjusted(16, 8, -16, -8);
+        const auto put = [&](PlazaButton* b, bool shown, const QRectF& at, const QString& name, const QString& tip) {
+            const bool hadFocus = b->hasFocus();
+            if (shown) {
+                b->setGeometry(at.toAlignedRect());
+                b->setAccessibleName(name);
+                b->setToolTip(tip);
+            }
+            b->setVisible(shown);
+            if (hadFocus && !shown) setFocus(Qt::TabFocusReason);
+        };
+        const QString refundTip = refundName && buttonsRow >= 0 ? refundName(-1 - buttonsRow) : QString();
+        put(refund, buttonsRow >= 0 && a.refund, refundIconRect(r), refundName && buttonsRow >= 0 ? refundName(buttonsRow) : QString(),
+            refundTip);
+        put(edit, buttonsRow >= 0 && a.edit, editIconRect(r), QStringLiteral("Edit payment record"),
+            QStringLiteral("Edit payment record"));
+        QWidget::setTabOrder(this, refund);
+        QWidget::setTabOrder(refund, edit);
+        viewport()->update();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const QModelIndex current = currentIndex();
-        const RowActions a = current.isValid() && actionsAt ? actionsAt(current.row()) : RowActions{};
-        QList<int> offered{-1};
-        if (a.refund) offered << 0;
-        if (a.edit) offered << 1;
-        if (!offered.contains(focusedAction)) focusedAction = -1;
-        const int at = int(offered.indexOf(focusedAction));
         switch (event->key()) {
         case Qt::Key_Right:
-            if (at + 1 < offered.size()) setFocusedAction(offered.at(at + 1));
-            return;
-        case Qt::Key_Left:
-            if (at > 0) setFocusedAction(offered.at(at - 1));
+            if (refund->isVisible()) refund->setFocus(Qt::TabFocusReason);
+            else if (edit->isVisible()) edit->setFocus(Qt::TabFocusReason);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            if (!current.isValid()) break;
-            if (focusedAction >= 0 && activate) activate(current.row(), focusedAction == 1);
-            else if (openMenu) openMenu(current, visualRect(current).center());
-            return;
         case Qt::Key_Menu:
             if (current.isValid() && openMenu) openMenu(current, visualRect(current).center());
             return;
         default:
             break;
         }
-        const QModelIndex before = currentIndex();
         QListView::keyPressEvent(event);
-        if (currentIndex() != before) setFocusedAction(-1);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QListView::currentChanged(current, previous);
+        placeActions();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        placeActions();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && (watched == refund || watched == edit)) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Left) {
+                if (watched == edit && refund->isVisible()) refund->setFocus(Qt::TabFocusReason);
+                else setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (key == Qt::Key_Right && watched == refund && edit->isVisible()) {
+                edit->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                setFocus(Qt::TabFocusReason);
+                QListView::keyPressEvent(static_cast<QKeyEvent*>(event));
+                return true;
+            }
+        }
+        return QListView::eventFilter(watched, event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         const QModelIndex i = indexAt(event->pos());
         if (i.isValid() && openMenu) openMenu(i, event->pos());
-    }
-    void setFocusedAction(int action) {
-        focusedAction = action;
-        viewport()->update();
-        if (QAccessible::isActive() && currentIndex().isValid()) {
-            QAccessibleEvent focus(this, QAccessible::Focus);
-            focus.setChild(currentIndex().row());
-            QAccessible::updateAccessibility(&focus);
-        }
     }
 };
 
@@ -1090,6 +1141,16 @@ QWidget* NativePaymentsView::buildHistory() {
         if (!m_historyModel || !i.isValid()) return;
         openHistoryMenu(m_historyModel->at(i.row()), list->viewport()->mapToGlobal(at));
     };
+    list->refundName = [this](int row) {
+        // A negative row asks for the hover help, a row for the accessible name.
+        const bool help = row < 0;
+        if (help) row = -1 - row;
+        if (!m_historyModel || row >= m_historyModel->rowCount()) return QString();
+        if (m_desk.isOwner())
+            return help ? QStringLiteral("Record a refund you made in Maverick") : QStringLiteral("Record a refund made in Maverick");
+        return help ? QStringLiteral("Request a refund")
+                    : QStringLiteral("Request a refund of ") + plazaMoneyText(m_historyModel->at(row).amount);
+    };
     list->actionsAt = [this](int row) {
         if (!m_historyModel || row < 0 || row >= m_historyModel->rowCount() || m_desk.busy) return RowActions{};
         return actionsOf(m_historyModel, m_historyModel->at(row));
@@ -1102,7 +1163,9 @@ QWidget* NativePaymentsView::buildHistory() {
         else if (!edit && a.refund && m_desk.isOwner()) m_desk.openExternalRefund(p);
         else if (!edit && a.refund) m_desk.openRefundRequest(p);
     };
-    static_cast<HistoryDelegate*>(list->itemDelegate())->m_focusedAction = [list] { return list->focusedAction; };
+    static_cast<HistoryDelegate*>(list->itemDelegate())->m_buttonsRow = [list] { return list->buttonsRow; };
+    connect(m_historyModel, &QAbstractItemModel::modelReset, list, [list] { list->placeActions(); });
+    connect(m_historyModel, &QAbstractItemModel::dataChanged, list, [list] { list->placeActions(); });
     listCard->addRow(list);
     column->addWidget(listCard);
     auto* more = button(QString(), PlazaButtonStyle::Variant::ghost);

@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -181,12 +182,22 @@ TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
     EXPECT_FALSE(menu->accessibleName().isEmpty());
     menu->close();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
-    // The row names its actions to a screen reader, and Right, Right, Return presses the edit.
+    // The row's actions are buttons a screen reader finds and the keyboard reaches: Right goes
+    // to the refund, Right again to the edit, Return presses it.
     EXPECT_TRUE(list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString().contains("Edit payment record"));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Right);
-    QTest::keyClick(list, Qt::Key_Right);
-    QTest::keyClick(list, Qt::Key_Return);
+    auto* refund = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(refund && refund->isVisible());
+    EXPECT_EQ(refund->accessibleName(), "Record a refund made in Maverick");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(refund);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    QTest::keyClick(refund, Qt::Key_Right);
+    auto* edit = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(edit && edit != refund);
+    EXPECT_EQ(edit->accessibleName(), "Edit payment record");
+    QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return view->desk().paymentForm.has_value(); }));
     EXPECT_EQ(view->desk().paymentForm->editing->id, "pay/7");
     ASSERT_TRUE(view->openSheet());
@@ -366,6 +377,31 @@ TEST_F(PaymentsViews, EveryFieldAReloadChangesIsDrawnAndEveryRefundRequestIsReac
     ASSERT_TRUE(more);
     more->click();
     ASSERT_TRUE(waitUntil([&] { return shows("Reason 149"); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentsViews, TheMoneyHomeTooltipShowsTheDetailAsWritten) {
+    NativeMoneyHome home(client.api, [] {}, {}, &clock);
+    home.setLoadOnShow(false);
+    home.resize(1180, 820);
+    home.show();
+    PlazaPayment p;
+    p.id = QStringLiteral("pay-amp");
+    p.amount = 1000;
+    p.status = QStringLiteral("Paid");
+    p.reference = QStringLiteral("Check <b>12</b> & Zelle");
+    p.paid_on = QStringLiteral("2026-12-01");
+    home.model().ledger = QList<PlazaPayment>{p};
+    home.model().month = QStringLiteral("2026-12");
+    emit home.model().changed();
+    ASSERT_EQ(home.lineList()->model()->rowCount(), 1);
+    const QString tip = home.lineList()->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    // As Qt shows a tooltip: rich text when it looks like it, plain otherwise.
+    const QString shown = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    EXPECT_EQ(shown, p.reference);
 }
 
 }  // namespace
