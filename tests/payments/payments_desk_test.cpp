@@ -891,3 +891,37 @@ TEST_F(PaymentsDesk, HistoryFiltersSearchesAndPages) {
     EXPECT_EQ(desk->matchingPayments(desk->historyLimit, &total).size(), 50);
     EXPECT_EQ(total, 120);
 }
+
+TEST_F(PaymentsDesk, ARefundMadeInMaverickSaysWhichStepFailed) {
+    signIn("u-1");
+    load();
+    const auto prepare = [&] {
+        desk->openExternalRefund(payment("provider-13"));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+        desk->tab = PlazaPaymentsDesk::historyTab;
+    };
+    // The request itself refused: nothing saved, the tab stays.
+    prepare();
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("Only a paid payment can be refunded.")), "POST",
+                     "/api/payments-terminal/refund-requests");
+    desk->recordExternalRefund();
+    idle();
+    EXPECT_EQ(desk->error, "Only a paid payment can be refunded. Check Refund requests before trying again: if a request "
+                           "was saved, finish it there instead of recording it twice.");
+    EXPECT_EQ(desk->tab, PlazaPaymentsDesk::historyTab);
+    EXPECT_FALSE(desk->externalRefundPayment);
+    // Saved, but its marking refused: the desk goes to Refund requests to finish it there.
+    prepare();
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("This request was already decided.")), "POST",
+                     "/api/payments-terminal/refund-requests/rr");
+    desk->recordExternalRefund();
+    idle();
+    EXPECT_EQ(desk->error, "The refund request was saved but could not be marked refunded: This request was already "
+                           "decided. Finish it under Refund requests; nothing was recorded twice.");
+    EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
+    EXPECT_TRUE(desk->notice.isEmpty());
+    EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 2);
+}

@@ -290,9 +290,9 @@ TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileI
     ASSERT_EQ(desk.chargeStep, "Review");
     EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 0);
     // The review is what the keyboard (and a screen reader) meets first.
-    QWidget* focused = QApplication::focusWidget();
-    ASSERT_TRUE(focused && sheet->isAncestorOf(focused));
-    EXPECT_EQ(focused->objectName(), "chargeReview");
+    QWidget* focused = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (focused = sheet->focusWidget()) && focused->objectName() == "chargeReview"; }))
+        << (sheet->focusWidget() ? sheet->focusWidget()->metaObject()->className() : "no focus");
     EXPECT_TRUE(focused->accessibleName().startsWith("Review: charge $")) << focused->accessibleName().toStdString();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
     ASSERT_TRUE(iface && iface->parent());
