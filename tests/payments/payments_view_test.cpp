@@ -405,3 +405,26 @@ TEST_F(PaymentsViews, TheMoneyHomeTooltipShowsTheDetailAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaymentsViews, HistoryKeepsItsAmountsInANarrowWindow) {
+    NativePaymentsView view(client.api, [] {}, nullptr, &clock);
+    view.resize(620, 520);  // the desk's part of a 1000 × 600 window
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.desk().ledger && !view.desk().loadInFlight; }));
+    view.desk().setTab(PlazaPaymentsDesk::historyTab);
+    ASSERT_TRUE(waitUntil([&] { return view.historyList() && view.historyList()->isVisible(); }));
+    QListView* list = view.historyList();
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect inView(list->mapTo(&view, QPoint(0, 0)), list->size());
+        return inView.right() <= view.width() - 24 && inView.width() > 300;
+    })) << list->mapTo(&view, QPoint(0, 0)).x() << " + " << list->width() << " in " << view.width();
+    const QString failures = plaza::test::compareInLightAndDark("payments", "desk-history-narrow", [&] {
+        QTest::qWait(30);
+        return plaza::test::grab(&view);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+}  // namespace
