@@ -45,9 +45,22 @@ PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant = Pl
     return b;
 }
 
+// A wrapped label that keeps all its lines in a sheet sized by its minimum.
+class WrappedLabel : public PlazaLabel {
+public:
+    using PlazaLabel::PlazaLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        PlazaLabel::resizeEvent(event);
+        const int h = heightForWidth(width());
+        if (h > 0 && minimumHeight() != h) setMinimumHeight(h);
+    }
+};
+
 PlazaLabel* text(const QString& t, const QFont& font = PlazaTokens::Typeface::body(),
                  const PlazaColor& color = PlazaTokens::foreground, bool wrap = false) {
-    auto* l = new PlazaLabel(t, font, color);
+    auto* l = wrap ? new WrappedLabel(t, font, color) : new PlazaLabel(t, font, color);
     l->setWordWrap(wrap);
     return l;
 }

@@ -54,6 +54,13 @@ protected:
         ADD_FAILURE() << "no invoice of " << client.toStdString();
         return {};
     }
+    // The newest payment whose reference is `reference` (the history comes by day, newest first).
+    PlazaPayment byReference(const QString& reference) const {
+        for (const auto& p : *desk->ledger)
+            if (p.reference == reference) return p;
+        ADD_FAILURE() << "no payment " << reference.toStdString();
+        return {};
+    }
     PlazaPayment payment(const QString& id) const {
         for (const auto& p : *desk->ledger)
             if (p.id == id) return p;
@@ -143,9 +150,8 @@ TEST_F(PaymentsDesk, AChargeTheServiceNeverSawStaysHeldWhileItsInvoiceIsOpenAndA
     load();
     const PlazaOpenInvoice inv = invoice("c-1002");
     // A gateway that failed before the service: nothing charged, the invoice still open.
-    server.route("POST", "/api/payments-terminal/charge", [](const PlazaHttpRequest&) {
-        return PlazaHttpResponse::error(504, QStringLiteral("Gateway timeout"));
-    });
+    server.pushFault(PlazaHttpResponse::error(504, QStringLiteral("Gateway timeout")), "POST",
+                     "/api/payments-terminal/charge");
     desk->prepareCharge(inv);
     settle([&] { return desk->chargeCards.has_value(); });
     desk->chargeStep = "Review";
@@ -166,9 +172,8 @@ TEST_F(PaymentsDesk, AChargeTheServiceNeverSawStaysHeldWhileItsInvoiceIsOpenAndA
     EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), 1);
 
     // A refusal with the service's reason (a 4xx) is an answer: shown, nothing held.
-    server.route("POST", "/api/payments-terminal/charge", [](const PlazaHttpRequest&) {
-        return PlazaHttpResponse::error(409, QStringLiteral("The invoice amount changed. Reload and try again."));
-    });
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("The invoice amount changed. Reload and try again.")),
+                     "POST", "/api/payments-terminal/charge");
     const PlazaOpenInvoice other = invoice("c-1003");
     desk->prepareCharge(other);
     settle([&] { return desk->chargeCards.has_value(); });
@@ -189,16 +194,15 @@ TEST_F(PaymentsDesk, TheChargeSendsTheAmountTheSheetShowsAndAChangedInvoiceIsRev
     desk->chargeStep = "Review";
     // A reload lands while the review is up: the invoice now asks 150.00 more.
     const qint64 raised = inv.amount + 15000;
-    server.route("GET", "/api/payments-terminal/invoices", [&](const PlazaHttpRequest&) {
-        QJsonArray list;
-        for (const auto& i : desk->invoices->invoices) {
-            QJsonObject o{{"id", i.id}, {"title", i.title}, {"client_id", i.client_id}, {"client_name", i.client_name},
-                          {"amount", i.id == inv.id ? raised : i.amount}, {"sent", i.sent}, {"created_at", i.created_at},
-                          {"declined", i.declined}, {"cards", i.cards}};
-            list.append(o);
-        }
-        return PlazaHttpResponse::json(QJsonObject{{"invoices", list}, {"total", 0}});
-    });
+    QJsonArray list;
+    for (const auto& i : desk->invoices->invoices) {
+        QJsonObject o{{"id", i.id}, {"title", i.title}, {"client_id", i.client_id}, {"client_name", i.client_name},
+                      {"amount", i.id == inv.id ? raised : i.amount}, {"sent", i.sent}, {"created_at", i.created_at},
+                      {"declined", i.declined}, {"cards", i.cards}};
+        list.append(o);
+    }
+    server.pushFault(PlazaHttpResponse::json(QJsonObject{{"invoices", list}, {"total", 0}}), "GET",
+                     "/api/payments-terminal/invoices");
     load();
     ASSERT_TRUE(desk->chargeInvoice());
     EXPECT_EQ(desk->chargeInvoice()->amount, raised);
@@ -355,7 +359,9 @@ TEST_F(PaymentsDesk, AnInvoiceMarkedPaidWhileALoadRunsIsReadAgainAfterIt) {
     EXPECT_EQ(count("POST", "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record"), 1);
     for (const auto& i : desk->invoices->invoices) EXPECT_NE(i.id, inv.id);
     EXPECT_FALSE(desk->selectedInvoiceID);
-    EXPECT_EQ(payment(desk->ledger->first().id).reference, "Check 1043");
+    bool recorded = false;
+    for (const auto& p : *desk->ledger) recorded |= p.reference == "Check 1043" && p.paid_on == "2026-12-16";
+    EXPECT_TRUE(recorded);
 }
 
 TEST_F(PaymentsDesk, ARefundRequestSentWhoseReloadFailsStillSaysItWasSent) {
@@ -496,8 +502,7 @@ TEST_F(PaymentsDesk, HandRecordedPaymentsAreRecordedAndEdited) {
     desk->savePaymentForm();
     idle();
     EXPECT_EQ(desk->notice, "Payment recorded.");
-    EXPECT_EQ(desk->ledger->first().reference, "Zelle");
-    EXPECT_EQ(desk->ledger->first().amount, 12050);
+    EXPECT_EQ(byReference("Zelle").amount, 12050);
 
     const PlazaPayment slashed = payment("pay/7");
     desk->openPaymentForm(slashed);
@@ -538,8 +543,9 @@ TEST_F(PaymentsDesk, RefundsAreDecidedAndRecordedIntoTheHistory) {
     desk->recordExternalRefund();
     idle();
     EXPECT_EQ(desk->notice, "Recorded the $100.00 Maverick refund in the payment history.");
-    EXPECT_TRUE(desk->ledger->first().id.startsWith("refund-"));
-    EXPECT_EQ(desk->ledger->first().amount, 10000);
+    const PlazaPayment line = byReference("Refund of Ref 1013 \u00B7 Refund 5521");
+    EXPECT_TRUE(line.id.startsWith("refund-"));
+    EXPECT_EQ(line.amount, 10000);
 
     // A hand-recorded payment refunded in full is marked Refunded.
     const PlazaPayment hand = payment("pay-22");
@@ -750,9 +756,8 @@ TEST_F(PaymentsDesk, AWriteHeldRefusesTheSameWriteUntilTheReadLands) {
     const PlazaOpenInvoice inv = invoice("c-1005");
     desk->openMarkPaid(inv);
     desk->reference = "Check 1043";
-    server.route("POST", "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record", [](const PlazaHttpRequest&) {
-        return PlazaHttpResponse::error(502, QStringLiteral("Upstream request timeout"));
-    });
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Upstream request timeout")), "POST",
+                     "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record");
     desk->recordInvoicePayment();
     idle();
     EXPECT_TRUE(desk->error.endsWith(" Refresh invoices and history before trying again.")) << desk->error.toStdString();
@@ -820,7 +825,8 @@ TEST_F(PaymentsDesk, ARefundIsCheckedAgainstWhatIsLeftAndEveryAmountFieldSaysWhy
         SCOPED_TRACE(c.typed);
         desk->refundAmountText = c.typed;
         EXPECT_EQ(desk->canReviewRefundRequest(), c.valid);
-        EXPECT_TRUE(desk->refundAmountProblem().startsWith(c.problemStart)) << desk->refundAmountProblem().toStdString();
+        if (QString(c.problemStart).isEmpty()) EXPECT_TRUE(desk->refundAmountProblem().isEmpty());
+        else EXPECT_TRUE(desk->refundAmountProblem().startsWith(c.problemStart)) << desk->refundAmountProblem().toStdString();
     }
     // The same rule in the other money fields of the desk.
     for (QString PlazaPaymentsDesk::*field : {&PlazaPaymentsDesk::scheduleAmount, &PlazaPaymentsDesk::formAmount}) {
@@ -841,7 +847,7 @@ TEST_F(PaymentsDesk, ALateCardReplyOfAnEarlierClientAndAnEarlierOpeningsSearchAr
     desk->loadScheduleCards("c-1002");
     desk->scheduleClientID = "c-1006";
     desk->loadScheduleCards("c-1006");
-    settle([&] { return count("GET", "/api/payments-terminal/cards?client_id=c-1002") == 1 && !desk->scheduleCards.isEmpty(); });
+    settle([&] { return !desk->scheduleCards.isEmpty(); });
     EXPECT_FALSE(waitUntil([&] { return desk->scheduleCardID.startsWith("pp-c-1002"); }, 1000));
     EXPECT_TRUE(desk->scheduleCardID.startsWith("pp-c-1006")) << desk->scheduleCardID.toStdString();
 

@@ -78,6 +78,8 @@ TEST_F(PaymentsViews, TheMoneyHomeShowsTheServiceMonthAndOpensTheDeskInASheet) {
     EXPECT_EQ(home->model().month, "2026-12");
     EXPECT_EQ(home->monthPicker()->currentText(), "December 2026");
     const QString failures = plaza::test::compareInLightAndDark("payments", "money-home", [&] {
+        // Whether the window was activated (and a card took the focus) is the machine's timing.
+        if (QWidget* f = window.focusWidget()) f->clearFocus();
         QTest::qWait(30);
         return plaza::test::grab(home);
     });
@@ -165,6 +167,7 @@ TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
     view->desk().setTab(PlazaPaymentsDesk::historyTab);
     QListView* list = view->historyList();
     ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         if (list->model()->index(i, 0).data().toString().contains("Zelle from the front desk")) row = i;
@@ -187,14 +190,14 @@ TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
     EXPECT_TRUE(list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString().contains("Edit payment record"));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Right);
-    auto* refund = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    auto* refund = qobject_cast<QAbstractButton*>(list->window()->focusWidget());
     ASSERT_TRUE(refund && refund->isVisible());
     EXPECT_EQ(refund->accessibleName(), "Record a refund made in Maverick");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(refund);
     ASSERT_TRUE(iface);
     EXPECT_EQ(iface->role(), QAccessible::Button);
     QTest::keyClick(refund, Qt::Key_Right);
-    auto* edit = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    auto* edit = qobject_cast<QAbstractButton*>(list->window()->focusWidget());
     ASSERT_TRUE(edit && edit != refund);
     EXPECT_EQ(edit->accessibleName(), "Edit payment record");
     QTest::keyClick(edit, Qt::Key_Return);
