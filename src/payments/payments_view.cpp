@@ -1106,7 +1106,12 @@ QWidget* NativePaymentsView::buildHistory() {
     QList<PlazaSegment*> segments;
     for (PlazaPaymentFilter f : plazaPaymentFilters()) {
         auto* seg = new PlazaSegment(plazaPaymentFilterText(f));
-        connect(seg, &QAbstractButton::clicked, this, [this, f] { m_desk.set(&Desk::historyFilter, f); });
+        connect(seg, &QAbstractButton::clicked, this, [this, f, filters, seg] {
+            // The segment that lost the choice keeps no focus frame.
+            if (QWidget* focused = QApplication::focusWidget(); focused && focused != seg && filters->isAncestorOf(focused))
+                seg->setFocus(Qt::TabFocusReason);
+            m_desk.set(&Desk::historyFilter, f);
+        });
         fh->addWidget(seg);
         segments.push_back(seg);
     }
