@@ -781,6 +781,8 @@ void NativePaymentsView::paintEvent(QPaintEvent*) {
 void NativePaymentsView::startLoad() { m_desk.load(); }  // never awaited: the model handles everything
 
 void NativePaymentsView::refresh() {
+    // A write starts: note where the keyboard is before its controls go grey.
+    if (!m_wasBusy && m_desk.busy) m_focus.hold();
     refreshHeader();
     rebuildTab();
     syncSheets();
@@ -790,7 +792,6 @@ void NativePaymentsView::refresh() {
         m_focus.restore(focusFallback());
         if (!m_returnFocus.isEmpty()) QTimer::singleShot(0, this, [this] { keepFocusInDesk(); });
     }
-    if (!m_wasBusy && m_desk.busy) m_focus.hold();
     m_wasBusy = m_desk.busy;
 }
 
