@@ -52,6 +52,9 @@ QString describe(const std::exception_ptr& error) {
     }
 }
 
+// A failure's text inside a sentence of ours: without its own closing full stop.
+QString clause(const QString& text) { return text.endsWith(u'.') ? text.chopped(1) : text; }
+
 QString capitalized(const QString& word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
 
 // Each word's first letter in upper case, the rest in lower case.
@@ -506,7 +509,7 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
     if (self->endedBySignOut(r.error)) co_return;
     self->showingCharge = false;
     if (unclear) {
-        self->error = QStringLiteral("Charge result is unclear: ") + describe(r.error) +
+        self->error = QStringLiteral("Charge result is unclear: ") + clause(describe(r.error)) +
                       QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again.");
     } else {
         // The service refused the charge and said why: nothing was charged.
@@ -774,7 +777,7 @@ QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     self->busy = false;
     if (failure) {
         if (self->endedBySignOut(failure)) co_return;
-        self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + describe(failure) +
+        self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
                                     QStringLiteral(". Check Schedules and Maverick before another attempt.")
                               : describe(failure);  // refused, with the service's reason: nothing was created
     }
