@@ -7,6 +7,7 @@
 #include "payments_generate.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 // The route set lives in the helpers' namespace rather than importing it, so that compiled in one
 // batch with route sets that use the chat family's helpers (namespace sandbox) no call can pick
@@ -104,7 +105,15 @@ input{width:100%;padding:8px;border:1px solid #c9d6ea;border-radius:7px}button{m
 PLAZA_SANDBOX_ROUTES(payments) {
     server.route("GET", "/api/payments", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        return PlazaHttpResponse::json(payments(state).value("payments"));
+        // Newest first by the day paid, as the service lists the history (same days keep their order).
+        const QJsonArray stored = payments(state).value("payments").toArray();
+        QList<QJsonValue> rows(stored.begin(), stored.end());
+        std::stable_sort(rows.begin(), rows.end(), [](const QJsonValue& a, const QJsonValue& b) {
+            return a.toObject().value("paid_on").toString().left(10) > b.toObject().value("paid_on").toString().left(10);
+        });
+        QJsonArray sorted;
+        for (const QJsonValue& v : rows) sorted.append(v);
+        return PlazaHttpResponse::json(sorted);
     });
     server.route("GET", "/api/payments-terminal/invoices", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
@@ -415,18 +424,15 @@ PLAZA_SANDBOX_ROUTES(payments) {
         if (action == QLatin1String("done") && note.isEmpty())
             return PlazaHttpResponse::error(400, QStringLiteral("Add Maverick's refund reference."));
         if (status == QLatin1String("Refunded")) {
-            // The refund goes into the history: a full refund marks the payment Refunded, a
-            // part of one adds a refund line.
+            // The refund goes into the history: a hand-recorded payment refunded in full at once is
+            // marked Refunded; any other refund (a part, the rest after a part, a processor
+            // payment) adds a refund line, so the payment and its lines never count twice.
             QJsonArray history = p.value("payments").toArray();
             const qsizetype at = indexOf(history, r.value("payment_id").toString());
             if (at >= 0) {
                 QJsonObject pay = history.at(at).toObject();
-                qint64 refunded = r.value("amount").toInteger();
-                for (const QJsonValue& v : list)
-                    if (v.toObject().value("payment_id") == pay.value("id") && v.toObject().value("status") == QJsonValue("Refunded"))
-                        refunded += v.toObject().value("amount").toInteger();
                 const bool handRecorded = !isProtected(pay.value("id").toString());
-                if (handRecorded && refunded >= pay.value("amount").toInteger()) {
+                if (handRecorded && r.value("amount").toInteger() >= pay.value("amount").toInteger()) {
                     pay.insert("status", "Refunded");
                     history.replace(at, pay);
                 } else {

@@ -168,7 +168,18 @@ void PlazaButton::paintEvent(QPaintEvent*) {
     if (!enabled) p.setOpacity(0.5);
     const QRectF box = QRectF(rect());
     plaza::ui::paintRoundedBox(&p, box, 8, m_style.fill(enabled, m_hovering, isDown()).current(), m_style.border().current(), 1);
-    if (m_keyboardFocus && hasFocus()) plaza::ui::paintFocusRing(&p, box, 8);
+    if (m_keyboardFocus && hasFocus()) {
+        plaza::ui::paintFocusRing(&p, box, 8);
+        // On a filled button the accent ring melts into the fill: an inner ring in the
+        // button's text colour shows the focus there.
+        if (m_style.variant == Variant::primary || m_style.variant == Variant::destructive) {
+            p.save();
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(m_style.foreground().current(), 1.5));
+            p.drawPath(plaza::ui::roundedRect(box.adjusted(3, 3, -3, -3), 6));
+            p.restore();
+        }
+    }
 
     const QColor fg = m_style.foreground().current();
     const QFontMetrics fm(m_style.font());

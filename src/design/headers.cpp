@@ -176,8 +176,16 @@ void PlazaSectionTabs::setNames(const QStringList& names) {
 }
 
 void PlazaSectionTabs::setSelection(const QString& name) {
+    const bool moved = name != m_selection;
     m_selection = name;
-    for (PlazaSegment* s : std::as_const(m_segments)) s->setSelected(s->text() == name);
+    // A tab that loses the choice keeps no focus frame: the focus moves on with the choice (only
+    // when the choice moves, so a tab the keyboard is on stays focused through a redraw).
+    bool focusHere = false;
+    for (PlazaSegment* s : std::as_const(m_segments)) focusHere |= s->hasFocus();
+    for (PlazaSegment* s : std::as_const(m_segments)) {
+        s->setSelected(s->text() == name);
+        if (moved && focusHere && s->text() == name && !s->hasFocus()) s->setFocus(Qt::TabFocusReason);
+    }
 }
 
 PlazaSegment* PlazaSectionTabs::segment(const QString& name) const {

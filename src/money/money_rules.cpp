@@ -1,5 +1,6 @@
 #include "money/money_rules.h"
 
+#include "money/money_home.h"
 #include "money/money_text.h"
 #include "platform/desktop_seams.h"
 #include "records/service_time.h"
@@ -92,10 +93,8 @@ bool PlazaLedgerDates::isStale(const std::optional<QString>& checkedAt, const QD
     return checked->msecsTo(now) > qint64(129600) * 1000;
 }
 
-QString PlazaLedgerDates::localDay(const PlazaClock* clock) {
-    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
-    return now.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
+// The money screens' one "today" of this machine (the service's day, where loaded, wins).
+QString PlazaLedgerDates::localDay(const PlazaClock* clock) { return PlazaMoneyHome::todayString(clock); }
 
 QString PlazaLedgerDates::niceDate(const QString& stored) {
     const QDate date = day(stored.left(10));

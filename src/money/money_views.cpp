@@ -237,6 +237,11 @@ MoneyHomeSheet::MoneyHomeSheet(const QString& hint, QWidget* content, QWidget* p
     plaza::ui::onThemeChange(this, [this] { update(); });
 }
 
+void MoneyHomeSheet::done(int result) {
+    if (m_keep && m_keep()) return;
+    QDialog::done(result);
+}
+
 void MoneyHomeSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), PlazaTokens::background.current());

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class PlazaLabel;
@@ -112,6 +113,10 @@ public:
     QWidget* content() const { return m_content; }
     PlazaButton* doneButton() const { return m_done; }
     QString hint() const { return m_hint; }
+    // While `keep` holds (the content's write runs), Done, Escape and the window's close do
+    // nothing: the content is not taken away mid-write.
+    void keepWhile(std::function<bool()> keep) { m_keep = std::move(keep); }
+    void done(int result) override;
 
 signals:
     void closed();
@@ -120,6 +125,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::function<bool()> m_keep;
     QString m_hint;
     QWidget* m_content;
     PlazaButton* m_done;

@@ -5,10 +5,12 @@
 #include "design/buttons.h"
 #include "design/grid_layout.h"
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
 #include "money/money_views.h"
 #include "payments/payments_parts.h"
+#include "payments/payments_view.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -46,7 +48,7 @@ public:
             parts << plazaSignedMoneyText(l.cents) << QStringLiteral("Running total for the month ") + plazaMoneyText(l.running);
             return parts.join(QStringLiteral(", "));
         }
-        if (role == Qt::ToolTipRole) return l.detail.toHtmlEscaped();
+        if (role == Qt::ToolTipRole) return plaza::ui::plainToolTip(l.detail);
         return {};
     }
 
@@ -135,7 +137,7 @@ public:
             return true;
         }
         if (!l.detail.isEmpty()) {
-            QToolTip::showText(event->globalPos(), l.detail.toHtmlEscaped(), view);
+            QToolTip::showText(event->globalPos(), plaza::ui::plainToolTip(l.detail), view);
             return true;
         }
         return QStyledItemDelegate::helpEvent(event, view, option, index);
@@ -303,6 +305,12 @@ void NativeMoneyHome::openDesk(const QString& hint) {
     if (m_sheet) return;
     QWidget* desk = m_desk ? m_desk() : nullptr;
     m_sheet = new MoneyHomeSheet(hint, desk, window());
+    // While a write of the desk runs (a charge) the sheet stays, so the desk lives to show its
+    // answer or to mark it unclear.
+    if (auto* view = qobject_cast<NativePaymentsView*>(desk)) {
+        QPointer<NativePaymentsView> guard(view);
+        m_sheet->keepWhile([guard] { return guard && guard->desk().busy; });
+    }
     connect(m_sheet, &MoneyHomeSheet::closed, this, [this] { startLoad(); });  // payments taken there show here
     m_sheet->show();
 }

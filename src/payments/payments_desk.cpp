@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
 #include "money/money_text.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
@@ -51,6 +52,9 @@ QString describe(const std::exception_ptr& error) {
     }
 }
 
+// A failure's text inside a sentence of ours: without its own closing full stop.
+QString clause(const QString& text) { return text.endsWith(u'.') ? text.chopped(1) : text; }
+
 QString capitalized(const QString& word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
 
 // Each word's first letter in upper case, the rest in lower case.
@@ -66,6 +70,26 @@ QString titleCase(const QString& text) {
 
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
+// What a new plan carries that its row in the list shows again.
+QByteArray planPrint(const QString& title, qint64 amount, const QString& cadence, const QString& start) {
+    return (title + u'\n' + QString::number(amount) + u'\n' + cadence + u'\n' + start).toUtf8();
+}
+
+// The parts of an invoice a charge or a confirmation names.
+bool sameInvoice(const PlazaOpenInvoice& a, const PlazaOpenInvoice& b) {
+    return a.id == b.id && a.client_id == b.client_id && a.client_name == b.client_name && a.title == b.title &&
+           a.amount == b.amount;
+}
+
+// Holds `key` on the client's holds (which outlive the desk) when `error` leaves open whether the
+// write happened; true when it did.
+bool holdIfUnclear(const QPointer<PlazaWriteHolds>& holds, const std::exception_ptr& error, const QString& key,
+                   const QString& notice, const QString& requestKey = {}, const QByteArray& sent = {}) {
+    if (!error || !plazaMayHaveHappened(error)) return false;
+    if (holds) holds->hold(key, PlazaWriteHolds::Hold{notice, requestKey, sent, 0});
+    return true;
+}
+
 }  // namespace
 
 PlazaPaymentsDesk::PlazaPaymentsDesk(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener,
@@ -78,6 +102,8 @@ PlazaPaymentsDesk::PlazaPaymentsDesk(PlazaAPI& api, std::function<void()> signed
       m_cardHosts(configuredCardHosts()) {
     m_lastSessionOwner = sessionOwner();
     connect(&m_api, &PlazaAPI::sessionChanged, this, [this] { setTabFromOwner(); });
+    // Holds outlive this desk and may be settled by another one: draw what they say now.
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this] { emit changed(); });
 }
 
 PlazaPaymentsDesk::~PlazaPaymentsDesk() = default;
@@ -132,7 +158,7 @@ QString PlazaPaymentsDesk::localDay() const { return PlazaLedgerDates::localDay(
 QString PlazaPaymentsDesk::today() const { return terminal ? terminal->today : localDay(); }
 
 bool PlazaPaymentsDesk::canStartNewSchedule() const {
-    if (busy || scheduleUncertain) return false;
+    if (busy || scheduleUncertain()) return false;
     return !(terminal && terminal->mode == QLatin1String("off"));
 }
 
@@ -155,12 +181,15 @@ void PlazaPaymentsDesk::failed(const std::exception_ptr& e, bool onlyWhenEmpty) 
 // ---- loads -------------------------------------------------------------------------------
 
 // One list of a load: stored as it arrives; a failure handled by itself, the first message wins.
-#define PLAZA_DESK_STEP(call, field)                  \
+// A read that lands settles the holds it can tell about (it started after their failure).
+#define PLAZA_DESK_STEP(call, field, settleWith)      \
     {                                                 \
+        const quint64 stamp_ = self->m_api.holds().readStarted(); \
         auto r_ = co_await tried(call);               \
         if (!self) co_return;                         \
         if (r_) {                                     \
             self->field = std::move(*r_.value);       \
+            self->settleWith(stamp_);                 \
         } else {                                      \
             self->failed(r_.error, true);             \
             if (!self) co_return;                     \
@@ -175,12 +204,12 @@ QCoro::Task<void> PlazaPaymentsDesk::load() {
     loading = true;
     error.clear();
     emit changed();
-    PLAZA_DESK_STEP(terminalStatus(m_api), terminal)
-    PLAZA_DESK_STEP(openInvoices(m_api), invoices)
-    PLAZA_DESK_STEP(paymentSchedules(m_api), schedules)
-    PLAZA_DESK_STEP(paymentHistory(m_api), ledger)
-    PLAZA_DESK_STEP(refundRequests(m_api), refunds)
-    if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance)
+    PLAZA_DESK_STEP(terminalStatus(m_api), terminal, settleNothing)
+    PLAZA_DESK_STEP(openInvoices(m_api), invoices, settleInvoices)
+    PLAZA_DESK_STEP(paymentSchedules(m_api), schedules, settleSchedules)
+    PLAZA_DESK_STEP(paymentHistory(m_api), ledger, settleLedger)
+    PLAZA_DESK_STEP(refundRequests(m_api), refunds, settleRefunds)
+    if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance, settleBalance)
     self->loadInFlight = false;
     self->loading = false;
     emit self->changed();
@@ -189,11 +218,94 @@ QCoro::Task<void> PlazaPaymentsDesk::load() {
 
 QCoro::Task<void> PlazaPaymentsDesk::reloadLedger() {
     QPointer<PlazaPaymentsDesk> self(this);
-    PLAZA_DESK_STEP(paymentHistory(m_api), ledger)
-    PLAZA_DESK_STEP(refundRequests(m_api), refunds)
-    PLAZA_DESK_STEP(openInvoices(m_api), invoices)
+    PLAZA_DESK_STEP(paymentHistory(m_api), ledger, settleLedger)
+    PLAZA_DESK_STEP(refundRequests(m_api), refunds, settleRefunds)
+    PLAZA_DESK_STEP(openInvoices(m_api), invoices, settleInvoices)
 }
 #undef PLAZA_DESK_STEP
+
+// ---- holds -------------------------------------------------------------------------------
+
+bool PlazaPaymentsDesk::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
+
+QString PlazaPaymentsDesk::holdNotice(const QString& key) const {
+    const auto hold = m_api.holds().held(key);
+    return hold ? hold->notice : QString();
+}
+
+QStringList PlazaPaymentsDesk::holdNotices(const QStringList& prefixes) const {
+    QStringList out;
+    for (const QString& prefix : prefixes)
+        for (const QString& key : m_api.holds().heldUnder(prefix)) {
+            const QString notice = holdNotice(key);
+            if (!notice.isEmpty() && !out.contains(notice)) out << notice;
+        }
+    return out;
+}
+
+QSet<QString> PlazaPaymentsDesk::uncertainInvoiceIDs() const {
+    QSet<QString> ids;
+    const QString prefix = chargeHold(QString());
+    for (const QString& key : m_api.holds().heldUnder(prefix)) ids.insert(key.mid(prefix.size()));
+    return ids;
+}
+
+bool PlazaPaymentsDesk::scheduleUncertain() const { return isHeld(planHold()); }
+
+void PlazaPaymentsDesk::settleInvoices(quint64 stamp) {
+    if (!invoices) return;
+    PlazaWriteHolds& holds = m_api.holds();
+    QSet<QString> open;
+    for (const PlazaOpenInvoice& i : invoices->invoices) open.insert(i.id);
+    // A charge shows as done once its invoice has left the open list; while it is listed the
+    // charge may still be settling at the processor, so the hold stays.
+    const QString charges = chargeHold(QString());
+    for (const QString& key : holds.heldUnder(charges))
+        if (!open.contains(key.mid(charges.size()))) holds.settle(key, stamp);
+    // Marked paid: gone from the list it happened, still listed it did not.
+    for (const QString& key : holds.heldUnder(markPaidHold(QString()))) holds.settle(key, stamp);
+    followChargeInvoice();
+}
+
+void PlazaPaymentsDesk::settleLedger(quint64 stamp) {
+    if (!ledger) return;
+    PlazaWriteHolds& holds = m_api.holds();
+    // The history shows whether a hand record or an edit landed.
+    holds.settle(recordHold(), stamp);
+    for (const QString& key : holds.heldUnder(editHold(QString()))) holds.settle(key, stamp);
+    // A processor payment for a held invoice shows that its charge happened.
+    const QString charges = chargeHold(QString());
+    const QStringList held = holds.heldUnder(charges);
+    if (held.isEmpty()) return;
+    for (const PlazaPayment& p : *ledger)
+        if (p.isVerifiedByProcessor() && p.document_id && held.contains(charges + *p.document_id))
+            holds.settle(charges + *p.document_id, stamp);
+}
+
+void PlazaPaymentsDesk::settleRefunds(quint64 stamp) {
+    if (!refunds) return;
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(refundRequestHold(QString()))) holds.settle(key, stamp);
+    for (const QString& key : holds.heldUnder(decisionHold(QString()))) holds.settle(key, stamp);
+}
+
+void PlazaPaymentsDesk::settleSchedules(quint64 stamp) {
+    if (!schedules) return;
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(planChangeHold(QString()))) holds.settle(key, stamp);
+    // A new plan shows as done once the list holds a plan with what was sent.
+    const auto plan = holds.held(planHold());
+    if (!plan) return;
+    for (const PlazaPaymentSchedule& p : schedules->plans)
+        if (PlazaWriteHolds::fingerprint(planPrint(p.title, p.amount, p.cadence, p.next_date)) == plan->sent) {
+            holds.settle(planHold(), stamp);
+            return;
+        }
+}
+
+void PlazaPaymentsDesk::settleBalance(quint64 stamp) {
+    if (externalBalance) m_api.holds().settle(balanceHold(), stamp);
+}
 
 // After a write the desk must read what the write changed: a load already running may have
 // read its lists before the write landed, so wait for it and load again.
@@ -245,7 +357,7 @@ std::optional<PlazaPaymentCard> PlazaPaymentsDesk::chosenCard() const {
 }
 
 bool PlazaPaymentsDesk::canCharge(const PlazaOpenInvoice& invoice) const {
-    return !busy && !uncertainInvoiceIDs.contains(invoice.id);
+    return !busy && !isHeld(chargeHold(invoice.id));
 }
 
 void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
@@ -258,6 +370,7 @@ void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
     pendingCardSessionID.reset();
     saveCard = false;
     chargeKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    chargeChangedNote.clear();
     showingCharge = true;
     emit changed();
     loadChargeCards(invoice.client_id, chargeKey);  // never awaited: it handles everything itself
@@ -363,13 +476,24 @@ QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
 
 QCoro::Task<void> PlazaPaymentsDesk::charge() {
     const std::optional<PlazaPaymentCard> card = chosenCard();
-    const std::optional<PlazaOpenInvoice> invoice = selectedInvoice();
-    if (!card || !invoice || busy || chargeReceipt || uncertainInvoiceIDs.contains(invoice->id)) co_return;
+    // What the sheet shows is what is charged; a reload that changed the invoice meanwhile has
+    // already sent the sheet back to ask again (followChargeInvoice).
+    const std::optional<PlazaOpenInvoice> shown = m_chargeInvoice;
+    const std::optional<PlazaOpenInvoice> listed = selectedInvoice();
+    if (!card || !shown || !listed || busy || chargeReceipt || chargeStep != QLatin1String("Review")) co_return;
+    if (!sameInvoice(*shown, *listed) || isHeld(chargeHold(shown->id))) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    auto r = co_await tried(::chargeInvoice(m_api, *invoice, *card, key));
+    auto r = co_await tried(::chargeInvoice(m_api, *shown, *card, key));
+    // Held on the client, not on this desk: a desk closed meanwhile still leaves the mark.
+    const bool unclear = !r && holdIfUnclear(holds, r.error, chargeHold(shown->id),
+                                             QStringLiteral("Charge result unclear. Check Maverick and the Plaza ledger "
+                                                            "before charging again; if it went through, mark it paid."),
+                                             key, PlazaWriteHolds::fingerprint(shown->id.toUtf8() + ' ' +
+                                                                               QByteArray::number(shown->amount)));
     if (!self) co_return;
     if (r) {
         self->chargeReceipt = *r.value;
@@ -383,12 +507,32 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
     }
     self->busy = false;
     if (self->endedBySignOut(r.error)) co_return;
-    // Whatever failed, the processor may have charged the card: never offer this invoice again.
-    self->uncertainInvoiceIDs.insert(invoice->id);
     self->showingCharge = false;
-    self->error = QStringLiteral("Charge result is unclear: ") + describe(r.error) +
-                  QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again.");
+    if (unclear) {
+        self->error = QStringLiteral("Charge result is unclear: ") + clause(describe(r.error)) +
+                      QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again.");
+    } else {
+        // The service refused the charge and said why: nothing was charged.
+        self->error = describe(r.error);
+    }
     emit self->changed();
+}
+
+void PlazaPaymentsDesk::followChargeInvoice() {
+    if (!showingCharge || busy || chargeReceipt || !m_chargeInvoice) return;
+    const std::optional<PlazaOpenInvoice> listed = selectedInvoice();
+    if (!listed || sameInvoice(*listed, *m_chargeInvoice)) return;
+    const PlazaOpenInvoice before = *m_chargeInvoice;
+    m_chargeInvoice = listed;
+    QString note = QStringLiteral("This invoice changed while this sheet was open");
+    if (listed->amount != before.amount)
+        note += QStringLiteral(": it is now ") + plazaMoneyText(listed->amount) + QStringLiteral(" (it was ") +
+                plazaMoneyText(before.amount) + u')';
+    note += QStringLiteral(". Review the charge again.");
+    chargeChangedNote = note;
+    // Whatever was reviewed is not what would be charged: back to the first step.
+    if (chargeStep == QLatin1String("Review")) chargeStep = QStringLiteral("Choose card");
+    emit changed();
 }
 
 // ---- marked paid -------------------------------------------------------------------------
@@ -401,8 +545,14 @@ void PlazaPaymentsDesk::openMarkPaid(const PlazaOpenInvoice& invoice) {
     emit changed();
 }
 
+bool PlazaPaymentsDesk::canMarkPaid(const PlazaOpenInvoice& invoice) const {
+    return !busy && !isHeld(markPaidHold(invoice.id));
+}
+
 bool PlazaPaymentsDesk::canReviewMarkPaid() const {
-    return !busy && selectedInvoice() && !reference.trimmed().isEmpty() && PlazaLedgerDates::isDay(paidOn);
+    const auto invoice = selectedInvoice();
+    return !busy && invoice && !isHeld(markPaidHold(invoice->id)) && !reference.trimmed().isEmpty() &&
+           PlazaLedgerDates::isDay(paidOn);
 }
 
 QString PlazaPaymentsDesk::markPaidMessage() const {
@@ -413,16 +563,25 @@ QString PlazaPaymentsDesk::markPaidMessage() const {
            QStringLiteral(". This writes a payment and marks the invoice Paid.");
 }
 
-QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment() {
+QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpenInvoice> named) {
     const std::optional<PlazaOpenInvoice> invoice = selectedInvoice();
     // The write keeps writes apart itself: a second confirmation while one runs sends nothing.
-    if (!invoice || busy) co_return;
+    if (!invoice || busy || isHeld(markPaidHold(invoice->id))) co_return;
+    if (named && !sameInvoice(*named, *invoice)) {
+        error = QStringLiteral("This invoice changed while you were confirming. Check it, then mark it paid again.");
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString ref = reference.trimmed();
     const QString day = paidOn;
     auto r = co_await tried(recordOfflineInvoicePayment(m_api, *invoice, ref, day));
+    holdIfUnclear(holds, r.error, markPaidHold(invoice->id),
+                  QStringLiteral("Marking %1 paid may have gone through without an answer. Refresh to see whether it did.")
+                      .arg(invoice->client_name));
     if (!self) co_return;
     if (r) {
         // Reload after any load already running, which may have read the invoice still open.
@@ -461,18 +620,35 @@ QString PlazaPaymentsDesk::scheduleChangeMessage() const {
            QStringLiteral(". Paused periods are skipped when you resume; cancelling cannot be undone.");
 }
 
+bool PlazaPaymentsDesk::canManage(const PlazaPaymentSchedule& plan) const {
+    return !busy && !isHeld(planChangeHold(plan.id));
+}
+
+std::optional<PlazaPaymentSchedule> PlazaPaymentsDesk::currentPlan(const QString& id) const {
+    if (!schedules) return std::nullopt;
+    for (const PlazaPaymentSchedule& p : schedules->plans)
+        if (p.id == id) return p;
+    return std::nullopt;
+}
+
 QCoro::Task<void> PlazaPaymentsDesk::manageSchedule(PlazaPaymentSchedule plan, QString action) {
-    if (busy) co_return;
+    if (busy || isHeld(planChangeHold(plan.id))) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     auto r = co_await tried(managePaymentSchedule(m_api, plan.id, action));
+    holdIfUnclear(holds, r.error, planChangeHold(plan.id),
+                  QStringLiteral("The change to %1 may have gone through without an answer. Refresh to see whether it did.")
+                      .arg(plan.title));
     if (!self) co_return;
     if (r) {
+        const quint64 stamp = self->m_api.holds().readStarted();
         auto list = co_await tried(paymentSchedules(m_api));
         if (!self) co_return;
         if (list) {
             self->schedules = *list.value;
+            self->settleSchedules(stamp);
             self->error.clear();
         } else {
             self->busy = false;
@@ -498,6 +674,7 @@ void PlazaPaymentsDesk::prepareNewSchedule() {
     scheduleAmount.clear();
     scheduleCadence = QStringLiteral("monthly");
     scheduleStart = today();
+    ++m_scheduleSearch;  // a search still running belongs to an earlier opening
     showingNewSchedule = true;
     emit changed();
 }
@@ -533,8 +710,9 @@ QCoro::Task<void> PlazaPaymentsDesk::loadScheduleCards(QString clientID) {
 }
 
 bool PlazaPaymentsDesk::canReviewNewSchedule() const {
-    return !busy && !scheduleClientID.isEmpty() && !scheduleCardID.isEmpty() && !scheduleDescription.trimmed().isEmpty() &&
-           PlazaMoneyInput::cents(scheduleAmount).has_value() && PlazaLedgerDates::isDay(scheduleStart);
+    return !busy && !scheduleUncertain() && !scheduleClientID.isEmpty() && !scheduleCardID.isEmpty() &&
+           !scheduleDescription.trimmed().isEmpty() && PlazaMoneyInput::cents(scheduleAmount).has_value() &&
+           PlazaLedgerDates::isDay(scheduleStart);
 }
 
 QString PlazaPaymentsDesk::newScheduleMessage() const {
@@ -559,8 +737,9 @@ QString PlazaPaymentsDesk::newScheduleMessage() const {
 
 QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     const std::optional<qint64> cents = PlazaMoneyInput::cents(scheduleAmount);
-    if (!cents || busy || scheduleUncertain) co_return;
+    if (!cents || busy || scheduleUncertain()) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     PlazaPaymentPlanDraft draft;
@@ -570,15 +749,27 @@ QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     draft.cadence = scheduleCadence;
     draft.startDate = scheduleStart;
     draft.paymentProfileID = scheduleCardID;
+    const QByteArray sent =
+        PlazaWriteHolds::fingerprint(planPrint(draft.description, draft.amount, draft.cadence, draft.startDate));
+    const QString notice = QStringLiteral("The result of the last schedule request is unclear. Check Schedules and "
+                                          "Maverick before creating another plan in this session.");
     auto r = co_await tried(createPaymentPlan(m_api, draft));
+    holdIfUnclear(holds, r.error, planHold(), notice, {}, sent);
     if (!self) co_return;
     std::exception_ptr failure = r.error;
+    bool unclear = r.error && plazaMayHaveHappened(r.error);
     if (r) {
         auto list = co_await tried(paymentSchedules(m_api));
         if (!self) co_return;
         if (list) {
             self->schedules = *list.value;
             self->error.clear();
+        } else if (!PlazaAPIError::isSignedOut(list.error)) {
+            // The plan was accepted, but the list that shows it did not come: no second plan
+            // until a read shows this one.
+            failure = list.error;
+            unclear = true;
+            self->m_api.holds().hold(planHold(), PlazaWriteHolds::Hold{notice, {}, sent, 0});
         } else {
             failure = list.error;
         }
@@ -586,10 +777,9 @@ QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
     self->busy = false;
     if (failure) {
         if (self->endedBySignOut(failure)) co_return;
-        // Whatever failed, the plan may exist: no second plan while this desk lives.
-        self->scheduleUncertain = true;
-        self->error = QStringLiteral("Schedule result is unclear: ") + describe(failure) +
-                      QStringLiteral(". Check Schedules and Maverick before another attempt.");
+        self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
+                                    QStringLiteral(". Check Schedules and Maverick before another attempt.")
+                              : describe(failure);  // refused, with the service's reason: nothing was created
     }
     emit self->changed();
 }
@@ -622,6 +812,43 @@ std::optional<qint64> PlazaPaymentsDesk::externalRefundCents() const {
     return cents;
 }
 
+QString PlazaPaymentsDesk::amountProblem(const QString& typed, bool allowZero) const {
+    if (typed.isEmpty()) return {};
+    return PlazaMoneyInput::read(typed, allowZero).problem;
+}
+
+namespace {
+// The line under a refund amount: why the text does not read, else the amount left when it is
+// more than that.
+QString refundProblem(const QString& typed, std::optional<qint64> left) {
+    if (typed.isEmpty() || !left) return {};
+    const PlazaMoneyInput::Read read = PlazaMoneyInput::read(typed);
+    const QString limit = QStringLiteral("Enter an amount up to ") + plazaMoneyText(*left) +
+                          QStringLiteral(", with no more than two decimals.");
+    if (!read.cents) return read.problem + u' ' + limit;
+    return *read.cents > *left ? limit : QString();
+}
+}  // namespace
+
+QString PlazaPaymentsDesk::refundAmountProblem() const {
+    const auto payment = refundPayment();
+    return refundProblem(refundAmountText, payment ? std::optional<qint64>(refundState().leftToRefund(*payment)) : std::nullopt);
+}
+
+QString PlazaPaymentsDesk::externalRefundAmountProblem() const {
+    return refundProblem(externalRefundAmount, externalRefundPayment ? std::optional<qint64>(refundState().leftToRefund(
+                                                                             *externalRefundPayment))
+                                                                     : std::nullopt);
+}
+
+bool PlazaPaymentsDesk::canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const {
+    return state.canRefund(payment) && !isHeld(refundRequestHold(payment.id));
+}
+
+bool PlazaPaymentsDesk::canEditPayment(const PlazaPayment& payment) const {
+    return payment.isEditable() && !isHeld(editHold(payment.id));
+}
+
 void PlazaPaymentsDesk::openRefundRequest(const PlazaPayment& payment) {
     refundPaymentID = payment.id;
     refundAmountText = PlazaMoneyInput::text(refundState().leftToRefund(payment));
@@ -631,7 +858,7 @@ void PlazaPaymentsDesk::openRefundRequest(const PlazaPayment& payment) {
 }
 
 bool PlazaPaymentsDesk::canReviewRefundRequest() const {
-    return !busy && refundAmountCents() && !refundReason.trimmed().isEmpty();
+    return !busy && refundAmountCents() && !refundReason.trimmed().isEmpty() && !isHeld(refundRequestHold(refundPaymentID));
 }
 
 QString PlazaPaymentsDesk::refundRequestMessage() const {
@@ -645,20 +872,28 @@ QString PlazaPaymentsDesk::refundRequestMessage() const {
 
 QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     const std::optional<qint64> cents = refundAmountCents();
-    if (!cents || busy) co_return;
+    if (!cents || busy || isHeld(refundRequestHold(refundPaymentID))) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString paymentID = refundPaymentID;
     const QString reason = refundReason.trimmed();
     auto r = co_await tried(requestPaymentRefund(m_api, paymentID, *cents, reason));
+    const bool unclear = holdIfUnclear(
+        holds, r.error, refundRequestHold(paymentID),
+        QStringLiteral("A refund request may have been sent without an answer. Refresh to see it under Refund requests "
+                       "before asking again."));
     if (!self) co_return;
     if (!r) {
         self->busy = false;
-        self->failed(r.error);
-        if (self) emit self->changed();
+        if (self->endedBySignOut(r.error)) co_return;
+        self->error = describe(r.error);
+        if (unclear) self->error += QStringLiteral(" Check Refund requests before sending it again.");
+        emit self->changed();
         co_return;
     }
+    const quint64 stamp = self->m_api.holds().readStarted();
     auto list = co_await tried(refundRequests(m_api));
     if (!self) co_return;
     // The request was sent either way: say so, so that nobody sends it twice.
@@ -666,6 +901,7 @@ QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     self->busy = false;
     if (list) {
         self->refunds = *list.value;
+        self->settleRefunds(stamp);
         self->tab = refundsTab;
         self->error.clear();
     } else {
@@ -682,31 +918,47 @@ void PlazaPaymentsDesk::openDecision(const PlazaRefundRequest& request, const QS
     emit changed();
 }
 
+bool PlazaPaymentsDesk::canOpenDecision(const PlazaRefundRequest& request) const {
+    return !busy && !isHeld(decisionHold(request.id));
+}
+
 bool PlazaPaymentsDesk::canDecide() const {
-    if (busy || !pendingRefund) return false;
+    if (busy || !pendingRefund || isHeld(decisionHold(pendingRefund->id))) return false;
     return refundAction != QLatin1String("done") || !refundNote.trimmed().isEmpty();
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
-    if (busy || !pendingRefund) co_return;
+    if (busy || !pendingRefund || isHeld(decisionHold(pendingRefund->id))) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString id = pendingRefund->id;
     const QString action = refundAction;
     const QString note = refundNote.trimmed();
     auto r = co_await tried(decidePaymentRefund(m_api, id, action, note));
+    const bool unclear = holdIfUnclear(
+        holds, r.error, decisionHold(id),
+        QStringLiteral("A decision on a refund request may have been recorded without an answer. Refresh to see it "
+                       "before deciding again."));
     if (!self) co_return;
     if (r) {
-        self->pendingRefund.reset();
+        // The reply belongs to the request it was sent for: the sheet closes only while it is
+        // still that request's.
+        if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
         self->error.clear();
         emit self->changed();
         co_await self->reloadLedger();
         if (!self) co_return;
     } else {
         self->busy = false;
-        self->failed(r.error);
-        if (!self) co_return;
+        if (self->endedBySignOut(r.error)) co_return;
+        self->error = describe(r.error);
+        // Unclear: the sheet cannot send it again, so it closes; a refusal keeps it for another try.
+        if (unclear) {
+            self->error += QStringLiteral(" Refresh to see whether it was recorded.");
+            if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
+        }
     }
     self->busy = false;
     emit self->changed();
@@ -739,13 +991,18 @@ QString PlazaPaymentsDesk::externalRefundRecords() const {
 QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const std::optional<qint64> cents = externalRefundCents();
     if (busy || !externalRefundPayment || !cents || !externalRefundReady()) co_return;
+    if (isHeld(refundRequestHold(externalRefundPayment->id))) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString paymentID = externalRefundPayment->id;
     const QString reason = externalRefundReason.trimmed();
     const QString ref = externalRefundMaverickRef.trimmed();
     auto created = co_await tried(requestPaymentRefund(m_api, paymentID, *cents, reason));
+    holdIfUnclear(holds, created.error, refundRequestHold(paymentID),
+                  QStringLiteral("A refund made in Maverick may have been saved without an answer. Check Refund requests "
+                                 "before recording it again."));
     if (!self) co_return;
     if (!created) {
         if (self->endedBySignOut(created.error)) co_return;
@@ -757,6 +1014,9 @@ QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
         const QString requestID = created.value->id;
         const QString action = QStringLiteral("done");
         auto done = co_await tried(decidePaymentRefund(m_api, requestID, action, ref));
+        holdIfUnclear(holds, done.error, decisionHold(requestID),
+                      QStringLiteral("A refund request may have been marked refunded without an answer. Refresh to see it "
+                                     "before finishing it again."));
         if (!self) co_return;
         if (done) {
             self->externalRefundPayment.reset();
@@ -858,6 +1118,8 @@ bool PlazaPaymentsDesk::formValid() const {
     return formStatuses().contains(formStatus);
 }
 
+bool PlazaPaymentsDesk::canRecordPayment() const { return !isHeld(recordHold()); }
+
 QCoro::Task<void> PlazaPaymentsDesk::searchFormClients() {
     QPointer<PlazaPaymentsDesk> self(this);
     const quint64 generation = ++m_formSearch;
@@ -884,7 +1146,10 @@ void PlazaPaymentsDesk::chooseFormClient(const QString& id) {
 QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     if (busy || !paymentForm || !formValid()) co_return;
     const std::optional<PlazaPayment> editing = paymentForm->editing;
+    const QString holdKey = editing ? editHold(editing->id) : recordHold();
+    if (isHeld(holdKey)) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     const QString ref = formReference.trimmed();
     Tried<bool> r;
     QString success;
@@ -907,6 +1172,11 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
         r.error = created.error;
         if (created) r.value = true;
     }
+    holdIfUnclear(holds, r.error, holdKey,
+                  editing ? QStringLiteral("A change to a payment record may have been saved without an answer. Refresh "
+                                           "the history to see whether it was.")
+                          : QStringLiteral("A payment may have been recorded without an answer. Refresh the history to see "
+                                           "whether it was before recording another."));
     if (!self) co_return;
     if (r) {
         self->notice = success;
@@ -937,7 +1207,10 @@ void PlazaPaymentsDesk::startBalance(const QString& mode) {
     emit changed();
 }
 
+QString PlazaPaymentsDesk::balanceAmountProblem() const { return amountProblem(balanceAmount, true); }
+
 bool PlazaPaymentsDesk::balanceReady() const {
+    if (isHeld(balanceHold())) return false;
     if (!PlazaMoneyInput::cents(balanceAmount, true) || !PlazaLedgerDates::isDay(balanceDate)) return false;
     if (localDay() < balanceDate) return false;
     const int note = plazaGraphemeCount(balanceNote.trimmed());
@@ -945,21 +1218,26 @@ bool PlazaPaymentsDesk::balanceReady() const {
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
-    if (busy) co_return;
-    const std::optional<qint64> cents = PlazaMoneyInput::cents(balanceAmount, true);
-    if (!cents) {
+    if (busy || isHeld(balanceHold())) co_return;
+    const PlazaMoneyInput::Read amount = PlazaMoneyInput::read(balanceAmount, true);
+    if (!amount.cents) {
         balanceError = QStringLiteral("Enter a dollar amount with no more than two decimals.");
         emit changed();
         co_return;
     }
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
+    const qint64 cents = *amount.cents;
     const QString note = balanceNote.trimmed();
     const QString day = balanceDate;
     Tried<PlazaExternalBalance> r;
-    if (balanceMode == QLatin1String("baseline")) r = co_await tried(setExternalBaseline(m_api, *cents, day, note));
-    else r = co_await tried(reconcileExternalBalance(m_api, *cents, day, note));
+    if (balanceMode == QLatin1String("baseline")) r = co_await tried(setExternalBaseline(m_api, cents, day, note));
+    else r = co_await tried(reconcileExternalBalance(m_api, cents, day, note));
+    const bool unclear = holdIfUnclear(holds, r.error, balanceHold(),
+                                       QStringLiteral("A balance may have been saved without an answer. Refresh to see "
+                                                      "whether it was before saving again."));
     if (!self) co_return;
     self->busy = false;
     if (r) {
@@ -969,6 +1247,7 @@ QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
     }
     if (self->endedBySignOut(r.error)) co_return;
     self->balanceError = describe(r.error);
+    if (unclear) self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
     emit self->changed();
 }
 

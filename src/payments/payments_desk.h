@@ -5,8 +5,10 @@
 // recorded and edited by hand, and the external balance. Main thread only; no widget.
 //
 // Loads never overlap (loadInFlight); writes never overlap (busy, tested and set before the
-// first suspension). A card charge and a new plan whose result cannot be told block that
-// invoice's charge, and new plans, for as long as this desk lives.
+// first suspension). A write whose result cannot be told (plazaMayHaveHappened) is held on the
+// API client's holds, which outlive this desk: while held the same write is refused. A card
+// charge and a new plan stay held until a read started after the failure shows that they
+// happened; every other write until any such read of its list lands.
 #pragma once
 
 #include "api/payments.h"
@@ -64,10 +66,17 @@ public:
     const std::optional<PlazaOpenInvoice>& chargeInvoice() const { return m_chargeInvoice; }
     std::optional<PlazaPaymentCard> chosenCard() const;
     bool canCharge(const PlazaOpenInvoice& invoice) const;  // the row's "Charge card" is enabled
+    // The invoices whose charge may have happened without an answer (held for as long as the
+    // client runs).
+    QSet<QString> uncertainInvoiceIDs() const;
     void prepareCharge(const PlazaOpenInvoice& invoice);
     QCoro::Task<void> startCardEntry();
     QCoro::Task<void> finishCardEntry();
+    // Charges the invoice exactly as the sheet shows it (chargeInvoice()); nothing is sent when
+    // a reload has changed that invoice meanwhile (the sheet then asks again).
     QCoro::Task<void> charge();
+    // Set when a reload changed the charged invoice while its sheet was open: what changed.
+    QString chargeChangedNote;
     // The hosted card page's address as the service sent it, checked: https, one of the two
     // allowed hosts, the form's path.
     static bool isCardPage(const QString& url, const QStringList& allowedHosts);
@@ -76,13 +85,19 @@ public:
 
     // ---- open invoices: marked paid ------------------------------------------------------
     void openMarkPaid(const PlazaOpenInvoice& invoice);
+    bool canMarkPaid(const PlazaOpenInvoice& invoice) const;  // the row's "Mark paid" is enabled
     bool canReviewMarkPaid() const;
     QString markPaidMessage() const;
-    QCoro::Task<void> recordInvoicePayment();
+    // Writes the selected invoice's payment. `named`: the invoice the confirmation named; when
+    // the selected invoice is no longer that one (gone or changed), nothing is sent.
+    QCoro::Task<void> recordInvoicePayment(std::optional<PlazaOpenInvoice> named = std::nullopt);
 
     // ---- schedules -----------------------------------------------------------------------
     void askScheduleChange(const PlazaPaymentSchedule& plan, const QString& action);
+    bool canManage(const PlazaPaymentSchedule& plan) const;
     QString scheduleChangeMessage() const;
+    // The plan as the list shows it now, none when it left the list.
+    std::optional<PlazaPaymentSchedule> currentPlan(const QString& id) const;
     QCoro::Task<void> manageSchedule(PlazaPaymentSchedule plan, QString action);
     void prepareNewSchedule();
     QCoro::Task<void> searchScheduleClients();
@@ -90,6 +105,8 @@ public:
     bool canReviewNewSchedule() const;
     QString newScheduleMessage() const;
     QCoro::Task<void> createSchedule();
+    // A new plan may have been created without an answer: no new plan until a read shows it.
+    bool scheduleUncertain() const;
     static QList<std::pair<QString, QString>> cadences();  // label, value
 
     // ---- refunds -------------------------------------------------------------------------
@@ -97,11 +114,20 @@ public:
     std::optional<PlazaPayment> refundPayment() const;
     std::optional<qint64> refundAmountCents() const;
     std::optional<qint64> externalRefundCents() const;
+    // What a typed amount field says: the reading rule's line, or for a refund the amount
+    // left (empty while the text is empty or reads).
+    QString amountProblem(const QString& typed, bool allowZero = false) const;
+    QString refundAmountProblem() const;
+    QString externalRefundAmountProblem() const;
+    // The history row offers its refund (refund state and no refund write held for it).
+    bool canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const;
+    bool canEditPayment(const PlazaPayment& payment) const;
     void openRefundRequest(const PlazaPayment& payment);
     bool canReviewRefundRequest() const;
     QString refundRequestMessage() const;
     QCoro::Task<void> submitRefundRequest();
     void openDecision(const PlazaRefundRequest& request, const QString& action);
+    bool canOpenDecision(const PlazaRefundRequest& request) const;
     bool canDecide() const;  // the decision sheet's confirming button
     QCoro::Task<void> decideRefund();
     void openExternalRefund(const PlazaPayment& payment);
@@ -116,12 +142,15 @@ public:
     QList<PlazaPayment> matchingPayments(qsizetype limit, qsizetype* total,
                                          const PlazaPaymentRefundState* state = nullptr) const;
     PlazaPaymentTotals::Received receivedThisMonth() const;
+    // The refund requests shown: the first `refundLimit` in the service's order.
+    int refundLimit = 100;
 
     // ---- hand-recorded payments ----------------------------------------------------------
     void openPaymentForm(const std::optional<PlazaPayment>& payment);
     QStringList formStatuses() const;
     bool formMarksRefund() const;
     bool formValid() const;
+    bool canRecordPayment() const;  // no new record held
     QCoro::Task<void> searchFormClients();
     void chooseFormClient(const QString& id);
     QCoro::Task<void> savePaymentForm();
@@ -129,6 +158,7 @@ public:
     // ---- external account ----------------------------------------------------------------
     void startBalance(const QString& mode);
     bool balanceReady() const;
+    QString balanceAmountProblem() const;
     QCoro::Task<void> saveBalance();
     bool balanceStale() const;
     // "Show more" shows whenever the collapsed list hides a line.
@@ -167,7 +197,6 @@ public:
     QString chargeStep = QStringLiteral("Choose card");
     std::optional<PlazaChargeReceipt> chargeReceipt;
     QString chargeKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSet<QString> uncertainInvoiceIDs;
     std::optional<QString> pendingCardSessionID;
     bool saveCard = false;
 
@@ -184,7 +213,6 @@ public:
     QString scheduleAmount;
     QString scheduleCadence = QStringLiteral("monthly");
     QString scheduleStart;
-    bool scheduleUncertain = false;
 
     bool showingRefundRequest = false;
     bool showingRefundRequestConfirm = false;
@@ -230,6 +258,21 @@ public:
 
     PlazaAPI& api() const { return m_api; }
 
+    // ---- holds of writes whose result cannot be told (kept by the API client) --------------
+    static QString chargeHold(const QString& invoiceID) { return QStringLiteral("payments.charge/") + invoiceID; }
+    static QString planHold() { return QStringLiteral("payments.plan"); }
+    static QString markPaidHold(const QString& invoiceID) { return QStringLiteral("payments.markPaid/") + invoiceID; }
+    static QString planChangeHold(const QString& planID) { return QStringLiteral("payments.planChange/") + planID; }
+    static QString recordHold() { return QStringLiteral("payments.record"); }
+    static QString editHold(const QString& paymentID) { return QStringLiteral("payments.edit/") + paymentID; }
+    static QString refundRequestHold(const QString& paymentID) { return QStringLiteral("payments.refundRequest/") + paymentID; }
+    static QString decisionHold(const QString& requestID) { return QStringLiteral("payments.decision/") + requestID; }
+    static QString balanceHold() { return QStringLiteral("payments.balance"); }
+    bool isHeld(const QString& key) const;
+    // The notices of the holds under a key prefix ("payments.record"), for a tab's banner.
+    QStringList holdNotices(const QStringList& prefixes) const;
+    QString holdNotice(const QString& key) const;
+
 signals:
     void changed();
     // A load finished (the refresh button and the placeholders follow loadInFlight).
@@ -244,6 +287,15 @@ private:
     bool endedBySignOut(const std::exception_ptr& error);
     void setTabFromOwner();
     QString localDay() const;
+    // A read of `what` that started at `stamp` has landed: settles the holds it can tell about.
+    void settleNothing(quint64) {}
+    void settleInvoices(quint64 stamp);
+    void settleLedger(quint64 stamp);
+    void settleRefunds(quint64 stamp);
+    void settleSchedules(quint64 stamp);
+    void settleBalance(quint64 stamp);
+    // The charge sheet follows a reload that changed its invoice: it says so and asks again.
+    void followChargeInvoice();
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;

@@ -7,6 +7,7 @@
 #include "design/headers.h"
 #include "design/icons.h"
 #include "design/plain_text.h"
+#include "design/time_text.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
 #include "payments/payments_parts.h"
@@ -25,7 +26,9 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 using Desk = PlazaPaymentsDesk;
 using namespace plaza::payments;
@@ -42,9 +45,22 @@ PlazaButton* button(const QString& title, PlazaButtonStyle::Variant variant = Pl
     return b;
 }
 
+// A wrapped label that keeps all its lines in a sheet sized by its minimum.
+class WrappedLabel : public PlazaLabel {
+public:
+    using PlazaLabel::PlazaLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        PlazaLabel::resizeEvent(event);
+        const int h = heightForWidth(width());
+        if (h > 0 && minimumHeight() != h) setMinimumHeight(h);
+    }
+};
+
 PlazaLabel* text(const QString& t, const QFont& font = PlazaTokens::Typeface::body(),
                  const PlazaColor& color = PlazaTokens::foreground, bool wrap = false) {
-    auto* l = new PlazaLabel(t, font, color);
+    auto* l = wrap ? new WrappedLabel(t, font, color) : new PlazaLabel(t, font, color);
     l->setWordWrap(wrap);
     return l;
 }
@@ -101,6 +117,95 @@ QComboBox* picker(const QString& name) {
 
 QString menuText(const QString& t) { return plaza::ui::literalText(t); }
 
+// The line under a money field: why the typed amount does not read (empty when it does).
+PlazaLabel* problemLine(std::function<QString()> problem, QList<std::function<void()>>& updaters) {
+    auto* line = text(QString(), caption(), PlazaTokens::warning, true);
+    plaza::ui::setAccessibleRole(line, QAccessible::AlertMessage);
+    line->hide();
+    updaters.push_back([line, problem = std::move(problem)] {
+        const QString why = problem();
+        if (line->text() != why) {
+            line->setText(why);
+            line->setAccessibleName(why);
+        }
+        line->setVisible(!why.isEmpty());
+    });
+    return line;
+}
+
+// A menu that opens under its button without a nested event loop (never QPushButton::setMenu,
+// whose menu runs exec()).
+void attachMenu(PlazaButton* button, QMenu* menu) {
+    menu->setAccessibleName(button->accessibleName().isEmpty() ? button->text() : button->accessibleName());
+    QObject::connect(button, &QPushButton::clicked, menu, [button, menu] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        if (!menu->actions().isEmpty()) menu->setActiveAction(menu->actions().first());
+    });
+}
+
+// Screen readers learn of controls a rebuilt part added (they keep their own copy of the tree).
+void announceChildren(QWidget* root) {
+    if (!QAccessible::isActive()) return;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        QAccessibleEvent created(w, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
+    QAccessibleEvent reorder(root, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+}
+
+// The focus chain of a sheet or page follows its layout from top to bottom, so that controls
+// a later rebuild added (a client picker, a card picker) come where they are seen.
+void collectFocusOrder(QLayout* layout, QList<QWidget*>& out);
+void collectFocusOrder(QWidget* w, QList<QWidget*>& out) {
+    if (!w || w->isHidden()) return;
+    if (w->focusPolicy() & Qt::TabFocus) out << w;
+    if (w->layout()) collectFocusOrder(w->layout(), out);
+}
+void collectFocusOrder(QLayout* layout, QList<QWidget*>& out) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) collectFocusOrder(w, out);
+        else if (QLayout* l = item->layout()) collectFocusOrder(l, out);
+    }
+}
+void orderFocusChain(QWidget* root) {
+    QList<QWidget*> order;
+    if (root->layout()) collectFocusOrder(root->layout(), order);
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// A review's summary: a card the keyboard lands on first, so that a screen reader reads what
+// will happen before anything can be confirmed, and Return there confirms nothing.
+class ReviewCard : public QWidget {
+public:
+    explicit ReviewCard(int padding = 16) {
+        setFocusPolicy(Qt::StrongFocus);
+        auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(padding, padding, padding, padding);
+        v->setSpacing(8);
+        plaza::ui::setAccessibleCombined(this, QAccessible::Grouping);
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+    QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        PlazaCardSurface::paint(&p, QRectF(rect()), 14);
+        if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()), 14);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QWidget::focusOutEvent(e);
+        update();
+    }
+};
+
 // A part of a sheet or page that is built again only when what it shows changes; in between
 // its updaters keep enabled states and texts current.
 class Section : public QWidget {
@@ -112,6 +217,8 @@ public:
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->setSpacing(14);
     }
+    // Whether the last sync built the part again (the sheet then orders its focus chain anew).
+    bool takeRebuilt() { return std::exchange(m_rebuilt, false); }
     void sync() {
         const QString sig = m_signature();
         if (sig != m_sig || !m_built) {
@@ -120,6 +227,8 @@ public:
             QWidget* focused = QApplication::focusWidget();
             const bool hadFocus = focused && isAncestorOf(focused);
             const QString focusName = hadFocus ? focused->accessibleName() : QString();
+            const auto* focusedEdit = hadFocus ? qobject_cast<QLineEdit*>(focused) : nullptr;
+            const int caret = focusedEdit ? focusedEdit->cursorPosition() : -1;
             while (QLayoutItem* item = m_layout->takeAt(0)) {
                 if (QWidget* w = item->widget()) w->deleteLater();
                 if (QLayout* l = item->layout()) {
@@ -136,10 +245,16 @@ public:
                 // Give the focus back to the control of the same name, or to the first one.
                 for (QWidget* w : findChildren<QWidget*>())
                     if (!w->isHidden() && w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
-                        w->setFocus();
+                        w->setFocus(Qt::TabFocusReason);
+                        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && caret >= 0) {
+                            for (const auto& u : m_updaters) u();  // the text first, then the caret
+                            edit->setCursorPosition(caret);
+                        }
                         break;
                     }
             }
+            announceChildren(this);
+            m_rebuilt = true;
         }
         for (const auto& u : m_updaters) u();
     }
@@ -150,6 +265,7 @@ private:
     QVBoxLayout* m_layout;
     QString m_sig;
     bool m_built = false;
+    bool m_rebuilt = false;
     QList<std::function<void()>> m_updaters;
 };
 
@@ -171,6 +287,9 @@ public:
         column()->addWidget(s);
         m_sections.push_back(s);
     }
+    // While `keep` holds (the sheet's own write runs), Escape and the window's close do nothing:
+    // the sheet stays until the answer is shown.
+    void keepWhile(std::function<bool()> keep) { m_keep = std::move(keep); }
     void sync() {
         if (m_closing) return;
         if (!m_open()) {
@@ -178,9 +297,15 @@ public:
             QDialog::done(QDialog::Rejected);
             return;
         }
-        for (Section* s : m_sections) s->sync();
+        bool rebuilt = false;
+        for (Section* s : m_sections) {
+            s->sync();
+            rebuilt |= s->takeRebuilt();
+        }
+        if (rebuilt) orderFocusChain(this);
     }
     void done(int r) override {
+        if (!m_closing && m_keep && m_keep()) return;
         if (!m_closing) {
             m_closing = true;
             m_close();
@@ -189,9 +314,8 @@ public:
     }
 
 protected:
-    // Return presses the focused button, else the step's primary button; a sheet whose only
-    // action destroys presses Cancel. (The sheet's sections are built again as the desk changes,
-    // so the button is found when the key comes.)
+    // Return presses the focused button, else the step's primary button. (The sheet's sections
+    // are built again as the desk changes, so the button is found when the key comes.)
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
@@ -209,23 +333,21 @@ protected:
 
 private:
     PlazaButton* returnButton() const {
+        // A charge, a recorded payment, a refund or a decision is pressed, never defaulted into:
+        // where the step's action is such a one, Return does nothing (and loses nothing typed).
         PlazaButton* primary = nullptr;
-        PlazaButton* cancel = nullptr;
-        bool destroys = false;
         for (PlazaButton* b : findChildren<PlazaButton*>()) {
             if (!b->isVisible()) continue;
-            const PlazaButtonStyle::Variant v = b->buttonStyle().variant;
-            if (v == PlazaButtonStyle::Variant::primary) primary = b;
-            if (v == PlazaButtonStyle::Variant::destructive) destroys = true;
-            if (b->text() == QLatin1String("Cancel")) cancel = b;
+            if (b->neverDefault()) return nullptr;
+            if (b->buttonStyle().variant == PlazaButtonStyle::Variant::primary) primary = b;
         }
-        if (primary) return primary;
-        return destroys ? cancel : nullptr;
+        return primary;
     }
 
     Desk& m_desk;
     std::function<bool()> m_open;
     std::function<void()> m_close;
+    std::function<bool()> m_keep;
     QList<Section*> m_sections;
     bool m_closing = false;
 };
@@ -296,6 +418,7 @@ public:
     }
     const PlazaPayment& at(int r) const { return m_rows.at(r); }
     const PlazaPaymentRefundState& state() const { return m_state; }
+    const Desk& desk() const { return m_desk; }
     bool owner() const { return m_owner; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
@@ -306,6 +429,13 @@ public:
             if (p.isVerifiedByProcessor()) parts << QStringLiteral("Verified by Maverick");
             parts << p.reference << m_state.pill(p.id, p.status, p.amount).text
                   << (p.isRefundLine() ? QStringLiteral("\u2212") : QString()) + plazaMoneyText(p.amount);
+            QStringList actions;
+            if (m_desk.canOfferRefund(p, m_state))
+                actions << (m_owner ? QStringLiteral("Record a refund made in Maverick")
+                                    : QStringLiteral("Request a refund of ") + plazaMoneyText(p.amount));
+            if (m_desk.canEditPayment(p)) actions << QStringLiteral("Edit payment record");
+            if (!actions.isEmpty())
+                parts << QStringLiteral("actions: ") + actions.join(QStringLiteral(", "));
             return parts.join(QStringLiteral(", "));
         }
         return {};
@@ -328,7 +458,7 @@ struct RowActions {
 };
 
 RowActions actionsOf(const PlazaHistoryModel* model, const PlazaPayment& p) {
-    return {model->state().canRefund(p), p.isEditable()};
+    return {model->desk().canOfferRefund(p, model->state()), model->desk().canEditPayment(p)};
 }
 
 // Where the action icons sit in a history row.
@@ -397,10 +527,14 @@ public:
                     (pay.isRefundLine() ? QStringLiteral("\u2212") : QString()) + plazaMoneyText(pay.amount));
         const RowActions a = actionsOf(m_model, pay);
         const QColor iconColor = (m_desk.busy ? PlazaTokens::faint : PlazaTokens::mutedForeground).current();
-        if (a.refund) PlazaIcons::paint(p, refundIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
-        if (a.edit) PlazaIcons::paint(p, editIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
+        // The current row's actions are real buttons laid over it (HistoryList::placeActions).
+        const bool buttonsShown = m_buttonsRow && m_buttonsRow() == index.row();
+        if (a.refund && !buttonsShown)
+            PlazaIcons::paint(p, refundIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
+        if (a.edit && !buttonsShown) PlazaIcons::paint(p, editIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
         p->restore();
     }
+    std::function<int()> m_buttonsRow;
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
         if (event->type() != QEvent::MouseButtonRelease || m_desk.busy) return false;
         auto* me = static_cast<QMouseEvent*>(event);
@@ -439,19 +573,106 @@ private:
     std::function<void(const PlazaPayment&, bool)> m_act;
 };
 
-// The history list: Return, Enter or the menu key on a row opens its actions.
+// The history list: Up and Down choose a payment; the chosen row's refund and edit actions are
+// real buttons laid over its icons (reached by Tab or the Right arrow, read by screen readers);
+// Return, Space or the menu key on a row opens its actions in a menu.
 class HistoryList : public QListView {
 public:
     std::function<void(const QModelIndex&, const QPoint&)> openMenu;
+    std::function<RowActions(int row)> actionsAt;
+    std::function<QString(int row)> refundName;
+    std::function<void(int row, bool edit)> activate;
+    PlazaButton* refund = nullptr;
+    PlazaButton* edit = nullptr;
+    int buttonsRow = -1;
+
+    HistoryList() {
+        const auto make = [this](const QString& symbol, bool isEdit) {
+            auto* b = new PlazaButton(QString(), symbol, {PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall},
+                                      viewport());
+            b->setAutoDefault(false);
+            b->hide();
+            b->installEventFilter(this);
+            QObject::connect(b, &QPushButton::clicked, this, [this, isEdit] {
+                if (buttonsRow >= 0 && activate) activate(buttonsRow, isEdit);
+            });
+            return b;
+        };
+        refund = make(QStringLiteral("arrow.uturn.backward"), false);
+        edit = make(QStringLiteral("pencil"), true);
+    }
+    // Lays the current row's action buttons over its icons (none when it offers none).
+    void placeActions() {
+        const QModelIndex current = currentIndex();
+        const RowActions a = current.isValid() && actionsAt ? actionsAt(current.row()) : RowActions{};
+        buttonsRow = current.isValid() && (a.refund || a.edit) ? current.row() : -1;
+        const QRectF r = QRectF(visualRect(current)).adjusted(16, 8, -16, -8);
+        const auto put = [&](PlazaButton* b, bool shown, const QRectF& at, const QString& name, const QString& tip) {
+            const bool hadFocus = b->hasFocus();
+            if (shown) {
+                b->setGeometry(at.toAlignedRect());
+                b->setAccessibleName(name);
+                b->setToolTip(tip);
+            }
+            b->setVisible(shown);
+            if (hadFocus && !shown) setFocus(Qt::TabFocusReason);
+        };
+        const QString refundTip = refundName && buttonsRow >= 0 ? refundName(-1 - buttonsRow) : QString();
+        put(refund, buttonsRow >= 0 && a.refund, refundIconRect(r), refundName && buttonsRow >= 0 ? refundName(buttonsRow) : QString(),
+            refundTip);
+        put(edit, buttonsRow >= 0 && a.edit, editIconRect(r), QStringLiteral("Edit payment record"),
+            QStringLiteral("Edit payment record"));
+        QWidget::setTabOrder(this, refund);
+        QWidget::setTabOrder(refund, edit);
+        viewport()->update();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Menu) &&
-            currentIndex().isValid() && openMenu) {
-            openMenu(currentIndex(), visualRect(currentIndex()).center());
+        const QModelIndex current = currentIndex();
+        switch (event->key()) {
+        case Qt::Key_Right:
+            if (refund->isVisible()) refund->setFocus(Qt::TabFocusReason);
+            else if (edit->isVisible()) edit->setFocus(Qt::TabFocusReason);
             return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Menu:
+            if (current.isValid() && openMenu) openMenu(current, visualRect(current).center());
+            return;
+        default:
+            break;
         }
         QListView::keyPressEvent(event);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QListView::currentChanged(current, previous);
+        placeActions();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        placeActions();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && (watched == refund || watched == edit)) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Left) {
+                if (watched == edit && refund->isVisible()) refund->setFocus(Qt::TabFocusReason);
+                else setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (key == Qt::Key_Right && watched == refund && edit->isVisible()) {
+                edit->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                setFocus(Qt::TabFocusReason);
+                QListView::keyPressEvent(static_cast<QKeyEvent*>(event));
+                return true;
+            }
+        }
+        return QListView::eventFilter(watched, event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         const QModelIndex i = indexAt(event->pos());
@@ -560,10 +781,47 @@ void NativePaymentsView::paintEvent(QPaintEvent*) {
 void NativePaymentsView::startLoad() { m_desk.load(); }  // never awaited: the model handles everything
 
 void NativePaymentsView::refresh() {
+    // A write starts: note where the keyboard is before its controls go grey.
+    if (!m_wasBusy && m_desk.busy) m_focus.hold();
     refreshHeader();
     rebuildTab();
     syncSheets();
     syncConfirmations();
+    // A write has ended and the page is drawn again: the keyboard goes back where the user worked.
+    if (m_wasBusy && !m_desk.busy) {
+        m_focus.restore(focusFallback());
+        if (!m_returnFocus.isEmpty()) QTimer::singleShot(0, this, [this] { keepFocusInDesk(); });
+    }
+    m_wasBusy = m_desk.busy;
+}
+
+QWidget* NativePaymentsView::focusFallback() const {
+    if (m_content)
+        for (QWidget* w : m_content->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+    return m_tabs->segment(m_desk.tab);
+}
+
+void NativePaymentsView::keepFocusInDesk() {
+    if (!isVisible() || openSheet() || m_confirm || m_desk.busy) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused))) {
+        m_returnFocus.clear();
+        return;
+    }
+    if (focused && focused->window() != window()) return;  // another window is the user's
+    QWidget* target = nullptr;
+    if (!m_returnFocus.isEmpty())
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                (w->accessibleName() == m_returnFocus || (qobject_cast<QAbstractButton*>(w) &&
+                                                           static_cast<QAbstractButton*>(w)->text() == m_returnFocus))) {
+                target = w;
+                break;
+            }
+    if (!target) target = focusFallback();
+    m_returnFocus.clear();
+    if (target) target->setFocus(Qt::TabFocusReason);
 }
 
 void NativePaymentsView::refreshHeader() {
@@ -574,7 +832,7 @@ void NativePaymentsView::refreshHeader() {
     m_newSchedule->setVisible(m_desk.tab == Desk::schedulesTab);
     m_newSchedule->setEnabled(m_desk.canStartNewSchedule());
     m_recordPayment->setVisible(m_desk.tab == Desk::historyTab);
-    m_recordPayment->setEnabled(!m_desk.busy);
+    m_recordPayment->setEnabled(!m_desk.busy && m_desk.canRecordPayment());
     m_reconcile->setVisible(m_desk.tab == Desk::externalTab && m_desk.externalBalance && m_desk.externalBalance->baseline);
     m_refresh->setEnabled(!m_desk.loadInFlight);
     m_error->setVisible(!m_desk.error.isEmpty());
@@ -583,38 +841,29 @@ void NativePaymentsView::refreshHeader() {
     m_noticeText->setText(m_desk.notice);
 }
 
+namespace {
+// Every field of a record, folded: a tab is drawn again whenever anything it may show changed.
+template <class T> QString print(const T& value) {
+    size_t seed = 0;
+    plaza::decode::hashValue(seed, value);
+    return QString::number(quint64(seed), 36);
+}
+}  // namespace
+
 QString NativePaymentsView::tabSignature() const {
     const Desk& d = m_desk;
-    QString sig = d.tab + u'|' + QString::number(d.loading);
-    const auto has = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    QString sig = d.tab + u'|' + QString::number(d.loading) + u'|' + d.holdNotices({QStringLiteral("payments.")}).join(u'|');
     if (d.tab == Desk::openInvoicesTab) {
-        sig += has(d.invoices.has_value()) + has(d.terminal.has_value());
-        if (d.invoices) {
-            sig += QString::number(d.invoices->total);
-            for (const auto& i : d.invoices->invoices) sig += i.id + QString::number(i.amount) + has(i.declined) + has(i.sent);
-        }
-        if (d.terminal) sig += has(d.terminal->can_charge);
+        sig += print(d.invoices) + print(d.terminal) + QStringList(d.uncertainInvoiceIDs().values()).join(u',');
     } else if (d.tab == Desk::schedulesTab) {
-        sig += has(d.schedules.has_value()) + has(d.scheduleUncertain) + (d.terminal ? d.terminal->mode : QString());
-        if (d.schedules)
-            for (const auto& p : d.schedules->plans) sig += p.id + p.status + p.next_date + has(p.terminal) + p.title;
+        sig += print(d.schedules) + print(d.terminal);
     } else if (d.tab == Desk::refundsTab) {
-        sig += has(d.refunds.has_value());
-        if (d.refunds) {
-            sig += has(d.refunds->can_decide);
-            for (const auto& r : d.refunds->requests) sig += r.id + r.status + r.note.value_or(QString());
-        }
+        sig += print(d.refunds) + QString::number(d.refundLimit);
     } else if (d.tab == Desk::externalTab) {
-        sig += has(d.sessionOwner()) + has(d.externalBalance.has_value()) + d.balanceMode + has(d.balanceExpanded);
-        if (d.externalBalance) {
-            const auto& b = *d.externalBalance;
-            sig += QString::number(b.balance_cents.value_or(0)) + b.last_checked_at.value_or(QString()) +
-                   QString::number(b.transfers.size()) + QString::number(b.adjustments.size()) +
-                   has(b.baseline.has_value()) + has(b.estimated) + has(d.balanceStale());
-            if (b.baseline) sig += QString::number(b.baseline->amount_cents) + b.baseline->as_of + b.baseline->source;
-        }
+        sig += QString::number(d.sessionOwner()) + print(d.externalBalance) + d.balanceMode + QString::number(d.balanceExpanded) +
+               QString::number(d.balanceStale());
     } else {
-        sig += has(d.ledger.has_value()) + has(d.ledger && d.ledger->isEmpty());
+        sig += QString::number(d.ledger.has_value()) + QString::number(d.ledger && d.ledger->isEmpty());
     }
     return sig;
 }
@@ -626,6 +875,10 @@ void NativePaymentsView::rebuildTab() {
         QWidget* focused = QApplication::focusWidget();
         const bool hadFocus = focused && m_content && m_content->isAncestorOf(focused);
         const QString focusName = hadFocus ? focused->accessibleName() : QString();
+        const auto* focusedEdit = hadFocus ? qobject_cast<QLineEdit*>(focused) : nullptr;
+        const int caret = focusedEdit ? focusedEdit->cursorPosition() : -1;
+        const bool tabChanged = m_builtTab != m_desk.tab;
+        m_builtTab = m_desk.tab;
         if (m_content) {
             m_content->hide();
             m_content->deleteLater();
@@ -641,12 +894,24 @@ void NativePaymentsView::rebuildTab() {
         else content = buildHistory();
         m_content = content;
         m_contentLayout->addWidget(content);
-        if (hadFocus)
+        announceChildren(content);
+        for (const auto& u : m_updaters) u();
+        if (hadFocus) {
+            // The control of the same name (with its caret), else the first one of the page, else
+            // the chosen tab: never the sidebar.
+            QWidget* target = nullptr;
             for (QWidget* w : content->findChildren<QWidget*>())
-                if (w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
-                    w->setFocus();
+                if (!w->isHidden() && w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
+                    target = w;
                     break;
                 }
+            // Another tab chosen (by the mouse): the keyboard goes to that tab.
+            if (tabChanged) target = m_tabs->segment(m_desk.tab);
+            if (!target || !target->isEnabled()) target = focusFallback();
+            if (target) target->setFocus(Qt::TabFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(target); edit && caret >= 0) edit->setCursorPosition(caret);
+        }
+        return;
     }
     for (const auto& u : m_updaters) u();
 }
@@ -664,12 +929,13 @@ namespace {
 // A row that takes the first layout that fits: one line, else the actions under the info.
 class FittingRow : public QWidget {
 public:
-    FittingRow(QWidget* info, QWidget* actions) : m_info(info), m_actions(actions) {
+    FittingRow(QWidget* info, QWidget* actions, int infoWidth = 160)
+        : m_info(info), m_actions(actions), m_infoWidth(infoWidth) {
         m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
         m_layout->setContentsMargins(0, 0, 0, 0);
         m_layout->addWidget(info, 1);
         m_layout->addWidget(actions, 0);
-        info->setMinimumWidth(160);
+        info->setMinimumWidth(infoWidth);
         // The info column takes what is left; the actions keep their natural width.
         info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -677,21 +943,26 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        const int needed = 160 + 12 + m_actions->sizeHint().width();
+        const int needed = m_infoWidth + 12 + m_actions->sizeHint().width();
         const bool oneLine = event->size().width() >= needed;
         const auto direction = oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (m_layout->direction() != direction) {
             m_layout->setDirection(direction);
             m_layout->setSpacing(oneLine ? 12 : 8);
             m_layout->setAlignment(m_actions, oneLine ? Qt::Alignment() : Qt::AlignLeft);
+            // Under the info the actions take at most the row's width (a nested row wraps again).
+            m_actions->setSizePolicy(oneLine ? QSizePolicy::Fixed : QSizePolicy::Maximum, QSizePolicy::Fixed);
         }
         QWidget::resizeEvent(event);
     }
-    QSize minimumSizeHint() const override { return {160, QWidget::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {qMax(m_infoWidth, m_actions->minimumSizeHint().width()), QWidget::minimumSizeHint().height()};
+    }
 
 private:
     QWidget* m_info;
     QWidget* m_actions;
+    int m_infoWidth;
     QBoxLayout* m_layout;
 };
 }  // namespace
@@ -722,6 +993,9 @@ QWidget* NativePaymentsView::buildInvoices() {
         title->setMaximumHeight(QFontMetrics(caption()).lineSpacing() * 2 + 2);
         iv->addWidget(title);
         if (inv.declined) iv->addWidget(text(QStringLiteral("The last card charge was declined."), caption(), PlazaTokens::warning));
+        // Why a button is grey: a charge or a marking whose answer was lost is held.
+        for (const QString& key : {Desk::chargeHold(inv.id), Desk::markPaidHold(inv.id)})
+            if (m_desk.isHeld(key)) iv->addWidget(text(m_desk.holdNotice(key), caption(), PlazaTokens::warning, true));
         auto* actions = new QWidget;
         auto* ah = new QHBoxLayout(actions);
         ah->setContentsMargins(0, 0, 0, 0);
@@ -742,7 +1016,7 @@ QWidget* NativePaymentsView::buildInvoices() {
         auto* markPaid = button(QStringLiteral("Mark paid"));
         markPaid->setAccessibleName(QStringLiteral("Mark paid ") + inv.client_name);
         connect(markPaid, &QPushButton::clicked, this, [this, inv] { m_desk.openMarkPaid(inv); });
-        m_updaters.push_back([this, markPaid] { markPaid->setEnabled(!m_desk.busy); });
+        m_updaters.push_back([this, markPaid, inv] { markPaid->setEnabled(m_desk.canMarkPaid(inv)); });
         ah->addWidget(markPaid);
         rows->addRow(new FittingRow(info, actions));
     }
@@ -756,7 +1030,7 @@ QWidget* NativePaymentsView::buildInvoices() {
 QWidget* NativePaymentsView::buildSchedules() {
     if (!m_desk.schedules) return unavailable(QStringLiteral("schedules"));
     const QList<PlazaPaymentSchedule>& plans = m_desk.schedules->plans;
-    if (plans.isEmpty() && !m_desk.scheduleUncertain) {
+    if (plans.isEmpty() && !m_desk.scheduleUncertain()) {
         const bool off = m_desk.terminal && m_desk.terminal->mode == QLatin1String("off");
         auto* empty = new PlazaEmptyState(QStringLiteral("No recurring charges"), QStringLiteral("calendar.badge.clock"),
                                           QStringLiteral("Recurring charges bill a saved card on a schedule."),
@@ -767,9 +1041,8 @@ QWidget* NativePaymentsView::buildSchedules() {
     }
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
-    if (m_desk.scheduleUncertain)
-        column->addWidget(moneyBanner(QStringLiteral("The result of the last schedule request is unclear. Check Schedules and "
-                                                     "Maverick before creating another plan in this session.")));
+    for (const QString& notice : m_desk.holdNotices({Desk::planHold(), Desk::planChangeHold(QString())}))
+        column->addWidget(moneyBanner(notice));
     if (!plans.isEmpty()) {
         auto* rows = new PlazaListCard;
         for (const PlazaPaymentSchedule& plan : plans) {
@@ -797,8 +1070,8 @@ QWidget* NativePaymentsView::buildSchedules() {
                 if (plan.status == QLatin1String("Paused"))
                     menu->addAction(QStringLiteral("Resume"), this, [this, plan] { m_desk.askScheduleChange(plan, QStringLiteral("resume")); });
                 menu->addAction(QStringLiteral("Cancel"), this, [this, plan] { m_desk.askScheduleChange(plan, QStringLiteral("cancel")); });
-                manage->setMenu(menu);
-                m_updaters.push_back([this, manage] { manage->setEnabled(!m_desk.busy); });
+                attachMenu(manage, menu);
+                m_updaters.push_back([this, manage, plan] { manage->setEnabled(m_desk.canManage(plan)); });
                 h->addWidget(manage);
             }
             rows->addRow(r);
@@ -815,16 +1088,12 @@ QWidget* NativePaymentsView::buildHistory() {
     if (!m_desk.ledger) return unavailable(QStringLiteral("payment history"));
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
-    auto* head = new QWidget;
-    auto* hh = new QHBoxLayout(head);
-    hh->setContentsMargins(0, 0, 0, 0);
-    hh->setSpacing(12);
+    for (const QString& notice :
+         m_desk.holdNotices({Desk::recordHold(), Desk::editHold(QString()), Desk::refundRequestHold(QString())}))
+        column->addWidget(moneyBanner(notice));
     auto* metricHolder = new QWidget;
-    metricHolder->setMinimumWidth(200);
     auto* mh = new QVBoxLayout(metricHolder);
     mh->setContentsMargins(0, 0, 0, 0);
-    hh->addWidget(metricHolder);
-    hh->addStretch(1);
     auto* filters = new QWidget;
     filters->setObjectName(QStringLiteral("historyFilters"));
     filters->setAccessibleName(QStringLiteral("Filter payments"));
@@ -838,17 +1107,23 @@ QWidget* NativePaymentsView::buildHistory() {
     QList<PlazaSegment*> segments;
     for (PlazaPaymentFilter f : plazaPaymentFilters()) {
         auto* seg = new PlazaSegment(plazaPaymentFilterText(f));
-        connect(seg, &QAbstractButton::clicked, this, [this, f] { m_desk.set(&Desk::historyFilter, f); });
+        connect(seg, &QAbstractButton::clicked, this, [this, f, filters, seg] {
+            // The segment that lost the choice keeps no focus frame.
+            if (QWidget* focused = QApplication::focusWidget(); focused && focused != seg && filters->isAncestorOf(focused))
+                seg->setFocus(Qt::TabFocusReason);
+            m_desk.set(&Desk::historyFilter, f);
+        });
         fh->addWidget(seg);
         segments.push_back(seg);
     }
     filters->setFixedWidth(300);
-    hh->addWidget(filters);
     QLineEdit* search = field(QStringLiteral("Search client or reference"));
     search->setFixedWidth(220);
     bind(search, m_desk, &Desk::historyQuery, m_updaters);
-    hh->addWidget(search);
-    column->addWidget(card(head));
+    // The filter and the search go under the month's figure when the window is narrow, and under
+    // each other when narrower still: the amounts below never leave the window.
+    auto* controls = new FittingRow(filters, search, 300);
+    column->addWidget(card(new FittingRow(metricHolder, controls, 200)));
 
     const bool emptyLedger = m_desk.ledger->isEmpty();
     if (emptyLedger) {
@@ -885,6 +1160,31 @@ QWidget* NativePaymentsView::buildHistory() {
         if (!m_historyModel || !i.isValid()) return;
         openHistoryMenu(m_historyModel->at(i.row()), list->viewport()->mapToGlobal(at));
     };
+    list->refundName = [this](int row) {
+        // A negative row asks for the hover help, a row for the accessible name.
+        const bool help = row < 0;
+        if (help) row = -1 - row;
+        if (!m_historyModel || row >= m_historyModel->rowCount()) return QString();
+        if (m_desk.isOwner())
+            return help ? QStringLiteral("Record a refund you made in Maverick") : QStringLiteral("Record a refund made in Maverick");
+        return help ? QStringLiteral("Request a refund")
+                    : QStringLiteral("Request a refund of ") + plazaMoneyText(m_historyModel->at(row).amount);
+    };
+    list->actionsAt = [this](int row) {
+        if (!m_historyModel || row < 0 || row >= m_historyModel->rowCount() || m_desk.busy) return RowActions{};
+        return actionsOf(m_historyModel, m_historyModel->at(row));
+    };
+    list->activate = [this](int row, bool edit) {
+        if (!m_historyModel || row < 0 || row >= m_historyModel->rowCount() || m_desk.busy) return;
+        const PlazaPayment p = m_historyModel->at(row);
+        const RowActions a = actionsOf(m_historyModel, p);
+        if (edit && a.edit) m_desk.openPaymentForm(p);
+        else if (!edit && a.refund && m_desk.isOwner()) m_desk.openExternalRefund(p);
+        else if (!edit && a.refund) m_desk.openRefundRequest(p);
+    };
+    static_cast<HistoryDelegate*>(list->itemDelegate())->m_buttonsRow = [list] { return list->buttonsRow; };
+    connect(m_historyModel, &QAbstractItemModel::modelReset, list, [list] { list->placeActions(); });
+    connect(m_historyModel, &QAbstractItemModel::dataChanged, list, [list] { list->placeActions(); });
     listCard->addRow(list);
     column->addWidget(listCard);
     auto* more = button(QString(), PlazaButtonStyle::Variant::ghost);
@@ -929,19 +1229,27 @@ QWidget* NativePaymentsView::buildHistory() {
 
 void NativePaymentsView::openHistoryMenu(const PlazaPayment& payment, const QPoint& at) {
     if (m_desk.busy) return;
-    QMenu menu(this);
+    // A popup, never a nested event loop: the menu goes with the page if the page goes.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("Actions of ") + payment.client_name.value_or(QStringLiteral("No client linked")));
     const PlazaPaymentRefundState state = m_desk.refundState();
-    if (state.canRefund(payment)) {
+    if (m_desk.canOfferRefund(payment, state)) {
         if (m_desk.isOwner())
-            menu.addAction(QStringLiteral("Record a refund made in Maverick"), this, [this, payment] { m_desk.openExternalRefund(payment); });
+            menu->addAction(QStringLiteral("Record a refund made in Maverick"), this, [this, payment] { m_desk.openExternalRefund(payment); });
         else
-            menu.addAction(menuText(QStringLiteral("Request a refund of ") + plazaMoneyText(payment.amount)), this,
-                           [this, payment] { m_desk.openRefundRequest(payment); });
+            menu->addAction(menuText(QStringLiteral("Request a refund of ") + plazaMoneyText(payment.amount)), this,
+                            [this, payment] { m_desk.openRefundRequest(payment); });
     }
-    if (payment.isEditable())
-        menu.addAction(QStringLiteral("Edit payment record"), this, [this, payment] { m_desk.openPaymentForm(payment); });
-    if (menu.isEmpty()) return;
-    menu.exec(at);
+    if (m_desk.canEditPayment(payment))
+        menu->addAction(QStringLiteral("Edit payment record"), this, [this, payment] { m_desk.openPaymentForm(payment); });
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    m_historyMenu = menu;
+    menu->popup(at);
+    menu->setActiveAction(menu->actions().first());
 }
 
 // ---- refund requests ---------------------------------------------------------------------
@@ -955,9 +1263,11 @@ QWidget* NativePaymentsView::buildRefunds() {
                                                    : QStringLiteral("Request a refund from a paid payment in History."));
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
+    for (const QString& notice : m_desk.holdNotices({Desk::decisionHold(QString()), Desk::refundRequestHold(QString())}))
+        column->addWidget(moneyBanner(notice));
     auto* rows = new PlazaListCard;
-    // A long list shows its newest requests; the rest follow on request.
-    const int limit = 100;
+    // A long list shows its first requests in the service's order; "Show more" brings the rest.
+    const int limit = m_desk.refundLimit;
     int shown = 0;
     for (const PlazaRefundRequest& r : list.requests) {
         if (shown++ >= limit) break;
@@ -989,7 +1299,8 @@ QWidget* NativePaymentsView::buildRefunds() {
         h->addWidget(amount, 0, Qt::AlignTop);
         if (open && (list.can_decide || r.mine)) {
             auto* review = button(QStringLiteral("Review"), PlazaButtonStyle::Variant::outline, QStringLiteral("chevron.down"));
-            review->setAccessibleName(QStringLiteral("Review refund request of ") + r.client_name);
+            review->setAccessibleName(QStringLiteral("Review refund request of ") +
+                                      (r.client_name.isEmpty() ? QStringLiteral("Payment ") + r.reference : r.client_name));
             auto* menu = new QMenu(review);
             if (list.can_decide) {
                 menu->addAction(QStringLiteral("Mark refunded in Maverick\u2026"), this,
@@ -997,8 +1308,8 @@ QWidget* NativePaymentsView::buildRefunds() {
                 menu->addAction(QStringLiteral("Decline\u2026"), this, [this, r] { m_desk.openDecision(r, QStringLiteral("decline")); });
             }
             menu->addAction(QStringLiteral("Withdraw\u2026"), this, [this, r] { m_desk.openDecision(r, QStringLiteral("withdraw")); });
-            review->setMenu(menu);
-            m_updaters.push_back([this, review] { review->setEnabled(!m_desk.busy); });
+            attachMenu(review, menu);
+            m_updaters.push_back([this, review, r] { review->setEnabled(m_desk.canOpenDecision(r)); });
             h->addWidget(review, 0, Qt::AlignTop);
         }
         if (!open) {
@@ -1009,9 +1320,13 @@ QWidget* NativePaymentsView::buildRefunds() {
         rows->addRow(w);
     }
     column->addWidget(rows);
-    if (list.requests.size() > limit)
-        column->addWidget(text(QString::number(list.requests.size() - limit) + QStringLiteral(" older requests are not shown."),
-                               caption(), PlazaTokens::mutedForeground));
+    if (list.requests.size() > limit) {
+        auto* more = button(QStringLiteral("Show more (") + QString::number(list.requests.size() - limit) + u')',
+                            PlazaButtonStyle::Variant::ghost);
+        more->setAccessibleName(QStringLiteral("Show more refund requests"));
+        connect(more, &QPushButton::clicked, this, [this] { m_desk.set(&Desk::refundLimit, m_desk.refundLimit + 100); });
+        column->addWidget(more, 0, Qt::AlignLeft);
+    }
     column->addStretch(1);
     return area;
 }
@@ -1038,6 +1353,7 @@ QWidget* NativePaymentsView::balanceForm() {
     fields->addWidget(amount);
     fields->addWidget(day);
     v->addLayout(fields);
+    v->addWidget(problemLine([this] { return m_desk.balanceAmountProblem(); }, m_updaters));
     QLineEdit* note = field(baseline ? QStringLiteral("Source, e.g. External account statement")
                                      : QStringLiteral("What explains the difference?"));
     bind(note, m_desk, &Desk::balanceNote, m_updaters);
@@ -1051,6 +1367,10 @@ QWidget* NativePaymentsView::balanceForm() {
     connect(save, &QPushButton::clicked, this, [this] { m_desk.saveBalance(); });
     connect(note, &QLineEdit::returnPressed, save, &QPushButton::click);
     v->addWidget(row({cancel}, {save}));
+    m_updaters.push_back([this, amount, day, note] {
+        // What is typed while the balance is saved is what was sent.
+        for (QLineEdit* e : {amount, day, note}) e->setReadOnly(m_desk.busy);
+    });
     m_updaters.push_back([this, error, cancel, save] {
         error->setVisible(!m_desk.balanceError.isEmpty());
         error->setText(m_desk.balanceError);
@@ -1069,6 +1389,7 @@ QWidget* NativePaymentsView::buildExternal() {
     const PlazaExternalBalance& b = *m_desk.externalBalance;
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
+    for (const QString& notice : m_desk.holdNotices({Desk::balanceHold()})) column->addWidget(moneyBanner(notice));
     if (!b.baseline) {
         if (m_desk.balanceMode == QLatin1String("baseline")) column->addWidget(balanceForm());
         else
@@ -1095,7 +1416,7 @@ QWidget* NativePaymentsView::buildExternal() {
     if (checked) {
         const QDateTime local = checked->toLocalTime();
         checkDetail = QStringLiteral("Last checked ") + plazaAbbreviatedDay(local.date()) + u' ' +
-                      QLocale().toString(local.time(), QLocale::ShortFormat);
+                      plaza::ui::shortTime(local.time());
     }
     mh->addWidget(plaza::payments::metric(QStringLiteral("Mercury check"),
                          !checked ? QStringLiteral("Not started")
@@ -1171,17 +1492,44 @@ QWidget* amountTitle(qint64 cents) { return text(plazaMoneyText(cents), figures(
 void NativePaymentsView::syncSheets() {
     Desk& d = m_desk;
     QWidget* parentWindow = window();
+    const QList<QDialog*> before{m_chargeSheet.data(), m_recordSheet.data(), m_scheduleSheet.data(), m_refundSheet.data(),
+                                 m_decisionSheet.data(), m_formSheet.data(), m_externalSheet.data()};
+    syncSheetsNow(d, parentWindow);
+    for (QDialog* sheet : {m_chargeSheet.data(), m_recordSheet.data(), m_scheduleSheet.data(), m_refundSheet.data(),
+                           m_decisionSheet.data(), m_formSheet.data(), m_externalSheet.data()}) {
+        if (!sheet || before.contains(sheet)) continue;
+        // A new sheet: the keyboard comes back to where it was opened from when it goes.
+        rememberReturnFocus();
+        connect(sheet, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { keepFocusInDesk(); }); });
+    }
+}
+
+void NativePaymentsView::rememberReturnFocus() {
+    if (!m_returnFocus.isEmpty()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) return;
+    m_returnFocus = focused->accessibleName();
+    if (m_returnFocus.isEmpty())
+        if (auto* b = qobject_cast<QAbstractButton*>(focused)) m_returnFocus = b->text();
+}
+
+void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWindow) {
 
     // Charge a saved card, or add one on the processor's page.
     if (d.showingCharge && !m_chargeSheet) {
         auto* sheet = new DeskSheet(QStringLiteral("Charge card"), 490, parentWindow, d, &Desk::showingCharge);
         sheet->column()->setSpacing(16);
+        // While a write of the sheet runs (a charge, the card entry) the sheet stays: its answer
+        // is shown there, or the unclear result is marked.
+        sheet->keepWhile([&d] { return d.busy; });
         sheet->addSection(new Section(
             [&d] {
                 const auto inv = d.chargeInvoice();
-                return QString::number(int(d.chargeContent())) + d.chargeStep + (inv ? inv->id : QString()) +
+                return QString::number(int(d.chargeContent())) + d.chargeStep +
+                       (inv ? inv->id + inv->title + inv->client_name + QString::number(inv->amount) : QString()) +
                        QString::number(d.chargeCards ? d.chargeCards->size() : -1) + d.pendingCardSessionID.value_or(QString()) +
-                       (d.terminal ? QString::number(d.terminal->can_add_card) + d.terminal->mode : QString());
+                       (d.terminal ? QString::number(d.terminal->can_add_card) + d.terminal->mode : QString()) +
+                       d.chargeChangedNote;
             },
             [this, &d, sheet](QVBoxLayout* v, QList<std::function<void()>>& up) {
                 const Desk::ChargeContent content = d.chargeContent();
@@ -1191,6 +1539,7 @@ void NativePaymentsView::syncSheets() {
                     auto* close = button(QStringLiteral("Close"), PlazaButtonStyle::Variant::primary);
                     connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
                     v->addWidget(row({}, {close}));
+                    close->setFocus();
                     return;
                 }
                 v->addWidget(sheetTitle(content == Desk::ChargeContent::receipt ? QStringLiteral("Charge result")
@@ -1215,43 +1564,64 @@ void NativePaymentsView::syncSheets() {
                                       caption(), PlazaTokens::mutedForeground, true));
                     auto* close = button(QStringLiteral("Close"), PlazaButtonStyle::Variant::primary);
                     connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+                    up.push_back([&d, close] { close->setEnabled(!d.busy); });
                     v->addWidget(row({}, {close}));
                     close->setFocus();
                     return;
                 }
                 if (content == Desk::ChargeContent::review) {
                     const auto chosen = d.chosenCard();
-                    v->addWidget(new PlazaDetailRow(QStringLiteral("Card"),
-                                                    (chosen ? chosen->card_type : QStringLiteral("Card")) + QStringLiteral(" ending ") +
-                                                        (chosen ? chosen->last4 : QString())));
-                    if (d.terminal && d.terminal->mode == QLatin1String("test")) {
-                        auto* sandbox = new QWidget;
-                        auto* sh = new QHBoxLayout(sandbox);
+                    const QString cardText =
+                        (chosen ? chosen->card_type : QStringLiteral("Card")) + QStringLiteral(" ending ") + (chosen ? chosen->last4 : QString());
+                    // The review is one card the keyboard lands on: what is charged, to which card, how.
+                    auto* review = new ReviewCard(12);
+                    review->setObjectName(QStringLiteral("chargeReview"));
+                    review->column()->addWidget(new PlazaDetailRow(QStringLiteral("Amount"), plazaMoneyText(inv->amount)));
+                    review->column()->addWidget(new PlazaDetailRow(QStringLiteral("Card"), cardText));
+                    const bool sandbox = d.terminal && d.terminal->mode == QLatin1String("test");
+                    const QString how = sandbox ? QStringLiteral("Sandbox charge: no real money moves.")
+                                                : QStringLiteral("Live charge: this collects money now.");
+                    review->setAccessibleName(QStringLiteral("Review: charge ") + plazaMoneyText(inv->amount) +
+                                              QStringLiteral(" to ") + cardText + QStringLiteral(". ") + how);
+                    v->addWidget(review);
+                    if (sandbox) {
+                        auto* sandboxLine = new QWidget;
+                        auto* sh = new QHBoxLayout(sandboxLine);
                         sh->setContentsMargins(0, 0, 0, 0);
                         sh->setSpacing(8);
                         sh->addWidget(new PlazaSymbolView(QStringLiteral("creditcard"), 14, PlazaTokens::mutedForeground), 0,
                                       Qt::AlignVCenter);
-                        sh->addWidget(text(QStringLiteral("Sandbox charge: no real money moves."), callout(), PlazaTokens::mutedForeground),
-                                      1, Qt::AlignVCenter);
-                        v->addWidget(sandbox);
+                        sh->addWidget(text(how, callout(), PlazaTokens::mutedForeground), 1, Qt::AlignVCenter);
+                        v->addWidget(sandboxLine);
                     } else {
-                        v->addWidget(moneyBanner(QStringLiteral("Live charge: this collects money now.")));
+                        v->addWidget(moneyBanner(how));
                     }
                     auto* back = button(QStringLiteral("Back"));
                     connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::chargeStep, QStringLiteral("Choose card")); });
                     auto* confirm = button(QString(), PlazaButtonStyle::Variant::primary);
+                    confirm->setIrreversible(true);
                     confirm->setAccessibleName(QStringLiteral("Confirm charge"));
-                    connect(confirm, &QPushButton::clicked, this, [&d] { d.charge(); });
-                    v->addWidget(row({back}, {confirm}));
-                    up.push_back([&d, back, confirm, inv] {
-                        back->setEnabled(!d.busy);
+                    // The press that opened the review (a double click, a repeated key) never lands on
+                    // the confirmation: it takes presses only once the review has been up a moment.
+                    auto armed = std::make_shared<bool>(false);
+                    QTimer::singleShot(QApplication::doubleClickInterval(), confirm, [confirm, armed, &d] {
+                        *armed = true;
                         confirm->setEnabled(!d.busy && d.chosenCard().has_value());
+                    });
+                    connect(confirm, &QPushButton::clicked, this, [&d, armed] {
+                        if (*armed) d.charge();
+                    });
+                    v->addWidget(row({back}, {confirm}));
+                    up.push_back([&d, back, confirm, inv, armed] {
+                        back->setEnabled(!d.busy);
+                        confirm->setEnabled(*armed && !d.busy && d.chosenCard().has_value());
                         confirm->setText(d.busy ? QStringLiteral("Charging\u2026")
                                                 : QStringLiteral("Confirm charge ") + plazaMoneyText(inv->amount));
                     });
-                    confirm->setFocus();
+                    review->setFocus(Qt::TabFocusReason);
                     return;
                 }
+                if (!d.chargeChangedNote.isEmpty()) v->addWidget(moneyBanner(d.chargeChangedNote));
                 if (!d.chargeCards) {
                     v->addWidget(new PlazaInlineProgress(QStringLiteral("Loading saved cards\u2026")));
                 } else if (d.chargeCards->isEmpty()) {
@@ -1288,8 +1658,13 @@ void NativePaymentsView::syncSheets() {
                 auto* cancel = button(QStringLiteral("Cancel"));
                 connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
                 auto* review = button(QStringLiteral("Review charge"), PlazaButtonStyle::Variant::primary);
-                connect(review, &QPushButton::clicked, this, [&d] { d.set(&Desk::chargeStep, QStringLiteral("Review")); });
-                up.push_back([&d, review] { review->setEnabled(!d.selectedCardID.isEmpty() && !d.busy); });
+                connect(review, &QPushButton::clicked, this, [&d] {
+                    if (!d.selectedCardID.isEmpty() && !d.busy) d.set(&Desk::chargeStep, QStringLiteral("Review"));
+                });
+                up.push_back([&d, review, cancel] {
+                    review->setEnabled(!d.selectedCardID.isEmpty() && !d.busy);
+                    cancel->setEnabled(!d.busy);
+                });
                 v->addWidget(row({cancel}, {review}));
             }));
         m_chargeSheet = sheet;
@@ -1392,6 +1767,7 @@ void NativePaymentsView::syncSheets() {
             bind(amount, d, &Desk::scheduleAmount, up);
             v->addWidget(what);
             v->addWidget(amount);
+            v->addWidget(problemLine([&d] { return d.amountProblem(d.scheduleAmount); }, up));
             QComboBox* cadence = picker(QStringLiteral("Cadence"));
             for (const auto& [label, value] : Desk::cadences()) cadence->addItem(label, value);
             connect(cadence, &QComboBox::activated, this,
@@ -1435,11 +1811,7 @@ void NativePaymentsView::syncSheets() {
                 QLineEdit* amount = field(QStringLiteral("Amount to refund"));
                 bind(amount, d, &Desk::refundAmountText, up);
                 v->addWidget(amount);
-                auto* warn = text(QStringLiteral("Enter an amount up to ") + plazaMoneyText(left) +
-                                      QStringLiteral(", with no more than two decimals."),
-                                  caption(), PlazaTokens::warning, true);
-                up.push_back([&d, warn] { warn->setVisible(!d.refundAmountText.isEmpty() && !d.refundAmountCents()); });
-                v->addWidget(warn);
+                v->addWidget(problemLine([&d] { return d.refundAmountProblem(); }, up));
             }
             QPlainTextEdit* reason = growingField(QStringLiteral("Why? e.g. Charged twice in October"));
             bind(reason, d, &Desk::refundReason, up);
@@ -1462,6 +1834,7 @@ void NativePaymentsView::syncSheets() {
                                         d.pendingRefund.reset();
                                         d.notify();
                                     });
+        sheet->keepWhile([&d] { return d.busy; });
         const PlazaRefundRequest r = *d.pendingRefund;
         const QString action = d.refundAction;
         const QString title = action == QLatin1String("done")      ? QStringLiteral("Mark refund done?")
@@ -1482,6 +1855,8 @@ void NativePaymentsView::syncSheets() {
                 note = field(action == QLatin1String("done") ? QStringLiteral("Maverick refund reference, e.g. Refund 5521 (required)")
                                                              : QStringLiteral("Reason for declining (optional)"));
                 bind(note, d, &Desk::refundNote, up);
+                // What is typed while the decision is sent is what was sent.
+                up.push_back([&d, note] { note->setReadOnly(d.busy); });
                 v->addWidget(note);
             }
             auto* cancel = button(QStringLiteral("Cancel"));
@@ -1491,15 +1866,17 @@ void NativePaymentsView::syncSheets() {
                                                                        : QStringLiteral("Withdraw request");
             auto* confirm = button(label, action == QLatin1String("done") ? PlazaButtonStyle::Variant::primary
                                                                           : PlazaButtonStyle::Variant::destructive);
+            confirm->setIrreversible(true);  // pressed, never defaulted into (Return in the note does nothing)
             confirm->setAccessibleName(label);
             connect(confirm, &QPushButton::clicked, this, [&d] { d.decideRefund(); });
-            if (note) connect(note, &QLineEdit::returnPressed, confirm, &QPushButton::click);
+            up.push_back([&d, cancel] { cancel->setEnabled(!d.busy); });
             up.push_back([&d, confirm, label] {
                 confirm->setEnabled(d.canDecide());
                 confirm->setText(d.busy ? QStringLiteral("Saving\u2026") : label);
             });
             v->addWidget(row({cancel}, {confirm}));
             if (note) note->setFocus();
+            else cancel->setFocus();
         }));
         m_decisionSheet = sheet;
         sheet->sync();
@@ -1514,6 +1891,7 @@ void NativePaymentsView::syncSheets() {
                                         d.externalRefundPayment.reset();
                                         d.notify();
                                     });
+        sheet->keepWhile([&d] { return d.busy; });
         const PlazaPayment pay = *d.externalRefundPayment;
         sheet->addSection(new Section([&d] { return d.refunds ? QString::number(d.refundState().leftToRefund(*d.externalRefundPayment)) : QString(); },
                                       [&d, pay](QVBoxLayout* v, QList<std::function<void()>>&) {
@@ -1537,20 +1915,22 @@ void NativePaymentsView::syncSheets() {
             [this, &d, sheet, pay](QVBoxLayout* v, QList<std::function<void()>>& up) {
                 if (d.externalRefundReviewing && d.externalRefundCents()) {
                     const qint64 cents = *d.externalRefundCents();
-                    auto* box = new QWidget;
-                    auto* bv = new QVBoxLayout(box);
-                    bv->setContentsMargins(0, 0, 0, 0);
-                    bv->setSpacing(8);
+                    auto* box = new ReviewCard(12);
+                    QVBoxLayout* bv = box->column();
                     bv->addWidget(new PlazaSectionHeader(QStringLiteral("Review")));
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("Refunded in Maverick"), plazaMoneyText(cents)));
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("Maverick reference"), d.externalRefundMaverickRef.trimmed()));
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("Reason"), d.externalRefundReason.trimmed()));
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("Plaza will record"), d.externalRefundRecords()));
-                    v->addWidget(card(box, 12));
+                    box->setAccessibleName(QStringLiteral("Review: refunded in Maverick ") + plazaMoneyText(cents) +
+                                           QStringLiteral(". Maverick reference ") + d.externalRefundMaverickRef.trimmed() +
+                                           QStringLiteral(". Plaza will record: ") + d.externalRefundRecords() + u'.');
+                    v->addWidget(box);
                     auto* back = button(QStringLiteral("Back"));
                     connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::externalRefundReviewing, false); });
                     const QString label = QStringLiteral("I refunded ") + plazaMoneyText(cents) + QStringLiteral(" in Maverick");
                     auto* save = button(label, PlazaButtonStyle::Variant::primary);
+                    save->setIrreversible(true);
                     save->setAccessibleName(label);
                     connect(save, &QPushButton::clicked, this, [&d] { d.recordExternalRefund(); });
                     up.push_back([&d, back, save, label] {
@@ -1559,19 +1939,13 @@ void NativePaymentsView::syncSheets() {
                         save->setText(d.busy ? QStringLiteral("Saving\u2026") : label);
                     });
                     v->addWidget(row({back}, {save}));
-                    save->setFocus();
+                    box->setFocus(Qt::TabFocusReason);
                     return;
                 }
                 QLineEdit* amount = field(QStringLiteral("Amount refunded in Maverick (USD)"));
                 bind(amount, d, &Desk::externalRefundAmount, up);
                 v->addWidget(amount);
-                auto* warn = text(QString(), caption(), PlazaTokens::warning, true);
-                up.push_back([&d, warn, pay] {
-                    warn->setVisible(!d.externalRefundAmount.isEmpty() && !d.externalRefundCents());
-                    warn->setText(QStringLiteral("Enter an amount up to ") + plazaMoneyText(d.refundState().leftToRefund(pay)) +
-                                  QStringLiteral(", with no more than two decimals."));
-                });
-                v->addWidget(warn);
+                v->addWidget(problemLine([&d] { return d.externalRefundAmountProblem(); }, up));
                 QLineEdit* ref = field(QStringLiteral("Maverick refund reference, e.g. Refund 5521"));
                 bind(ref, d, &Desk::externalRefundMaverickRef, up);
                 v->addWidget(ref);
@@ -1611,6 +1985,7 @@ void NativePaymentsView::syncSheets() {
                                         }
                                     });
         sheet->setProperty("formID", id);
+        sheet->keepWhile([&d] { return d.busy; });
         sheet->column()->addWidget(sheetTitle(editing ? QStringLiteral("Edit payment record") : QStringLiteral("Record a payment"),
                                               editing ? form.editing->client_name.value_or(QStringLiteral("No client")) + kDot +
                                                             plazaMoneyText(form.editing->amount)
@@ -1623,10 +1998,8 @@ void NativePaymentsView::syncSheets() {
                                                           "records that you did."));
                 up.push_back([&d, banner] { banner->setVisible(d.formMarksRefund()); });
                 if (d.formReviewing) {
-                    auto* box = new QWidget;
-                    auto* bv = new QVBoxLayout(box);
-                    bv->setContentsMargins(0, 0, 0, 0);
-                    bv->setSpacing(8);
+                    auto* box = new ReviewCard(16);
+                    QVBoxLayout* bv = box->column();
                     bv->addWidget(new PlazaSectionHeader(QStringLiteral("Review")));
                     QString client = QStringLiteral("No client linked");
                     if (editing && form.editing->client_name) client = *form.editing->client_name;
@@ -1638,23 +2011,30 @@ void NativePaymentsView::syncSheets() {
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("Status"), d.formStatus));
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("Date"), d.formDate));
                     bv->addWidget(new PlazaDetailRow(QStringLiteral("How it was paid"), d.formReference.trimmed()));
-                    v->addWidget(card(box));
+                    box->setAccessibleName(QStringLiteral("Review: ") + client + QStringLiteral(", ") +
+                                           plazaMoneyText(editing ? form.editing->amount
+                                                                  : PlazaMoneyInput::cents(d.formAmount).value_or(0)) +
+                                           QStringLiteral(", ") + d.formStatus + QStringLiteral(", ") + d.formDate +
+                                           QStringLiteral(", ") + d.formReference.trimmed());
+                    v->addWidget(box);
                     v->addWidget(banner);
                     v->addWidget(text(note, caption(), PlazaTokens::mutedForeground, true));
                     auto* back = button(QStringLiteral("Back"));
                     connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::formReviewing, false); });
                     auto* save = button(QString(), PlazaButtonStyle::Variant::primary);
+                    save->setIrreversible(true);  // a recorded payment is pressed, never defaulted into
                     connect(save, &QPushButton::clicked, this, [&d] { d.savePaymentForm(); });
-                    up.push_back([&d, back, save, editing] {
+                    up.push_back([&d, back, save, editing, form] {
                         back->setEnabled(!d.busy);
-                        save->setEnabled(!d.busy && d.formValid());
+                        save->setEnabled(!d.busy && d.formValid() &&
+                                         (editing ? d.canEditPayment(*form.editing) : d.canRecordPayment()));
                         save->setText(d.busy ? QStringLiteral("Saving\u2026")
                                              : editing ? QStringLiteral("Save changes")
                                                        : (d.formMarksRefund() ? QStringLiteral("Record refund") : QStringLiteral("Record payment")));
                         save->setAccessibleName(save->text());
                     });
                     v->addWidget(row({back}, {save}));
-                    save->setFocus();
+                    box->setFocus(Qt::TabFocusReason);
                     return;
                 }
                 if (!editing) {
@@ -1703,6 +2083,7 @@ void NativePaymentsView::syncSheets() {
                     QLineEdit* amount = field(QStringLiteral("Amount in USD"));
                     bind(amount, d, &Desk::formAmount, up);
                     v->addWidget(amount);
+                    v->addWidget(problemLine([&d] { return d.amountProblem(d.formAmount); }, up));
                 }
                 QLineEdit* day = field(QStringLiteral("Date received (YYYY-MM-DD)"));
                 QLineEdit* ref = field(QStringLiteral("How was it paid? e.g. Check 1043, Zelle"));
@@ -1760,83 +2141,113 @@ void NativePaymentsView::syncConfirmations() {
     else if (d.pendingSchedule) kind = QStringLiteral("schedule");
     else if (d.showingRefundRequestConfirm) kind = QStringLiteral("refund");
     else if (d.confirmingNewSchedule) kind = QStringLiteral("newSchedule");
-    if (m_confirm && m_confirmKind != kind) {
-        QDialog* old = m_confirm;
+    // A confirmation acts on the record it names: when a reload replaced that record while it
+    // was open, it closes without acting and says so.
+    if (m_confirm && m_confirmKind == kind && !kind.isEmpty() && m_confirmRecord && m_confirmRecord() != m_confirmNamed) {
+        QPointer<QDialog> old = m_confirm;
         m_confirm = nullptr;
-        old->deleteLater();
-        old->hide();
+        m_confirmRecord = nullptr;
+        m_confirmKind.clear();
+        if (m_confirmDismiss) m_confirmDismiss();
+        m_confirmDismiss = nullptr;
+        d.set(&Desk::error, QStringLiteral("What you were confirming changed meanwhile. Nothing was sent; check it and try again."));
+        if (old) {
+            old->setProperty("plazaStale", true);
+            old->reject();
+        }
+        return;
+    }
+    if (m_confirm && m_confirmKind != kind) {
+        QPointer<QDialog> old = m_confirm;
+        m_confirm = nullptr;
+        m_confirmRecord = nullptr;
+        if (old) {
+            old->setProperty("plazaStale", true);
+            old->reject();
+        }
     }
     if (kind.isEmpty() || m_confirm) return;
     m_confirmKind = kind;
+    using Kind = PlazaConfirmation::Kind;
+    PlazaConfirmation c;
+    std::function<void()> act;
     // Clears the flag that shows this confirmation.
     std::function<void()> dismiss;
-    QString title, message;
+    // What the confirmation names, read again whenever the desk changes.
+    std::function<QString()> record;
     if (kind == QLatin1String("markPaid")) {
-        title = QStringLiteral("Record money received outside Plaza?");
-        message = d.markPaidMessage();
+        c = {QStringLiteral("Record money received outside Plaza?"), d.markPaidMessage(), QStringLiteral("Mark invoice paid"),
+             Kind::irreversible};
+        const std::optional<PlazaOpenInvoice> named = d.selectedInvoice();
+        record = [&d] {
+            const auto i = d.selectedInvoice();
+            return i ? i->id + u'|' + i->client_name + u'|' + i->title + u'|' + QString::number(i->amount) : QString();
+        };
+        act = [this, named] {
+            m_focus.hold();
+            m_desk.recordInvoicePayment(named);
+        };
         dismiss = [&d] { d.set(&Desk::showingConfirm, false); };
     } else if (kind == QLatin1String("schedule")) {
-        title = QStringLiteral("Change recurring charge?");
-        message = d.scheduleChangeMessage();
+        const QString action = d.pendingScheduleAction;
+        const PlazaPaymentSchedule plan = *d.pendingSchedule;
+        c = {QStringLiteral("Change recurring charge?"), d.scheduleChangeMessage(), action.left(1).toUpper() + action.mid(1),
+             action == QLatin1String("cancel") ? Kind::destructive : Kind::ordinary, QStringLiteral("Keep as is")};
+        record = [&d, id = plan.id] {
+            const auto p = d.currentPlan(id);
+            return p ? p->status + u'|' + p->title + u'|' + p->client_name + u'|' + QString::number(p->amount) : QString();
+        };
+        act = [this, plan, action] {
+            m_focus.hold();
+            m_desk.manageSchedule(plan, action);  // the change the dialog named
+        };
         dismiss = [&d] {
             d.pendingSchedule.reset();
             d.notify();
         };
     } else if (kind == QLatin1String("refund")) {
-        title = QStringLiteral("Send refund request?");
-        message = d.refundRequestMessage();
+        c = {QStringLiteral("Send refund request?"), d.refundRequestMessage(), QStringLiteral("Request refund"), Kind::ordinary};
+        record = [&d] {
+            const auto p = d.refundPayment();
+            const auto cents = d.refundAmountCents();
+            return p && cents ? p->id + u'|' + QString::number(*cents) + u'|' + p->client_name.value_or(QString()) : QString();
+        };
+        act = [this] {
+            m_focus.hold();
+            m_desk.submitRefundRequest();
+        };
         dismiss = [&d] { d.set(&Desk::showingRefundRequestConfirm, false); };
     } else {
-        title = QStringLiteral("Start this recurring charge?");
-        message = d.newScheduleMessage();
+        c = {QStringLiteral("Start this recurring charge?"), d.newScheduleMessage(), QStringLiteral("Start recurring charge"),
+             Kind::irreversible};
+        record = [&d] { return d.newScheduleMessage(); };
+        act = [this] {
+            m_focus.hold();
+            m_desk.createSchedule();
+        };
         dismiss = [&d] { d.set(&Desk::confirmingNewSchedule, false); };
     }
-    auto* dialog = new PlazaDialog(title, message, QIcon(), window());
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->messageLabel()->setTextFormat(Qt::PlainText);
-    QPointer<PlazaDialog> guard(dialog);
-    const auto close = [this, guard, dismiss] {
-        if (guard && m_confirm == guard) m_confirm = nullptr;
-        dismiss();
-        if (guard) guard->accept();
-    };
-    if (kind == QLatin1String("markPaid")) {
-        dialog->addButton(QStringLiteral("Cancel"), false, close);
-        dialog->addButton(QStringLiteral("Mark invoice paid"), true, [this, close] {
-            close();
-            m_desk.recordInvoicePayment();
-        });
-    } else if (kind == QLatin1String("schedule")) {
-        const QString action = d.pendingScheduleAction;
-        const PlazaPaymentSchedule plan = *d.pendingSchedule;
-        dialog->addButton(QStringLiteral("Keep as is"), false, close);
-        PlazaButton* confirm = dialog->addButton(action.left(1).toUpper() + action.mid(1), true, [this, close, plan] {
-            const QString now = m_desk.pendingScheduleAction;
-            close();
-            m_desk.manageSchedule(plan, now);
-        });
-        if (action == QLatin1String("cancel"))
-            confirm->setButtonStyle({PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::standard});
-    } else if (kind == QLatin1String("refund")) {
-        dialog->addButton(QStringLiteral("Cancel"), false, close);
-        dialog->addButton(QStringLiteral("Request refund"), true, [this, close] {
-            close();
-            m_desk.submitRefundRequest();
-        });
-    } else {
-        dialog->addButton(QStringLiteral("Cancel"), false, close);
-        dialog->addButton(QStringLiteral("Start recurring charge"), true, [this, close] {
-            close();
-            m_desk.createSchedule();
-        });
-    }
-    connect(dialog, &QDialog::rejected, this, [this, guard, dismiss] {
-        if (guard && m_confirm == guard) {
-            m_confirm = nullptr;
-            dismiss();
+    rememberReturnFocus();
+    m_confirmRecord = record;
+    m_confirmNamed = record();
+    m_confirmDismiss = dismiss;
+    QPointer<NativePaymentsView> self(this);
+    PlazaDialog* dialog = nullptr;
+    // The flag goes as soon as the dialog closes; the action (confirm) runs after it.
+    const auto closed = [self, dismiss](QDialog* which) {
+        if (!self || which->property("plazaStale").toBool()) return;
+        if (self->m_confirm == which) {
+            self->m_confirm = nullptr;
+            self->m_confirmRecord = nullptr;
+            self->m_confirmDismiss = nullptr;
         }
+        dismiss();
+    };
+    dialog = PlazaDialog::confirm(this, c, act, {});
+    dialog->messageLabel()->setTextFormat(Qt::PlainText);
+    connect(dialog, &QDialog::finished, this, [this, closed, dialog](int) {
+        closed(dialog);
+        QTimer::singleShot(0, this, [this] { keepFocusInDesk(); });
     });
     m_confirm = dialog;
-    dialog->show();
 }

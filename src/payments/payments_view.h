@@ -4,6 +4,7 @@
 // forwards the user's actions to it.
 #pragma once
 
+#include "design/widgets.h"
 #include "payments/payments_desk.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@ class PlazaPageHeader;
 class PlazaSectionTabs;
 class PlazaLabel;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QVBoxLayout;
 class QDialog;
@@ -50,6 +52,8 @@ private:
     void refreshHeader();
     void rebuildTab();
     void syncSheets();
+    void syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void rememberReturnFocus();
     void syncConfirmations();
     void startLoad();
     QWidget* buildInvoices();
@@ -61,6 +65,10 @@ private:
     QWidget* balanceForm();
     void openHistoryMenu(const PlazaPayment& payment, const QPoint& at);
     QString tabSignature() const;
+    // Where the keyboard goes when its control is gone: the page's first control, else the tab.
+    QWidget* focusFallback() const;
+    // After a sheet or a write: the focus back in the desk when it went nowhere the user chose.
+    void keepFocusInDesk();
 
     PlazaPaymentsDesk m_desk;
     bool m_loadedOnce = false;
@@ -76,13 +84,22 @@ private:
     QVBoxLayout* m_contentLayout;
     QPointer<QWidget> m_content;
     QString m_signature;
+    QString m_builtTab;
     QList<std::function<void()>> m_updaters;  // enabled states and texts of the current tab
     // History: one list, kept across changes.
     PlazaHistoryModel* m_historyModel = nullptr;
     QListView* m_historyList = nullptr;
+    QPointer<QMenu> m_historyMenu;
 
     QPointer<QDialog> m_chargeSheet, m_recordSheet, m_scheduleSheet, m_refundSheet, m_decisionSheet, m_formSheet,
         m_externalSheet;
     QPointer<QDialog> m_confirm;
     QString m_confirmKind;
+    std::function<QString()> m_confirmRecord;  // what the open confirmation names, read now
+    QString m_confirmNamed;                     // ... as it was when it opened
+    std::function<void()> m_confirmDismiss;
+    // Keeps the keyboard where the user worked across a write.
+    plaza::ui::FocusKeeper m_focus{this};
+    bool m_wasBusy = false;
+    QString m_returnFocus;  // the control a sheet was opened from
 };

@@ -6,6 +6,8 @@
 #include "app/section_column.h"
 #include "app/sidebar.h"
 #include "design/buttons.h"
+#include "design/dialogs.h"
+#include "design/headers.h"
 #include "money/money_views.h"
 #include "payments/money_home_view.h"
 #include "payments/payments_view.h"
@@ -96,4 +98,69 @@ TEST(ApplicationPayments, SidebarToAllPaymentsThenChargeAnInvoice) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->openSheet() == nullptr; }));
     EXPECT_FALSE(desk->desk().showingCharge);
+}
+
+TEST(ApplicationPayments, TheKeyboardStaysInTheDeskAfterMarkPaidAndATabChosenWithTheMouse) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    QTest::mouseClick(c.sidebarRow(QStringLiteral("Bookkeeping")), Qt::LeftButton);
+    NativeSectionPageRow* allPayments = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (auto* row : c.window()->findChildren<NativeSectionPageRow*>())
+            if (row->isVisible() && row->accessibleName() == "All payments") allPayments = row;
+        return allPayments != nullptr;
+    }));
+    QTest::mouseClick(allPayments, Qt::LeftButton);
+    NativePaymentsView* desk = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        desk = c.shown<NativePaymentsView>();
+        return desk && desk->desk().invoices && !desk->desk().loadInFlight;
+    }));
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    const auto inDesk = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && desk->isAncestorOf(f);
+    };
+
+    // "Mark paid" on Lakeside's invoice by keyboard, through the sheet and the confirmation.
+    PlazaButton* markPaid = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        markPaid = visibleDeskChild<PlazaButton>(desk, "Mark paid Lakeside Family Law");
+        return markPaid != nullptr;
+    }));
+    markPaid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(markPaid, Qt::Key_Space);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = desk->openSheet()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTest::keyClicks(QApplication::focusWidget(), "Check 1043");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        confirm = qobject_cast<PlazaDialog*>(desk->openConfirmation());
+        return confirm && confirm->isVisible();
+    }));
+    QTest::mouseClick(confirm->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        if (desk->desk().busy || desk->openConfirmation()) return false;
+        for (const auto& i : desk->desk().invoices->invoices)
+            if (i.client_name == "Lakeside Family Law") return false;
+        return true;
+    }));
+    EXPECT_EQ(posts(c.server, "/api/payments-terminal/invoices/oi3/record"), 1);
+    ASSERT_TRUE(PlazaShippedClient::waitFor(inDesk)) << (QApplication::focusWidget()
+                                                             ? QApplication::focusWidget()->accessibleName().toStdString()
+                                                             : std::string("no focus"));
+
+    // Another tab chosen with the mouse: the keyboard follows it, not the sidebar, and the tab
+    // left behind keeps no focus frame.
+    QWidget* invoicesTab = desk->tabStrip()->segment("Open invoices");
+    invoicesTab->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(desk->tabStrip()->segment("History"), Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->desk().tab == "History"; }));
+    EXPECT_TRUE(inDesk());
+    EXPECT_FALSE(invoicesTab->hasFocus());
 }

@@ -3,12 +3,16 @@
 // charge's request key, replies that arrive too late, and the writes the desk mends.
 #include "payments/payments_desk.h"
 
+#include "money/money_text.h"
+
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +52,13 @@ protected:
         for (const auto& i : desk->invoices->invoices)
             if (i.client_id == client) return i;
         ADD_FAILURE() << "no invoice of " << client.toStdString();
+        return {};
+    }
+    // The newest payment whose reference is `reference` (the history comes by day, newest first).
+    PlazaPayment byReference(const QString& reference) const {
+        for (const auto& p : *desk->ledger)
+            if (p.reference == reference) return p;
+        ADD_FAILURE() << "no payment " << reference.toStdString();
         return {};
     }
     PlazaPayment payment(const QString& id) const {
@@ -95,7 +106,7 @@ TEST_F(PaymentsDesk, ALoadStartedWhileOneRunsSendsNothing) {
     EXPECT_EQ(count("GET", "/api/external-balance"), 1);
 }
 
-TEST_F(PaymentsDesk, AChargeWhoseAnswerIsLostBlocksThatInvoiceForGood) {
+TEST_F(PaymentsDesk, AChargeWhoseAnswerIsLostStaysHeldUntilAReadShowsItHappened) {
     signIn("u-1");
     load();
     struct Case {
@@ -105,7 +116,8 @@ TEST_F(PaymentsDesk, AChargeWhoseAnswerIsLostBlocksThatInvoiceForGood) {
     };
     const Case cases[] = {{"cut off", PlazaLostReply::drop, "c-1002"},
                           {"502", PlazaLostReply::badGateway, "c-1003"},
-                          {"unreadable", PlazaLostReply::unreadable, "c-1005"}};
+                          {"unreadable", PlazaLostReply::unreadable, "c-1005"},
+                          {"503 with a message", PlazaLostReply::failedWithMessage, "c-1006"}};
     int charges = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -117,19 +129,96 @@ TEST_F(PaymentsDesk, AChargeWhoseAnswerIsLostBlocksThatInvoiceForGood) {
         desk->charge();
         idle();
         EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), ++charges);
-        EXPECT_TRUE(desk->uncertainInvoiceIDs.contains(inv.id));
+        EXPECT_TRUE(desk->uncertainInvoiceIDs().contains(inv.id));
         EXPECT_FALSE(desk->showingCharge);
         EXPECT_TRUE(desk->error.startsWith("Charge result is unclear: ")) << desk->error.toStdString();
         EXPECT_TRUE(desk->error.endsWith(". Check Maverick and the Plaza ledger before charging this invoice again."));
-        // The service charged it; a reload must not unblock it, and no second charge goes out.
-        load();
-        EXPECT_FALSE(desk->canCharge(inv));
-        desk->showingCharge = true;
-        desk->charge();
-        idle();
-        EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), charges);
+        // Another desk of the same client (the money home builds one per opening) refuses it too.
+        PlazaPaymentsDesk other(client.api, [] {}, &urls, &clock);
+        EXPECT_FALSE(other.canCharge(inv));
+        EXPECT_TRUE(other.uncertainInvoiceIDs().contains(inv.id));
     }
+    // The sandbox ran every charge: the reload no longer lists those invoices, which shows the
+    // charges happened, and the holds go.
+    load();
+    EXPECT_TRUE(desk->uncertainInvoiceIDs().isEmpty());
     EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(PaymentsDesk, AChargeTheServiceNeverSawStaysHeldWhileItsInvoiceIsOpenAndARefusalHoldsNothing) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1002");
+    // A gateway that failed before the service: nothing charged, the invoice still open.
+    server.pushFault(PlazaHttpResponse::error(504, QStringLiteral("Gateway timeout")), "POST",
+                     "/api/payments-terminal/charge");
+    desk->prepareCharge(inv);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    load();
+    // Open still: the charge may be settling at the processor, so it stays held, here and in a
+    // desk built later, and nothing more is sent.
+    EXPECT_TRUE(desk->uncertainInvoiceIDs().contains(inv.id));
+    auto later = std::make_unique<PlazaPaymentsDesk>(client.api, [] {}, &urls, &clock);
+    later->load();
+    ASSERT_TRUE(waitUntil([&] { return !later->loadInFlight; }));
+    later->prepareCharge(inv);
+    ASSERT_TRUE(waitUntil([&] { return later->chargeCards.has_value(); }));
+    later->chargeStep = "Review";
+    later->charge();
+    ASSERT_TRUE(waitUntil([&] { return !later->busy; }));
+    EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), 1);
+
+    // A refusal with the service's reason (a 4xx) is an answer: shown, nothing held.
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("The invoice amount changed. Reload and try again.")),
+                     "POST", "/api/payments-terminal/charge");
+    const PlazaOpenInvoice other = invoice("c-1003");
+    desk->prepareCharge(other);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    EXPECT_EQ(desk->error, "The invoice amount changed. Reload and try again.");
+    EXPECT_FALSE(desk->uncertainInvoiceIDs().contains(other.id));
+    EXPECT_TRUE(desk->canCharge(other));
+}
+
+TEST_F(PaymentsDesk, TheChargeSendsTheAmountTheSheetShowsAndAChangedInvoiceIsReviewedAgain) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1002");
+    desk->prepareCharge(inv);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    // A reload lands while the review is up: the invoice now asks 150.00 more.
+    const qint64 raised = inv.amount + 15000;
+    QJsonArray list;
+    for (const auto& i : desk->invoices->invoices) {
+        QJsonObject o{{"id", i.id}, {"title", i.title}, {"client_id", i.client_id}, {"client_name", i.client_name},
+                      {"amount", i.id == inv.id ? raised : i.amount}, {"sent", i.sent}, {"created_at", i.created_at},
+                      {"declined", i.declined}, {"cards", i.cards}};
+        list.append(o);
+    }
+    server.pushFault(PlazaHttpResponse::json(QJsonObject{{"invoices", list}, {"total", 0}}), "GET",
+                     "/api/payments-terminal/invoices");
+    load();
+    ASSERT_TRUE(desk->chargeInvoice());
+    EXPECT_EQ(desk->chargeInvoice()->amount, raised);
+    EXPECT_EQ(desk->chargeStep, "Choose card");  // asked again
+    EXPECT_TRUE(desk->chargeChangedNote.contains(plazaMoneyText(raised))) << desk->chargeChangedNote.toStdString();
+    desk->charge();  // from the first step nothing goes out
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), 0);
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    ASSERT_EQ(count("POST", "/api/payments-terminal/charge"), 1);
+    QJsonObject body;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/payments-terminal/charge") body = QJsonDocument::fromJson(r.body).object();
+    EXPECT_EQ(body.value("amount").toInteger(), raised);  // what the review showed, nothing else
 }
 
 TEST_F(PaymentsDesk, EachChargePreparationHasItsOwnKeyAndTheReceiptOutlivesTheInvoice) {
@@ -175,13 +264,14 @@ TEST_F(PaymentsDesk, ADeclinedCardGivesADeclinedReceiptAndKeepsTheInvoiceOpen) {
     desk->prepareCharge(inv);
     settle([&] { return desk->chargeCards.has_value(); });
     desk->selectedCardID = "pp-c-1006-2";
+    desk->chargeStep = "Review";
     desk->charge();
     idle();
     ASSERT_TRUE(desk->chargeReceipt);
     EXPECT_FALSE(desk->chargeReceipt->approved);
     EXPECT_EQ(desk->chargeReceipt->status, "declined");
     EXPECT_TRUE(invoice("c-1006").declined);
-    EXPECT_FALSE(desk->uncertainInvoiceIDs.contains(inv.id));  // a decline is an answer, not a doubt
+    EXPECT_FALSE(desk->uncertainInvoiceIDs().contains(inv.id));  // a decline is an answer, not a doubt
 }
 
 TEST_F(PaymentsDesk, CardsOfAnEarlierInvoiceArrivingLateAreDropped) {
@@ -269,7 +359,9 @@ TEST_F(PaymentsDesk, AnInvoiceMarkedPaidWhileALoadRunsIsReadAgainAfterIt) {
     EXPECT_EQ(count("POST", "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record"), 1);
     for (const auto& i : desk->invoices->invoices) EXPECT_NE(i.id, inv.id);
     EXPECT_FALSE(desk->selectedInvoiceID);
-    EXPECT_EQ(payment(desk->ledger->first().id).reference, "Check 1043");
+    bool recorded = false;
+    for (const auto& p : *desk->ledger) recorded |= p.reference == "Check 1043" && p.paid_on == "2026-12-16";
+    EXPECT_TRUE(recorded);
 }
 
 TEST_F(PaymentsDesk, ARefundRequestSentWhoseReloadFailsStillSaysItWasSent) {
@@ -325,19 +417,52 @@ TEST_F(PaymentsDesk, ANewPlanWhoseAnswerIsLostBlocksNewPlansButNotChanges) {
                                  {"start_date", "2026-12-16"},
                                  {"payment_profile_id", "pp-c-1002-1"},
                                  {"confirmation", "START RECURRING"}}));
-    EXPECT_TRUE(desk->scheduleUncertain);
+    EXPECT_TRUE(desk->scheduleUncertain());
     EXPECT_TRUE(desk->error.startsWith("Schedule result is unclear: "));
     EXPECT_FALSE(desk->canStartNewSchedule());
     desk->createSchedule();
     idle();
     EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
-    // Pausing and cancelling still work; a cancelled plan stays listed as Cancelled.
-    load();
+    // Another desk (the money home's next opening) refuses a new plan too.
+    PlazaPaymentsDesk other(client.api, [] {});
+    EXPECT_TRUE(other.scheduleUncertain());
+    // Pausing and cancelling still work meanwhile.
     const PlazaPaymentSchedule plan = desk->schedules->plans.first();
     desk->manageSchedule(plan, "cancel");
     idle();
     EXPECT_EQ(desk->schedules->plans.first().status, "Cancelled");
-    EXPECT_TRUE(desk->scheduleUncertain);
+    // The list read after the failure holds the plan that was sent: it happened, the hold goes.
+    EXPECT_FALSE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->canStartNewSchedule());
+}
+
+TEST_F(PaymentsDesk, ANewPlanAcceptedWhoseListDoesNotComeStaysUnclearUntilAReadShowsIt) {
+    signIn("u-1");
+    load();
+    desk->prepareNewSchedule();
+    desk->scheduleClientQuery = "cedar";
+    desk->searchScheduleClients();
+    settle([&] { return !desk->scheduleClients.isEmpty(); });
+    desk->scheduleClientID = desk->scheduleClients.first().id;
+    desk->loadScheduleCards(desk->scheduleClientID);
+    settle([&] { return !desk->scheduleCardID.isEmpty(); });
+    desk->scheduleDescription = "Quarterly review";
+    desk->scheduleAmount = "1,250";
+    desk->scheduleCadence = "quarterly";
+    server.loseReplies("GET", "/api/payments-terminal/schedules", PlazaLostReply::badGateway);
+    desk->createSchedule();
+    idle();
+    EXPECT_TRUE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->error.startsWith("Schedule result is unclear: ")) << desk->error.toStdString();
+    load();
+    EXPECT_FALSE(desk->scheduleUncertain());
+
+    // A refusal with the service's reason creates nothing and holds nothing.
+    desk->scheduleStart = "2020-01-01";
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(desk->error, "The first charge must be today or later.");
+    EXPECT_FALSE(desk->scheduleUncertain());
 }
 
 TEST_F(PaymentsDesk, OnlyTheNewestClientSearchIsShown) {
@@ -377,8 +502,7 @@ TEST_F(PaymentsDesk, HandRecordedPaymentsAreRecordedAndEdited) {
     desk->savePaymentForm();
     idle();
     EXPECT_EQ(desk->notice, "Payment recorded.");
-    EXPECT_EQ(desk->ledger->first().reference, "Zelle");
-    EXPECT_EQ(desk->ledger->first().amount, 12050);
+    EXPECT_EQ(byReference("Zelle").amount, 12050);
 
     const PlazaPayment slashed = payment("pay/7");
     desk->openPaymentForm(slashed);
@@ -419,8 +543,9 @@ TEST_F(PaymentsDesk, RefundsAreDecidedAndRecordedIntoTheHistory) {
     desk->recordExternalRefund();
     idle();
     EXPECT_EQ(desk->notice, "Recorded the $100.00 Maverick refund in the payment history.");
-    EXPECT_TRUE(desk->ledger->first().id.startsWith("refund-"));
-    EXPECT_EQ(desk->ledger->first().amount, 10000);
+    const PlazaPayment line = byReference("Refund of Ref 1013 \u00B7 Refund 5521");
+    EXPECT_TRUE(line.id.startsWith("refund-"));
+    EXPECT_EQ(line.amount, 10000);
 
     // A hand-recorded payment refunded in full is marked Refunded.
     const PlazaPayment hand = payment("pay-22");
@@ -523,3 +648,286 @@ TEST(PaymentsDeskRules, ShowMoreWheneverTheCollapsedListHidesALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every write of the desk, each prepared on a fresh desk and then sent.
+struct Write {
+    const char* name;
+    QByteArray method;
+    QByteArray path;
+    std::function<void(PlazaPaymentsDesk&)> prepare;
+    std::function<void(PlazaPaymentsDesk&)> send;
+    bool readsAfter = false;  // the write reads its lists again itself, failed or not
+};
+
+QList<Write> everyWrite() {
+    const auto find = [](PlazaPaymentsDesk& d, const QString& id) {
+        for (const auto& p : *d.ledger)
+            if (p.id == id) return p;
+        return PlazaPayment{};
+    };
+    return {
+        {"mark paid", "POST", "/api/payments-terminal/invoices/oi4/record",
+         [](PlazaPaymentsDesk& d) {
+             d.openMarkPaid(d.invoices->invoices.at(3));
+             d.reference = "Check 1043";
+         },
+         [](PlazaPaymentsDesk& d) { d.recordInvoicePayment(); }},
+        {"change a plan", "POST", "/api/payments-terminal/plans/",
+         [](PlazaPaymentsDesk&) {},
+         [](PlazaPaymentsDesk& d) { d.manageSchedule(d.schedules->plans.first(), "pause"); }},
+        {"record a payment", "POST", "/api/payments",
+         [](PlazaPaymentsDesk& d) {
+             d.openPaymentForm(std::nullopt);
+             d.formAmount = "120.00";
+             d.formReference = "Zelle";
+         },
+         [](PlazaPaymentsDesk& d) { d.savePaymentForm(); }},
+        {"edit a payment", "PATCH", "/api/payments/pay-6",
+         [find](PlazaPaymentsDesk& d) {
+             d.openPaymentForm(find(d, "pay-6"));
+             d.formReference = "Check 88";
+         },
+         [](PlazaPaymentsDesk& d) { d.savePaymentForm(); }},
+        {"decide a refund", "POST", "/api/payments-terminal/refund-requests/rr1/decline",
+         [](PlazaPaymentsDesk& d) { d.openDecision(d.refunds->requests.first(), "decline"); },
+         [](PlazaPaymentsDesk& d) { d.decideRefund(); }},
+        {"record a Maverick refund", "POST", "/api/payments-terminal/refund-requests",
+         [find](PlazaPaymentsDesk& d) {
+             d.openExternalRefund(find(d, "provider-1"));
+             d.externalRefundMaverickRef = "Refund 5521";
+             d.externalRefundReason = "Charged twice";
+             d.externalRefundDoneInMaverick = true;
+         },
+         [](PlazaPaymentsDesk& d) { d.recordExternalRefund(); }, true},
+        {"reconcile the balance", "POST", "/api/external-balance/",
+         [](PlazaPaymentsDesk& d) {
+             d.startBalance("reconcile");
+             d.balanceAmount = "1,000.00";
+             d.balanceNote = "Statement of December";
+         },
+         [](PlazaPaymentsDesk& d) { d.saveBalance(); }},
+    };
+}
+
+}  // namespace
+
+TEST_F(PaymentsDesk, EveryWriteWhoseAnswerIsLostIsHeldUntilAReadAndOutlivesTheDesk) {
+    signIn("u-1");
+    for (const Write& w : everyWrite()) {
+        SCOPED_TRACE(w.name);
+        auto first = std::make_unique<PlazaPaymentsDesk>(client.api, [] {}, &urls, &clock);
+        first->load();
+        ASSERT_TRUE(waitUntil([&] { return !first->loadInFlight; }));
+        w.prepare(*first);
+        const auto sent = [&] {
+            int n = 0;
+            for (const auto& r : server.requests()) n += r.method == w.method && r.path.startsWith(w.path) ? 1 : 0;
+            return n;
+        };
+        const int before = sent();
+        server.loseReplies(w.method, w.path, PlazaLostReply::failedWithMessage);
+        w.send(*first);
+        ASSERT_TRUE(waitUntil([&] { return !first->busy; }));
+        ASSERT_EQ(sent(), before + 1);
+        EXPECT_FALSE(first->error.isEmpty() && first->balanceError.isEmpty());
+        if (w.readsAfter) {
+            // Its own reload started after the failure and showed the request: nothing held.
+            EXPECT_TRUE(first->holdNotices({QStringLiteral("payments.")}).isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(first->holdNotices({QStringLiteral("payments.")}).isEmpty());
+        // The desk goes (the money home closes its sheet); the next one still refuses it.
+        first.reset();
+        PlazaPaymentsDesk next(client.api, [] {}, &urls, &clock);
+        EXPECT_FALSE(next.holdNotices({QStringLiteral("payments.")}).isEmpty());
+        // Its lists as they were before the failure are not a read after it: loaded now, they are.
+        next.load();
+        ASSERT_TRUE(waitUntil([&] { return !next.loadInFlight; }));
+        EXPECT_TRUE(next.holdNotices({QStringLiteral("payments.")}).isEmpty())
+            << next.holdNotices({QStringLiteral("payments.")}).join(' ').toStdString();
+    }
+}
+
+TEST_F(PaymentsDesk, AWriteHeldRefusesTheSameWriteUntilTheReadLands) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1005");
+    desk->openMarkPaid(inv);
+    desk->reference = "Check 1043";
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Upstream request timeout")), "POST",
+                     "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record");
+    desk->recordInvoicePayment();
+    idle();
+    EXPECT_TRUE(desk->error.endsWith(" Refresh invoices and history before trying again.")) << desk->error.toStdString();
+    EXPECT_FALSE(desk->canMarkPaid(inv));
+    EXPECT_FALSE(desk->canReviewMarkPaid());
+    desk->recordInvoicePayment();  // refused while held
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record"), 1);
+    load();  // still listed: it did not happen, and it may be marked paid again
+    EXPECT_TRUE(desk->canMarkPaid(inv));
+}
+
+TEST_F(PaymentsDesk, AConfirmationActsOnlyOnTheInvoiceItNamed) {
+    signIn("u-1");
+    load();
+    PlazaOpenInvoice named = invoice("c-1005");
+    desk->openMarkPaid(named);
+    desk->reference = "Check 1043";
+    named.amount += 100;  // the dialog named another amount than the list now holds
+    desk->recordInvoicePayment(named);
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/invoices/" + named.id.toUtf8() + "/record"), 0);
+    EXPECT_TRUE(desk->error.startsWith("This invoice changed while you were confirming.")) << desk->error.toStdString();
+}
+
+TEST_F(PaymentsDesk, ALostSessionOnEachWriteSignsOutAndHoldsNothing) {
+    signIn("u-1");
+    for (const Write& w : everyWrite()) {
+        SCOPED_TRACE(w.name);
+        PlazaPaymentsDesk d(client.api, [this] { ++signedOut; }, &urls, &clock);
+        d.load();
+        ASSERT_TRUE(waitUntil([&] { return !d.loadInFlight; }));
+        w.prepare(d);
+        server.pushFault(PlazaHttpResponse::error(401, QStringLiteral("Sign in")), w.method, w.path);
+        const int before = signedOut;
+        w.send(d);
+        ASSERT_TRUE(waitUntil([&] { return !d.busy && signedOut > before; }));
+        EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
+        EXPECT_TRUE(d.holdNotices({QStringLiteral("payments.")}).isEmpty());
+        client.signInSandbox("u-1");
+    }
+}
+
+TEST_F(PaymentsDesk, ARefundIsCheckedAgainstWhatIsLeftAndEveryAmountFieldSaysWhy) {
+    signIn("u-2");
+    load();
+    // pay-9 (385.00) has 50.00 waiting for the owner: 335.00 is left.
+    desk->openRefundRequest(payment("pay-9"));
+    EXPECT_EQ(desk->refundAmountText, "335.00");
+    desk->refundReason = "Charged twice";
+    const struct {
+        const char* typed;
+        bool valid;
+        const char* problemStart;
+    } cases[] = {
+        {"335", true, ""},
+        {"335.01", false, "Enter an amount up to $335.00"},
+        {"385.00", false, "Enter an amount up to $335.00"},
+        {"1,00", false, "Use commas only between groups of three digits"},
+        {"12abc", false, "Enter the amount in digits"},
+        {"-5", false, "Enter the amount without a minus sign"},
+        {"0.001", false, "Enter at most two decimals"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        desk->refundAmountText = c.typed;
+        EXPECT_EQ(desk->canReviewRefundRequest(), c.valid);
+        if (QString(c.problemStart).isEmpty()) EXPECT_TRUE(desk->refundAmountProblem().isEmpty());
+        else EXPECT_TRUE(desk->refundAmountProblem().startsWith(c.problemStart)) << desk->refundAmountProblem().toStdString();
+    }
+    // The same rule in the other money fields of the desk.
+    for (QString PlazaPaymentsDesk::*field : {&PlazaPaymentsDesk::scheduleAmount, &PlazaPaymentsDesk::formAmount}) {
+        (*desk).*field = "1,00";
+        EXPECT_FALSE(PlazaMoneyInput::cents((*desk).*field));
+        EXPECT_FALSE(desk->amountProblem((*desk).*field).isEmpty());
+    }
+    desk->balanceAmount = "1,00";
+    EXPECT_FALSE(desk->balanceAmountProblem().isEmpty());
+}
+
+TEST_F(PaymentsDesk, ALateCardReplyOfAnEarlierClientAndAnEarlierOpeningsSearchAreDropped) {
+    signIn("u-1");
+    load();
+    desk->prepareNewSchedule();
+    server.delayReplies("GET", "/api/payments-terminal/cards?client_id=c-1002", 400);
+    desk->scheduleClientID = "c-1002";
+    desk->loadScheduleCards("c-1002");
+    desk->scheduleClientID = "c-1006";
+    desk->loadScheduleCards("c-1006");
+    settle([&] { return !desk->scheduleCards.isEmpty(); });
+    EXPECT_FALSE(waitUntil([&] { return desk->scheduleCardID.startsWith("pp-c-1002"); }, 1000));
+    EXPECT_TRUE(desk->scheduleCardID.startsWith("pp-c-1006")) << desk->scheduleCardID.toStdString();
+
+    // A search of an earlier opening of the sheet never fills the one opened since.
+    server.delayReplies("GET", "/api/clients", 400);
+    desk->scheduleClientQuery = "cedar";
+    desk->searchScheduleClients();
+    desk->prepareNewSchedule();
+    EXPECT_FALSE(waitUntil([&] { return !desk->scheduleClients.isEmpty(); }, 1200));
+}
+
+TEST_F(PaymentsDesk, HistoryFiltersSearchesAndPages) {
+    signIn("u-1");
+    load();
+    struct Case {
+        PlazaPaymentFilter filter;
+        const char* query;
+        QStringList expectedSome;
+        QStringList expectedNone;
+    };
+    const Case cases[] = {
+        {PlazaPaymentFilter::paid, "", {"provider-1"}, {"pay-9" /* refund requested */, "saved-2", "pay-3"}},
+        {PlazaPaymentFilter::pending, "", {"saved-2", "pay-6"}, {"provider-1"}},
+        {PlazaPaymentFilter::refunded, "", {"pay-3", "provider-7"}, {"provider-1", "saved-2"}},
+        {PlazaPaymentFilter::all, "  CEDAR ", {"provider-1"}, {"saved-2"}},
+        {PlazaPaymentFilter::all, "26500", {}, {"provider-1"}},  // amounts are not searched
+    };
+    for (const Case& c : cases) {
+        desk->historyFilter = c.filter;
+        desk->historyQuery = c.query;
+        QStringList ids;
+        for (const auto& p : desk->matchingPayments()) ids << p.id;
+        for (const QString& id : c.expectedSome) EXPECT_TRUE(ids.contains(id)) << id.toStdString() << " " << c.query;
+        for (const QString& id : c.expectedNone) EXPECT_FALSE(ids.contains(id)) << id.toStdString() << " " << c.query;
+    }
+    // Paging: the first 50 of what matches, and how many match in all.
+    QList<PlazaPayment> many;
+    for (int i = 0; i < 120; ++i) {
+        PlazaPayment p = desk->ledger->first();
+        p.id = QStringLiteral("pay-x%1").arg(i);
+        many << p;
+    }
+    desk->ledger = many;
+    desk->historyFilter = PlazaPaymentFilter::all;
+    desk->historyQuery.clear();
+    qsizetype total = 0;
+    EXPECT_EQ(desk->matchingPayments(desk->historyLimit, &total).size(), 50);
+    EXPECT_EQ(total, 120);
+}
+
+TEST_F(PaymentsDesk, ARefundMadeInMaverickSaysWhichStepFailed) {
+    signIn("u-1");
+    load();
+    const auto prepare = [&] {
+        desk->openExternalRefund(payment("provider-13"));
+        desk->externalRefundAmount = "50";
+        desk->externalRefundMaverickRef = "Refund 5521";
+        desk->externalRefundReason = "Late report";
+        desk->externalRefundDoneInMaverick = true;
+        desk->tab = PlazaPaymentsDesk::historyTab;
+    };
+    // The request itself refused: nothing saved, the tab stays.
+    prepare();
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("Only a paid payment can be refunded.")), "POST",
+                     "/api/payments-terminal/refund-requests");
+    desk->recordExternalRefund();
+    idle();
+    EXPECT_EQ(desk->error, "Only a paid payment can be refunded. Check Refund requests before trying again: if a request "
+                           "was saved, finish it there instead of recording it twice.");
+    EXPECT_EQ(desk->tab, PlazaPaymentsDesk::historyTab);
+    EXPECT_FALSE(desk->externalRefundPayment);
+    // Saved, but its marking refused: the desk goes to Refund requests to finish it there.
+    prepare();
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("This request was already decided.")), "POST",
+                     "/api/payments-terminal/refund-requests/rr");
+    desk->recordExternalRefund();
+    idle();
+    EXPECT_EQ(desk->error, "The refund request was saved but could not be marked refunded: This request was already "
+                           "decided. Finish it under Refund requests; nothing was recorded twice.");
+    EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
+    EXPECT_TRUE(desk->notice.isEmpty());
+    EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 2);
+}

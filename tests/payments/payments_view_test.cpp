@@ -2,6 +2,7 @@
 // home in light and dark, the month picker that sends nothing, and the desk sheet the money home
 // opens (window-modal, a reload when it closes).
 #include "design/buttons.h"
+#include "design/dialogs.h"
 #include "design/headers.h"
 #include "money/money_views.h"
 #include "payments/money_home_view.h"
@@ -13,10 +14,14 @@
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,6 +78,8 @@ TEST_F(PaymentsViews, TheMoneyHomeShowsTheServiceMonthAndOpensTheDeskInASheet) {
     EXPECT_EQ(home->model().month, "2026-12");
     EXPECT_EQ(home->monthPicker()->currentText(), "December 2026");
     const QString failures = plaza::test::compareInLightAndDark("payments", "money-home", [&] {
+        // Whether the window was activated (and a card took the focus) is the machine's timing.
+        if (QWidget* f = window.focusWidget()) f->clearFocus();
         QTest::qWait(30);
         return plaza::test::grab(home);
     });
@@ -160,28 +167,40 @@ TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
     view->desk().setTab(PlazaPaymentsDesk::historyTab);
     QListView* list = view->historyList();
     ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         if (list->model()->index(i, 0).data().toString().contains("Zelle from the front desk")) row = i;
     ASSERT_GE(row, 0);
     list->setFocus();
     list->setCurrentIndex(list->model()->index(row, 0));
-    QStringList offered;
-    QTimer::singleShot(100, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        for (QAction* a : menu->actions()) offered << a->text();
-        for (QAction* a : menu->actions())
-            if (a->text() == "Edit payment record") {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
+    // Return opens the row's actions in a popup menu (no nested loop): the owner records refunds
+    // made in Maverick, and the hand-recorded payment can be edited.
     QTest::keyClick(list, Qt::Key_Return);
-    // The owner records refunds made in Maverick; the hand-recorded payment can be edited.
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    QStringList offered;
+    for (QAction* a : menu->actions()) offered << a->text();
     EXPECT_EQ(offered, (QStringList{"Record a refund made in Maverick", "Edit payment record"}));
+    EXPECT_FALSE(menu->accessibleName().isEmpty());
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    // The row's actions are buttons a screen reader finds and the keyboard reaches: Right goes
+    // to the refund, Right again to the edit, Return presses it.
+    EXPECT_TRUE(list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString().contains("Edit payment record"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right);
+    auto* refund = qobject_cast<QAbstractButton*>(list->window()->focusWidget());
+    ASSERT_TRUE(refund && refund->isVisible());
+    EXPECT_EQ(refund->accessibleName(), "Record a refund made in Maverick");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(refund);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    QTest::keyClick(refund, Qt::Key_Right);
+    auto* edit = qobject_cast<QAbstractButton*>(list->window()->focusWidget());
+    ASSERT_TRUE(edit && edit != refund);
+    EXPECT_EQ(edit->accessibleName(), "Edit payment record");
+    QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return view->desk().paymentForm.has_value(); }));
     EXPECT_EQ(view->desk().paymentForm->editing->id, "pay/7");
     ASSERT_TRUE(view->openSheet());
@@ -229,6 +248,186 @@ TEST_F(PaymentsViews, ReturnPressesTheSheetsPrimaryButton) {
     QTest::keyClick(view->openSheet(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return view->openSheet() == nullptr; }));
     EXPECT_FALSE(desk.showingCharge);
+}
+
+}  // namespace
+
+namespace {
+
+QAbstractButton* shownButton(QWidget* root, const QString& name) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && (b->accessibleName() == name || b->text() == name)) return b;
+    return nullptr;
+}
+
+int posts(const PlazaLoopbackServer& server, const QByteArray& path) {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.method == "POST" && r.path == path ? 1 : 0;
+    return n;
+}
+
+TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileItRuns) {
+    QWidget window;
+    window.resize(1180, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1180, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view->desk();
+    desk.prepareCharge(desk.invoices->invoices.at(1));
+    QDialog* sheet = nullptr;
+    QAbstractButton* review = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = view->openSheet();
+        review = sheet ? shownButton(sheet, "Review charge") : nullptr;
+        return review && review->isEnabled();
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    // A double click on "Review charge": the second press lands where "Confirm charge" now is.
+    const QPoint at = review->mapTo(sheet, review->rect().center());
+    QTest::mouseClick(review, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* under = sheet->childAt(at);
+    if (under) QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(sheet, at));
+    QTest::keyClick(sheet, Qt::Key_Return);  // and a second Return
+    ASSERT_EQ(desk.chargeStep, "Review");
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 0);
+    // The review is what the keyboard (and a screen reader) meets first.
+    QWidget* focused = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (focused = sheet->focusWidget()) && focused->objectName() == "chargeReview"; }))
+        << (sheet->focusWidget() ? sheet->focusWidget()->metaObject()->className() : "no focus");
+    EXPECT_TRUE(focused->accessibleName().startsWith("Review: charge $")) << focused->accessibleName().toStdString();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_TRUE(iface && iface->parent());
+    EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
+    QAbstractButton* confirm = shownButton(sheet, "Confirm charge");
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(static_cast<QPushButton*>(confirm)->isDefault());
+    // Once up a moment the charge can be pressed; while it runs Escape leaves the sheet up.
+    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
+    client.server.delayReplies("POST", "/api/payments-terminal/charge", 600);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(desk.busy);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return desk.chargeReceipt.has_value() && !desk.busy; }));
+    EXPECT_EQ(view->openSheet(), sheet);
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+}
+
+TEST_F(PaymentsViews, AConfirmationWhoseInvoiceChangesClosesAndSendsNothing) {
+    QWidget window;
+    window.resize(1180, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1180, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view->desk();
+    const PlazaOpenInvoice inv = desk.invoices->invoices.at(2);
+    desk.openMarkPaid(inv);
+    desk.set(&PlazaPaymentsDesk::reference, QStringLiteral("Check 1043"));
+    desk.showingRecord = false;
+    desk.set(&PlazaPaymentsDesk::showingConfirm, true);
+    ASSERT_TRUE(waitUntil([&] { return view->openConfirmation() && view->openConfirmation()->isVisible(); }));
+    // Marking paid is pressed, never defaulted into.
+    auto* dialog = qobject_cast<PlazaDialog*>(view->openConfirmation());
+    ASSERT_TRUE(dialog && dialog->actionButton());
+    EXPECT_FALSE(dialog->actionButton()->isDefault());
+    EXPECT_FALSE(dialog->actionButton()->hasFocus());
+    // A reload lands with the invoice's amount raised: the dialog named another amount.
+    desk.invoices->invoices[2].amount += 5000;
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return !view->openConfirmation(); }));
+    EXPECT_FALSE(desk.showingConfirm);
+    EXPECT_FALSE(desk.error.isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/invoices/" + inv.id.toUtf8() + "/record"), 0);
+}
+
+TEST_F(PaymentsViews, EveryFieldAReloadChangesIsDrawnAndEveryRefundRequestIsReachable) {
+    NativePaymentsView view(client.api, [] {}, nullptr, &clock);
+    view.resize(1180, 820);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.desk().refunds && !view.desk().loadInFlight; }));
+    PlazaPaymentsDesk& desk = view.desk();
+    const auto shows = [&](const QString& t) {
+        for (QLabel* l : view.findChildren<QLabel*>())
+            if (l->isVisible() && l->text().contains(t)) return true;
+        return false;
+    };
+    desk.setTab(PlazaPaymentsDesk::schedulesTab);
+    desk.schedules->plans[0].amount = 123456;
+    desk.schedules->plans[0].client_name = QStringLiteral("Renamed & Co.");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("$1,234.56") && shows("Renamed & Co."); }));
+
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    PlazaRefundRequests many = *desk.refunds;
+    const PlazaRefundRequest model = many.requests.first();
+    many.requests.clear();
+    for (int i = 0; i < 150; ++i) {
+        PlazaRefundRequest r = model;
+        r.id = QStringLiteral("rr-%1").arg(i);
+        r.status = QStringLiteral("Requested");
+        r.reason = QStringLiteral("Reason %1").arg(i);
+        many.requests << r;
+    }
+    desk.refunds = many;
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("Reason 99"); }));
+    EXPECT_FALSE(shows("Reason 149"));
+    QAbstractButton* more = shownButton(&view, "Show more refund requests");
+    ASSERT_TRUE(more);
+    more->click();
+    ASSERT_TRUE(waitUntil([&] { return shows("Reason 149"); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentsViews, TheMoneyHomeTooltipShowsTheDetailAsWritten) {
+    NativeMoneyHome home(client.api, [] {}, {}, &clock);
+    home.setLoadOnShow(false);
+    home.resize(1180, 820);
+    home.show();
+    PlazaPayment p;
+    p.id = QStringLiteral("pay-amp");
+    p.amount = 1000;
+    p.status = QStringLiteral("Paid");
+    p.reference = QStringLiteral("Check <b>12</b> & Zelle");
+    p.paid_on = QStringLiteral("2026-12-01");
+    home.model().ledger = QList<PlazaPayment>{p};
+    home.model().month = QStringLiteral("2026-12");
+    emit home.model().changed();
+    ASSERT_EQ(home.lineList()->model()->rowCount(), 1);
+    const QString tip = home.lineList()->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    // As Qt shows a tooltip: rich text when it looks like it, plain otherwise.
+    const QString shown = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    EXPECT_EQ(shown, p.reference);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaymentsViews, HistoryKeepsItsAmountsInANarrowWindow) {
+    NativePaymentsView view(client.api, [] {}, nullptr, &clock);
+    view.resize(620, 520);  // the desk's part of a 1000 × 600 window
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.desk().ledger && !view.desk().loadInFlight; }));
+    view.desk().setTab(PlazaPaymentsDesk::historyTab);
+    ASSERT_TRUE(waitUntil([&] { return view.historyList() && view.historyList()->isVisible(); }));
+    QListView* list = view.historyList();
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect inView(list->mapTo(&view, QPoint(0, 0)), list->size());
+        return inView.right() <= view.width() - 24 && inView.width() > 300;
+    })) << list->mapTo(&view, QPoint(0, 0)).x() << " + " << list->width() << " in " << view.width();
+    const QString failures = plaza::test::compareInLightAndDark("payments", "desk-history-narrow", [&] {
+        QTest::qWait(30);
+        return plaza::test::grab(&view);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // ledger, and a refused edit of a payment the processor verified.
 #include "api/errors.h"
 #include "api/payments.h"
+#include "money/money_home.h"
 #include "payments/payments_desk.h"
 
 #include "support/loopback.h"
@@ -52,6 +53,36 @@ TEST(SandboxPayments, TheGeneratedLedgerAndARefusedProcessorEdit) {
     } catch (const PlazaAPIError& e) {
         EXPECT_EQ(e.message(), "Processor-verified payments and recorded refunds cannot be changed manually");
     }
+}
+
+TEST(SandboxPayments, AHandRecordedPaymentRefundedInPartsKeepsItsLinesAndTheMonthAddsUp) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    // pay-22, recorded by hand (1,250.00 in December): refunded in two parts.
+    for (const qint64 part : {qint64(100000), qint64(25000)}) {
+        const PlazaCreatedID request = runTask(requestPaymentRefund(c.api, "pay-22", part, "Part of it"));
+        runTask(decidePaymentRefund(c.api, request.id, "done", "Refund 55"));
+    }
+    const QList<PlazaPayment> history = runTask(paymentHistory(c.api));
+    qint64 lines = 0;
+    for (const PlazaPayment& p : history) {
+        if (p.id == "pay-22") {
+            EXPECT_EQ(p.status, "Paid");  // its lines carry the refund: never counted twice
+        }
+        if (p.isRefundLine() && p.reference.endsWith("Refund 55")) lines += p.amount;
+    }
+    EXPECT_EQ(lines, 125000);
+    // The money home's December: 1,250.00 in for it and 1,250.00 out in its two lines, no more.
+    qint64 in = 0, out = 0;
+    for (const auto& l : PlazaMoneyHome::scheduleLines(history, {}, "2026-12")) {
+        if (l.id.startsWith("pay-22")) (l.cents > 0 ? in : out) += l.cents;
+        if (l.detail.endsWith("Refund 55")) out += l.cents;
+    }
+    EXPECT_EQ(in, 125000);
+    EXPECT_EQ(out, -125000);
+    // The history comes newest first by the day paid.
+    for (qsizetype i = 1; i < history.size(); ++i)
+        EXPECT_GE(history.at(i - 1).paid_on.left(10), history.at(i).paid_on.left(10)) << i;
 }
 
 }  // namespace
