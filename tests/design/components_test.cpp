@@ -426,7 +426,9 @@ TEST(PlazaDialogs, ConfirmationsDefaultOnlyIntoWhatCanBeUndoneAndDieWithTheirOwn
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(dialog->actionButton()->isDefault(), k.returnConfirms);
-        if (!k.returnConfirms) EXPECT_EQ(dialog->focusWidget()->property("text").toString(), QStringLiteral("Cancel"));
+        if (!k.returnConfirms) {
+            EXPECT_EQ(dialog->focusWidget()->property("text").toString(), QStringLiteral("Cancel"));
+        }
         QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed + cancelled > 0 || (!k.returnConfirms && !dialog); }, 2000));
         EXPECT_EQ(confirmed, k.returnConfirms ? 1 : 0);
