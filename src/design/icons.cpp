@@ -83,6 +83,41 @@ private:
     QColor m_color;
 };
 
+// The application's picture, drawn from its SVG file by the same renderer as the symbols. A
+// plain QIcon of an SVG file would load Qt's SVG icon plug-in (and look up every icon
+// plug-in) for the one picture of a signed-out window.
+class PictureEngine : public QIconEngine {
+public:
+    explicit PictureEngine(QString path) : m_path(std::move(path)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        if (!m_renderer) m_renderer = std::make_shared<QSvgRenderer>(m_path);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(painter, rect);
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        QPixmap pm = pixmap(size * scale, mode, state);
+        pm.setDevicePixelRatio(scale);
+        return pm;
+    }
+    // The sizes a window manager is offered (a scalable picture has none of its own).
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(32, 32), QSize(64, 64), QSize(128, 128)}; }
+    QIconEngine* clone() const override { return new PictureEngine(m_path); }
+    QString key() const override { return QStringLiteral("plaza-picture"); }
+
+private:
+    QString m_path;
+    std::shared_ptr<QSvgRenderer> m_renderer;
+};
+
 }  // namespace
 
 bool has(const QString& symbol) { return table().contains(symbol); }
@@ -123,7 +158,8 @@ QIcon applicationIcon() {
     const QString installed = QStandardPaths::locate(
         QStandardPaths::GenericDataLocation,
         QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(kApplicationIconName)));
-    return QIcon(installed.isEmpty() ? QStringLiteral(":/plaza/quill-plaza.svg") : installed);
+    if (installed.isEmpty()) plazaInitIconResources();
+    return QIcon(new PictureEngine(installed.isEmpty() ? QStringLiteral(":/plaza/quill-plaza.svg") : installed));
 }
 
 }  // namespace PlazaIcons

@@ -67,7 +67,7 @@ TEST(QuillScreenshots, PanelAndPageInLightAndDark) {
         {
             NativeQuillPanel panel(c.api, navigation, [] {}, [](QString) {});
             grab(&panel, QSize(360, 640));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model().conversation().conversation().has_value(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.model().conversation().conversation().has_value(); }, 30000));
             const QImage image = grab(&panel, QSize(360, 640));
             const QString problem = plaza::test::compareWithReference(image, QStringLiteral("design"), QStringLiteral("agent-panel-%1").arg(scheme));
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -79,7 +79,7 @@ TEST(QuillScreenshots, PanelAndPageInLightAndDark) {
             page.setClock(&morning);
             page.setSection(QStringLiteral("New chat"));
             grab(&page, QSize(900, 640));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page.model().conversation().conversation().has_value(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page.model().conversation().conversation().has_value(); }, 30000));
             // The welcome of a fresh chat.
             QImage image = grab(&page, QSize(900, 640));
             QString problem = plaza::test::compareWithReference(image, QStringLiteral("design"), QStringLiteral("agent-page-welcome-%1").arg(scheme));

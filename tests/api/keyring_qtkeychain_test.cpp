@@ -33,11 +33,17 @@ TEST(QtKeychain, WriteReadOverwriteRemove) {
     const QString account = QStringLiteral("item-") + QString::number(QDateTime::currentMSecsSinceEpoch());
 
     EXPECT_FALSE(runTask(keyring.read(service, account)).has_value());
+    EXPECT_EQ(runTask(keyring.readItem(service, account)).result, PlazaKeyring::Result::notFound);
     EXPECT_EQ(runTask(keyring.write(service, account, "first")), PlazaKeyring::Result::ok);
+    // A stored item is found by the look that spares loading the keychain library when none is.
+    const PlazaKeyring::Read stored = runTask(keyring.readItem(service, account));
+    EXPECT_EQ(stored.result, PlazaKeyring::Result::ok);
+    EXPECT_EQ(stored.data, QByteArray("first"));
     EXPECT_EQ(runTask(keyring.write(service, account, QByteArray("second \xc3\xa9"))), PlazaKeyring::Result::ok);
     EXPECT_EQ(runTask(keyring.read(service, account)), QByteArray("second \xc3\xa9"));
     EXPECT_EQ(runTask(keyring.remove(service, account)), PlazaKeyring::Result::ok);
     EXPECT_FALSE(runTask(keyring.read(service, account)).has_value());
+    EXPECT_EQ(runTask(keyring.readItem(service, account)).result, PlazaKeyring::Result::notFound);
     EXPECT_NE(runTask(keyring.remove(service, account)), PlazaKeyring::Result::failed) << "a missing item is no error";
 
     // The session store over it (under the test service name, never the real item): a value saved by one run is read by the next.

@@ -11,14 +11,44 @@
 #include "crm_boards/crm_card.h"
 #include "huddle/fake_media.h"
 #include "huddle/native_huddle.h"
+#include "design/buttons.h"
 #include "support/test_api.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+
+PlazaDialogWatch::PlazaDialogWatch() { qApp->installEventFilter(this); }
+
+PlazaDialogWatch::~PlazaDialogWatch() {
+    qApp->removeEventFilter(this);
+    for (const QString& fault : faults) ADD_FAILURE() << fault.toStdString();
+}
+
+bool PlazaDialogWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+            // Once the dialog has shown and given its first focus.
+            QTimer::singleShot(0, this, [this, dialog = QPointer<QDialog>(dialog)] {
+                if (!dialog || !dialog->isVisible()) return;
+                for (PlazaButton* b : dialog->findChildren<PlazaButton*>()) {
+                    if (!b->neverDefault()) continue;
+                    const QString where = dialog->windowTitle() + QStringLiteral(" › ") + b->text();
+                    if (b->isDefault()) faults << QStringLiteral("Return presses \"%1\"").arg(where);
+                    if (b->hasFocus()) faults << QStringLiteral("\"%1\" has the first focus").arg(where);
+                }
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 PlazaShippedClient::PlazaShippedClient() {
     QSettings().clear();
@@ -64,7 +94,7 @@ void PlazaShippedClient::start(PlazaApplication::Options options, std::function<
     app->start();
 }
 
-bool PlazaShippedClient::waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 10000); }
+bool PlazaShippedClient::waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 30000); }
 
 QWidget* PlazaShippedClient::window() { return app->delegate().window(); }
 

@@ -25,7 +25,21 @@ struct PlazaSidebarPage {
 };
 QList<PlazaSidebarPage> plazaSidebarPages(const PlazaAccess& access);
 
+// Watches every dialog the client shows while a test runs: a destructive or irreversible
+// button is never the default and never has the focus when the dialog appears. The shipped
+// client's tests walk the screens' confirmations; each one is checked here.
+class PlazaDialogWatch : public QObject {
+public:
+    PlazaDialogWatch();
+    ~PlazaDialogWatch() override;
+    QStringList faults;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 struct PlazaShippedClient {
+    PlazaDialogWatch dialogs;
     PlazaLoopbackServer server;
     FakeKeyring keyring;
     FakeUrlOpener urls;

@@ -221,6 +221,15 @@ TEST(PlazaIcons, TableAndFallback) {
             red = c.alpha() > 200 && c.red() > 200 && c.green() < 40;
         }
     EXPECT_TRUE(red);
+    // The application's picture draws at the sizes a window manager is offered.
+    const QIcon app = PlazaIcons::applicationIcon();
+    ASSERT_FALSE(app.availableSizes().isEmpty());
+    const QImage picture = app.pixmap(64, 64).toImage();
+    ASSERT_EQ(picture.size(), QSize(64, 64));
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) drawn += picture.pixelColor(x, y).alpha() > 200;
+    EXPECT_GT(drawn, 64 * 64 / 4);
 }
 
 // ---- Screenshots ---------------------------------------------------------------------
