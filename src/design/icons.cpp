@@ -2,11 +2,11 @@
 
 #include "design/icon_table.h"
 
-#include <QStandardPaths>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 #include <memory>
 
@@ -83,41 +83,6 @@ private:
     QColor m_color;
 };
 
-// The application's picture, drawn from its SVG file by the same renderer as the symbols. A
-// plain QIcon of an SVG file would load Qt's SVG icon plug-in (and look up every icon
-// plug-in) for the one picture of a signed-out window.
-class PictureEngine : public QIconEngine {
-public:
-    explicit PictureEngine(QString path) : m_path(std::move(path)) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        if (!m_renderer) m_renderer = std::make_shared<QSvgRenderer>(m_path);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        m_renderer->render(painter, rect);
-        painter->restore();
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        QPixmap pm = pixmap(size * scale, mode, state);
-        pm.setDevicePixelRatio(scale);
-        return pm;
-    }
-    // The sizes a window manager is offered (a scalable picture has none of its own).
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(32, 32), QSize(64, 64), QSize(128, 128)}; }
-    QIconEngine* clone() const override { return new PictureEngine(m_path); }
-    QString key() const override { return QStringLiteral("plaza-picture"); }
-
-private:
-    QString m_path;
-    std::shared_ptr<QSvgRenderer> m_renderer;
-};
-
 }  // namespace
 
 bool has(const QString& symbol) { return table().contains(symbol); }
@@ -152,14 +117,19 @@ void paint(QPainter* painter, const QRectF& rect, const QString& symbol, const Q
 }
 
 QIcon applicationIcon() {
-    // The installed picture in the hicolor theme where there is one (a packager may replace it),
-    // else the built-in copy of the same picture. Looked up by its path: asking the icon theme
-    // reads and keeps every installed theme's index, half a megabyte the window does not need.
-    const QString installed = QStandardPaths::locate(
-        QStandardPaths::GenericDataLocation,
-        QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(kApplicationIconName)));
-    if (installed.isEmpty()) plazaInitIconResources();
-    return QIcon(new PictureEngine(installed.isEmpty() ? QStringLiteral(":/plaza/quill-plaza.svg") : installed));
+    // The picture of packaging/icons/quill-plaza.svg drawn ahead at the sizes a window manager
+    // takes, as plain RGBA pixels (straight alpha, rows top to bottom). Drawing the SVG here, or
+    // reading a PNG (which looks through every image format plug-in), would cost a signed-out
+    // window most of a megabyte; the desktop entry names the themed icon for everything else.
+    plazaInitIconResources();
+    QIcon icon;
+    for (int size : {32, 64, 128}) {
+        const QByteArray pixels = QResource(QStringLiteral(":/plaza/quill-plaza-%1.rgba").arg(size)).uncompressedData();
+        if (pixels.size() != qsizetype(size) * size * 4) continue;
+        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size, size * 4, QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image.copy()));
+    }
+    return icon;
 }
 
 }  // namespace PlazaIcons
