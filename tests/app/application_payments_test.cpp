@@ -137,6 +137,8 @@ TEST(ApplicationPayments, TheKeyboardStaysInTheDeskAfterMarkPaidAndATabChosenWit
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = desk->openSheet()) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     QTest::keyClicks(QApplication::focusWidget(), "Check 1043");
+    // On to the day received (filled with today), whose Return asks for the review.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     PlazaDialog* confirm = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
