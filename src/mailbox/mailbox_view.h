@@ -72,6 +72,9 @@ private:
     // The selected row, else the list, else the column's first control; false without a list.
     bool focusList();
     void focusNewComposition(QWidget* root);
+    // After the composer changed form under the keyboard: Done of the queued panel, else the
+    // message; false when neither shows.
+    bool focusComposerStep(QWidget* root);
 
     PlazaMailboxModel* m_model;
     bool m_started = false;
