@@ -677,7 +677,11 @@ void NativeInboxThreadView::rebuildHeader() {
             QTimer::singleShot(0, this, &NativeInboxThreadView::openSnoozeSheet);
         });
     });
-    snooze->setMenu(menu);
+    // A popup, never a nested event loop: a menu open while the conversation's view goes away
+    // (a sign-out, another conversation) goes with its button.
+    connect(snooze, &QAbstractButton::clicked, menu, [snooze, menu] {
+        if (!menu->isVisible()) menu->popup(snooze->mapToGlobal(QPoint(0, snooze->height())));
+    });
     tools->addWidget(snooze);
     tools->addStretch(1);
     m_headerLayout->addLayout(tools);
@@ -721,28 +725,35 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_timelineFocus = restoreFocus(m_timelineHolder, focus) ? QString() : focus;
 }
 
-void NativeInboxThreadView::confirmSend(const PlazaInboxEntry& entry) {
-    auto* dialog = new PlazaDialog(m_model->sendTitle(), m_model->sendMessage(entry), {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+void NativeInboxThreadView::confirmEntry(const PlazaInboxEntry& entry, const PlazaConfirmation& confirmation, bool draft,
+                                         const QString& refused, std::function<void(PlazaInboxThreadModel&)> act) {
+    // Window-modal, without a nested event loop, a child of this conversation's view; it acts
+    // on the entry it names, and closes (saying so) when a read shows that entry gone or changed.
     QPointer<PlazaInboxThreadModel> model = m_model;
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Send"), true, [dialog, model, entry] {
-        dialog->accept();
-        if (model) model->deliver(entry, true);
+    PlazaDialog* dialog = PlazaDialog::confirm(this, confirmation, [model, act] {
+        if (model) act(*model);
     });
-    dialog->open();
+    connect(m_model, &PlazaInboxThreadModel::changed, dialog, [dialog, model, entry, draft, refused] {
+        if (!model || model->stillShown(entry, draft) || !dialog->isVisible()) return;
+        dialog->reject();
+        model->refuse(refused);
+    });
+}
+
+void NativeInboxThreadView::confirmSend(const PlazaInboxEntry& entry) {
+    confirmEntry(entry,
+                 PlazaConfirmation{m_model->sendTitle(), m_model->sendMessage(entry), QStringLiteral("Send"),
+                                   PlazaConfirmation::Kind::irreversible},
+                 true, QStringLiteral("The draft changed while the question was open: nothing was sent. Review it again."),
+                 [entry](PlazaInboxThreadModel& m) { m.deliver(entry, true); });
 }
 
 void NativeInboxThreadView::confirmDiscard(const PlazaInboxEntry& entry) {
-    auto* dialog = new PlazaDialog(QStringLiteral("Discard this unsent draft? It will not be sent."), QString(), {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PlazaInboxThreadModel> model = m_model;
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Discard draft"), true, [dialog, model, entry] {
-        dialog->accept();
-        if (model) model->discard(entry);
-    });
-    dialog->open();
+    confirmEntry(entry,
+                 PlazaConfirmation{QStringLiteral("Discard this unsent draft? It will not be sent."), QString(),
+                                   QStringLiteral("Discard draft"), PlazaConfirmation::Kind::destructive},
+                 true, QStringLiteral("The draft changed while the question was open: nothing was discarded."),
+                 [entry](PlazaInboxThreadModel& m) { m.discard(entry); });
 }
 
 void NativeInboxThreadView::requestEdit(const PlazaInboxEntry& entry) {
@@ -750,15 +761,11 @@ void NativeInboxThreadView::requestEdit(const PlazaInboxEntry& entry) {
         m_model->edit(entry);
         return;
     }
-    auto* dialog = new PlazaDialog(QStringLiteral("Replace what's in the reply box with this draft?"), QString(), {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PlazaInboxThreadModel> model = m_model;
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Replace"), true, [dialog, model, entry] {
-        dialog->accept();
-        if (model) model->edit(entry);
-    });
-    dialog->open();
+    confirmEntry(entry,
+                 PlazaConfirmation{QStringLiteral("Replace what's in the reply box with this draft?"), QString(),
+                                   QStringLiteral("Replace"), PlazaConfirmation::Kind::destructive},
+                 false, QStringLiteral("The draft changed while the question was open: the reply box is unchanged."),
+                 [entry](PlazaInboxThreadModel& m) { m.edit(entry); });
 }
 
 void NativeInboxThreadView::openSnoozeSheet() {

@@ -12,6 +12,7 @@
 class PlazaAPI;
 class QAbstractButton;
 class PlazaButton;
+struct PlazaConfirmation;
 class PlazaLabel;
 class QComboBox;
 class QLineEdit;
@@ -73,6 +74,10 @@ private:
     void redraw();
     void rebuildTimeline();
     void rebuildHeader();
+    // Asks `confirmation` about `entry` and runs `act` on the model when confirmed; the question
+    // closes with `refused` when a read shows the entry gone or changed (no longer a draft).
+    void confirmEntry(const PlazaInboxEntry& entry, const PlazaConfirmation& confirmation, bool draft, const QString& refused,
+                      std::function<void(PlazaInboxThreadModel&)> act);
     void confirmSend(const PlazaInboxEntry& entry);
     void confirmDiscard(const PlazaInboxEntry& entry);
     void requestEdit(const PlazaInboxEntry& entry);

@@ -3,10 +3,13 @@
 // against the sandbox (a look for the developer, not compared).
 #include "api/inbox.h"
 #include "conversations/conversations_view.h"
+#include "design/buttons.h"
+#include "design/dialogs.h"
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QPlainTextEdit>
@@ -114,5 +117,35 @@ TEST(ConversationsPane, PollsKeepFocusCaretAndTheFocusedRow) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "no-reply-needed");
     EXPECT_TRUE(QApplication::focusWidget()->isVisible());
     pane->model().stop();
+    view->model().stop();
+}
+
+// "Send this text now?" never sends on Return, acts on the draft it shows, and closes, saying so,
+// when a read shows that draft sent meanwhile (by a colleague): nothing goes out twice.
+TEST(ConversationView, TheSendQuestionClosesWhenItsDraftIsNoLongerOne) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(900, 720);
+    auto* view = new NativeInboxThreadView(client.api, "t-1", [] {}, [] {}, [] {}, nullptr, &host);
+    view->resize(900, 720);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<QAbstractButton*>("deliver-e-105") != nullptr; }, 8000));
+    view->model().setInterval(80);
+    QTest::mouseClick(view->findChild<QAbstractButton*>("deliver-e-105"), Qt::LeftButton);
+    PlazaDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = view->findChild<PlazaDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(dialog->actionButton()->isDefault()) << "sending to a customer is never the default";
+    QPointer<PlazaDialog> open = dialog;
+    runTask(deliverMessage(client.api, "m-105", true));  // a colleague sends it first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().error().startsWith("The draft changed"); }));
+    int sends = 0;
+    for (const PlazaHttpRequest& r : client.server.requests()) sends += r.path == "/api/messages/m-105/send";
+    EXPECT_EQ(sends, 1);
     view->model().stop();
 }
