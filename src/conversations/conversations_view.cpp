@@ -711,6 +711,8 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_shownMaySend = maySend;
     QString focus = focusedKey(m_timelineHolder);
     if (focus.isEmpty() && QApplication::focusWidget() == m_timelineHolder) focus = m_timelineFocus;
+    auto* area = qobject_cast<QScrollArea*>(m_timelineHolder->parentWidget() ? m_timelineHolder->parentWidget()->parentWidget() : nullptr);
+    const int kept = area ? area->verticalScrollBar()->value() : 0;
     parkFocus(m_timelineHolder, focus);
     plaza::ui::clearLayout(m_timelineLayout);
     for (const PlazaInboxEntry& e : t.entries) {
@@ -723,6 +725,17 @@ void NativeInboxThreadView::rebuildTimeline() {
     if (grew) setProperty("scrollToEnd", true);
     // A button disabled while an action runs gets focus back when the action ends.
     m_timelineFocus = restoreFocus(m_timelineHolder, focus) ? QString() : focus;
+    // A rebuild in place (a status changed) keeps the history where the user was reading it,
+    // with the focused entry in view, once the new entries are laid out.
+    if (!grew && area) {
+        QPointer<QWidget> holder = m_timelineHolder;
+        QTimer::singleShot(0, area, [area, holder, kept] {
+            if (!holder) return;
+            area->verticalScrollBar()->setValue(kept);
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && holder->isAncestorOf(focused)) area->ensureWidgetVisible(focused, 0, 24);
+        });
+    }
 }
 
 void NativeInboxThreadView::confirmEntry(const PlazaInboxEntry& entry, const PlazaConfirmation& confirmation, bool draft,
