@@ -396,8 +396,11 @@ QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadMode
     } else {
         self->fail(error);
     }
-    emit self->changed();
+    // What the caller does with the outcome (a save empties its box) comes first, so the view
+    // draws the outcome whole, once.
     if (done) done(!error);
+    if (!self) co_return;
+    emit self->changed();
 }
 
 QString PlazaInboxThreadModel::sendTitle() const {

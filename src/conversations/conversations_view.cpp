@@ -8,6 +8,7 @@
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "design/dialogs.h"
+#include "design/widgets.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
 
@@ -346,7 +347,7 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
                                              QWidget* parent)
     : QWidget(parent), m_api(api), m_back(std::move(back)),
       m_model(new PlazaInboxThreadModel(api, threadID, signedOut, std::move(changed), this)),
-      m_linkPicker(new PlazaClientPickerModel(api, signedOut, this)) {
+      m_linkPicker(new PlazaClientPickerModel(api, signedOut, this)), m_keeper(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     Q_UNUSED(urls);
     setAccessibleName(QStringLiteral("Customer conversation"));
     m_stateLayout = new QVBoxLayout(this);
@@ -511,8 +512,24 @@ void NativeInboxThreadView::hideEvent(QHideEvent* event) {
     m_model->stop();
 }
 
+NativeInboxThreadView::~NativeInboxThreadView() = default;
+
 void NativeInboxThreadView::redraw() {
     if (!isVisible()) return;
+    // A write starts: where the keyboard is now, before its button is disabled, is where it
+    // comes back to (else the composer) once the write has ended and the view is redrawn.
+    if (m_model->busy() && !m_keeping) {
+        m_keeping = true;
+        m_keeper->hold();
+    }
+    redrawPage();
+    if (!m_model->busy() && m_keeping) {
+        m_keeping = false;
+        m_keeper->restore(m_editor);
+    }
+}
+
+void NativeInboxThreadView::redrawPage() {
     const std::optional<PlazaInboxThread>& thread = m_model->thread();
     // Loading or failure state while nothing is loaded.
     for (QWidget* w : findChildren<QWidget*>(QStringLiteral("thread-state"), Qt::FindDirectChildrenOnly)) {

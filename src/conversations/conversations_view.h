@@ -8,8 +8,12 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class PlazaAPI;
+namespace plaza::ui {
+class FocusKeeper;
+}
 class QAbstractButton;
 class PlazaButton;
 struct PlazaConfirmation;
@@ -61,6 +65,7 @@ class NativeInboxThreadView : public QWidget {
 public:
     NativeInboxThreadView(PlazaAPI& api, const QString& threadID, std::function<void()> signedOut, std::function<void()> back,
                           std::function<void()> changed, PlazaUrlOpener* urls, QWidget* parent = nullptr);
+    ~NativeInboxThreadView() override;
     PlazaInboxThreadModel& model() { return *m_model; }
     QPlainTextEdit* editor() const { return m_editor; }
     PlazaButton* saveButton() const { return m_save; }
@@ -72,6 +77,7 @@ protected:
 
 private:
     void redraw();
+    void redrawPage();
     void rebuildTimeline();
     void rebuildHeader();
     // Asks `confirmation` about `entry` and runs `act` on the model when confirmed; the question
@@ -100,6 +106,9 @@ private:
     QVBoxLayout* m_timelineLayout;
     QList<PlazaInboxEntry> m_shownEntries;
     bool m_shownBusy = false;
+    // Keeps the keyboard in the conversation across a write (a save disables its own button).
+    std::unique_ptr<plaza::ui::FocusKeeper> m_keeper;
+    bool m_keeping = false;
     bool m_shownCanSend = false;
     QSet<QString> m_shownMaySend;
     // Composer.

@@ -186,10 +186,13 @@ TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItSti
     // The service did send it (the reply never came): reads show the entry as queued from now on.
     entries = QJsonArray{draftEntry("e1", "m1", "queued")};
     ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
-    EXPECT_TRUE(model.error().startsWith("The text may have been sent")) << model.error().toStdString();
+    // It says the text may have gone, until the read (already on its way) shows that it did.
+    EXPECT_TRUE(model.error().startsWith("The text may have been sent") || model.notice().contains("the reply was sent"))
+        << model.error().toStdString();
     model.deliver(draft, true);  // a second press with the stale copy, before or after the read lands
     EXPECT_FALSE(model.busy()) << "refused: unclear until read again, and then no draft any more";
     ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().status == QStringLiteral("queued"); }));
+    EXPECT_TRUE(model.notice().contains("the reply was sent")) << model.notice().toStdString();
     model.deliver(draft, true);
     EXPECT_FALSE(model.busy()) << "the latest read says it is no draft any more";
     EXPECT_EQ(requestsTo(client.server, "POST", "/api/messages/").size(), 1);

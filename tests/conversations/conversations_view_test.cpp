@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -147,5 +148,30 @@ TEST(ConversationView, TheSendQuestionClosesWhenItsDraftIsNoLongerOne) {
     int sends = 0;
     for (const PlazaHttpRequest& r : client.server.requests()) sends += r.path == "/api/messages/m-105/send";
     EXPECT_EQ(sends, 1);
+    view->model().stop();
+}
+
+// A save from the keyboard disables its own button while it runs and leaves the box empty (so
+// the button stays off): the keyboard comes back to the box the user writes in, not to the
+// next control of the window.
+TEST(ConversationView, AfterASaveTheKeyboardIsBackInTheBox) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(900, 720);
+    auto* before = new QPushButton("Before", &host);  // the window's chain goes on past the view
+    auto* view = new NativeInboxThreadView(client.api, "t-2", [] {}, [] {}, [] {}, nullptr, &host);
+    view->setGeometry(0, 40, 900, 680);
+    before->setGeometry(0, 0, 80, 30);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().thread().has_value(); }, 8000));
+    view->editor()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(view->editor(), "Tuesday works.");
+    view->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->saveButton(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy() && view->model().notice().startsWith("Reply draft saved"); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->editor(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     view->model().stop();
 }
