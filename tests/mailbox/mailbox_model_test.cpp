@@ -7,6 +7,7 @@
 #include "api/write_holds.h"
 #include "mail/mail_reader_task.h"
 #include "mail/reader/mail_html.h"
+#include "mail/view/mail_picture.h"
 #include "mailbox/mail_send_hold.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -14,7 +15,9 @@
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -433,6 +436,7 @@ struct LateMail {
     QHash<QString, int> threadDelay;  // thread id -> ms
     QHash<QString, int> viewDelay;
     QHash<QString, QJsonObject> pages;  // "view|cursor" -> inbox
+    QHash<QString, QString> html;       // thread id -> the HTML of its message
 
     LateMail() {
         client.signIn();
@@ -445,7 +449,18 @@ struct LateMail {
             const QString method = body.value("method").toString();
             const QJsonObject p = body.value("params").toObject();
             if (method == "mail.thread") {
-                PlazaHttpResponse reply = PlazaHttpResponse::json(threadJson(p.value("threadId").toString()));
+                const QString id = p.value("threadId").toString();
+                QJsonObject thread = threadJson(id);
+                if (html.contains(id)) {
+                    QJsonObject t = thread.value("thread").toObject();
+                    QJsonArray messages = t.value("messages").toArray();
+                    QJsonObject m = messages[0].toObject();
+                    m.insert("html", html.value(id));
+                    messages[0] = m;
+                    t.insert("messages", messages);
+                    thread.insert("thread", t);
+                }
+                PlazaHttpResponse reply = PlazaHttpResponse::json(thread);
                 reply.delayMs = threadDelay.value(p.value("threadId").toString());
                 return reply;
             }
@@ -694,6 +709,34 @@ TEST(MailboxLateReplies, TheParseOfAThreadTheUserLeftIsCancelledAndDropped) {
     QTest::qWait(50);
     EXPECT_FALSE(s.model->isFullLength(huge.id));  // A's late document is not taken
     EXPECT_EQ(s.model->document(huge.id), nullptr);
+}
+
+// Leaving a thread stops the decoding of its pictures: the pictures still to come are never
+// decoded, and none of them is kept for the thread opened next.
+TEST(MailboxLateReplies, LeavingAThreadStopsTheDecodingOfItsPictures) {
+    LateMail s;
+    // Wide and plain: small to send, costly to decode, small once scaled to the tile.
+    QImage wide(8000, 1000, QImage::Format_RGB32);
+    wide.fill(QColor(40, 80, 160));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    const QString picture = QStringLiteral("<p><img alt=\"p\" src=\"data:image/png;base64,%1\"></p>").arg(QString::fromLatin1(png.toBase64()));
+    constexpr int kPictures = 60;
+    QString html;
+    for (int i = 0; i < kPictures; ++i) html += picture;
+    s.html.insert("A", html);
+    const int begun = plaza::mailpicture::decodesBegun();
+    const int stopped = plaza::mailpicture::decodesStopped();
+    s.model->select("A");
+    ASSERT_TRUE(waitUntil([&] { return plaza::mailpicture::decodesBegun() > begun; }, 20000));
+    s.model->select("B");  // the user leaves while the pictures are decoded
+    ASSERT_TRUE(waitUntil([&] { return plaza::mailpicture::decodesStopped() > stopped; }, 20000))
+        << plaza::mailpicture::decodesBegun() - begun << " of " << kPictures << " pictures decoded";
+    EXPECT_LT(plaza::mailpicture::decodesBegun() - begun, kPictures);
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread() && s.model->thread()->id == "B"; }));
+    EXPECT_TRUE(s.model->loadedImages("Am").isEmpty());
 }
 
 TEST(MailboxActions, MarkUnreadClosesTheReader) {

@@ -21,7 +21,12 @@ QSize plaza::mailpicture::keptSize(const QSize& size) {
 
 namespace {
 qint64 area(const QSize& s) { return qint64(s.width()) * s.height(); }
+std::atomic<int> pictureDecodesBegun{0};
+std::atomic<int> pictureDecodesStopped{0};
 }  // namespace
+
+int plaza::mailpicture::decodesBegun() { return pictureDecodesBegun.load(); }
+int plaza::mailpicture::decodesStopped() { return pictureDecodesStopped.load(); }
 
 std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray& bytes, qint64 maxPixels, qint64 room) {
     const QByteArray format = rasterFormat(bytes);
@@ -49,6 +54,7 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
     }
     if (declared.isValid() && declared.width() > kTileWidth && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(keptSize(declared));
+    pictureDecodesBegun.fetch_add(1);
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     // The real size, after the first frame: a header may understate it.
@@ -71,7 +77,10 @@ plaza::mailpicture::Decoded plaza::mailpicture::decodeWithin(const QList<Job>& j
     QHash<QString, qint64> perMessage;
     qint64 total = 0;
     for (const Job& job : jobs) {
-        if (cancel && cancel->load()) break;
+        if (cancel && cancel->load()) {
+            pictureDecodesStopped.fetch_add(1);
+            break;
+        }
         const qint64 room = std::min(messagePixels - perMessage.value(job.message), totalPixels - total);
         if (room <= 0) continue;
         const auto image = decode(job.bytes, kMaxPixels, room);

@@ -68,4 +68,9 @@ Decoded decodeWithin(const QList<Job>& jobs, qint64 messagePixels = kMessagePixe
 QFuture<Decoded> decodeLater(QList<Job> jobs, qint64 messagePixels = kMessagePixels, qint64 totalPixels = kTotalPixels,
                              Cancel cancel = {});
 
+// Pictures whose decoding has begun, and runs of decodes stopped by their cancel flag with
+// pictures still to come, since the program started (for tests and diagnostics).
+int decodesBegun();
+int decodesStopped();
+
 }  // namespace plaza::mailpicture
