@@ -392,6 +392,11 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
         if (property("scrollToEnd").toBool()) {
             timeline->verticalScrollBar()->setValue(max);
             setProperty("scrollToEnd", false);
+        } else if (m_keptScroll >= 0 && max >= m_keptScroll) {
+            // A rebuild in place: back where the user was reading once the entries are laid out
+            // again (the range shrinks while the old cards go and grows as the new ones come).
+            timeline->verticalScrollBar()->setValue(m_keptScroll);
+            m_keptScroll = -1;
         }
     });
 
@@ -744,13 +749,18 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_timelineFocus = restoreFocus(m_timelineHolder, focus) ? QString() : focus;
     // A rebuild in place (a status changed) keeps the history where the user was reading it,
     // with the focused entry in view, once the new entries are laid out.
+    m_keptScroll = -1;
     if (!grew && area) {
-        QPointer<QWidget> holder = m_timelineHolder;
-        QTimer::singleShot(0, area, [area, holder, kept] {
-            if (!holder) return;
-            area->verticalScrollBar()->setValue(kept);
+        m_keptScroll = kept;
+        QPointer<NativeInboxThreadView> self = this;
+        QTimer::singleShot(0, area, [self, area, kept] {
+            if (!self || self->m_keptScroll != kept) return;
+            if (area->verticalScrollBar()->maximum() >= kept) {
+                area->verticalScrollBar()->setValue(kept);
+                self->m_keptScroll = -1;
+            }
             QWidget* focused = QApplication::focusWidget();
-            if (focused && holder->isAncestorOf(focused)) area->ensureWidgetVisible(focused, 0, 24);
+            if (focused && self->m_timelineHolder->isAncestorOf(focused)) area->ensureWidgetVisible(focused, 0, 24);
         });
     }
 }

@@ -106,6 +106,9 @@ private:
     QVBoxLayout* m_timelineLayout;
     QList<PlazaInboxEntry> m_shownEntries;
     bool m_shownBusy = false;
+    // Where the history was scrolled before a rebuild in place, until the rebuilt history is
+    // laid out far enough to show it again (-1: nothing to restore).
+    int m_keptScroll = -1;
     // Keeps the keyboard in the conversation across a write (a save disables its own button).
     std::unique_ptr<plaza::ui::FocusKeeper> m_keeper;
     bool m_keeping = false;

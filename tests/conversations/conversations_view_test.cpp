@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -173,5 +175,39 @@ TEST(ConversationView, AfterASaveTheKeyboardIsBackInTheBox) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy() && view->model().notice().startsWith("Reply draft saved"); }, 8000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->editor(); }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    view->model().stop();
+}
+
+// Sending the draft at the end of a long history rebuilds the history in place: it stays where
+// the user was reading (the end), not back at the first message.
+TEST(ConversationView, ASendKeepsTheHistoryWhereItWasScrolled) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(700, 560);
+    auto* view = new NativeInboxThreadView(client.api, "t-1", [] {}, [] {}, [] {}, nullptr, &host);
+    view->resize(700, 560);
+    host.show();
+    QAbstractButton* deliver = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (deliver = view->findChild<QAbstractButton*>("deliver-e-105")) != nullptr; }, 8000));
+    QScrollArea* area = nullptr;
+    for (QWidget* w = deliver->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; })) << "the history must scroll for this test";
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    const PlazaInboxEntry draft = [&] {
+        for (const PlazaInboxEntry& e : view->model().thread()->entries)
+            if (e.id == "e-105") return e;
+        return PlazaInboxEntry{};
+    }();
+    view->model().deliver(draft, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const PlazaInboxEntry& e : view->model().thread()->entries)
+            if (e.id == "e-105") return !e.isDraft();
+        return false;
+    }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= end - 48; })) << bar->value() << " of " << bar->maximum() << ", was " << end;
     view->model().stop();
 }
