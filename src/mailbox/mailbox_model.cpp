@@ -544,10 +544,12 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
     for (const PlazaMailMessage& m : fetched.messages)
         if (!keep || !m_loadedImages.contains(m.id)) jobs += embeddedJobs(m.id, parsed.value(m.id));
     const qint64 held = keep ? pixelsHeld(m_loadedImages) : 0;
-    const plaza::mailpicture::Decoded decoded =
-        jobs.isEmpty() ? plaza::mailpicture::Decoded()
-                       : co_await plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels,
-                                                                  plaza::mailpicture::kTotalPixels - held, cancel);
+    // Awaited in a statement of its own: a co_await inside a conditional expression is
+    // miscompiled by GCC (the awaited result is destroyed twice).
+    plaza::mailpicture::Decoded decoded;
+    if (!jobs.isEmpty())
+        decoded = co_await plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels,
+                                                           plaza::mailpicture::kTotalPixels - held, cancel);
     if (!self || cancel->load() || m_selectedID != id) co_return;
 
     if (refresh && m_thread && m_thread->id == *id) {
