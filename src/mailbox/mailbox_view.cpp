@@ -5,6 +5,7 @@
 #include "design/dialogs.h"
 #include "design/plain_text.h"
 #include "design/theme.h"
+#include "design/widgets.h"
 #include "mail/mail_text.h"
 #include "mail/reader/mail_preview.h"
 #include "mailbox/mailbox_parts.h"
@@ -219,7 +220,8 @@ QString byteCount(qint64 bytes) {
 
 NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services services, std::function<void()> signedOut,
                                QWidget* parent)
-    : QWidget(parent), m_model(new PlazaMailboxModel(api, services, std::move(signedOut), this)) {
+    : QWidget(parent), m_model(new PlazaMailboxModel(api, services, std::move(signedOut), this)),
+      m_askKeeper(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     setAccessibleName(QStringLiteral("Email"));
     setAutoFillBackground(false);
     auto* row = new QHBoxLayout(this);
@@ -1182,6 +1184,12 @@ QWidget* NativeMailView::buildAskPill(const PlazaMailThread& thread) {
 
 void NativeMailView::updateAsk() {
     if (!m_askHolder) return;
+    // A question starts: its field is disabled while it runs, and the keyboard comes back to the
+    // pill (the field, or the answer's note) once it has ended, unless the user went elsewhere.
+    if (m_model->asking() && !m_askKeeping) {
+        m_askKeeping = true;
+        m_askKeeper->hold();
+    }
     const FocusMemo memo = rememberFocus(m_askHolder);
     clearLayout(m_askHolder->layout());
     const auto& thread = m_model->thread();
@@ -1192,6 +1200,10 @@ void NativeMailView::updateAsk() {
     showItems(h);
     if (memo.had && !restoreFocus(m_askHolder, memo))
         if (QWidget* first = findControl(m_askHolder, [](QWidget*) { return true; })) first->setFocus(Qt::OtherFocusReason);
+    if (!m_model->asking() && m_askKeeping) {
+        m_askKeeping = false;
+        m_askKeeper->restore(findControl(m_askHolder, [](QWidget*) { return true; }));
+    }
 }
 
 void NativeMailView::showPendingLink() {

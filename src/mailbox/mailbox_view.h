@@ -8,6 +8,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+namespace plaza::ui {
+class FocusKeeper;
+}
 
 class PlazaMailIconButton;
 class PlazaMailThreadRow;
@@ -106,6 +111,9 @@ private:
     QScrollArea* m_readerScroll = nullptr;
     QString m_readerThreadID;
     QWidget* m_askHolder = nullptr;
+    // Keeps the keyboard at the ask pill while a question runs (its field is disabled then).
+    std::unique_ptr<plaza::ui::FocusKeeper> m_askKeeper;
+    bool m_askKeeping = false;
 
     QWidget* m_card = nullptr;
     QPointer<QDialog> m_sheet;

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -445,4 +446,28 @@ TEST(MailboxView, ALinkThatNamesAnotherSiteAsksWithoutANestedLoop) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(s.urls.opened.size(), 1);
+}
+
+// A question asked from the keyboard disables its field while it runs: once the answer has come,
+// the keyboard is back at the pill (its note), not on the folder rail or the list.
+TEST(MailboxView, AfterAQuestionTheKeyboardIsBackAtTheAskPill) {
+    Screen s(QSize(1100, 760));
+    s.activate();
+    s.open("t1");
+    QLineEdit* field = nullptr;
+    for (QLineEdit* e : s.view->readerPane()->findChildren<QLineEdit*>())
+        if (e->placeholderText().startsWith("Ask Quill") && e->isVisible()) field = e;
+    ASSERT_TRUE(field);
+    s.client.server.delayReplies("POST", "/api/agent-requests", 300);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, "When is the launch?");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().asking(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().asking() && !s.model().askNote().isEmpty(); }, 8000));
+    auto atPill = [&] {
+        QWidget* pill = s.named("Ask Quill about this conversation");
+        QWidget* focused = QApplication::focusWidget();
+        return pill && focused && pill->isAncestorOf(focused);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(atPill)) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "no focus");
 }
