@@ -28,8 +28,8 @@ public:
         QString notice;      // what the screen shows while the hold stands (what to check)
         QString requestKey;  // the idempotency key the write carried, if any
         QByteArray sent;     // what was sent (a fingerprint of the body), to tell a changed write
-        QJsonObject detail;  // what a later read needs to recognise the write (the screen's own)
         quint64 at = 0;      // the stamp of the failure
+        QJsonObject detail;  // what a later read needs to recognise the write (the screen's own)
     };
 
     explicit PlazaWriteHolds(QObject* parent = nullptr) : QObject(parent) {}
