@@ -21,6 +21,22 @@ QJsonArray people(const PlazaSandboxState& state) {
     return out;
 }
 
+// A reply draft or note as the service keeps it: line ends unified, blanks at the ends of
+// lines and blank lines at the end dropped.
+QString storedBody(const QString& text) {
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    unified.replace(u'\r', u'\n');
+    QStringList lines = unified.split(u'\n');
+    for (QString& line : lines) {
+        qsizetype e = line.size();
+        while (e > 0 && line[e - 1].isSpace()) --e;
+        line.truncate(e);
+    }
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines.join(u'\n');
+}
+
 QString lastActivity(const QJsonObject& t) {
     QString at = t.value("updated_at").toString();
     for (const QJsonValue& e : t.value("entries").toArray()) at = std::max(at, e.toObject().value("created_at").toString());
@@ -178,7 +194,7 @@ PLAZA_SANDBOX_ROUTES(inbox) {
             if (e < 0) return PlazaHttpResponse::error(404, QStringLiteral("That draft is gone already."));
             entries.removeAt(e);
         } else if (action == QLatin1String("draft") || action == QLatin1String("note")) {
-            const QString text = body.value("body").toString();
+            const QString text = storedBody(body.value("body").toString());
             if (text.trimmed().isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Write something first."));
             const QString id = newId(QStringLiteral("e-"));
             QJsonObject e{{"id", id}, {"direction", action == QLatin1String("note") ? "note" : "outbound"}, {"body", text},

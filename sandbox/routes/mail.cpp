@@ -162,12 +162,58 @@ template <class F> bool changeThread(QJsonObject& d, const QString& id, F change
     return true;
 }
 
+// The queue: a send whose time has come and that was not taken back goes out. It is then in
+// the mailbox like any sent mail: in its reply thread, or as a thread of its own in Sent.
+bool deliverDue(QJsonObject& d) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QJsonObject outbox = d.value("outbox").toObject();
+    const QJsonObject sends = d.value("sends").toObject();
+    QJsonArray threads = d.value("threads").toArray();
+    bool changed = false;
+    for (const QJsonValue& v : sends) {
+        const QJsonObject q = v.toObject();
+        const QString sendId = q.value("sendId").toString();
+        QJsonObject mail = outbox.value(sendId).toObject();
+        if (mail.isEmpty() || mail.value("delivered").toBool() || !q.value("queued").toBool() ||
+            q.value("sendsAtMs").toInteger() > now)
+            continue;
+        mail.insert("delivered", true);
+        outbox.insert(sendId, mail);
+        changed = true;
+        const QJsonObject me = d.value("accounts").toArray().first().toObject();
+        QJsonArray to;
+        for (const QJsonValue& a : mail.value("to").toArray()) to.append(QJsonObject{{"name", ""}, {"email", a}});
+        const QString text = mail.value("text").toString();
+        const QJsonObject message{{"id", sendId + "m"}, {"from", QJsonObject{{"name", me.value("name")}, {"email", me.value("address")}}},
+                                  {"to", to}, {"date", q.value("sendsAtMs")}, {"text", text}, {"unread", false},
+                                  {"snippet", text.left(120).simplified()}, {"attachments", QJsonArray{}}};
+        const qsizetype i = sandbox::indexOf(threads, mail.value("replyThread").toString());
+        if (i >= 0) {
+            QJsonObject t = threads[i].toObject();
+            QJsonArray messages = t.value("messages").toArray();
+            messages.append(message);
+            t.insert("messages", messages);
+            threads[i] = t;
+        } else {
+            threads.append(QJsonObject{{"id", "s-" + sendId}, {"category", "primary"}, {"pinned", false}, {"starred", false},
+                                       {"subject", mail.value("subject")}, {"messages", QJsonArray{message}},
+                                       {"folder", "sent"}, {"labels", QJsonArray{}}});
+        }
+    }
+    if (changed) {
+        d.insert("outbox", outbox);
+        d.insert("threads", threads);
+    }
+    return changed;
+}
+
 PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const QJsonObject& params) {
     QJsonObject d = sandbox::object(state, kMailFile);
     if (!d.value("corpusAdded").toBool()) {
         addCorpus(d);
         sandbox::store(state, kMailFile, d);
     }
+    if (deliverDue(d)) sandbox::store(state, kMailFile, d);
     if (method == QLatin1String("mail.inbox"))
         return PlazaHttpResponse::json(inbox(d, params.value("view").toString(), {}, params.value("cursor").toString()));
     if (method == QLatin1String("mail.search"))
@@ -193,13 +239,26 @@ PlazaHttpResponse mailRPC(PlazaSandboxState& state, const QString& method, const
     if (method == QLatin1String("mail.send")) {
         const QJsonArray to = params.value("to").toArray();
         if (to.isEmpty()) return PlazaHttpResponse::error(400, QStringLiteral("Add at least one recipient."));
+        // "failSendsUnqueued": that many sends fail before the queue takes them (a gateway that
+        // never reached the service answers 503).
+        if (const int fails = d.value("failSendsUnqueued").toInt(); fails > 0) {
+            d.insert("failSendsUnqueued", fails - 1);
+            sandbox::store(state, kMailFile, d);
+            return PlazaHttpResponse::error(503, QStringLiteral("The mail service is busy. Try again."));
+        }
         const QString key = params.value("idempotencyKey").toString();
         QJsonObject sends = d.value("sends").toObject();
+        // The same key answers with the first send's receipt, whatever this request carries.
         if (!key.isEmpty() && sends.contains(key)) return PlazaHttpResponse::json(sends.value(key));
         const QJsonObject queued{{"queued", true}, {"sendId", sandbox::newId(QStringLiteral("send-"))},
                                  {"sendsAtMs", QDateTime::currentMSecsSinceEpoch() + d.value("undoWindowMs").toInteger(10000)}};
         sends.insert(key.isEmpty() ? queued.value("sendId").toString() : key, queued);
         d.insert("sends", sends);
+        QJsonObject outbox = d.value("outbox").toObject();
+        outbox.insert(queued.value("sendId").toString(),
+                      QJsonObject{{"to", to}, {"subject", params.value("subject")}, {"text", params.value("text")},
+                                  {"replyThread", params.value("replyTo").toObject().value("threadId")}});
+        d.insert("outbox", outbox);
         // "dropSendReplies": that many sends are queued but their replies lost (the connection
         // closes after the service took the message).
         const int drops = d.value("dropSendReplies").toInt();

@@ -13,6 +13,7 @@ void PlazaWriteHolds::hold(const QString& key, Hold hold) {
         if (!hold.notice.isEmpty()) it->notice = std::move(hold.notice);
         if (!hold.requestKey.isEmpty()) it->requestKey = std::move(hold.requestKey);
         if (!hold.sent.isEmpty()) it->sent = std::move(hold.sent);
+        if (!hold.detail.isEmpty()) it->detail = std::move(hold.detail);
     }
     emit changed(key);
 }

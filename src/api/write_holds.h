@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ public:
         QString requestKey;  // the idempotency key the write carried, if any
         QByteArray sent;     // what was sent (a fingerprint of the body), to tell a changed write
         quint64 at = 0;      // the stamp of the failure
+        QJsonObject detail;  // what a later read needs to recognise the write (the screen's own)
     };
 
     explicit PlazaWriteHolds(QObject* parent = nullptr) : QObject(parent) {}

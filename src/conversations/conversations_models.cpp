@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "api/inbox.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
 #include "conversations/inbox_rules.h"
 #include "crm/crm_edit.h"
 
@@ -15,9 +16,39 @@ bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSign
 // A write whose outcome the client cannot know: the service may have done it.
 bool isUnclear(const std::exception_ptr& error) { return plazaMayHaveHappened(error); }
 
-QString draftKey(const QString& box, const QString& text) { return box + u'\x1f' + text; }
-const QString kCreateKey = QStringLiteral("create-customer");
-QString sendKey(const QString& messageID) { return QStringLiteral("send\x1f") + messageID; }
+// Writes whose answer was lost are held on the API client (they outlive this conversation's
+// view), by conversation: a send by its message, a reply draft or note by its box (whatever
+// text: a changed text is a new write only once a read shows the first was not saved), the
+// customer creation.
+QString sendHoldPrefix(const QString& threadID) { return QStringLiteral("inbox.send/") + threadID + u'/'; }
+QString sendHoldKey(const QString& threadID, const QString& messageID) { return sendHoldPrefix(threadID) + messageID; }
+QString saveHoldKey(const QString& threadID, const QString& box) { return QStringLiteral("inbox.") + box + u'/' + threadID; }
+QString createHoldKey(const QString& threadID) { return QStringLiteral("inbox.create-customer/") + threadID; }
+QString newConversationHoldKey(const QString& clientID, const QString& number) {
+    return QStringLiteral("inbox.new/") + clientID + u'/' + number;
+}
+
+// Whether an entry is what a save of `box` writes.
+bool isBoxEntry(const PlazaInboxEntry& e, const QString& box) {
+    return box == QLatin1String("note") ? e.direction == QLatin1String("note") : e.isDraft();
+}
+
+// The entries of `box` that already carry `text` as the service stores it.
+QJsonArray entriesWithText(const std::optional<PlazaInboxThread>& thread, const QString& box, const QString& text) {
+    QJsonArray ids;
+    if (!thread) return ids;
+    const QString stored = plazaStoredText(text);
+    for (const PlazaInboxEntry& e : thread->entries)
+        if (isBoxEntry(e, box) && plazaStoredText(e.body) == stored) ids.append(e.id);
+    return ids;
+}
+
+QString digitsOf(const QString& number) {
+    QString out;
+    for (const QChar c : number)
+        if (c >= u'0' && c <= u'9') out.append(c);
+    return out;
+}
 
 }  // namespace
 
@@ -202,46 +233,72 @@ void PlazaInboxThreadModel::stop() {
 
 void PlazaInboxThreadModel::load() {
     PlazaCancellation* cancel = m_load.cancellation();
-    const quint64 ticket = ++m_reads;
-    m_load.run(inboxThread(m_api, m_threadID, cancel), [this, ticket](PlazaInboxThread thread) {
+    // A read that started after an unclear write can tell whether it happened.
+    const quint64 stamp = m_api.holds().readStarted();
+    m_load.run(inboxThread(m_api, m_threadID, cancel), [this, stamp](PlazaInboxThread thread) {
         m_thread = std::move(thread);
-        settleUnclear(ticket);
+        settleUnclear(stamp);
         emit changed();
     });
 }
 
-void PlazaInboxThreadModel::unclear(const QString& key, const QString& text) {
-    if (!key.isEmpty()) m_unclear.insert(key, m_reads);
+void PlazaInboxThreadModel::unclear(const QString& key, const QString& text, QJsonObject detail) {
+    if (!key.isEmpty()) {
+        PlazaWriteHolds::Hold hold;
+        hold.notice = text;
+        hold.detail = std::move(detail);
+        m_api.holds().hold(key, std::move(hold));
+    }
     m_error = text;
     load();
     if (m_changed) m_changed();  // the pane reads its list again too
 }
 
-void PlazaInboxThreadModel::settleUnclear(quint64 ticket) {
-    if (m_unclear.isEmpty() || !m_thread) return;
-    const QList<QString> keys = m_unclear.keys();
-    for (const QString& key : keys) {
-        if (m_unclear.value(key) >= ticket) continue;  // this read may have started before the write
-        m_unclear.remove(key);
-        if (key == kCreateKey) {
-            if (m_thread->client_id) {
-                m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
-                m_error.clear();
-                if (m_createDone) m_createDone();
-            } else {
-                m_error = QStringLiteral("The conversation was read again and is still not linked: no customer was created. "
-                                         "Create it again when ready.");
-            }
-            m_createDone = {};
-            continue;
+bool PlazaInboxThreadModel::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
+
+void PlazaInboxThreadModel::settleUnclear(quint64 stamp) {
+    if (!m_thread) return;
+    PlazaWriteHolds& holds = m_api.holds();
+    const QString createKey = createHoldKey(m_threadID);
+    if (holds.settle(createKey, stamp)) {
+        if (m_thread->client_id) {
+            m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
+            m_error.clear();
+            if (m_createDone) m_createDone();
+        } else {
+            m_error = QStringLiteral("The conversation was read again and is still not linked: no customer was created. "
+                                     "Create it again when ready.");
         }
-        const qsizetype cut = key.indexOf(u'\x1f');
-        const QString box = key.left(cut);
-        const QString text = key.mid(cut + 1);
-        if (box == QLatin1String("send")) continue;  // the fresh read shows whether it is still a draft
+        m_createDone = {};
+    }
+    // A send shows in the entry it sent: still a draft means it did not go.
+    for (const QString& key : holds.heldUnder(sendHoldPrefix(m_threadID))) {
+        const QString messageID = key.mid(sendHoldPrefix(m_threadID).size());
+        const auto it = std::find_if(m_thread->entries.cbegin(), m_thread->entries.cend(),
+                                     [&](const PlazaInboxEntry& e) { return e.message_id == messageID; });
+        if (!holds.settle(key, stamp)) continue;
+        if (it == m_thread->entries.cend()) continue;  // gone: nothing is left to send
+        if (it->isDraft()) {
+            m_error = QStringLiteral("The conversation was read again: the reply is still a draft, so it was not sent. "
+                                     "Review and send it when ready.");
+        } else {
+            m_notice = QStringLiteral("The conversation was read again: the reply was sent.") +
+                       (it->status ? QStringLiteral(" Status: ") + *it->status + u'.' : QString());
+            m_error.clear();
+        }
+    }
+    for (const QString& box : {QStringLiteral("reply"), QStringLiteral("note")}) {
+        const QString key = saveHoldKey(m_threadID, box);
+        const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+        if (!hold || !holds.settle(key, stamp)) continue;
         const bool note = box == QLatin1String("note");
+        // Saved when an entry of the box holds the text as the service stores it and was not
+        // there before the save.
+        const QString text = hold->detail.value(QStringLiteral("text")).toString();
+        const QJsonArray before = hold->detail.value(QStringLiteral("before")).toArray();
+        const QString stored = plazaStoredText(text);
         const bool saved = std::any_of(m_thread->entries.cbegin(), m_thread->entries.cend(), [&](const PlazaInboxEntry& e) {
-            return e.body == text && (note ? e.direction == QLatin1String("note") : e.isDraft());
+            return isBoxEntry(e, box) && plazaStoredText(e.body) == stored && !before.contains(QJsonValue(e.id));
         });
         if (!saved) {
             m_error = note ? QStringLiteral("The conversation was read again: the note is not in it, so it was not saved. Save it again when ready.")
@@ -250,8 +307,10 @@ void PlazaInboxThreadModel::settleUnclear(quint64 ticket) {
             continue;
         }
         // Saved after all: as after a clear success, the box empties unless it was changed since.
-        if (m_drafts.value(box) == text) m_drafts.remove(box);
-        if (note) m_mentions.clear();
+        if (m_drafts.value(box) == text) {
+            m_drafts.remove(box);
+            if (note) m_mentions.clear();
+        }
         m_notice = note ? QStringLiteral("Internal note saved. Not sent to the customer.")
                         : QStringLiteral("Reply draft saved. Nothing sent; Unreplied is unchanged.");
         m_error.clear();
@@ -294,18 +353,18 @@ void PlazaInboxThreadModel::fail(const std::exception_ptr& error) {
     }
 }
 
-void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, Done done) {
+void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, Done done, QJsonObject holdDetail) {
     if (m_busy) {
         if (done) done(false);
         return;
     }
     m_busy = true;
     emit changed();
-    runAction(this, action, std::move(body), notice, std::move(done));
+    runAction(this, action, std::move(body), notice, std::move(done), std::move(holdDetail));
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body,
-                                                   QString notice, Done done) {
+                                                   QString notice, Done done, QJsonObject holdDetail) {
     PlazaAPI& api = self->m_api;
     const QString id = self->m_threadID;
     std::function<void()> changed = self->m_changed;
@@ -326,19 +385,22 @@ QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadMode
         // The service may have done it: show the conversation as it is now. A save of the same
         // text waits for that read; the other actions set a state, so a repeat does no harm.
         const bool save = action == QLatin1String("draft") || action == QLatin1String("note");
-        const QString key = save ? draftKey(action == QLatin1String("draft") ? QStringLiteral("reply") : action,
-                                            body.value(QStringLiteral("body")).toString())
-                                 : QString();
+        const QString key = save ? saveHoldKey(id, action == QLatin1String("draft") ? QStringLiteral("reply") : action) : QString();
         const QString what = action == QLatin1String("draft")  ? QStringLiteral("The reply draft may have been saved")
                              : action == QLatin1String("note") ? QStringLiteral("The internal note may have been saved")
                                                                : QStringLiteral("This change may have been made");
-        self->unclear(key, what + QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again") +
-                               (save ? QStringLiteral("; it can be saved again once that shows it is not there.") : QStringLiteral(".")));
+        self->unclear(key,
+                      what + QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again") +
+                          (save ? QStringLiteral("; it can be saved again once that shows it is not there.") : QStringLiteral(".")),
+                      holdDetail);
     } else {
         self->fail(error);
     }
-    emit self->changed();
+    // What the caller does with the outcome (a save empties its box) comes first, so the view
+    // draws the outcome whole, once.
     if (done) done(!error);
+    if (!self) co_return;
+    emit self->changed();
 }
 
 QString PlazaInboxThreadModel::sendTitle() const {
@@ -352,16 +414,16 @@ QString PlazaInboxThreadModel::sendMessage(const PlazaInboxEntry& entry) const {
 }
 
 bool PlazaInboxThreadModel::maySend(const PlazaInboxEntry& entry) const {
-    return entry.isDraft() && !(entry.message_id && m_unclear.contains(sendKey(*entry.message_id)));
+    return entry.isDraft() && !(entry.message_id && isHeld(sendHoldKey(m_threadID, *entry.message_id)));
 }
 
 bool PlazaInboxThreadModel::maySave() const {
     const QString text = m_drafts.value(m_mode);
     const QString box = m_mode == QLatin1String("note") ? m_mode : QStringLiteral("reply");
-    return !m_busy && !text.trimmed().isEmpty() && !m_unclear.contains(draftKey(box, text));
+    return !m_busy && !text.trimmed().isEmpty() && !isHeld(saveHoldKey(m_threadID, box));
 }
 
-bool PlazaInboxThreadModel::mayCreateCustomer() const { return !m_busy && !m_unclear.contains(kCreateKey); }
+bool PlazaInboxThreadModel::mayCreateCustomer() const { return !m_busy && !isHeld(createHoldKey(m_threadID)); }
 
 bool PlazaInboxThreadModel::sendOrCheck(const PlazaInboxEntry& entry) {
     if (entry.isDraft()) return maySend(entry);
@@ -369,16 +431,25 @@ bool PlazaInboxThreadModel::sendOrCheck(const PlazaInboxEntry& entry) {
     return false;
 }
 
+bool PlazaInboxThreadModel::stillShown(const PlazaInboxEntry& entry, bool draft) const {
+    if (!m_thread) return false;
+    const auto it = std::find_if(m_thread->entries.cbegin(), m_thread->entries.cend(),
+                                 [&](const PlazaInboxEntry& e) { return e.id == entry.id; });
+    return it != m_thread->entries.cend() && it->body == entry.body && (!draft || it->isDraft());
+}
+
+void PlazaInboxThreadModel::refuse(const QString& text) {
+    m_error = text;
+    emit changed();
+}
+
 void PlazaInboxThreadModel::deliver(const PlazaInboxEntry& entry, bool send) {
     if (!entry.message_id || m_busy) return;
     if (send) {
-        // Send only what the latest read still shows as an unsent draft.
+        // Send only what the latest read still shows as the unsent draft the question named.
         if (!maySend(entry)) return;
-        if (m_thread) {
-            const auto it = std::find_if(m_thread->entries.cbegin(), m_thread->entries.cend(),
-                                         [&](const PlazaInboxEntry& e) { return e.id == entry.id; });
-            if (it != m_thread->entries.cend() && !it->isDraft()) return;
-        }
+        if (!stillShown(entry, true))
+            return refuse(QStringLiteral("The draft changed while the question was open: nothing was sent. Review it again."));
     }
     m_busy = true;
     emit changed();
@@ -412,7 +483,7 @@ QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadMod
     } else if (send && isUnclear(error)) {
         // It may have gone out: read the conversation again before offering to send it.
         const bool email = self->m_thread && self->m_thread->isEmail();
-        self->unclear(sendKey(*entry.message_id),
+        self->unclear(sendHoldKey(self->m_threadID, *entry.message_id),
                       (email ? QStringLiteral("The email may have been sent") : QStringLiteral("The text may have been sent")) +
                           QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again; "
                                          "\u201CReview and send\u201D comes back only if the reply is still a draft."));
@@ -423,6 +494,7 @@ QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadMod
 }
 
 void PlazaInboxThreadModel::discard(const PlazaInboxEntry& entry) {
+    if (!stillShown(entry, true)) return refuse(QStringLiteral("The draft changed while the question was open: nothing was discarded."));
     const QString id = entry.id;
     QPointer<PlazaInboxThreadModel> self = this;
     run(QStringLiteral("discard"), QJsonObject{{QStringLiteral("entry_id"), id}}, QStringLiteral("Draft discarded. Nothing was sent."),
@@ -434,6 +506,7 @@ void PlazaInboxThreadModel::discard(const PlazaInboxEntry& entry) {
 bool PlazaInboxThreadModel::editNeedsConfirmation() const { return !replyText().trimmed().isEmpty(); }
 
 void PlazaInboxThreadModel::edit(const PlazaInboxEntry& entry) {
+    if (!stillShown(entry, false)) return refuse(QStringLiteral("The draft changed while the question was open: the reply box is unchanged."));
     m_drafts.insert(QStringLiteral("reply"), entry.body);
     m_replacing = entry.id;
     m_mode = QStringLiteral("reply");
@@ -442,29 +515,35 @@ void PlazaInboxThreadModel::edit(const PlazaInboxEntry& entry) {
 }
 
 void PlazaInboxThreadModel::save() {
-    const QString box = m_mode;
-    const QString text = m_drafts.value(box);
+    const QString box = m_mode == QLatin1String("note") ? m_mode : QStringLiteral("reply");
+    const QString text = m_drafts.value(m_mode);
     if (!maySave()) return;
     const bool note = box == QLatin1String("note");
     QJsonArray mentions;
     if (note)
         for (const QString& id : m_mentions) mentions.append(id);
+    const QSet<QString> mentioned = m_mentions;
+    // What a later read needs to recognise this save: its text, and the entries that carried
+    // the same text before it.
+    const QJsonObject detail{{QStringLiteral("text"), text}, {QStringLiteral("before"), entriesWithText(m_thread, box, text)}};
     QPointer<PlazaInboxThreadModel> self = this;
     run(note ? QStringLiteral("note") : QStringLiteral("draft"),
         QJsonObject{{QStringLiteral("body"), text}, {QStringLiteral("mentions"), mentions}},
         note ? QStringLiteral("Internal note saved. Not sent to the customer.")
              : QStringLiteral("Reply draft saved. Nothing sent; Unreplied is unchanged."),
-        [self, box, note](bool ok) {
+        [self, box, text, note, mentioned](bool ok) {
             if (!ok || !self) return;
-            self->m_drafts.remove(box);
-            self->m_mentions.clear();
+            // Only what was sent is cleared: text typed while the save ran stays.
+            if (self->m_drafts.value(box) == text) self->m_drafts.remove(box);
+            if (note && self->m_mentions == mentioned && !self->m_drafts.contains(box)) self->m_mentions.clear();
             if (!note && !self->m_replacing.isEmpty()) {
                 const QString replaced = self->m_replacing;
                 self->m_replacing.clear();
                 runReplacementDiscard(self, replaced);
             }
             emit self->changed();
-        });
+        },
+        detail);
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID) {
@@ -595,7 +674,7 @@ QCoro::Task<void> PlazaInboxThreadModel::runCreate(QPointer<PlazaInboxThreadMode
     } else if (isUnclear(error)) {
         // The sheet stays open with its inputs; it closes once a fresh read shows the link.
         self->m_createDone = std::move(done);
-        self->unclear(kCreateKey, QStringLiteral("The customer may have been created: the answer from Quill Plaza was lost. "
+        self->unclear(createHoldKey(id), QStringLiteral("The customer may have been created: the answer from Quill Plaza was lost. "
                                                  "The conversation is being read again before it can be created again."));
     } else {
         self->fail(error);
@@ -671,30 +750,103 @@ void PlazaNewTextModel::setNumber(const QString& number) {
 }
 
 QString PlazaNewTextModel::createKey() const {
-    return m_picker.selection() ? m_picker.selection()->id + u'\x1f' + PlazaCRMEdit::trimSpaces(m_number) : QString();
+    return m_picker.selection() ? newConversationHoldKey(m_picker.selection()->id, QString()) : QString();
 }
 
 bool PlazaNewTextModel::canCreate() const {
-    return !m_busy && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty() && !m_unclear.contains(createKey());
+    return !m_busy && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty();
 }
 
 void PlazaNewTextModel::create() {
     if (!canCreate()) return;
     m_busy = true;
+    m_error.clear();
     emit changed();
     runCreate(this, m_picker.selection()->id, PlazaCRMEdit::trimSpaces(m_number));
+}
+
+QCoro::Task<PlazaNewTextModel::Check> PlazaNewTextModel::checkHeld(PlazaAPI& api, QString key) {
+    // The conversation list, read after the failure, shows whether the conversation was made.
+    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
+    if (!hold) co_return Check{};
+    const quint64 stamp = api.holds().readStarted();
+    const QString number = digitsOf(hold->detail.value(QStringLiteral("number")).toString());
+    const QString client = hold->detail.value(QStringLiteral("client")).toString();
+    PlazaInboxList list;
+    try {
+        list = co_await inbox(api, QStringLiteral("team"), QStringLiteral("all"), QStringLiteral("Text"));
+    } catch (...) {
+        if (isSignedOut(std::current_exception())) throw;
+        co_return Check{Check::unknown, {}};
+    }
+    if (!api.holds().settle(key, stamp)) co_return Check{api.holds().isHeld(key) ? Check::unknown : Check::none, {}};
+    for (const PlazaInboxThreadSummary& t : list.threads)
+        if (t.client_id == client && digitsOf(t.customer_address) == number) co_return Check{Check::made, t.id};
+    co_return Check{Check::notMade, {}};
 }
 
 QCoro::Task<void> PlazaNewTextModel::runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number) {
     PlazaAPI& api = self->m_api;
     std::function<void(QString)> created = self->m_created;
+    std::function<void()> signedOut = self->m_signedOut;
+    const QString key = newConversationHoldKey(clientID, QString());
+    const QString lostText = QStringLiteral("The conversation may have been created: the answer from Quill Plaza was lost, and "
+                                            "the conversation list could not be read yet. Check it; Create reads it again first.");
     std::optional<QString> id;
     std::exception_ptr error;
     try {
+        // An earlier creation for this customer whose answer was lost: the list tells first
+        // whether it was made (then it opens), and only one that was not lets another go.
+        if (api.holds().isHeld(key)) {
+            const Check check = co_await checkHeld(api, key);
+            if (check.kind == Check::made) {
+                if (created) created(check.id);
+                if (!self) co_return;
+                self->m_busy = false;
+                emit self->changed();
+                co_return;
+            }
+            if (check.kind == Check::unknown) {
+                if (!self) co_return;
+                self->m_busy = false;
+                self->m_error = lostText;
+                emit self->changed();
+                co_return;
+            }
+        }
         const QString kind = QStringLiteral("Text");
         id = co_await newInboxConversation(api, clientID, number, kind);
     } catch (...) {
         error = std::current_exception();
+    }
+    if (error && isUnclear(error)) {
+        PlazaWriteHolds::Hold hold;
+        hold.notice = lostText;
+        hold.detail = QJsonObject{{QStringLiteral("client"), clientID}, {QStringLiteral("number"), number}};
+        api.holds().hold(key, std::move(hold));
+        if (self && self->m_unclearDone) self->m_unclearDone();
+        // Read the list at once: it shows whether the conversation is there.
+        Check check{Check::unknown, {}};
+        try {
+            check = co_await checkHeld(api, key);
+        } catch (...) {
+            if (signedOut) signedOut();
+            co_return;
+        }
+        if (check.kind == Check::made) {
+            id = check.id;
+            error = nullptr;
+        } else if (!self) {
+            co_return;
+        } else {
+            self->m_busy = false;
+            self->m_error = check.kind == Check::notMade
+                                ? QStringLiteral("The conversation list was read again: the conversation is not in it, so it "
+                                                 "was not created. Create it when ready.")
+                                : lostText;
+            emit self->changed();
+            co_return;
+        }
     }
     // The owner opens the new conversation even when the sheet was closed meanwhile.
     if (id && created) created(*id);
@@ -703,13 +855,6 @@ QCoro::Task<void> PlazaNewTextModel::runCreate(QPointer<PlazaNewTextModel> self,
     if (error) {
         if (isSignedOut(error)) {
             if (self->m_signedOut) self->m_signedOut();
-        } else if (isUnclear(error)) {
-            // It may exist already: the list is read again, and this sheet refuses the same
-            // customer and number until the user has looked at it.
-            self->m_unclear.insert(clientID + u'\x1f' + number);
-            self->m_error = QStringLiteral("The conversation may have been created: the answer from Quill Plaza was lost. "
-                                           "Close this and check the conversation list before creating it again.");
-            if (self->m_unclearDone) self->m_unclearDone();
         } else if (!isCancellation(error)) {
             self->m_error = errorDescription(error);
         }

@@ -8,10 +8,12 @@
 #include "screenkit/screen_load.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QCoroTask>
 #include <functional>
 
 class PlazaAPI;
@@ -118,6 +120,10 @@ public:
     bool maySave() const;
     // Whether a customer may be created now: not busy, and no earlier creation is unclear.
     bool mayCreateCustomer() const;
+    // Whether the latest read still shows `entry` as it was (same text; a draft when `draft`).
+    bool stillShown(const PlazaInboxEntry& entry, bool draft) const;
+    // Says why an action asked for was not taken.
+    void refuse(const QString& text);
     void deliver(const PlazaInboxEntry& entry, bool send);
     void discard(const PlazaInboxEntry& entry);
     // True when the reply box holds text the copy would replace (the caller confirms first).
@@ -139,8 +145,10 @@ signals:
 
 private:
     using Done = std::function<void(bool)>;
-    void run(const QString& action, QJsonObject body, const QString& notice, Done done = {});
-    static QCoro::Task<void> runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body, QString notice, Done done);
+    // `holdDetail`: what a later read needs to recognise the write when its answer is lost.
+    void run(const QString& action, QJsonObject body, const QString& notice, Done done = {}, QJsonObject holdDetail = {});
+    static QCoro::Task<void> runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body, QString notice,
+                                       Done done, QJsonObject holdDetail);
     static QCoro::Task<void> runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send);
     static QCoro::Task<void> runAssist(QPointer<PlazaInboxThreadModel> self, QString before);
     static QCoro::Task<void> runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID);
@@ -148,11 +156,12 @@ private:
     static QCoro::Task<void> runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name, std::function<void()> done);
     // Handles a failure: the signed-out callback, or the error text.
     void fail(const std::exception_ptr& error);
-    // A write whose answer was lost: says so with `text`, remembers `key` (refused until a read
-    // started after now settles it) and reads the conversation again.
-    void unclear(const QString& key, const QString& text);
-    // After a read started with `ticket`: settles each unclear write that read can show.
-    void settleUnclear(quint64 ticket);
+    // A write whose answer was lost: says so with `text`, holds `key` on the API client (refused
+    // until a read started after now settles it) and reads the conversation again.
+    void unclear(const QString& key, const QString& text, QJsonObject detail = {});
+    bool isHeld(const QString& key) const;
+    // After a read started at `stamp`: settles each held write of this conversation it can show.
+    void settleUnclear(quint64 stamp);
 
     PlazaAPI& m_api;
     QString m_threadID;
@@ -170,11 +179,6 @@ private:
     QString m_replacing;
     std::optional<PlazaClientSearchHit> m_linkClient;
     QList<PlazaBoardSummary> m_boards;
-    // Writes that ended without a clear answer (a send by message id, a save by box and text,
-    // the customer creation), each with the number of the last read started before: the same
-    // write is refused until a read started after it lands and shows what the service holds.
-    QHash<QString, quint64> m_unclear;
-    quint64 m_reads = 0;
     std::function<void()> m_createDone;  // closes the create-customer sheet once settled
 };
 
@@ -224,6 +228,12 @@ signals:
     void changed();
 
 private:
+    struct Check {
+        enum Kind { none, made, notMade, unknown };
+        Kind kind = none;
+        QString id;  // made: the conversation
+    };
+    static QCoro::Task<Check> checkHeld(PlazaAPI& api, QString key);
     static QCoro::Task<void> runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number);
     QString createKey() const;
     PlazaAPI& m_api;
@@ -234,7 +244,4 @@ private:
     QString m_number;
     bool m_busy = false;
     QString m_error;
-    // Customer and number of creations that ended without a clear answer: refused while this
-    // sheet stays open (the user checks the list first).
-    QSet<QString> m_unclear;
 };

@@ -8,6 +8,7 @@
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "design/dialogs.h"
+#include "design/widgets.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
 
@@ -346,7 +347,7 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
                                              QWidget* parent)
     : QWidget(parent), m_api(api), m_back(std::move(back)),
       m_model(new PlazaInboxThreadModel(api, threadID, signedOut, std::move(changed), this)),
-      m_linkPicker(new PlazaClientPickerModel(api, signedOut, this)) {
+      m_linkPicker(new PlazaClientPickerModel(api, signedOut, this)), m_keeper(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     Q_UNUSED(urls);
     setAccessibleName(QStringLiteral("Customer conversation"));
     m_stateLayout = new QVBoxLayout(this);
@@ -391,6 +392,11 @@ NativeInboxThreadView::NativeInboxThreadView(PlazaAPI& api, const QString& threa
         if (property("scrollToEnd").toBool()) {
             timeline->verticalScrollBar()->setValue(max);
             setProperty("scrollToEnd", false);
+        } else if (m_keptScroll >= 0 && max >= m_keptScroll) {
+            // A rebuild in place: back where the user was reading once the entries are laid out
+            // again (the range shrinks while the old cards go and grows as the new ones come).
+            timeline->verticalScrollBar()->setValue(m_keptScroll);
+            m_keptScroll = -1;
         }
     });
 
@@ -511,8 +517,24 @@ void NativeInboxThreadView::hideEvent(QHideEvent* event) {
     m_model->stop();
 }
 
+NativeInboxThreadView::~NativeInboxThreadView() = default;
+
 void NativeInboxThreadView::redraw() {
     if (!isVisible()) return;
+    // A write starts: where the keyboard is now, before its button is disabled, is where it
+    // comes back to (else the composer) once the write has ended and the view is redrawn.
+    if (m_model->busy() && !m_keeping) {
+        m_keeping = true;
+        m_keeper->hold();
+    }
+    redrawPage();
+    if (!m_model->busy() && m_keeping) {
+        m_keeping = false;
+        m_keeper->restore(m_editor);
+    }
+}
+
+void NativeInboxThreadView::redrawPage() {
     const std::optional<PlazaInboxThread>& thread = m_model->thread();
     // Loading or failure state while nothing is loaded.
     for (QWidget* w : findChildren<QWidget*>(QStringLiteral("thread-state"), Qt::FindDirectChildrenOnly)) {
@@ -677,7 +699,11 @@ void NativeInboxThreadView::rebuildHeader() {
             QTimer::singleShot(0, this, &NativeInboxThreadView::openSnoozeSheet);
         });
     });
-    snooze->setMenu(menu);
+    // A popup, never a nested event loop: a menu open while the conversation's view goes away
+    // (a sign-out, another conversation) goes with its button.
+    connect(snooze, &QAbstractButton::clicked, menu, [snooze, menu] {
+        if (!menu->isVisible()) menu->popup(snooze->mapToGlobal(QPoint(0, snooze->height())));
+    });
     tools->addWidget(snooze);
     tools->addStretch(1);
     m_headerLayout->addLayout(tools);
@@ -707,6 +733,8 @@ void NativeInboxThreadView::rebuildTimeline() {
     m_shownMaySend = maySend;
     QString focus = focusedKey(m_timelineHolder);
     if (focus.isEmpty() && QApplication::focusWidget() == m_timelineHolder) focus = m_timelineFocus;
+    auto* area = qobject_cast<QScrollArea*>(m_timelineHolder->parentWidget() ? m_timelineHolder->parentWidget()->parentWidget() : nullptr);
+    const int kept = area ? area->verticalScrollBar()->value() : 0;
     parkFocus(m_timelineHolder, focus);
     plaza::ui::clearLayout(m_timelineLayout);
     for (const PlazaInboxEntry& e : t.entries) {
@@ -719,30 +747,53 @@ void NativeInboxThreadView::rebuildTimeline() {
     if (grew) setProperty("scrollToEnd", true);
     // A button disabled while an action runs gets focus back when the action ends.
     m_timelineFocus = restoreFocus(m_timelineHolder, focus) ? QString() : focus;
+    // A rebuild in place (a status changed) keeps the history where the user was reading it,
+    // with the focused entry in view, once the new entries are laid out.
+    m_keptScroll = -1;
+    if (!grew && area) {
+        m_keptScroll = kept;
+        QPointer<NativeInboxThreadView> self = this;
+        QTimer::singleShot(0, area, [self, area, kept] {
+            if (!self || self->m_keptScroll != kept) return;
+            if (area->verticalScrollBar()->maximum() >= kept) {
+                area->verticalScrollBar()->setValue(kept);
+                self->m_keptScroll = -1;
+            }
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && self->m_timelineHolder->isAncestorOf(focused)) area->ensureWidgetVisible(focused, 0, 24);
+        });
+    }
+}
+
+void NativeInboxThreadView::confirmEntry(const PlazaInboxEntry& entry, const PlazaConfirmation& confirmation, bool draft,
+                                         const QString& refused, std::function<void(PlazaInboxThreadModel&)> act) {
+    // Window-modal, without a nested event loop, a child of this conversation's view; it acts
+    // on the entry it names, and closes (saying so) when a read shows that entry gone or changed.
+    QPointer<PlazaInboxThreadModel> model = m_model;
+    PlazaDialog* dialog = PlazaDialog::confirm(this, confirmation, [model, act] {
+        if (model) act(*model);
+    });
+    connect(m_model, &PlazaInboxThreadModel::changed, dialog, [dialog, model, entry, draft, refused] {
+        if (!model || model->stillShown(entry, draft) || !dialog->isVisible()) return;
+        dialog->reject();
+        model->refuse(refused);
+    });
 }
 
 void NativeInboxThreadView::confirmSend(const PlazaInboxEntry& entry) {
-    auto* dialog = new PlazaDialog(m_model->sendTitle(), m_model->sendMessage(entry), {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PlazaInboxThreadModel> model = m_model;
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Send"), true, [dialog, model, entry] {
-        dialog->accept();
-        if (model) model->deliver(entry, true);
-    });
-    dialog->open();
+    confirmEntry(entry,
+                 PlazaConfirmation{m_model->sendTitle(), m_model->sendMessage(entry), QStringLiteral("Send"),
+                                   PlazaConfirmation::Kind::irreversible},
+                 true, QStringLiteral("The draft changed while the question was open: nothing was sent. Review it again."),
+                 [entry](PlazaInboxThreadModel& m) { m.deliver(entry, true); });
 }
 
 void NativeInboxThreadView::confirmDiscard(const PlazaInboxEntry& entry) {
-    auto* dialog = new PlazaDialog(QStringLiteral("Discard this unsent draft? It will not be sent."), QString(), {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PlazaInboxThreadModel> model = m_model;
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Discard draft"), true, [dialog, model, entry] {
-        dialog->accept();
-        if (model) model->discard(entry);
-    });
-    dialog->open();
+    confirmEntry(entry,
+                 PlazaConfirmation{QStringLiteral("Discard this unsent draft? It will not be sent."), QString(),
+                                   QStringLiteral("Discard draft"), PlazaConfirmation::Kind::destructive},
+                 true, QStringLiteral("The draft changed while the question was open: nothing was discarded."),
+                 [entry](PlazaInboxThreadModel& m) { m.discard(entry); });
 }
 
 void NativeInboxThreadView::requestEdit(const PlazaInboxEntry& entry) {
@@ -750,15 +801,11 @@ void NativeInboxThreadView::requestEdit(const PlazaInboxEntry& entry) {
         m_model->edit(entry);
         return;
     }
-    auto* dialog = new PlazaDialog(QStringLiteral("Replace what's in the reply box with this draft?"), QString(), {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PlazaInboxThreadModel> model = m_model;
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Replace"), true, [dialog, model, entry] {
-        dialog->accept();
-        if (model) model->edit(entry);
-    });
-    dialog->open();
+    confirmEntry(entry,
+                 PlazaConfirmation{QStringLiteral("Replace what's in the reply box with this draft?"), QString(),
+                                   QStringLiteral("Replace"), PlazaConfirmation::Kind::destructive},
+                 false, QStringLiteral("The draft changed while the question was open: the reply box is unchanged."),
+                 [entry](PlazaInboxThreadModel& m) { m.edit(entry); });
 }
 
 void NativeInboxThreadView::openSnoozeSheet() {

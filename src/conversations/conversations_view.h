@@ -8,10 +8,15 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class PlazaAPI;
+namespace plaza::ui {
+class FocusKeeper;
+}
 class QAbstractButton;
 class PlazaButton;
+struct PlazaConfirmation;
 class PlazaLabel;
 class QComboBox;
 class QLineEdit;
@@ -60,6 +65,7 @@ class NativeInboxThreadView : public QWidget {
 public:
     NativeInboxThreadView(PlazaAPI& api, const QString& threadID, std::function<void()> signedOut, std::function<void()> back,
                           std::function<void()> changed, PlazaUrlOpener* urls, QWidget* parent = nullptr);
+    ~NativeInboxThreadView() override;
     PlazaInboxThreadModel& model() { return *m_model; }
     QPlainTextEdit* editor() const { return m_editor; }
     PlazaButton* saveButton() const { return m_save; }
@@ -71,8 +77,13 @@ protected:
 
 private:
     void redraw();
+    void redrawPage();
     void rebuildTimeline();
     void rebuildHeader();
+    // Asks `confirmation` about `entry` and runs `act` on the model when confirmed; the question
+    // closes with `refused` when a read shows the entry gone or changed (no longer a draft).
+    void confirmEntry(const PlazaInboxEntry& entry, const PlazaConfirmation& confirmation, bool draft, const QString& refused,
+                      std::function<void(PlazaInboxThreadModel&)> act);
     void confirmSend(const PlazaInboxEntry& entry);
     void confirmDiscard(const PlazaInboxEntry& entry);
     void requestEdit(const PlazaInboxEntry& entry);
@@ -95,6 +106,12 @@ private:
     QVBoxLayout* m_timelineLayout;
     QList<PlazaInboxEntry> m_shownEntries;
     bool m_shownBusy = false;
+    // Where the history was scrolled before a rebuild in place, until the rebuilt history is
+    // laid out far enough to show it again (-1: nothing to restore).
+    int m_keptScroll = -1;
+    // Keeps the keyboard in the conversation across a write (a save disables its own button).
+    std::unique_ptr<plaza::ui::FocusKeeper> m_keeper;
+    bool m_keeping = false;
     bool m_shownCanSend = false;
     QSet<QString> m_shownMaySend;
     // Composer.

@@ -32,3 +32,6 @@ QString plazaComposerLimit(const QString& text);
 // A conversation's address as shown: a phone number in the client's one phone form; an e-mail
 // address as it is (its digits are no phone number).
 QString plazaAddressText(const QString& address);
+// Text as the service stores a reply draft or note: line ends unified, blanks at the ends of
+// lines and blank lines at the end dropped. What was saved is compared in this form.
+QString plazaStoredText(const QString& text);

@@ -9,6 +9,8 @@
 #include "design/plain_text.h"
 #include "mail/reader/mail_document.h"
 #include "mailbox/mail_failure.h"
+#include "mailbox/mail_send_hold.h"
+#include "api/write_holds.h"
 #include "mailbox/mailbox_parts.h"
 #include "platform/desktop_seams.h"
 
@@ -56,6 +58,8 @@ PlazaEmailComposerModel::PlazaEmailComposerModel(PlazaAPI& api, Context context,
                                                  PlazaFileDialogs* files, QObject* parent)
     : QObject(parent), m_api(api), m_context(std::move(context)), m_signedOut(std::move(signedOut)), m_dialogs(files),
       m_key(plaza::mailbox::newSendKey()) {
+    m_checkTimer.setSingleShot(true);
+    QObject::connect(&m_checkTimer, &QTimer::timeout, this, [this] { PlazaMailboxModel::spawn(checkHold()); });
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(autosaveMs);
     QObject::connect(&m_autosave, &QTimer::timeout, this, &PlazaEmailComposerModel::store);
@@ -126,6 +130,13 @@ QCoro::Task<void> PlazaEmailComposerModel::start() {
         for (const PlazaMailAccount& a : m_accounts) known = known || a.address == m_draft.from;
         if (m_draft.from.isEmpty() || !known) m_draft.from = m_accounts.isEmpty() ? QString() : m_accounts.front().address;
         if (!m_sendingOn) m_error = kConnectText;
+    }
+    // A send of this draft whose answer was lost, in this composer or an earlier one for the
+    // same client: the same message goes again under its key; a changed one waits for Sent.
+    if (const auto hold = m_api.holds().held(holdKey())) {
+        m_key = hold->requestKey;
+        if (m_error.isEmpty()) m_error = hold->notice;
+        scheduleCheck();
     }
     m_ready = true;
     emit changed();
@@ -237,35 +248,122 @@ void PlazaEmailComposerModel::removeFile(const QUuid& id) {
     emit changed();
 }
 
+plaza::mailbox::OutgoingMail PlazaEmailComposerModel::outgoing() const {
+    plaza::mailbox::OutgoingMail mail{recipients(), m_draft.subject, m_draft.body, std::nullopt, std::nullopt, {}};
+    for (const PlazaMailDraftFile& f : m_files) mail.files.append({f.name, f.data});
+    return mail;
+}
+
+QString PlazaEmailComposerModel::holdKey() const { return plaza::mailbox::customerHoldKey(m_context.draftKey); }
+
 QCoro::Task<void> PlazaEmailComposerModel::send() {
     if (problem() || m_sending || m_queued) co_return;
     QPointer<PlazaEmailComposerModel> self(this);
+    PlazaAPI& api = m_api;
     const QString draftKey = m_context.draftKey;
+    const QString holdKey = this->holdKey();
+    const plaza::mailbox::OutgoingMail mail = outgoing();
+    const plaza::mailbox::SendPlan plan = plaza::mailbox::planSend(api, holdKey, m_key, mail);
+    if (plan.kind == plaza::mailbox::SendPlan::held) {
+        // A changed message while the earlier one may be queued: nothing goes out until a read
+        // of the mailbox tells whether it did.
+        m_error = plaza::mailbox::changedWhileHeldNotice();
+        emit changed();
+        PlazaMailboxModel::spawn(checkHold());
+        co_return;
+    }
+    // A key once sent with other content is never used for this content.
+    const QByteArray fingerprint = mail.fingerprint();
+    if (plan.kind == plaza::mailbox::SendPlan::fresh && !m_sentWith.isEmpty() && m_sentWith != fingerprint)
+        m_key = plaza::mailbox::newSendKey();
+    if (plan.kind == plaza::mailbox::SendPlan::retry) m_key = plan.requestKey;
+    const QString key = m_key;
+    const PlazaCustomerRecord::Draft sentDraft = m_draft;
     m_sending = true;
     emit changed();
-    const QList<QString> to = recipients();
-    QList<PlazaOutgoingFile> files;
-    for (const PlazaMailDraftFile& f : m_files) files.append({f.name, f.data});
     std::exception_ptr error;
     PlazaMailQueued queued;
     try {
-        queued = co_await sendMail(m_api, to, m_draft.subject, m_draft.body, m_key, std::nullopt, std::nullopt, files);
+        queued = co_await sendMail(api, mail.to, mail.subject, mail.text, key, std::nullopt, std::nullopt, mail.files);
     } catch (...) {
         error = std::current_exception();
     }
-    // A message the service took is no draft any more, even when its composer was closed
-    // while it went out.
-    if (!error) QSettings().remove(draftKey);
+    // What the service may hold is recorded whatever became of the composer meanwhile.
+    const bool unclear = error && plazaMayHaveHappened(error);
+    if (unclear) plaza::mailbox::holdSend(api, holdKey, key, mail);
+    if (!error) {
+        if (api.holds().held(holdKey) && api.holds().held(holdKey)->requestKey == key) api.holds().release(holdKey);
+        // A message the service took is no draft any more, even when its composer was closed
+        // while it went out; what was typed after it went stays stored.
+        QSettings settings;
+        const auto stored = PlazaCustomerRecord::Draft::read(settings.value(draftKey).toByteArray());
+        if (!stored || *stored == sentDraft) settings.remove(draftKey);
+    }
     if (!self) co_return;
     m_sending = false;
-    if (error) {
+    if (unclear) {
+        m_sentWith = fingerprint;
+        m_error = plaza::mailbox::heldSendNotice();
+        scheduleCheck();
+    } else if (error) {
         if (const auto text = failureText(error, m_signedOut)) m_error = *text;
     } else {
         m_autosave.stop();
         m_queued = queued;
-        m_queuedRecipients = to;
-        m_saved = false;
+        m_queuedRecipients = mail.to;
+        m_sentWith = fingerprint;
+        if (m_draft == sentDraft) m_saved = false;
+        else store();
         m_error.clear();
+    }
+    emit changed();
+}
+
+void PlazaEmailComposerModel::scheduleCheck(bool again) {
+    const std::optional<qint64> at = plaza::mailbox::checkConclusiveAt(m_api, holdKey(), m_sendSettleMs);
+    if (!at) return;
+    // A read that could not tell is tried again a little later, never in a tight loop.
+    const qint64 wait = std::max<qint64>(again ? 3000 : 0, *at - QDateTime::currentMSecsSinceEpoch());
+    m_checkTimer.start(int(std::min<qint64>(wait, 60000)));
+}
+
+QCoro::Task<void> PlazaEmailComposerModel::checkHold() {
+    if (m_checking) co_return;
+    QPointer<PlazaEmailComposerModel> self(this);
+    const QString key = holdKey();
+    const std::optional<PlazaWriteHolds::Hold> hold = m_api.holds().held(key);
+    m_checking = true;
+    plaza::mailbox::SendCheck result = plaza::mailbox::SendCheck::unknown;
+    std::exception_ptr error;
+    try {
+        result = co_await plaza::mailbox::checkHeldSend(m_api, key, m_sendSettleMs);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self) co_return;
+    m_checking = false;
+    if (error) {
+        failureText(error, m_signedOut);
+        co_return;
+    }
+    switch (result) {
+    case plaza::mailbox::SendCheck::sent:
+        // It went: a message unchanged since is no draft any more; the next send is a new message.
+        if (hold && hold->sent == outgoing().fingerprint()) {
+            m_autosave.stop();
+            QSettings().remove(m_context.draftKey);
+            m_saved = false;
+            emit savedChanged();
+        }
+        m_key = plaza::mailbox::newSendKey();
+        m_sentWith.clear();
+        m_error = QStringLiteral("The earlier message went out: it is in Sent. Sending now sends another message.");
+        break;
+    case plaza::mailbox::SendCheck::notSent:
+        m_error = QStringLiteral("Sent shows the earlier message did not go out. Nothing was sent; send it when ready.");
+        break;
+    case plaza::mailbox::SendCheck::unknown: scheduleCheck(true); co_return;
+    case plaza::mailbox::SendCheck::none: co_return;
     }
     emit changed();
 }
@@ -285,13 +383,25 @@ QCoro::Task<void> PlazaEmailComposerModel::undo(PlazaMailQueued queued) {
     }
     if (!self) co_return;
     m_undoing = false;
-    if (error) {
+    const bool afterUnclear = m_undoUnclear == queued.sendId;
+    if (error && plazaMayHaveHappened(error)) {
+        // The cancel may have been done: another press asks again, and its "too late" then may
+        // also mean this one took it back.
+        m_undoUnclear = queued.sendId;
+        m_error = QStringLiteral("The undo may have worked: the answer from Quill Plaza was lost. Press Undo send again to "
+                                 "find out.");
+    } else if (error) {
         if (const auto text = failureText(error, m_signedOut)) m_error = *text;
     } else if (cancelled) {
+        m_undoUnclear.clear();
         m_queued.reset();
         m_queuedRecipients.clear();
         m_key = plaza::mailbox::newSendKey();
+        m_sentWith.clear();
         store();
+    } else if (afterUnclear) {
+        m_error = QStringLiteral("Either the earlier undo took the message back or it was already sent. Check Sent to see "
+                                 "whether it went out.");
     } else {
         m_error = QStringLiteral("Too late to undo: the message was sent.");
     }

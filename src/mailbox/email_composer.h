@@ -6,6 +6,7 @@
 
 #include "customer_record/customer_record.h"
 #include "mailbox/mailbox_model.h"
+#include "mailbox/mail_send_hold.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -79,6 +80,9 @@ public:
     void removeFile(const QUuid& id);
     QCoro::Task<void> send();
     QCoro::Task<void> undo(PlazaMailQueued queued);
+    // How long after an unclear send a read of the mailbox can show that it did not go out
+    // (tests shorten it, with a sandbox that sends at once).
+    void setSendSettle(int ms) { m_sendSettleMs = ms; }
 
 signals:
     void changed();        // anything but the text fields
@@ -87,6 +91,10 @@ signals:
 
 private:
     void draftChanged();
+    plaza::mailbox::OutgoingMail outgoing() const;
+    QString holdKey() const;
+    void scheduleCheck(bool again = false);
+    QCoro::Task<void> checkHold();
 
     PlazaAPI& m_api;
     Context m_context;
@@ -107,6 +115,11 @@ private:
     bool m_ready = false;
     QString m_error;
     QTimer m_autosave;
+    QByteArray m_sentWith;  // what the key was last sent with
+    QString m_undoUnclear;  // the send id whose last undo had no clear answer
+    QTimer m_checkTimer;    // the next read of a held send
+    bool m_checking = false;
+    int m_sendSettleMs = int(plaza::mailbox::kSendQueueSettleMs);
 };
 
 // The panel: header, From/To/Subject rows, body, attachments, the error line and the toolbar,

@@ -11,6 +11,8 @@
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_picture.h"
 #include "mailbox/mail_failure.h"
+#include "mailbox/mail_send_hold.h"
+#include "api/write_holds.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 
@@ -62,7 +64,12 @@ QString saveName(const PlazaMailAttachment& attachment) {
 }  // namespace
 
 PlazaMailboxModel::PlazaMailboxModel(PlazaAPI& api, Services services, std::function<void()> signedOut, QObject* parent)
-    : QObject(parent), m_api(api), m_services(services), m_signedOut(std::move(signedOut)), m_sendKey(newSendKey()) {}
+    : QObject(parent), m_api(api), m_services(services), m_signedOut(std::move(signedOut)), m_sendKey(newSendKey()) {
+    m_checkTimer.setSingleShot(true);
+    QObject::connect(&m_checkTimer, &QTimer::timeout, this, [this] {
+        if (m_showingCompose) spawn(checkComposerHold());
+    });
+}
 
 PlazaMailboxModel::~PlazaMailboxModel() { cancelParse(); }
 
@@ -473,11 +480,12 @@ PlazaMailboxModel::LinkResult PlazaMailboxModel::handleLink(const QUrl& url) {
     return LinkResult::discarded;
 }
 
-void PlazaMailboxModel::confirmPendingLink(bool open) {
-    if (!m_pendingLink) return;
-    const QUrl url = *m_pendingLink;
-    m_pendingLink.reset();
-    emit pendingLinkChanged();
+void PlazaMailboxModel::confirmPendingLink(const QUrl& url, bool open) {
+    // The answer is about the address the question named; a newer question is left alone.
+    if (m_pendingLink == url) {
+        m_pendingLink.reset();
+        emit pendingLinkChanged();
+    }
     if (open && m_services.urls) m_services.urls->open(url);
 }
 
@@ -536,11 +544,13 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
     for (const PlazaMailMessage& m : fetched.messages)
         if (!keep || !m_loadedImages.contains(m.id)) jobs += embeddedJobs(m.id, parsed.value(m.id));
     const qint64 held = keep ? pixelsHeld(m_loadedImages) : 0;
-    const plaza::mailpicture::Decoded decoded =
-        jobs.isEmpty() ? plaza::mailpicture::Decoded()
-                       : co_await plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels,
-                                                                  plaza::mailpicture::kTotalPixels - held);
-    if (!self || m_selectedID != id) co_return;
+    // Awaited in a statement of its own: a co_await inside a conditional expression is
+    // miscompiled by GCC (the awaited result is destroyed twice).
+    plaza::mailpicture::Decoded decoded;
+    if (!jobs.isEmpty())
+        decoded = co_await plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels,
+                                                           plaza::mailpicture::kTotalPixels - held, cancel);
+    if (!self || cancel->load() || m_selectedID != id) co_return;
 
     if (refresh && m_thread && m_thread->id == *id) {
         for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
@@ -615,10 +625,14 @@ QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString thr
     }
     if (!self) co_return;
     if (error) {
-        if (const auto text = failureText(error, m_signedOut)) {
-            m_actionError = *text;
+        // The action may have been done: the list shows the mailbox as it is now (a repeat of
+        // these actions sets the same state, so nothing is held).
+        const bool unclear = plazaMayHaveHappened(error);
+        if (const auto text = failureText(error, m_signedOut); text && m_selectedID == threadID) {
+            m_actionError = unclear ? *text + QStringLiteral(" It may still have been made: the list was read again.") : *text;
             emit readerChanged();
         }
+        if (unclear) spawn(reload());
         co_return;
     }
     co_await reload();
@@ -628,7 +642,7 @@ QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString thr
         m_thread.reset();
         emit readerChanged();
         select(next);
-    } else if (action.kind == PlazaMailAction::unread) {
+    } else if (action.kind == PlazaMailAction::unread && m_selectedID == threadID) {
         cancelParse();
         m_thread.reset();
         m_selectedID.reset();
@@ -655,6 +669,13 @@ void PlazaMailboxModel::openComposition(QString recipient, QString subject, QStr
     m_generating = false;
     m_composerMinimized = false;
     m_showingCompose = true;
+    m_sentWith.clear();
+    m_checkTimer.stop();
+    // A message of the same thread (or a new message) whose send is unclear holds this one too.
+    if (m_api.holds().isHeld(composerHoldKey())) {
+        m_composeError = plaza::mailbox::heldSendNotice();
+        scheduleComposerCheck();
+    }
     emit composerChanged();
     emit askChanged();
 }
@@ -734,7 +755,11 @@ void PlazaMailboxModel::openInGmail(const QString& threadID) {
 QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QString threadID) {
     QPointer<PlazaMailboxModel> self(this);
     const PlazaMailDocument* doc = document(message.id);
-    if (!doc) co_return;
+    if (!doc || !m_parseCancel || m_parseThreadID != threadID) co_return;
+    // Leaving the thread sets this flag: the downloads still land, but nothing more is decoded
+    // and nothing of it is kept.
+    const plaza::mailreader::CancelFlag cancel = m_parseCancel;
+    const auto left = [&] { return !self || cancel->load(); };
     const QList<QString> cids = doc->cidReferences();
     const QList<QUrl> allRemote = doc->remoteImageURLs();
     const QList<QUrl> remote = allRemote.mid(0, kPlazaMailRemoteImageBatch);
@@ -766,7 +791,7 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
         } catch (...) {
             error = std::current_exception();
         }
-        if (!self) co_return;
+        if (left()) co_return;
         if (error) {
             if (lostSession(error)) {
                 if (m_signedOut) m_signedOut();
@@ -786,7 +811,7 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
         } catch (...) {
             error = std::current_exception();
         }
-        if (!self) co_return;
+        if (left()) co_return;
         if (error) {
             if (lostSession(error)) {
                 if (m_signedOut) m_signedOut();
@@ -817,7 +842,7 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
                 Fetch f = co_await std::move(t);
                 results.append(std::move(f));
             }
-            if (!self) co_return;
+            if (left()) co_return;
             for (const Fetch& f : results) {
                 if (f.bytes) jobs.append({message.id, f.key, *f.bytes});
                 else ++missed;
@@ -829,8 +854,8 @@ QCoro::Task<void> PlazaMailboxModel::showImages(PlazaMailMessage message, QStrin
         const qint64 others = pixelsHeld(m_loadedImages, message.id);
         const plaza::mailpicture::Decoded decoded = co_await plaza::mailpicture::decodeLater(
             jobs, plaza::mailpicture::kMessagePixels - plaza::mailpicture::pixels(images),
-            plaza::mailpicture::kTotalPixels - others);
-        if (!self) co_return;
+            plaza::mailpicture::kTotalPixels - others, cancel);
+        if (left()) co_return;
         const PlazaMailLoadedImages fresh = decoded.value(message.id);
         missed += jobs.size() - fresh.size();
         for (auto it = fresh.constBegin(); it != fresh.constEnd(); ++it) images.insert(it.key(), it.value());
@@ -913,6 +938,7 @@ void PlazaMailboxModel::setComposerExpanded(bool expanded) {
 void PlazaMailboxModel::closeComposer() {
     ++m_composition;  // what runs for the closed composition no longer reaches it
     m_showingCompose = false;
+    m_checkTimer.stop();
     m_generating = false;
     emit composerChanged();
     emit askChanged();
@@ -974,29 +1000,108 @@ void PlazaMailboxModel::removeFile(const QUuid& id) {
     emit composerChanged();
 }
 
+plaza::mailbox::OutgoingMail PlazaMailboxModel::outgoing() const {
+    plaza::mailbox::OutgoingMail mail{recipients(m_recipient), m_subject, m_draft, m_replyThreadID, m_replyMessageID, {}};
+    for (const PlazaMailDraftFile& f : m_attachedFiles) mail.files.append({f.name, f.data});
+    return mail;
+}
+
+QString PlazaMailboxModel::composerHoldKey() const { return plaza::mailbox::composerHoldKey(m_replyThreadID); }
+
 QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) {
     if (!canSend(trimBody)) co_return;
     QPointer<PlazaMailboxModel> self(this);
+    PlazaAPI& api = m_api;
     const quint64 composition = m_composition;
+    const plaza::mailbox::OutgoingMail mail = outgoing();
+    const QString holdKey = composerHoldKey();
+    const plaza::mailbox::SendPlan plan = plaza::mailbox::planSend(api, holdKey, m_sendKey, mail);
+    if (plan.kind == plaza::mailbox::SendPlan::held) {
+        // A changed message while the earlier one may be queued: nothing goes out until a read
+        // of the mailbox tells whether it did.
+        m_composeError = plaza::mailbox::changedWhileHeldNotice();
+        emit composerChanged();
+        spawn(checkComposerHold());
+        co_return;
+    }
+    // A key once sent with other content is never used for this content: the service would
+    // answer with the earlier message.
+    const QByteArray fingerprint = mail.fingerprint();
+    if (plan.kind == plaza::mailbox::SendPlan::fresh && !m_sentWith.isEmpty() && m_sentWith != fingerprint)
+        m_sendKey = newSendKey();
+    const QString key = plan.kind == plaza::mailbox::SendPlan::retry ? plan.requestKey : m_sendKey;
+    m_sendKey = key;
     m_sending = true;
     m_composeError.clear();
     emit composerChanged();
-    const QList<QString> to = recipients(m_recipient);
-    QList<PlazaOutgoingFile> files;
-    for (const PlazaMailDraftFile& f : m_attachedFiles) files.append({f.name, f.data});
     std::exception_ptr error;
     PlazaMailQueued queued;
     try {
-        queued = co_await sendMail(m_api, to, m_subject, m_draft, m_sendKey, m_replyThreadID, m_replyMessageID, files);
+        queued = co_await sendMail(api, mail.to, mail.subject, mail.text, key, mail.replyThread, mail.replyMessage, mail.files);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // What the service may hold is recorded whatever became of the composer meanwhile.
+    const bool unclear = error && plazaMayHaveHappened(error);
+    if (unclear) plaza::mailbox::holdSend(api, holdKey, key, mail);
+    else if (!error && api.holds().held(holdKey) && api.holds().held(holdKey)->requestKey == key) api.holds().release(holdKey);
+    if (!self) co_return;
+    if (composition != m_composition) co_return;  // another composition replaced this one
+    m_sending = false;
+    if (unclear) {
+        m_sentWith = fingerprint;
+        m_composeError = plaza::mailbox::heldSendNotice();
+        scheduleComposerCheck();
+    } else if (const auto text = failureText(error, m_signedOut)) {
+        m_composeError = *text;
+    } else if (!error) {
+        m_queued = queued;
+        m_queuedRecipients = mail.to;
+        m_sentWith = fingerprint;
+    }
+    emit composerChanged();
+}
+
+void PlazaMailboxModel::scheduleComposerCheck(bool again) {
+    const std::optional<qint64> at = plaza::mailbox::checkConclusiveAt(m_api, composerHoldKey(), m_sendSettleMs);
+    if (!at || !m_showingCompose) return;
+    // A read that could not tell is tried again a little later, never in a tight loop.
+    const qint64 wait = std::max<qint64>(again ? 3000 : 0, *at - QDateTime::currentMSecsSinceEpoch());
+    m_checkTimer.start(int(std::min<qint64>(wait, 60000)));
+}
+
+QCoro::Task<void> PlazaMailboxModel::checkComposerHold() {
+    if (m_checking) co_return;
+    QPointer<PlazaMailboxModel> self(this);
+    const QString key = composerHoldKey();
+    m_checking = true;
+    plaza::mailbox::SendCheck result = plaza::mailbox::SendCheck::unknown;
+    std::exception_ptr error;
+    try {
+        result = co_await plaza::mailbox::checkHeldSend(m_api, key, m_sendSettleMs);
     } catch (...) {
         error = std::current_exception();
     }
     if (!self) co_return;
-    if (composition != m_composition) co_return;  // another composition replaced this one
-    m_sending = false;
-    if (const auto text = failureText(error, m_signedOut)) m_composeError = *text; else {
-        m_queued = queued;
-        m_queuedRecipients = to;
+    m_checking = false;
+    if (error) {
+        failureText(error, m_signedOut);
+        co_return;
+    }
+    // Told on the composition that shows this message's hold; another one learns it when it opens.
+    if (!m_showingCompose || composerHoldKey() != key) co_return;
+    switch (result) {
+    case plaza::mailbox::SendCheck::sent:
+        // It went: this composition's next send is a new message with a key of its own.
+        m_sendKey = newSendKey();
+        m_sentWith.clear();
+        m_composeError = QStringLiteral("The earlier message went out: it is in Sent. Sending now sends another message.");
+        break;
+    case plaza::mailbox::SendCheck::notSent:
+        m_composeError = QStringLiteral("Sent shows the earlier message did not go out. Nothing was sent; send it when ready.");
+        break;
+    case plaza::mailbox::SendCheck::unknown: scheduleComposerCheck(true); co_return;
+    case plaza::mailbox::SendCheck::none: co_return;
     }
     emit composerChanged();
 }
@@ -1018,12 +1123,24 @@ QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
     if (!self) co_return;
     if (composition != m_composition) co_return;
     m_undoing = false;
-    if (const auto text = failureText(error, m_signedOut)) m_composeError = *text; else if (cancelled) {
+    const bool afterUnclear = m_undoUnclear == queued.sendId;
+    if (error && plazaMayHaveHappened(error)) {
+        // The cancel may have been done: another press asks again, and its "too late" then may
+        // also mean this one took it back.
+        m_undoUnclear = queued.sendId;
+        m_composeError = QStringLiteral("The undo may have worked: the answer from Quill Plaza was lost. Press Undo send "
+                                        "again to find out.");
+    } else if (const auto text = failureText(error, m_signedOut)) m_composeError = *text; else if (cancelled) {
+        m_undoUnclear.clear();
         // The edited message goes out as a new send, never merged into the cancelled one.
         m_queued.reset();
         m_queuedRecipients.clear();
         m_sendKey = newSendKey();
+        m_sentWith.clear();
         m_composeError.clear();
+    } else if (afterUnclear) {
+        m_composeError = QStringLiteral("Either the earlier undo took the message back or it was already sent. Check Sent to "
+                                        "see whether it went out.");
     } else {
         m_composeError = QStringLiteral("The undo period ended. Check Sent to confirm delivery.");
     }
@@ -1068,7 +1185,9 @@ QCoro::Task<void> PlazaMailboxModel::skipDraft(PlazaMailReplyDraft draft) {
     }
     if (!self) co_return;
     if (error) {
-        if (const auto text = failureText(error, m_signedOut)) {
+        // A delete whose answer was lost may have been done: the list of drafts shows it.
+        if (plazaMayHaveHappened(error)) spawn(loadDrafts());
+        if (const auto text = failureText(error, m_signedOut); text && m_selectedID == draft.threadId) {
             m_actionError = *text;
             emit readerChanged();
         }
@@ -1123,7 +1242,13 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
         if (useReady()) co_return finish(QString());
         const std::optional<PlazaMailReplyDraft> existing = replyDraft(threadID);
         if (existing) {
-            co_await actOnMailDraft(m_api, existing->id, false, QStringLiteral("Write the reply."));
+            // An instruction whose answer was lost may have been taken: the polls below show the
+            // draft either way, and asking once more would do no harm.
+            try {
+                co_await actOnMailDraft(m_api, existing->id, false, QStringLiteral("Write the reply."));
+            } catch (...) {
+                if (!plazaMayHaveHappened(std::current_exception())) throw;
+            }
             if (!self || gone()) co_return;
         } else if (m_thread && m_thread->id == threadID && !m_thread->messages.isEmpty()) {
             const PlazaMailMessage& last = m_thread->messages.back();
@@ -1131,9 +1256,37 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
             const QString prompt = QStringLiteral("Draft a reply I could send to this email from ") + name +
                                    QStringLiteral(" <") + last.from.email + QStringLiteral(">, subject \"") +
                                    m_thread->subject + QStringLiteral("\". Reply text only; don't send anything.");
-            co_await askAgent(m_api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored());
+            const QString drafting = QStringLiteral("Quill is drafting this in the Email conversation with Quill.");
+            const QString lost = QStringLiteral("Quill may already be drafting this: the answer was lost. Check the Email "
+                                                "conversation with Quill; Generate waits until it can be read.");
+            PlazaAPI& api = m_api;
+            const QString key = plaza::mailbox::generateHoldKey(threadID);
+            // An earlier request whose answer was lost goes again only once the conversation with
+            // Quill shows it did not arrive.
+            if (api.holds().isHeld(key)) {
+                const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+                if (!self || gone()) co_return;
+                if (check == plaza::mailbox::SendCheck::sent) co_return finish(drafting);
+                if (check == plaza::mailbox::SendCheck::unknown) co_return finish(lost);
+            }
+            std::exception_ptr asked;
+            try {
+                co_await askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored());
+            } catch (...) {
+                asked = std::current_exception();
+                if (!plazaMayHaveHappened(asked)) throw;
+            }
+            if (asked) {
+                plaza::mailbox::holdAgentRequest(api, key, prompt);
+                if (!self || gone()) co_return;
+                const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+                if (!self || gone()) co_return;
+                if (check == plaza::mailbox::SendCheck::notSent)
+                    co_return finish(QStringLiteral("The request did not reach Quill. Try Generate again."));
+                co_return finish(check == plaza::mailbox::SendCheck::sent ? drafting : lost);
+            }
             if (!self || gone()) co_return;
-            co_return finish(QStringLiteral("Quill is drafting this in the Email conversation with Quill."));
+            co_return finish(drafting);
         }
         for (int poll = 0; poll < 20; ++poll) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_pollMs));
@@ -1158,23 +1311,72 @@ void PlazaMailboxModel::clearAskNote() {
 }
 
 QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
-    const std::optional<QString> text = plazaMailAskText(thread, m_askText);
+    const QString question = m_askText;
+    const std::optional<QString> text = plazaMailAskText(thread, question);
     if (!text || m_asking) co_return;
     QPointer<PlazaMailboxModel> self(this);
+    PlazaAPI& api = m_api;
+    const QString key = plaza::mailbox::askHoldKey(thread.id);
+    // The outcome belongs to the thread the question was about: shown only while it is the
+    // one open, and the ask box cleared only of the question that was asked.
+    const auto apply = [this, threadID = thread.id](const QString& note, const std::optional<QString>& asked) {
+        if (m_selectedID != threadID) return;
+        if (asked && m_askText == *asked) m_askText.clear();
+        m_askNote = note;
+    };
+    const QString sentNote = QString::fromLatin1(kPlazaMailAskSentNote);
+    const QString unclearNote = QStringLiteral("The question may have reached Quill: the answer was lost. Check Quill chat; "
+                                               "asking again waits until it can be read.");
     m_asking = true;
     emit askChanged();
     std::exception_ptr error;
     try {
-        co_await askAgent(m_api, *text, QStringLiteral("Email"), PlazaQuillRun::stored());
+        // An earlier question whose answer was lost: the conversation with Quill tells first
+        // whether it arrived, and only a question that did not arrive lets another one go.
+        if (api.holds().isHeld(key)) {
+            const std::optional<QString> earlier = plaza::mailbox::heldAgentRequest(api, key);
+            const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+            if (!self) co_return;
+            if (check == plaza::mailbox::SendCheck::unknown) {
+                apply(unclearNote, std::nullopt);
+                m_asking = false;
+                emit askChanged();
+                co_return;
+            }
+            if (check == plaza::mailbox::SendCheck::sent) {
+                apply(earlier == *text ? sentNote
+                                       : QStringLiteral("Your earlier question reached Quill. Press Return to ask this one too."),
+                      earlier == *text ? std::optional<QString>(question) : std::nullopt);
+                m_asking = false;
+                emit askChanged();
+                co_return;
+            }
+        }
+        co_await askAgent(api, *text, QStringLiteral("Email"), PlazaQuillRun::stored());
     } catch (...) {
         error = std::current_exception();
     }
+    const bool unclear = error && plazaMayHaveHappened(error);
+    if (unclear) plaza::mailbox::holdAgentRequest(api, key, *text);
     if (!self) co_return;
     if (!error) {
-        m_askText.clear();
-        m_askNote = QString::fromLatin1(kPlazaMailAskSentNote);
+        apply(sentNote, question);
+    } else if (unclear) {
+        // Read the conversation with Quill at once: it shows whether the question arrived.
+        plaza::mailbox::SendCheck check = plaza::mailbox::SendCheck::unknown;
+        try {
+            check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
+        } catch (...) {
+            if (!self) co_return;
+            failureText(std::current_exception(), m_signedOut);
+        }
+        if (!self) co_return;
+        if (check == plaza::mailbox::SendCheck::sent) apply(sentNote, question);
+        else if (check == plaza::mailbox::SendCheck::notSent)
+            apply(QStringLiteral("The question did not reach Quill. Ask again when ready."), std::nullopt);
+        else apply(unclearNote, std::nullopt);
     } else if (const auto text = failureText(error, m_signedOut)) {
-        m_askNote = *text;
+        apply(*text, std::nullopt);
     }
     m_asking = false;
     emit askChanged();

@@ -9,12 +9,14 @@
 
 #include "mail/reader/mail_document.h"
 #include "mail/view/mail_document_view.h"
+#include "mailbox/mail_send_hold.h"
 #include "records/mail.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 #include <atomic>
 #include <functional>
@@ -192,7 +194,8 @@ public:
     // Every link activated on the screen. True when the desktop should open `url` now.
     enum class LinkResult { handled, discarded, open };
     LinkResult handleLink(const QUrl& url);
-    void confirmPendingLink(bool open);
+    // The answer to "Open this link?" for `url`: opens it when `open`.
+    void confirmPendingLink(const QUrl& url, bool open);
     void openGmail();
 
     // ---- Reader ----
@@ -243,6 +246,9 @@ public:
     QCoro::Task<void> ask(PlazaMailThread thread);
     // Seconds between two polls of the drafts while a reply is generated (tests shorten it).
     void setPollInterval(int ms) { m_pollMs = ms; }
+    // How long after an unclear send a read of the mailbox can show that it did not go out
+    // (tests shorten it, with a sandbox that sends at once).
+    void setSendSettle(int ms) { m_sendSettleMs = ms; }
 
     // Starts a task that nobody awaits; it catches everything itself.
     static void spawn(QCoro::Task<void>&& task);
@@ -265,6 +271,12 @@ private:
     void cancelParse();
     void openComposition(QString recipient, QString subject, QString draft, std::optional<QString> replyThread,
                          std::optional<QString> replyMessage);
+    // What a send of the open composition carries, and the hold it falls under.
+    plaza::mailbox::OutgoingMail outgoing() const;
+    QString composerHoldKey() const;
+    // Reads the mailbox when a held send of the open composition can be told about.
+    void scheduleComposerCheck(bool again = false);
+    QCoro::Task<void> checkComposerHold();
 
     PlazaAPI& m_api;
     Services m_services;
@@ -315,6 +327,11 @@ private:
     QList<PlazaMailDraftFile> m_attachedFiles;
     QString m_composeError;
     quint64 m_composition = 0;  // which composition a send or undo belongs to
+    QByteArray m_sentWith;      // what the composition's key was last sent with
+    QString m_undoUnclear;      // the send id whose last undo had no clear answer
+    QTimer m_checkTimer;        // the next read of a held send
+    bool m_checking = false;
+    int m_sendSettleMs = int(plaza::mailbox::kSendQueueSettleMs);
 
     QList<PlazaMailReplyDraft> m_replyDrafts;
     bool m_draftsEnabled = false;

@@ -81,9 +81,15 @@ void PlazaMailIconButton::setTint(const PlazaColor& tint) {
     update();
 }
 
-void PlazaMailIconButton::setPopupMenu(QMenu* menu) {
-    setMenu(menu);
-    setPopupMode(QToolButton::InstantPopup);
+void PlazaMailIconButton::setPopupMenu(QMenu* menu) { plazaMailAttachMenu(this, menu); }
+
+void plazaMailAttachMenu(QAbstractButton* button, QMenu* menu) {
+    // A popup, never a nested event loop: a menu open while its screen goes away (a sign-out,
+    // another page) goes with its button, and nothing runs inside a deleted screen.
+    if (menu->parent() != button) menu->setParent(button, menu->windowFlags());
+    QObject::connect(button, &QAbstractButton::clicked, menu, [button, menu] {
+        if (!menu->isVisible()) menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
 }
 
 void PlazaMailIconButton::paintEvent(QPaintEvent*) {

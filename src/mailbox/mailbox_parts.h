@@ -16,6 +16,10 @@ class QPainter;
 // them on every change of appearance.
 void plazaMailTintField(QWidget* field);
 
+// Opens `menu` under `button` when it is pressed (click, Space or Return) as a popup, without a
+// nested event loop; the menu becomes the button's child and goes with it.
+void plazaMailAttachMenu(QAbstractButton* button, QMenu* menu);
+
 // A flat symbol button: hover ground, focus ring, optional selected ground and count badge.
 // Its help text is both the tooltip and the accessible name.
 class PlazaMailIconButton : public QToolButton {
@@ -28,7 +32,7 @@ public:
     void setSelectedLook(bool selected);
     void setBadge(int count);
     void setTint(const PlazaColor& tint);
-    // Opens `menu` on click, without the style's arrow.
+    // Opens `menu` on click as a popup (plazaMailAttachMenu), without the style's arrow.
     void setPopupMenu(QMenu* menu);
     QString symbol() const { return m_symbol; }
     int badge() const { return m_badge; }

@@ -2,12 +2,15 @@
 
 #include "api/mail.h"
 #include "design/components.h"
+#include "design/dialogs.h"
 #include "design/plain_text.h"
 #include "design/theme.h"
+#include "design/widgets.h"
 #include "mail/mail_text.h"
 #include "mail/reader/mail_preview.h"
 #include "mailbox/mailbox_parts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -17,7 +20,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -218,7 +220,8 @@ QString byteCount(qint64 bytes) {
 
 NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services services, std::function<void()> signedOut,
                                QWidget* parent)
-    : QWidget(parent), m_model(new PlazaMailboxModel(api, services, std::move(signedOut), this)) {
+    : QWidget(parent), m_model(new PlazaMailboxModel(api, services, std::move(signedOut), this)),
+      m_askKeeper(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     setAccessibleName(QStringLiteral("Email"));
     setAutoFillBackground(false);
     auto* row = new QHBoxLayout(this);
@@ -323,7 +326,10 @@ bool NativeMailView::focusList() {
     return false;
 }
 
-NativeMailView::~NativeMailView() = default;
+NativeMailView::~NativeMailView() {
+    // The larger composer is a window of its own over the main window: it goes with the screen.
+    delete m_sheet.data();
+}
 
 int NativeMailView::listWidth(int screenWidth) { return std::min(360, std::max(340, screenWidth - 56 - 340)); }
 
@@ -424,7 +430,6 @@ void NativeMailView::buildColumn() {
     h->setContentsMargins(12, 12, 8, 0);
     h->setSpacing(6);
     m_switch = new QToolButton(header);
-    m_switch->setPopupMode(QToolButton::InstantPopup);
     m_switch->setAutoRaise(true);
     m_switch->setToolTip(QStringLiteral("Switch mailbox"));
     m_switch->setFont(mailboxFont(17, QFont::Bold));
@@ -437,7 +442,7 @@ void NativeMailView::buildColumn() {
         const QString id = f.id;
         connect(a, &QAction::triggered, this, [this, id] { m_model->chooseMailbox(id); });
     }
-    m_switch->setMenu(menu);
+    plazaMailAttachMenu(m_switch, menu);
     h->addWidget(m_switch);
     h->addStretch(1);
     m_spinner = new PlazaSpinner(14, header);
@@ -1179,6 +1184,12 @@ QWidget* NativeMailView::buildAskPill(const PlazaMailThread& thread) {
 
 void NativeMailView::updateAsk() {
     if (!m_askHolder) return;
+    // A question starts: its field is disabled while it runs, and the keyboard comes back to the
+    // pill (the field, or the answer's note) once it has ended, unless the user went elsewhere.
+    if (m_model->asking() && !m_askKeeping) {
+        m_askKeeping = true;
+        m_askKeeper->hold();
+    }
     const FocusMemo memo = rememberFocus(m_askHolder);
     clearLayout(m_askHolder->layout());
     const auto& thread = m_model->thread();
@@ -1189,20 +1200,31 @@ void NativeMailView::updateAsk() {
     showItems(h);
     if (memo.had && !restoreFocus(m_askHolder, memo))
         if (QWidget* first = findControl(m_askHolder, [](QWidget*) { return true; })) first->setFocus(Qt::OtherFocusReason);
+    if (!m_model->asking() && m_askKeeping) {
+        m_askKeeping = false;
+        m_askKeeper->restore(findControl(m_askHolder, [](QWidget*) { return true; }));
+    }
 }
 
 void NativeMailView::showPendingLink() {
     const auto& pending = m_model->pendingLink();
     if (!pending) return;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Open this link?"),
-                    QStringLiteral("The link text names a different site than where it really goes:\n") +
-                        pending->toString(QUrl::FullyEncoded),
-                    QMessageBox::NoButton, window());
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* open = box.addButton(QStringLiteral("Open Link"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.exec();
-    m_model->confirmPendingLink(box.clickedButton() == open);
+    // Window-modal over the screen, without a nested event loop: the dialog goes with the
+    // screen, and it opens only the address it names. Return never opens a link whose text
+    // names another site.
+    const QUrl url = *pending;
+    QPointer<PlazaMailboxModel> model = m_model;
+    PlazaDialog::confirm(this,
+                         PlazaConfirmation{QStringLiteral("Open this link?"),
+                                           QStringLiteral("The link text names a different site than where it really goes:\n") +
+                                               url.toString(QUrl::FullyEncoded),
+                                           QStringLiteral("Open Link"), PlazaConfirmation::Kind::irreversible},
+                         [model, url] {
+                             if (model) model->confirmPendingLink(url, true);
+                         },
+                         [model, url] {
+                             if (model) model->confirmPendingLink(url, false);
+                         });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1491,7 +1513,21 @@ void NativeMailView::rebuildComposer() {
     m_card->raise();
     placeCard();
     if (fresh && !minimized) focusNewComposition(m_card);
-    else if (memo.had && !restoreFocus(m_card, memo)) focusList();
+    else if (memo.had && !restoreFocus(m_card, memo) && !focusComposerStep(m_card)) focusList();
+}
+
+bool NativeMailView::focusComposerStep(QWidget* root) {
+    // The control the keyboard left went with the form it was on (a send became the queued
+    // panel, an undo brought the form back): the keyboard stays in the composer, on the step
+    // that comes next.
+    const QString next = m_model->queued() ? QStringLiteral("Done") : QStringLiteral("Message");
+    QWidget* target = findControl(root, [&](QWidget* w) {
+        const auto* b = qobject_cast<QAbstractButton*>(w);
+        return w->accessibleName() == next || (b && b->text() == next);
+    });
+    if (!target) return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void NativeMailView::focusNewComposition(QWidget* root) {
@@ -1539,7 +1575,7 @@ void NativeMailView::openSheet() {
     if (!m_model->composeError().isEmpty()) v->addWidget(new PlazaErrorBanner(m_model->composeError(), {}, m_sheet));
     v->addWidget(buildComposerForm(true), 1);
     showItems(v);
-    if (!restoreFocus(m_sheet, memo)) focusNewComposition(m_sheet);
+    if (!restoreFocus(m_sheet, memo) && !(memo.had && focusComposerStep(m_sheet))) focusNewComposition(m_sheet);
 }
 
 void NativeMailView::updateComposerFields() {

@@ -8,6 +8,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+namespace plaza::ui {
+class FocusKeeper;
+}
 
 class PlazaMailIconButton;
 class PlazaMailThreadRow;
@@ -72,6 +77,9 @@ private:
     // The selected row, else the list, else the column's first control; false without a list.
     bool focusList();
     void focusNewComposition(QWidget* root);
+    // After the composer changed form under the keyboard: Done of the queued panel, else the
+    // message; false when neither shows.
+    bool focusComposerStep(QWidget* root);
 
     PlazaMailboxModel* m_model;
     bool m_started = false;
@@ -103,6 +111,9 @@ private:
     QScrollArea* m_readerScroll = nullptr;
     QString m_readerThreadID;
     QWidget* m_askHolder = nullptr;
+    // Keeps the keyboard at the ask pill while a question runs (its field is disabled then).
+    std::unique_ptr<plaza::ui::FocusKeeper> m_askKeeper;
+    bool m_askKeeping = false;
 
     QWidget* m_card = nullptr;
     QPointer<QDialog> m_sheet;

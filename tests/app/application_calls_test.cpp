@@ -4,6 +4,9 @@
 // pane lists the sandbox's conversations and a reply draft is saved in one of them.
 #include "shipped_client.h"
 
+#include "design/buttons.h"
+#include "design/dialogs.h"
+
 #include "calls/calls_view.h"
 #include "conversations/conversations_view.h"
 #include "app/main_window.h"
@@ -175,11 +178,59 @@ TEST(ApplicationCalls, TheTextsFilterShowsTheConversationsPaneAReplyDraftIsSaved
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->entries.size() == before + 2; }));
     EXPECT_EQ(thread->model().thread()->entries.last().direction, "note");
     auto* snooze = thread->findChild<PlazaButton*>("snooze-menu");
-    ASSERT_TRUE(snooze && snooze->menu());
-    emit snooze->menu()->aboutToShow();  // the presets are worked out when the menu opens
-    ASSERT_GE(snooze->menu()->actions().size(), 3);
-    snooze->menu()->actions().first()->trigger();
+    QMenu* presets = snooze ? snooze->findChild<QMenu*>() : nullptr;
+    ASSERT_TRUE(presets);
+    QTest::mouseClick(snooze, Qt::LeftButton);  // opens as a popup: the presets are worked out then
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return presets->isVisible(); }));
+    ASSERT_GE(presets->actions().size(), 3);
+    presets->actions().first()->trigger();
+    presets->close();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().thread()->snoozed_until.has_value(); }));
+}
+
+// A customer send whose answer is lost behind a 5xx that carries a message: "Review and send"
+// is not offered again at once; the conversation is read again and shows the text went, and the
+// sandbox holds one send however often the user presses.
+TEST(ApplicationCalls, ACustomerSendWhoseAnswerWasLostIsNotOfferedAgain) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calls") != nullptr; }));
+    c.action("Plaza", "Calls")->trigger();
+    NativeCallsView* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (page = c.shown<NativeCallsView>()) && page->filterButton(); }));
+    for (QAction* a : page->filterButton()->menu()->actions())
+        if (a->text() == "Texts") a->trigger();
+    NativeTextsPane* pane = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (pane = c.shown<NativeTextsPane>()) && pane->findChild<QWidget*>("thread-t-1"); }));
+    QTest::mouseClick(pane->findChild<QWidget*>("thread-t-1"), Qt::LeftButton, {}, QPoint(40, 10));
+    QAbstractButton* review = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        review = pane->threadView() ? pane->threadView()->findChild<QAbstractButton*>("deliver-e-105") : nullptr;
+        return review && review->isVisible() && review->text() == "Review and send";
+    }));
+    NativeInboxThreadView* thread = pane->threadView();
+    c.server.loseReplies("POST", "/api/messages/m-105/send", PlazaLostReply::failedWithMessage);
+    QTest::mouseClick(review, Qt::LeftButton);
+    PlazaDialog* dialog = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        dialog = thread->findChild<PlazaDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().error().startsWith("The text may have been sent"); }));
+    // Not offered again: the button is gone or disabled until the read shows the entry.
+    auto offered = [&] {
+        auto* b = thread->findChild<QAbstractButton*>("deliver-e-105");
+        return b && b->isVisible() && b->isEnabled() && b->text() == "Review and send";
+    };
+    EXPECT_FALSE(offered());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return thread->model().notice().contains("the reply was sent"); }));
+    EXPECT_FALSE(offered());
+    int sends = 0;
+    for (const PlazaHttpRequest& r : c.server.requests()) sends += r.path == "/api/messages/m-105/send";
+    EXPECT_EQ(sends, 1);
 }
 
 namespace {

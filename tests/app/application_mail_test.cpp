@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QToolButton>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -166,4 +167,80 @@ TEST(ApplicationMail, KeyboardSmallWindowAndAppearance) {
         for (int x = 0; x < img.width() * 2 / 3; ++x) least = std::min(least, qGray(img.pixel(x, y)));
     EXPECT_LT(least, 100);
     PlazaAppearance::apply(PlazaBackground::automatic);
+}
+
+// A reply whose answer is lost, as the shipped client shows it: the composer says the message
+// may be queued; the address corrected and Send pressed again queues nothing more and says why;
+// Send with the message as it was goes under its first key, and the service answers with the
+// first receipt: one message at the service, however often the user presses.
+TEST(ApplicationMail, AReplyWhoseAnswerWasLostIsQueuedOnce) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Email") != nullptr; }));
+    c.action("Plaza", "Email")->trigger();
+    NativeMailView* mail = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        mail = c.shown<NativeMailView>();
+        return mail && !mail->rows().isEmpty();
+    }));
+    PlazaMailThreadRow* row = nullptr;
+    for (PlazaMailThreadRow* r : mail->rows())
+        if (r->card().id == "t2") row = r;
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().thread() && mail->model().thread()->id == "t2"; }));
+    for (PlazaMailThreadRow* r : mail->rows())
+        if (r->card().id == "t2") row = r;
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->composerCard() && mail->composerCard()->isVisible(); }));
+    auto* to = mailNamed<QLineEdit>(mail->composerCard(), "To");
+    auto* body = mailNamed<QPlainTextEdit>(mail->composerCard(), "Message");
+    ASSERT_TRUE(to && body);
+    to->setFocus();
+    to->selectAll();
+    QTest::keyClicks(to, "arne@fjordline.exmple");
+    body->setFocus();
+    QTest::keyClicks(body, "January works.");
+
+    c.server.loseReplies("POST", "/api/plaza-mail/rpc", PlazaLostReply::failedWithMessage);
+    QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().composeError().startsWith("The message may already be queued"); }));
+    EXPECT_FALSE(mail->model().queued());
+    auto shownText = [&](const QString& start) {
+        for (QLabel* l : mail->composerCard()->findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith(start)) return true;
+        return false;
+    };
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return shownText("The message may already be queued"); }));
+
+    // The address corrected: nothing more is queued, and the composer says why.
+    to = mailNamed<QLineEdit>(mail->composerCard(), "To");
+    ASSERT_TRUE(to);
+    to->setFocus();
+    to->selectAll();
+    QTest::keyClicks(to, "arne@fjordline.example");
+    QTest::keyClick(to, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return shownText("Not sent"); }));
+    EXPECT_EQ(mailMethods(c.server).count("mail.send"), 1);
+
+    // As it was sent: Send goes under the first key and shows the first receipt.
+    to = mailNamed<QLineEdit>(mail->composerCard(), "To");
+    to->setFocus();
+    to->selectAll();
+    QTest::keyClicks(to, "arne@fjordline.exmple");
+    auto* send = mailNamed<QAbstractButton>(mail->composerCard(), "Send");
+    ASSERT_TRUE(send && send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().queued().has_value(); }));
+    EXPECT_EQ(mailMethods(c.server).count("mail.send"), 2);
+    QStringList keys;
+    for (const PlazaHttpRequest& r : c.server.requests()) {
+        const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+        if (o.value("method") == "mail.send") keys << o.value("params").toObject().value("idempotencyKey").toString();
+    }
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], keys[1]);
 }

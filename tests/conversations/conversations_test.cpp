@@ -186,10 +186,13 @@ TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItSti
     // The service did send it (the reply never came): reads show the entry as queued from now on.
     entries = QJsonArray{draftEntry("e1", "m1", "queued")};
     ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
-    EXPECT_TRUE(model.error().startsWith("The text may have been sent")) << model.error().toStdString();
+    // It says the text may have gone, until the read (already on its way) shows that it did.
+    EXPECT_TRUE(model.error().startsWith("The text may have been sent") || model.notice().contains("the reply was sent"))
+        << model.error().toStdString();
     model.deliver(draft, true);  // a second press with the stale copy, before or after the read lands
     EXPECT_FALSE(model.busy()) << "refused: unclear until read again, and then no draft any more";
     ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().status == QStringLiteral("queued"); }));
+    EXPECT_TRUE(model.notice().contains("the reply was sent")) << model.notice().toStdString();
     model.deliver(draft, true);
     EXPECT_FALSE(model.busy()) << "the latest read says it is no draft any more";
     EXPECT_EQ(requestsTo(client.server, "POST", "/api/messages/").size(), 1);
@@ -240,9 +243,9 @@ TEST_F(InboxModels, SavingOverACopiedDraftDiscardsItAndSaysSoWhenThatFails) {
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(drafts.first().json(), (QJsonObject{{"body", " Hello again "}, {"mentions", QJsonArray()}}));
     EXPECT_EQ(model.replyText(), "");
-    EXPECT_TRUE(model.mentions().isEmpty());
     model.setMode("note");
     EXPECT_EQ(model.currentText(), "a note") << "the other box keeps its text";
+    EXPECT_EQ(model.mentions(), QSet<QString>{"u-2"}) << "and the note its mentions";
     EXPECT_EQ(model.replacingEntryID(), "");
     EXPECT_EQ(changed, 1);
 
@@ -284,6 +287,9 @@ TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
         for (int i = 0; i < 12; ++i) hits.append(QJsonObject{{"id", QString("c%1").arg(i)}, {"name", "Acme"}, {"board", "Clients"}});
         return PlazaHttpResponse::json(hits);
     });
+    client.server.route("GET", "/api/inbox", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"threads", QJsonArray{}}, {"unreplied_count", 0}});
+    });
     QList<PlazaHttpServer::Reply> held;
     bool hang = true;
     client.server.routeAsync("POST", "/api/inbox/new", [&](const PlazaHttpRequest&, PlazaHttpServer::Reply reply) {
@@ -309,11 +315,12 @@ TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
     ASSERT_TRUE(sheet.canCreate());
     sheet.create();
     ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
-    EXPECT_TRUE(sheet.error().startsWith("The conversation may have been created")) << sheet.error().toStdString();
+    // The list, read after the failure, does not hold it: it was not created, and may be now.
+    EXPECT_TRUE(sheet.error().startsWith("The conversation list was read again")) << sheet.error().toStdString();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(created, "");
     hang = false;
-    EXPECT_FALSE(sheet.canCreate()) << "the same customer and number wait until the list was checked";
+    EXPECT_TRUE(sheet.canCreate());
     sheet.setNumber("+14105550135");
     sheet.create();
     ASSERT_TRUE(waitUntil([&] { return created == "t-new"; }));
@@ -349,8 +356,10 @@ TEST_F(InboxModels, ASlowServiceStillShowsTheConversationAndTheList) {
 
 namespace {
 
-const std::pair<PlazaLostReply, const char*> kLostForms[] = {
-    {PlazaLostReply::drop, "dropped connection"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable 200"}};
+const std::pair<PlazaLostReply, const char*> kLostForms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
 
 struct SandboxThread {
     PlazaTestClient client;
@@ -481,17 +490,40 @@ TEST(InboxUnclearWrites, ANewConversationThatMayHaveBeenCreatedIsCreatedOnce) {
         sheet.setNumber("+14105550134");
         client.server.loseReplies("POST", "/api/inbox/new", how);
         sheet.create();
-        ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
-        EXPECT_TRUE(sheet.error().startsWith("The conversation may have been created")) << sheet.error().toStdString();
+        // The list, read after the failure, shows the conversation: it opens, made once.
+        ASSERT_TRUE(waitUntil([&] { return !sheet.busy() && !created.isEmpty(); })) << sheet.error().toStdString();
         EXPECT_EQ(reloads, 1);
-        EXPECT_FALSE(sheet.canCreate());
-        sheet.create();
-        sheet.setNumber(" +14105550134 ");
-        sheet.create();
-        settle(100);
+        EXPECT_TRUE(created.startsWith("t-")) << created.toStdString();
         EXPECT_EQ(requestsTo(client.server, "POST", "/api/inbox/new").size(), 1);
-        EXPECT_EQ(created, "");
     }
+}
+
+// A creation the service never took: the list shows it missing, and Create goes again. One
+// whose list could not be read yet stays held, also for a sheet opened anew, and the next
+// Create reads the list before anything else.
+TEST(InboxUnclearWrites, ANewConversationTheListDoesNotShowMayBeCreatedAgain) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QString created;
+    auto sheet = std::make_unique<PlazaNewTextModel>(client.api, [] {}, [&](const QString& id) { created = id; }, [] {});
+    sheet->picker().choose(PlazaClientSearchHit{"c-1001", "Northwind Dental", "Clients"});
+    sheet->setNumber("+14105550134");
+    client.server.pushFault(PlazaHttpResponse::error(503, "The text provider timed out."), "POST", "/api/inbox/new");
+    client.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/inbox");
+    sheet->create();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
+    EXPECT_TRUE(sheet->error().startsWith("The conversation may have been created")) << sheet->error().toStdString();
+
+    sheet = std::make_unique<PlazaNewTextModel>(client.api, [] {}, [&](const QString& id) { created = id; }, [] {});
+    sheet->picker().choose(PlazaClientSearchHit{"c-1001", "Northwind Dental", "Clients"});
+    sheet->setNumber("+14105550134");
+    client.server.clearRequests();
+    sheet->create();
+    ASSERT_TRUE(waitUntil([&] { return !created.isEmpty(); })) << sheet->error().toStdString();
+    const QList<PlazaHttpRequest> sent = client.server.requests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ((sent[0].method + " " + sent[0].path).toStdString(), "GET /api/inbox") << "the list is read first";
+    EXPECT_EQ((sent[1].method + " " + sent[1].path).toStdString(), "POST /api/inbox/new");
 }
 
 // One action at a time: while a write runs, every other action returns without a request.
@@ -515,4 +547,71 @@ TEST(InboxUnclearWrites, ActionsWaitForTheOneRunning) {
     for (const PlazaHttpRequest& r : t.client.server.requests()) writes += r.method == "POST";
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(t.model->notice(), "No reply needed. History preserved; nothing sent.");
+}
+
+// Text typed while a save runs is no part of it: the box keeps it when the save lands.
+TEST(InboxUnclearWrites, ASaveClearsOnlyWhatItSent) {
+    for (const char* box : {"reply", "note"}) {
+        SCOPED_TRACE(box);
+        SandboxThread t("t-2");
+        t.model->setMode(QString::fromLatin1(box));
+        t.model->setCurrentText("We are on it.");
+        t.client.server.delayReplies("POST", QByteArray("/api/inbox/t-2/") + (QByteArray(box) == "note" ? "note" : "draft"), 300);
+        t.model->save();
+        ASSERT_TRUE(t.model->busy());
+        t.model->setCurrentText("We are on it. Back by noon.");
+        ASSERT_TRUE(waitUntil([&] { return !t.model->busy() && t.model->notice().contains("saved"); }));
+        EXPECT_EQ(t.model->currentText(), "We are on it. Back by noon.");
+    }
+}
+
+// The service keeps a draft with unified line ends and without blanks at the ends of lines: a
+// save whose answer was lost is known as saved by that text, not saved a second time.
+TEST(InboxUnclearWrites, ASavedTextIsKnownInTheFormTheServiceStoresIt) {
+    SandboxThread t("t-2");
+    t.client.server.loseReplies("POST", "/api/inbox/t-2/draft", PlazaLostReply::failedWithMessage);
+    t.model->setCurrentText("Thanks for the photos.  \r\nSee you Monday \r\n\r\n");
+    t.model->save();
+    ASSERT_TRUE(waitUntil([&] { return t.model->currentText().isEmpty(); })) << t.model->error().toStdString();
+    EXPECT_EQ(t.model->notice(), "Reply draft saved. Nothing sent; Unreplied is unchanged.");
+    EXPECT_TRUE(t.model->error().isEmpty()) << t.model->error().toStdString();
+    EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/inbox/t-2/draft").size(), 1);
+}
+
+// A hold lives with the client, not with the conversation's view: opened again, the same send
+// is refused until the view's own read shows it.
+TEST(InboxUnclearWrites, HoldsOutliveTheConversationsView) {
+    SandboxThread t("t-1");
+    const PlazaInboxEntry draft = *t.entry("e-105");
+    t.client.server.loseReplies("POST", "/api/messages/m-105/send", PlazaLostReply::failedWithMessage);
+    t.client.server.delayReplies("GET", "/api/inbox/t-1", 400, 2);
+    t.model->deliver(draft, true);
+    ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+    t.model.reset();  // another conversation is opened, then this one again
+    PlazaInboxThreadModel again(t.client.api, "t-1", [] {}, [] {});
+    EXPECT_FALSE(again.maySend(draft)) << "held before anything is read";
+    again.load();
+    again.deliver(draft, true);
+    EXPECT_FALSE(again.busy());
+    // Its own read shows the reply went out.
+    ASSERT_TRUE(waitUntil([&] { return again.notice().contains("the reply was sent"); })) << again.error().toStdString();
+    again.deliver(draft, true);
+    EXPECT_FALSE(again.busy());
+    EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/messages/m-105/send").size(), 1);
+}
+
+// Quill's draft replaces the reply box only when nothing was typed while it was written.
+TEST(InboxUnclearWrites, AssistKeepsWhatWasTypedWhileItRan) {
+    SandboxThread t("t-2");
+    t.client.server.delayReplies("POST", "/api/inbox/t-2/assist", 300);
+    t.model->setCurrentText("Hi");
+    t.model->assist();
+    ASSERT_TRUE(t.model->busy());
+    t.model->setCurrentText("Hi Sam, thanks");
+    ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+    EXPECT_EQ(t.model->replyText(), "Hi Sam, thanks");
+    EXPECT_EQ(t.model->notice(), "Your newer edits were preserved. Ask Quill again when ready.");
+    t.model->assist();
+    ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+    EXPECT_TRUE(t.model->replyText().startsWith("Hi Sam, thanks\n\nThanks again")) << t.model->replyText().toStdString();
 }

@@ -3,13 +3,19 @@
 // against the sandbox (a look for the developer, not compared).
 #include "api/inbox.h"
 #include "conversations/conversations_view.h"
+#include "design/buttons.h"
+#include "design/dialogs.h"
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -114,5 +120,94 @@ TEST(ConversationsPane, PollsKeepFocusCaretAndTheFocusedRow) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "no-reply-needed");
     EXPECT_TRUE(QApplication::focusWidget()->isVisible());
     pane->model().stop();
+    view->model().stop();
+}
+
+// "Send this text now?" never sends on Return, acts on the draft it shows, and closes, saying so,
+// when a read shows that draft sent meanwhile (by a colleague): nothing goes out twice.
+TEST(ConversationView, TheSendQuestionClosesWhenItsDraftIsNoLongerOne) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(900, 720);
+    auto* view = new NativeInboxThreadView(client.api, "t-1", [] {}, [] {}, [] {}, nullptr, &host);
+    view->resize(900, 720);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<QAbstractButton*>("deliver-e-105") != nullptr; }, 8000));
+    view->model().setInterval(80);
+    QTest::mouseClick(view->findChild<QAbstractButton*>("deliver-e-105"), Qt::LeftButton);
+    PlazaDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = view->findChild<PlazaDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(dialog->actionButton()->isDefault()) << "sending to a customer is never the default";
+    QPointer<PlazaDialog> open = dialog;
+    runTask(deliverMessage(client.api, "m-105", true));  // a colleague sends it first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().error().startsWith("The draft changed"); }));
+    int sends = 0;
+    for (const PlazaHttpRequest& r : client.server.requests()) sends += r.path == "/api/messages/m-105/send";
+    EXPECT_EQ(sends, 1);
+    view->model().stop();
+}
+
+// A save from the keyboard disables its own button while it runs and leaves the box empty (so
+// the button stays off): the keyboard comes back to the box the user writes in, not to the
+// next control of the window.
+TEST(ConversationView, AfterASaveTheKeyboardIsBackInTheBox) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(900, 720);
+    auto* before = new QPushButton("Before", &host);  // the window's chain goes on past the view
+    auto* view = new NativeInboxThreadView(client.api, "t-2", [] {}, [] {}, [] {}, nullptr, &host);
+    view->setGeometry(0, 40, 900, 680);
+    before->setGeometry(0, 0, 80, 30);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model().thread().has_value(); }, 8000));
+    view->editor()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(view->editor(), "Tuesday works.");
+    view->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->saveButton(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().busy() && view->model().notice().startsWith("Reply draft saved"); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->editor(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    view->model().stop();
+}
+
+// Sending the draft at the end of a long history rebuilds the history in place: it stays where
+// the user was reading (the end), not back at the first message.
+TEST(ConversationView, ASendKeepsTheHistoryWhereItWasScrolled) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(700, 560);
+    auto* view = new NativeInboxThreadView(client.api, "t-1", [] {}, [] {}, [] {}, nullptr, &host);
+    view->resize(700, 560);
+    host.show();
+    QAbstractButton* deliver = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (deliver = view->findChild<QAbstractButton*>("deliver-e-105")) != nullptr; }, 8000));
+    QScrollArea* area = nullptr;
+    for (QWidget* w = deliver->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; })) << "the history must scroll for this test";
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    const PlazaInboxEntry draft = [&] {
+        for (const PlazaInboxEntry& e : view->model().thread()->entries)
+            if (e.id == "e-105") return e;
+        return PlazaInboxEntry{};
+    }();
+    view->model().deliver(draft, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const PlazaInboxEntry& e : view->model().thread()->entries)
+            if (e.id == "e-105") return !e.isDraft();
+        return false;
+    }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= end - 48; })) << bar->value() << " of " << bar->maximum() << ", was " << end;
     view->model().stop();
 }

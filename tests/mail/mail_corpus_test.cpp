@@ -4,7 +4,6 @@
 #include "mailcorpus/mail_corpus.h"
 #include "mail_test_support.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,7 +110,7 @@ TEST(MailCorpus, PathologicalBodiesStayLinear) {
         {"quote marks", QStringLiteral("x\n") + QString(size, u'>')},
     };
     auto timeOf = [](const QString& html, bool text) {
-        QElapsedTimer t;
+        plaza::mailtest::CpuClock t;
         t.start();
         if (text) (void)PlazaMailHTML::parsePlainText(html, PlazaMailHTML::entireCharacterLimit);
         else (void)PlazaMailHTML::parse(html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit);

@@ -2,7 +2,6 @@
 #include "mail/reader/mail_html.h"
 #include "mail_test_support.h"
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -164,7 +163,7 @@ TEST(MailHTML, HugeStylesAndAttributeListsParseInLinearTime) {
         {"attributes", QStringLiteral("<p><span") + attributes + QStringLiteral(">text</span></p>")},
     };
     for (const auto& c : cases) {
-        QElapsedTimer clock;
+        plaza::mailtest::CpuClock clock;
         clock.start();
         const PlazaMailDocument doc =
             PlazaMailHTML::parse(c.html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit);
@@ -211,7 +210,7 @@ TEST(MailHTML, HugeBodiesAreReadOnlyAsFarAsTheBudgets) {
         const QString& html;
     } cases[] = {{"pre", pre}, {"breaks", breaks}, {"spans", spans}};
     for (const auto& c : cases) {
-        QElapsedTimer clock;
+        plaza::mailtest::CpuClock clock;
         clock.start();
         const PlazaMailDocument d = PlazaMailHTML::parse(c.html, PlazaMailHTML::firstCharacterLimit, PlazaMailHTML::firstBlockLimit);
         EXPECT_LT(clock.elapsed(), 1500) << c.name;
@@ -234,7 +233,7 @@ TEST(MailHTML, ACancelledParseStopsSoon) {
     QString html;
     while (html.size() < 20'000'000) html += QStringLiteral("<div><span>word</span> <b>more</b></div>");
     std::atomic<bool> cancel{true};
-    QElapsedTimer clock;
+    plaza::mailtest::CpuClock clock;
     clock.start();
     const PlazaMailDocument d = PlazaMailHTML::parse(html, PlazaMailHTML::entireCharacterLimit, PlazaMailHTML::entireBlockLimit, &cancel);
     const qint64 cancelled = clock.elapsed();

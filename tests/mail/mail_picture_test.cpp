@@ -1,9 +1,9 @@
 // Pictures that come with a mail: only raster formats known by their bytes, no picture whose
 // real size is beyond the limit, and wide pictures scaled down to the tile.
 #include "mail/view/mail_picture.h"
+#include "mail_test_support.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,7 +72,7 @@ TEST(MailPicture, SizesAreCheckedAndWidePicturesScaledToTheTile) {
     EXPECT_FALSE(plaza::mailpicture::decode(encoded(filled(300, 300), "PNG"), 200 * 200));
 
     // A tiny GIF on a huge logical screen is refused quickly, without holding the screen.
-    QElapsedTimer clock;
+    plaza::mailtest::CpuClock clock;
     clock.start();
     for (int i = 0; i < 40; ++i) EXPECT_FALSE(plaza::mailpicture::decode(screenGif(5700)));
     EXPECT_LT(clock.elapsed(), 2000);
@@ -102,4 +102,52 @@ TEST(MailPicture, PixelBudgetsHoldPerMessageAndInTotal) {
     later.waitForFinished();
     const auto result = later.result();
     EXPECT_EQ(result.value(QStringLiteral("m")).keys(), QStringList{QStringLiteral("ok")});
+}
+
+// A picture past the room left is refused from the size its header declares, before a single
+// pixel is decoded: sixteen large pictures of which one fits cost about what that one costs.
+TEST(MailPicture, PicturesPastTheBudgetAreRefusedBeforeTheyAreDecoded) {
+    QImage noisy(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noisy.scanLine(y));
+        for (int x = 0; x < noisy.width(); ++x) line[x] = qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (x * y) & 0xff);
+    }
+    const QByteArray large = encoded(noisy, "PNG");
+    const QSize kept = plaza::mailpicture::keptSize(QSize(2400, 1800));
+    const qint64 one = qint64(kept.width()) * kept.height();
+    QList<plaza::mailpicture::Job> jobs;
+    for (int i = 0; i < 16; ++i) jobs.append({QStringLiteral("m"), QStringLiteral("p%1").arg(i), large});
+
+    const auto cost = [&](const QList<plaza::mailpicture::Job>& list, qint64 budget) {
+        const qint64 start = plaza::mailtest::threadCpuMicros();
+        const auto decoded = plaza::mailpicture::decodeWithin(list, budget, budget);
+        return std::pair{plaza::mailtest::threadCpuMicros() - start, decoded.value(QStringLiteral("m")).size()};
+    };
+    const auto [single, singleKept] = cost(jobs.mid(0, 1), one);
+    const auto [all, allKept] = cost(jobs, one + one / 2);
+    EXPECT_EQ(singleKept, 1);
+    EXPECT_EQ(allKept, 1) << "the budget holds one";
+    EXPECT_LT(all, single * 4) << all << " µs for sixteen against " << single << " µs for one";
+
+    // A header that understates the picture still cannot bring more than the room in.
+    const QByteArray small = encoded(filled(100, 100), "PNG");
+    EXPECT_TRUE(plaza::mailpicture::decode(small, plaza::mailpicture::kMaxPixels, 10000));
+    EXPECT_FALSE(plaza::mailpicture::decode(small, plaza::mailpicture::kMaxPixels, 9999));
+}
+
+// Leaving a thread stops its decodes: once the flag is set, nothing more is decoded.
+TEST(MailPicture, ACancelledDecodeStopsBeforeTheNextPicture) {
+    const QByteArray tile = encoded(filled(100, 100), "PNG");
+    QList<plaza::mailpicture::Job> jobs;
+    for (int i = 0; i < 8; ++i) jobs.append({QStringLiteral("m"), QStringLiteral("k%1").arg(i), tile});
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_EQ(plaza::mailpicture::decodeWithin(jobs, plaza::mailpicture::kMessagePixels, plaza::mailpicture::kTotalPixels, cancel)
+                  .value(QStringLiteral("m"))
+                  .size(),
+              8);
+    cancel->store(true);
+    QFuture<plaza::mailpicture::Decoded> later =
+        plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels, plaza::mailpicture::kTotalPixels, cancel);
+    later.waitForFinished();
+    EXPECT_TRUE(later.result().isEmpty());
 }

@@ -109,6 +109,53 @@ TEST(MailLinks, Deceptive) {
     EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("paypal.com/") + QString(289, u'x'), url));
 }
 
+// Characters that draw as a slash, a full stop or a colon are read as one: the text names the
+// host a reader sees, and a link elsewhere asks first.
+TEST(MailLinks, LookAlikeSlashesDotsAndColonsNameTheHostAReaderSees) {
+    const struct {
+        char16_t c;
+        const char* name;
+    } slashes[] = {{0x2215, "division slash"}, {0x2044, "fraction slash"}, {0x29F8, "big solidus"},
+                   {0x2571, "box drawing diagonal"}, {0xFF0F, "fullwidth solidus"}, {0x27CB, "rising diagonal"},
+                   {0x1735, "Philippine punctuation"}, {0x29F5, "reverse solidus operator"}, {0x2216, "set minus"},
+                   {0xFE68, "small reverse solidus"}, {u'\\', "backslash"}},
+      dots[] = {{0x3002, "ideographic full stop"}, {0xFF0E, "fullwidth full stop"}, {0xFF61, "halfwidth full stop"},
+                {0x2024, "one dot leader"}, {0xFE52, "small full stop"}, {0x0701, "Syriac supralinear full stop"},
+                {0x0702, "Syriac sublinear full stop"}, {0x06D4, "Arabic full stop"}, {0x2219, "bullet operator"},
+                {0x22C5, "dot operator"}, {0x2E31, "word separator middle dot"}},
+      colons[] = {{0x2236, "ratio"}, {0xA789, "modifier letter colon"}, {0xFF1A, "fullwidth colon"},
+                  {0xFE55, "small colon"}, {0x0589, "Armenian full stop"}, {0x05C3, "sof pasuq"}};
+    const QUrl elsewhere(QStringLiteral("https://signin.evil.example/bank"));
+    const QUrl bank(QStringLiteral("https://bank.example/signin"));
+    for (const auto& s : slashes) {
+        const QString text = QStringLiteral("https://bank.example") + QChar(s.c) + QStringLiteral("signin");
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere)) << s.name;
+        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank)) << s.name;
+        // In place of both slashes after the scheme too.
+        const QString scheme = QStringLiteral("https:") + QChar(s.c) + QChar(s.c) + QStringLiteral("bank.example");
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(scheme, elsewhere)) << s.name;
+    }
+    for (const auto& d : dots) {
+        const QString text = QStringLiteral("bank") + QChar(d.c) + QStringLiteral("example");
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere)) << d.name;
+        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank)) << d.name;
+    }
+    for (const auto& c : colons) {
+        const QString text = QStringLiteral("https") + QChar(c.c) + QStringLiteral("//bank.example/signin");
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere)) << c.name;
+        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank)) << c.name;
+    }
+    // A click on such a link asks first: the view routes it through the confirmation link.
+    const QString text = QStringLiteral("https://bank.example\u2215signin");
+    ASSERT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere));
+    const auto confirm = PlazaMailHTML::confirmationURL(elsewhere);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(PlazaMailHTML::linkDecision(*confirm).kind, PlazaMailHTML::LinkDecision::confirm);
+    // Host names in other scripts keep their letters.
+    EXPECT_FALSE(PlazaMailHTML::isDeceptive(QStringLiteral("\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444/\u0432\u0445\u043e\u0434"),
+                                            QUrl(QStringLiteral("https://xn--e1afmkfd.xn--p1ai/"))));
+}
+
 TEST(MailLinks, Summary) {
     PlazaMailRuns runs;
     for (int i = 0; i < 7; ++i) runs.append({QStringLiteral("l%1").arg(i), {}, QUrl(QStringLiteral("https://a.example/%1").arg(i))});
@@ -261,6 +308,38 @@ TEST(MailPreview, Clean) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlazaMailPreview::clean(QString::fromUtf8(c.snippet)), QString::fromUtf8(c.preview)) << c.snippet;
+}
+
+// A snippet of a few hundred kilobytes costs about what plain words of that length cost,
+// whatever it is made of (ampersands without a semicolon, unclosed tags, stray braces).
+TEST(MailPreview, PathologicalSnippetsCostTheirLength) {
+    const int size = 400000;
+    auto repeat = [size](const QString& piece) {
+        QString s;
+        s.reserve(size + piece.size());
+        while (s.size() < size) s += piece;
+        return s;
+    };
+    auto cost = [](const QString& snippet) {
+        const qint64 start = plaza::mailtest::threadCpuMicros();
+        (void)PlazaMailPreview::clean(snippet);
+        return plaza::mailtest::threadCpuMicros() - start;
+    };
+    const qint64 base = std::max<qint64>(cost(repeat(QStringLiteral("Plain words of an ordinary preview line. "))), 5000);
+    const QList<QPair<const char*, QString>> cases{
+        {"ampersands", repeat(QStringLiteral("&"))},
+        {"references without an end", repeat(QStringLiteral("&amp &lt x "))},
+        {"ampersands before one semicolon", repeat(QStringLiteral("& ")) + u';'},
+        {"unclosed tags", repeat(QStringLiteral("<b x "))},
+        {"open braces", repeat(QStringLiteral("a{b:c "))},
+        {"selectors without a block", repeat(QStringLiteral(".a,#b ")) + u'{'},
+        {"declarations", repeat(QStringLiteral("a:b;"))},
+        {"at rules", repeat(QStringLiteral("@media x "))},
+    };
+    for (const auto& [name, snippet] : cases) {
+        const qint64 us = cost(snippet);
+        EXPECT_LT(us, base * 25) << name << ": " << us << " µs against " << base << " µs for plain words";
+    }
 }
 
 }  // namespace

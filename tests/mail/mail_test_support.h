@@ -4,8 +4,29 @@
 #include "mail/reader/mail_document.h"
 
 #include <QStringList>
+#include <ctime>
 
 namespace plaza::mailtest {
+
+// CPU time of the calling thread in microseconds: what the work itself cost, whatever else
+// runs on the machine beside it.
+inline qint64 threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// A stopwatch of the calling thread's CPU time, in the shape of QElapsedTimer: bounds on the
+// cost of work done on this thread hold on a busy machine too.
+class CpuClock {
+public:
+    void start() { m_start = threadCpuMicros(); }
+    void restart() { start(); }
+    qint64 elapsed() const { return (threadCpuMicros() - m_start) / 1000; }
+
+private:
+    qint64 m_start = threadCpuMicros();
+};
 
 // Runs as text with markers: *bold* /italic/ _underline_ ~strike~ `code` and [text](link).
 inline QString runs(const PlazaMailRuns& rs) {

@@ -2,6 +2,9 @@
 // send, files, the send queue and its undo.
 #include "mailbox/email_composer.h"
 
+#include "api/write_holds.h"
+#include "mailbox/mail_send_hold.h"
+
 #include "support/loopback.h"
 #include "support/test_api.h"
 
@@ -18,11 +21,11 @@ struct Composer {
     PlazaTestClient client;
     std::unique_ptr<PlazaEmailComposerModel> model;
     int signedOut = 0;
-    const QString key = PlazaEmailComposerModel::draftKey("u-1", "c-7");
+    const QString key;
 
-    explicit Composer(bool clear = true) {
+    explicit Composer(bool clear = true, const QString& user = "u-1") : key(PlazaEmailComposerModel::draftKey(user, "c-7")) {
         if (clear) QSettings().remove(key);
-        client.signInSandbox("u-1");
+        client.signInSandbox(user);
     }
     void open(QList<QString> to = {"sigrid@nordvikbakery.no"}) {
         model = std::make_unique<PlazaEmailComposerModel>(
@@ -30,7 +33,15 @@ struct Composer {
         runTask(model->start());
     }
     QJsonObject mail() const { return client.sandbox->data.value("mail").toObject(); }
+    void setMail(const QJsonObject& d) { client.sandbox->data.insert("mail", d); }
+    QJsonObject sends() const { return mail().value("sends").toObject(); }
+    QJsonObject outbox() const { return mail().value("outbox").toObject(); }
 };
+
+const std::pair<PlazaLostReply, const char*> kLostForms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
 
 }  // namespace
 
@@ -171,4 +182,100 @@ TEST(EmailComposer, AMessageSentWhileItsComposerClosedIsNoDraftAfterwards) {
     again.open();
     EXPECT_FALSE(again.model->saved());
     EXPECT_TRUE(again.model->draft().body.isEmpty());
+}
+
+// A send whose answer was lost stays held for the client's lifetime: the composer opened again
+// for the same client sends the same message under the same key (the service answers with the
+// first receipt), and holds a changed one until Sent shows whether the first went out.
+TEST(EmailComposer, ASendWhoseAnswerWasLostGoesOnceAfterTheComposerIsOpenedAgain) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        Composer c;
+        c.open();
+        c.model->setSubject("Launch photos");
+        c.model->setBody("Here they are.");
+        c.model->store();
+        const QString firstKey = c.model->key();
+        c.client.server.loseReplies("POST", "/api/plaza-mail/rpc", how);
+        runTask(c.model->send());
+        EXPECT_FALSE(c.model->queued());
+        EXPECT_EQ(c.model->error(), plaza::mailbox::heldSendNotice());
+        EXPECT_TRUE(QSettings().contains(c.key)) << "what may not have gone stays a draft";
+
+        // Closed and opened again: the draft comes back with the key it was sent under.
+        c.model.reset();
+        c.open();
+        EXPECT_EQ(c.model->draft().body, "Here they are.");
+        EXPECT_EQ(c.model->key(), firstKey);
+        EXPECT_EQ(c.model->error(), plaza::mailbox::heldSendNotice());
+        // A changed message is not sent while the first may be queued.
+        c.model->setBody("Here they are, all twelve.");
+        runTask(c.model->send());
+        EXPECT_FALSE(c.model->queued());
+        EXPECT_TRUE(c.model->error().startsWith("Not sent")) << c.model->error().toStdString();
+        EXPECT_EQ(c.sends().size(), 1);
+        // Unchanged, it goes again and the service answers with the first receipt.
+        c.model->setBody("Here they are.");
+        runTask(c.model->send());
+        ASSERT_TRUE(c.model->queued()) << c.model->error().toStdString();
+        EXPECT_EQ(c.sends().size(), 1);
+        EXPECT_EQ(c.model->queued()->sendId, c.sends().value(firstKey).toObject().value("sendId").toString());
+        EXPECT_FALSE(c.client.api.holds().isHeld(plaza::mailbox::customerHoldKey(c.key)));
+        EXPECT_FALSE(QSettings().contains(c.key));
+    }
+}
+
+// A send the service never took (a busy gateway answered first): a read of Sent after the queue
+// time shows it missing, and the corrected message goes out once, under a key of its own.
+TEST(EmailComposer, AChangedMessageGoesOnceSentShowsTheFirstDidNot) {
+    Composer c;
+    c.open();
+    c.model->setSendSettle(0);
+    QJsonObject d = c.mail();
+    d.insert("failSendsUnqueued", 1);
+    c.setMail(d);
+    c.model->setTo("sigrid@nordvikbakery.nl");
+    c.model->setSubject("Launch photos");
+    c.model->setBody("Here they are.");
+    const QString firstKey = c.model->key();
+    runTask(c.model->send());
+    EXPECT_FALSE(c.model->queued());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.model->error().startsWith("Sent shows"); }, 8000)) << c.model->error().toStdString();
+    c.model->setTo("sigrid@nordvikbakery.no");
+    runTask(c.model->send());
+    ASSERT_TRUE(c.model->queued()) << c.model->error().toStdString();
+    EXPECT_EQ(c.model->queuedRecipients(), QList<QString>{"sigrid@nordvikbakery.no"});
+    EXPECT_NE(c.model->key(), firstKey);
+    ASSERT_EQ(c.outbox().size(), 1);
+    EXPECT_EQ(c.outbox().begin()->toObject().value("to").toArray(), QJsonArray{"sigrid@nordvikbakery.no"});
+}
+
+// Text typed while a send runs is no part of it: it stays stored.
+TEST(EmailComposer, TypingWhileTheSendRunsStaysADraft) {
+    Composer c;
+    c.open();
+    c.model->setSubject("Photos");
+    c.model->setBody("Attached.");
+    c.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(c.model->send());
+    ASSERT_TRUE(c.model->sending());
+    c.model->setBody("Attached. And the menu.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.model->queued().has_value(); }, 5000));
+    const auto stored = PlazaCustomerRecord::Draft::read(QSettings().value(c.key).toByteArray());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->body, "Attached. And the menu.");
+}
+
+// A mailbox that may not send says how to change that, and Send says why it is off.
+TEST(EmailComposer, AMailboxThatMayNotSendSaysToConnectIt) {
+    Composer c(true, "u-3");
+    c.open();
+    EXPECT_EQ(c.model->error(), "Connect Google Mail in Email to send from Plaza.");
+    c.model->setSubject("Photos");
+    c.model->setBody("Attached.");
+    EXPECT_EQ(c.model->problem(), QString("Connect Google Mail in Email to send from Plaza."));
+    runTask(c.model->send());
+    EXPECT_FALSE(c.model->queued());
+    for (const PlazaHttpRequest& r : c.client.server.requests())
+        EXPECT_NE(QJsonDocument::fromJson(r.body).object().value("method"), "mail.send");
 }

@@ -4,15 +4,20 @@
 
 #include "api/mail.h"
 #include "api/native_auth.h"
+#include "api/write_holds.h"
 #include "mail/mail_reader_task.h"
 #include "mail/reader/mail_html.h"
+#include "mail/view/mail_picture.h"
+#include "mailbox/mail_send_hold.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "routes/google_connections.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -238,11 +243,18 @@ TEST(MailboxActions, RefusedActionLeavesEverything) {
     s.load();
     s.open("t1");
     const std::optional<PlazaMailInbox> before = s.model->inbox();
-    s.client.server.pushFault(PlazaHttpResponse::error(500, "Gmail refused the change."));
+    s.client.server.pushFault(PlazaHttpResponse::error(409, "Gmail refused the change."));
     runTask(s.model->perform(PlazaMailAction::make(PlazaMailAction::trash), "t1"));
     EXPECT_EQ(s.model->actionError(), "Gmail refused the change.");
     EXPECT_EQ(s.model->selectedID(), QString("t1"));
     EXPECT_TRUE(s.model->thread().has_value());
+
+    // A 5xx may come after the change was made: the list is read again and the text says so.
+    const int inboxReads = s.methods().count("mail.inbox");
+    s.client.server.pushFault(PlazaHttpResponse::error(503, "Gmail timed out."));
+    runTask(s.model->perform(PlazaMailAction::make(PlazaMailAction::trash), "t1"));
+    EXPECT_EQ(s.model->actionError(), "Gmail timed out. It may still have been made: the list was read again.");
+    ASSERT_TRUE(waitUntil([&] { return s.methods().count("mail.inbox") > inboxReads; }));
 }
 
 TEST(MailboxReader, RepliesAddressTheRightPeople) {
@@ -424,6 +436,7 @@ struct LateMail {
     QHash<QString, int> threadDelay;  // thread id -> ms
     QHash<QString, int> viewDelay;
     QHash<QString, QJsonObject> pages;  // "view|cursor" -> inbox
+    QHash<QString, QString> html;       // thread id -> the HTML of its message
 
     LateMail() {
         client.signIn();
@@ -436,7 +449,18 @@ struct LateMail {
             const QString method = body.value("method").toString();
             const QJsonObject p = body.value("params").toObject();
             if (method == "mail.thread") {
-                PlazaHttpResponse reply = PlazaHttpResponse::json(threadJson(p.value("threadId").toString()));
+                const QString id = p.value("threadId").toString();
+                QJsonObject thread = threadJson(id);
+                if (html.contains(id)) {
+                    QJsonObject t = thread.value("thread").toObject();
+                    QJsonArray messages = t.value("messages").toArray();
+                    QJsonObject m = messages[0].toObject();
+                    m.insert("html", html.value(id));
+                    messages[0] = m;
+                    t.insert("messages", messages);
+                    thread.insert("thread", t);
+                }
+                PlazaHttpResponse reply = PlazaHttpResponse::json(thread);
                 reply.delayMs = threadDelay.value(p.value("threadId").toString());
                 return reply;
             }
@@ -530,7 +554,7 @@ TEST(MailboxList, SteppingAndLinks) {
     const QUrl confirm = *PlazaMailHTML::confirmationURL(QUrl("https://evil.example/login"));
     EXPECT_EQ(m.handleLink(confirm), PlazaMailboxModel::LinkResult::handled);
     EXPECT_EQ(m.pendingLink(), QUrl("https://evil.example/login"));
-    m.confirmPendingLink(false);
+    m.confirmPendingLink(QUrl("https://evil.example/login"), false);
     EXPECT_FALSE(m.pendingLink());
     EXPECT_EQ(urls.opened, QList<QUrl>{QUrl("https://example.com/x")});
 }
@@ -687,6 +711,34 @@ TEST(MailboxLateReplies, TheParseOfAThreadTheUserLeftIsCancelledAndDropped) {
     EXPECT_EQ(s.model->document(huge.id), nullptr);
 }
 
+// Leaving a thread stops the decoding of its pictures: the pictures still to come are never
+// decoded, and none of them is kept for the thread opened next.
+TEST(MailboxLateReplies, LeavingAThreadStopsTheDecodingOfItsPictures) {
+    LateMail s;
+    // Wide and plain: small to send, costly to decode, small once scaled to the tile.
+    QImage wide(8000, 1000, QImage::Format_RGB32);
+    wide.fill(QColor(40, 80, 160));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    const QString picture = QStringLiteral("<p><img alt=\"p\" src=\"data:image/png;base64,%1\"></p>").arg(QString::fromLatin1(png.toBase64()));
+    constexpr int kPictures = 60;
+    QString html;
+    for (int i = 0; i < kPictures; ++i) html += picture;
+    s.html.insert("A", html);
+    const int begun = plaza::mailpicture::decodesBegun();
+    const int stopped = plaza::mailpicture::decodesStopped();
+    s.model->select("A");
+    ASSERT_TRUE(waitUntil([&] { return plaza::mailpicture::decodesBegun() > begun; }, 20000));
+    s.model->select("B");  // the user leaves while the pictures are decoded
+    ASSERT_TRUE(waitUntil([&] { return plaza::mailpicture::decodesStopped() > stopped; }, 20000))
+        << plaza::mailpicture::decodesBegun() - begun << " of " << kPictures << " pictures decoded";
+    EXPECT_LT(plaza::mailpicture::decodesBegun() - begun, kPictures);
+    ASSERT_TRUE(waitUntil([&] { return s.model->thread() && s.model->thread()->id == "B"; }));
+    EXPECT_TRUE(s.model->loadedImages("Am").isEmpty());
+}
+
 TEST(MailboxActions, MarkUnreadClosesTheReader) {
     SandboxMail s;
     s.load();
@@ -720,4 +772,210 @@ TEST(MailboxComposer, AFileIsReadOnlyAsFarAsTheRoomLeft) {
     writer.join();
     EXPECT_EQ(read.outcome, PlazaMailFileRead::Outcome::grewPastLimit);
     EXPECT_LT(written.load(), kPlazaMailComposerMaxBytes + 2 * 1024 * 1024);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sends and questions whose answer was lost
+
+namespace {
+
+const std::pair<PlazaLostReply, const char*> kLostForms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
+
+QJsonObject sendsOf(const SandboxMail& s) { return s.mail().value("sends").toObject(); }
+QJsonObject outboxOf(const SandboxMail& s) { return s.mail().value("outbox").toObject(); }
+
+int agentAsks(const SandboxMail& s) {
+    int n = 0;
+    for (const PlazaHttpRequest& r : s.client.server.requests()) n += r.method == "POST" && r.path == "/api/agent-requests";
+    return n;
+}
+
+// The sandbox sends a queued message at once, so a read of the mailbox finds it.
+void sendAtOnce(SandboxMail& s) {
+    QJsonObject d = s.mail();
+    d.insert("undoWindowMs", 0);
+    s.setMail(d);
+}
+
+}  // namespace
+
+// A reply whose answer was lost, then corrected: under the same key the service would answer
+// with the first, uncorrected message while the composer said the corrected one was queued.
+// The corrected one waits until the thread shows whether the first went; leaving the screen
+// and replying again lifts nothing.
+TEST(MailboxSendHolds, ACorrectedReplyWaitsForTheThreadInsteadOfJoiningTheFirst) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        SandboxMail s;
+        s.load();
+        sendAtOnce(s);
+        s.model->setSendSettle(120000);  // only a message found in the thread can tell early
+        s.open("t2");
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        s.model->setRecipient("arne@fjordline.exmple");
+        s.model->setDraft("January works.\n\nMaren");
+        s.client.server.loseReplies("POST", "/api/plaza-mail/rpc", how);
+        runTask(s.model->send());
+        EXPECT_FALSE(s.model->queued());
+        EXPECT_EQ(s.model->composeError(), plaza::mailbox::heldSendNotice());
+        const QString firstKey = s.model->sendKey();
+
+        // The user leaves the Email screen, comes back and answers the thread again.
+        s.model = std::make_unique<PlazaMailboxModel>(s.client.api, PlazaMailboxModel::Services{}, [] {});
+        s.load();
+        s.open("t2");
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        EXPECT_EQ(s.model->composeError(), plaza::mailbox::heldSendNotice()) << "the hold outlives the screen";
+        s.model->setRecipient("arne@fjordline.example");
+        s.model->setDraft("January works.\n\nMaren");
+        runTask(s.model->send());
+        EXPECT_FALSE(s.model->queued()) << "the corrected message is not folded into the first";
+        EXPECT_EQ(sendsOf(s).size(), 1);
+        // The thread shows the first went out: the composer says so.
+        ASSERT_TRUE(waitUntil([&] { return s.model->composeError().startsWith("The earlier message went out"); }))
+            << s.model->composeError().toStdString();
+        ASSERT_EQ(outboxOf(s).size(), 1);
+        EXPECT_EQ(outboxOf(s).begin()->toObject().value("to").toArray(), QJsonArray{"arne@fjordline.exmple"});
+        // Sending now is a new message of its own, under a key of its own.
+        runTask(s.model->send());
+        ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+        EXPECT_EQ(s.model->queuedRecipients(), QList<QString>{"arne@fjordline.example"});
+        EXPECT_NE(s.model->sendKey(), firstKey);
+        EXPECT_EQ(sendsOf(s).size(), 2);
+    }
+}
+
+// The agent's draft card sends the same reply again after a lost answer: it goes under the
+// first key, and the service answers with the first receipt.
+TEST(MailboxSendHolds, TheDraftCardsSendAgainQueuesOneMessage) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        SandboxMail s;
+        s.load();
+        runTask(s.model->loadDrafts());
+        s.open("t2");
+        const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+        s.client.server.loseReplies("POST", "/api/plaza-mail/rpc", how);
+        runTask(s.model->sendDraft(draft, *s.model->thread()));
+        EXPECT_FALSE(s.model->queued());
+        EXPECT_EQ(s.model->composeError(), plaza::mailbox::heldSendNotice());
+        s.model->closeComposer();
+        runTask(s.model->sendDraft(draft, *s.model->thread()));
+        ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+        ASSERT_EQ(sendsOf(s).size(), 1);
+        EXPECT_EQ(s.model->queued()->sendId, sendsOf(s).begin()->toObject().value("sendId").toString());
+        EXPECT_FALSE(s.client.api.holds().isHeld("mail.reply/t2")) << "the service's answer settled it";
+    }
+}
+
+// A new message the service never took (the gateway answered first): a read of Sent after the
+// queue time shows it missing, and the corrected message then goes once under a new key.
+TEST(MailboxSendHolds, AChangedMessageGoesOnceSentShowsTheFirstDidNot) {
+    SandboxMail s;
+    s.load();
+    s.model->setSendSettle(0);
+    QJsonObject d = s.mail();
+    d.insert("failSendsUnqueued", 1);
+    s.setMail(d);
+    s.model->newMessage();
+    s.model->setRecipient("ana.okafor@northwind.exmple");
+    s.model->setSubject("Kickoff");
+    s.model->setDraft("Monday at nine.");
+    const QString firstKey = s.model->sendKey();
+    runTask(s.model->send());
+    EXPECT_FALSE(s.model->queued());
+    ASSERT_TRUE(waitUntil([&] { return s.model->composeError().startsWith("Sent shows"); })) << s.model->composeError().toStdString();
+    s.model->setRecipient("ana.okafor@northwind.example");
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+    EXPECT_NE(s.model->sendKey(), firstKey);
+    ASSERT_EQ(outboxOf(s).size(), 1);
+    EXPECT_EQ(outboxOf(s).begin()->toObject().value("to").toArray(), QJsonArray{"ana.okafor@northwind.example"});
+}
+
+// An undo whose answer was lost may have worked: pressed again, a "too late" cannot tell the
+// two apart, and the composer says so instead of claiming the message went.
+TEST(MailboxSendQueue, AnUndoWhoseAnswerWasLostIsNotReportedAsTooLate) {
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    s.model->setRecipient("arne@fjordline.example");
+    s.model->setSubject("S");
+    s.model->setDraft("B");
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued());
+    s.client.server.loseReplies("POST", "/api/plaza-mail/rpc", PlazaLostReply::failedWithMessage);
+    runTask(s.model->undoSend(*s.model->queued()));
+    EXPECT_TRUE(s.model->composeError().startsWith("The undo may have worked")) << s.model->composeError().toStdString();
+    runTask(s.model->undoSend(*s.model->queued()));
+    EXPECT_TRUE(s.model->composeError().startsWith("Either the earlier undo took the message back"))
+        << s.model->composeError().toStdString();
+}
+
+// A question to Quill whose answer was lost: the conversation with Quill is read at once, and
+// shows it arrived; asking it again sends nothing more.
+TEST(MailboxAgentHolds, AQuestionWhoseAnswerWasLostIsAskedOnce) {
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        SandboxMail s;
+        s.load();
+        s.open("t2");
+        s.model->setAskText("When is the kickoff?");
+        s.client.server.loseReplies("POST", "/api/agent-requests", how);
+        runTask(s.model->ask(*s.model->thread()));
+        EXPECT_EQ(s.model->askNote(), "Sent to Quill. The answer is in Quill chat.");
+        EXPECT_TRUE(s.model->askText().isEmpty());
+        EXPECT_EQ(agentAsks(s), 1);
+    }
+    // One the service never took is said so, and may be asked again.
+    SandboxMail s;
+    s.load();
+    s.open("t2");
+    s.model->setAskText("When is the kickoff?");
+    s.client.server.pushFault(PlazaHttpResponse::error(503, "Quill is busy."), "POST", "/api/agent-requests");
+    runTask(s.model->ask(*s.model->thread()));
+    EXPECT_EQ(s.model->askNote(), "The question did not reach Quill. Ask again when ready.");
+    EXPECT_EQ(s.model->askText(), "When is the kickoff?");
+    s.model->clearAskNote();
+    runTask(s.model->ask(*s.model->thread()));
+    EXPECT_EQ(s.model->askNote(), "Sent to Quill. The answer is in Quill chat.");
+    EXPECT_EQ(agentAsks(s), 2);
+}
+
+// The answer to a question belongs to the thread it was about: moving to another thread while it
+// runs keeps that thread's note clear and the question typed there.
+TEST(MailboxAgentHolds, AnAnswerAfterTheUserMovedOnLeavesTheOtherThreadAlone) {
+    SandboxMail s;
+    s.load();
+    s.open("t2");
+    s.model->setAskText("When is the kickoff?");
+    s.client.server.delayReplies("POST", "/api/agent-requests", 400);
+    PlazaMailboxModel::spawn(s.model->ask(*s.model->thread()));
+    ASSERT_TRUE(s.model->asking());
+    s.open("t1");
+    s.model->setAskText("Who took these photos?");
+    ASSERT_TRUE(waitUntil([&] { return !s.model->asking(); }));
+    EXPECT_TRUE(s.model->askNote().isEmpty());
+    EXPECT_EQ(s.model->askText(), "Who took these photos?");
+}
+
+// "Generate a reply" whose agent request lost its answer: the conversation with Quill shows it
+// arrived, and the composer says where the draft is coming instead of an error to retry.
+TEST(MailboxAgentHolds, AGenerateWhoseAnswerWasLostSaysQuillIsDrafting) {
+    SandboxMail s;
+    s.load();
+    QJsonObject d = s.mail();
+    d.insert("drafts", QJsonArray{});
+    d.insert("draftsEnabled", true);
+    s.setMail(d);
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    s.client.server.loseReplies("POST", "/api/agent-requests", PlazaLostReply::failedWithMessage);
+    runTask(s.model->generateReply());
+    EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
+    EXPECT_EQ(agentAsks(s), 1);
 }

@@ -5,6 +5,9 @@
 #include "mailbox/mailbox_parts.h"
 #include "mailbox/mailbox_view.h"
 
+#include "design/buttons.h"
+#include "design/dialogs.h"
+#include "design/widgets.h"
 #include "design/icons.h"
 #include "design/theme.h"
 #include "mail/reader/mail_html.h"
@@ -22,6 +25,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -392,4 +396,78 @@ TEST(MailboxView, TryAgainIsInTheTreeAndTheBannerIsNotCut) {
     ASSERT_TRUE(retry);
     s.view->grab().save("/tmp/mr_banner.png");
     EXPECT_TRUE(plazaClippedTexts(s.view->column()).isEmpty()) << plazaClippedTexts(s.view->column()).join("\n").toStdString();
+}
+
+// "Open this link?" asks window-modal without a nested event loop: Return does not open the
+// link whose text names another site, Open Link opens exactly the address it names, and a
+// screen closed under it takes the question with it, opening nothing.
+TEST(MailboxView, ALinkThatNamesAnotherSiteAsksWithoutANestedLoop) {
+    Screen s(QSize(1100, 760));
+    s.activate();
+    const QUrl target("https://signin.evil.example/bank");
+    const QUrl confirm = *PlazaMailHTML::confirmationURL(target);
+    ASSERT_EQ(s.model().handleLink(confirm), PlazaMailboxModel::LinkResult::handled);
+    PlazaDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = s.view->findChild<PlazaDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(dialog->messageLabel()->text().endsWith(target.toString(QUrl::FullyEncoded)));
+    EXPECT_FALSE(dialog->actionButton()->isDefault());
+    QPointer<PlazaDialog> first = dialog;
+    QTest::keyClick(dialog, Qt::Key_Return);
+    if (first) first->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().pendingLink(); }));
+    EXPECT_TRUE(s.urls.opened.isEmpty()) << "Return does not open it";
+
+    ASSERT_EQ(s.model().handleLink(confirm), PlazaMailboxModel::LinkResult::handled);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = nullptr;
+        for (PlazaDialog* d : s.view->findChildren<PlazaDialog*>())
+            if (d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    }));
+    QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.urls.opened.isEmpty(); }));
+    EXPECT_EQ(s.urls.opened, QList<QUrl>{target});
+    EXPECT_FALSE(s.model().pendingLink());
+
+    // Asked again, then the screen goes (sign-out, another page): nothing opens.
+    ASSERT_EQ(s.model().handleLink(confirm), PlazaMailboxModel::LinkResult::handled);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = nullptr;
+        for (PlazaDialog* d : s.view->findChildren<PlazaDialog*>())
+            if (d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    }));
+    QPointer<PlazaDialog> gone = dialog;
+    s.view.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.urls.opened.size(), 1);
+}
+
+// A question asked from the keyboard disables its field while it runs: once the answer has come,
+// the keyboard is back at the pill (its note), not on the folder rail or the list.
+TEST(MailboxView, AfterAQuestionTheKeyboardIsBackAtTheAskPill) {
+    Screen s(QSize(1100, 760));
+    s.activate();
+    s.open("t1");
+    QLineEdit* field = nullptr;
+    for (QLineEdit* e : s.view->readerPane()->findChildren<QLineEdit*>())
+        if (e->placeholderText().startsWith("Ask Quill") && e->isVisible()) field = e;
+    ASSERT_TRUE(field);
+    s.client.server.delayReplies("POST", "/api/agent-requests", 300);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, "When is the launch?");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().asking(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().asking() && !s.model().askNote().isEmpty(); }, 8000));
+    auto atPill = [&] {
+        QWidget* pill = s.named("Ask Quill about this conversation");
+        QWidget* focused = QApplication::focusWidget();
+        return pill && focused && pill->isAncestorOf(focused);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(atPill)) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "no focus");
 }

@@ -726,6 +726,12 @@ PlazaMailDocument PlazaMailHTML::parse(const QString& html, qsizetype characterL
                                        const std::atomic<bool>* cancel) {
     // The tree is read only as far as the budgets can use: nodes for the blocks and the text,
     // and the text's bytes (a character is at most four, with room for the markup's blanks).
+    // A parse no longer wanted before it starts costs nothing (not even the body's bytes).
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        PlazaMailDocument cut;
+        cut.truncated = true;
+        return cut;
+    }
     plaza::mailtree::Limits limits;
     limits.nodes = blockLimit * 4 + characterLimit / 8;
     limits.textBytes = characterLimit * 8 + 262144;

@@ -22,9 +22,55 @@ const QRegularExpression& unicodeDomainPattern() {
     return re;
 }
 
+// The ASCII character a reader takes a look-alike for: punctuation and symbols drawn as a
+// slash, a full stop or a colon ("bank.example\u2215signin" reads as a path of bank.example).
+// Letters and digits that resemble them are left alone, so host names in other scripts keep
+// their own characters. Compatibility forms (fullwidth, small) are folded before this.
+char16_t lookAlike(char16_t u) {
+    switch (u) {
+    case 0x2215:  // division slash
+    case 0x2044:  // fraction slash
+    case 0x29F8:  // big solidus
+    case 0x2571:  // box drawings light diagonal upper right to lower left
+    case 0x27CB:  // mathematical rising diagonal
+    case 0x1735:  // Philippine single punctuation
+    case 0x3033:  // vertical kana repeat mark upper half
+    case 0x29F5:  // reverse solidus operator
+    case 0x29F9:  // big reverse solidus
+    case 0x2216:  // set minus
+    case 0x2572:  // box drawings light diagonal upper left to lower right
+    case 0x27CD:  // mathematical falling diagonal
+    case u'\\':  // browsers read a backslash in an address as a slash
+        return u'/';
+    case 0x3002:  // ideographic full stop
+    case 0x0701:  // Syriac supralinear full stop
+    case 0x0702:  // Syriac sublinear full stop
+    case 0x06D4:  // Arabic full stop
+    case 0x1362:  // Ethiopic full stop
+    case 0xA60E:  // Vai full stop
+    case 0x2E31:  // word separator middle dot
+    case 0x2E33:  // raised dot
+    case 0x2219:  // bullet operator
+    case 0x22C5:  // dot operator
+    case 0x2027:  // hyphenation point
+    case 0x16EB:  // runic single punctuation
+        return u'.';
+    case 0x2236:  // ratio
+    case 0xA789:  // modifier letter colon
+    case 0x02D0:  // modifier letter triangular colon
+    case 0x0589:  // Armenian full stop, drawn as a colon
+    case 0x05C3:  // Hebrew punctuation sof pasuq
+    case 0x16EC:  // runic multiple punctuation
+    case 0x2982:  // Z notation type colon
+        return u':';
+    default: return 0;
+    }
+}
+
 // What a link's text shows: compatibility forms folded (fullwidth letters and dots), the
-// invisible characters and direction controls taken out, the other full stops read as dots.
-// `reversed` tells whether the text asked to be drawn right to left over its letters.
+// invisible characters and direction controls taken out, look-alike slashes, full stops and
+// colons read as what they show. `reversed` tells whether the text asked to be drawn right to
+// left over its letters.
 QString shownText(const QString& text, bool* reversed) {
     const QString folded = text.normalized(QString::NormalizationForm_KC);
     QString out;
@@ -33,7 +79,7 @@ QString shownText(const QString& text, bool* reversed) {
         const char16_t u = c.unicode();
         if (u == 0x202E || u == 0x202D || u == 0x2067 || u == 0x202B) *reversed = true;
         if (c.category() == QChar::Other_Format) continue;
-        if (u == 0x3002 || u == 0xFF61) out.append(u'.');
+        if (const char16_t seen = lookAlike(u)) out.append(QChar(seen));
         else out.append(c);
     }
     return out.trimmed().toLower();

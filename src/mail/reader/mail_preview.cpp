@@ -79,20 +79,22 @@ QString PlazaMailPreview::decodeEntities(const QString& text) {
             break;
         }
         out += QStringView(text).mid(i, amp - i);
-        const qsizetype semi = text.indexOf(u';', amp + 1);
-        if (semi < 0 || semi - amp > 10) {
+        // The ";" is looked for only among the next 10 characters: a search to the end of the
+        // text for every "&" would make a snippet full of ampersands cost its length squared.
+        const qsizetype semi = QStringView(text).mid(amp + 1, 10).indexOf(u';');
+        if (semi < 0) {
             out += u'&';
             i = amp + 1;
             continue;
         }
-        const QStringView name = QStringView(text).mid(amp + 1, semi - amp - 1);
+        const QStringView name = QStringView(text).mid(amp + 1, semi);
         const auto& named = previewTables().named;
         if (auto it = named.constFind(name.toString().toLower()); it != named.constEnd()) {
             out += *it;
-            i = semi + 1;
+            i = amp + 1 + semi + 1;
         } else if (const auto c = numeric(name)) {
             out += *c;
-            i = semi + 1;
+            i = amp + 1 + semi + 1;
         } else {
             out += u'&';
             i = amp + 1;

@@ -14,9 +14,23 @@ QByteArray plaza::mailpicture::rasterFormat(const QByteArray& bytes) {
     return {};
 }
 
-std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray& bytes, qint64 maxPixels) {
+QSize plaza::mailpicture::keptSize(const QSize& size) {
+    if (!size.isValid() || size.width() <= kTileWidth) return size;
+    return QSize(kTileWidth, std::max(1, int(qint64(size.height()) * kTileWidth / size.width())));
+}
+
+namespace {
+qint64 area(const QSize& s) { return qint64(s.width()) * s.height(); }
+std::atomic<int> pictureDecodesBegun{0};
+std::atomic<int> pictureDecodesStopped{0};
+}  // namespace
+
+int plaza::mailpicture::decodesBegun() { return pictureDecodesBegun.load(); }
+int plaza::mailpicture::decodesStopped() { return pictureDecodesStopped.load(); }
+
+std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray& bytes, qint64 maxPixels, qint64 room) {
     const QByteArray format = rasterFormat(bytes);
-    if (format.isEmpty()) return std::nullopt;
+    if (format.isEmpty() || room <= 0) return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -27,8 +41,10 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
     // far larger than the few bytes of its frames suggest).
     const qint64 limitBytes = std::max<qint64>(1, maxPixels * 4 / (1024 * 1024));
     reader.setAllocationLimit(int(std::min<qint64>(limitBytes, 1024)));
+    // The header first: a picture that is too large, or that would not fit in the room left
+    // once scaled to the tile, is refused before a single pixel is decoded.
     const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > maxPixels) return std::nullopt;
+    if (declared.isValid() && (area(declared) > maxPixels || area(keptSize(declared)) > room)) return std::nullopt;
     // A GIF's logical screen (bytes 6 to 9) costs its full size for every frame, whatever its
     // few bytes and its reader's size say.
     if (format == "gif") {
@@ -37,14 +53,15 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
         reader.setAllocationLimit(int(kMaxGifPixels * 4 / (1024 * 1024)));
     }
     if (declared.isValid() && declared.width() > kTileWidth && reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(declared.scaled(kTileWidth, declared.height(), Qt::KeepAspectRatio));
+        reader.setScaledSize(keptSize(declared));
+    pictureDecodesBegun.fetch_add(1);
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     // The real size, after the first frame: a header may understate it.
     const QSize real = declared.isValid() && reader.scaledSize().isValid() ? declared : image.size();
-    if (qint64(real.width()) * real.height() > maxPixels || qint64(image.width()) * image.height() > maxPixels)
-        return std::nullopt;
+    if (area(real) > maxPixels || area(image.size()) > maxPixels) return std::nullopt;
     if (image.width() > kTileWidth) image = image.scaledToWidth(kTileWidth, Qt::SmoothTransformation);
+    if (area(image.size()) > room) return std::nullopt;
     return PlazaMailLoadedImage{image, real};
 }
 
@@ -55,17 +72,20 @@ qint64 plaza::mailpicture::pixels(const PlazaMailLoadedImages& images) {
 }
 
 plaza::mailpicture::Decoded plaza::mailpicture::decodeWithin(const QList<Job>& jobs, qint64 messagePixels,
-                                                            qint64 totalPixels) {
+                                                            qint64 totalPixels, const Cancel& cancel) {
     Decoded out;
     QHash<QString, qint64> perMessage;
     qint64 total = 0;
     for (const Job& job : jobs) {
+        if (cancel && cancel->load()) {
+            pictureDecodesStopped.fetch_add(1);
+            break;
+        }
         const qint64 room = std::min(messagePixels - perMessage.value(job.message), totalPixels - total);
         if (room <= 0) continue;
-        const auto image = decode(job.bytes);
+        const auto image = decode(job.bytes, kMaxPixels, room);
         if (!image) continue;
-        const qint64 held = qint64(image->image.width()) * image->image.height();
-        if (held > room) continue;
+        const qint64 held = area(image->image.size());
         perMessage[job.message] += held;
         total += held;
         out[job.message].insert(job.key, *image);
@@ -74,8 +94,8 @@ plaza::mailpicture::Decoded plaza::mailpicture::decodeWithin(const QList<Job>& j
 }
 
 QFuture<plaza::mailpicture::Decoded> plaza::mailpicture::decodeLater(QList<Job> jobs, qint64 messagePixels,
-                                                                    qint64 totalPixels) {
-    return QtConcurrent::run([jobs = std::move(jobs), messagePixels, totalPixels] {
-        return decodeWithin(jobs, messagePixels, totalPixels);
+                                                                    qint64 totalPixels, Cancel cancel) {
+    return QtConcurrent::run([jobs = std::move(jobs), messagePixels, totalPixels, cancel = std::move(cancel)] {
+        return decodeWithin(jobs, messagePixels, totalPixels, cancel);
     });
 }

@@ -1,15 +1,20 @@
 // Decoding a picture that came with a mail (embedded bytes, an inline attachment, a proxied
 // download) without trusting it: only raster formats known by their first bytes (never SVG or
-// anything else a plugin might claim), the real size checked after the first frame, a bound
+// anything else a plugin might claim), the size the header declares checked against the room
+// left before anything is decoded, the real size checked again after the first frame, a bound
 // on memory per decode, and the result scaled down to what a tile can show.
 #pragma once
 
 #include "mail/view/mail_document_view.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <atomic>
+#include <memory>
+#include <limits>
 #include <optional>
 
 namespace plaza::mailpicture {
@@ -26,9 +31,13 @@ inline constexpr qint64 kMaxGifPixels = 4'000'000;
 QByteArray rasterFormat(const QByteArray& bytes);
 
 // The decoded picture, no wider than kTileWidth, with the picture's real size; nullopt when
-// the bytes are not one of the raster formats, cannot be read, or the picture holds more than
-// `maxPixels` pixels.
-std::optional<PlazaMailLoadedImage> decode(const QByteArray& bytes, qint64 maxPixels = kMaxPixels);
+// the bytes are not one of the raster formats, cannot be read, the picture holds more than
+// `maxPixels` pixels, or what is kept of it (scaled to the tile) would hold more than `room`
+// pixels. The sizes are read from the header first: a picture refused by them is never decoded.
+std::optional<PlazaMailLoadedImage> decode(const QByteArray& bytes, qint64 maxPixels = kMaxPixels,
+                                           qint64 room = std::numeric_limits<qint64>::max());
+// The size a picture of `size` is kept at: no wider than kTileWidth, its proportions kept.
+QSize keptSize(const QSize& size);
 
 // The most pixels the decoded pictures of one message, and of everything decoded at once, may
 // hold (four bytes each): a picture past either budget stays a placeholder.
@@ -46,10 +55,22 @@ using Decoded = QHash<QString, PlazaMailLoadedImages>;
 // The pixels the pictures hold.
 qint64 pixels(const PlazaMailLoadedImages& images);
 
+// Set by the owner when the pictures are no longer wanted (the user left the thread): the
+// decodes still to come are skipped.
+using Cancel = std::shared_ptr<const std::atomic<bool>>;
+
 // Decodes the jobs in order within the budgets; a picture that cannot be decoded or does not
-// fit is left out.
-Decoded decodeWithin(const QList<Job>& jobs, qint64 messagePixels = kMessagePixels, qint64 totalPixels = kTotalPixels);
+// fit is left out, and one whose header already shows it cannot fit is not decoded at all.
+// Once `cancel` is set, nothing more is decoded.
+Decoded decodeWithin(const QList<Job>& jobs, qint64 messagePixels = kMessagePixels, qint64 totalPixels = kTotalPixels,
+                     const Cancel& cancel = {});
 // The same on a worker thread.
-QFuture<Decoded> decodeLater(QList<Job> jobs, qint64 messagePixels = kMessagePixels, qint64 totalPixels = kTotalPixels);
+QFuture<Decoded> decodeLater(QList<Job> jobs, qint64 messagePixels = kMessagePixels, qint64 totalPixels = kTotalPixels,
+                             Cancel cancel = {});
+
+// Pictures whose decoding has begun, and runs of decodes stopped by their cancel flag with
+// pictures still to come, since the program started (for tests and diagnostics).
+int decodesBegun();
+int decodesStopped();
 
 }  // namespace plaza::mailpicture
