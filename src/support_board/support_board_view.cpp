@@ -334,6 +334,8 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
         refreshRows();
         refreshCalendar();
         refreshDetail();
+        if (m_postsPane) refreshPostDetail();
+        if (m_clientsPane) refreshClientDetail();
         update();
     });
     refreshFrame();

@@ -279,7 +279,16 @@ void NativeSupportView::buildWork() {
             connect(a, &QAction::triggered, this, [this, id] { m_model->applyView(id); });
         }
     });
-    bar->addWidget(w.switcher);
+    // The switcher opens a menu: its chevron says so (the button pops the menu up itself).
+    auto* switcherBox = new QWidget(m_workPane);
+    auto* switcherRow = new QHBoxLayout(switcherBox);
+    switcherRow->setContentsMargins(0, 0, 0, 0);
+    switcherRow->setSpacing(0);
+    switcherRow->addWidget(w.switcher);
+    auto* chevron = new PlazaSymbolView(QStringLiteral("chevron.down"), 11, PlazaVisualStyle::muted, switcherBox);
+    plaza::ui::setAccessibleHidden(chevron);
+    switcherRow->addWidget(chevron);
+    bar->addWidget(switcherBox);
     auto* pills = new QWidget(m_workPane);
     w.pills = new QHBoxLayout(pills);
     w.pills->setContentsMargins(0, 0, 0, 0);
@@ -352,6 +361,7 @@ void NativeSupportView::buildWork() {
     for (const auto& o : PlazaSupportViewState::layouts()) layoutLabels << o.label;
     w.layout = new PlazaSectionTabs(layoutLabels, QStringLiteral("List"), m_workPane);
     w.layout->setAccessibleName(QStringLiteral("Layout"));
+    w.layout->setMinimumWidth(qMax(330, w.layout->sizeHint().width()));
     w.layout->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(w.layout, &PlazaSectionTabs::selectionChanged, this, [this](const QString& label) {
         for (const auto& o : PlazaSupportViewState::layouts())

@@ -281,6 +281,50 @@ TEST(SupportBoardView, ConfirmationsGoWithThePage) {
     }
 }
 
+// The page's sheets are window-modal children without a nested event loop: the page going
+// while one is open (sign-out, another place) takes the sheet along, and nothing is sent.
+TEST(SupportBoardView, SheetsGoWithThePage) {
+    struct Case {
+        const char* name;
+        const char* tab;
+        const char* opener;
+        QByteArray writes;
+    };
+    const QList<Case> cases{
+        {"new task", "Work", "New task", "/api/support/board/tasks"},
+        {"filters", "Work", "Filter", "/api/support/board/views"},
+        {"recurring", "Recurring", "Add deliverable", "/api/support/board/recurring"},
+        {"send back", "Posts", "Send back for changes", "/api/posts/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        p.view->start(QString::fromLatin1(c.tab));
+        ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+        if (QByteArray(c.tab) == "Posts") {
+            ASSERT_TRUE(waitUntil([&] { return p.view->model().postsFeed().has_value(); }));
+            p.view->model().setSelectedPostID(QString("c-1012:post3"));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            QAbstractButton* b = p.button(QString::fromLatin1(c.opener));
+            return b && b->isEnabled();
+        }));
+        p.button(QString::fromLatin1(c.opener))->click();
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QDialog* d : p.view->findChildren<QDialog*>())
+                if (d->isVisible()) sheet = d;
+            return !sheet.isNull();
+        }));
+        EXPECT_TRUE(sheet->isModal());
+        p.client.server.clearRequests();
+        p.view.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet.isNull());
+        EXPECT_EQ(writesTo(p.client.server, c.writes), 0);
+    }
+}
+
 // A confirmation acts on the record it names: when a reload no longer shows that record as it
 // was named, the question closes unanswered and the banner says why.
 TEST(SupportBoardView, AConfirmationClosesWhenItsRecordIsReplaced) {
