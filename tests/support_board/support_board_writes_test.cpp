@@ -24,13 +24,13 @@ int sent(const PlazaLoopbackServer& server, const QByteArray& method, const QByt
     return n;
 }
 
-struct Board {
+struct WriteDesk {
     PlazaTestClient client;
     QTemporaryDir dir;
     QSettings settings{dir.filePath("prefs.ini"), QSettings::IniFormat};
     std::unique_ptr<PlazaSupportBoardModel> model;
 
-    explicit Board(const QString& user = QStringLiteral("u-1")) {
+    explicit WriteDesk(const QString& user = QStringLiteral("u-1")) {
         client.signInSandbox(user);
         model = std::make_unique<PlazaSupportBoardModel>(client.api, [] {}, PlazaSupportViewMemory(&settings));
         model->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -68,96 +68,96 @@ TEST(SupportBoardWrites, UnclearWritesAreHeldUntilAReadShowsThem) {
         QByteArray path;
         QByteArray readPath;  // GET prefix of the reads that follow the failure (lost too)
         int reads;
-        std::function<void(Board&)> prepare;
-        std::function<void(Board&)> press;
-        std::function<void(Board&)> read;
-        std::function<bool(Board&)> letGo;  // the settled write let go of what it sent
+        std::function<void(WriteDesk&)> prepare;
+        std::function<void(WriteDesk&)> press;
+        std::function<void(WriteDesk&)> read;
+        std::function<bool(WriteDesk&)> letGo;  // the settled write let go of what it sent
         const char* result;                 // the banner (or sheet line) after the read
     };
     const QList<Case> cases{
         {"comment", "POST", "/api/support/tasks/t1/comments", "/api/support/board/tasks/t1", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showTask("t1");
              b.model->supportComment = "  Called the owner ";
          },
-         [](Board& b) { runTask(b.model->commentOnTask(*b.model->task())); },
-         [](Board& b) { runTask(b.model->loadTaskDetail(QString("t1"))); },
-         [](Board& b) { return b.model->supportComment.isEmpty(); }, "The comment was posted."},
+         [](WriteDesk& b) { runTask(b.model->commentOnTask(*b.model->task())); },
+         [](WriteDesk& b) { runTask(b.model->loadTaskDetail(QString("t1"))); },
+         [](WriteDesk& b) { return b.model->supportComment.isEmpty(); }, "The comment was posted."},
         {"subtask", "POST", "/api/support/board/tasks", "/api/support/board", 2,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showTask("t1");
              b.model->subtaskTitle = "Order shingles";
          },
-         [](Board& b) { runTask(b.model->addSubtask(*b.model->task())); },
-         [](Board& b) { runTask(b.model->load()); }, [](Board& b) { return b.model->subtaskTitle.isEmpty(); },
+         [](WriteDesk& b) { runTask(b.model->addSubtask(*b.model->task())); },
+         [](WriteDesk& b) { runTask(b.model->load()); }, [](WriteDesk& b) { return b.model->subtaskTitle.isEmpty(); },
          "The subtask was added."},
         {"time", "POST", "/api/support/board/tasks/t1/time", "/api/support/board/tasks/t1", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showTask("t1");
              b.model->manualMinutes = "+30";
              b.model->timeNote = "Call with the owner";
          },
-         [](Board& b) { runTask(b.model->logTime(*b.model->task())); },
-         [](Board& b) { runTask(b.model->loadTaskDetail(QString("t1"))); },
-         [](Board& b) { return b.model->manualMinutes.isEmpty() && b.model->timeNote.isEmpty(); }, "The time was logged."},
-        {"timer", "POST", "/api/support/board/tasks/t1/time", "/api/support/board", 2, [](Board& b) { b.showTask("t1"); },
-         [](Board& b) { runTask(b.model->changeTimer(*b.model->task(), "start")); },
-         [](Board& b) { runTask(b.model->loadTaskDetail(QString("t1"))); }, [](Board&) { return true; }, ""},
-        {"status", "PATCH", "/api/support/board/tasks/t1", "/api/support/board", 2, [](Board& b) { b.showTask("t1"); },
-         [](Board& b) { runTask(b.model->update(*b.model->task(), "status", "In progress")); },
-         [](Board& b) { runTask(b.model->load()); }, [](Board& b) { return b.model->task()->status == "In progress"; }, ""},
+         [](WriteDesk& b) { runTask(b.model->logTime(*b.model->task())); },
+         [](WriteDesk& b) { runTask(b.model->loadTaskDetail(QString("t1"))); },
+         [](WriteDesk& b) { return b.model->manualMinutes.isEmpty() && b.model->timeNote.isEmpty(); }, "The time was logged."},
+        {"timer", "POST", "/api/support/board/tasks/t1/time", "/api/support/board", 2, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { runTask(b.model->changeTimer(*b.model->task(), "start")); },
+         [](WriteDesk& b) { runTask(b.model->loadTaskDetail(QString("t1"))); }, [](WriteDesk&) { return true; }, ""},
+        {"status", "PATCH", "/api/support/board/tasks/t1", "/api/support/board", 2, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { runTask(b.model->update(*b.model->task(), "status", "In progress")); },
+         [](WriteDesk& b) { runTask(b.model->load()); }, [](WriteDesk& b) { return b.model->task()->status == "In progress"; }, ""},
         {"new task", "POST", "/api/support/board/tasks", "/api/support/board", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.model->newTitle = " Order shingles ";
              b.model->newClient = "c-1001";
          },
-         [](Board& b) { runTask(b.model->createTask()); }, [](Board& b) { runTask(b.model->load()); },
-         [](Board& b) { return b.model->newTitle.isEmpty(); }, "The task was created."},
+         [](WriteDesk& b) { runTask(b.model->createTask()); }, [](WriteDesk& b) { runTask(b.model->load()); },
+         [](WriteDesk& b) { return b.model->newTitle.isEmpty(); }, "The task was created."},
         {"note", "POST", "/api/support/clients/c-1001/notes", "/api/support/clients/c-1001", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showClient("c-1001");
              b.model->clientNote = "Called the owner";
          },
-         [](Board& b) { runTask(b.model->saveClientNote()); },
-         [](Board& b) { runTask(b.model->loadClient(QString("c-1001"))); },
-         [](Board& b) { return b.model->clientNote.isEmpty(); }, "The note was saved."},
+         [](WriteDesk& b) { runTask(b.model->saveClientNote()); },
+         [](WriteDesk& b) { runTask(b.model->loadClient(QString("c-1001"))); },
+         [](WriteDesk& b) { return b.model->clientNote.isEmpty(); }, "The note was saved."},
         {"client comment", "POST", "/api/support/tasks/t1/comments", "/api/support/clients/c-1002", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showClient("c-1002");
              ASSERT_EQ(firstTaskOf(*b.model->clientDetail()), "t1");
              b.model->taskComment = "Photos are in";
              b.model->commentTaskID = QString("t1");
          },
-         [](Board& b) { runTask(b.model->saveTaskComment("t1")); },
-         [](Board& b) { runTask(b.model->loadClient(QString("c-1002"))); },
-         [](Board& b) { return b.model->taskComment.isEmpty() && !b.model->commentTaskID; }, "The comment was posted."},
+         [](WriteDesk& b) { runTask(b.model->saveTaskComment("t1")); },
+         [](WriteDesk& b) { runTask(b.model->loadClient(QString("c-1002"))); },
+         [](WriteDesk& b) { return b.model->taskComment.isEmpty() && !b.model->commentTaskID; }, "The comment was posted."},
         {"recurring", "POST", "/api/support/board/recurring", "/api/support/board", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.model->prepareRecurringForm();
              b.model->recurringTitle = "Weekly post";
          },
-         [](Board& b) { runTask(b.model->addRecurring()); }, [](Board& b) { runTask(b.model->load()); },
-         [](Board&) { return true; }, "The deliverable was added."},
+         [](WriteDesk& b) { runTask(b.model->addRecurring()); }, [](WriteDesk& b) { runTask(b.model->load()); },
+         [](WriteDesk&) { return true; }, "The deliverable was added."},
         {"new view", "POST", "/api/support/board/views", "/api/support/board", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.model->prepareCreateSheet();
              b.model->saveViewName = "Roofs";
          },
-         [](Board& b) { runTask(b.model->saveView(std::nullopt)); }, [](Board& b) { runTask(b.model->load()); },
-         [](Board&) { return true; }, "The view was saved."},
+         [](WriteDesk& b) { runTask(b.model->saveView(std::nullopt)); }, [](WriteDesk& b) { runTask(b.model->load()); },
+         [](WriteDesk&) { return true; }, "The view was saved."},
         {"read confirmation", "POST", "/api/posts/opened", "/api/posts", 1,
-         [](Board& b) {
+         [](WriteDesk& b) {
              runTask(b.model->loadPosts());
              b.model->setSelectedPostID(QString("c-1002:post3"));
          },
-         [](Board& b) { runTask(b.model->markRead(*b.model->selectedReviewPost())); },
-         [](Board& b) { runTask(b.model->loadPosts()); },
-         [](Board& b) { return b.model->isRead(*b.model->selectedReviewPost()); }, ""},
+         [](WriteDesk& b) { runTask(b.model->markRead(*b.model->selectedReviewPost())); },
+         [](WriteDesk& b) { runTask(b.model->loadPosts()); },
+         [](WriteDesk& b) { return b.model->isRead(*b.model->selectedReviewPost()); }, ""},
     };
     for (const PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::failedWithMessage}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (how == PlazaLostReply::drop ? " (dropped)" : " (503 with a message)"));
-            Board b;
+            WriteDesk b;
             c.prepare(b);
             b.client.server.clearRequests();
             b.client.server.loseReplies(c.method, c.path, how, 1);
@@ -186,7 +186,7 @@ TEST(SupportBoardWrites, UnclearWritesAreHeldUntilAReadShowsThem) {
 // A hold belongs to the API client, not to the page: a page opened again still refuses the held
 // write until its own read, started after the failure, shows what happened.
 TEST(SupportBoardWrites, AHeldWriteOutlivesItsPage) {
-    Board b;
+    WriteDesk b;
     b.showTask("t1");
     b.model->supportComment = "Called the owner";
     b.client.server.loseReplies("POST", "/api/support/tasks/t1/comments", PlazaLostReply::badGateway, 1);
@@ -216,32 +216,32 @@ TEST(SupportBoardWrites, ASaveClearsOnlyWhatItSent) {
         const char* name;
         QByteArray path;
         QString PlazaSupportBoardModel::*field;
-        std::function<void(Board&)> prepare;
-        std::function<QCoro::Task<void>(Board&)> save;
+        std::function<void(WriteDesk&)> prepare;
+        std::function<QCoro::Task<void>(WriteDesk&)> save;
     };
     const QList<Case> cases{
-        {"comment", "/api/support/tasks/t1/comments", &PlazaSupportBoardModel::supportComment, [](Board& b) { b.showTask("t1"); },
-         [](Board& b) { return b.model->commentOnTask(*b.model->task()); }},
-        {"subtask", "/api/support/board/tasks", &PlazaSupportBoardModel::subtaskTitle, [](Board& b) { b.showTask("t1"); },
-         [](Board& b) { return b.model->addSubtask(*b.model->task()); }},
+        {"comment", "/api/support/tasks/t1/comments", &PlazaSupportBoardModel::supportComment, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { return b.model->commentOnTask(*b.model->task()); }},
+        {"subtask", "/api/support/board/tasks", &PlazaSupportBoardModel::subtaskTitle, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { return b.model->addSubtask(*b.model->task()); }},
         {"time note", "/api/support/board/tasks/t1/time", &PlazaSupportBoardModel::timeNote,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showTask("t1");
              b.model->manualMinutes = "15";
          },
-         [](Board& b) { return b.model->logTime(*b.model->task()); }},
+         [](WriteDesk& b) { return b.model->logTime(*b.model->task()); }},
         {"client note", "/api/support/clients/c-1001/notes", &PlazaSupportBoardModel::clientNote,
-         [](Board& b) { b.showClient("c-1001"); }, [](Board& b) { return b.model->saveClientNote(); }},
+         [](WriteDesk& b) { b.showClient("c-1001"); }, [](WriteDesk& b) { return b.model->saveClientNote(); }},
         {"task comment", "/api/support/tasks/t1/comments", &PlazaSupportBoardModel::taskComment,
-         [](Board& b) {
+         [](WriteDesk& b) {
              b.showClient("c-1002");
              b.model->commentTaskID = QString("t1");
          },
-         [](Board& b) { return b.model->saveTaskComment("t1"); }},
+         [](WriteDesk& b) { return b.model->saveTaskComment("t1"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Board b;
+        WriteDesk b;
         c.prepare(b);
         (*b.model).*c.field = "First line";
         b.client.server.delayReplies("POST", c.path, 300);
@@ -259,7 +259,7 @@ TEST(SupportBoardWrites, ASaveClearsOnlyWhatItSent) {
 // A write on task A that ends after the user picked task B: B's detail loads and stays; the same
 // on the Clients tab. A refusal for A then names A in the banner.
 TEST(SupportBoardWrites, AWriteEndingLaterLeavesTheNextRecordLoaded) {
-    Board b;
+    WriteDesk b;
     b.showTask("t1");
     b.model->supportComment = "Checked the gutters";
     b.client.server.delayReplies("POST", "/api/support/tasks/t1/comments", 300);
@@ -302,7 +302,7 @@ TEST(SupportBoardWrites, AWriteEndingLaterLeavesTheNextRecordLoaded) {
 // New task: the title goes out trimmed, a blank one not at all; the board is read again before
 // the new task is chosen, so the detail opens on it.
 TEST(SupportBoardWrites, NewTaskIsTrimmedAndChosenAfterTheBoardIsRead) {
-    Board b;
+    WriteDesk b;
     b.model->prepareNewTask();
     EXPECT_EQ(b.model->newClient, "c-1001");
     b.client.server.clearRequests();
@@ -332,7 +332,7 @@ TEST(SupportBoardWrites, NewTaskIsTrimmedAndChosenAfterTheBoardIsRead) {
 // Approving needs a read confirmation: a post not read is never sent for approval; once this
 // page records the confirmation it is.
 TEST(SupportBoardWrites, APostIsApprovedOnlyOnceRead) {
-    Board b;
+    WriteDesk b;
     runTask(b.model->loadPosts());
     b.model->setSelectedPostID(QString("c-1002:post3"));
     const auto post = b.model->selectedReviewPost();
@@ -350,7 +350,7 @@ TEST(SupportBoardWrites, APostIsApprovedOnlyOnceRead) {
 
 // Post ids are unique only within a client: the Work tab's post card is found by client and id.
 TEST(SupportBoardWrites, TheWorkTabsPostCardIsKeyedByClientAndId) {
-    Board b;
+    WriteDesk b;
     int post3 = 0;
     for (const auto& p : b.model->board()->posts) post3 += p.id == QLatin1String("post3");
     ASSERT_EQ(post3, 2) << "two clients' posts share an id";
@@ -365,7 +365,7 @@ TEST(SupportBoardWrites, TheWorkTabsPostCardIsKeyedByClientAndId) {
 
 // Two feed loads overlap and the older one's reply comes last: the newer request's feed stays.
 TEST(SupportBoardWrites, TheNewestPostsRequestWins) {
-    Board b;
+    WriteDesk b;
     runTask(b.model->loadPosts());
     const qsizetype current = b.model->reviewPosts().size();
     PlazaHttpResponse stale = PlazaHttpResponse::json(QJsonObject{{"posts", QJsonArray{}}, {"can_approve", true}, {"approve_ready", true}});
