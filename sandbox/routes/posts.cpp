@@ -73,7 +73,9 @@ PLAZA_SANDBOX_ROUTES(posts) {
         QJsonArray waiting = b.value("posts").toArray();
         for (qsizetype w = 0; w < waiting.size(); ++w) {
             const QJsonObject bp = waiting.at(w).toObject();
-            if (bp.value("id") == p.value("id") && bp.value("client") == p.value("client")) {
+            const bool sameClient = bp.contains("client_key") ? bp.value("client_key") == p.value("client_key")
+                                                              : bp.value("client") == p.value("client");
+            if (bp.value("id") == p.value("id") && sameClient) {
                 waiting.removeAt(w);
                 break;
             }

@@ -131,7 +131,7 @@ NativePlazaHeader::NativePlazaHeader(PlazaNavigation& navigation, QWidget* paren
     m_create->setMenu(menu);
     row->addWidget(m_create);
     for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::sidebarCollapsedChanged,
-                        &PlazaNavigation::pendingChatSearchChanged})
+                        &PlazaNavigation::pendingChatSearchChanged, &PlazaNavigation::pageTitleChanged})
         connect(&navigation, signal, this, &NativePlazaHeader::refresh);
     followTheme(this);
     refresh();
@@ -145,7 +145,9 @@ void NativePlazaHeader::setAccess(const PlazaAccess& access) {
 QString NativePlazaHeader::title() const { return m_title->text(); }
 
 void NativePlazaHeader::refresh() {
-    const QString title = PlazaShell::fallbackTitle(m_navigation.destination());
+    // The page's own title when it gives one (the tab in front), else the screen's.
+    const QString title = m_navigation.pageTitle().isEmpty() ? PlazaShell::fallbackTitle(m_navigation.destination())
+                                                             : m_navigation.pageTitle();
     m_title->setText(title);
     m_title->setAccessibleName(title);
     m_search->setCanSearchPeople(m_access.has("CRM") || m_access.has("Clients"));

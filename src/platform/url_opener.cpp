@@ -9,6 +9,8 @@ bool PlazaDesktopUrlOpener::isAllowed(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
     if (scheme == QLatin1String("file")) return url.isLocalFile();
+    // Saved access links of the support board open in the password manager.
+    if (scheme == QLatin1String("onepassword")) return true;
     return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel") || scheme == QLatin1String("sms");
 }
 

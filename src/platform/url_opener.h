@@ -5,9 +5,9 @@
 
 class PlazaDesktopUrlOpener : public PlazaUrlOpener {
 public:
-    // Only these kinds of links leave the client: web pages, mail, phone and text links, and
-    // local files and folders. Anything else (other applications' schemes, script links) is
-    // refused.
+    // Only these kinds of links leave the client: web pages, mail, phone and text links, local
+    // files and folders, and 1Password links (the support board's saved access links). Anything
+    // else (other applications' schemes, script links) is refused.
     static bool isAllowed(const QUrl& url);
     // The link as it leaves the client: a mail link loses any parameter that would attach a
     // file ("attach", "attachment" and the like), so a link cannot send local files away

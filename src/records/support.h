@@ -56,9 +56,11 @@ struct PlazaSupportPost {
     QString title;
     QString client;
     QString post_status;
-    PLAZA_FIELDS(PlazaSupportPost, id, title, client, post_status)
+    std::optional<QString> client_key;
+    PLAZA_FIELDS(PlazaSupportPost, id, title, client, post_status, client_key)
     bool operator==(const PlazaSupportPost&) const = default;
-    const QString& listID() const { return id; }
+    // Post ids are unique only within a client: the client (its key, else its name) and the id.
+    QString listID() const { return client_key.value_or(client) + u':' + id; }
 };
 PLAZA_HASHABLE(PlazaSupportPost)
 

@@ -51,12 +51,22 @@ void PlazaNavigation::setQuillPanelOpen(bool open) {
 
 void PlazaNavigation::setDestination(const PlazaDestination& destination, bool always) {
     if (!always && m_destination == destination) return;
+    if (destination.screen != m_destination.screen) setPageTitle(QString());
     m_destination = destination;
     emit destinationChanged();
     emit changed();
 }
 
+void PlazaNavigation::setPageTitle(const QString& title) {
+    if (title == m_pageTitle) return;
+    m_pageTitle = title;
+    emit pageTitleChanged();
+    emit changed();
+}
+
 void PlazaNavigation::open(const PlazaDestination& destination) {
+    // The page about to be built names itself again, if it does.
+    setPageTitle(QString());
     setOpenRecord(std::nullopt);
     ++m_openCount;
     emit openCountChanged();

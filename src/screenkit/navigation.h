@@ -57,6 +57,10 @@ public:
     bool sidebarCollapsed() const { return m_sidebarCollapsed; }
     bool quillPanelOpen() const { return m_quillPanelOpen; }
     qint64 openCount() const { return m_openCount; }
+    // The title the page shown gives itself (a page with tabs names the tab in front); empty
+    // while it gives none. Every open and every change of screen starts without one.
+    const QString& pageTitle() const { return m_pageTitle; }
+    void setPageTitle(const QString& title);
 
     void setPendingChatDraft(const QString& text);
     void setPendingChatSearch(const QString& text);
@@ -105,6 +109,7 @@ signals:
     void sidebarCollapsedChanged();
     void quillPanelOpenChanged();
     void openCountChanged();
+    void pageTitleChanged();
     // After any of the above.
     void changed();
     void recordChanged(const QString& id);
@@ -126,4 +131,5 @@ private:
     bool m_sidebarCollapsed = false;
     bool m_quillPanelOpen = false;
     qint64 m_openCount = 0;
+    QString m_pageTitle;
 };

@@ -4,6 +4,7 @@
 #include "api/plaza_api.h"
 #include "api/posts.h"
 #include "api/support.h"
+#include "api/write_holds.h"
 #include "records/text_rules.h"
 #include "screenkit/settle.h"
 
@@ -40,6 +41,9 @@ PlazaSupportBoardModel::PlazaSupportBoardModel(PlazaAPI& api, std::function<void
     connect(&m_api, &PlazaAPI::sessionChanged, this, [this] {
         emit tabChanged();  // the offered tabs follow the session's areas
         if (!m_board) recompute();
+    });
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("support."))) emit heldChanged();
     });
 }
 
@@ -303,7 +307,7 @@ std::optional<PlazaSupportTask> PlazaSupportBoardModel::task() const {
 std::optional<PlazaSupportPost> PlazaSupportBoardModel::post() const {
     if (!m_board || !m_selectedTask) return std::nullopt;
     for (const PlazaSupportPost& p : m_board->posts)
-        if (p.id == *m_selectedTask) return p;
+        if (p.listID() == *m_selectedTask) return p;
     return std::nullopt;
 }
 
@@ -425,18 +429,22 @@ void PlazaSupportBoardModel::prepareRecurringForm() {
 }
 
 void PlazaSupportBoardModel::prepareNewTask() {
-    newTaskError.clear();
+    // A create held since its answer was lost says so again when the sheet opens.
+    const auto held = m_api.holds().held(heldKey(QStringLiteral("task.create")));
+    newTaskError = held ? held->notice : QString();
     if (newClient.isEmpty()) newClient = firstWritableClient();
 }
 
 void PlazaSupportBoardModel::prepareCreateSheet() {
-    viewSheetError.clear();
+    const auto held = m_api.holds().held(heldKey(QStringLiteral("view.create")));
+    viewSheetError = held ? held->notice : QString();
     saveViewName.clear();
     saveViewShared = false;
 }
 
 void PlazaSupportBoardModel::prepareRenameSheet(const PlazaSupportSavedView& view) {
-    viewSheetError.clear();
+    const auto held = m_api.holds().held(heldKey(QStringLiteral("view"), view.id));
+    viewSheetError = held ? held->notice : QString();
     saveViewName = view.name;
     saveViewShared = view.shared;
 }
@@ -492,6 +500,267 @@ int PlazaSupportBoardModel::openTaskCount(const QString& clientKey) const {
     return n;
 }
 
+// ---- writes whose answer was lost
+
+namespace {
+
+// The words of each kind of write: what may have happened, and what a later read showed (none:
+// the read shows the state itself, so the notice simply goes).
+struct WriteWords {
+    const char* prefix;
+    const char* mayHave;
+    const char* happened;
+    const char* missed;
+};
+
+const WriteWords kWriteWords[] = {
+    {"support.task.create", "The task may have been created", "The task was created.",
+     "The task was not created. You can create it again."},
+    {"support.task.update/", "The change may have been saved", nullptr, nullptr},
+    {"support.subtask.create/", "The subtask may have been added", "The subtask was added.",
+     "The subtask was not added. You can add it again."},
+    {"support.file.attach/", "The file may have been attached", "The file was attached.",
+     "The file was not attached. You can attach it again."},
+    {"support.timer/", "The timer may have changed", nullptr, nullptr},
+    {"support.time.log/", "The time may have been logged", "The time was logged.",
+     "The time was not logged. You can log it again."},
+    {"support.comment/", "The comment may have been posted", "The comment was posted.",
+     "The comment was not posted. You can post it again."},
+    {"support.view.create", "The view may have been saved", "The view was saved.",
+     "The view was not saved. You can save it again."},
+    {"support.view/", "The change to the view may have been saved", nullptr, nullptr},
+    {"support.post.read/", "The read confirmation may have been recorded", nullptr, nullptr},
+    {"support.post.decide/", "The decision may have been recorded", nullptr, nullptr},
+    {"support.recurring.add", "The deliverable may have been added", "The deliverable was added.",
+     "The deliverable was not added. You can add it again."},
+    {"support.recurring.stop/", "The deliverable may have been stopped", nullptr, nullptr},
+    {"support.note/", "The note may have been saved", "The note was saved.", "The note was not saved. You can save it again."},
+};
+
+const WriteWords* wordsFor(const QString& key) {
+    for (const WriteWords& w : kWriteWords) {
+        const QString prefix = QString::fromLatin1(w.prefix);
+        if (key == prefix || (prefix.endsWith(u'/') && key.startsWith(prefix))) return &w;
+    }
+    return nullptr;
+}
+
+QString noticeFor(const QString& key) {
+    const WriteWords* w = wordsFor(key);
+    return QString::fromLatin1(w ? w->mayHave : "It may have been saved") +
+           QStringLiteral(": the answer from Quill Plaza was lost. Wait until the page is read again before trying again.");
+}
+
+// The separator of the parts of what a write sent (minutes and note).
+constexpr QChar kPart = u'\x1f';
+
+}  // namespace
+
+QString PlazaSupportBoardModel::heldKey(const QString& action, const QString& record) {
+    return QStringLiteral("support.") + action + (record.isNull() ? QString() : u'/' + record);
+}
+
+bool PlazaSupportBoardModel::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
+
+bool PlazaSupportBoardModel::refuseHeld(const QString& key, QString* sheetError) {
+    const auto hold = m_api.holds().held(key);
+    if (!hold) return false;
+    if (sheetError) {
+        *sheetError = hold->notice;
+        emit formsChanged();
+    } else {
+        setError(hold->notice);
+    }
+    return true;
+}
+
+bool PlazaSupportBoardModel::failWrite(const std::exception_ptr& error, const QString& key, const QString& sent,
+                                       QString* sheetError) {
+    if (PlazaAPIError::isSignedOut(error)) {
+        if (m_signedOut) m_signedOut();
+        return false;
+    }
+    if (isCancellation(error)) return false;
+    const bool unclear = plazaMayHaveHappened(error);
+    QString text = describe(error);
+    if (unclear) {
+        text = noticeFor(key);
+        m_api.holds().hold(key, PlazaWriteHolds::Hold{text, {}, PlazaWriteHolds::fingerprint(sent.toUtf8()), 0});
+        m_sent.insert(key, sent);
+    }
+    if (sheetError) {
+        *sheetError = text;
+        emit formsChanged();
+    } else {
+        setError(text);
+    }
+    return unclear;
+}
+
+bool PlazaSupportBoardModel::clearIfSent(QString& field, const QString& sent) {
+    if (field.trimmed() != sent.trimmed()) return false;
+    field.clear();
+    return true;
+}
+
+void PlazaSupportBoardModel::settleHolds(const QStringList& keys, quint64 stamp,
+                                         const std::function<std::optional<bool>(const QString&, const QString&)>& happened) {
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : keys) {
+        const auto hold = holds.held(key);
+        if (!hold || !holds.canSettle(key, stamp)) continue;
+        const bool known = m_sent.contains(key);
+        const QString sent = m_sent.take(key);
+        // Whether the read shows the write: 1 yes, 0 no, -1 it cannot tell.
+        int shows = -1;
+        if (known && happened) {
+            if (const std::optional<bool> did = happened(key, sent)) shows = did.value() ? 1 : 0;
+        }
+        holds.settle(key, stamp);
+        const WriteWords* words = wordsFor(key);
+        QString result;
+        if (shows >= 0 && words && words->happened) result = QString::fromLatin1(shows == 1 ? words->happened : words->missed);
+        // The notice gives way to what the read showed, where the notice stood.
+        bool forms = false;
+        for (QString* line : {&newTaskError, &viewSheetError})
+            if (*line == hold->notice) {
+                *line = result;
+                forms = true;
+            }
+        if (m_error == hold->notice || (m_error.isEmpty() && !result.isEmpty() && !forms)) setError(result);
+        if (shows == 1) {
+            // The write went through: its fields let go of what it sent (and only of that).
+            if (key.startsWith(QLatin1String("support.comment/"))) {
+                forms |= clearIfSent(supportComment, sent);
+                if (clearIfSent(taskComment, sent)) {
+                    commentTaskID.reset();
+                    forms = true;
+                }
+            } else if (key.startsWith(QLatin1String("support.subtask.create/"))) {
+                forms |= clearIfSent(subtaskTitle, sent);
+            } else if (key.startsWith(QLatin1String("support.time.log/"))) {
+                const QStringList parts = sent.split(kPart);
+                if (parts.size() == 2 && manualMinutes == parts.at(0) && timeNote == parts.at(1)) {
+                    manualMinutes.clear();
+                    timeNote.clear();
+                    forms = true;
+                }
+            } else if (key.startsWith(QLatin1String("support.note/"))) {
+                forms |= clearIfSent(clientNote, sent);
+            } else if (key == QLatin1String("support.task.create")) {
+                forms |= clearIfSent(newTitle, sent.section(kPart, 0, 0));
+            }
+        }
+        if (forms) emit formsChanged();
+        emit writeSettled(key, shows == 1);
+    }
+}
+
+void PlazaSupportBoardModel::settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    QStringList keys;
+    for (const char* prefix : {"support.task.", "support.subtask.", "support.view", "support.recurring."})
+        keys << holds.heldUnder(QString::fromLatin1(prefix));
+    if (keys.isEmpty()) return;
+    QString created;
+    settleHolds(keys, stamp, [&board, &created](const QString& key, const QString& sent) -> std::optional<bool> {
+        if (key == QLatin1String("support.task.create")) {
+            const QStringList parts = sent.split(kPart);
+            for (const PlazaSupportTask& t : board.tasks)
+                if (!t.parent_id && parts.size() == 2 && t.title == parts.at(0) && t.client_key == parts.at(1)) {
+                    created = t.id;
+                    return true;
+                }
+            return false;
+        }
+        if (key.startsWith(QLatin1String("support.subtask.create/"))) {
+            const QString parent = key.section(u'/', 1);
+            for (const PlazaSupportTask& t : board.tasks)
+                if (t.parent_id == parent && t.title == sent) return true;
+            return false;
+        }
+        if (key == QLatin1String("support.view.create")) {
+            for (const PlazaSupportSavedView& v : board.views.value_or(QList<PlazaSupportSavedView>{}))
+                if (v.mine && v.name == sent) return true;
+            return false;
+        }
+        if (key == QLatin1String("support.recurring.add")) {
+            for (const PlazaSupportRecurring& r : board.recurring.value_or(QList<PlazaSupportRecurring>{}))
+                if (r.title == sent) return true;
+            return false;
+        }
+        return std::nullopt;
+    });
+    // A task this page created, shown by the read: it opens, as after a create that answered.
+    if (!created.isEmpty()) setSelectedTask(created);
+}
+
+void PlazaSupportBoardModel::settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp) {
+    QStringList keys;
+    for (const char* action : {"subtask.create", "file.attach", "timer", "time.log", "comment"})
+        keys << heldKey(QString::fromLatin1(action), detail.id);
+    settleHolds(keys, stamp, [&detail](const QString& key, const QString& sent) -> std::optional<bool> {
+        if (key.startsWith(QLatin1String("support.comment/"))) {
+            for (const PlazaSupportComment& c : detail.comment_list)
+                if (c.body == sent) return true;
+            return false;
+        }
+        if (key.startsWith(QLatin1String("support.subtask.create/"))) {
+            for (const PlazaSupportTask& t : detail.subtask_list)
+                if (t.title == sent) return true;
+            return false;
+        }
+        if (key.startsWith(QLatin1String("support.file.attach/"))) {
+            for (const PlazaSupportFile& f : detail.file_list)
+                if (f.name == sent) return true;
+            return false;
+        }
+        if (key.startsWith(QLatin1String("support.time.log/"))) {
+            const QStringList parts = sent.split(kPart);
+            for (const PlazaSupportTime& t : detail.time)
+                if (parts.size() == 2 && QString::number(t.minutes) == parts.at(0).mid(parts.at(0).startsWith(u'+') ? 1 : 0) &&
+                    t.note == parts.at(1))
+                    return true;
+            return false;
+        }
+        return std::nullopt;
+    });
+}
+
+void PlazaSupportBoardModel::settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp) {
+    QStringList keys{heldKey(QStringLiteral("note"), detail.client.key)};
+    for (const PlazaSupportClientTask& t : detail.tasks) keys << heldKey(QStringLiteral("comment"), t.id);
+    settleHolds(keys, stamp, [&detail](const QString& key, const QString& sent) -> std::optional<bool> {
+        if (key.startsWith(QLatin1String("support.note/"))) {
+            for (const PlazaSupportActivity& a : detail.activity)
+                if (a.text == sent) return true;
+            return false;
+        }
+        const QString task = key.section(u'/', 1);
+        for (const PlazaSupportClientTask& t : detail.tasks)
+            if (t.id == task) {
+                for (const PlazaSupportComment& c : t.comments)
+                    if (c.body == sent) return true;
+                return false;
+            }
+        return std::nullopt;
+    });
+}
+
+void PlazaSupportBoardModel::settlePostHolds(quint64 stamp) {
+    const QStringList keys = m_api.holds().heldUnder(QStringLiteral("support.post."));
+    if (keys.isEmpty()) return;
+    const QList<PlazaReviewPost> posts = reviewPosts();
+    settleHolds(keys, stamp, [&posts](const QString& key, const QString&) -> std::optional<bool> {
+        if (!key.startsWith(QLatin1String("support.post.decide/"))) return std::nullopt;
+        // A decided post leaves the review list.
+        const QString listID = key.section(u'/', 1);
+        for (const PlazaReviewPost& p : posts)
+            if (p.listID() == listID && p.status == QLatin1String("review")) return false;
+        return true;
+    });
+}
+
 // ---- loads
 
 void PlazaSupportBoardModel::showBoard(PlazaSupportBoard board) {
@@ -526,14 +795,20 @@ void PlazaSupportBoardModel::applyBoard(PlazaSupportBoard reply) {
 QCoro::Task<void> PlazaSupportBoardModel::load() {
     QPointer<PlazaSupportBoardModel> self(this);
     const quint64 generation = ++m_boardGeneration;
+    const quint64 stamp = m_api.holds().readStarted();
     ++m_boardLoads;
     auto [reply, error] = co_await plazaSettle(supportBoard(m_api));
     if (!self) co_return;
     --m_boardLoads;
     // The newest request wins: an older reply (success or failure) changes nothing.
     if (generation == m_boardGeneration) {
-        if (reply) applyBoard(std::move(*reply));
-        else handle(error);
+        if (reply) {
+            const PlazaSupportBoard board = *reply;
+            applyBoard(std::move(*reply));
+            settleBoardHolds(board, stamp);
+        } else {
+            handle(error);
+        }
     }
     if (m_tab == QLatin1String("Posts")) co_await loadPosts();
 }
@@ -548,6 +823,7 @@ QCoro::Task<void> PlazaSupportBoardModel::start(QString initialTab) {
 QCoro::Task<void> PlazaSupportBoardModel::loadPosts() {
     QPointer<PlazaSupportBoardModel> self(this);
     const quint64 generation = ++m_postsGeneration;
+    const quint64 stamp = m_api.holds().readStarted();
     ++m_postLoads;
     emit postsChanged();
     auto [reply, error] = co_await plazaSettle(::postsFeed(m_api));
@@ -558,6 +834,7 @@ QCoro::Task<void> PlazaSupportBoardModel::loadPosts() {
             m_postsFeed = std::move(*reply);
             if (m_selectedPostID && !selectedReviewPost()) m_selectedPostID.reset();
             setError(QString());
+            settlePostHolds(stamp);
         } else {
             handle(error);
         }
@@ -567,12 +844,24 @@ QCoro::Task<void> PlazaSupportBoardModel::loadPosts() {
 
 QCoro::Task<void> PlazaSupportBoardModel::loadTaskDetail(std::optional<QString> id) {
     QPointer<PlazaSupportBoardModel> self(this);
+    // A reload for a task no longer shown (an action's reload ending after the user picked
+    // another task) changes nothing: the shown task's own load stands.
+    if (id != m_selectedTask) co_return;
     const quint64 generation = ++m_detailGeneration;
-    if (m_detail) {
+    // Another task's detail goes at once; the shown task's stays until its new one replaces it,
+    // so a reload after a write keeps the pane, its scroll position and what is typed in it.
+    if (m_detail && (!id || m_detail->id != *id)) {
         m_detail.reset();
         emit detailChanged();
     }
-    if (!id || !m_board || !m_index || m_index->indexOf(*id) < 0) co_return;
+    if (!id || !m_board || !m_index || m_index->indexOf(*id) < 0) {
+        if (m_detail) {
+            m_detail.reset();
+            emit detailChanged();
+        }
+        co_return;
+    }
+    const quint64 stamp = m_api.holds().readStarted();
     auto [reply, error] = co_await plazaSettle(supportTask(m_api, *id));
     if (!self || generation != m_detailGeneration) co_return;
     if (!reply) {
@@ -580,18 +869,23 @@ QCoro::Task<void> PlazaSupportBoardModel::loadTaskDetail(std::optional<QString> 
         co_return;
     }
     if (m_selectedTask != id) co_return;
+    const PlazaSupportTaskDetail detail = *reply;
     m_detail = std::move(*reply);
     emit detailChanged();
+    settleDetailHolds(detail, stamp);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key) {
     QPointer<PlazaSupportBoardModel> self(this);
+    // A reload for a client no longer shown changes nothing: the shown client's own load stands.
+    if (key != m_selectedClientKey) co_return;
     const quint64 generation = ++m_clientGeneration;
     if (!key) {
         m_clientDetail.reset();
         emit clientChanged();
         co_return;
     }
+    const quint64 stamp = m_api.holds().readStarted();
     auto [reply, error] = co_await plazaSettle(supportClient(m_api, *key));
     if (!self || generation != m_clientGeneration) co_return;
     if (!reply) {
@@ -599,25 +893,14 @@ QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key)
         co_return;
     }
     if (m_selectedClientKey != key) co_return;
+    const PlazaSupportClientDetail detail = *reply;
     m_clientDetail = std::move(*reply);
     setError(QString());
     emit clientChanged();
+    settleClientHolds(detail, stamp);
 }
 
 // ---- actions
-
-QCoro::Task<void> PlazaSupportBoardModel::finishWrite(std::exception_ptr error, std::function<void()> done,
-                                                      std::function<QCoro::Task<void>()> reload) {
-    QPointer<PlazaSupportBoardModel> self(this);
-    if (error) {
-        handle(error);
-    } else {
-        if (done) done();
-        co_await reload();
-        if (!self) co_return;
-    }
-    setBusy(false);
-}
 
 QCoro::Task<void> PlazaSupportBoardModel::reloadBoardAndTask(QString taskID) {
     QPointer<PlazaSupportBoardModel> self(this);
@@ -628,23 +911,30 @@ QCoro::Task<void> PlazaSupportBoardModel::reloadBoardAndTask(QString taskID) {
 
 QCoro::Task<bool> PlazaSupportBoardModel::createTask() {
     if (m_busy) co_return false;
+    const QString key = heldKey(QStringLiteral("task.create"));
+    if (refuseHeld(key, &newTaskError)) co_return false;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     newTaskError.clear();
     emit formsChanged();
-    auto [created, error] = co_await plazaSettle(createSupportTask(m_api, newTitle.trimmed(), newClient));
+    const QString title = newTitle.trimmed();
+    const QString client = newClient;
+    if (title.isEmpty()) {
+        setBusy(false);
+        co_return false;
+    }
+    auto [created, error] = co_await plazaSettle(createSupportTask(m_api, title, client));
     if (!self) co_return false;
     if (!created) {
-        if (PlazaAPIError::isSignedOut(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            newTaskError = describe(error);
-            emit formsChanged();
+        if (failWrite(error, key, title + kPart + client, &newTaskError)) {
+            // The board read that shows whether the task came; the sheet stays with its notice.
+            co_await load();
+            if (!self) co_return false;
         }
         setBusy(false);
         co_return false;
     }
-    newTitle.clear();
+    clearIfSent(newTitle, title);
     emit formsChanged();
     co_await load();
     if (!self) co_return true;
@@ -655,10 +945,16 @@ QCoro::Task<bool> PlazaSupportBoardModel::createTask() {
 
 QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString field, QString value) {
     if (m_busy) co_return;
+    const QString key = heldKey(QStringLiteral("task.update"), task.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(updateSupportTask(m_api, task, field, value));
     if (!self) co_return;
+    // The task the change was for is the one shown (a subtask: its parent is).
+    const auto shown = [this, &task] {
+        return m_selectedTask == task.id || (task.parent_id && m_selectedTask == *task.parent_id);
+    };
     if (!error) {
         setError(QString());
         co_await load();
@@ -667,12 +963,22 @@ QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString 
         if (!self) co_return;
     } else if (PlazaAPIError::isSignedOut(error)) {
         if (m_signedOut) m_signedOut();
-    } else {
+    } else if (!isCancellation(error)) {
         // The board shows the service's current values before the message does.
-        const QString message = describe(error);
+        QString message = describe(error);
+        if (plazaMayHaveHappened(error)) {
+            m_api.holds().hold(key, PlazaWriteHolds::Hold{noticeFor(key), {}, PlazaWriteHolds::fingerprint((field + kPart + value).toUtf8()), 0});
+            message = noticeFor(key);
+        }
         co_await load();
         if (!self) co_return;
+        if (!isHeld(key) && plazaMayHaveHappened(error))
+            message = QStringLiteral("The answer from Quill Plaza was lost. The task shows what Quill Plaza holds now.");
+        // Reported on its own task when another one is shown now.
+        if (!shown()) message = QStringLiteral("“") + task.title + QStringLiteral("”: ") + message;
         setError(message);
+        if (shown()) co_await loadTaskDetail(m_selectedTask);
+        if (!self) co_return;
     }
     setBusy(false);
 }
@@ -680,22 +986,27 @@ QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString 
 QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
     const QString title = subtaskTitle.trimmed();
     if (m_busy || title.isEmpty()) co_return;
+    const QString key = heldKey(QStringLiteral("subtask.create"), parent.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(createSupportSubtask(m_api, title, parent));
     if (!self) co_return;
-    auto finishing = finishWrite(
-        error,
-        [this] {
-            subtaskTitle.clear();
-            emit formsChanged();
-        },
-        [this, id = parent.id] { return reloadBoardAndTask(id); });
-    co_await std::move(finishing);
+    if (error) {
+        if (failWrite(error, key, title)) co_await reloadBoardAndTask(parent.id);
+        if (!self) co_return;
+    } else {
+        if (clearIfSent(subtaskTitle, title)) emit formsChanged();
+        co_await reloadBoardAndTask(parent.id);
+        if (!self) co_return;
+    }
+    setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QString path) {
     if (m_busy) co_return;
+    const QString key = heldKey(QStringLiteral("file.attach"), task.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     static const QString tooLarge = QStringLiteral("Choose a file up to 5 MB.");
     // The size first: an empty or oversized file is refused before anything is read.
@@ -723,8 +1034,9 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
     const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, info.fileName(), bytes));
     if (!self) co_return;
     if (error) {
+        if (failWrite(error, key, info.fileName())) co_await loadTaskDetail(task.id);
+        if (!self) co_return;
         setBusy(false);
-        handle(error);
         co_return;
     }
     co_await loadTaskDetail(task.id);
@@ -742,54 +1054,69 @@ QCoro::Task<std::optional<QByteArray>> PlazaSupportBoardModel::downloadFile(Plaz
 
 QCoro::Task<void> PlazaSupportBoardModel::changeTimer(PlazaSupportTask task, QString action) {
     if (m_busy) co_return;
+    const QString key = heldKey(QStringLiteral("timer"), task.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(trackSupportTime(m_api, task.id, action));
     if (!self) co_return;
-    auto finishing = finishWrite(error, {}, [this, id = task.id] { return reloadBoardAndTask(id); });
-    co_await std::move(finishing);
+    if (!error || failWrite(error, key, action)) co_await reloadBoardAndTask(task.id);
+    if (!self) co_return;
+    setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     if (m_busy) co_return;
     const auto minutes = minutesValue(manualMinutes);
     if (!minutes) co_return;
+    const QString key = heldKey(QStringLiteral("time.log"), task.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    const std::exception_ptr error = co_await plazaSettle(logSupportTime(m_api, task.id, *minutes, timeNote));
+    const QString sentMinutes = manualMinutes;
+    const QString note = timeNote;
+    const std::exception_ptr error = co_await plazaSettle(logSupportTime(m_api, task.id, *minutes, note));
     if (!self) co_return;
-    auto finishing = finishWrite(
-        error,
-        [this] {
+    if (error) {
+        if (failWrite(error, key, sentMinutes + kPart + note)) co_await loadTaskDetail(task.id);
+    } else {
+        // Only what was sent goes: a field changed meanwhile keeps its text.
+        if (manualMinutes == sentMinutes && timeNote == note) {
             manualMinutes.clear();
             timeNote.clear();
             emit formsChanged();
-        },
-        [this, id = task.id] { return reloadBoardAndTask(id); });
-    co_await std::move(finishing);
+        }
+        co_await reloadBoardAndTask(task.id);
+    }
+    if (!self) co_return;
+    setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     const QString body = supportComment.trimmed();
     if (m_busy || body.isEmpty()) co_return;
+    const QString key = heldKey(QStringLiteral("comment"), task.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, task.id, body));
     if (!self) co_return;
-    auto finishing = finishWrite(
-        error,
-        [this] {
-            supportComment.clear();
-            emit formsChanged();
-        },
-        [this, id = task.id] { return loadTaskDetail(id); });
-    co_await std::move(finishing);
+    if (error) {
+        if (failWrite(error, key, body)) co_await loadTaskDetail(task.id);
+    } else {
+        if (clearIfSent(supportComment, body)) emit formsChanged();
+        co_await loadTaskDetail(task.id);
+    }
+    if (!self) co_return;
+    setBusy(false);
 }
 
 QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSavedView> rename) {
     if (m_busy) co_return false;
     const QString name = saveViewName.trimmed();
     if (name.isEmpty() || nameLength(name) > 60) co_return false;
+    const QString key = rename ? heldKey(QStringLiteral("view"), rename->id) : heldKey(QStringLiteral("view.create"));
+    if (refuseHeld(key, &viewSheetError)) co_return false;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     std::exception_ptr error;
@@ -807,12 +1134,8 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
     }
     if (!self) co_return false;
     if (error) {
-        if (PlazaAPIError::isSignedOut(error)) {
-            if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            viewSheetError = describe(error);
-            emit formsChanged();
-        }
+        if (failWrite(error, key, name, &viewSheetError)) co_await load();
+        if (!self) co_return false;
         setBusy(false);
         co_return false;
     }
@@ -830,13 +1153,16 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
 
 QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view) {
     if (m_busy) co_return;
+    const QString key = heldKey(QStringLiteral("view"), view.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    auto [stored, error] =
-        co_await plazaSettle(saveSupportView(m_api, view.id, view.name, m_viewState.payload(), view.shared));
+    const PlazaSupportViewState sent = m_viewState;
+    auto [stored, error] = co_await plazaSettle(saveSupportView(m_api, view.id, view.name, sent.payload(), view.shared));
     if (!self) co_return;
     if (error) {
-        handle(error);
+        if (failWrite(error, key, view.name)) co_await load();
+        if (!self) co_return;
     } else {
         co_await load();
         if (!self) co_return;
@@ -847,12 +1173,15 @@ QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view)
 
 QCoro::Task<void> PlazaSupportBoardModel::deleteView(PlazaSupportSavedView view) {
     if (m_busy) co_return;
+    const QString key = heldKey(QStringLiteral("view"), view.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(deleteSupportView(m_api, view.id));
     if (!self) co_return;
     if (error) {
-        handle(error);
+        if (failWrite(error, key, view.id)) co_await load();
+        if (!self) co_return;
     } else {
         if (m_defaultViewID == view.id) clearDefaultView();
         co_await load();
@@ -864,13 +1193,16 @@ QCoro::Task<void> PlazaSupportBoardModel::deleteView(PlazaSupportSavedView view)
 
 QCoro::Task<void> PlazaSupportBoardModel::markRead(PlazaReviewPost post) {
     if (m_postBusy || post.body.value_or(QString()).trimmed().isEmpty()) co_return;
+    const QString key = heldKey(QStringLiteral("post.read"), post.listID());
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     m_postBusy = true;
     emit postsChanged();
     const std::exception_ptr error = co_await plazaSettle(markPostRead(m_api, post));
     if (!self) co_return;
     if (error) {
-        handle(error);
+        if (failWrite(error, key, post.listID())) co_await loadPosts();
+        if (!self) co_return;
     } else {
         m_openedPostIDs.insert(post.listID());
         setError(QString());
@@ -881,9 +1213,15 @@ QCoro::Task<void> PlazaSupportBoardModel::markRead(PlazaReviewPost post) {
 
 QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool approve, QString note) {
     const QString trimmedNote = note.trimmed();
+    // Approval needs a read confirmation: the one the service holds or one this page recorded.
     if (m_postBusy || !post.can_act.value_or(false) || !m_postsFeed || !m_postsFeed->approve_ready ||
         (approve && !isRead(post)) || (!approve && trimmedNote.isEmpty()))
         co_return false;
+    const QString key = heldKey(QStringLiteral("post.decide"), post.listID());
+    if (isHeld(key)) {
+        setError(m_api.holds().held(key)->notice);
+        co_return false;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     m_postBusy = true;
     emit postsChanged();
@@ -892,23 +1230,34 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
     if (error) {
         if (PlazaAPIError::isSignedOut(error)) {
             if (m_signedOut) m_signedOut();
-        } else {
-            const QString message = describe(error);
+        } else if (!isCancellation(error)) {
+            const QString message = describe(error) + QStringLiteral(" Check the post's current status before trying again.");
+            // A decision whose answer was lost is held until a feed read started after it shows
+            // whether the post left the review list.
+            if (plazaMayHaveHappened(error)) {
+                m_api.holds().hold(key, PlazaWriteHolds::Hold{message, {}, PlazaWriteHolds::fingerprint(post.listID().toUtf8()), 0});
+                m_sent.insert(key, post.listID());
+            }
             const quint64 generation = ++m_postsGeneration;
+            const quint64 stamp = m_api.holds().readStarted();
             std::optional<PlazaPostsFeed> feed;
             try {
                 feed.emplace(co_await ::postsFeed(m_api));
             } catch (...) {
             }
             if (!self) co_return false;
-            if (generation == m_postsGeneration) m_postsFeed = std::move(feed);
-            setError(message + QStringLiteral(" Check the post's current status before trying again."));
+            if (generation == m_postsGeneration) {
+                m_postsFeed = std::move(feed);
+                if (m_postsFeed) settlePostHolds(stamp);
+            }
+            setError(message);
         }
         m_postBusy = false;
         emit postsChanged();
         co_return false;
     }
-    m_selectedPostID.reset();
+    // The decided post's selection goes; another post chosen meanwhile stays chosen.
+    if (m_selectedPostID == post.listID()) m_selectedPostID.reset();
     m_postNotice = (approve ? QStringLiteral("Published: ") : QStringLiteral("Sent back: ")) + decision->title;
     emit postsChanged();
     // The board again: a failure keeps the board held; with none held, its failure state shows
@@ -916,6 +1265,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
     std::exception_ptr boardError;
     {
         const quint64 generation = ++m_boardGeneration;
+        const quint64 stamp = m_api.holds().readStarted();
         std::optional<PlazaSupportBoard> reply;
         try {
             reply.emplace(co_await supportBoard(m_api));
@@ -924,8 +1274,13 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
         }
         if (!self) co_return true;
         if (generation == m_boardGeneration) {
-            if (reply) applyBoard(std::move(*reply));
-            else if (!m_board) handle(boardError);
+            if (reply) {
+                const PlazaSupportBoard board = *reply;
+                applyBoard(std::move(*reply));
+                settleBoardHolds(board, stamp);
+            } else if (!m_board) {
+                handle(boardError);
+            }
         }
     }
     co_await loadPosts();
@@ -941,13 +1296,16 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
     const auto days = strictInteger(recurringDays);
     const QString title = recurringTitle.trimmed();
     if (!days || title.isEmpty() || recurringClient.isEmpty() || !isStrictDay(recurringFirstDue)) co_return false;
+    const QString key = heldKey(QStringLiteral("recurring.add"));
+    if (refuseHeld(key)) co_return false;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(
         addSupportRecurring(m_api, recurringClient, recurringKind, title, *days, recurringFirstDue));
     if (!self) co_return false;
     if (error) {
-        handle(error);
+        if (failWrite(error, key, title)) co_await load();
+        if (!self) co_return false;
         setBusy(false);
         co_return false;
     }
@@ -959,47 +1317,56 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
 
 QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring recurring) {
     if (m_busy) co_return;
+    const QString key = heldKey(QStringLiteral("recurring.stop"), recurring.id);
+    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(stopSupportRecurring(m_api, recurring.id));
     if (!self) co_return;
-    auto finishing = finishWrite(error, {}, [this] { return load(); });
-    co_await std::move(finishing);
+    if (!error || failWrite(error, key, recurring.id)) co_await load();
+    if (!self) co_return;
+    setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
     const std::optional<QString> key = m_selectedClientKey;
     const QString body = taskComment.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
+    const QString hold = heldKey(QStringLiteral("comment"), taskID);
+    if (refuseHeld(hold)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, taskID, body));
     if (!self) co_return;
-    auto finishing = finishWrite(
-        error,
-        [this] {
-            taskComment.clear();
+    if (error) {
+        if (failWrite(error, hold, body)) co_await loadClient(key);
+    } else {
+        if (clearIfSent(taskComment, body)) {
             commentTaskID.reset();
             emit formsChanged();
-        },
-        [this, key] { return loadClient(key); });
-    co_await std::move(finishing);
+        }
+        co_await loadClient(key);
+    }
+    if (!self) co_return;
+    setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     const std::optional<QString> key = m_selectedClientKey;
     const QString body = clientNote.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
+    const QString hold = heldKey(QStringLiteral("note"), *key);
+    if (refuseHeld(hold)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(addSupportClientNote(m_api, *key, body));
     if (!self) co_return;
-    auto finishing = finishWrite(
-        error,
-        [this] {
-            clientNote.clear();
-            emit formsChanged();
-        },
-        [this, key] { return loadClient(key); });
-    co_await std::move(finishing);
+    if (error) {
+        if (failWrite(error, hold, body)) co_await loadClient(key);
+    } else {
+        if (clearIfSent(clientNote, body)) emit formsChanged();
+        co_await loadClient(key);
+    }
+    if (!self) co_return;
+    setBusy(false);
 }

@@ -5,9 +5,17 @@
 // state or the board's day change) and its loads and actions as coroutines. No widgets.
 //
 // Loads: the newest request wins (a generation per load), so an older reply never replaces a
-// newer one. Every failure goes through handle(): a lost session calls the signed-out handler,
-// any other failure becomes the banner's text. Actions hold `busy` (posts: `postBusy`) for their
-// whole run, reloads included, and return at once while it is set.
+// newer one; a reload for a task or client no longer shown changes nothing, and a reload of the
+// one shown keeps it on screen until the new reply replaces it. Every failure goes through
+// handle(): a lost session calls the signed-out handler, any other failure becomes the banner's
+// text. Actions hold `busy` (posts: `postBusy`) for their whole run, reloads included, and return
+// at once while it is set.
+//
+// A write whose answer was lost (plazaMayHaveHappened) is held in the API client's write holds
+// under its action and record ("support.comment/t1"): the action is refused, with the hold's
+// notice, until a read that started after the failure shows whether it happened. The holds
+// outlive this page, so reopening a sheet or the page never lifts one. A write that went
+// through clears only what it sent: text typed meanwhile stays.
 #pragma once
 
 #include "records/support.h"
@@ -94,6 +102,8 @@ public:
     const std::optional<QString>& selectedTask() const { return m_selectedTask; }
     void setSelectedTask(const std::optional<QString>& id);
     std::optional<PlazaSupportTask> task() const;
+    // The board's post the selection names: a post row's selection value is its list id (the
+    // client and the post's id, since post ids are unique only within a client).
     std::optional<PlazaSupportPost> post() const;
     const std::optional<PlazaSupportTaskDetail>& selectedDetail() const { return m_detail; }
     bool headerWritable(const PlazaSupportTask& task) const;
@@ -193,6 +203,11 @@ public:
     QCoro::Task<void> saveTaskComment(QString taskID);
     QCoro::Task<void> saveClientNote();
 
+    // ---- writes whose answer was lost
+    // The key a write is held under: "support." + action + "/" + record.
+    static QString heldKey(const QString& action, const QString& record = {});
+    bool isHeld(const QString& key) const;
+
     // The failure handler: signed out → the handler; else the banner's text.
     void handle(const std::exception_ptr& error);
     // The text a failure shows.
@@ -220,6 +235,11 @@ signals:
     void formsChanged();  // typed texts and form errors set by the model
     // The tab asked to open another screen ("Chat", "Work plan", "Market Scan").
     void openScreen(const QString& tab);
+    // A hold on a write of this page was lifted by a read; `happened` when the read showed
+    // the write (a sheet whose write it was then closes).
+    void writeSettled(const QString& key, bool happened);
+    // A write was held or its hold lifted (the controls that start it follow).
+    void heldChanged();
 
 private:
     void applyBoard(PlazaSupportBoard board);
@@ -228,12 +248,28 @@ private:
     void setBusy(bool on);
     // After a write to a task: the board, then the task's card (when the model still lives).
     QCoro::Task<void> reloadBoardAndTask(QString taskID);
-    // The end of a write, the board busy, given the request's failure (null when done): a
-    // failure is handled; once done, `done` clears the write's form and `reload` runs. Clears
-    // the busy flag.
-    QCoro::Task<void> finishWrite(std::exception_ptr error, std::function<void()> done,
-                                  std::function<QCoro::Task<void>()> reload);
     void setViewStateQuiet(const PlazaSupportViewState& state);
+
+    // A held write refuses its action: its notice shows (in `sheetError` when given, else in
+    // the banner) and true is returned.
+    bool refuseHeld(const QString& key, QString* sheetError = nullptr);
+    // A failure of a write: a lost session calls the handler; a write that may have happened
+    // is held under `key` with its notice (what was sent kept in `sent`); a refusal shows the
+    // service's text. Either text goes to `sheetError` when given, else to the banner. Returns
+    // true when the write is held.
+    bool failWrite(const std::exception_ptr& error, const QString& key, const QString& sent,
+                   QString* sheetError = nullptr);
+    // A read that started at `stamp` landed: the holds of `keys` it can tell about are lifted,
+    // and `happened` says, from what was sent, whether the read shows the write (none when it
+    // cannot tell). A write the read shows clears what it sent from its field.
+    void settleHolds(const QStringList& keys, quint64 stamp,
+                     const std::function<std::optional<bool>(const QString& key, const QString& sent)>& happened);
+    void settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp);
+    void settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp);
+    void settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp);
+    void settlePostHolds(quint64 stamp);
+    // Clears a field only when it still holds what a write sent.
+    static bool clearIfSent(QString& field, const QString& sent);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -278,6 +314,9 @@ private:
     std::optional<QString> m_selectedClientKey;
     std::optional<PlazaSupportClientDetail> m_clientDetail;
     quint64 m_clientGeneration = 0;
+
+    // What this page's held writes sent, by key (a hold made by an earlier page has none).
+    QHash<QString, QString> m_sent;
 
 public:
     int noDateCount() const { return m_noDateCount; }

@@ -3,9 +3,11 @@
 #include "support_board/support_board_view_parts.h"
 
 #include "design/dialogs.h"
+#include "design/plain_text.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QMenu>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -15,6 +17,12 @@ using namespace PlazaSupportUI;
 
 namespace {
 
+// A saved view as a question names it: its name, sharing and stored query.
+bool sameSavedView(const PlazaSupportSavedView& a, const PlazaSupportSavedView& b) {
+    return a.id == b.id && a.name == b.name && a.shared == b.shared &&
+           PlazaSupportViewState::fromConfig(a.config) == PlazaSupportViewState::fromConfig(b.config);
+}
+
 QHBoxLayout* buttonRow() {
     auto* h = new QHBoxLayout;
     h->addStretch(1);
@@ -23,40 +31,55 @@ QHBoxLayout* buttonRow() {
 
 }  // namespace
 
-bool NativeSupportView::confirm(const QString& title, const QString& message, const QString& action, bool destructive) {
-    PlazaDialog dialog(title, message, QIcon(), this);
-    dialog.setWindowModality(Qt::WindowModal);
-    bool accepted = false;
-    PlazaButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, [&dialog] { dialog.reject(); });
-    PlazaButton* go = dialog.addButton(menuText(action), true, [&] {
-        accepted = true;
-        dialog.accept();
-    });
-    // Return never destroys: a destructive confirmation defaults to Cancel.
-    if (destructive) {
-        go->setButtonStyle({PlazaButtonStyle::Variant::destructive, go->buttonStyle().size});
-        cancel->setDefault(true);
-    }
-    dialog.exec();
-    return accepted;
-}
-
 void NativeSupportView::confirmUpdate(const PlazaSupportSavedView& view) {
-    if (!confirm(QStringLiteral("Save changes to “") + view.name + QStringLiteral("”?"),
-                 QStringLiteral("This view is shared. Everyone who opens it will see the new ") +
-                     m_model->viewChanges().join(QStringLiteral(", ")) + u'.',
-                 QStringLiteral("Save for everyone"), false))
-        return;
-    PlazaSupportBoardModel::spawn(m_model->updateView(view));
+    const PlazaSupportViewState state = m_model->viewState();
+    auto* dialog = PlazaDialog::confirm(
+        this,
+        PlazaConfirmation{QStringLiteral("Save changes to “") + view.name + QStringLiteral("”?"),
+                          QStringLiteral("This view is shared. Everyone who opens it will see the new ") +
+                              m_model->viewChanges().join(QStringLiteral(", ")) + u'.',
+                          QStringLiteral("Save for everyone"), PlazaConfirmation::Kind::ordinary},
+        [this, view, state] {
+            // The view and the working state the question named, or nothing.
+            if (m_model->viewState() != state) return;
+            PlazaSupportBoardModel::spawn(m_model->updateView(view));
+        });
+    closeWhenGone(dialog, [this, view, state] {
+        const auto now = m_model->activeSaved();
+        return now && sameSavedView(*now, view) && m_model->viewState() == state;
+    }, QStringLiteral("The view changed while the question was open. Check it, then save again."));
 }
 
 void NativeSupportView::confirmDelete(const PlazaSupportSavedView& view) {
-    if (!confirm(QStringLiteral("Delete the view “") + view.name + QStringLiteral("”?"),
-                 view.shared ? QStringLiteral("It disappears for everyone on the team. Tasks stay in Support.")
-                             : QStringLiteral("Tasks in this view stay in Support."),
-                 QStringLiteral("Delete view"), true))
-        return;
-    PlazaSupportBoardModel::spawn(m_model->deleteView(view));
+    auto* dialog = PlazaDialog::confirm(
+        this,
+        PlazaConfirmation{QStringLiteral("Delete the view “") + view.name + QStringLiteral("”?"),
+                          view.shared ? QStringLiteral("It disappears for everyone on the team. Tasks stay in Support.")
+                                      : QStringLiteral("Tasks in this view stay in Support."),
+                          QStringLiteral("Delete view"), PlazaConfirmation::Kind::destructive},
+        [this, view] { PlazaSupportBoardModel::spawn(m_model->deleteView(view)); });
+    closeWhenGone(dialog, [this, view] {
+        for (const PlazaSupportSavedView& v : m_model->savedViews())
+            if (v.id == view.id) return sameSavedView(v, view);
+        return false;
+    }, QStringLiteral("The view changed while the question was open. Check it, then delete it again."));
+}
+
+void NativeSupportView::closeWhenGone(PlazaDialog* dialog, std::function<bool()> stillShown, QString notice) {
+    if (!dialog) return;
+    const auto check = [this, dialog, stillShown = std::move(stillShown), notice = std::move(notice)] {
+        if (!dialog->isVisible() || stillShown()) return;
+        // The question named a record that is no longer the one shown: it closes unanswered,
+        // and the banner says why.
+        dialog->reject();
+        // After the reload that replaced it has finished (it clears the banner as it lands).
+        QMetaObject::invokeMethod(m_model, [model = QPointer<PlazaSupportBoardModel>(m_model), notice] {
+            if (model) model->setError(notice);
+        }, Qt::QueuedConnection);
+    };
+    for (auto signal : {&PlazaSupportBoardModel::boardChanged, &PlazaSupportBoardModel::viewChanged,
+                        &PlazaSupportBoardModel::postsChanged, &PlazaSupportBoardModel::tabChanged})
+        connect(m_model, signal, dialog, check);
 }
 
 void NativeSupportView::openNewTask() {
@@ -68,15 +91,13 @@ void NativeSupportView::openNewTask() {
     title->setAccessibleName(QStringLiteral("Task title"));
     title->setStyleSheet(plaza::ui::fieldStyleSheet());
     v->addWidget(title);
-    auto* client = new QComboBox(d);
-    client->setAccessibleName(QStringLiteral("Client"));
-    if (m_model->board())
-        for (const PlazaSupportClient& c : m_model->board()->clients)
-            if (c.writable && !c.key.isEmpty()) client->addItem(c.name, c.key);
-    client->setCurrentIndex(client->findData(m_model->newClient));
+    auto* client = new PlazaSupportPicker(QStringLiteral("Client"), d);
+    client->setOptions(writableClientOptions());
+    client->setCurrent(m_model->newClient);
     auto* clientRow = new QHBoxLayout;
     clientRow->addWidget(caption(QStringLiteral("Client"), d));
-    clientRow->addWidget(client, 1);
+    clientRow->addWidget(client);
+    clientRow->addStretch(1);
     v->addLayout(clientRow);
     auto* error = new PlazaErrorBanner(m_model->newTaskError, {}, d);
     error->setVisible(!m_model->newTaskError.isEmpty());
@@ -88,17 +109,30 @@ void NativeSupportView::openNewTask() {
     buttons->addWidget(cancel);
     buttons->addWidget(create);
     v->addLayout(buttons);
-    const auto check = [this, create] { create->setEnabled(!m_model->busy() && !m_model->newTitle.trimmed().isEmpty()); };
+    const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("task.create"));
+    const auto check = [this, create, held] {
+        create->setEnabled(!m_model->busy() && !m_model->isHeld(held) && !m_model->newTitle.trimmed().isEmpty());
+    };
     check();
     connect(title, &QLineEdit::textEdited, d, [this, check](const QString& s) {
         m_model->newTitle = s;
         check();
     });
-    connect(client, &QComboBox::activated, d, [this, client](int i) { m_model->newClient = client->itemData(i).toString(); });
+    client->onChosen = [this, client](const QString& key) {
+        m_model->newClient = key;
+        client->setCurrent(key);
+    };
     connect(m_model, &PlazaSupportBoardModel::busyChanged, d, check);
-    connect(m_model, &PlazaSupportBoardModel::formsChanged, d, [this, error] {
+    connect(m_model, &PlazaSupportBoardModel::heldChanged, d, check);
+    connect(m_model, &PlazaSupportBoardModel::formsChanged, d, [this, error, title] {
         error->setMessage(m_model->newTaskError);
         error->setVisible(!m_model->newTaskError.isEmpty());
+        if (title->text() != m_model->newTitle) title->setText(m_model->newTitle);
+    });
+    // A create whose answer was lost and that a later read shows: the sheet is done.
+    QPointer<QDialog> closing(d);
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [closing, held](const QString& key, bool happened) {
+        if (closing && key == held && happened) closing->accept();
     });
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
@@ -123,6 +157,7 @@ void NativeSupportView::openFilters() {
     delete v->takeAt(0);
     v->insertLayout(0, head);
     auto* area = new QScrollArea(d);
+    plaza::ui::styleScrollBars(area);
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
@@ -158,20 +193,21 @@ void NativeSupportView::openFilters() {
            [](auto& s, bool on) { s.showDone = on; });
     toggle(cv, QStringLiteral("Show subtasks"), [](const auto& s) { return s.showSubtasks; },
            [](auto& s, bool on) { s.showSubtasks = on; });
-    auto* due = new QComboBox(content);
-    due->setAccessibleName(QStringLiteral("Due"));
-    due->addItem(QStringLiteral("Any date"), QString());
-    for (const auto& o : PlazaSupportViewState::dueFilters()) due->addItem(o.label, o.id);
+    auto* due = new PlazaSupportPicker(QStringLiteral("Due"), content);
+    QList<PlazaSupportOption> dueOptions{{QString(), QStringLiteral("Any date")}};
+    dueOptions.append(PlazaSupportViewState::dueFilters());
+    due->setOptions(dueOptions);
     auto* dueRow = new QHBoxLayout;
     dueRow->addWidget(caption(QStringLiteral("Due"), content));
-    dueRow->addWidget(due, 1);
+    dueRow->addWidget(due);
+    dueRow->addStretch(1);
     cv->addLayout(dueRow);
-    refreshers.append([this, due] { due->setCurrentIndex(qMax(0, due->findData(m_model->viewState().due))); });
-    connect(due, &QComboBox::activated, d, [this, due](int i) {
+    refreshers.append([this, due] { due->setCurrent(m_model->viewState().due); });
+    due->onChosen = [this](const QString& id) {
         PlazaSupportViewState s = m_model->viewState();
-        s.due = due->itemData(i).toString();
+        s.due = id;
         m_model->setViewState(s);
-    });
+    };
     const PlazaSupportBoard board = m_model->board().value_or(PlazaSupportBoard{});
     const auto group = [&](const QString& title) {
         auto* box = new QGroupBox(title, content);
@@ -274,12 +310,14 @@ void NativeSupportView::openViewSheet(std::optional<PlazaSupportSavedView> renam
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     v->addLayout(buttons);
-    const auto refresh = [this, rename, tooLong, counter, save, shareNote, error] {
+    const QString held = rename ? PlazaSupportBoardModel::heldKey(QStringLiteral("view"), rename->id)
+                                : PlazaSupportBoardModel::heldKey(QStringLiteral("view.create"));
+    const auto refresh = [this, rename, tooLong, counter, save, shareNote, error, held] {
         const QString trimmed = m_model->saveViewName.trimmed();
         const int length = PlazaSupportBoardModel::nameLength(trimmed);
         tooLong->setVisible(length > 60);
         counter->setText(QString::number(length) + QStringLiteral("/60"));
-        bool enabled = !m_model->busy() && length > 0 && length <= 60;
+        bool enabled = !m_model->busy() && !m_model->isHeld(held) && length > 0 && length <= 60;
         if (rename && trimmed == rename->name && m_model->saveViewShared == rename->shared) enabled = false;
         save->setEnabled(enabled);
         if (shareNote)
@@ -299,9 +337,13 @@ void NativeSupportView::openViewSheet(std::optional<PlazaSupportSavedView> renam
             refresh();
         });
     connect(m_model, &PlazaSupportBoardModel::busyChanged, d, refresh);
+    connect(m_model, &PlazaSupportBoardModel::heldChanged, d, refresh);
     connect(m_model, &PlazaSupportBoardModel::formsChanged, d, refresh);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [dialog, held](const QString& key, bool happened) {
+        if (dialog && key == held && happened) dialog->accept();
+    });
     connect(save, &QPushButton::clicked, d, [this, dialog, rename] {
         PlazaSupportBoardModel::spawn([](PlazaSupportBoardModel* m, QPointer<QDialog> dialog,
                                          std::optional<PlazaSupportSavedView> rename) -> QCoro::Task<void> {

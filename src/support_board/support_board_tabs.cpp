@@ -2,19 +2,25 @@
 #include "support_board/support_board_view.h"
 #include "support_board/support_board_view_parts.h"
 
+#include "design/dialogs.h"
+#include "design/plain_text.h"
+#include "design/time_text.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/keyed_list_model.h"
 #include "screenkit/list_delegate.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,22 +43,30 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stre
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     for (QWidget* c : widgets) {
-        if (c) h->addWidget(c, c->property("grows").toBool() ? 1 : 0);
-        else h->addStretch(1);
+        if (!c) {
+            h->addStretch(1);
+            continue;
+        }
+        // Short labels sit on the row's centre line, beside pills and buttons.
+        if (auto* l = qobject_cast<QLabel*>(c); l && !c->property("grows").toBool()) l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        h->addWidget(c, c->property("grows").toBool() ? 1 : 0);
     }
     if (stretchEnd) h->addStretch(1);
     return w;
 }
 
-PlazaButton* menuButton(const QString& title, const QStringList& items, std::function<void(const QString&)> choose,
-                        QWidget* parent) {
-    auto* b = new PlazaButton(menuText(title), QStringLiteral("chevron.down"),
-                              PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::xsmall}, parent);
-    auto* menu = new QMenu(b);
-    for (const QString& item : items)
-        QObject::connect(menu->addAction(menuText(item)), &QAction::triggered, b, [choose, item] { choose(item); });
-    b->setMenu(menu);
-    return b;
+// A drop-down of the board's values (statuses, priorities) showing `current`; choosing one runs
+// `choose`, also for the value already shown.
+PlazaSupportPicker* valuePicker(const QString& name, const QString& current, const QStringList& values,
+                                std::function<void(const QString&)> choose, QWidget* parent) {
+    auto* picker = new PlazaSupportPicker(name, parent);
+    picker->setButtonStyle({PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::xsmall});
+    QList<PlazaSupportOption> options;
+    for (const QString& v : values) options.append({v, v});
+    picker->setOptions(options);
+    picker->setCurrent(current);
+    picker->onChosen = std::move(choose);
+    return picker;
 }
 
 QLineEdit* field(const QString& placeholder, const QString& text, QWidget* parent) {
@@ -82,8 +96,110 @@ QWidget* scrollContent(QScrollArea* area, QVBoxLayout** layout, bool surface = f
     v->setSpacing(16);
     plazaSupportDiscard(area->takeWidget());
     area->setWidget(content);
+    // The page's own colour shows through (or the surface's, painted by the content).
+    content->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
     *layout = v;
     return content;
+}
+
+// The name a control is found by again after its pane is rebuilt: its object name, else its
+// accessible name.
+QString focusKey(const QWidget* w) {
+    if (!w) return {};
+    return w->objectName().isEmpty() ? w->accessibleName() : w->objectName();
+}
+
+// What a pane that is rebuilt keeps: its scroll position, and the control with the keyboard
+// focus with the caret in it.
+struct PaneState {
+    int scroll = 0;
+    QString focus;
+    int caret = -1;
+    bool inside = false;
+};
+
+PaneState paneState(QScrollArea* area) {
+    PaneState s;
+    s.scroll = area->verticalScrollBar()->value();
+    QWidget* f = QApplication::focusWidget();
+    if (f && area->isAncestorOf(f)) {
+        s.inside = true;
+        s.focus = focusKey(f);
+        if (auto* e = qobject_cast<QLineEdit*>(f)) s.caret = e->cursorPosition();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(f)) s.caret = t->textCursor().position();
+        // The keyboard stays in the pane while its controls are replaced (not on the next
+        // control of the window).
+        area->setFocus(Qt::OtherFocusReason);
+    }
+    return s;
+}
+
+void restorePane(QScrollArea* area, const PaneState& s) {
+    QWidget* content = area->widget();
+    if (!content) return;
+    // The new content takes its height now, so the scroll bar's range is known before the
+    // position is put back (not at the next layout pass, after a paint at the top): its parts,
+    // made after it was shown, are shown now rather than from the event loop.
+    for (QWidget* c : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isHidden() && !c->testAttribute(Qt::WA_WState_ExplicitShowHide)) c->show();
+    if (content->layout()) content->layout()->activate();
+    area->setWidgetResizable(true);  // lays the content out in the viewport and sets the range now
+    area->verticalScrollBar()->setValue(s.scroll);
+    QPointer<QScrollArea> guard(area);
+    const int scroll = s.scroll;
+    QTimer::singleShot(0, area, [guard, scroll] {
+        if (guard && guard->verticalScrollBar()->value() < scroll) guard->verticalScrollBar()->setValue(scroll);
+    });
+    if (!s.inside) return;
+    QWidget* target = nullptr;
+    for (QWidget* w : content->findChildren<QWidget*>())
+        if (focusKey(w) == s.focus && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+            target = w;
+            break;
+        }
+    if (!target) return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(target); e && s.caret >= 0) e->setCursorPosition(qMin(s.caret, int(e->text().size())));
+    if (auto* t = qobject_cast<QPlainTextEdit*>(target); t && s.caret >= 0) {
+        QTextCursor c = t->textCursor();
+        c.setPosition(qMin(s.caret, t->document()->characterCount() - 1));
+        t->setTextCursor(c);
+    }
+    // The control the user works in stays in sight (a comment posted above it pushes it down).
+    QTimer::singleShot(0, area, [guard, w = QPointer<QWidget>(target)] {
+        if (guard && w) guard->ensureWidgetVisible(w, 0, 24);
+    });
+}
+
+// When a comment was written, in the user's locale; the text as received when it is no time.
+QString commentTime(const QString& createdAt) {
+    const QDateTime at = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+    if (!at.isValid() || at.timeSpec() == Qt::LocalTime) return createdAt;
+    const QDateTime local = at.toLocalTime();
+    return plaza::ui::dayText(local.date(), plaza::ui::DayForm::abbreviated) + QStringLiteral(", ") +
+           plaza::ui::shortTime(local.time());
+}
+
+// One comment: the author above the body, on a quiet card; the time it was written is the
+// author line's tooltip and part of the card's accessible text.
+QWidget* commentCard(const PlazaSupportComment& c, int radius, int margin, QWidget* parent) {
+    auto* card = new PlazaCardSurface(radius, parent);
+    auto* cv = new QVBoxLayout(card);
+    cv->setContentsMargins(margin, margin, margin, margin);
+    cv->setSpacing(3);
+    auto* author = PlazaSupportUI::label(c.author, PlazaTokens::Typeface::badge(), PlazaVisualStyle::ink, card);
+    const QString when = c.created_at.isEmpty() ? QString() : commentTime(c.created_at);
+    if (!when.isEmpty()) {
+        author->setToolTip(plaza::ui::plainToolTip(when));
+        card->setAccessibleDescription(when);
+    }
+    cv->addWidget(author);
+    auto* body = PlazaSupportUI::label(c.body, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, card);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    cv->addWidget(body);
+    return card;
 }
 
 }  // namespace
@@ -93,13 +209,22 @@ QWidget* scrollContent(QScrollArea* area, QVBoxLayout** layout, bool surface = f
 void NativeSupportView::refreshDetail() {
     Work& w = *m_work;
     if (!w.detail) return;
-    QVBoxLayout* v = nullptr;
-    QWidget* content = scrollContent(w.detail, &v, true);
     const auto task = m_model->task();
     const auto post = task ? std::nullopt : m_model->post();
+    // The pane is drawn again in place: for the same task it keeps its scroll position, the
+    // focused control and the caret; another task starts at its top.
+    const QString shows = task ? QStringLiteral("task:") + task->id : post ? QStringLiteral("post:") + post->listID() : QString();
+    PaneState kept = paneState(w.detail);
+    if (shows != w.detailFor) kept.scroll = 0;
+    w.detailFor = shows;
+    QVBoxLayout* v = nullptr;
+    QWidget* content = scrollContent(w.detail, &v, true);
     if (post) {
-        v->addWidget(label(post->title, PlazaTokens::Typeface::sectionTitle(), PlazaVisualStyle::ink, content));
-        v->addWidget(caption(post->client, content));
+        auto* title = label(post->title, PlazaTokens::Typeface::sectionTitle(), PlazaVisualStyle::ink, content);
+        title->setWordWrap(true);
+        v->addWidget(title);
+        v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("building.2"), 14, PlazaVisualStyle::muted, content),
+                                   caption(post->client, content)}));
         const bool failed = post->post_status == QLatin1String("failed");
         v->addWidget(row(content, {pill(failed ? QStringLiteral("Run failed") : QStringLiteral("Needs review"),
                                         failed ? PlazaPillTone::bad : PlazaPillTone::warn)}));
@@ -107,6 +232,8 @@ void NativeSupportView::refreshDetail() {
         connect(review, &QPushButton::clicked, this, [this] { m_model->setTab(QStringLiteral("Posts")); });
         v->addWidget(row(content, {review}));
         v->addStretch(1);
+        restorePane(w.detail, kept);
+        chainAfter(m_list, content);
         return;
     }
     if (!task) {
@@ -114,6 +241,7 @@ void NativeSupportView::refreshDetail() {
                                          QStringLiteral("Pick a task to see its subtasks, files, time and comments."),
                                          std::nullopt, {}, content),
                      1);
+        restorePane(w.detail, kept);
         return;
     }
     const PlazaSupportBoard& board = *m_model->board();
@@ -122,29 +250,39 @@ void NativeSupportView::refreshDetail() {
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(title);
     QWidget* late = m_model->isLate(*task) ? pill(QStringLiteral("Late"), PlazaPillTone::bad) : nullptr;
-    v->addWidget(row(content, {caption(task->client), pill(task->status, toneOfStatus(task->status)), late}));
+    v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("building.2"), 14, PlazaVisualStyle::muted, content),
+                               caption(task->client), pill(task->status, toneOfStatus(task->status)), late}));
     const bool headerWritable = m_model->headerWritable(*task);
     const auto t = *task;
-    auto* status = menuButton(task->status, board.statuses, [this, t](const QString& s) {
+    const QString updateKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.update"), t.id);
+    auto* status = valuePicker(QStringLiteral("Status"), task->status, board.statuses, [this, t](const QString& s) {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("status"), s));
     }, content);
-    status->setAccessibleName(QStringLiteral("Status"));
-    enableWhen(status, [this, headerWritable] { return !m_model->busy() && headerWritable; });
+    enableWhen(status, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
     auto* statusLabel = caption(QStringLiteral("Status"));
     statusLabel->setFixedWidth(75);
+    statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     v->addWidget(row(content, {statusLabel, status}));
-    auto* priority = menuButton(task->priority, board.priorities, [this, t](const QString& p) {
+    auto* priority = valuePicker(QStringLiteral("Priority"), task->priority, board.priorities, [this, t](const QString& p) {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("priority"), p));
     }, content);
-    priority->setAccessibleName(QStringLiteral("Priority"));
-    enableWhen(priority, [this, headerWritable] { return !m_model->busy() && headerWritable; });
+    enableWhen(priority, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
+    if (!headerWritable)
+        for (PlazaSupportPicker* p : {status, priority})
+            p->setToolTip(QStringLiteral("You can't change tasks of this client."));
     auto* priorityLabel = caption(QStringLiteral("Priority"));
     priorityLabel->setFixedWidth(75);
+    priorityLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     v->addWidget(row(content, {priorityLabel, priority}));
-    if (!task->due_date.isEmpty()) v->addWidget(new PlazaDetailRow(QStringLiteral("Due"), task->due_date, content));
+    if (!task->due_date.isEmpty()) {
+        auto* dueLabel = caption(QStringLiteral("Due"));
+        dueLabel->setFixedWidth(75);
+        v->addWidget(row(content, {dueLabel, label(task->due_date, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, content)}));
+    }
     if (task->review_required)
-        v->addWidget(label(QStringLiteral("Approval required before completion"), PlazaTokens::Typeface::small(),
-                           PlazaVisualStyle::warn, content));
+        v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("checkmark.shield"), 13, PlazaVisualStyle::warn, content),
+                                   label(QStringLiteral("Approval required before completion"), PlazaTokens::Typeface::small(),
+                                         PlazaVisualStyle::warn, content)}));
     if (!task->description.isEmpty()) {
         v->addWidget(divider(content));
         auto* d = label(task->description, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, content);
@@ -152,13 +290,50 @@ void NativeSupportView::refreshDetail() {
         d->setTextInteractionFlags(Qt::TextSelectableByMouse);
         v->addWidget(d);
     }
+    // The sections from the task's detail come in their own part, drawn again alone when the
+    // detail comes (the header's pickers, maybe open, stay as they are).
+    auto* sections = new QWidget(content);
+    sections->setObjectName(QStringLiteral("detailSections"));
+    fillDetailSections(sections, *task);
+    v->addWidget(sections);
+    v->addStretch(1);
+    chainAfter(m_list, content);
+    restorePane(w.detail, kept);
+}
+
+void NativeSupportView::refreshDetailSections() {
+    Work& w = *m_work;
+    if (!w.detail) return;
+    const auto task = m_model->task();
+    QWidget* content = w.detail->widget();
+    QWidget* old = content ? content->findChild<QWidget*>(QStringLiteral("detailSections"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!task || !old || w.detailFor != QStringLiteral("task:") + task->id) {
+        refreshDetail();
+        return;
+    }
+    const PaneState kept = paneState(w.detail);
+    auto* sections = new QWidget(content);
+    sections->setObjectName(QStringLiteral("detailSections"));
+    fillDetailSections(sections, *task);
+    delete content->layout()->replaceWidget(old, sections);
+    plazaSupportDiscard(old);
+    sections->show();
+    chainAfter(m_list, content);
+    restorePane(w.detail, kept);
+}
+
+void NativeSupportView::fillDetailSections(QWidget* content, const PlazaSupportTask& t) {
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    const PlazaSupportBoard& board = *m_model->board();
     const auto& detail = m_model->selectedDetail();
-    if (!detail || detail->id != task->id) {
+    if (!detail || detail->id != t.id) {
         v->addWidget(new PlazaInlineProgress(QStringLiteral("Loading task details…"), content));
-        v->addStretch(1);
         return;
     }
     const bool writable = detail->writable;
+    const auto key = [&t](const char* action) { return PlazaSupportBoardModel::heldKey(QString::fromLatin1(action), t.id); };
     // Subtasks
     v->addWidget(divider(content));
     v->addWidget(new PlazaSectionHeader(QStringLiteral("Subtasks"), QString(), content));
@@ -170,29 +345,32 @@ void NativeSupportView::refreshDetail() {
         auto* name = label(sub.title, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, content);
         name->setWordWrap(true);
         name->setProperty("grows", true);
-        auto* menu = menuButton(sub.status, board.statuses, [this, sub](const QString& s) {
+        auto* menu = valuePicker(QStringLiteral("Status of ") + sub.title, sub.status, board.statuses, [this, sub](const QString& s) {
             PlazaSupportBoardModel::spawn(m_model->update(sub, QStringLiteral("status"), s));
         }, content);
-        menu->setAccessibleName(QStringLiteral("Status of ") + sub.title);
-        enableWhen(menu, [this, writable] { return !m_model->busy() && writable; });
+        menu->setObjectName(QStringLiteral("subtask-status:") + sub.id);
+        const QString subKey = PlazaSupportBoardModel::heldKey(QStringLiteral("task.update"), sub.id);
+        enableWhen(menu, [this, writable, subKey] { return !m_model->busy() && writable && !m_model->isHeld(subKey); });
         v->addWidget(row(content, {mark, name, menu}, false));
     }
     if (writable) {
         auto* edit = field(QStringLiteral("New subtask"), m_model->subtaskTitle, content);
         auto* add = button(QStringLiteral("Add"));
+        add->setAccessibleName(QStringLiteral("Add subtask"));
         connect(edit, &QLineEdit::textEdited, this, [this](const QString& s) {
             m_model->subtaskTitle = s;
             refreshBusy();
         });
         connect(edit, &QLineEdit::returnPressed, add, &QPushButton::click);
         connect(add, &QPushButton::clicked, this, [this, t] { PlazaSupportBoardModel::spawn(m_model->addSubtask(t)); });
-        enableWhen(add, [this] { return !m_model->busy() && !m_model->subtaskTitle.trimmed().isEmpty(); });
-        enableWhen(edit, [] { return true; });
+        const QString held = key("subtask.create");
+        enableWhen(add, [this, held] {
+            return !m_model->busy() && !m_model->isHeld(held) && !m_model->subtaskTitle.trimmed().isEmpty();
+        });
         connect(m_model, &PlazaSupportBoardModel::formsChanged, edit, [this, edit] {
             if (edit->text() != m_model->subtaskTitle) edit->setText(m_model->subtaskTitle);
         });
-        auto* r = row(content, {edit, add}, false);
-        v->addWidget(r);
+        v->addWidget(row(content, {edit, add}, false));
     }
     // Files
     v->addWidget(divider(content));
@@ -210,6 +388,7 @@ void NativeSupportView::refreshDetail() {
         texts->setProperty("grows", true);
         auto* save = button(QStringLiteral("Save…"));
         save->setAccessibleName(QStringLiteral("Save ") + f.name);
+        save->setObjectName(QStringLiteral("save-file:") + f.id);
         connect(save, &QPushButton::clicked, this, [this, f] { saveFile(f); });
         v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("paperclip"), 16, PlazaVisualStyle::muted, content),
                                    texts, save},
@@ -219,7 +398,8 @@ void NativeSupportView::refreshDetail() {
         auto* attach = button(QStringLiteral("Attach file…"));
         const int files = int(detail->file_list.size());
         connect(attach, &QPushButton::clicked, this, [this, t] { attachFile(t); });
-        enableWhen(attach, [this, files] { return !m_model->busy() && files < 30; });
+        const QString held = key("file.attach");
+        enableWhen(attach, [this, files, held] { return !m_model->busy() && !m_model->isHeld(held) && files < 30; });
         v->addWidget(row(content, {attach}));
     }
     // Time
@@ -231,10 +411,12 @@ void NativeSupportView::refreshDetail() {
         const bool other = detail->timer && !detail->timer->mine;
         auto* timer = button(mine ? QStringLiteral("Stop my timer") : QStringLiteral("Start timer"),
                              PlazaButtonStyle::Variant::outline);
+        timer->setObjectName(QStringLiteral("timer"));
         connect(timer, &QPushButton::clicked, this, [this, t, mine] {
             PlazaSupportBoardModel::spawn(m_model->changeTimer(t, mine ? QStringLiteral("stop") : QStringLiteral("start")));
         });
-        enableWhen(timer, [this, other] { return !m_model->busy() && !other; });
+        const QString held = key("timer");
+        enableWhen(timer, [this, other, held] { return !m_model->busy() && !m_model->isHeld(held) && !other; });
         v->addWidget(row(content, {timer}));
         auto* minutes = field(QStringLiteral("Minutes"), m_model->manualMinutes, content);
         minutes->setFixedWidth(75);
@@ -245,50 +427,48 @@ void NativeSupportView::refreshDetail() {
             refreshBusy();
         });
         connect(note, &QLineEdit::textEdited, this, [this](const QString& s) { m_model->timeNote = s; });
+        connect(minutes, &QLineEdit::returnPressed, log, &QPushButton::click);
+        connect(note, &QLineEdit::returnPressed, log, &QPushButton::click);
         connect(log, &QPushButton::clicked, this, [this, t] { PlazaSupportBoardModel::spawn(m_model->logTime(t)); });
-        enableWhen(log, [this] { return m_model->canLogTime(); });
+        const QString logKey = key("time.log");
+        enableWhen(log, [this, logKey] { return m_model->canLogTime() && !m_model->isHeld(logKey); });
         connect(m_model, &PlazaSupportBoardModel::formsChanged, minutes, [this, minutes, note] {
             if (minutes->text() != m_model->manualMinutes) minutes->setText(m_model->manualMinutes);
             if (note->text() != m_model->timeNote) note->setText(m_model->timeNote);
         });
         v->addWidget(row(content, {minutes, note, log}, false));
     }
-    for (const PlazaSupportTime& entry : detail->time)
-        v->addWidget(caption(entry.user_name + QStringLiteral(": ") + QString::number(entry.minutes) + QStringLiteral(" min · ") +
+    for (const PlazaSupportTime& entry : detail->time) {
+        auto* line = caption(entry.user_name + QStringLiteral(": ") + QString::number(entry.minutes) + QStringLiteral(" min · ") +
                                  (entry.note.isEmpty() ? entry.started_at.left(16) : entry.note),
-                             content));
+                             content);
+        line->setWordWrap(true);
+        v->addWidget(line);
+    }
     // Comments
     v->addWidget(divider(content));
     v->addWidget(new PlazaSectionHeader(QStringLiteral("Comments"), QString(), content));
     if (detail->comment_list.isEmpty()) v->addWidget(caption(QStringLiteral("No comments yet."), content));
-    for (const PlazaSupportComment& c : detail->comment_list) {
-        auto* card = new PlazaCardSurface(8, content);
-        auto* cv = new QVBoxLayout(card);
-        cv->setContentsMargins(10, 10, 10, 10);
-        cv->addWidget(label(c.author, PlazaTokens::Typeface::badge(), PlazaVisualStyle::ink, card));
-        auto* body = label(c.body, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, card);
-        body->setWordWrap(true);
-        body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        cv->addWidget(body);
-        v->addWidget(card);
-    }
+    for (const PlazaSupportComment& c : detail->comment_list) v->addWidget(commentCard(c, 8, 10, content));
     if (writable) {
         auto* comment = field(QStringLiteral("Add a comment"), m_model->supportComment, content);
         auto* postButton = button(QStringLiteral("Post"));
+        postButton->setAccessibleName(QStringLiteral("Post comment"));
         connect(comment, &QLineEdit::textEdited, this, [this](const QString& s) {
             m_model->supportComment = s;
             refreshBusy();
         });
         connect(comment, &QLineEdit::returnPressed, postButton, &QPushButton::click);
         connect(postButton, &QPushButton::clicked, this, [this, t] { PlazaSupportBoardModel::spawn(m_model->commentOnTask(t)); });
-        enableWhen(postButton, [this] { return !m_model->busy() && !m_model->supportComment.trimmed().isEmpty(); });
+        const QString held = key("comment");
+        enableWhen(postButton, [this, held] {
+            return !m_model->busy() && !m_model->isHeld(held) && !m_model->supportComment.trimmed().isEmpty();
+        });
         connect(m_model, &PlazaSupportBoardModel::formsChanged, comment, [this, comment] {
             if (comment->text() != m_model->supportComment) comment->setText(m_model->supportComment);
         });
         v->addWidget(row(content, {comment, postButton}, false));
     }
-    v->addStretch(1);
-    chainAfter(m_list, content);
 }
 
 void NativeSupportView::saveFile(const PlazaSupportFile& file) {
@@ -369,6 +549,9 @@ void NativeSupportView::refreshPosts() {
         list->setFrameShape(QFrame::NoFrame);
         list->setMouseTracking(true);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        plaza::ui::styleScrollBars(list);
         connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
             if (i.isValid()) m_model->setSelectedPostID(i.data(PlazaKeyedListModel::KeyRole).toString());
         });
@@ -377,6 +560,7 @@ void NativeSupportView::refreshPosts() {
                                             QStringLiteral("Blog posts Quill drafts for clients show here for review before they go live."),
                                             std::nullopt, {}, left));
         auto* detail = new QScrollArea(split);
+        plaza::ui::styleScrollBars(detail);
         detail->setFocusPolicy(Qt::NoFocus);
         detail->setObjectName(QStringLiteral("postDetail"));
         detail->setWidgetResizable(true);
@@ -406,13 +590,18 @@ void NativeSupportView::refreshPosts() {
 void NativeSupportView::refreshPostDetail() {
     auto* area = m_postsPane->findChild<QScrollArea*>(QStringLiteral("postDetail"));
     if (!area) return;
-    QVBoxLayout* v = nullptr;
-    QWidget* content = scrollContent(area, &v);
     const auto post = m_model->selectedReviewPost();
+    PaneState kept = paneState(area);
+    const QString shows = post ? post->listID() : QString();
+    if (shows != m_work->postFor) kept.scroll = 0;
+    m_work->postFor = shows;
+    QVBoxLayout* v = nullptr;
+    QWidget* content = scrollContent(area, &v, true);
     if (!post) {
         v->addWidget(new PlazaEmptyState(QStringLiteral("Choose a post"), QStringLiteral("text.badge.checkmark"),
                                          QStringLiteral("Read it, then approve or send it back."), std::nullopt, {}, content),
                      1);
+        restorePane(area, kept);
         return;
     }
     const QString body = post->body.value_or(QString()).trimmed();
@@ -420,7 +609,8 @@ void NativeSupportView::refreshPostDetail() {
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(title);
-    v->addWidget(caption(post->client, content));
+    v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("building.2"), 14, PlazaVisualStyle::muted, content),
+                               caption(post->client, content)}));
     if (post->status == QLatin1String("failed"))
         v->addWidget(label(QStringLiteral("The blog run failed. There is no post to approve yet."), PlazaTokens::Typeface::body(),
                            PlazaVisualStyle::bad, content));
@@ -430,6 +620,10 @@ void NativeSupportView::refreshPostDetail() {
         text->setReadOnly(true);
         text->setAccessibleName(QStringLiteral("Post to review"));
         text->setMinimumHeight(240);
+        text->setFont(PlazaTokens::Typeface::body());
+        text->setStyleSheet(plaza::ui::fieldStyleSheet());
+        text->document()->setDocumentMargin(12);
+        plaza::ui::styleScrollBars(text);
         v->addWidget(text, 1);
     } else if (post->excerpt && !post->excerpt->isEmpty()) {
         auto* excerpt = label(*post->excerpt, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, content);
@@ -455,19 +649,23 @@ void NativeSupportView::refreshPostDetail() {
     if (canAct && feed && feed->approve_ready) {
         v->addWidget(divider(content));
         const bool read = m_model->isRead(*post);
+        const bool readHeld = m_model->isHeld(PlazaSupportBoardModel::heldKey(QStringLiteral("post.read"), post->listID()));
+        const bool decideHeld = m_model->isHeld(PlazaSupportBoardModel::heldKey(QStringLiteral("post.decide"), post->listID()));
         if (read) {
-            v->addWidget(label(QStringLiteral("Read confirmation recorded"), PlazaTokens::Typeface::body(), PlazaVisualStyle::good, content));
+            v->addWidget(row(content, {new PlazaSymbolView(QStringLiteral("checkmark.seal"), 14, PlazaVisualStyle::good, content),
+                                       label(QStringLiteral("Read confirmation recorded"), PlazaTokens::Typeface::body(),
+                                             PlazaVisualStyle::good, content)}));
         } else if (!body.isEmpty() && body.size() < 30000) {
             auto* mark = button(QStringLiteral("I have read this post"));
             connect(mark, &QPushButton::clicked, this, [this, p = *post] { PlazaSupportBoardModel::spawn(m_model->markRead(p)); });
-            mark->setEnabled(!m_model->postBusy());
+            mark->setEnabled(!m_model->postBusy() && !readHeld);
             v->addWidget(row(content, {mark}));
         }
         auto* approve = button(QStringLiteral("Approve and publish"), PlazaButtonStyle::Variant::primary);
-        approve->setEnabled(!m_model->postBusy() && read);
+        approve->setEnabled(!m_model->postBusy() && read && !decideHeld);
         connect(approve, &QPushButton::clicked, this, [this, p = *post] { confirmApproval(p); });
         auto* sendBack = button(QStringLiteral("Send back for changes"));
-        sendBack->setEnabled(!m_model->postBusy());
+        sendBack->setEnabled(!m_model->postBusy() && !decideHeld);
         connect(sendBack, &QPushButton::clicked, this, [this, p = *post] { openSendBack(p); });
         v->addWidget(row(content, {approve, sendBack}));
     } else if (canAct && post->status == QLatin1String("review")) {
@@ -475,16 +673,27 @@ void NativeSupportView::refreshPostDetail() {
     }
     if (body.isEmpty()) v->addStretch(1);
     chainAfter(m_postsPane->findChild<QListView*>(QStringLiteral("postList")), content);
+    restorePane(area, kept);
 }
 
 void NativeSupportView::confirmApproval(const PlazaReviewPost& post) {
-    if (!confirm(QStringLiteral("Publish this post on the client's website?"),
-                 post.title + QStringLiteral(" for ") + post.client + QStringLiteral(" will go live."),
-                 QStringLiteral("Approve and publish"), true))
-        return;
-    PlazaSupportBoardModel::spawn([](PlazaSupportBoardModel* m, PlazaReviewPost p) -> QCoro::Task<void> {
-        co_await m->decide(p, true, QString());
-    }(m_model, post));
+    auto* dialog = PlazaDialog::confirm(
+        this,
+        PlazaConfirmation{QStringLiteral("Publish this post on the client's website?"),
+                          post.title + QStringLiteral(" for ") + post.client + QStringLiteral(" will go live."),
+                          QStringLiteral("Approve and publish"), PlazaConfirmation::Kind::destructive},
+        [this, post] {
+            // The post the question named, as it was named.
+            PlazaSupportBoardModel::spawn([](QPointer<PlazaSupportBoardModel> m, PlazaReviewPost p) -> QCoro::Task<void> {
+                if (m) co_await m->decide(p, true, QString());
+            }(m_model, post));
+        });
+    closeWhenGone(dialog, [this, post] {
+        const auto shown = m_model->selectedReviewPost();
+        return m_model->tab() == QLatin1String("Posts") && shown && shown->listID() == post.listID() &&
+               shown->title == post.title && shown->client == post.client && shown->status == post.status &&
+               shown->can_act == post.can_act;
+    }, QStringLiteral("The post changed while the question was open. Check it, then approve it again."));
 }
 
 void NativeSupportView::openSendBack(const PlazaReviewPost& post) {
@@ -500,8 +709,10 @@ void NativeSupportView::openSendBack(const PlazaReviewPost& post) {
     auto* cancel = button(QStringLiteral("Cancel"));
     auto* send = button(QStringLiteral("Send back"), PlazaButtonStyle::Variant::primary);
     send->setDefault(true);
-    const auto rule = [this] {
-        return !m_model->postBusy() && !m_model->postNote.trimmed().isEmpty() && m_model->postNote.size() <= 2000;
+    const QString decideKey = PlazaSupportBoardModel::heldKey(QStringLiteral("post.decide"), post.listID());
+    const auto rule = [this, decideKey] {
+        return !m_model->postBusy() && !m_model->isHeld(decideKey) && !m_model->postNote.trimmed().isEmpty() &&
+               m_model->postNote.size() <= 2000;
     };
     send->setEnabled(rule());
     connect(note, &QPlainTextEdit::textChanged, d, [this, note, send, rule] {
@@ -511,13 +722,19 @@ void NativeSupportView::openSendBack(const PlazaReviewPost& post) {
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
     const QString listID = post.listID();
+    const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("post.decide"), listID);
+    connect(m_model, &PlazaSupportBoardModel::postsChanged, d, [send, rule] { send->setEnabled(rule()); });
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [dialog, held](const QString& key, bool happened) {
+        if (dialog && key == held && happened) dialog->accept();
+    });
     connect(send, &QPushButton::clicked, d, [this, dialog, listID] {
         std::optional<PlazaReviewPost> pending;
         for (const auto& p : m_model->reviewPosts())
             if (p.listID() == listID) pending = p;
         if (!pending) return;
-        PlazaSupportBoardModel::spawn([](PlazaSupportBoardModel* m, PlazaReviewPost p, QString note,
+        PlazaSupportBoardModel::spawn([](QPointer<PlazaSupportBoardModel> m, PlazaReviewPost p, QString note,
                                          QPointer<QDialog> dialog) -> QCoro::Task<void> {
+            if (!m) co_return;
             const bool done = co_await m->decide(p, false, note);
             if (done && dialog) dialog->accept();
         }(m_model, *pending, m_model->postNote, dialog));
@@ -546,6 +763,9 @@ void NativeSupportView::buildClients() {
     list->setModel(model);
     list->setItemDelegate(new PlazaListDelegate(list));
     list->setFrameShape(QFrame::NoFrame);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    plaza::ui::styleScrollBars(list);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         if (i.isValid()) m_model->setSelectedClientKey(i.data(PlazaKeyedListModel::KeyRole).toString());
     });
@@ -553,6 +773,7 @@ void NativeSupportView::buildClients() {
     left->addWidget(new PlazaEmptyState(QStringLiteral("No clients yet"), QStringLiteral("building.2"),
                                         QStringLiteral("Clients you can access appear here."), std::nullopt, {}, left));
     auto* detail = new QScrollArea(split);
+    plaza::ui::styleScrollBars(detail);
     detail->setFocusPolicy(Qt::NoFocus);
     detail->setObjectName(QStringLiteral("clientDetail"));
     detail->setWidgetResizable(true);
@@ -587,18 +808,29 @@ void NativeSupportView::refreshClientDetail() {
         else list->clearSelection();
     }
     auto* area = m_clientsPane->findChild<QScrollArea*>(QStringLiteral("clientDetail"));
-    QVBoxLayout* v = nullptr;
-    QWidget* content = scrollContent(area, &v);
-    v->setSpacing(20);
     const auto& key = m_model->selectedClientKey();
     const auto& detail = m_model->clientDetail();
-    if (!detail || !key || detail->client.key != *key) {
+    const bool shown = detail && key && detail->client.key == *key;
+    // The record is drawn again in place: the same client keeps its scroll position, its open
+    // tasks, the focused field and its caret; another client starts at its top, all closed.
+    PaneState kept = paneState(area);
+    const QString shows = shown ? *key : QString();
+    if (shows != m_work->clientFor) {
+        kept.scroll = 0;
+        m_work->openClientTasks.clear();
+    }
+    m_work->clientFor = shows;
+    QVBoxLayout* v = nullptr;
+    QWidget* content = scrollContent(area, &v, true);
+    v->setSpacing(20);
+    if (!shown) {
         if (key) v->addWidget(new PlazaLoadingState(QStringLiteral("Loading client…"), content), 1);
         else
             v->addWidget(new PlazaEmptyState(QStringLiteral("Choose a client"), QStringLiteral("building.2"),
                                              QStringLiteral("See the client's tasks, requests, access links and activity."),
                                              std::nullopt, {}, content),
                          1);
+        restorePane(area, kept);
         return;
     }
     const PlazaSupportClientInfo& c = detail->client;
@@ -624,6 +856,10 @@ void NativeSupportView::refreshClientDetail() {
         toggle->setText(menuText(t.title + QStringLiteral("  ·  ") + t.status +
                                  (t.due_date.isEmpty() ? QString() : QStringLiteral(" · ") + t.due_date)));
         toggle->setAutoRaise(true);
+        toggle->setFocusPolicy(Qt::StrongFocus);
+        toggle->setObjectName(QStringLiteral("client-task:") + t.id);
+        toggle->setAccessibleName(t.title);
+        toggle->setAccessibleDescription(t.status + (t.due_date.isEmpty() ? QString() : QStringLiteral(", due ") + t.due_date));
         auto* body = new QWidget(content);
         auto* bv = new QVBoxLayout(body);
         bv->setContentsMargins(12, 0, 0, 0);
@@ -633,21 +869,14 @@ void NativeSupportView::refreshClientDetail() {
         description->setWordWrap(true);
         description->setTextInteractionFlags(Qt::TextSelectableByMouse);
         bv->addWidget(description);
-        for (const PlazaSupportComment& cm : t.comments) {
-            auto* card = new PlazaCardSurface(6, body);
-            auto* cv = new QVBoxLayout(card);
-            cv->setContentsMargins(8, 8, 8, 8);
-            cv->addWidget(label(cm.author, PlazaTokens::Typeface::badge(), PlazaVisualStyle::ink, card));
-            auto* text = label(cm.body, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, card);
-            text->setWordWrap(true);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            cv->addWidget(text);
-            bv->addWidget(card);
-        }
+        for (const PlazaSupportComment& cm : t.comments) bv->addWidget(commentCard(cm, 6, 8, body));
         if (c.writable) {
             auto* edit = field(QStringLiteral("Comment on this task"), m_model->taskComment, body);
+            edit->setObjectName(QStringLiteral("comment:") + t.id);
             auto* post = button(QStringLiteral("Post comment"));
+            post->setObjectName(QStringLiteral("post-comment:") + t.id);
             const QString id = t.id;
+            const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("comment"), id);
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& s) {
                 m_model->taskComment = s;
@@ -661,13 +890,24 @@ void NativeSupportView::refreshClientDetail() {
                 }
             });
             connect(post, &QPushButton::clicked, this, [this, id] { PlazaSupportBoardModel::spawn(m_model->saveTaskComment(id)); });
-            enableWhen(post, [this, id] {
-                return !m_model->busy() && m_model->commentTaskID == id && !m_model->taskComment.trimmed().isEmpty();
+            enableWhen(post, [this, id, held] {
+                return !m_model->busy() && !m_model->isHeld(held) && m_model->commentTaskID == id &&
+                       !m_model->taskComment.trimmed().isEmpty();
             });
+            connect(m_model, &PlazaSupportBoardModel::formsChanged, edit, [this, edit] {
+                if (edit->text() != m_model->taskComment) edit->setText(m_model->taskComment);
+            });
+            connect(edit, &QLineEdit::returnPressed, post, &QPushButton::click);
             bv->addWidget(row(body, {edit, post}, false));
         }
-        body->hide();
-        connect(toggle, &QToolButton::toggled, body, &QWidget::setVisible);
+        const bool open = m_work->openClientTasks.contains(t.id);
+        toggle->setChecked(open);
+        body->setVisible(open);
+        connect(toggle, &QToolButton::toggled, body, [this, body, id = t.id](bool on) {
+            body->setVisible(on);
+            if (on) m_work->openClientTasks.insert(id);
+            else m_work->openClientTasks.remove(id);
+        });
         v->addWidget(toggle);
         v->addWidget(body);
     }
@@ -710,18 +950,28 @@ void NativeSupportView::refreshClientDetail() {
         note->setAccessibleName(QStringLiteral("Client note"));
         note->setFixedHeight(90);
         note->setTabChangesFocus(true);
+        note->setStyleSheet(plaza::ui::fieldStyleSheet());
+        plaza::ui::styleScrollBars(note);
         auto* save = button(QStringLiteral("Save note"), PlazaButtonStyle::Variant::primary);
         connect(note, &QPlainTextEdit::textChanged, this, [this, note] {
+            if (m_model->clientNote == note->toPlainText()) return;
             m_model->clientNote = note->toPlainText();
             refreshBusy();
         });
+        connect(m_model, &PlazaSupportBoardModel::formsChanged, note, [this, note] {
+            if (note->toPlainText() != m_model->clientNote) note->setPlainText(m_model->clientNote);
+        });
         connect(save, &QPushButton::clicked, this, [this] { PlazaSupportBoardModel::spawn(m_model->saveClientNote()); });
-        enableWhen(save, [this] { return !m_model->busy() && !m_model->clientNote.trimmed().isEmpty(); });
+        const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("note"), c.key);
+        enableWhen(save, [this, held] {
+            return !m_model->busy() && !m_model->isHeld(held) && !m_model->clientNote.trimmed().isEmpty();
+        });
         v->addWidget(note);
         v->addWidget(row(content, {save}));
     }
     v->addStretch(1);
     chainAfter(m_clientsPane->findChild<QListView*>(QStringLiteral("clientList")), content);
+    restorePane(area, kept);
 }
 
 // ---- recurring
@@ -746,6 +996,7 @@ void NativeSupportView::buildRecurring() {
     v->addLayout(head);
     v->addWidget(divider(m_recurringPane));
     auto* area = new QScrollArea(m_recurringPane);
+    plaza::ui::styleScrollBars(area);
     area->setFocusPolicy(Qt::NoFocus);
     area->setObjectName(QStringLiteral("recurringList"));
     area->setWidgetResizable(true);
@@ -787,7 +1038,8 @@ void NativeSupportView::refreshRecurring() {
             auto* stop = button(QStringLiteral("Stop"));
             stop->setAccessibleName(QStringLiteral("Stop ") + r.title);
             connect(stop, &QPushButton::clicked, this, [this, r] { confirmStop(r); });
-            enableWhen(stop, [this] { return !m_model->busy(); });
+            const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("recurring.stop"), r.id);
+            enableWhen(stop, [this, held] { return !m_model->busy() && !m_model->isHeld(held); });
             end = stop;
         }
         auto* symbol = new PlazaSymbolView(QStringLiteral("repeat"), 18, PlazaVisualStyle::blue, content);
@@ -811,23 +1063,20 @@ void NativeSupportView::openRecurringForm() {
     QVBoxLayout* v = nullptr;
     QDialog* d = sheet(this, QStringLiteral("Recurring deliverable"), 450, &v);
     auto* form = new QFormLayout;
-    auto* client = new QComboBox(d);
-    client->setAccessibleName(QStringLiteral("Client"));
-    for (const PlazaSupportClient& c : m_model->board() ? m_model->board()->clients : QList<PlazaSupportClient>{})
-        if (c.writable && !c.key.isEmpty()) client->addItem(c.name, c.key);
-    client->setCurrentIndex(client->findData(m_model->recurringClient));
-    auto* kind = new QComboBox(d);
-    kind->setAccessibleName(QStringLiteral("Type"));
-    kind->addItem(QStringLiteral("Social post (needs review)"), QStringLiteral("social"));
-    kind->addItem(QStringLiteral("Monthly report"), QStringLiteral("report"));
-    kind->addItem(QStringLiteral("Custom deliverable"), QStringLiteral("custom"));
-    kind->setCurrentIndex(kind->findData(m_model->recurringKind));
+    auto* client = new PlazaSupportPicker(QStringLiteral("Client"), d);
+    client->setOptions(writableClientOptions());
+    client->setCurrent(m_model->recurringClient);
+    auto* kind = new PlazaSupportPicker(QStringLiteral("Type"), d);
+    kind->setOptions({{QStringLiteral("social"), QStringLiteral("Social post (needs review)")},
+                      {QStringLiteral("report"), QStringLiteral("Monthly report")},
+                      {QStringLiteral("custom"), QStringLiteral("Custom deliverable")}});
+    kind->setCurrent(m_model->recurringKind);
     auto* name = field(QStringLiteral("Name"), m_model->recurringTitle, d);
     auto* days = field(QStringLiteral("Days"), m_model->recurringDays, d);
     days->setFixedWidth(70);
     auto* first = field(QStringLiteral("First due (YYYY-MM-DD)"), m_model->recurringFirstDue, d);
-    form->addRow(QStringLiteral("Client"), client);
-    form->addRow(QStringLiteral("Type"), kind);
+    form->addRow(QStringLiteral("Client"), row(d, {client}));
+    form->addRow(QStringLiteral("Type"), row(d, {kind}));
     form->addRow(QStringLiteral("Name"), name);
     form->addRow(QStringLiteral("Every"), row(d, {days, caption(QStringLiteral("days"))}));
     form->addRow(QStringLiteral("First due"), first);
@@ -835,26 +1084,34 @@ void NativeSupportView::openRecurringForm() {
     auto* cancel = button(QStringLiteral("Cancel"));
     auto* add = button(QStringLiteral("Add"), PlazaButtonStyle::Variant::primary);
     add->setDefault(true);
-    const auto check = [this, add] { add->setEnabled(m_model->canAddRecurring()); };
+    const QString held = PlazaSupportBoardModel::heldKey(QStringLiteral("recurring.add"));
+    const auto check = [this, add, held] { add->setEnabled(m_model->canAddRecurring() && !m_model->isHeld(held)); };
     check();
-    connect(client, &QComboBox::activated, d, [this, client, check](int i) {
-        m_model->recurringClient = client->itemData(i).toString();
+    client->onChosen = [this, client, check](const QString& key) {
+        m_model->recurringClient = key;
+        client->setCurrent(key);
         check();
-    });
-    connect(kind, &QComboBox::activated, d, [this, kind, name, days, check](int i) {
-        m_model->chooseRecurringKind(kind->itemData(i).toString());
+    };
+    kind->onChosen = [this, kind, name, days, check](const QString& id) {
+        m_model->chooseRecurringKind(id);
+        kind->setCurrent(id);
         name->setText(m_model->recurringTitle);
         days->setText(m_model->recurringDays);
         check();
-    });
+    };
     connect(name, &QLineEdit::textEdited, d, [this, check](const QString& s) { m_model->recurringTitle = s; check(); });
     connect(days, &QLineEdit::textEdited, d, [this, check](const QString& s) { m_model->recurringDays = s; check(); });
     connect(first, &QLineEdit::textEdited, d, [this, check](const QString& s) { m_model->recurringFirstDue = s; check(); });
     connect(m_model, &PlazaSupportBoardModel::busyChanged, d, check);
+    connect(m_model, &PlazaSupportBoardModel::heldChanged, d, check);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
     QPointer<QDialog> dialog(d);
+    connect(m_model, &PlazaSupportBoardModel::writeSettled, d, [dialog, held](const QString& key, bool happened) {
+        if (dialog && key == held && happened) dialog->accept();
+    });
     connect(add, &QPushButton::clicked, d, [this, dialog] {
-        PlazaSupportBoardModel::spawn([](PlazaSupportBoardModel* m, QPointer<QDialog> dialog) -> QCoro::Task<void> {
+        PlazaSupportBoardModel::spawn([](QPointer<PlazaSupportBoardModel> m, QPointer<QDialog> dialog) -> QCoro::Task<void> {
+            if (!m) co_return;
             const bool added = co_await m->addRecurring();
             if (added && dialog) dialog->accept();
         }(m_model, dialog));
@@ -864,17 +1121,27 @@ void NativeSupportView::openRecurringForm() {
 }
 
 void NativeSupportView::confirmStop(const PlazaSupportRecurring& recurring) {
-    if (!confirm(QStringLiteral("Stop this recurring deliverable?"),
-                 QStringLiteral("The open task stays. No new tasks will be scheduled."), QStringLiteral("Stop future tasks"),
-                 true))
-        return;
-    PlazaSupportBoardModel::spawn(m_model->stopRecurring(recurring));
+    auto* dialog = PlazaDialog::confirm(
+        this,
+        PlazaConfirmation{QStringLiteral("Stop this recurring deliverable?"),
+                          QStringLiteral("The open task stays. No new tasks will be scheduled."),
+                          QStringLiteral("Stop future tasks"), PlazaConfirmation::Kind::destructive},
+        [this, recurring] { PlazaSupportBoardModel::spawn(m_model->stopRecurring(recurring)); });
+    closeWhenGone(dialog, [this, recurring] {
+        if (!m_model->board() || m_model->tab() != QLatin1String("Recurring")) return false;
+        for (const PlazaSupportRecurring& r : m_model->board()->recurring.value_or(QList<PlazaSupportRecurring>{}))
+            if (r.id == recurring.id)
+                return r.title == recurring.title && r.client == recurring.client && r.writable == recurring.writable &&
+                       r.source == recurring.source;
+        return false;
+    }, QStringLiteral("The deliverable changed while the question was open. Check it, then stop it again."));
 }
 
 // ---- websites
 
 void NativeSupportView::buildWebsites() {
     auto* area = new QScrollArea(m_panes);
+    plaza::ui::styleScrollBars(area);
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
@@ -892,6 +1159,7 @@ void NativeSupportView::buildWebsites() {
         tv->setSpacing(4);
         tv->addWidget(label(site.name, PlazaTokens::Typeface::bodyStrong(), PlazaVisualStyle::ink, texts));
         tv->addWidget(caption(site.host, texts));
+        texts->setProperty("grows", true);
         QWidget* visit = nullptr;
         QWidget* edit = nullptr;
         const QUrl live(QStringLiteral("https://") + site.host, QUrl::StrictMode);
@@ -908,13 +1176,15 @@ void NativeSupportView::buildWebsites() {
             connect(b, &QPushButton::clicked, this, [this, editor] { openLink(editor); });
             edit = b;
         }
-        auto* r = row(content, {symbol, texts, nullptr, visit, edit}, false);
+        auto* r = row(content, {symbol, texts, visit, edit}, false);
         r->layout()->setContentsMargins(0, 7, 0, 7);
         r->layout()->setSpacing(14);
         v->addWidget(r);
     }
     v->addStretch(1);
     area->setWidget(content);
+    content->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
     m_websitesPane = area;
     m_panes->addWidget(area);
 }

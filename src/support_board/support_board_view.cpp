@@ -6,7 +6,12 @@
 #include "platform/platform.h"
 #include "support_board/support_board_view_parts.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -81,12 +86,187 @@ QString menuText(const QString& text) { return plaza::ui::literalText(text); }
 
 }  // namespace PlazaSupportUI
 
+namespace {
+
+// One of the board's tab buttons: the title and symbol in a rounded rectangle 34 high, the
+// chosen one on the primary fill with its foreground, the others on the card fill with a thin
+// outline; the focus ring shows for the keyboard only, so a tab left by a click keeps none.
+class SupportTab : public PlazaIconTab {
+public:
+    SupportTab(const QString& title, const QString& symbol, QWidget* parent) : PlazaIconTab(title, symbol, false, parent), m_symbol(symbol) {
+        setFixedHeight(34);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override {
+        return {12 + 15 + 6 + plaza::ui::textWidth(tabFont(true), text()) + 12, 34};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool chosen = isSelected();
+        QColor fill = (chosen ? PlazaTokens::primary : PlazaTokens::card).current();
+        if (!chosen && isHovered()) fill = PlazaTokens::accent.current();
+        plaza::ui::paintRoundedBox(&p, box, 10, fill, chosen ? QColor() : PlazaVisualStyle::line.current(), 1);
+        if (m_keyboardFocus && hasFocus()) plaza::ui::paintFocusRing(&p, box, 10);
+        const QColor fg = (chosen ? PlazaTokens::primaryForeground : PlazaTokens::foreground).current();
+        PlazaIcons::paint(&p, QRectF(12, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
+        p.setFont(tabFont(chosen));
+        p.setPen(fg);
+        p.drawText(QRectF(12 + 15 + 6, 0, width() - 12 - 15 - 6 - 8, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   text());
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                          event->reason() == Qt::ShortcutFocusReason;
+        PlazaIconTab::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        m_keyboardFocus = false;
+        PlazaIconTab::focusOutEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        m_keyboardFocus = false;
+        PlazaIconTab::mousePressEvent(event);
+    }
+    bool hitButton(const QPoint& pos) const override { return plaza::ui::roundedRect(QRectF(rect()), 10).contains(pos); }
+
+private:
+    static QFont tabFont(bool chosen) { return PlazaTokens::Typeface::system(13, chosen ? QFont::DemiBold : QFont::Medium); }
+    QString m_symbol;
+    bool m_keyboardFocus = false;
+};
+
+}  // namespace
+
+PlazaSupportPage::PlazaSupportPage(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content);
+    content->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    plaza::ui::styleScrollBars(this);
+}
+
+void PlazaSupportPage::resizeEvent(QResizeEvent* event) {
+    if (arrange) arrange(event->size().width());
+    QScrollArea::resizeEvent(event);
+}
+
+void plazaSupportArrangeSplit(QSplitter* split, int width, int firstHeight, int secondHeight) {
+    if (!split || split->count() < 2) return;
+    QWidget* first = split->widget(0);
+    QWidget* second = split->widget(1);
+    const int sideBySide = first->minimumWidth() + second->minimumWidth() + split->handleWidth() + 4;
+    const Qt::Orientation wanted = width < sideBySide ? Qt::Vertical : Qt::Horizontal;
+    if (split->orientation() == wanted) return;
+    split->setOrientation(wanted);
+    const bool stacked = wanted == Qt::Vertical;
+    first->setMinimumHeight(stacked ? firstHeight : 0);
+    second->setMinimumHeight(stacked ? secondHeight : 0);
+    split->setSizes({1, 1});
+}
+
+void plazaSupportPopup(QMenu* menu, QWidget* anchor) {
+    if (!menu || !anchor) return;
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 2)));
+}
+
+// ---- picker
+
+PlazaSupportPicker::PlazaSupportPicker(const QString& name, QWidget* parent)
+    : PlazaButton(QString(), PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, parent),
+      m_name(name),
+      m_menu(new QMenu(this)) {
+    setAccessibleName(name);
+    setToolTip(plaza::ui::plainToolTip(name));
+    m_menu->setAccessibleName(name);
+    connect(this, &QAbstractButton::clicked, this, &PlazaSupportPicker::openMenu);
+}
+
+void PlazaSupportPicker::setOptions(const QList<PlazaSupportOption>& options) {
+    m_options = options;
+    setCurrent(m_current);
+}
+
+QString PlazaSupportPicker::labelOf(const QString& id) const {
+    for (const PlazaSupportOption& o : m_options)
+        if (o.id == id) return o.label;
+    return id;
+}
+
+void PlazaSupportPicker::setCurrent(const QString& id) {
+    m_current = id;
+    const QString label = labelOf(id);
+    m_label = label;
+    setText(PlazaSupportUI::menuText(label));
+    setAccessibleDescription(label);
+    updateGeometry();
+    update();
+}
+
+void PlazaSupportPicker::openMenu() {
+    m_menu->clear();
+    QAction* current = nullptr;
+    for (const PlazaSupportOption& o : m_options) {
+        QAction* a = m_menu->addAction(PlazaSupportUI::menuText(o.label));
+        a->setCheckable(true);
+        a->setChecked(o.id == m_current);
+        if (o.id == m_current) current = a;
+        const QString id = o.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (onChosen) onChosen(id);
+        });
+    }
+    plazaSupportPopup(m_menu, this);
+    if (current) m_menu->setActiveAction(current);
+}
+
+QSize PlazaSupportPicker::sizeHint() const {
+    const PlazaButtonStyle s = buttonStyle();
+    return {plaza::ui::textWidth(s.font(), m_label) + 2 * s.horizontalPadding() + 18, s.height()};
+}
+
+QSize PlazaSupportPicker::minimumSizeHint() const { return sizeHint(); }
+
+void PlazaSupportPicker::focusInEvent(QFocusEvent* event) {
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                      event->reason() == Qt::ShortcutFocusReason;
+    PlazaButton::focusInEvent(event);
+}
+
+void PlazaSupportPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const PlazaButtonStyle s = buttonStyle();
+    const bool enabled = isEnabled();
+    if (!enabled) p.setOpacity(0.5);
+    const QRectF box = QRectF(rect());
+    plaza::ui::paintRoundedBox(&p, box, 8, s.fill(enabled, isHovered(), isDown()).current(), s.border().current(), 1);
+    if (m_keyboardFocus && hasFocus()) plaza::ui::paintFocusRing(&p, box, 8);
+    const QColor fg = s.foreground().current();
+    const QFontMetrics fm(s.font());
+    const int pad = s.horizontalPadding();
+    const QRectF chevron(width() - pad - 11, (height() - 11) / 2.0, 11, 11);
+    p.setFont(s.font());
+    p.setPen(fg);
+    p.drawText(QRectF(pad, 0, qMax(0.0, chevron.left() - 6 - pad), height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+               fm.elidedText(m_label, Qt::ElideRight, int(qMax(0.0, chevron.left() - 6 - pad))));
+    PlazaIcons::paint(&p, chevron, QStringLiteral("chevron.down"), fg);
+}
+
 NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signedOut, Services services,
                                      PlazaSupportViewMemory memory, QWidget* parent)
     : QWidget(parent),
       m_model(new PlazaSupportBoardModel(api, std::move(signedOut), memory, this)),
       m_services(std::move(services)),
-      m_work(std::make_unique<Work>()) {
+      m_work(std::make_unique<Work>()),
+      m_focus(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     setObjectName(QStringLiteral("supportBoard"));
     setAccessibleName(QStringLiteral("Support"));
     buildFrame();
@@ -94,6 +274,7 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
         refreshFrame();
         refreshPane();
         refreshPortals();
+        reportTitle();
     });
     connect(m_model, &PlazaSupportBoardModel::errorChanged, this, [this] {
         refreshFrame();
@@ -126,11 +307,25 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
         syncSelection();
         refreshDetail();
     });
-    connect(m_model, &PlazaSupportBoardModel::detailChanged, this, &NativeSupportView::refreshDetail);
+    connect(m_model, &PlazaSupportBoardModel::detailChanged, this, &NativeSupportView::refreshDetailSections);
     connect(m_model, &PlazaSupportBoardModel::calendarChanged, this, &NativeSupportView::refreshCalendar);
-    connect(m_model, &PlazaSupportBoardModel::busyChanged, this, &NativeSupportView::refreshBusy);
+    connect(m_model, &PlazaSupportBoardModel::busyChanged, this, [this] {
+        if (m_model->busy()) writeStarted();
+        refreshBusy();
+        if (!m_model->busy()) writeEnded();
+    });
     connect(m_model, &PlazaSupportBoardModel::formsChanged, this, &NativeSupportView::refreshBusy);
-    connect(m_model, &PlazaSupportBoardModel::postsChanged, this, &NativeSupportView::refreshPosts);
+    connect(m_model, &PlazaSupportBoardModel::heldChanged, this, [this] {
+        refreshBusy();
+        refreshPostDetail();
+    });
+    connect(m_model, &PlazaSupportBoardModel::postsChanged, this, [this] {
+        const bool postBusy = m_model->postBusy();
+        if (postBusy && !m_postBusy) writeStarted();
+        refreshPosts();
+        if (!postBusy && m_postBusy) writeEnded();
+        m_postBusy = postBusy;
+    });
     connect(m_model, &PlazaSupportBoardModel::clientChanged, this, &NativeSupportView::refreshClientDetail);
     plaza::ui::onThemeChange(this, [this] {
         // Colours come from the theme when painted; what was set once follows here.
@@ -139,6 +334,8 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
         refreshRows();
         refreshCalendar();
         refreshDetail();
+        if (m_postsPane) refreshPostDetail();
+        if (m_clientsPane) refreshClientDetail();
         update();
     });
     refreshFrame();
@@ -147,7 +344,54 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
 
 NativeSupportView::~NativeSupportView() = default;
 
-void NativeSupportView::start(const QString& initialTab) { PlazaSupportBoardModel::spawn(m_model->start(initialTab)); }
+void NativeSupportView::start(const QString& initialTab) {
+    PlazaSupportBoardModel::spawn(m_model->start(initialTab));
+    reportTitle();
+}
+
+void NativeSupportView::reportTitle() {
+    if (!m_services.request) return;
+    // The page shown is the tab in front, not the place the board was opened from.
+    m_services.request->navigation.setPageTitle(m_model->tab());
+}
+
+void NativeSupportView::writeStarted() {
+    QWidget* focused = QApplication::focusWidget();
+    m_focusName = focused && isAncestorOf(focused) ? (focused->objectName().isEmpty() ? focused->accessibleName()
+                                                                                      : focused->objectName())
+                                                   : QString();
+    m_focus->hold();
+}
+
+void NativeSupportView::writeEnded() {
+    // The control that started the write, when it is there and enabled again; else the field
+    // the user typed into for it (a button stays disabled while its field is empty).
+    static const QHash<QString, QString> fieldOf{{QStringLiteral("Post comment"), QStringLiteral("Add a comment")},
+                                                 {QStringLiteral("Add subtask"), QStringLiteral("New subtask")},
+                                                 {QStringLiteral("Log time"), QStringLiteral("Minutes")},
+                                                 {QStringLiteral("Save note"), QStringLiteral("Client note")},
+                                                 {QStringLiteral("timer"), QStringLiteral("timer")},
+                                                 {QStringLiteral("I have read this post"), QStringLiteral("Approve and publish")}};
+    QString fallbackName = fieldOf.value(m_focusName);
+    if (m_focusName.startsWith(QLatin1String("post-comment:")))
+        fallbackName = QStringLiteral("comment:") + m_focusName.section(u':', 1);
+    QWidget* fallback = nullptr;
+    if (!fallbackName.isEmpty())
+        for (QWidget* w : findChildren<QWidget*>())
+            if ((w->objectName() == fallbackName || w->accessibleName() == fallbackName) && w->isVisible() && w->isEnabled()) {
+                fallback = w;
+                break;
+            }
+    m_focus->restore(fallback);
+}
+
+QList<PlazaSupportOption> NativeSupportView::writableClientOptions() const {
+    QList<PlazaSupportOption> out;
+    if (const auto& board = m_model->board())
+        for (const PlazaSupportClient& c : board->clients)
+            if (c.writable && !c.key.isEmpty()) out.append({c.key, c.name});
+    return out;
+}
 
 void NativeSupportView::enableWhen(QWidget* control, std::function<bool()> rule) {
     control->setEnabled(rule());
@@ -188,7 +432,8 @@ void NativeSupportView::buildFrame() {
     m_tabRow = new QHBoxLayout(tabBar);
     m_tabRow->setContentsMargins(24, 11, 24, 11);
     m_tabRow->setSpacing(7);
-    root->addWidget(new PlazaSidewaysScroll(tabBar, this));
+    m_tabScroll = new PlazaSidewaysScroll(tabBar, this);
+    root->addWidget(m_tabScroll);
 
     m_header = new PlazaPageHeader(QString(), QString(), QString(), this);
     auto* refresh = new PlazaButton(QStringLiteral("Refresh support"), QStringLiteral("arrow.clockwise"),
@@ -248,8 +493,7 @@ void NativeSupportView::refreshFrame() {
                                                      {"Clients", "person.2"},     {"Recurring", "repeat"},
                                                      {"Websites", "globe"},       {"Portals", "rectangle.on.rectangle"}};
         for (const QString& name : buttons) {
-            auto* tab = new PlazaIconTab(name, symbols.value(name), false, this);
-            tab->setFocusPolicy(Qt::StrongFocus);
+            auto* tab = new SupportTab(name, symbols.value(name), this);
             connect(tab, &QAbstractButton::clicked, this, [this, name] { m_model->setTab(name); });
             m_tabRow->addWidget(tab);
         }
@@ -264,12 +508,22 @@ void NativeSupportView::refreshFrame() {
         if (previous) QWidget::setTabOrder(previous, m_refreshButton);
         orderTabChain();
     }
+    PlazaIconTab* chosen = nullptr;
     for (int i = 0; i < m_tabRow->count(); ++i)
         if (auto* w = qobject_cast<PlazaIconTab*>(m_tabRow->itemAt(i)->widget())) {
             const bool selected = w->text() == m_model->tab();
             w->setSelected(selected);
             plaza::ui::setAccessibleSelected(w, selected);
+            if (selected) chosen = w;
         }
+    // The tab in front stays in sight when the row is wider than the page.
+    if (chosen && m_tabScroll) {
+        QPointer<QScrollArea> scroll(m_tabScroll);
+        QPointer<PlazaIconTab> tab(chosen);
+        QTimer::singleShot(0, m_tabScroll, [scroll, tab] {
+            if (scroll && tab) scroll->ensureWidgetVisible(tab, 24, 0);
+        });
+    }
     m_header->setTitle(m_model->headerTitle());
     m_header->setDescription(m_model->headerSubtitle());
     const bool portals = m_model->tab() == QLatin1String("Portals");
@@ -279,7 +533,18 @@ void NativeSupportView::refreshFrame() {
     m_banner->setVisible(!m_model->error().isEmpty() && !portals);
 }
 
+void NativeSupportView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshFrame();
+}
+
 void NativeSupportView::refreshPane() {
+    // A pane shown inside its page (a scrolling wrapper) is brought to the front as that page.
+    const auto page = [](QWidget* pane) -> QWidget* {
+        for (QWidget* w = pane; w; w = w->parentWidget())
+            if (dynamic_cast<PlazaSupportPage*>(w)) return w;
+        return pane;
+    };
     const QString& tab = m_model->tab();
     QWidget* pane = m_loadingPane;
     if (tab == QLatin1String("Portals")) pane = m_portalsHost;
@@ -292,7 +557,7 @@ void NativeSupportView::refreshPane() {
     } else if (!m_model->error().isEmpty()) {
         pane = m_failurePane;
     }
-    m_panes->setCurrentWidget(pane);
+    m_panes->setCurrentWidget(page(pane));
     orderTabChain();
 }
 

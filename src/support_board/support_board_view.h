@@ -14,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+namespace plaza::ui {
+class FocusKeeper;
+}
+
+class PlazaDialog;
 class PlazaErrorBanner;
 class PlazaFileDialogs;
 class PlazaPageHeader;
@@ -53,6 +58,9 @@ public:
     // Opens a link through the opener (a short banner when nothing handles it).
     void openLink(const QUrl& url);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Work;
     struct Tabs;
@@ -72,6 +80,9 @@ private:
     void refreshRows();
     void refreshLayout();
     void refreshDetail();
+    // The detail's own sections (subtasks to comments) again, the header as it is.
+    void refreshDetailSections();
+    void fillDetailSections(QWidget* sections, const PlazaSupportTask& task);
     void refreshBusy();
     void refreshCalendar();
     void buildCalendar();
@@ -97,14 +108,27 @@ private:
     void confirmDelete(const PlazaSupportSavedView& view);
     void saveFile(const PlazaSupportFile& file);
     void attachFile(const PlazaSupportTask& task);
-    bool confirm(const QString& title, const QString& message, const QString& action, bool destructive);
+    // Closes `dialog` unanswered, with `notice` in the banner, once a reload leaves the record it
+    // names no longer shown as it was named (`stillShown` false).
+    void closeWhenGone(PlazaDialog* dialog, std::function<bool()> stillShown, QString notice);
+    // The clients the user may write to, for the sheets' client pickers.
+    QList<PlazaSupportOption> writableClientOptions() const;
+    // The shell's header names the tab in front.
+    void reportTitle();
+    // A write starts or ends (`busy` or `postBusy`): the keyboard stays where the user worked.
+    void writeStarted();
+    void writeEnded();
 
     PlazaSupportBoardModel* m_model;
     Services m_services;
     std::unique_ptr<Work> m_work;
+    std::unique_ptr<plaza::ui::FocusKeeper> m_focus;
+    QString m_focusName;  // the control that had the keyboard when the write started
+    bool m_postBusy = false;
     QList<QPair<QPointer<QWidget>, std::function<bool()>>> m_rules;
 
     QHBoxLayout* m_tabRow = nullptr;
+    QScrollArea* m_tabScroll = nullptr;
     PlazaPageHeader* m_header = nullptr;
     QWidget* m_newTaskButton = nullptr;
     QWidget* m_refreshButton = nullptr;

@@ -5,30 +5,83 @@
 #include "support_board/support_board_view.h"
 #include "support_board/support_rows.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 
 class PlazaSectionTabs;
+class QMenu;
 
+// A drop-down drawn from the design system: an outline button with the chosen option's label
+// and a chevron. A click, Space or Return opens the options as a menu beside it (popped up,
+// never a nested event loop), the chosen one checked; `onChosen` runs for the option picked,
+// also when it is the one already chosen. An id the options lack shows as itself.
+class PlazaSupportPicker : public PlazaButton {
+    Q_OBJECT
+public:
+    PlazaSupportPicker(const QString& name, QWidget* parent = nullptr);
+    void setOptions(const QList<PlazaSupportOption>& options);
+    void setCurrent(const QString& id);
+    const QString& current() const { return m_current; }
+    QMenu* optionsMenu() const { return m_menu; }
+    std::function<void(const QString& id)> onChosen;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void openMenu();
+    QString labelOf(const QString& id) const;
+    QString m_name;
+    QList<PlazaSupportOption> m_options;
+    QString m_current;
+    QString m_label;
+    QMenu* m_menu = nullptr;
+    bool m_keyboardFocus = false;
+};
+
+// A tab's pane that scrolls up and down when the window is shorter than its parts need (never
+// sideways); `arrange` hears each new width, so a split whose sides no longer fit beside each
+// other can stand one above the other.
+class PlazaSupportPage : public QScrollArea {
+public:
+    explicit PlazaSupportPage(QWidget* content, QWidget* parent = nullptr);
+    std::function<void(int width)> arrange;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// Turns `split` to stand its two sides one above the other when `width` is below what they
+// need side by side, each then keeping the given height, and back beside each other when wide.
+void plazaSupportArrangeSplit(QSplitter* split, int width, int firstHeight, int secondHeight);
+
+// Opens `menu` under `anchor` without a nested event loop (the menu is the anchor's child, so
+// it goes with the page).
+void plazaSupportPopup(QMenu* menu, QWidget* anchor);
 struct NativeSupportView::Work {
     QWidget* pulse[3] = {nullptr, nullptr, nullptr};
     QToolButton* switcher = nullptr;
     QToolButton* options = nullptr;
+    QMenu* switchMenu = nullptr;
+    QMenu* optionsMenu = nullptr;
     QHBoxLayout* pills = nullptr;
     QWidget* reset = nullptr;
     QWidget* saveChanges = nullptr;
     QWidget* saveNew = nullptr;
     PlazaSectionTabs* layout = nullptr;
     PlazaButton* filter = nullptr;
-    QComboBox* group = nullptr;
-    QComboBox* sort = nullptr;
+    PlazaSupportPicker* group = nullptr;
+    PlazaSupportPicker* sort = nullptr;
     PlazaButton* done = nullptr;
     PlazaButton* subtasks = nullptr;
     QLabel* count = nullptr;
@@ -56,6 +109,11 @@ struct NativeSupportView::Work {
     PlazaSupportRowsModel* meRows = nullptr;
     QStackedWidget* meStack = nullptr;
     QScrollArea* detail = nullptr;
+    QSplitter* split = nullptr;
+    QString detailFor;  // what the detail pane shows ("task:<id>", "post:<list id>")
+    QString clientFor;  // the client the Clients tab's record shows
+    QString postFor;    // the post the Posts tab's detail shows
+    QSet<QString> openClientTasks;  // the client's tasks whose comments are open
     bool syncing = false;
 };
 

@@ -6,6 +6,8 @@
 #include "platform/desktop_seams.h"
 
 #include <QCheckBox>
+#include "design/grid_layout.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -131,7 +133,8 @@ public:
         m_grid->setHorizontalSpacing(10);
         m_grid->setVerticalSpacing(8);
         m_controlsBox = new QWidget(this);
-        controls = new QHBoxLayout(m_controlsBox);
+        // The controls wrap onto further lines in a window too narrow for them.
+        controls = new PlazaWrapLayout(m_controlsBox);
         controls->setContentsMargins(0, 0, 0, 0);
         controls->setSpacing(10);
         m_searchBox = new QWidget(this);
@@ -147,12 +150,14 @@ public:
         m_oneRow = oneRow;
         m_grid->removeWidget(m_controlsBox);
         m_grid->removeWidget(m_searchBox);
-        m_grid->addWidget(m_controlsBox, 0, 0, Qt::AlignLeft);
+        m_grid->addWidget(m_controlsBox, 0, 0);
         if (oneRow) {
             m_grid->addWidget(m_searchBox, 0, 1, Qt::AlignRight);
+            m_grid->setColumnStretch(0, 0);
             m_grid->setColumnStretch(1, 1);
         } else {
             m_grid->addWidget(m_searchBox, 1, 0, Qt::AlignLeft);
+            m_grid->setColumnStretch(0, 1);
             m_grid->setColumnStretch(1, 0);
         }
     }
@@ -161,7 +166,9 @@ public:
         const QSize s = m_searchBox->minimumSizeHint();
         return {qMax(c.width(), s.width()) + 48, c.height() + s.height() + 16};
     }
-    QHBoxLayout* controls;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+    PlazaWrapLayout* controls;
     QHBoxLayout* search;
 
 protected:
@@ -188,24 +195,20 @@ QListView* makeList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, 
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Titles wrap to the width the list has: a new width lays the rows out again.
+    list->setResizeMode(QListView::Adjust);
     list->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     plaza::ui::styleScrollBars(list);
     return list;
 }
 
-QComboBox* combo(const QList<PlazaSupportOption>& options, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    for (const PlazaSupportOption& o : options) box->addItem(o.label, o.id);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return box;
-}
 
 }  // namespace
 
 void NativeSupportView::buildWork() {
     Work& w = *m_work;
-    m_workPane = new QWidget(m_panes);
+    m_workPane = new QWidget;
     m_workPane->setObjectName(QStringLiteral("workTab"));
     auto* column = new QVBoxLayout(m_workPane);
     column->setContentsMargins(0, 0, 0, 0);
@@ -237,13 +240,17 @@ void NativeSupportView::buildWork() {
     bar->setContentsMargins(24, 0, 24, 8);
     bar->setSpacing(10);
     w.switcher = new QToolButton(m_workPane);
-    w.switcher->setPopupMode(QToolButton::InstantPopup);
     w.switcher->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     w.switcher->setToolTip(QStringLiteral("Switch view"));
+    w.switcher->setAccessibleDescription(QStringLiteral("Switch view"));
     w.switcher->setAutoRaise(true);
+    w.switcher->setFocusPolicy(Qt::StrongFocus);
     w.switcher->setFont(PlazaTokens::Typeface::system(14, QFont::DemiBold));
+    // The menus pop up beside their buttons: no nested event loop that could outlive the page.
     auto* switchMenu = new QMenu(w.switcher);
-    w.switcher->setMenu(switchMenu);
+    switchMenu->setAccessibleName(QStringLiteral("Switch view"));
+    w.switchMenu = switchMenu;
+    connect(w.switcher, &QToolButton::clicked, this, [this] { plazaSupportPopup(m_work->switchMenu, m_work->switcher); });
     connect(switchMenu, &QMenu::aboutToShow, this, [this, switchMenu] {
         switchMenu->clear();
         switchMenu->addSection(QStringLiteral("Views"));
@@ -272,7 +279,16 @@ void NativeSupportView::buildWork() {
             connect(a, &QAction::triggered, this, [this, id] { m_model->applyView(id); });
         }
     });
-    bar->addWidget(w.switcher);
+    // The switcher opens a menu: its chevron says so (the button pops the menu up itself).
+    auto* switcherBox = new QWidget(m_workPane);
+    auto* switcherRow = new QHBoxLayout(switcherBox);
+    switcherRow->setContentsMargins(0, 0, 0, 0);
+    switcherRow->setSpacing(0);
+    switcherRow->addWidget(w.switcher);
+    auto* chevron = new PlazaSymbolView(QStringLiteral("chevron.down"), 11, PlazaVisualStyle::muted, switcherBox);
+    plaza::ui::setAccessibleHidden(chevron);
+    switcherRow->addWidget(chevron);
+    bar->addWidget(switcherBox);
     auto* pills = new QWidget(m_workPane);
     w.pills = new QHBoxLayout(pills);
     w.pills->setContentsMargins(0, 0, 0, 0);
@@ -304,10 +320,12 @@ void NativeSupportView::buildWork() {
     w.options->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle")));
     w.options->setToolTip(QStringLiteral("View options"));
     w.options->setAccessibleName(QStringLiteral("View options"));
-    w.options->setPopupMode(QToolButton::InstantPopup);
     w.options->setAutoRaise(true);
+    w.options->setFocusPolicy(Qt::StrongFocus);
     auto* optionsMenu = new QMenu(w.options);
-    w.options->setMenu(optionsMenu);
+    optionsMenu->setAccessibleName(QStringLiteral("View options"));
+    w.optionsMenu = optionsMenu;
+    connect(w.options, &QToolButton::clicked, this, [this] { plazaSupportPopup(m_work->optionsMenu, m_work->options); });
     connect(optionsMenu, &QMenu::aboutToShow, this, [this, optionsMenu] {
         optionsMenu->clear();
         connect(optionsMenu->addAction(QStringLiteral("Save as new view…")), &QAction::triggered, this,
@@ -353,28 +371,33 @@ void NativeSupportView::buildWork() {
                 m_model->setViewState(s);
             }
     });
-    toolbar->addWidget(w.layout);
+    // (The wrap layout's first item takes the room its line leaves: the segments keep their
+    // own width at the start of it.)
+    auto* layoutBox = new QWidget(m_workPane);
+    auto* layoutRow = new QHBoxLayout(layoutBox);
+    layoutRow->setContentsMargins(0, 0, 0, 0);
+    layoutRow->addWidget(w.layout);
+    layoutRow->addStretch(1);
+    toolbar->addWidget(layoutBox);
     w.filter = new PlazaButton(QStringLiteral("Filter"), QStringLiteral("line.3.horizontal.decrease.circle"),
                                PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, m_workPane);
     connect(w.filter, &QPushButton::clicked, this, &NativeSupportView::openFilters);
     toolbar->addWidget(w.filter);
-    w.group = combo(PlazaSupportViewState::groups(), m_workPane);
-    w.group->setAccessibleName(QStringLiteral("Group"));
-    w.group->setToolTip(QStringLiteral("Group"));
-    connect(w.group, &QComboBox::activated, this, [this](int i) {
+    w.group = new PlazaSupportPicker(QStringLiteral("Group"), m_workPane);
+    w.group->setOptions(PlazaSupportViewState::groups());
+    w.group->onChosen = [this](const QString& id) {
         PlazaSupportViewState s = m_model->viewState();
-        s.group = m_work->group->itemData(i).toString();
+        s.group = id;
         m_model->setViewState(s);
-    });
+    };
     toolbar->addWidget(w.group);
-    w.sort = combo(PlazaSupportViewState::sorts(), m_workPane);
-    w.sort->setAccessibleName(QStringLiteral("Sort"));
-    w.sort->setToolTip(QStringLiteral("Sort"));
-    connect(w.sort, &QComboBox::activated, this, [this](int i) {
+    w.sort = new PlazaSupportPicker(QStringLiteral("Sort"), m_workPane);
+    w.sort->setOptions(PlazaSupportViewState::sorts());
+    w.sort->onChosen = [this](const QString& id) {
         PlazaSupportViewState s = m_model->viewState();
-        s.sort = m_work->sort->itemData(i).toString();
+        s.sort = id;
         m_model->setViewState(s);
-    });
+    };
     toolbar->addWidget(w.sort);
     w.done = button(QStringLiteral("Done"), PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small, m_workPane);
     w.done->setCheckable(true);
@@ -433,6 +456,9 @@ void NativeSupportView::buildWork() {
     // Collection and detail
     auto* split = new QSplitter(Qt::Horizontal, m_workPane);
     split->setChildrenCollapsible(false);
+    // The list and the detail keep a usable height: a short window scrolls the tab instead.
+    split->setMinimumHeight(340);
+    w.split = split;
     w.collection = new QStackedWidget(split);
     w.collection->setMinimumWidth(340);
     // List
@@ -448,6 +474,7 @@ void NativeSupportView::buildWork() {
     w.collection->addWidget(w.listStack);
     // Board
     auto* boardScroll = new QScrollArea(w.collection);
+    plaza::ui::styleScrollBars(boardScroll);
     boardScroll->setFocusPolicy(Qt::NoFocus);
     boardScroll->setWidgetResizable(true);
     boardScroll->setFrameShape(QFrame::NoFrame);
@@ -459,6 +486,7 @@ void NativeSupportView::buildWork() {
     w.collection->addWidget(boardScroll);
     // Calendar (it scrolls when the window is short), made the first time it is shown.
     w.calendarScroll = new QScrollArea(w.collection);
+    plaza::ui::styleScrollBars(w.calendarScroll);
     w.calendarScroll->setFocusPolicy(Qt::NoFocus);
     w.calendarScroll->setWidgetResizable(true);
     w.calendarScroll->setFrameShape(QFrame::NoFrame);
@@ -483,6 +511,7 @@ void NativeSupportView::buildWork() {
     }
 
     w.detail = new QScrollArea(split);
+    plaza::ui::styleScrollBars(w.detail);
     w.detail->setFocusPolicy(Qt::NoFocus);
     w.detail->setObjectName(QStringLiteral("taskDetail"));
     w.detail->setWidgetResizable(true);
@@ -490,10 +519,12 @@ void NativeSupportView::buildWork() {
     w.detail->setMinimumWidth(310);
     split->addWidget(w.collection);
     split->addWidget(w.detail);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     column->addWidget(split, 1);
-    m_panes->addWidget(m_workPane);
+    auto* page = new PlazaSupportPage(m_workPane, m_panes);
+    page->arrange = [this](int width) { plazaSupportArrangeSplit(m_work->split, width, 300, 420); };
+    m_panes->addWidget(page);
     refreshViewBar();
     refreshToolbar();
     refreshChips();
@@ -553,8 +584,8 @@ void NativeSupportView::refreshToolbar() {
                               : QStringLiteral("line.3.horizontal.decrease.circle"));
     w.group->setVisible(s.layout == QLatin1String("list"));
     w.sort->setVisible(s.layout == QLatin1String("list") || s.layout == QLatin1String("board"));
-    w.group->setCurrentIndex(w.group->findData(s.group));
-    w.sort->setCurrentIndex(w.sort->findData(s.sort));
+    w.group->setCurrent(s.group);
+    w.sort->setCurrent(s.sort);
     const QSignalBlocker b1(w.done), b2(w.subtasks);
     w.done->setChecked(s.showDone);
     w.subtasks->setChecked(s.showSubtasks);

@@ -1,13 +1,17 @@
 #include "support_board/support_rows.h"
 
 #include "design/icons.h"
+#include "design/plain_text.h"
 #include "design/theme.h"
 #include "design/tones.h"
 #include "design/widgets.h"
 #include "screenkit/keyed_list_model.h"
 #include "support_board/support_board_model.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -58,18 +62,21 @@ QVariant PlazaSupportRowsModel::data(const QModelIndex& index, int role) const {
     const auto& board = m_board.board();
     if (role == IDRole) {
         if (it.kind == Kind::task && idx) return idx->at(it.index).id;
-        if (it.kind == Kind::post && board) return board->posts.at(it.index).id;
+        if (it.kind == Kind::post && board) return board->posts.at(it.index).listID();
         return {};
     }
-    if (role == Qt::ToolTipRole && it.kind == Kind::task && idx) return idx->at(it.index).title.toHtmlEscaped();
-    if (role == Qt::ToolTipRole && it.kind == Kind::post && board) return board->posts.at(it.index).title.toHtmlEscaped();
+    if (role == Qt::ToolTipRole && it.kind == Kind::task && idx) return plaza::ui::plainToolTip(idx->at(it.index).title);
+    if (role == Qt::ToolTipRole && it.kind == Kind::post && board) return plaza::ui::plainToolTip(board->posts.at(it.index).title);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (it.kind == Kind::heading) return it.text;
         if (it.kind == Kind::task && idx) {
             const PlazaSupportTask& t = idx->at(it.index);
             QString text = t.title + QStringLiteral(", ") + t.client + QStringLiteral(", ") + t.status;
+            if (!t.priority.isEmpty()) text += QStringLiteral(", ") + t.priority + QStringLiteral(" priority");
             if (!t.due_date.isEmpty()) text += QStringLiteral(", due ") + t.due_date;
             if (m_board.isLate(t)) text += QStringLiteral(", late");
+            if (t.parent_id && !t.parent_id->isEmpty()) text += QStringLiteral(", subtask");
+            if (PlazaSupportLook::needsReviewMark(t)) text += QStringLiteral(", ") + PlazaSupportLook::reviewMarkText();
             return text;
         }
         if (it.kind == Kind::post && board) {
@@ -98,16 +105,80 @@ int PlazaSupportRowsModel::rowOf(const QString& id) const {
     for (int r = 0; r < int(m_items.size()); ++r) {
         const Item& it = m_items.at(r);
         if (it.kind == Kind::task && idx && idx->at(it.index).id == id) return r;
-        if (it.kind == Kind::post && board && board->posts.at(it.index).id == id) return r;
+        if (it.kind == Kind::post && board && board->posts.at(it.index).listID() == id) return r;
     }
     return -1;
 }
 
 // ---- rows
 
+namespace {
+
+constexpr int kRowInset = 18;    // the title and caption line from the row's sides
+constexpr int kRowPadding = 10;  // above the title and below the caption line (4 + 6 inside)
+constexpr int kLineGap = 5;      // between the title and the caption line
+constexpr int kPillHeight = 18;
+
+QFont rowTitleFont() { return font(14, QFont::Medium); }
+QFont cardTitleFont() { return font(13, QFont::Medium); }
+QFont captionFont() { return font(12); }
+
+// The width the painted rows of `option`'s view have.
+int rowWidth(const QStyleOptionViewItem& option) {
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
+    return option.rect.width();
+}
+
+// The height of a title wrapped onto as many lines as it needs in `width`.
+int titleHeight(const QFont& f, const QString& title, int width) {
+    if (width <= 0) return QFontMetrics(f).height();
+    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap | Qt::TextWrapAnywhere, title);
+    return qMax(QFontMetrics(f).height(), r.height());
+}
+
+// Where a task row puts its parts: the wrapped title, the caption line under it and the
+// review mark at its end (empty when the row has none).
+struct RowLayout {
+    QRect title;
+    int lineY = 0;  // the caption line's centre
+    QRect clientText;
+    QRect shield;
+};
+
+RowLayout layoutTaskRow(const QRect& rowRect, const QString& title) {
+    RowLayout l;
+    const QRect text = rowRect.adjusted(kRowInset, kRowPadding, -kRowInset, -kRowPadding);
+    l.title = QRect(text.left(), text.top(), text.width(), titleHeight(rowTitleFont(), title, text.width()));
+    l.lineY = l.title.bottom() + 1 + kLineGap + kPillHeight / 2;
+    return l;
+}
+
+}  // namespace
+
+bool PlazaSupportLook::needsReviewMark(const PlazaSupportTask& task) {
+    return task.review_required && task.status != QLatin1String("Done");
+}
+
+QString PlazaSupportLook::reviewMarkText() { return QStringLiteral("Needs review before it goes out"); }
+
 QSize PlazaSupportRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto kind = PlazaSupportRowsModel::Kind(index.data(PlazaSupportRowsModel::KindRole).toInt());
-    return {option.rect.width(), kind == PlazaSupportRowsModel::Kind::heading ? 30 : 58};
+    const auto* rows = static_cast<const PlazaSupportRowsModel*>(index.model());
+    const auto& item = rows->item(index.row());
+    const int width = rowWidth(option);
+    if (item.kind == PlazaSupportRowsModel::Kind::heading) return {width, 30};
+    const PlazaSupportBoardModel& model = rows->board();
+    const QString title = item.kind == PlazaSupportRowsModel::Kind::post ? model.board()->posts.at(item.index).title
+                                                                          : model.index()->at(item.index).title;
+    // Posts keep to two lines of title; tasks take as many as they need.
+    if (width != m_width) {
+        m_heights.clear();
+        m_width = width;
+    }
+    auto cached = m_heights.constFind(title);
+    if (cached == m_heights.constEnd()) cached = m_heights.insert(title, titleHeight(rowTitleFont(), title, width - 2 * kRowInset));
+    int lines = *cached;
+    if (item.kind == PlazaSupportRowsModel::Kind::post) lines = qMin(lines, 2 * QFontMetrics(rowTitleFont()).height());
+    return {width, kRowPadding + lines + kLineGap + kPillHeight + kRowPadding};
 }
 
 void PlazaSupportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -135,7 +206,6 @@ void PlazaSupportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->drawRoundedRect(QRectF(r).adjusted(6, 2, -6, -2), 8, 8);
     }
     if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, QRectF(r).adjusted(6, 2, -6, -2), 8);
-    const QRect text = r.adjusted(18, 6, -18, -6);
     QString title;
     QString client;
     if (item.kind == PlazaSupportRowsModel::Kind::post) {
@@ -147,18 +217,39 @@ void PlazaSupportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         title = t.title;
         client = t.client;
     }
-    const QFont titleFont = font(14, QFont::Medium);
+    RowLayout l = layoutTaskRow(r, title);
+    const QFont titleFont = rowTitleFont();
     p->setFont(titleFont);
     p->setPen(color(PlazaVisualStyle::ink));
-    p->drawText(QRect(text.left(), text.top(), text.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
-    const int lineY = text.top() + 34;
-    const QFont small = font(12);
+    if (item.kind == PlazaSupportRowsModel::Kind::post) {
+        // A post's title: two lines at most, the second elided.
+        const QFontMetrics fm(titleFont);
+        l.title.setHeight(qMin(l.title.height(), 2 * fm.height()));
+        if (titleHeight(titleFont, title, l.title.width()) > l.title.height()) {
+            QString first = title;
+            int cut = int(title.size());
+            while (cut > 0 && fm.horizontalAdvance(title.left(cut)) > l.title.width()) cut = int(title.lastIndexOf(u' ', cut - 1));
+            if (cut <= 0) cut = int(title.size());
+            first = fm.elidedText(title.left(cut), Qt::ElideRight, l.title.width());
+            p->drawText(QRect(l.title.left(), l.title.top(), l.title.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, first);
+            p->drawText(QRect(l.title.left(), l.title.top() + fm.height(), l.title.width(), fm.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(title.mid(cut).trimmed(), Qt::ElideRight, l.title.width()));
+        } else {
+            p->drawText(l.title, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
+        }
+        l.lineY = l.title.bottom() + 1 + kLineGap + kPillHeight / 2;
+    } else {
+        p->drawText(l.title, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, title);
+    }
+    const int lineY = l.lineY;
+    const QFont small = captionFont();
+    const int left = l.title.left();
+    const int width = l.title.width();
     p->setFont(small);
     p->setPen(color(PlazaVisualStyle::muted));
-    const QString clientText = QFontMetrics(small).elidedText(client, Qt::ElideRight, qMin(220, text.width() / 3));
-    p->drawText(QPoint(text.left(), lineY + 4), clientText);
-    int x = text.left() + plaza::ui::textWidth(small, clientText) + 8;
+    const QString clientText = QFontMetrics(small).elidedText(client, Qt::ElideRight, qMin(220, width / 3));
+    p->drawText(QRect(left, lineY - kPillHeight / 2, width, kPillHeight), Qt::AlignLeft | Qt::AlignVCenter, clientText);
+    int x = left + plaza::ui::textWidth(small, clientText) + 8;
     if (item.kind == PlazaSupportRowsModel::Kind::post) {
         const bool failed = model.board()->posts.at(item.index).post_status == QLatin1String("failed");
         PlazaSupportLook::paintPill(p, x, lineY, failed ? QStringLiteral("Run failed") : QStringLiteral("Post to approve"),
@@ -175,23 +266,72 @@ void PlazaSupportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         const QColor c = color(model.isLate(t) ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
         PlazaIcons::paint(p, QRectF(x, lineY - 6, 12, 12), QStringLiteral("calendar"), c);
         p->setPen(c);
-        p->drawText(QPoint(x + 16, lineY + 4), t.due_date);
+        p->drawText(QRect(x + 16, lineY - kPillHeight / 2, plaza::ui::textWidth(small, t.due_date) + 2, kPillHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, t.due_date);
         x += 16 + plaza::ui::textWidth(small, t.due_date) + 8;
     }
     if (t.parent_id && !t.parent_id->isEmpty()) {
         p->setPen(color(PlazaVisualStyle::muted));
-        p->drawText(QPoint(x, lineY + 4), QStringLiteral("Subtask"));
+        p->drawText(QRect(x, lineY - kPillHeight / 2, plaza::ui::textWidth(small, QStringLiteral("Subtask")) + 2, kPillHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Subtask"));
         x += plaza::ui::textWidth(small, QStringLiteral("Subtask")) + 8;
     }
-    if (t.review_required && t.status != QLatin1String("Done"))
-        PlazaIcons::paint(p, QRectF(x, lineY - 6, 12, 12), QStringLiteral("checkmark.shield"), color(PlazaVisualStyle::warn));
+    if (PlazaSupportLook::needsReviewMark(t))
+        PlazaIcons::paint(p, PlazaSupportLook::reviewMarkRect(option.rect, index), QStringLiteral("checkmark.shield"),
+                          color(PlazaVisualStyle::warn));
     p->restore();
+}
+
+QRectF PlazaSupportLook::reviewMarkRect(const QRect& rowRect, const QModelIndex& index) {
+    const auto* rows = static_cast<const PlazaSupportRowsModel*>(index.model());
+    const auto& item = rows->item(index.row());
+    if (item.kind != PlazaSupportRowsModel::Kind::task) return {};
+    const PlazaSupportBoardModel& model = rows->board();
+    const PlazaSupportTask& t = model.index()->at(item.index);
+    if (!needsReviewMark(t)) return {};
+    const RowLayout l = layoutTaskRow(rowRect, t.title);
+    const QFont small = captionFont();
+    const QFont pillFont = font(11, QFont::Medium);
+    const QString clientText = QFontMetrics(small).elidedText(t.client, Qt::ElideRight, qMin(220, l.title.width() / 3));
+    int x = l.title.left() + plaza::ui::textWidth(small, clientText) + 8;
+    x += plaza::ui::textWidth(pillFont, t.status) + 14 + 6;
+    if (t.priority == QLatin1String("Urgent") || t.priority == QLatin1String("High"))
+        x += plaza::ui::textWidth(pillFont, t.priority) + 14 + 6;
+    if (!t.due_date.isEmpty()) x += 16 + plaza::ui::textWidth(small, t.due_date) + 8;
+    if (t.parent_id && !t.parent_id->isEmpty()) x += plaza::ui::textWidth(small, QStringLiteral("Subtask")) + 8;
+    return QRectF(x, l.lineY - 6, 12, 12);
+}
+
+bool PlazaSupportRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        // The review mark explains itself; elsewhere the row shows its whole title.
+        const QRectF mark = PlazaSupportLook::reviewMarkRect(option.rect, index);
+        if (!mark.isEmpty() && mark.adjusted(-4, -4, 4, 4).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), plaza::ui::plainToolTip(PlazaSupportLook::reviewMarkText()), view,
+                               mark.toAlignedRect());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- cards
 
-QSize PlazaSupportCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), 84};
+QSize PlazaSupportCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* rows = static_cast<const PlazaSupportRowsModel*>(index.model());
+    const PlazaSupportTask& t = rows->board().index()->at(rows->item(index.row()).index);
+    const int width = rowWidth(option);
+    // The card's inner width: 4 outside, 10 inside on each side.
+    if (width != m_width) {
+        m_heights.clear();
+        m_width = width;
+    }
+    auto cached = m_heights.constFind(t.title);
+    if (cached == m_heights.constEnd()) cached = m_heights.insert(t.title, titleHeight(cardTitleFont(), t.title, width - 28));
+    const int title = *cached;
+    const bool line = !t.due_date.isEmpty() || t.priority == QLatin1String("Urgent") || t.priority == QLatin1String("High");
+    return {width, 4 + 8 + title + 4 + 16 + (line ? 4 + kPillHeight : 0) + 8 + 4};
 }
 
 void PlazaSupportCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -215,23 +355,26 @@ void PlazaSupportCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->drawRoundedRect(card, 10, 10);
     if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, card, 10);
     const QRect text = card.toRect().adjusted(10, 8, -10, -8);
-    const QFont titleFont = font(13, QFont::Medium);
+    const QFont titleFont = cardTitleFont();
+    const int titleH = titleHeight(titleFont, t.title, text.width());
     p->setFont(titleFont);
     p->setPen(color(PlazaVisualStyle::ink));
-    p->drawText(QRect(text.left(), text.top(), text.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(titleFont).elidedText(t.title, Qt::ElideRight, text.width()));
-    const QFont small = font(12);
+    p->drawText(QRect(text.left(), text.top(), text.width(), titleH), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                t.title);
+    const QFont small = captionFont();
     p->setFont(small);
     p->setPen(color(PlazaVisualStyle::muted));
-    p->drawText(QRect(text.left(), text.top() + 20, text.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+    const int clientTop = text.top() + titleH + 4;
+    p->drawText(QRect(text.left(), clientTop, text.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(small).elidedText(t.client, Qt::ElideRight, text.width()));
     int x = text.left();
-    const int lineY = text.top() + 50;
+    const int lineY = clientTop + 16 + 4 + kPillHeight / 2;
     if (!t.due_date.isEmpty()) {
         const QColor c = color(model.isLate(t) ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
         PlazaIcons::paint(p, QRectF(x, lineY - 6, 12, 12), QStringLiteral("calendar"), c);
         p->setPen(c);
-        p->drawText(QPoint(x + 16, lineY + 4), t.due_date);
+        p->drawText(QRect(x + 16, lineY - kPillHeight / 2, plaza::ui::textWidth(small, t.due_date) + 2, kPillHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, t.due_date);
         x += 16 + plaza::ui::textWidth(small, t.due_date) + 8;
     }
     if (t.priority == QLatin1String("Urgent")) PlazaSupportLook::paintPill(p, x, lineY, t.priority, 4);

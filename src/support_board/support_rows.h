@@ -6,6 +6,7 @@
 #include "records/support.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -45,6 +46,15 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Over the review mark: "Needs review before it goes out".
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    // Wrapped title heights by title, for the width they were measured at (ten thousand rows
+    // are measured once, not on every keystroke).
+    mutable QHash<QString, int> m_heights;
+    mutable int m_width = -1;
 };
 
 // Paints a board card.
@@ -54,6 +64,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    mutable QHash<QString, int> m_heights;
+    mutable int m_width = -1;
 };
 
 // Paints a row of the posts review list (a keyed list model's title, client and status text):
@@ -71,4 +85,10 @@ namespace PlazaSupportLook {
 int statusTone(const QString& status);
 // Draws a small pill at `x` on the row's baseline area; returns its right edge.
 int paintPill(QPainter* painter, int x, int centerY, const QString& text, int tone);
+// A task that waits for review before it goes out shows the review mark (not once it is done).
+bool needsReviewMark(const PlazaSupportTask& task);
+// The review mark's tooltip and accessible text.
+QString reviewMarkText();
+// Where a task row of `rowRect` draws its review mark; empty when it has none.
+QRectF reviewMarkRect(const QRect& rowRect, const QModelIndex& index);
 }  // namespace PlazaSupportLook

@@ -5,9 +5,14 @@
 
 #include "app/workspace.h"
 #include "design/headers.h"
+#include "app/header_bar.h"
 #include "support_board/support_board_view.h"
+#include "support_board/support_board_view_parts.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QMenu>
 #include <QTest>
 #include <QPushButton>
@@ -50,19 +55,23 @@ TEST(ApplicationSupport, PaletteWebsitesThenWorkAndAStatusChange) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return board->model().selectedDetail().has_value(); }));
     EXPECT_EQ(board->model().selectedTask(), QString("t8"));
 
-    // Its status menu: "In progress".
-    QPushButton* status = nullptr;
+    // Its status picker, right away: it pops its menu up (the page goes on meanwhile), "In progress".
+    PlazaSupportPicker* status = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        for (auto* b : board->detailPane()->findChildren<QPushButton*>())
+        for (auto* b : board->detailPane()->findChildren<PlazaSupportPicker*>())
             if (b->isVisible() && b->accessibleName() == QLatin1String("Status") && b->isEnabled()) status = b;
         return status != nullptr;
     }));
+    QTest::mouseClick(status, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return status->optionsMenu()->isVisible(); }));
     QAction* inProgress = nullptr;
-    for (QAction* a : status->menu()->actions())
+    for (QAction* a : status->optionsMenu()->actions())
         if (a->text() == QLatin1String("In progress")) inProgress = a;
-    EXPECT_EQ(status->menu()->actions().size(), 4) << "the board's statuses";
+    EXPECT_EQ(status->optionsMenu()->actions().size(), 4) << "the board's statuses";
     ASSERT_TRUE(inProgress);
-    inProgress->trigger();
+    // Chosen by keyboard: Down to the option, Return.
+    status->optionsMenu()->setActiveAction(inProgress);
+    QTest::keyClick(status->optionsMenu(), Qt::Key_Return);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         const auto task = board->model().task();
         return task && task->status == QLatin1String("In progress") && !board->model().busy() &&
@@ -70,4 +79,74 @@ TEST(ApplicationSupport, PaletteWebsitesThenWorkAndAStatusChange) {
     }));
     EXPECT_EQ(board->model().error(), "");
     EXPECT_TRUE(c.urls.opened.isEmpty());
+}
+
+// Opened from Portals, the board names the tab in front in the shell's header; a comment posted
+// from the keyboard keeps the keyboard in the comment field, and the new comment is in sight.
+TEST(ApplicationSupport, PortalsThenWorkAndACommentFromTheKeyboard) {
+    PlazaShippedClient c;
+    c.serveSandbox();
+    c.start();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
+    ASSERT_TRUE(c.openPlaceFromPalette(QStringLiteral("Portals")));
+    NativeSupportView* board = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        board = c.shown<NativeSupportView>();
+        return board && board->model().board() && !board->model().loading();
+    }));
+    NativePlazaHeader* header = c.shown<NativePlazaHeader>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->title(), "Portals");
+    PlazaIconTab* work = nullptr;
+    for (auto* t : board->findChildren<PlazaIconTab*>())
+        if (t->text() == QLatin1String("Work")) work = t;
+    ASSERT_TRUE(work);
+    QTest::mouseClick(work, Qt::LeftButton);
+    ASSERT_EQ(board->model().tab(), "Work");
+    EXPECT_EQ(header->title(), "Work");
+
+    QListView* list = board->taskList();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return list->isVisible() && list->model()->rowCount() > 0; }));
+    int row = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data(Qt::UserRole + 2).toString() == QLatin1String("t1")) row = r;
+    ASSERT_GE(row, 0);
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    QLineEdit* comment = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (auto* e : board->detailPane()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->accessibleName() == QLatin1String("Add a comment")) comment = e;
+        return comment != nullptr;
+    }));
+    auto* area = qobject_cast<QScrollArea*>(board->detailPane());
+    area->ensureWidgetVisible(comment);
+    QTest::mouseClick(comment, Qt::LeftButton);
+    QTest::keyClicks(comment, "Looks good to me");
+    QTest::keyClick(comment, Qt::Key_Return);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        const auto& d = board->model().selectedDetail();
+        if (!d || board->model().busy()) return false;
+        for (const auto& cm : d->comment_list)
+            if (cm.body == QLatin1String("Looks good to me")) return true;
+        return false;
+    }));
+    QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->accessibleName(), "Add a comment") << "the keyboard stays where the user worked";
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(focused)->text().isEmpty());
+    // The new comment stands in the pane's visible part.
+    QLabel* posted = nullptr;
+    for (auto* l : board->detailPane()->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == QLatin1String("Looks good to me")) posted = l;
+    ASSERT_TRUE(posted);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        const QRect inViewport(posted->mapTo(area->viewport(), QPoint(0, 0)), posted->size());
+        return area->viewport()->rect().intersects(inViewport);
+    }));
+    int writes = 0;
+    for (const auto& r : c.server.requests())
+        if (r.method == "POST" && r.path == "/api/support/tasks/t1/comments") ++writes;
+    EXPECT_EQ(writes, 1);
 }

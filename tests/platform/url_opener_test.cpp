@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(DesktopUrlOpener, OpensOnlyWebMailPhoneAndLocalFileLinks) {
+TEST(DesktopUrlOpener, OpensOnlyWebMailPhoneLocalFileAndPasswordManagerLinks) {
     struct Case {
         const char* url;
         bool allowed;
@@ -13,6 +13,11 @@ TEST(DesktopUrlOpener, OpensOnlyWebMailPhoneAndLocalFileLinks) {
         {"tel:+15551234567", true},
         {"sms:+15551234567", true},
         {"file:///home/ada/Downloads", true},
+        {"onepassword://view-item?a=acct&v=vault&i=item", true},
+        {"onepassword:open/i?a=1", true},
+        {"onepassword2://view-item", false},
+        {"1password://view-item", false},
+        {"op://vault/item/field", false},
         {"https:///no-host", false},
         {"javascript:alert(1)", false},
         {"quill-plaza://auth?code=x", false},

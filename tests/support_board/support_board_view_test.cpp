@@ -5,13 +5,24 @@
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "screenkit/navigation.h"
+#include "design/dialogs.h"
 #include "support_board/support_board_view.h"
+#include "support_board/support_board_view_parts.h"
+#include "support_board/support_rows.h"
 
 #include "support/loopback.h"
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QTest>
 #include <QFile>
 #include <QLabel>
@@ -181,4 +192,303 @@ TEST(SupportBoardView, HiddenLayoutsLetGoOfOldRows) {
     QCoreApplication::processEvents();
     EXPECT_EQ(p.view->model().task()->id, small.tasks.first().id);
     EXPECT_EQ(p.view->taskList()->model()->rowCount(), 2) << "one heading and one task";
+}
+
+namespace {
+
+PlazaDialog* openDialog() {
+    PlazaDialog* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<PlazaDialog*>(w); d && d->isVisible()) found = d;
+    return found;
+}
+
+int writesTo(const PlazaLoopbackServer& server, const QByteArray& pathPrefix) {
+    int n = 0;
+    for (const auto& r : server.requests())
+        if (r.method != "GET" && r.path.startsWith(pathPrefix)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Every confirmation of the page is a child of it, without a nested event loop: signing out or
+// navigating away while one is open takes it along, and its action never runs.
+TEST(SupportBoardView, ConfirmationsGoWithThePage) {
+    struct Case {
+        const char* name;
+        const char* tab;
+        std::function<void(Page&)> open;
+        QByteArray writes;
+    };
+    const QList<Case> cases{
+        {"publish", "Posts",
+         [](Page& p) {
+             ASSERT_TRUE(waitUntil([&] { return p.view->model().postsFeed().has_value(); }));
+             p.view->model().setSelectedPostID(QString("c-1012:post3"));
+             ASSERT_TRUE(waitUntil([&] { return p.button("Approve and publish") && p.button("Approve and publish")->isEnabled(); }));
+             p.button("Approve and publish")->click();
+         },
+         "/api/posts/"},
+        {"stop", "Recurring", [](Page& p) { p.button("Stop Social posts")->click(); }, "/api/support/board/recurring"},
+        {"save for everyone", "Work",
+         [](Page& p) {
+             p.view->model().applyView("v3");
+             PlazaSupportViewState s = p.view->model().viewState();
+             s.sort = "title";
+             p.view->model().setViewState(s);
+             ASSERT_TRUE(p.button("Save changes"));
+             p.button("Save changes")->click();
+         },
+         "/api/support/board/views"},
+        {"delete view", "Work",
+         [](Page& p) {
+             p.view->model().applyView("v1");
+             QCoreApplication::processEvents();
+             p.button("View options")->click();
+             QMenu* menu = nullptr;
+             ASSERT_TRUE(waitUntil([&] {
+                 for (QWidget* w : QApplication::topLevelWidgets())
+                     if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+                 return menu != nullptr;
+             }));
+             for (QAction* a : menu->actions())
+                 if (a->text() == QStringLiteral("Delete view…")) a->trigger();
+             menu->close();
+         },
+         "/api/support/board/views"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        p.view->start(QString::fromLatin1(c.tab));
+        ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+        QCoreApplication::processEvents();
+        c.open(p);
+        PlazaDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
+        if (QByteArray(c.name) != "save for everyone") {
+            EXPECT_FALSE(dialog->actionButton()->isDefault()) << "Return never destroys";
+        }
+        QPointer<PlazaDialog> guard(dialog);
+        p.client.server.clearRequests();
+        // The page goes (sign-out, another place) while the question is open.
+        p.view.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+        EXPECT_EQ(writesTo(p.client.server, c.writes), 0);
+    }
+}
+
+// The page's sheets are window-modal children without a nested event loop: the page going
+// while one is open (sign-out, another place) takes the sheet along, and nothing is sent.
+TEST(SupportBoardView, SheetsGoWithThePage) {
+    struct Case {
+        const char* name;
+        const char* tab;
+        const char* opener;
+        QByteArray writes;
+    };
+    const QList<Case> cases{
+        {"new task", "Work", "New task", "/api/support/board/tasks"},
+        {"filters", "Work", "Filter", "/api/support/board/views"},
+        {"recurring", "Recurring", "Add deliverable", "/api/support/board/recurring"},
+        {"send back", "Posts", "Send back for changes", "/api/posts/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        p.view->start(QString::fromLatin1(c.tab));
+        ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+        if (QByteArray(c.tab) == "Posts") {
+            ASSERT_TRUE(waitUntil([&] { return p.view->model().postsFeed().has_value(); }));
+            p.view->model().setSelectedPostID(QString("c-1012:post3"));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            QAbstractButton* b = p.button(QString::fromLatin1(c.opener));
+            return b && b->isEnabled();
+        }));
+        p.button(QString::fromLatin1(c.opener))->click();
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QDialog* d : p.view->findChildren<QDialog*>())
+                if (d->isVisible()) sheet = d;
+            return !sheet.isNull();
+        }));
+        EXPECT_TRUE(sheet->isModal());
+        p.client.server.clearRequests();
+        p.view.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet.isNull());
+        EXPECT_EQ(writesTo(p.client.server, c.writes), 0);
+    }
+}
+
+// A confirmation acts on the record it names: when a reload no longer shows that record as it
+// was named, the question closes unanswered and the banner says why.
+TEST(SupportBoardView, AConfirmationClosesWhenItsRecordIsReplaced) {
+    Page p;
+    p.view->start(QStringLiteral("Recurring"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    QCoreApplication::processEvents();
+    p.button("Stop Social posts")->click();
+    PlazaDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
+    QPointer<PlazaDialog> guard(dialog);
+    // Someone else stops it meanwhile; the board comes again without it.
+    runTask(stopSupportRecurring(p.client.api, "rc2"));
+    p.client.server.clearRequests();
+    runTask(p.view->model().load());
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !p.view->model().error().isEmpty(); }));
+    EXPECT_EQ(p.view->model().error(), "The deliverable changed while the question was open. Check it, then stop it again.");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writesTo(p.client.server, "/api/support/board/recurring"), 0);
+}
+
+// The list row draws the whole title, wrapped, and its review mark explains itself to the
+// pointer and to screen readers.
+TEST(SupportBoardView, RowsShowTheWholeTitleAndExplainTheReviewMark) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    PlazaSupportBoard board = *p.view->model().board();
+    for (PlazaSupportTask& t : board.tasks)
+        if (t.id == QLatin1String("t5"))
+            t.title = "Check the ad spend of every campaign against the budget the owner set for the winter months and report back";
+    p.view->model().showBoard(board);
+    QCoreApplication::processEvents();
+    QListView* list = p.view->taskList();
+    int longRow = -1, shortRow = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QString id = list->model()->index(r, 0).data(PlazaSupportRowsModel::IDRole).toString();
+        if (id == QLatin1String("t5")) longRow = r;
+        if (id == QLatin1String("t1")) shortRow = r;
+    }
+    ASSERT_GE(longRow, 0);
+    ASSERT_GE(shortRow, 0);
+    const QModelIndex longIndex = list->model()->index(longRow, 0);
+    list->scrollTo(longIndex);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list->visualRect(longIndex).height(), list->visualRect(list->model()->index(shortRow, 0)).height() + 10)
+        << "the long title takes more lines";
+    EXPECT_TRUE(longIndex.data(Qt::AccessibleTextRole).toString().endsWith("Needs review before it goes out"));
+    EXPECT_FALSE(list->model()->index(shortRow, 0).data(Qt::AccessibleTextRole).toString().contains("Needs review before"));
+    // The pointer over the mark.
+    const QRectF mark = PlazaSupportLook::reviewMarkRect(list->visualRect(longIndex), longIndex);
+    ASSERT_FALSE(mark.isEmpty());
+    EXPECT_TRUE(list->visualRect(longIndex).contains(mark.center().toPoint()));
+    QHelpEvent help(QEvent::ToolTip, mark.center().toPoint(), list->viewport()->mapToGlobal(mark.center().toPoint()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Needs review before it goes out");
+    QToolTip::hideText();
+}
+
+// The toolbar's and the detail's drop-downs are the design's pickers: a click pops a menu up
+// (it is in the accessibility tree while open), the page goes on, and a choice applies.
+TEST(SupportBoardView, PickersPopUpMenus) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.view->findChildren<QComboBox*>().isEmpty());
+    auto* group = qobject_cast<PlazaSupportPicker*>(p.button("Group"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->accessibleDescription(), "Status");
+    QTest::mouseClick(group, Qt::LeftButton);
+    QMenu* menu = group->optionsMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(a11y->childCount(), 6);
+    QAction* client = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("Client")) client = a;
+    ASSERT_TRUE(client);
+    client->trigger();
+    menu->close();
+    EXPECT_EQ(p.view->model().viewState().group, "client");
+    EXPECT_EQ(group->accessibleDescription(), "Client");
+}
+
+// A reload of the task shown (after a write, or a refresh) keeps its pane: what is typed, the
+// field with the keyboard, the caret and the scroll position.
+TEST(SupportBoardView, AReloadKeepsTypingFocusAndPlace) {
+    Page p;
+    p.view->resize(1000, 600);
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    p.view->model().setSelectedTask(QString("t1"));
+    QLineEdit* comment = nullptr;
+    const auto findComment = [&] {
+        comment = nullptr;
+        for (auto* e : p.view->detailPane()->findChildren<QLineEdit*>())
+            if (e->accessibleName() == QLatin1String("Add a comment") && e->isVisible()) comment = e;
+        return comment != nullptr;
+    };
+    ASSERT_TRUE(waitUntil(findComment));
+    p.view->activateWindow();
+    QScrollArea* area = qobject_cast<QScrollArea*>(p.view->detailPane());
+    area->ensureWidgetVisible(comment);
+    comment->setFocus();
+    QTest::keyClicks(comment, "abc");
+    comment->setCursorPosition(1);
+    const int scroll = area->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    runTask(p.view->model().load());
+    runTask(p.view->model().loadTaskDetail(QString("t1")));
+    ASSERT_TRUE(findComment());
+    EXPECT_EQ(comment->text(), "abc");
+    EXPECT_EQ(QApplication::focusWidget(), comment);
+    EXPECT_EQ(comment->cursorPosition(), 1);
+    EXPECT_EQ(area->verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(area->verticalScrollBar()->sizeHint().width(), plaza::ui::kScrollBarWidth) << "the client's thin scroll bars";
+}
+
+// A create whose answer was lost is held with the sheet: cancelled and opened again, the sheet
+// still refuses it and says why.
+TEST(SupportBoardView, AHeldNewTaskOutlivesItsSheet) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    QCoreApplication::processEvents();
+    const auto sheet = [] {
+        QDialog* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == QLatin1String("New support task")) found = d;
+        return found;
+    };
+    const auto sheetButton = [](QDialog* d, const QString& text) -> QAbstractButton* {
+        for (auto* b : d->findChildren<QAbstractButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    };
+    p.button("New task")->click();
+    QDialog* d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = sheet()) != nullptr; }));
+    QTest::keyClicks(d->findChild<QLineEdit*>(), "Order shingles");
+    p.client.server.clearRequests();
+    p.client.server.loseReplies("POST", "/api/support/board/tasks", PlazaLostReply::failedWithMessage, 1);
+    p.client.server.loseReplies("GET", "/api/support/board", PlazaLostReply::drop, 1);
+    sheetButton(d, "Create task")->click();
+    ASSERT_TRUE(waitUntil([&] { return !p.view->model().busy() && p.view->model().newTaskError.contains("may have been created"); }));
+    EXPECT_FALSE(sheetButton(d, "Create task")->isEnabled());
+    sheetButton(d, "Cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    p.button("New task")->click();
+    ASSERT_TRUE(waitUntil([&] { return (d = sheet()) != nullptr; }));
+    EXPECT_FALSE(sheetButton(d, "Create task")->isEnabled());
+    bool notice = false;
+    for (auto* l : d->findChildren<QLabel*>()) notice |= l->isVisible() && l->text().contains("may have been created");
+    EXPECT_TRUE(notice);
+    EXPECT_EQ(writesTo(p.client.server, "/api/support/board/tasks"), 1);
+    // The next board read shows the task: the sheet is done and the task is chosen.
+    runTask(p.view->model().load());
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    ASSERT_TRUE(p.view->model().task().has_value());
+    EXPECT_EQ(p.view->model().task()->title, "Order shingles");
+    EXPECT_EQ(writesTo(p.client.server, "/api/support/board/tasks"), 1);
 }

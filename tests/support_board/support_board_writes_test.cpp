@@ -1,0 +1,380 @@
+// The support board's writes over the loopback service: a write whose answer is lost is held
+// (one write at the service however often the user presses) until a read started after it shows
+// whether it happened; a save clears only what it sent; a write's reply and reload stay with the
+// task or client it was made for; the post rules (read before approve, posts keyed by client).
+#include "api/support.h"
+#include "api/write_holds.h"
+#include "support_board/support_board_model.h"
+#include "support_board/printers.h"
+
+#include "support/loopback.h"
+#include "support/test_api.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+int sent(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path) {
+    int n = 0;
+    for (const auto& r : server.requests())
+        if (r.method == method && r.path == path) ++n;
+    return n;
+}
+
+struct WriteDesk {
+    PlazaTestClient client;
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath("prefs.ini"), QSettings::IniFormat};
+    std::unique_ptr<PlazaSupportBoardModel> model;
+
+    explicit WriteDesk(const QString& user = QStringLiteral("u-1")) {
+        client.signInSandbox(user);
+        model = std::make_unique<PlazaSupportBoardModel>(client.api, [] {}, PlazaSupportViewMemory(&settings));
+        model->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        runTask(model->load());
+    }
+    void showTask(const QString& id) {
+        model->setSelectedTask(id);
+        ASSERT_TRUE(waitUntil([&] { return model->selectedDetail() && model->selectedDetail()->id == id; }));
+    }
+    void showClient(const QString& key) {
+        model->setSelectedClientKey(key);
+        ASSERT_TRUE(waitUntil([&] { return model->clientDetail() && model->clientDetail()->client.key == key; }));
+    }
+    // Runs `task` to its end from the event loop (the test goes on meanwhile); `done` turns true.
+    void start(QCoro::Task<void>&& task, bool& done) {
+        [](QCoro::Task<void> t, bool& d) -> QCoro::Task<void> {
+            co_await std::move(t);
+            d = true;
+        }(std::move(task), done);
+    }
+};
+
+QString firstTaskOf(const PlazaSupportClientDetail& detail) { return detail.tasks.isEmpty() ? QString() : detail.tasks.first().id; }
+
+}  // namespace
+
+// A write whose answer is lost after the service ran it (a dropped connection, a 503 with a
+// message), and whose follow-up read fails too: the write is held, a second press sends nothing
+// and shows the notice; the next read that succeeds lifts the hold, says what it showed and
+// lets go of the sent text.
+TEST(SupportBoardWrites, UnclearWritesAreHeldUntilAReadShowsThem) {
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QByteArray path;
+        QByteArray readPath;  // GET prefix of the reads that follow the failure (lost too)
+        int reads;
+        std::function<void(WriteDesk&)> prepare;
+        std::function<void(WriteDesk&)> press;
+        std::function<void(WriteDesk&)> read;
+        std::function<bool(WriteDesk&)> letGo;  // the settled write let go of what it sent
+        const char* result;                 // the banner (or sheet line) after the read
+    };
+    const QList<Case> cases{
+        {"comment", "POST", "/api/support/tasks/t1/comments", "/api/support/board/tasks/t1", 1,
+         [](WriteDesk& b) {
+             b.showTask("t1");
+             b.model->supportComment = "  Called the owner ";
+         },
+         [](WriteDesk& b) { runTask(b.model->commentOnTask(*b.model->task())); },
+         [](WriteDesk& b) { runTask(b.model->loadTaskDetail(QString("t1"))); },
+         [](WriteDesk& b) { return b.model->supportComment.isEmpty(); }, "The comment was posted."},
+        {"subtask", "POST", "/api/support/board/tasks", "/api/support/board", 2,
+         [](WriteDesk& b) {
+             b.showTask("t1");
+             b.model->subtaskTitle = "Order shingles";
+         },
+         [](WriteDesk& b) { runTask(b.model->addSubtask(*b.model->task())); },
+         [](WriteDesk& b) { runTask(b.model->load()); }, [](WriteDesk& b) { return b.model->subtaskTitle.isEmpty(); },
+         "The subtask was added."},
+        {"time", "POST", "/api/support/board/tasks/t1/time", "/api/support/board/tasks/t1", 1,
+         [](WriteDesk& b) {
+             b.showTask("t1");
+             b.model->manualMinutes = "+30";
+             b.model->timeNote = "Call with the owner";
+         },
+         [](WriteDesk& b) { runTask(b.model->logTime(*b.model->task())); },
+         [](WriteDesk& b) { runTask(b.model->loadTaskDetail(QString("t1"))); },
+         [](WriteDesk& b) { return b.model->manualMinutes.isEmpty() && b.model->timeNote.isEmpty(); }, "The time was logged."},
+        {"timer", "POST", "/api/support/board/tasks/t1/time", "/api/support/board", 2, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { runTask(b.model->changeTimer(*b.model->task(), "start")); },
+         [](WriteDesk& b) { runTask(b.model->loadTaskDetail(QString("t1"))); }, [](WriteDesk&) { return true; }, ""},
+        {"status", "PATCH", "/api/support/board/tasks/t1", "/api/support/board", 2, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { runTask(b.model->update(*b.model->task(), "status", "In progress")); },
+         [](WriteDesk& b) { runTask(b.model->load()); }, [](WriteDesk& b) { return b.model->task()->status == "In progress"; }, ""},
+        {"new task", "POST", "/api/support/board/tasks", "/api/support/board", 1,
+         [](WriteDesk& b) {
+             b.model->newTitle = " Order shingles ";
+             b.model->newClient = "c-1001";
+         },
+         [](WriteDesk& b) { runTask(b.model->createTask()); }, [](WriteDesk& b) { runTask(b.model->load()); },
+         [](WriteDesk& b) { return b.model->newTitle.isEmpty(); }, "The task was created."},
+        {"note", "POST", "/api/support/clients/c-1001/notes", "/api/support/clients/c-1001", 1,
+         [](WriteDesk& b) {
+             b.showClient("c-1001");
+             b.model->clientNote = "Called the owner";
+         },
+         [](WriteDesk& b) { runTask(b.model->saveClientNote()); },
+         [](WriteDesk& b) { runTask(b.model->loadClient(QString("c-1001"))); },
+         [](WriteDesk& b) { return b.model->clientNote.isEmpty(); }, "The note was saved."},
+        {"client comment", "POST", "/api/support/tasks/t1/comments", "/api/support/clients/c-1002", 1,
+         [](WriteDesk& b) {
+             b.showClient("c-1002");
+             ASSERT_EQ(firstTaskOf(*b.model->clientDetail()), "t1");
+             b.model->taskComment = "Photos are in";
+             b.model->commentTaskID = QString("t1");
+         },
+         [](WriteDesk& b) { runTask(b.model->saveTaskComment("t1")); },
+         [](WriteDesk& b) { runTask(b.model->loadClient(QString("c-1002"))); },
+         [](WriteDesk& b) { return b.model->taskComment.isEmpty() && !b.model->commentTaskID; }, "The comment was posted."},
+        {"recurring", "POST", "/api/support/board/recurring", "/api/support/board", 1,
+         [](WriteDesk& b) {
+             b.model->prepareRecurringForm();
+             b.model->recurringTitle = "Weekly post";
+         },
+         [](WriteDesk& b) { runTask(b.model->addRecurring()); }, [](WriteDesk& b) { runTask(b.model->load()); },
+         [](WriteDesk&) { return true; }, "The deliverable was added."},
+        {"new view", "POST", "/api/support/board/views", "/api/support/board", 1,
+         [](WriteDesk& b) {
+             b.model->prepareCreateSheet();
+             b.model->saveViewName = "Roofs";
+         },
+         [](WriteDesk& b) { runTask(b.model->saveView(std::nullopt)); }, [](WriteDesk& b) { runTask(b.model->load()); },
+         [](WriteDesk&) { return true; }, "The view was saved."},
+        {"read confirmation", "POST", "/api/posts/opened", "/api/posts", 1,
+         [](WriteDesk& b) {
+             runTask(b.model->loadPosts());
+             b.model->setSelectedPostID(QString("c-1002:post3"));
+         },
+         [](WriteDesk& b) { runTask(b.model->markRead(*b.model->selectedReviewPost())); },
+         [](WriteDesk& b) { runTask(b.model->loadPosts()); },
+         [](WriteDesk& b) { return b.model->isRead(*b.model->selectedReviewPost()); }, ""},
+    };
+    for (const PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::failedWithMessage}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (how == PlazaLostReply::drop ? " (dropped)" : " (503 with a message)"));
+            WriteDesk b;
+            c.prepare(b);
+            b.client.server.clearRequests();
+            b.client.server.loseReplies(c.method, c.path, how, 1);
+            b.client.server.loseReplies("GET", c.readPath, PlazaLostReply::failedWithMessage, c.reads);
+            c.press(b);
+            EXPECT_FALSE(b.model->busy());
+            ASSERT_EQ(sent(b.client.server, c.method, c.path), 1);
+            // Pressed again while it is held: nothing goes out, the notice says why.
+            c.press(b);
+            EXPECT_EQ(sent(b.client.server, c.method, c.path), 1);
+            const QString shown = b.model->error() + b.model->newTaskError + b.model->viewSheetError;
+            EXPECT_TRUE(shown.contains("may have been") || shown.contains("may have changed")) << shown.toStdString();
+            // A read that started after the failure shows it.
+            c.read(b);
+            EXPECT_TRUE(b.client.api.holds().heldUnder("support.").isEmpty());
+            EXPECT_TRUE(c.letGo(b));
+            if (*c.result) {
+                EXPECT_TRUE((b.model->error() + b.model->newTaskError + b.model->viewSheetError).contains(QString(c.result)))
+                    << (b.model->error() + b.model->newTaskError + b.model->viewSheetError).toStdString();
+            }
+            EXPECT_EQ(sent(b.client.server, c.method, c.path), 1);
+        }
+    }
+}
+
+// A hold belongs to the API client, not to the page: a page opened again still refuses the held
+// write until its own read, started after the failure, shows what happened.
+TEST(SupportBoardWrites, AHeldWriteOutlivesItsPage) {
+    WriteDesk b;
+    b.showTask("t1");
+    b.model->supportComment = "Called the owner";
+    b.client.server.loseReplies("POST", "/api/support/tasks/t1/comments", PlazaLostReply::badGateway, 1);
+    b.client.server.loseReplies("GET", "/api/support/board/tasks/t1", PlazaLostReply::unreadable, 1);
+    runTask(b.model->commentOnTask(*b.model->task()));
+    b.model.reset();
+    // The page again; its board read says nothing about a comment.
+    b.client.server.loseReplies("GET", "/api/support/board/tasks/t1", PlazaLostReply::badGateway, 1);
+    b.model = std::make_unique<PlazaSupportBoardModel>(b.client.api, [] {}, PlazaSupportViewMemory(&b.settings));
+    runTask(b.model->load());
+    b.model->setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] { return !b.model->error().isEmpty(); }));
+    b.model->supportComment = "Called the owner again";
+    runTask(b.model->commentOnTask(*b.model->task()));
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/support/tasks/t1/comments"), 1);
+    EXPECT_TRUE(b.model->error().contains("may have been posted"));
+    EXPECT_EQ(b.model->supportComment, "Called the owner again");
+    // Its next detail read shows the first comment; the changed one may go now.
+    runTask(b.model->loadTaskDetail(QString("t1")));
+    runTask(b.model->commentOnTask(*b.model->task()));
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/support/tasks/t1/comments"), 2);
+}
+
+// A save clears only what it sent: text typed while it ran stays in its field.
+TEST(SupportBoardWrites, ASaveClearsOnlyWhatItSent) {
+    struct Case {
+        const char* name;
+        QByteArray path;
+        QString PlazaSupportBoardModel::*field;
+        std::function<void(WriteDesk&)> prepare;
+        std::function<QCoro::Task<void>(WriteDesk&)> save;
+    };
+    const QList<Case> cases{
+        {"comment", "/api/support/tasks/t1/comments", &PlazaSupportBoardModel::supportComment, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { return b.model->commentOnTask(*b.model->task()); }},
+        {"subtask", "/api/support/board/tasks", &PlazaSupportBoardModel::subtaskTitle, [](WriteDesk& b) { b.showTask("t1"); },
+         [](WriteDesk& b) { return b.model->addSubtask(*b.model->task()); }},
+        {"time note", "/api/support/board/tasks/t1/time", &PlazaSupportBoardModel::timeNote,
+         [](WriteDesk& b) {
+             b.showTask("t1");
+             b.model->manualMinutes = "15";
+         },
+         [](WriteDesk& b) { return b.model->logTime(*b.model->task()); }},
+        {"client note", "/api/support/clients/c-1001/notes", &PlazaSupportBoardModel::clientNote,
+         [](WriteDesk& b) { b.showClient("c-1001"); }, [](WriteDesk& b) { return b.model->saveClientNote(); }},
+        {"task comment", "/api/support/tasks/t1/comments", &PlazaSupportBoardModel::taskComment,
+         [](WriteDesk& b) {
+             b.showClient("c-1002");
+             b.model->commentTaskID = QString("t1");
+         },
+         [](WriteDesk& b) { return b.model->saveTaskComment("t1"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDesk b;
+        c.prepare(b);
+        (*b.model).*c.field = "First line";
+        b.client.server.delayReplies("POST", c.path, 300);
+        bool done = false;
+        b.start(c.save(b), done);
+        ASSERT_TRUE(waitUntil([&] { return b.model->busy(); }));
+        (*b.model).*c.field = "First line, and a second thought";
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ((*b.model).*c.field, "First line, and a second thought");
+        EXPECT_EQ(sent(b.client.server, "POST", c.path), 1);
+        EXPECT_EQ(b.model->error(), "");
+    }
+}
+
+// A write on task A that ends after the user picked task B: B's detail loads and stays; the same
+// on the Clients tab. A refusal for A then names A in the banner.
+TEST(SupportBoardWrites, AWriteEndingLaterLeavesTheNextRecordLoaded) {
+    WriteDesk b;
+    b.showTask("t1");
+    b.model->supportComment = "Checked the gutters";
+    b.client.server.delayReplies("POST", "/api/support/tasks/t1/comments", 300);
+    b.client.server.delayReplies("GET", "/api/support/board/tasks/t2", 900);
+    bool done = false;
+    b.start(b.model->commentOnTask(*b.model->task()), done);
+    ASSERT_TRUE(waitUntil([&] { return b.model->busy(); }));
+    b.model->setSelectedTask(QString("t2"));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return b.model->selectedDetail().has_value(); }));
+    EXPECT_EQ(b.model->selectedDetail()->id, "t2");
+    EXPECT_EQ(b.model->selectedTask(), QString("t2"));
+
+    b.showClient("c-1002");
+    b.model->taskComment = "Photos are in";
+    b.model->commentTaskID = QString("t1");
+    b.client.server.delayReplies("POST", "/api/support/tasks/t1/comments", 300);
+    b.client.server.delayReplies("GET", "/api/support/clients/c-1003", 900);
+    done = false;
+    b.start(b.model->saveTaskComment("t1"), done);
+    ASSERT_TRUE(waitUntil([&] { return b.model->busy(); }));
+    b.model->setSelectedClientKey(QString("c-1003"));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return b.model->clientDetail() && b.model->clientDetail()->client.key == "c-1003"; }));
+
+    // A status change of t1 refused after t2 was picked: reported on t1, t2 stays shown.
+    b.showTask("t1");
+    PlazaSupportTask stale = *b.model->task();
+    stale.version = 0;
+    b.client.server.delayReplies("PATCH", "/api/support/board/tasks/t1", 300);
+    done = false;
+    b.start(b.model->update(stale, "status", "Done"), done);
+    ASSERT_TRUE(waitUntil([&] { return b.model->busy(); }));
+    b.model->setSelectedTask(QString("t2"));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(b.model->error(), "“" + stale.title + "”: Someone changed this task. Reload and try again.");
+    ASSERT_TRUE(waitUntil([&] { return b.model->selectedDetail() && b.model->selectedDetail()->id == "t2"; }));
+}
+
+// New task: the title goes out trimmed, a blank one not at all; the board is read again before
+// the new task is chosen, so the detail opens on it.
+TEST(SupportBoardWrites, NewTaskIsTrimmedAndChosenAfterTheBoardIsRead) {
+    WriteDesk b;
+    b.model->prepareNewTask();
+    EXPECT_EQ(b.model->newClient, "c-1001");
+    b.client.server.clearRequests();
+    b.model->newTitle = " \n ";
+    EXPECT_FALSE(runTask(b.model->createTask()));
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/support/board/tasks"), 0);
+    b.model->newTitle = "  Replace the gutter photos \n";
+    ASSERT_TRUE(runTask(b.model->createTask()));
+    ASSERT_EQ(sent(b.client.server, "POST", "/api/support/board/tasks"), 1);
+    QJsonObject body;
+    for (const auto& r : b.client.server.requests())
+        if (r.method == "POST") body = r.json();
+    EXPECT_EQ(body.value("title").toString(), "Replace the gutter photos");
+    EXPECT_EQ(body.value("client_key").toString(), "c-1001");
+    EXPECT_EQ(b.model->newTitle, "");
+    ASSERT_TRUE(b.model->task().has_value()) << "the reloaded board holds the new task";
+    EXPECT_EQ(b.model->task()->title, "Replace the gutter photos");
+    ASSERT_TRUE(waitUntil([&] { return b.model->selectedDetail().has_value(); }));
+    // A refusal shows in the sheet, the typed title stays.
+    b.model->newClient = "c-1005";  // not writable
+    b.model->newTitle = "Another";
+    EXPECT_FALSE(runTask(b.model->createTask()));
+    EXPECT_EQ(b.model->newTaskError, "You cannot add work for this client.");
+    EXPECT_EQ(b.model->newTitle, "Another");
+}
+
+// Approving needs a read confirmation: a post not read is never sent for approval; once this
+// page records the confirmation it is.
+TEST(SupportBoardWrites, APostIsApprovedOnlyOnceRead) {
+    WriteDesk b;
+    runTask(b.model->loadPosts());
+    b.model->setSelectedPostID(QString("c-1002:post3"));
+    const auto post = b.model->selectedReviewPost();
+    ASSERT_TRUE(post);
+    ASSERT_FALSE(b.model->isRead(*post));
+    b.client.server.clearRequests();
+    EXPECT_FALSE(runTask(b.model->decide(*post, true, QString())));
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/posts/approve"), 0);
+    runTask(b.model->markRead(*post));
+    EXPECT_TRUE(b.model->isRead(*post));
+    EXPECT_TRUE(runTask(b.model->decide(*post, true, QString())));
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/posts/approve"), 1);
+    EXPECT_EQ(b.model->postNotice(), "Published: Winter roof checklist");
+}
+
+// Post ids are unique only within a client: the Work tab's post card is found by client and id.
+TEST(SupportBoardWrites, TheWorkTabsPostCardIsKeyedByClientAndId) {
+    WriteDesk b;
+    int post3 = 0;
+    for (const auto& p : b.model->board()->posts) post3 += p.id == QLatin1String("post3");
+    ASSERT_EQ(post3, 2) << "two clients' posts share an id";
+    b.model->setSelectedTask(QString("c-1012:post3"));
+    ASSERT_TRUE(b.model->post());
+    EXPECT_EQ(b.model->post()->title, "Frozen pipes: what to do first");
+    b.model->setSelectedTask(QString("c-1002:post3"));
+    EXPECT_EQ(b.model->post()->title, "Winter roof checklist");
+    b.model->setSelectedTask(QString("post3"));
+    EXPECT_FALSE(b.model->post()) << "a bare id names no post";
+}
+
+// Two feed loads overlap and the older one's reply comes last: the newer request's feed stays.
+TEST(SupportBoardWrites, TheNewestPostsRequestWins) {
+    WriteDesk b;
+    runTask(b.model->loadPosts());
+    const qsizetype current = b.model->reviewPosts().size();
+    PlazaHttpResponse stale = PlazaHttpResponse::json(QJsonObject{{"posts", QJsonArray{}}, {"can_approve", true}, {"approve_ready", true}});
+    stale.delayMs = 500;
+    b.client.server.pushFault(stale, "GET", "/api/posts");
+    bool firstDone = false;
+    b.start(b.model->loadPosts(), firstDone);
+    runTask(b.model->loadPosts());
+    ASSERT_TRUE(waitUntil([&] { return firstDone; }));
+    EXPECT_EQ(b.model->reviewPosts().size(), current);
+    EXPECT_FALSE(b.model->postsLoading());
+}
