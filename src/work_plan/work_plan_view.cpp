@@ -73,6 +73,17 @@ QScrollArea* scrolling(QWidget* content) {
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // The page's background shows through (a scroll area paints its own grey otherwise); the
+    // content takes the pane's width and wraps, so the pane never scrolls sideways.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette clear = area->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    area->setPalette(clear);
+    area->viewport()->setPalette(clear);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     area->setWidget(content);
     plaza::ui::styleScrollBars(area);
     return area;
@@ -92,6 +103,14 @@ PlazaMetricTile* tile(qint64 value, const QString& caption, PlazaPillTone tone =
 }
 
 void setFieldStyle(QWidget* w) { w->setStyleSheet(plaza::ui::fieldStyleSheet()); }
+
+// A detail row whose value wraps, so a narrow pane squeezes it instead of scrolling sideways.
+PlazaDetailRow* detailRow(const QString& label, const QString& value) {
+    auto* row = new PlazaDetailRow(label, value);
+    const QList<PlazaLabel*> labels = row->findChildren<PlazaLabel*>();
+    if (labels.size() == 2) labels.at(1)->setWordWrap(true);
+    return row;
+}
 
 }  // namespace
 
@@ -156,8 +175,18 @@ void NativeWorkPlanView::buildFrame() {
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setContentsMargins(PlazaSpacing::page, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
     m_stripLayout->setSpacing(PlazaSpacing::xs);
+    // The tabs scroll sideways in a narrow window; "More" stays in sight at the row's end, clear
+    // of the edge.
+    m_stripRow = new QWidget;
+    auto* stripRow = new QHBoxLayout(m_stripRow);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->setSpacing(0);
     m_stripScroll = new PlazaSidewaysScroll(m_strip, this);
-    root->addWidget(m_stripScroll);
+    stripRow->addWidget(m_stripScroll, 1);
+    m_moreSlot = new QHBoxLayout;
+    m_moreSlot->setContentsMargins(0, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
+    stripRow->addLayout(m_moreSlot);
+    root->addWidget(m_stripRow);
 
     auto* header = new QWidget;
     auto* h = new QHBoxLayout(header);
@@ -242,10 +271,11 @@ void NativeWorkPlanView::orderTabChain() {
 
 void NativeWorkPlanView::refreshStrip() {
     const auto& viewer = m_model.viewer();
-    m_stripScroll->setVisible(viewer.has_value());
+    m_stripRow->setVisible(viewer.has_value());
     if (!viewer) return;
     if (m_tabs.size() != viewer->tabs.size() || (m_more != nullptr) != !viewer->more.isEmpty()) {
         plaza::ui::clearLayout(m_stripLayout);
+        plaza::ui::clearLayout(m_moreSlot);
         m_tabs.clear();
         m_more = nullptr;
         for (const QString& name : viewer->tabs) {
@@ -276,7 +306,7 @@ void NativeWorkPlanView::refreshStrip() {
             connect(m_more, &QToolButton::clicked, this, [this] {
                 if (m_moreMenu) m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 2)));
             });
-            m_stripLayout->addWidget(m_more);
+            m_moreSlot->addWidget(m_more, 0, Qt::AlignVCenter);
         }
         m_stripLayout->addStretch(1);
     }
@@ -717,8 +747,8 @@ void NativeWorkPlanView::fillCallDetail() {
         v->addLayout(head);
         QVBoxLayout* facts = nullptr;
         v->addWidget(cardOf(facts));
-        facts->addWidget(new PlazaDetailRow(QStringLiteral("Outcome"), call->outcome));
-        facts->addWidget(new PlazaDetailRow(QStringLiteral("Teammate"), call->who));
+        facts->addWidget(detailRow(QStringLiteral("Outcome"), call->outcome));
+        facts->addWidget(detailRow(QStringLiteral("Teammate"), call->who));
         if (!call->notes.isEmpty()) facts->addWidget(selectable(call->notes));
         const QUrl recording(call->external_recording, QUrl::StrictMode);
         if (!call->external_recording.isEmpty() && recording.isValid() && recording.scheme() == QLatin1String("https")) {
@@ -981,9 +1011,9 @@ void NativeWorkPlanView::fillCard() {
     m_cardTopLayout->addWidget(headWidget);
     QVBoxLayout* details = nullptr;
     m_cardTopLayout->addWidget(cardOf(details));
-    details->addWidget(new PlazaDetailRow(QStringLiteral("Phone"), lead->phone));
-    details->addWidget(new PlazaDetailRow(QStringLiteral("Email"), lead->email));
-    details->addWidget(new PlazaDetailRow(QStringLiteral("Status"), lead->status));
+    details->addWidget(detailRow(QStringLiteral("Phone"), lead->phone));
+    details->addWidget(detailRow(QStringLiteral("Email"), lead->email));
+    details->addWidget(detailRow(QStringLiteral("Status"), lead->status));
     const QUrl website(lead->website, QUrl::StrictMode);
     if (!lead->website.isEmpty() && website.isValid() && website.scheme() == QLatin1String("https")) {
         auto* open = new PlazaButton(QStringLiteral("Open website"), QStringLiteral("safari"), kOutline);

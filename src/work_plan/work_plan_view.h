@@ -113,7 +113,9 @@ private:
     bool m_appeared = false;
 
     QWidget* m_strip = nullptr;
+    QWidget* m_stripRow = nullptr;
     QWidget* m_stripScroll = nullptr;
+    QHBoxLayout* m_moreSlot = nullptr;
     QString m_shownTab;
     QHBoxLayout* m_stripLayout = nullptr;
     QList<PlazaIconTab*> m_tabs;

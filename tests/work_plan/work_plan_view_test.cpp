@@ -259,7 +259,15 @@ TEST(WorkPlanView, AnUnclearCallReplacesTheCallStartedNotice) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(page.visible<PlazaNoticeBanner>().isEmpty()) << "the notice of the earlier call is gone";
     QStringList warnings;
-    for (PlazaBanner* b : page.visible<PlazaBanner>()) warnings << b->message();
+    for (PlazaBanner* b : page.visible<PlazaBanner>()) {
+        warnings << b->message();
+        // The banner is as tall as its wrapped text, no more.
+        for (PlazaLabel* text : b->findChildren<PlazaLabel*>()) {
+            if (text->isVisible() && text->text() == b->message()) {
+                EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+            }
+        }
+    }
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains("may have started"));
     EXPECT_EQ(QApplication::focusWidget(), call) << "the keyboard stays where the user worked";
