@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -104,11 +105,16 @@ PlazaMetricTile* tile(qint64 value, const QString& caption, PlazaPillTone tone =
 
 void setFieldStyle(QWidget* w) { w->setStyleSheet(plaza::ui::fieldStyleSheet()); }
 
-// A detail row whose value wraps, so a narrow pane squeezes it instead of scrolling sideways.
-PlazaDetailRow* detailRow(const QString& label, const QString& value) {
+// A detail row whose value wraps, so a narrow pane squeezes it instead of scrolling sideways;
+// in a narrow pane its label column is narrower too.
+PlazaDetailRow* detailRow(const QString& label, const QString& value, bool narrow) {
     auto* row = new PlazaDetailRow(label, value);
     const QList<PlazaLabel*> labels = row->findChildren<PlazaLabel*>();
-    if (labels.size() == 2) labels.at(1)->setWordWrap(true);
+    if (labels.size() == 2) {
+        if (narrow) labels.at(0)->setFixedWidth(80);
+        labels.at(1)->setWordWrap(true);
+        labels.at(1)->setMinimumWidth(1);
+    }
     return row;
 }
 
@@ -142,8 +148,51 @@ NativeWorkPlanView::~NativeWorkPlanView() {
 
 void NativeWorkPlanView::appear() { m_model.start(m_model.loadViewer()); }
 
+void NativeWorkPlanView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSplits();
+    keepChosenTabInSight();
+}
+
+void NativeWorkPlanView::fitSplits() {
+    // The panes' widths (list and detail) hold while the page has room for both; a narrower
+    // page (a small window beside the sidebar and the section column) shares what it has, so
+    // neither pane is cut.
+    const auto fit = [this](QSplitter* split, int left, int right) {
+        if (!split || split->count() != 2) return;
+        const int room = width() - split->handleWidth();
+        if (room < left + right) {
+            // The detail pane is where the work happens: it keeps the larger share.
+            left = std::max(200, room * 2 / 5);
+            right = std::max(220, room - left);
+        }
+        split->widget(0)->setMinimumWidth(left);
+        split->widget(1)->setMinimumWidth(right);
+    };
+    fit(m_dialerSplit, 330, 380);
+    fit(m_callsSplit, 300, 340);
+    const bool narrow = width() < 330 + 380 + 40;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        const int margin = narrow ? PlazaSpacing::l : PlazaSpacing::page;
+        m_cardBody->layout()->setContentsMargins(margin, margin, margin, margin);
+        m_shownCallKey.clear();
+        fillCallDetail();
+        if (m_model.leadDetail()) fillCard();
+    }
+}
+
+void NativeWorkPlanView::keepChosenTabInSight() {
+    QWidget* chosen = nullptr;
+    for (PlazaIconTab* t : std::as_const(m_tabs))
+        if (t->isSelected()) chosen = t;
+    if (auto* area = qobject_cast<QScrollArea*>(m_stripScroll); area && chosen)
+        area->ensureWidgetVisible(chosen, PlazaSpacing::page, 0);
+}
+
 void NativeWorkPlanView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fitSplits();
     if (!m_appeared) {
         m_appeared = true;
         appear();
@@ -337,10 +386,10 @@ void NativeWorkPlanView::keepFocusOnChosenTab() {
     QWidget* focused = QApplication::focusWidget();
     for (PlazaIconTab* t : std::as_const(m_tabs))
         if (t == focused && !t->isSelected() && chosen) chosen->setFocus(Qt::OtherFocusReason);
-    // The chosen tab is scrolled into view once, when it is chosen.
+    // The chosen tab is scrolled into view once, when it is chosen (and when the page narrows).
     if (chosen && m_model.tab() != m_shownTab) {
         m_shownTab = m_model.tab();
-        if (auto* area = qobject_cast<QScrollArea*>(m_stripScroll)) area->ensureWidgetVisible(chosen, PlazaSpacing::page, 0);
+        keepChosenTabInSight();
     }
 }
 
@@ -631,6 +680,7 @@ void NativeWorkPlanView::openStatusMenu(const QString& taskID) {
 QWidget* NativeWorkPlanView::buildCalls() {
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
+    m_callsSplit = split;
     auto* left = new QWidget;
     left->setMinimumWidth(300);
     auto* lv = new QVBoxLayout(left);
@@ -728,7 +778,8 @@ void NativeWorkPlanView::fillCallDetail() {
     m_shownCallKey = joined;
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(PlazaSpacing::page, PlazaSpacing::page, PlazaSpacing::page, PlazaSpacing::page);
+    const int margin = m_narrow ? PlazaSpacing::l : PlazaSpacing::page;
+    v->setContentsMargins(margin, margin, margin, margin);
     v->setSpacing(PlazaSpacing::page);
     const PlazaCall* call = m_model.shownCall();
     if (!call) {
@@ -747,8 +798,8 @@ void NativeWorkPlanView::fillCallDetail() {
         v->addLayout(head);
         QVBoxLayout* facts = nullptr;
         v->addWidget(cardOf(facts));
-        facts->addWidget(detailRow(QStringLiteral("Outcome"), call->outcome));
-        facts->addWidget(detailRow(QStringLiteral("Teammate"), call->who));
+        facts->addWidget(detailRow(QStringLiteral("Outcome"), call->outcome, m_narrow));
+        facts->addWidget(detailRow(QStringLiteral("Teammate"), call->who, m_narrow));
         if (!call->notes.isEmpty()) facts->addWidget(selectable(call->notes));
         const QUrl recording(call->external_recording, QUrl::StrictMode);
         if (!call->external_recording.isEmpty() && recording.isValid() && recording.scheme() == QLatin1String("https")) {
@@ -787,6 +838,7 @@ QWidget* NativeWorkPlanView::buildDialer() {
     split->setChildrenCollapsible(false);
     auto* left = new QWidget;
     left->setMinimumWidth(330);
+    m_dialerSplit = split;
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(12, 12, 12, 0);
     lv->setSpacing(8);
@@ -806,6 +858,8 @@ QWidget* NativeWorkPlanView::buildDialer() {
     setFieldStyle(m_leadListPicker);
     queueLabel->setBuddy(m_leadListPicker);
     for (const auto& [name, id] : PlazaWorkPlanModel::leadLists()) m_leadListPicker->addItem(name, id);
+    m_leadListPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_leadListPicker->setMinimumContentsLength(6);
     connect(m_leadListPicker, &QComboBox::activated, this,
             [this](int i) { m_model.setLeadList(m_leadListPicker->itemData(i).toString()); });
     queueRow->addWidget(m_leadListPicker, 1);
@@ -882,6 +936,9 @@ QWidget* NativeWorkPlanView::buildDialer() {
     setFieldStyle(m_outcomePicker);
     outcomeLabel->setBuddy(m_outcomePicker);
     for (const auto& [name, id] : PlazaWorkPlanModel::outcomes()) m_outcomePicker->addItem(name, id);
+    // A narrow pane may squeeze the picker below its longest choice.
+    m_outcomePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_outcomePicker->setMinimumContentsLength(6);
     connect(m_outcomePicker, &QComboBox::activated, this,
             [this](int i) { m_model.setOutcome(m_outcomePicker->itemData(i).toString()); });
     outcomeRow->addWidget(m_outcomePicker, 1);
@@ -1011,9 +1068,9 @@ void NativeWorkPlanView::fillCard() {
     m_cardTopLayout->addWidget(headWidget);
     QVBoxLayout* details = nullptr;
     m_cardTopLayout->addWidget(cardOf(details));
-    details->addWidget(detailRow(QStringLiteral("Phone"), lead->phone));
-    details->addWidget(detailRow(QStringLiteral("Email"), lead->email));
-    details->addWidget(detailRow(QStringLiteral("Status"), lead->status));
+    details->addWidget(detailRow(QStringLiteral("Phone"), lead->phone, m_narrow));
+    details->addWidget(detailRow(QStringLiteral("Email"), lead->email, m_narrow));
+    details->addWidget(detailRow(QStringLiteral("Status"), lead->status, m_narrow));
     const QUrl website(lead->website, QUrl::StrictMode);
     if (!lead->website.isEmpty() && website.isValid() && website.scheme() == QLatin1String("https")) {
         auto* open = new PlazaButton(QStringLiteral("Open website"), QStringLiteral("safari"), kOutline);

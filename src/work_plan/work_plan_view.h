@@ -29,6 +29,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QScrollArea;
+class QSplitter;
 class PlazaIconTab;
 
 class NativeWorkPlanView : public QWidget {
@@ -55,6 +56,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildFrame();
@@ -97,6 +99,8 @@ private:
                                   const QString& key) const;
     void openStatusMenu(const QString& taskID);
     void keepFocusOnChosenTab();
+    void keepChosenTabInSight();
+    void fitSplits();
     PlazaPlanRow entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const;
 
     QString shownTime(const QString& text) const;
@@ -141,6 +145,9 @@ private:
     QWidget* m_tasksPage = nullptr;
     PlazaPlanList* m_taskList = nullptr;
     QWidget* m_tasksEmpty = nullptr;
+    bool m_narrow = false;  // the page is too narrow for both panes' widths
+    QSplitter* m_callsSplit = nullptr;
+    QSplitter* m_dialerSplit = nullptr;
     // Call listening
     QWidget* m_callsPage = nullptr;
     PlazaPlanList* m_callList = nullptr;
