@@ -31,6 +31,8 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Work plan") != nullptr; }));
     c.action("Plaza", "Work plan")->trigger();
 
@@ -72,6 +74,8 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->model().lastCallID().has_value(); }));
     EXPECT_EQ(page->model().error(), "Call started. Record the outcome when it ends.");
     const QString callID = *page->model().lastCallID();
+    // The window the dialog belonged to has the keyboard again.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.window()->isActiveWindow(); }));
 
     // The outcome by keyboard: "Not interested" takes the lead off the queue.
     QComboBox* outcome = planNamed<QComboBox>(page, "Outcome");
