@@ -87,6 +87,31 @@ TEST_F(WorkPlanModel, ViewerTabsAndHandOffs) {
     EXPECT_EQ(member.model->viewer()->tabs, (QList<QString>{"Follow up", "Call listening", "Dialer"}));
 }
 
+// The service lists each bucket in order of its due time (a day alone from its start); the
+// page shows them as listed, for the user's own plan and a teammate's.
+TEST_F(WorkPlanModel, EachBucketInOrderOfItsDueTime) {
+    start();
+    model->setTab("Follow up");
+    const auto when = [](const QString& due) {
+        const QDateTime at = QDateTime::fromString(due, Qt::ISODate);
+        return at.isValid() ? at.toUTC() : QDateTime(QDate::fromString(due.left(10), Qt::ISODate), QTime(0, 0), QTimeZone::utc());
+    };
+    for (const char* person : {"", "u-2"}) {
+        SCOPED_TRACE(person);
+        model->setPerson(person);
+        ASSERT_TRUE(waitUntil([&] { return model->plan() && (!*person || model->plan()->person.id == person); }));
+        int listed = 0;
+        for (const QList<PlazaWorkEntry>* bucket :
+             {&model->plan()->overdue, &model->plan()->today, &model->plan()->week, &model->plan()->upcoming}) {
+            for (int i = 1; i < bucket->size(); ++i)
+                EXPECT_LE(when(bucket->at(i - 1).due), when(bucket->at(i).due))
+                    << bucket->at(i - 1).title.toStdString() << " before " << bucket->at(i).title.toStdString();
+            listed += bucket->size();
+        }
+        EXPECT_GE(listed, 3);
+    }
+}
+
 TEST_F(WorkPlanModel, ThePlanOfAPersonNoLongerChosenIsDropped) {
     start();
     model->setTab("Follow up");
