@@ -171,7 +171,8 @@ void NativeWorkPlanView::fitSplits() {
     };
     fit(m_dialerSplit, 330, 380);
     fit(m_callsSplit, 300, 340);
-    const bool narrow = width() < 330 + 380 + 40;
+    // The card pane is narrow (under about 560 points) well before the panes stop fitting.
+    const bool narrow = width() < 330 + 560 + 40;
     if (narrow != m_narrow) {
         m_narrow = narrow;
         const int margin = narrow ? PlazaSpacing::l : PlazaSpacing::page;
