@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +57,10 @@ PlazaHttpResponse sandbox::calendarRPC(PlazaSandboxState& state, const QString& 
         for (const QJsonValue& ev : d.value("events").toArray())
             if (visible(ev.toObject().value("calendarId").toString())) all << eventAt(ev.toObject(), zone.isValid() ? zone : QTimeZone::utc());
         for (const QJsonValue& ev : d.value("created").toArray()) all << ev.toObject();
+        // The chosen calendars' events merged in order of start, as the service lists them.
+        std::stable_sort(all.begin(), all.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value("startMs").toInteger() < b.value("startMs").toInteger();
+        });
         for (const QJsonObject& e : all) {
             if (!ids.contains(e.value("calendarId"))) continue;
             if (e.value("endMs").toInteger() <= from || e.value("startMs").toInteger() >= to) continue;

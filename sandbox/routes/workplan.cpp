@@ -2,6 +2,9 @@
 #include "core/generate.h"
 #include "routes/route_helpers.h"
 
+#include <QTimeZone>
+#include <algorithm>
+
 namespace {
 
 const QString kWorkPlanFile = QStringLiteral("workplan");
@@ -48,7 +51,7 @@ QJsonObject planFor(const PlazaSandboxState& state, const QJsonObject& d, const 
         for (const QJsonValue& e : std::as_const(generated)) entries.append(e);
     }
     QJsonObject plan{{"person", personOf(state, person)}, {"date", QDate::currentDate().toString(Qt::ISODate)}};
-    QHash<QString, QJsonArray> buckets;
+    QHash<QString, QList<QJsonObject>> buckets;
     for (const QJsonValue& ev : entries) {
         QJsonObject e = ev.toObject();
         const QString due = dueOf(e);
@@ -57,8 +60,21 @@ QJsonObject planFor(const PlazaSandboxState& state, const QJsonObject& d, const 
         e.insert("due", due);
         buckets[bucketOf(due)].append(e);
     }
-    for (const char* bucket : {"overdue", "today", "week", "upcoming"})
-        plan.insert(QLatin1String(bucket), buckets.value(QLatin1String(bucket)));
+    // Each bucket in order of the due time (a day alone counts from its start).
+    const auto when = [](const QJsonObject& e) {
+        const QString due = e.value("due").toString();
+        const QDateTime at = QDateTime::fromString(due, Qt::ISODate);
+        if (at.isValid()) return at.toUTC();
+        return QDateTime(QDate::fromString(due.left(10), Qt::ISODate), QTime(0, 0), QTimeZone::utc());
+    };
+    for (const char* bucket : {"overdue", "today", "week", "upcoming"}) {
+        QList<QJsonObject> list = buckets.value(QLatin1String(bucket));
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const QJsonObject& a, const QJsonObject& b) { return when(a) < when(b); });
+        QJsonArray out;
+        for (const QJsonObject& e : std::as_const(list)) out.append(e);
+        plan.insert(QLatin1String(bucket), out);
+    }
     if (viewerIsAdmin) {
         plan.insert("people", d.value("people"));
         plan.insert("can_assign", true);

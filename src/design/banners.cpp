@@ -22,7 +22,11 @@ PlazaBanner::PlazaBanner(PlazaTone tone, const QString& title, const QString& me
     m_title = new PlazaLabel(title, PlazaTokens::Typeface::bodyStrong(), plaza::tone::foreground(tone), this);
     m_message = new PlazaLabel(message, PlazaTokens::Typeface::body(), plaza::tone::foreground(tone), this);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Wrapped text takes the height its width needs (a policy set without the flag would drop
+    // it, and the banner would take the height of a narrow guess at its width).
+    QSizePolicy wraps(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    m_message->setSizePolicy(wraps);
     text->addWidget(m_title);
     text->addWidget(m_message);
     text->addStretch(1);

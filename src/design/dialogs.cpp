@@ -104,6 +104,13 @@ PlazaDialog* PlazaDialog::confirm(QWidget* owner, const PlazaConfirmation& c, st
     // The handlers run once the dialog has closed (from the event loop, so a handler may sign
     // out or navigate away), and only while the owner lives.
     QPointer<QObject> context = owner ? static_cast<QObject*>(owner) : static_cast<QObject*>(qApp);
+    // Closed, the dialog hands the keyboard back to its owner's window (without a window
+    // manager to do it, no window would be active and keys would go nowhere).
+    QPointer<QWidget> ownerWidget(owner);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, ownerWidget](int) {
+        QWidget* active = QApplication::activeWindow();
+        if (ownerWidget && ownerWidget->isVisible() && (!active || active == dialog)) ownerWidget->window()->activateWindow();
+    });
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [context, confirmed, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)](int) {
                          if (!context) return;

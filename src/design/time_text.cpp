@@ -45,6 +45,7 @@ const char16_t* skeleton(DayForm form) {
     case DayForm::weekday: return u"EEE";
     case DayForm::full: return u"yMMMMEEEEd";
     case DayForm::weekdayMonthDay: return u"MMMMEEEEd";
+    case DayForm::shortWeekdayMonthDay: return u"MMMEd";
     }
     return u"yMMMd";
 }

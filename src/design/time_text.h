@@ -17,6 +17,7 @@ enum class DayForm {
     weekday,      // "Tue"
     full,         // "Tuesday, December 16, 2025"
     weekdayMonthDay,  // "Tuesday, December 16"
+    shortWeekdayMonthDay,  // "Tue, Dec 16"
 };
 // A calendar day in the locale's pattern for the form (the C locale reads as US English). The
 // day is written as it is, whatever the time zone.

@@ -5,10 +5,54 @@
 #include "design/tokens.h"
 #include "design/widgets.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int kBodyLines = 3;
+constexpr qreal kLeadWidth = 84;
+constexpr int kLeadRowHeight = 52;
+constexpr qreal kStackPad = 10;
+
+// `text` wrapped to `width` in at most `maxLines` lines; the last one cut with an ellipsis
+// when more text follows.
+QStringList wrapLines(const QString& text, const QFont& font, qreal width, int maxLines) {
+    QStringList lines;
+    if (text.isEmpty() || width <= 0) return lines;
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes the rest, cut to the width.
+            QString rest = flat.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            lines.append(QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QFont titleFont() { return PlazaTokens::Typeface::bodyStrong(); }
+QFont bodyFont() { return PlazaTokens::Typeface::body(); }
+QFont subtitleFont() { return PlazaTokens::Typeface::small(); }
+
+}  // namespace
 
 PlazaPlanRowModel::PlazaPlanRowModel(QObject* parent) : PlazaRecordListModel<PlazaPlanRow>(parent) {
     setDisplay([this](const PlazaPlanRow& stored) {
@@ -32,12 +76,19 @@ QVariant PlazaPlanRowModel::data(const QModelIndex& index, int role) const {
     case ActionEnabledRole: return r.actionEnabled;
     case HeaderRole: return r.header;
     case WarnRole: return r.warn;
+    case ActionMenuRole: return r.actionMenu;
+    case StackedRole: return r.stacked;
+    case BodyRole: return r.body;
+    case LeadRole: return r.lead;
+    case LeadDetailRole: return r.leadDetail;
     case Qt::AccessibleTextRole: {
         if (r.header) return r.trailing.isEmpty() ? r.title : r.title + QStringLiteral(", ") + r.trailing +
                                                                       (r.trailing == QLatin1String("1") ? QStringLiteral(" item") : QStringLiteral(" items"));
-        QStringList parts{r.title};
-        for (const QString& p : {r.subtitle, r.trailing, r.action})
+        QStringList parts;
+        for (const QString& p : {r.lead, r.leadDetail, r.title, r.body, r.subtitle, r.trailing})
             if (!p.isEmpty()) parts << p;
+        if (r.actionMenu) parts << QStringLiteral("status ") + (r.action.isEmpty() ? QStringLiteral("none") : r.action);
+        else if (!r.action.isEmpty()) parts << r.action;
         return parts.join(QStringLiteral(", "));
     }
     default: return PlazaRecordListModel<PlazaPlanRow>::data(index, role);
@@ -49,11 +100,172 @@ Qt::ItemFlags PlazaPlanRowModel::flags(const QModelIndex& index) const {
     return PlazaRecordListModel<PlazaPlanRow>::flags(index);
 }
 
-QRectF PlazaPlanDelegate::actionRect(const QRectF& row, const QString& action) {
+QRectF PlazaPlanDelegate::actionRect(const QRectF& row, const QString& action, bool menu) {
     const QFont small = PlazaTokens::Typeface::small();
-    const qreal w = QFontMetricsF(small).horizontalAdvance(action) + 2 * PlazaSpacing::l;
+    const qreal chevron = menu ? 12 + (action.isEmpty() ? 0 : PlazaSpacing::xs) : 0;
+    const qreal w = QFontMetricsF(small).horizontalAdvance(action) + chevron + 2 * PlazaSpacing::l;
     const qreal h = 24;
     return QRectF(row.right() - PlazaSpacing::m - w, row.center().y() - h / 2, w, h);
+}
+
+namespace {
+
+bool hasAction(const QModelIndex& index) {
+    return !index.data(PlazaPlanRowModel::ActionRole).toString().isEmpty() ||
+           index.data(PlazaPlanRowModel::ActionMenuRole).toBool();
+}
+
+bool isRich(const QModelIndex& index) {
+    return index.data(PlazaPlanRowModel::StackedRole).toBool() ||
+           !index.data(PlazaPlanRowModel::LeadRole).toString().isEmpty();
+}
+
+// The pill of a row: centred, or at the top of a stacked row.
+QRectF pillRect(const QRectF& row, const QModelIndex& index) {
+    const QString action = index.data(PlazaPlanRowModel::ActionRole).toString();
+    QRectF pill = PlazaPlanDelegate::actionRect(row, action, index.data(PlazaPlanRowModel::ActionMenuRole).toBool());
+    if (index.data(PlazaPlanRowModel::StackedRole).toBool()) pill.moveTop(row.top() + kStackPad - 2);
+    return pill;
+}
+
+// The width of a stacked row's text column in a row rectangle.
+qreal stackedTextWidth(const QRectF& row, const QModelIndex& index) {
+    qreal right = row.right() - PlazaSpacing::m;
+    if (hasAction(index)) right = pillRect(row, index).left() - PlazaSpacing::l;
+    const QString trailing = index.data(PlazaKeyedListModel::TrailingRole).toString();
+    if (!trailing.isEmpty()) right -= QFontMetricsF(subtitleFont()).horizontalAdvance(trailing) + PlazaSpacing::m;
+    return std::max<qreal>(0, right - (row.left() + PlazaSpacing::l));
+}
+
+}  // namespace
+
+int PlazaPlanDelegate::stackedHeight(const QModelIndex& index, qreal width) {
+    const QRectF row(0, 0, width, 100);
+    const qreal textWidth = stackedTextWidth(row.adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1), index);
+    const QStringList body = wrapLines(index.data(PlazaPlanRowModel::BodyRole).toString(), bodyFont(), textWidth, kBodyLines);
+    qreal h = 2 * kStackPad + QFontMetricsF(titleFont()).height() + PlazaSpacing::xs +
+              QFontMetricsF(subtitleFont()).height();
+    if (!body.isEmpty()) h += body.size() * QFontMetricsF(bodyFont()).lineSpacing() + PlazaSpacing::xs;
+    return int(std::ceil(h)) + 2;
+}
+
+void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    using R = PlazaPlanRowModel;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(option.rect).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected || (option.state & QStyle::State_MouseOver)) {
+        QPainterPath shape;
+        shape.addRoundedRect(row, PlazaRadius::control, PlazaRadius::control);
+        p->fillPath(shape, (selected ? PlazaTokens::selectedRow : PlazaTokens::muted).current());
+    }
+    const bool stacked = index.data(R::StackedRole).toBool();
+    qreal x = row.left() + PlazaSpacing::l;
+    // The time column and its bar.
+    const QString lead = index.data(R::LeadRole).toString();
+    if (!lead.isEmpty()) {
+        const QFont day = PlazaTokens::Typeface::system(11, QFont::DemiBold);
+        const QFont time = PlazaTokens::Typeface::system(12);
+        const qreal dayH = QFontMetricsF(day).height(), timeH = QFontMetricsF(time).height();
+        const qreal top = row.center().y() - (dayH + timeH) / 2;
+        p->setFont(day);
+        p->setPen(PlazaTokens::primary.current());
+        p->drawText(QRectF(x, top, kLeadWidth, dayH), Qt::AlignRight | Qt::AlignVCenter,
+                    QFontMetricsF(day).elidedText(lead, Qt::ElideRight, kLeadWidth));
+        p->setFont(time);
+        p->setPen(PlazaTokens::mutedForeground.current());
+        p->drawText(QRectF(x, top + dayH, kLeadWidth, timeH), Qt::AlignRight | Qt::AlignVCenter,
+                    QFontMetricsF(time).elidedText(index.data(R::LeadDetailRole).toString(), Qt::ElideRight, kLeadWidth));
+        x += kLeadWidth + PlazaSpacing::l;
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(x, row.center().y() - 16, 3, 32), 2, 2);
+        p->fillPath(bar, PlazaTokens::primary.current());
+        x += 3 + PlazaSpacing::l;
+    }
+    // The pill and the trailing text at the end.
+    qreal right = row.right() - PlazaSpacing::m;
+    if (hasAction(index)) {
+        const QRectF pill = pillRect(row, index);
+        const QString action = index.data(R::ActionRole).toString();
+        const bool menu = index.data(R::ActionMenuRole).toBool();
+        const bool enabled = index.data(R::ActionEnabledRole).toBool();
+        QPainterPath path;
+        path.addRoundedRect(pill, PlazaRadius::small, PlazaRadius::small);
+        p->fillPath(path, PlazaTokens::card.current());
+        p->setPen(QPen(PlazaTokens::border.current(), 1));
+        p->drawPath(path);
+        const QColor ink = (enabled ? PlazaTokens::foreground : PlazaTokens::mutedForeground).current();
+        QRectF text = pill.adjusted(PlazaSpacing::l, 0, -PlazaSpacing::l, 0);
+        if (menu) {
+            PlazaIcons::paint(p, QRectF(text.right() - 12, pill.center().y() - 6, 12, 12), QStringLiteral("chevron.down"), ink);
+            text.setRight(text.right() - 12 - (action.isEmpty() ? 0 : PlazaSpacing::xs));
+        }
+        p->setFont(subtitleFont());
+        p->setPen(ink);
+        p->drawText(text, Qt::AlignCenter, action);
+        right = pill.left() - PlazaSpacing::l;
+    }
+    const QString trailing = index.data(PlazaKeyedListModel::TrailingRole).toString();
+    if (!trailing.isEmpty()) {
+        p->setFont(subtitleFont());
+        p->setPen(PlazaTokens::mutedForeground.current());
+        const qreal w = QFontMetricsF(subtitleFont()).horizontalAdvance(trailing);
+        const QRectF at = stacked ? QRectF(right - w, row.top() + kStackPad, w, QFontMetricsF(titleFont()).height())
+                                  : QRectF(right - w, row.top(), w, row.height());
+        p->drawText(at, Qt::AlignVCenter | Qt::AlignRight, trailing);
+        right -= w + PlazaSpacing::m;
+    }
+    // The text column: title, the block of text, the subtitle.
+    const qreal width = std::max<qreal>(0, right - x);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const QString subtitle = index.data(PlazaKeyedListModel::SubtitleRole).toString();
+    const QString symbol = index.data(PlazaKeyedListModel::SymbolRole).toString();
+    const QFontMetricsF titleMetrics(titleFont()), bodyMetrics(bodyFont()), subtitleMetrics(subtitleFont());
+    const QStringList body = stacked ? wrapLines(index.data(R::BodyRole).toString(), bodyFont(), width, kBodyLines) : QStringList();
+    qreal y;
+    if (stacked) {
+        y = row.top() + kStackPad;
+    } else {
+        const qreal h = titleMetrics.height() + (subtitle.isEmpty() ? 0 : 1 + subtitleMetrics.height());
+        y = row.center().y() - h / 2;
+    }
+    p->setFont(titleFont());
+    p->setPen(PlazaTokens::foreground.current());
+    p->drawText(QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                titleMetrics.elidedText(title, Qt::ElideRight, width));
+    y += titleMetrics.height() + (stacked ? PlazaSpacing::xs : 1);
+    if (!body.isEmpty()) {
+        QColor ink = PlazaTokens::foreground.current();
+        ink.setAlphaF(0.85f);
+        p->setFont(bodyFont());
+        p->setPen(ink);
+        for (const QString& line : body) {
+            p->drawText(QRectF(x, y, width, bodyMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += bodyMetrics.lineSpacing();
+        }
+        y += PlazaSpacing::xs;
+    }
+    if (!subtitle.isEmpty()) {
+        qreal sx = x;
+        // A symbol beside the subtitle (an event's place).
+        if (!lead.isEmpty() && !symbol.isEmpty()) {
+            PlazaIcons::paint(p, QRectF(sx, y + (subtitleMetrics.height() - 12) / 2, 12, 12), symbol,
+                              PlazaTokens::mutedForeground.current());
+            sx += 12 + PlazaSpacing::xs;
+        }
+        p->setFont(subtitleFont());
+        p->setPen(PlazaTokens::mutedForeground.current());
+        const qreal sw = std::max<qreal>(0, x + width - sx);
+        p->drawText(QRectF(sx, y, sw, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    subtitleMetrics.elidedText(subtitle, Qt::ElideRight, sw));
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(PlazaTokens::primary.current(), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(row.adjusted(1, 1, -1, -1), PlazaRadius::control, PlazaRadius::control);
+    }
+    p->restore();
 }
 
 void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -85,6 +297,10 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         if (option.state & QStyle::State_HasFocus)
             plaza::ui::paintFocusRing(p, QRectF(option.rect).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1), PlazaRadius::control);
         p->restore();
+        return;
+    }
+    if (isRich(index)) {
+        paintRich(p, option, index);
         return;
     }
     const QString action = index.data(PlazaPlanRowModel::ActionRole).toString();
@@ -126,19 +342,28 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->restore();
 }
 
-QSize PlazaPlanDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    // One height for every row, section titles included, so long lists lay out at once.
-    return {option.rect.width() > 0 ? option.rect.width() : 200, 44};
+QSize PlazaPlanDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // One height for every plain row, section titles included, so long lists lay out at once.
+    // The width asked for stays small: the view gives every row its whole width, and a wider
+    // hint would scroll sideways once a vertical scroll bar takes its room.
+    const int width = 120;
+    if (index.data(PlazaPlanRowModel::StackedRole).toBool()) {
+        // A stacked row is as tall as its text wrapped to the width it is drawn in.
+        int shown = option.rect.width();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) shown = view->viewport()->width();
+        return {width, stackedHeight(index, std::max(shown, width))};
+    }
+    if (!index.data(PlazaPlanRowModel::LeadRole).toString().isEmpty()) return {width, kLeadRowHeight};
+    return {width, 44};
 }
 
 bool PlazaPlanDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
-        const QString action = index.data(PlazaPlanRowModel::ActionRole).toString();
-        if (!action.isEmpty() && index.data(PlazaPlanRowModel::ActionEnabledRole).toBool()) {
+        if (hasAction(index) && index.data(PlazaPlanRowModel::ActionEnabledRole).toBool()) {
             const QRectF row = QRectF(option.rect).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1);
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (actionRect(row, action).contains(mouse->position())) {
+            if (pillRect(row, index).contains(mouse->position())) {
                 emit actionClicked(index);
                 return true;
             }
@@ -176,6 +401,11 @@ void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
     if (selectedKey() != before) emit selectionKeyChanged(selectedKey());
 }
 
+void PlazaPlanList::setVariableHeights(bool on) {
+    setUniformItemSizes(!on);
+    setResizeMode(on ? QListView::Adjust : QListView::Fixed);
+}
+
 std::optional<QString> PlazaPlanList::selectedKey() const {
     const QModelIndex current = selectionModel()->currentIndex();
     if (!current.isValid() || !selectionModel()->isSelected(current)) return std::nullopt;
@@ -200,16 +430,14 @@ QPoint PlazaPlanList::actionPoint(const QString& key) const {
     const int row = m_model.indexOf(key);
     if (row < 0) return mapToGlobal(QPoint(0, 0));
     const QRect r = visualRect(m_model.index(row));
-    const QRectF pill = PlazaPlanDelegate::actionRect(QRectF(r).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1),
-                                                      m_model.shown(row).action);
+    const QRectF pill = pillRect(QRectF(r).adjusted(PlazaSpacing::xs, 1, -PlazaSpacing::xs, -1), m_model.index(row));
     return viewport()->mapToGlobal(pill.bottomLeft().toPoint());
 }
 
 void PlazaPlanList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && !current.data(PlazaPlanRowModel::ActionRole).toString().isEmpty() &&
-            current.data(PlazaPlanRowModel::ActionEnabledRole).toBool()) {
+        if (current.isValid() && hasAction(current) && current.data(PlazaPlanRowModel::ActionEnabledRole).toBool()) {
             emit actionTriggered(current.data(PlazaKeyedListModel::KeyRole).toString());
             event->accept();
             return;

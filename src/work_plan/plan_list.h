@@ -1,7 +1,9 @@
 // The lists of the work plan and calendar pages: one painted row per record (title, subtitle,
-// symbol, trailing text, an optional action pill such as "Done", "Join" or a status), section
-// header rows, and the action triggered by a click on the pill or by Return or Space on the
-// row. Rows are applied by key without a model reset, so selection and scroll survive a reload.
+// symbol, trailing text, an optional action pill such as "Done", "Join" or a status menu),
+// section header rows, and the action triggered by a click on the pill or by Return or Space on
+// the row. A row may also carry a block of text under its title (up to three lines, then cut
+// with an ellipsis) and a leading time column (a day over a time, and a bar). Rows are applied
+// by key without a model reset, so selection and scroll survive a reload.
 #pragma once
 
 #include "screenkit/keyed_list_model.h"
@@ -15,8 +17,16 @@ struct PlazaPlanRow {
     QString subtitle;
     QString symbol;
     QString trailing;
-    QString action;        // the pill's text; empty: no action
+    QString action;        // the pill's text; empty: no action (unless actionMenu)
+    bool actionMenu = false;  // the pill opens a menu: drawn with a chevron, even without text
     bool actionEnabled = true;
+    // Stacked rows: the title, then `body` (up to three lines), then the subtitle line, which
+    // keeps its place when empty.
+    bool stacked = false;
+    QString body;
+    // A leading time column: `lead` (the day) over `leadDetail` (the time), then a bar.
+    QString lead;
+    QString leadDetail;
     bool header = false;   // a section title, not selectable
     bool warn = false;     // symbol and trailing text in the warning colour
     // A row drawn from its source when painted (see PlazaPlanRowModel::setExpander): the index
@@ -29,7 +39,17 @@ struct PlazaPlanRow {
 class PlazaPlanRowModel : public PlazaRecordListModel<PlazaPlanRow> {
     Q_OBJECT
 public:
-    enum ExtraRole { ActionRole = Qt::UserRole + 20, ActionEnabledRole, HeaderRole, WarnRole };
+    enum ExtraRole {
+        ActionRole = Qt::UserRole + 20,
+        ActionEnabledRole,
+        HeaderRole,
+        WarnRole,
+        ActionMenuRole,
+        StackedRole,
+        BodyRole,
+        LeadRole,
+        LeadDetailRole,
+    };
     explicit PlazaPlanRowModel(QObject* parent = nullptr);
     // Rows with a source are drawn from what `expand` makes of them, only when shown.
     void setExpander(std::function<PlazaPlanRow(const PlazaPlanRow&)> expand) { m_expand = std::move(expand); }
@@ -49,7 +69,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-    static QRectF actionRect(const QRectF& row, const QString& action);
+    static QRectF actionRect(const QRectF& row, const QString& action, bool menu = false);
+    // The height of a stacked row `width` wide.
+    static int stackedHeight(const QModelIndex& index, qreal width);
+
+private:
+    void paintRich(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 signals:
     void actionClicked(const QModelIndex& index);
@@ -61,6 +86,8 @@ public:
     explicit PlazaPlanList(const QString& accessibleName, QWidget* parent = nullptr);
 
     void setRows(QList<PlazaPlanRow> rows);
+    // Rows of their own heights (stacked rows with text blocks), laid out again on resize.
+    void setVariableHeights(bool on);
     PlazaPlanRowModel& rowModel() { return m_model; }
     std::optional<QString> selectedKey() const;
     void selectKey(const std::optional<QString>& key);

@@ -28,10 +28,8 @@ QString PlazaScheduleModel::day(const PlazaCalendarEvent& event, const QDateTime
     const QDate today = now.toTimeZone(zone).date();
     if (start == today) return QStringLiteral("TODAY");
     if (start == today.addDays(1)) return QStringLiteral("TOMORROW");
-    // The locale's own order of weekday, month and day, abbreviated.
-    return (plaza::ui::dayText(start, plaza::ui::DayForm::weekday, locale) + QStringLiteral(", ") +
-            plaza::ui::dayText(start, plaza::ui::DayForm::monthDay, locale))
-        .toUpper();
+    // The abbreviated weekday, month and day, in the locale's own order and punctuation.
+    return locale.toUpper(plaza::ui::dayText(start, plaza::ui::DayForm::shortWeekdayMonthDay, locale));
 }
 
 QString PlazaScheduleModel::timeText(const PlazaCalendarEvent& event, const QLocale& locale) {

@@ -4,6 +4,7 @@
 #include "design/components.h"
 #include "design/metrics.h"
 #include "design/pane_parts.h"
+#include "design/shell_paint.h"
 #include "plan/booking_links.h"
 #include "plan/schedule_text.h"
 #include "platform/desktop_seams.h"
@@ -84,14 +85,15 @@ void NativeBookingLinks::rebuild() {
     plaza::ui::clearLayout(m_layout);
     auto* header = new QHBoxLayout;
     QFont semibold = PlazaTokens::Typeface::system(13, QFont::DemiBold);
-    header->addWidget(scheduleLabel(QStringLiteral("Booking links"), semibold, PlazaTokens::mutedForeground));
+    header->addWidget(scheduleLabel(QStringLiteral("Booking links"), semibold, PlazaTokens::mutedForeground), 0,
+                      Qt::AlignVCenter);
     header->addStretch(1);
     auto* create = new PlazaButton(QStringLiteral("Create in Google Calendar"), kGhost);
     create->setAccessibleName(QStringLiteral("Create in Google Calendar"));
     connect(create, &QPushButton::clicked, this, [this] {
         if (m_open) m_open(NativeDialer::appointmentScheduleURL());
     });
-    header->addWidget(create);
+    header->addWidget(create, 0, Qt::AlignVCenter);
     m_layout->addLayout(header);
     if (!m_linkError.isEmpty()) m_layout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_linkError));
     auto* card = new PlazaCardSurface(12);
@@ -179,6 +181,9 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
     plaza::ui::styleScrollBars(area);
     outer->addWidget(area);
     auto* page = new QWidget;
+    // The page's own background, as its neighbours have it (not the scroll area's grey).
+    PlazaShellPaint::fillBackground(area->viewport(), PlazaTokens::background);
+    page->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(page);
     auto* column = new QWidget;
     column->setMaximumWidth(760);
@@ -248,9 +253,9 @@ NativeScheduleView::NativeScheduleView(PlazaAPI& api, NativeAuth* auth, std::fun
     m_events = new PlazaPlanList(QStringLiteral("Next 7 days"));
     m_events->setMinimumHeight(260);
     connect(m_events, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
-        for (const PlazaCalendarEvent& e : m_model.events())
-            if (e.id == key)
-                if (const auto link = PlazaScheduleText::safeLink(e.conferenceUrl)) openLink(*link);
+        const auto row = m_events->rowModel().find(key);
+        if (!row || row->source < 0 || row->source >= m_model.events().size()) return;
+        if (const auto link = PlazaScheduleText::safeLink(m_model.events().at(row->source).conferenceUrl)) openLink(*link);
     });
     u->addWidget(m_events);
     v->addWidget(m_upcoming);
@@ -304,8 +309,10 @@ void NativeScheduleView::refresh() {
             bar->setAccessibleName(QStringLiteral("Loading"));
             m_trailing->addWidget(bar);
         } else if (key == QLatin1String("connected")) {
-            m_trailing->addWidget(new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 14, PlazaTokens::success));
-            m_trailing->addWidget(scheduleLabel(QStringLiteral("Connected"), PlazaTokens::Typeface::badge(), PlazaTokens::success));
+            m_trailing->addWidget(new PlazaSymbolView(QStringLiteral("checkmark.circle.fill"), 14, PlazaTokens::success), 0,
+                                  Qt::AlignVCenter);
+            m_trailing->addWidget(scheduleLabel(QStringLiteral("Connected"), PlazaTokens::Typeface::badge(), PlazaTokens::success),
+                                  0, Qt::AlignVCenter);
         } else if (key == QLatin1String("unconfigured")) {
             m_trailing->addWidget(scheduleLabel(QStringLiteral("Google isn't set up for Plaza yet"), PlazaTokens::Typeface::small(),
                                         PlazaTokens::mutedForeground));
@@ -325,19 +332,22 @@ void NativeScheduleView::refresh() {
     m_events->setVisible(!events.isEmpty());
     QList<PlazaPlanRow> rows;
     const QDateTime now = m_model.now();
-    for (const PlazaCalendarEvent& e : events) {
+    for (int i = 0; i < events.size(); ++i) {
+        const PlazaCalendarEvent& e = events.at(i);
         PlazaPlanRow r;
-        r.id = e.id;
+        // Two chosen calendars may hold an event with the same id: a row is keyed by both.
+        r.id = e.calendarId + QLatin1Char('\n') + e.id;
+        r.source = i;
         r.title = e.title.isEmpty() ? QStringLiteral("Busy") : e.title;
-        r.symbol = QStringLiteral("calendar");
         if (const auto place = PlazaScheduleText::placeLabel(e.location, e.conferenceUrl)) {
             r.subtitle = place->label;
             r.symbol = place->symbol;
         }
-        r.trailing = PlazaScheduleModel::day(e, now) + QStringLiteral("  ") + PlazaScheduleModel::timeText(e);
+        r.lead = PlazaScheduleModel::day(e, now);
+        r.leadDetail = PlazaScheduleModel::timeText(e);
         if (PlazaScheduleText::safeLink(e.conferenceUrl)) r.action = QStringLiteral("Join");
         rows.append(r);
     }
     m_events->setRows(std::move(rows));
-    m_events->setFixedHeight(std::max(52, int(events.size()) * 44 + 8));
+    m_events->setFixedHeight(std::max(52, int(events.size()) * 52 + 8));
 }

@@ -2,12 +2,15 @@
 
 #include "api/errors.h"
 #include "api/market_scan.h"
+#include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "api/sales.h"
 #include "api/workplan.h"
 #include "records/service_time.h"
 #include "screenkit/settle.h"
 
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,18 @@ const QString kSuggestions = QStringLiteral("Company suggestions");
 
 constexpr qint64 kPageStep = 50;
 constexpr int kMaxScans = 6;
+
+// The holds of this page's writes, by action and record. Every key starts with kHeld.
+const QString kHeld = QStringLiteral("workplan.");
+QString callKey(const QString& lead) { return QStringLiteral("workplan.call/") + lead; }
+QString outcomeKey(const QString& lead) { return QStringLiteral("workplan.outcome/") + lead; }
+QString reminderKey(const QString& person) { return QStringLiteral("workplan.reminder/") + person; }
+const QString kTaskKey = QStringLiteral("workplan.task");
+QString statusKey(const QString& task) { return QStringLiteral("workplan.task-status/") + task; }
+QString noteKey(const QString& call) { return QStringLiteral("workplan.note/") + call; }
+QString doneKey(const QString& person, const QString& entry) {
+    return QStringLiteral("workplan.done/") + person + QLatin1Char('/') + entry;
+}
 
 }  // namespace
 
@@ -100,6 +115,10 @@ PlazaWorkPlanModel::PlazaWorkPlanModel(PlazaAPI& api, Handoffs handoffs, std::fu
     later.setTime(QTime(later.time().hour(), later.time().minute()));
     m_callbackDate = later;
     m_due = later;
+    // A hold set or settled anywhere (another visit of this page included) redraws the notices.
+    QObject::connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(kHeld)) emitChanged();
+    });
 }
 
 PlazaWorkPlanModel::~PlazaWorkPlanModel() = default;
@@ -129,14 +148,89 @@ void PlazaWorkPlanModel::report(const std::exception_ptr& error) {
     }
 }
 
-void PlazaWorkPlanModel::reportWrite(const std::exception_ptr& error, const QString& action, const QString& notice) {
+void PlazaWorkPlanModel::reportWrite(const std::exception_ptr& error, const QString& key, const QString& notice,
+                                     const QByteArray& sent) {
     if (classify(error) != Failure::unclear) {
         report(error);
         return;
     }
-    m_unclear.insert(action);
-    m_unclearNotices.append(notice);
+    // The call-started notice belongs to an earlier call: the unclear write replaces it.
+    if (m_error == callStartedNotice()) setError(QString());
+    m_api.holds().hold(key, PlazaWriteHolds::Hold{notice, QString(), sent, 0});
     emitChanged();
+}
+
+bool PlazaWorkPlanModel::refused(const QString& key) const { return m_api.holds().isHeld(key); }
+
+QStringList PlazaWorkPlanModel::unclearNotices() const {
+    QList<PlazaWriteHolds::Hold> held;
+    for (const QString& key : m_api.holds().heldUnder(kHeld))
+        if (const auto hold = m_api.holds().held(key)) held.append(*hold);
+    std::stable_sort(held.begin(), held.end(),
+                     [](const PlazaWriteHolds::Hold& a, const PlazaWriteHolds::Hold& b) { return a.at < b.at; });
+    QStringList notices;
+    for (const PlazaWriteHolds::Hold& h : held) notices.append(h.notice);
+    return notices;
+}
+
+// ---- settling holds with reads that started after the failure
+
+void PlazaWorkPlanModel::settlePlan(const PlazaWorkPlan& plan, quint64 stamp) {
+    settlePlanOf(plan.person.id, stamp);
+    // The plan shows whether a reminder for this person was made.
+    m_api.holds().settle(reminderKey(plan.person.id), stamp);
+}
+
+void PlazaWorkPlanModel::settlePlanOf(const QString& person, quint64 stamp) {
+    // The person's plan shows whether an entry marked done is still there.
+    for (const QString& key : m_api.holds().heldUnder(doneKey(person, QString()))) m_api.holds().settle(key, stamp);
+}
+
+void PlazaWorkPlanModel::settleTasks(quint64 stamp) {
+    m_api.holds().settle(kTaskKey, stamp);
+    for (const QString& key : m_api.holds().heldUnder(statusKey(QString()))) m_api.holds().settle(key, stamp);
+}
+
+void PlazaWorkPlanModel::settleCalls(quint64 stamp) {
+    for (const QString& key : m_api.holds().heldUnder(noteKey(QString()))) m_api.holds().settle(key, stamp);
+}
+
+void PlazaWorkPlanModel::settleLeads(const PlazaSalesLeads& page, quint64 stamp) {
+    // A held outcome is told by the lead's attempts: one more than before it was sent means it
+    // was recorded. A page without the lead, or an outcome sent without a count, tells nothing.
+    for (const QString& key : m_api.holds().heldUnder(outcomeKey(QString()))) {
+        const QString lead = key.mid(outcomeKey(QString()).size());
+        const auto hold = m_api.holds().held(key);
+        if (!hold || !m_api.holds().canSettle(key, stamp)) continue;
+        bool known = false;
+        const qint64 before = hold->sent.left(hold->sent.indexOf(' ')).toLongLong(&known);
+        if (!known || before < 0) continue;
+        for (const PlazaSalesLead& row : page.leads) {
+            if (row.id != lead) continue;
+            const bool recorded = row.attempts > before;
+            m_api.holds().settle(key, stamp);
+            if (recorded) outcomeRecorded(lead, m_outcomeNotesSent.value(lead));
+            m_outcomeNotesSent.remove(lead);
+            break;
+        }
+    }
+}
+
+void PlazaWorkPlanModel::outcomeRecorded(const QString& leadID, const QString& sentNotes) {
+    if (m_pendingCall && m_pendingCall->first == leadID) m_pendingCall.reset();
+    // The call that led to it is over: the lead may be called again.
+    m_api.holds().release(callKey(leadID));
+    // The notes leave the form only when they are still what was sent with this lead's outcome.
+    if (m_leadDetail && m_leadDetail->id == leadID && m_outcomeNotes == sentNotes && !sentNotes.isEmpty()) {
+        m_outcomeNotes.clear();
+        emitChanged();
+    }
+}
+
+QString PlazaWorkPlanModel::reminderPerson() const {
+    if (!m_person.isEmpty()) return m_person;
+    if (m_plan && m_person.isEmpty()) return m_plan->person.id;
+    return m_selfID;
 }
 
 template <class T>
@@ -190,17 +284,39 @@ std::optional<QString> PlazaWorkPlanModel::lastCallID() const {
 bool PlazaWorkPlanModel::canStartCall() const {
     return !m_busy && m_leadDetail && m_leadDetail->can_edit && !m_leadDetail->phone.isEmpty() && m_salesConfig &&
            m_salesConfig->calls_active && !m_salesConfig->my_cell.isEmpty() &&
-           !refused(QStringLiteral("call:") + m_leadDetail->id);
+           !refused(callKey(m_leadDetail->id));
 }
 
 bool PlazaWorkPlanModel::canSaveOutcome() const {
-    return !m_busy && m_leadDetail && m_leadDetail->can_edit && !refused(QStringLiteral("outcome:") + m_leadDetail->id);
+    return !m_busy && m_leadDetail && m_leadDetail->can_edit && !refused(outcomeKey(m_leadDetail->id));
 }
 
 bool PlazaWorkPlanModel::canAddNote() const {
     const PlazaCall* call = shownCall();
     return call && m_calls->can_coach && !m_busy && !m_note.trimmed().isEmpty() &&
-           !refused(QStringLiteral("note:") + call->id);
+           !refused(noteKey(call->id));
+}
+
+bool PlazaWorkPlanModel::canCreateReminder() const {
+    return !m_busy && !m_title.isEmpty() && !refused(reminderKey(reminderPerson()));
+}
+
+QString PlazaWorkPlanModel::sheetHold(bool task) const {
+    const auto hold = m_api.holds().held(task ? kTaskKey : reminderKey(reminderPerson()));
+    return hold ? hold->notice : QString();
+}
+
+bool PlazaWorkPlanModel::canCreateTask() const { return !m_busy && !m_title.isEmpty() && !refused(kTaskKey); }
+
+bool PlazaWorkPlanModel::canComplete(const PlazaWorkEntry& entry, const QString& person) const {
+    return !m_busy && !refused(doneKey(person, entry.id));
+}
+
+bool PlazaWorkPlanModel::canChangeTask(const PlazaAdminTask& task) const { return !m_busy && !refused(statusKey(task.id)); }
+
+std::optional<PlazaWorkPlanModel::CallTarget> PlazaWorkPlanModel::callTarget() const {
+    if (!m_leadDetail) return std::nullopt;
+    return CallTarget{m_leadDetail->id, m_leadDetail->name, m_leadDetail->phone};
 }
 
 bool PlazaWorkPlanModel::hasPager() const {
@@ -349,18 +465,7 @@ QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
     } else if (tab == kCalls) {
         co_await reloadCalls();
     } else if (tab == kTeam) {
-        const quint64 generation = ++m_teamGen;
-        const QString asked = m_teamPerson;
-        // A snapshot of a teammate no longer chosen (or of an older load) is dropped.
-        auto loading = fetch(teamSnapshot(m_api, asked),
-                             [this, generation, asked] { return generation == m_teamGen && asked == m_teamPerson; });
-        auto snapshot = co_await std::move(loading);
-        if (!snapshot) co_return;
-        m_team = std::move(snapshot);
-        emit partChanged(Part::team);
-        // The first reply names the teammate shown: not a change of teammate (no reload).
-        if (m_teamPerson.isEmpty() && m_team->person) m_teamPerson = m_team->person->id;
-        emitChanged();
+        co_await reloadTeam();
     } else if (tab == kStatus) {
         const quint64 generation = ++m_statusGen;
         auto loading = fetch(statusSnapshot(m_api), [this, generation] { return generation == m_statusGen; });
@@ -390,12 +495,31 @@ QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
 QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
     const quint64 generation = ++m_planGen;
     const QString asked = m_person;
+    const quint64 stamp = m_api.holds().readStarted();
     // The plan of a person no longer chosen, or of an older load, is dropped.
     auto loading = fetch(workPlan(m_api, asked),
                          [this, generation, asked] { return generation == m_planGen && asked == m_person; });
     auto plan = co_await std::move(loading);
     if (!plan) co_return;
+    settlePlan(*plan, stamp);
     showPlan(std::move(*plan));
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::reloadTeam() {
+    const quint64 generation = ++m_teamGen;
+    const QString asked = m_teamPerson;
+    const quint64 stamp = m_api.holds().readStarted();
+    // A snapshot of a teammate no longer chosen (or of an older load) is dropped.
+    auto loading = fetch(teamSnapshot(m_api, asked),
+                         [this, generation, asked] { return generation == m_teamGen && asked == m_teamPerson; });
+    auto snapshot = co_await std::move(loading);
+    if (!snapshot) co_return;
+    if (snapshot->person && snapshot->plan) settlePlanOf(snapshot->person->id, stamp);
+    m_team = std::move(snapshot);
+    emit partChanged(Part::team);
+    // The first reply names the teammate shown: not a change of teammate (no reload).
+    if (m_teamPerson.isEmpty() && m_team->person) m_teamPerson = m_team->person->id;
+    emitChanged();
 }
 
 void PlazaWorkPlanModel::showPlan(PlazaWorkPlan plan) {
@@ -406,9 +530,11 @@ void PlazaWorkPlanModel::showPlan(PlazaWorkPlan plan) {
 
 QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
     const quint64 generation = ++m_tasksGen;
+    const quint64 stamp = m_api.holds().readStarted();
     auto loading = fetch(adminTasks(m_api), [this, generation] { return generation == m_tasksGen; });
     auto tasks = co_await std::move(loading);
     if (!tasks) co_return;
+    settleTasks(stamp);
     m_tasks = std::move(tasks);
     emit partChanged(Part::tasks);
     emitChanged();
@@ -416,9 +542,11 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
 
 QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
     const quint64 generation = ++m_callsGen;
+    const quint64 stamp = m_api.holds().readStarted();
     auto loading = fetch(::calls(m_api, QString()), [this, generation] { return generation == m_callsGen; });
     auto page = co_await std::move(loading);
     if (!page) co_return;
+    settleCalls(stamp);
     showCalls(std::move(*page));
 }
 
@@ -466,46 +594,42 @@ QCoro::Task<void> PlazaWorkPlanModel::loadSuggestions(quint64 generation) {
 
 // ---- follow-ups, tasks, coach notes
 
-QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry) {
+QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry, QString person) {
     QPointer<PlazaWorkPlanModel> self(this);
-    if (m_busy) co_return;
+    if (person.isEmpty() && m_plan) person = m_plan->person.id;
+    if (!canComplete(entry, person)) co_return;
     setBusy(true);
     const std::exception_ptr failure = co_await plazaSettle(completeWorkEntry(m_api, entry));
     if (!self) co_return;
     if (failure) {
-        report(failure);
+        reportWrite(failure, doneKey(person, entry.id),
+                    QStringLiteral("“%1” may have been marked done: Plaza's answer was lost. Refresh to see whether it is "
+                                   "still listed before pressing Done again.")
+                        .arg(entry.title));
     } else {
         co_await reloadPlan();
         if (!self) co_return;
         // A row of the Team tab: that tab reloads too, so the completed row leaves it.
         if (m_tab == kTeam) {
-            const quint64 generation = ++m_teamGen;
-            const QString asked = m_teamPerson;
-            auto loading = fetch(teamSnapshot(m_api, asked), [this, generation, asked] {
-                return generation == m_teamGen && asked == m_teamPerson;
-            });
-            auto snapshot = co_await std::move(loading);
+            co_await reloadTeam();
             if (!self) co_return;
-            if (snapshot) {
-                m_team = std::move(snapshot);
-                emit partChanged(Part::team);
-                emitChanged();
-            }
         }
     }
     setBusy(false);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown,
-                                                          QString action, QString notice,
+                                                          QString key, QString notice, QString typed,
                                                           QCoro::Task<void> (PlazaWorkPlanModel::*reload)()) {
     QPointer<PlazaWorkPlanModel> self(this);
     if (failure) {
+        // An unclear answer closes the sheet too: the hold and its notice stand on the page.
         if (classify(failure) == Failure::unclear) this->*shown = false;
-        reportWrite(failure, action, notice);
+        reportWrite(failure, key, notice);
     } else {
         this->*shown = false;
-        m_title.clear();
+        // Text typed while the creation ran stays for the next one.
+        if (m_title == typed) m_title.clear();
         emitChanged();
         co_await (this->*reload)();
         if (!self) co_return;
@@ -517,28 +641,33 @@ QCoro::Task<void> PlazaWorkPlanModel::createReminder() {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!canCreateReminder()) co_return;
     setBusy(true);
-    const QString title = m_title.trimmed();
+    const QString typed = m_title;
+    const QString title = typed.trimmed();
     const QString due = wireTime(m_due);
+    const QString key = reminderKey(reminderPerson());
     const std::optional<QString> person = m_person.isEmpty() ? std::nullopt : std::optional<QString>(m_person);
     const std::exception_ptr failure = co_await plazaSettle(::createReminder(m_api, title, QString(), due, person));
     if (!self) co_return;
     auto finishing =
-        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showReminder, QStringLiteral("reminder"),
-                            QStringLiteral("The reminder “%1” may have been created: Plaza's answer was lost. Check "
-                                           "Follow up after a refresh before creating it again.")
+        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showReminder, key,
+                            QStringLiteral("The reminder “%1” may have been created: Plaza's answer was lost. Refresh "
+                                           "Follow up to see whether it is there before creating it again.")
                                 .arg(title),
-                            &PlazaWorkPlanModel::reloadPlan);
+                            typed, &PlazaWorkPlanModel::reloadPlan);
     co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::changeTask(PlazaAdminTask task, QString status) {
     QPointer<PlazaWorkPlanModel> self(this);
-    if (m_busy) co_return;
+    if (!canChangeTask(task)) co_return;
     setBusy(true);
     const std::exception_ptr failure = co_await plazaSettle(updateAdminTask(m_api, task, status));
     if (!self) co_return;
     if (failure) {
-        report(failure);
+        reportWrite(failure, statusKey(task.id),
+                    QStringLiteral("“%1” may have been moved to %2: Plaza's answer was lost. Refresh Our tasks to see its "
+                                   "status before changing it again.")
+                        .arg(task.title, status.isEmpty() ? QStringLiteral("no status") : status));
     } else {
         co_await reloadTasks();
         if (!self) co_return;
@@ -550,33 +679,37 @@ QCoro::Task<void> PlazaWorkPlanModel::createTask() {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!canCreateTask()) co_return;
     setBusy(true);
-    const QString title = m_title.trimmed();
+    const QString typed = m_title;
+    const QString title = typed.trimmed();
     const std::exception_ptr failure = co_await plazaSettle(createAdminTask(m_api, title, std::nullopt));
     if (!self) co_return;
     auto finishing =
-        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showTask, QStringLiteral("task"),
-                            QStringLiteral("The task “%1” may have been created: Plaza's answer was lost. Check Our "
-                                           "tasks after a refresh before creating it again.")
+        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showTask, kTaskKey,
+                            QStringLiteral("The task “%1” may have been created: Plaza's answer was lost. Refresh Our "
+                                           "tasks to see whether it is there before creating it again.")
                                 .arg(title),
-                            &PlazaWorkPlanModel::reloadTasks);
+                            typed, &PlazaWorkPlanModel::reloadTasks);
     co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
     QPointer<PlazaWorkPlanModel> self(this);
-    if (m_busy || !m_calls || !m_calls->can_coach || refused(QStringLiteral("note:") + call.id)) co_return;
-    const QString text = m_note.trimmed();
+    if (m_busy || !m_calls || !m_calls->can_coach || refused(noteKey(call.id))) co_return;
+    const QString typed = m_note;
+    const QString text = typed.trimmed();
     if (text.isEmpty()) co_return;
     setBusy(true);
     const std::exception_ptr failure = co_await plazaSettle(addCoachNote(m_api, text, call.id));
     if (!self) co_return;
     if (failure) {
-        reportWrite(failure, QStringLiteral("note:") + call.id,
-                    QStringLiteral("The coach note on the call with %1 may have been added: Plaza's answer was lost. Check "
-                                   "Call listening after a refresh before adding it again.")
-                        .arg(call.client));
+        reportWrite(failure, noteKey(call.id),
+                    QStringLiteral("The coach note on the call with %1 may have been added: Plaza's answer was lost. "
+                                   "Refresh Call listening to see whether it is there before adding it again.")
+                        .arg(call.client),
+                    PlazaWriteHolds::fingerprint(text.toUtf8()));
     } else {
-        m_note.clear();
+        // Only the note that was sent leaves the composer; text typed meanwhile stays.
+        if (m_note == typed) m_note.clear();
         emitChanged();
         co_await reloadCalls();
         if (!self) co_return;
@@ -590,30 +723,32 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
     const quint64 generation = ++m_leadsGen;
     const QString list = m_leadList;
     const QString search = m_leadSearch;
+    const quint64 stamp = m_api.holds().readStarted();
     // A page of a list, search or offset no longer asked for is dropped: the newest load wins.
     auto loading = fetch(salesLeads(m_api, list, search, offset),
                          [this, generation, list] { return generation == m_leadsGen && list == m_leadList; });
     auto page = co_await std::move(loading);
     if (!page) co_return;
-    applyLeads(std::move(*page));
+    settleLeads(*page, stamp);
+    // A new selection opens its card; the load ends when the card is there.
+    if (const std::optional<QString> opened = applyLeads(std::move(*page))) co_await loadLead(opened);
 }
 
-void PlazaWorkPlanModel::applyLeads(PlazaSalesLeads page) {
+std::optional<QString> PlazaWorkPlanModel::applyLeads(PlazaSalesLeads page) {
     m_leads = std::move(page);
     bool kept = false;
     if (m_selectedLeadID)
         for (const PlazaSalesLead& lead : m_leads->leads)
             if (lead.id == *m_selectedLeadID) kept = true;
-    emit partChanged(Part::leads);
-    if (kept) {
-        emitChanged();
-        return;
+    if (!kept) {
+        // The selected lead left the page: the page's first lead is opened (the dialer moves on).
+        m_selectedLeadID = m_leads->leads.isEmpty() ? std::nullopt : std::optional<QString>(m_leads->leads.first().id);
+        m_leadDetail.reset();
     }
-    m_selectedLeadID = m_leads->leads.isEmpty() ? std::nullopt : std::optional<QString>(m_leads->leads.first().id);
-    m_leadDetail.reset();
-    emit partChanged(Part::lead);
+    emit partChanged(Part::leads);
+    if (!kept) emit partChanged(Part::lead);
     emitChanged();
-    if (m_selectedLeadID) start(loadLead(m_selectedLeadID));
+    return kept ? std::nullopt : m_selectedLeadID;
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::loadLead(std::optional<QString> id) {
@@ -646,20 +781,32 @@ QCoro::Task<void> PlazaWorkPlanModel::loadLead(std::optional<QString> id) {
     emitChanged();
 }
 
-QCoro::Task<void> PlazaWorkPlanModel::startCall() {
+void PlazaWorkPlanModel::refuseCall(const CallTarget& target) {
+    setError(QStringLiteral("No call was placed: the card no longer shows %1 at %2. Check the card, then call again.")
+                 .arg(target.name, target.phone));
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::startCall(CallTarget target) {
     QPointer<PlazaWorkPlanModel> self(this);
-    if (!m_leadDetail || !canStartCall()) co_return;
-    const PlazaSalesLeadDetail lead = *m_leadDetail;
+    // The call goes to the lead and number the confirmation named, and only while the card
+    // still shows them.
+    if (callTarget() != target) {
+        refuseCall(target);
+        co_return;
+    }
+    if (!canStartCall()) co_return;
+    // A new call: the notice of an earlier one no longer applies.
+    if (m_error == callStartedNotice()) setError(QString());
     setBusy(true);
-    const auto [started, failure] = co_await plazaSettle(startSalesCall(m_api, lead.id, lead.phone));
+    const auto [started, failure] = co_await plazaSettle(startSalesCall(m_api, target.id, target.phone));
     if (!self) co_return;
     if (failure) {
-        reportWrite(failure, QStringLiteral("call:") + lead.id,
-                    QStringLiteral("The call to %1 may have started: Plaza's answer was lost. Check your phone and the "
-                                   "lead's call history before calling again.")
-                        .arg(lead.name));
+        reportWrite(failure, callKey(target.id),
+                    QStringLiteral("The call to %1 may have started: Plaza's answer was lost. Check your phone before "
+                                   "calling again; recording an outcome for this lead ends the wait.")
+                        .arg(target.name));
     } else {
-        m_pendingCall = std::make_pair(lead.id, started->call_id);
+        m_pendingCall = std::make_pair(target.id, started->call_id);
         setError(callStartedNotice());
     }
     setBusy(false);
@@ -677,24 +824,31 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
     // The call id goes only with the outcome of the lead it was started for.
     const std::optional<QString> callID =
         m_pendingCall && m_pendingCall->first == lead.id ? std::optional<QString>(m_pendingCall->second) : std::nullopt;
+    // The lead's attempts before this outcome: a later read tells an unclear save by them.
+    qint64 attempts = -1;
+    if (m_leads)
+        for (const PlazaSalesLead& row : m_leads->leads)
+            if (row.id == lead.id) attempts = row.attempts;
     const auto [saved, failure] =
         co_await plazaSettle(recordSalesOutcome(m_api, lead.id, outcome, notes, callbackAt, callID));
     if (!self) co_return;
     if (failure) {
-        reportWrite(failure, QStringLiteral("outcome:") + lead.id,
-                    QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost. Check the lead after a "
-                                   "refresh before saving it again.")
-                        .arg(lead.name));
+        if (classify(failure) == Failure::unclear) m_outcomeNotesSent.insert(lead.id, notes);
+        reportWrite(failure, outcomeKey(lead.id),
+                    QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost. Refresh the dialer to "
+                                   "see whether it was before saving it again.")
+                        .arg(lead.name),
+                    QByteArray::number(attempts) + ' ' +
+                        PlazaWriteHolds::fingerprint((outcome + QLatin1Char('\n') + notes).toUtf8()));
         setBusy(false);
         co_return;
     }
-    if (m_pendingCall && m_pendingCall->first == lead.id) m_pendingCall.reset();
     // The reply replaces the card only while its lead is still selected.
     if (m_selectedLeadID == lead.id) {
         m_leadDetail = saved->lead;
         emit partChanged(Part::lead);
-        m_outcomeNotes.clear();
     }
+    outcomeRecorded(lead.id, notes);
     emitChanged();
     co_await loadLeads(m_leads ? m_leads->offset : 0);
     if (!self) co_return;

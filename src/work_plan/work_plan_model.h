@@ -5,9 +5,12 @@
 //
 // Replies are applied only while they still answer the current question: each tab's loads and
 // the writes' reloads carry a generation, and a plan, snapshot or lead page asked for a person,
-// teammate, list, search or offset no longer chosen is dropped. A write whose answer was lost or
-// unreadable (the service may have done it) leaves a notice and refuses that action again for
-// this page; the service's refusal and a lost session do not.
+// teammate, list, search or offset no longer chosen is dropped. A write whose result is unclear
+// (plazaMayHaveHappened: the service may have done it) is held on the API client's write holds
+// under the action and its record ("workplan.call/<lead>"): the page shows the hold's notice and
+// refuses that action on that record, also after the page is closed and opened again, until a
+// read that started after the failure shows whether it happened. The service's refusal and a
+// lost session hold nothing.
 #pragma once
 
 #include "records/market.h"
@@ -17,6 +20,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +48,14 @@ public:
         std::function<void()> openSupport;
         std::function<void()> openPostApprovals;
         std::function<void()> openMarketScan;
+    };
+
+    // What the live-call confirmation names: the lead on the card when it opened.
+    struct CallTarget {
+        QString id;
+        QString name;
+        QString phone;
+        bool operator==(const CallTarget&) const = default;
     };
 
     // The notice that a live call started (kept in `error`, shown as a notice).
@@ -97,8 +109,9 @@ public:
     const QString& error() const { return m_error; }
     // The error to show as a failure (the call-started notice is none).
     QString failure() const { return m_error == callStartedNotice() ? QString() : m_error; }
-    // Writes that may have happened without an answer: what to check, in the order they came.
-    const QStringList& unclearNotices() const { return m_unclearNotices; }
+    // Writes of this page that may have happened without an answer and are still held: what to
+    // check, in the order they failed.
+    QStringList unclearNotices() const;
 
     // ---- derived
     QString headerTitle() const { return m_tab.isEmpty() ? QStringLiteral("Work plan") : m_tab; }
@@ -109,8 +122,15 @@ public:
     bool canStartCall() const;
     bool canSaveOutcome() const;
     bool canAddNote() const;
-    bool canCreateReminder() const { return !m_busy && !m_title.isEmpty() && !refused(QStringLiteral("reminder")); }
-    bool canCreateTask() const { return !m_busy && !m_title.isEmpty() && !refused(QStringLiteral("task")); }
+    bool canCreateReminder() const;
+    bool canCreateTask() const;
+    // Why the reminder or the task sheet refuses Create: the notice of its held creation.
+    QString sheetHold(bool task) const;
+    // "Done" on an entry of `person`'s plan, and a task's status menu.
+    bool canComplete(const PlazaWorkEntry& entry, const QString& person) const;
+    bool canChangeTask(const PlazaAdminTask& task) const;
+    // The lead on the card as the live-call confirmation names it; none without a card.
+    std::optional<CallTarget> callTarget() const;
 
     // ---- changes from the widget
     // Selecting a tab: a hand-off calls its action; a new content tab starts loadTab().
@@ -140,14 +160,20 @@ public:
     // ---- operations (never throw)
     QCoro::Task<void> loadViewer();
     QCoro::Task<void> loadTab();
-    QCoro::Task<void> complete(PlazaWorkEntry entry);
+    // Marks an entry of `person`'s plan done (the person whose plan the row was drawn from;
+    // empty: the plan shown on Follow up), then reloads Follow up.
+    QCoro::Task<void> complete(PlazaWorkEntry entry, QString person = {});
     QCoro::Task<void> createReminder();
     QCoro::Task<void> changeTask(PlazaAdminTask task, QString status);
     QCoro::Task<void> createTask();
     QCoro::Task<void> addNote(PlazaCall call);
     QCoro::Task<void> loadLeads(qint64 offset);
     QCoro::Task<void> loadLead(std::optional<QString> id);
-    QCoro::Task<void> startCall();
+    // Starts the live call the confirmation named. Refused, with a message, when the card no
+    // longer shows that lead with that number.
+    QCoro::Task<void> startCall(CallTarget target);
+    // Says that no call was placed because the card no longer shows `target`.
+    void refuseCall(const CallTarget& target);
     QCoro::Task<void> saveOutcome();
     // What a tab load does with its reply (also the benchmark's way in).
     void showPlan(PlazaWorkPlan plan);
@@ -182,10 +208,21 @@ private:
     // Reports a failure of a load or of a write that changed nothing: the signed-out handler,
     // or the message into `error`.
     void report(const std::exception_ptr& error);
-    // The same for a write that may have happened: unclear failures leave the notice and refuse
-    // `action` from now on.
-    void reportWrite(const std::exception_ptr& error, const QString& action, const QString& notice);
-    bool refused(const QString& action) const { return m_unclear.contains(action); }
+    // The same for a write that may have happened: an unclear failure holds `key` with the
+    // notice (and what was sent) until a later read settles it.
+    void reportWrite(const std::exception_ptr& error, const QString& key, const QString& notice,
+                     const QByteArray& sent = {});
+    bool refused(const QString& key) const;
+    // Reads that started at `stamp` and landed: they settle the holds they can tell about.
+    void settlePlan(const PlazaWorkPlan& plan, quint64 stamp);
+    void settlePlanOf(const QString& person, quint64 stamp);
+    void settleTasks(quint64 stamp);
+    void settleCalls(quint64 stamp);
+    void settleLeads(const PlazaSalesLeads& page, quint64 stamp);
+    // An outcome of `leadID` is known to be recorded (saved, or a read showed it): its call is
+    // over, and the notes sent with it leave the form.
+    void outcomeRecorded(const QString& leadID, const QString& sentNotes);
+    QString reminderPerson() const;
     void setBusy(bool on);
     void setError(const QString& text);
     void emitChanged() { emit changed(); }
@@ -197,14 +234,16 @@ private:
     // failure (null when done): once done the sheet closes, the title clears and `reload` runs;
     // an unclear answer closes the sheet too and refuses `action` with `notice`. Clears the
     // busy flag.
-    QCoro::Task<void> finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown, QString action,
-                                          QString notice, QCoro::Task<void> (PlazaWorkPlanModel::*reload)());
+    QCoro::Task<void> finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown, QString key,
+                                          QString notice, QString typed, QCoro::Task<void> (PlazaWorkPlanModel::*reload)());
 
     QCoro::Task<void> loadSuggestions(quint64 generation);
     QCoro::Task<void> reloadPlan();
     QCoro::Task<void> reloadTasks();
     QCoro::Task<void> reloadCalls();
-    void applyLeads(PlazaSalesLeads page);
+    QCoro::Task<void> reloadTeam();
+    // Shows a page of leads; the lead whose card to open when the selection moved.
+    std::optional<QString> applyLeads(PlazaSalesLeads page);
 
     PlazaAPI& m_api;
     Handoffs m_handoffs;
@@ -241,8 +280,8 @@ private:
     bool m_showTask = false;
     bool m_busy = false;
     QString m_error;
-    QSet<QString> m_unclear;
-    QStringList m_unclearNotices;
+    // The notes each lead's held outcome carried (to clear them once a read shows it saved).
+    QHash<QString, QString> m_outcomeNotesSent;
 
     // Generations: the newest load of each kind wins.
     quint64 m_viewerGen = 0;

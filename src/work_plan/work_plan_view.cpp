@@ -1,6 +1,7 @@
 #include "work_plan/work_plan_view.h"
 
 #include "design/components.h"
+#include "design/dialogs.h"
 #include "design/metrics.h"
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 #include "work_plan/plan_list.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
@@ -15,9 +17,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -72,6 +74,17 @@ QScrollArea* scrolling(QWidget* content) {
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    // The page's background shows through (a scroll area paints its own grey otherwise); the
+    // content takes the pane's width and wraps, so the pane never scrolls sideways.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette clear = area->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    area->setPalette(clear);
+    area->viewport()->setPalette(clear);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     area->setWidget(content);
     plaza::ui::styleScrollBars(area);
     return area;
@@ -91,6 +104,19 @@ PlazaMetricTile* tile(qint64 value, const QString& caption, PlazaPillTone tone =
 }
 
 void setFieldStyle(QWidget* w) { w->setStyleSheet(plaza::ui::fieldStyleSheet()); }
+
+// A detail row whose value wraps, so a narrow pane squeezes it instead of scrolling sideways;
+// in a narrow pane its label column is narrower too.
+PlazaDetailRow* detailRow(const QString& label, const QString& value, bool narrow) {
+    auto* row = new PlazaDetailRow(label, value);
+    const QList<PlazaLabel*> labels = row->findChildren<PlazaLabel*>();
+    if (labels.size() == 2) {
+        if (narrow) labels.at(0)->setFixedWidth(80);
+        labels.at(1)->setWordWrap(true);
+        labels.at(1)->setMinimumWidth(1);
+    }
+    return row;
+}
 
 }  // namespace
 
@@ -118,21 +144,65 @@ NativeWorkPlanView::NativeWorkPlanView(PlazaAPI& api, PlazaWorkPlanModel::Handof
 
 NativeWorkPlanView::~NativeWorkPlanView() {
     if (m_sheet) delete m_sheet;
-    if (m_confirm) delete m_confirm;
 }
 
 void NativeWorkPlanView::appear() { m_model.start(m_model.loadViewer()); }
 
+void NativeWorkPlanView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSplits();
+    keepChosenTabInSight();
+}
+
+void NativeWorkPlanView::fitSplits() {
+    // The panes' widths (list and detail) hold while the page has room for both; a narrower
+    // page (a small window beside the sidebar and the section column) shares what it has, so
+    // neither pane is cut.
+    const auto fit = [this](QSplitter* split, int left, int right) {
+        if (!split || split->count() != 2) return;
+        const int room = width() - split->handleWidth();
+        if (room < left + right) {
+            // The detail pane is where the work happens: it keeps the larger share.
+            left = std::max(200, room * 2 / 5);
+            right = std::max(220, room - left);
+        }
+        split->widget(0)->setMinimumWidth(left);
+        split->widget(1)->setMinimumWidth(right);
+    };
+    fit(m_dialerSplit, 330, 380);
+    fit(m_callsSplit, 300, 340);
+    // The card pane is narrow (under about 560 points) well before the panes stop fitting.
+    const bool narrow = width() < 330 + 560 + 40;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        const int margin = narrow ? PlazaSpacing::l : PlazaSpacing::page;
+        m_cardBody->layout()->setContentsMargins(margin, margin, margin, margin);
+        m_shownCallKey.clear();
+        fillCallDetail();
+        if (m_model.leadDetail()) fillCard();
+    }
+}
+
+void NativeWorkPlanView::keepChosenTabInSight() {
+    QWidget* chosen = nullptr;
+    for (PlazaIconTab* t : std::as_const(m_tabs))
+        if (t->isSelected()) chosen = t;
+    if (auto* area = qobject_cast<QScrollArea*>(m_stripScroll); area && chosen)
+        area->ensureWidgetVisible(chosen, PlazaSpacing::page, 0);
+}
+
 void NativeWorkPlanView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fitSplits();
     if (!m_appeared) {
         m_appeared = true;
         appear();
     }
 }
 
-QWidget* NativeWorkPlanView::callConfirm() const { return m_confirm; }
+PlazaDialog* NativeWorkPlanView::callConfirm() const { return m_confirm; }
 QWidget* NativeWorkPlanView::sheet() const { return m_sheet; }
+QMenu* NativeWorkPlanView::statusMenu() const { return m_statusMenu; }
 
 void NativeWorkPlanView::openLink(const QUrl& url) {
     if (m_urlOpener) m_urlOpener->open(url);
@@ -155,8 +225,18 @@ void NativeWorkPlanView::buildFrame() {
     m_stripLayout = new QHBoxLayout(m_strip);
     m_stripLayout->setContentsMargins(PlazaSpacing::page, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
     m_stripLayout->setSpacing(PlazaSpacing::xs);
+    // The tabs scroll sideways in a narrow window; "More" stays in sight at the row's end, clear
+    // of the edge.
+    m_stripRow = new QWidget;
+    auto* stripRow = new QHBoxLayout(m_stripRow);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->setSpacing(0);
     m_stripScroll = new PlazaSidewaysScroll(m_strip, this);
-    root->addWidget(m_stripScroll);
+    stripRow->addWidget(m_stripScroll, 1);
+    m_moreSlot = new QHBoxLayout;
+    m_moreSlot->setContentsMargins(0, PlazaSpacing::m, PlazaSpacing::page, PlazaSpacing::m);
+    stripRow->addLayout(m_moreSlot);
+    root->addWidget(m_stripRow);
 
     auto* header = new QWidget;
     auto* h = new QHBoxLayout(header);
@@ -208,6 +288,10 @@ void NativeWorkPlanView::buildFrame() {
 
 void NativeWorkPlanView::refresh() {
     const QString tab = m_model.tab();
+    // A write disables the control it came from: the keyboard comes back to it afterwards.
+    const bool writing = m_model.busy();
+    const bool wasWriting = m_shownBusy;
+    if (writing && !wasWriting) m_focus.hold();
     m_title->setText(m_model.headerTitle());
     m_newReminder->setVisible(tab == QLatin1String("Follow up"));
     m_newTask->setVisible(tab == QLatin1String("Our tasks"));
@@ -216,6 +300,7 @@ void NativeWorkPlanView::refresh() {
     refreshContent();
     syncSheets();
     orderTabChain();
+    if (!writing && wasWriting) m_focus.restore();
 }
 
 void NativeWorkPlanView::orderTabChain() {
@@ -236,10 +321,11 @@ void NativeWorkPlanView::orderTabChain() {
 
 void NativeWorkPlanView::refreshStrip() {
     const auto& viewer = m_model.viewer();
-    m_stripScroll->setVisible(viewer.has_value());
+    m_stripRow->setVisible(viewer.has_value());
     if (!viewer) return;
     if (m_tabs.size() != viewer->tabs.size() || (m_more != nullptr) != !viewer->more.isEmpty()) {
         plaza::ui::clearLayout(m_stripLayout);
+        plaza::ui::clearLayout(m_moreSlot);
         m_tabs.clear();
         m_more = nullptr;
         for (const QString& name : viewer->tabs) {
@@ -251,21 +337,26 @@ void NativeWorkPlanView::refreshStrip() {
         }
         if (!viewer->more.isEmpty()) {
             m_more = new QToolButton;
-            m_more->setPopupMode(QToolButton::InstantPopup);
             m_more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            m_more->setFocusPolicy(Qt::StrongFocus);
             QToolButton* more = m_more;
             plaza::ui::onThemeChange(more, [more] {
                 more->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle"), PlazaTokens::foreground.current()));
             });
             m_more->setFixedHeight(32);
             auto* menu = new QMenu(m_more);
+            menu->setAccessibleName(QStringLiteral("More"));
             for (const QString& name : viewer->more) {
                 QAction* a = menu->addAction(PlazaIcons::icon(PlazaWorkPlanModel::symbol(name), PlazaTokens::foreground.current()),
                                              plaza::ui::literalText(name));
                 connect(a, &QAction::triggered, this, [this, name] { m_model.setTab(name); });
             }
-            m_more->setMenu(menu);
-            m_stripLayout->addWidget(m_more);
+            m_moreMenu = menu;
+            // Opened without a nested event loop, below the button.
+            connect(m_more, &QToolButton::clicked, this, [this] {
+                if (m_moreMenu) m_moreMenu->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 2)));
+            });
+            m_moreSlot->addWidget(m_more, 0, Qt::AlignVCenter);
         }
         m_stripLayout->addStretch(1);
     }
@@ -284,12 +375,36 @@ void NativeWorkPlanView::refreshStrip() {
         // A style sheet polishes the button again: set it only when it changes.
         if (m_more->styleSheet() != sheet) m_more->setStyleSheet(sheet);
     }
+    keepFocusOnChosenTab();
+}
+
+void NativeWorkPlanView::keepFocusOnChosenTab() {
+    QWidget* chosen = nullptr;
+    for (PlazaIconTab* t : std::as_const(m_tabs))
+        if (t->isSelected()) chosen = t;
+    if (!chosen && m_model.tabIsMore()) chosen = m_more;
+    // A tab that lost the choice keeps no focus frame: the keyboard moves to the chosen one.
+    QWidget* focused = QApplication::focusWidget();
+    for (PlazaIconTab* t : std::as_const(m_tabs))
+        if (t == focused && !t->isSelected() && chosen) chosen->setFocus(Qt::OtherFocusReason);
+    // The chosen tab is scrolled into view once, when it is chosen (and when the page narrows).
+    if (chosen && m_model.tab() != m_shownTab) {
+        m_shownTab = m_model.tab();
+        keepChosenTabInSight();
+    }
 }
 
 void NativeWorkPlanView::refreshMessage() {
-    if (m_shownMessage == m_model.error() && m_shownNotices == m_model.unclearNotices()) return;
+    const QStringList notices = m_model.unclearNotices();
+    if (m_shownMessage == m_model.error() && m_shownNotices == notices) return;
+    if (m_shownNotices != notices) {
+        // A hold set or settled changes which rows' actions may be pressed.
+        m_shownNotices = notices;
+        fillFollowUps();
+        fillTasks();
+        fillTeam();
+    }
     m_shownMessage = m_model.error();
-    m_shownNotices = m_model.unclearNotices();
     plaza::ui::clearLayout(m_message);
     for (const QString& notice : m_shownNotices) {
         auto* banner = new PlazaBanner(PlazaTone::warning, QStringLiteral("Check before trying again"), notice);
@@ -365,7 +480,10 @@ void NativeWorkPlanView::onPart(PlazaWorkPlanModel::Part part) {
     case P::tasks: fillTasks(); break;
     case P::calls: fillCalls(); break;
     case P::leads: fillLeads(); break;
-    case P::lead: fillCard(); break;
+    case P::lead:
+        fillCard();
+        closeStaleCallConfirm();
+        break;
     case P::team: fillTeam(); break;
     case P::status: fillStatus(); break;
     case P::suggestions: fillSuggestions(); break;
@@ -383,8 +501,9 @@ QString NativeWorkPlanView::shownTime(const QString& text) const {
 // ---- Follow up
 
 QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, const QList<PlazaWorkEntry>*>>& sections,
-                                                QList<const PlazaWorkEntry*>& entries) const {
+                                                QList<const PlazaWorkEntry*>& entries, const QString& person) const {
     // Entry rows hold the entry's place and a fingerprint; their texts are made when painted.
+    // A row's key is its bucket and the entry's id: the service may list one id in two buckets.
     entries.clear();
     QList<PlazaPlanRow> rows;
     for (const auto& [title, list] : sections) {
@@ -401,10 +520,10 @@ QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, 
         }
         for (const PlazaWorkEntry& e : *list) {
             PlazaPlanRow r;
-            r.id = e.id;
+            r.id = title + QLatin1Char('/') + e.id;
             r.source = int(entries.size());
             r.warn = overdue;
-            r.actionEnabled = !m_model.busy();
+            r.actionEnabled = m_model.canComplete(e, person);
             r.fingerprint = qHashMulti(0, e.title, e.due, e.kind, e.label.value_or(QString()), e.detail.value_or(QString()),
                                        e.can_complete.value_or(false));
             entries.append(&e);
@@ -412,6 +531,13 @@ QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, 
         }
     }
     return rows;
+}
+
+const PlazaWorkEntry* NativeWorkPlanView::entryAt(PlazaPlanList* list, const QList<const PlazaWorkEntry*>& entries,
+                                                  const QString& key) const {
+    const auto row = list->rowModel().find(key);
+    if (!row || row->source < 0 || row->source >= entries.size()) return nullptr;
+    return entries.at(row->source);
 }
 
 PlazaPlanRow NativeWorkPlanView::entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const {
@@ -453,12 +579,8 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     connect(m_followList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
         const auto& plan = m_model.plan();
         if (!plan) return;
-        for (const auto* bucket : {&plan->overdue, &plan->today, &plan->week, &plan->upcoming})
-            for (const PlazaWorkEntry& e : *bucket)
-                if (e.id == key) {
-                    m_model.start(m_model.complete(e));
-                    return;
-                }
+        if (const PlazaWorkEntry* e = entryAt(m_followList, m_followEntries, key))
+            m_model.start(m_model.complete(*e, plan->person.id));
     });
     m_followEmpty = new PlazaEmptyState(QStringLiteral("Nothing to follow up"), QStringLiteral("calendar.badge.checkmark"),
                                         QStringLiteral("No reminders, callbacks or tasks are scheduled."),
@@ -492,7 +614,7 @@ void NativeWorkPlanView::fillFollowUps() {
                                     {QStringLiteral("Today"), &plan->today},
                                     {QStringLiteral("This week"), &plan->week},
                                     {QStringLiteral("Upcoming"), &plan->upcoming}},
-                                   m_followEntries));
+                                   m_followEntries, plan->person.id));
 }
 
 // ---- Our tasks
@@ -504,21 +626,8 @@ QWidget* NativeWorkPlanView::buildTasks() {
     m_taskList = new PlazaPlanList(QStringLiteral("Company tasks"));
     m_taskList->setToolTip(QStringLiteral("Change status"));
     v->addWidget(m_taskList, 1);
-    connect(m_taskList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
-        const auto& tasks = m_model.tasks();
-        if (!tasks || m_model.busy()) return;
-        for (const PlazaAdminTask& t : tasks->tasks) {
-            if (t.id != key) continue;
-            QMenu menu(this);
-            menu.setAccessibleName(QStringLiteral("Change status"));
-            for (const QString& status : tasks->statuses) {
-                QAction* a = menu.addAction(plaza::ui::literalText(status));
-                connect(a, &QAction::triggered, this, [this, t, status] { m_model.start(m_model.changeTask(t, status)); });
-            }
-            menu.exec(m_taskList->actionPoint(key));
-            return;
-        }
-    });
+    m_taskList->setVariableHeights(true);
+    connect(m_taskList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) { openStatusMenu(key); });
     m_tasksEmpty = new PlazaEmptyState(QStringLiteral("No company tasks yet"), QStringLiteral("checkmark.rectangle"),
                                        QStringLiteral("Create a task here, or ask Quill to organize the work."),
                                        QStringLiteral("New task"), [this] { m_model.setShowTask(true); });
@@ -536,12 +645,35 @@ void NativeWorkPlanView::fillTasks() {
         PlazaPlanRow r;
         r.id = t.id;
         r.title = t.title;
-        r.subtitle = joinNonEmpty({t.notes.simplified().left(160), joinNonEmpty({t.assignee, t.due_date})}, QStringLiteral(" — "));
-        r.action = t.status.isEmpty() ? QStringLiteral("Status") : t.status;
-        r.actionEnabled = !m_model.busy();
+        r.stacked = true;
+        r.body = t.notes;
+        r.subtitle = joinNonEmpty({t.assignee, t.due_date});
+        // The status menu shows the task's status as sent, an empty one included.
+        r.action = t.status;
+        r.actionMenu = true;
+        r.actionEnabled = m_model.canChangeTask(t);
         rows.append(r);
     }
     m_taskList->setRows(rows);
+}
+
+void NativeWorkPlanView::openStatusMenu(const QString& taskID) {
+    const auto& tasks = m_model.tasks();
+    if (!tasks || m_statusMenu) return;
+    for (const PlazaAdminTask& t : tasks->tasks) {
+        if (t.id != taskID || !m_model.canChangeTask(t)) continue;
+        // Opened without a nested event loop; a choice acts on the task the menu was opened for.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setAccessibleName(QStringLiteral("Change status of ") + t.title);
+        for (const QString& status : tasks->statuses) {
+            QAction* a = menu->addAction(plaza::ui::literalText(status));
+            connect(a, &QAction::triggered, this, [this, t, status] { m_model.start(m_model.changeTask(t, status)); });
+        }
+        m_statusMenu = menu;
+        menu->popup(m_taskList->actionPoint(taskID));
+        return;
+    }
 }
 
 // ---- Call listening
@@ -549,6 +681,7 @@ void NativeWorkPlanView::fillTasks() {
 QWidget* NativeWorkPlanView::buildCalls() {
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
+    m_callsSplit = split;
     auto* left = new QWidget;
     left->setMinimumWidth(300);
     auto* lv = new QVBoxLayout(left);
@@ -646,7 +779,8 @@ void NativeWorkPlanView::fillCallDetail() {
     m_shownCallKey = joined;
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(PlazaSpacing::page, PlazaSpacing::page, PlazaSpacing::page, PlazaSpacing::page);
+    const int margin = m_narrow ? PlazaSpacing::l : PlazaSpacing::page;
+    v->setContentsMargins(margin, margin, margin, margin);
     v->setSpacing(PlazaSpacing::page);
     const PlazaCall* call = m_model.shownCall();
     if (!call) {
@@ -665,8 +799,8 @@ void NativeWorkPlanView::fillCallDetail() {
         v->addLayout(head);
         QVBoxLayout* facts = nullptr;
         v->addWidget(cardOf(facts));
-        facts->addWidget(new PlazaDetailRow(QStringLiteral("Outcome"), call->outcome));
-        facts->addWidget(new PlazaDetailRow(QStringLiteral("Teammate"), call->who));
+        facts->addWidget(detailRow(QStringLiteral("Outcome"), call->outcome, m_narrow));
+        facts->addWidget(detailRow(QStringLiteral("Teammate"), call->who, m_narrow));
         if (!call->notes.isEmpty()) facts->addWidget(selectable(call->notes));
         const QUrl recording(call->external_recording, QUrl::StrictMode);
         if (!call->external_recording.isEmpty() && recording.isValid() && recording.scheme() == QLatin1String("https")) {
@@ -705,6 +839,7 @@ QWidget* NativeWorkPlanView::buildDialer() {
     split->setChildrenCollapsible(false);
     auto* left = new QWidget;
     left->setMinimumWidth(330);
+    m_dialerSplit = split;
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(12, 12, 12, 0);
     lv->setSpacing(8);
@@ -724,6 +859,8 @@ QWidget* NativeWorkPlanView::buildDialer() {
     setFieldStyle(m_leadListPicker);
     queueLabel->setBuddy(m_leadListPicker);
     for (const auto& [name, id] : PlazaWorkPlanModel::leadLists()) m_leadListPicker->addItem(name, id);
+    m_leadListPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_leadListPicker->setMinimumContentsLength(6);
     connect(m_leadListPicker, &QComboBox::activated, this,
             [this](int i) { m_model.setLeadList(m_leadListPicker->itemData(i).toString()); });
     queueRow->addWidget(m_leadListPicker, 1);
@@ -800,6 +937,9 @@ QWidget* NativeWorkPlanView::buildDialer() {
     setFieldStyle(m_outcomePicker);
     outcomeLabel->setBuddy(m_outcomePicker);
     for (const auto& [name, id] : PlazaWorkPlanModel::outcomes()) m_outcomePicker->addItem(name, id);
+    // A narrow pane may squeeze the picker below its longest choice.
+    m_outcomePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_outcomePicker->setMinimumContentsLength(6);
     connect(m_outcomePicker, &QComboBox::activated, this,
             [this](int i) { m_model.setOutcome(m_outcomePicker->itemData(i).toString()); });
     outcomeRow->addWidget(m_outcomePicker, 1);
@@ -929,9 +1069,9 @@ void NativeWorkPlanView::fillCard() {
     m_cardTopLayout->addWidget(headWidget);
     QVBoxLayout* details = nullptr;
     m_cardTopLayout->addWidget(cardOf(details));
-    details->addWidget(new PlazaDetailRow(QStringLiteral("Phone"), lead->phone));
-    details->addWidget(new PlazaDetailRow(QStringLiteral("Email"), lead->email));
-    details->addWidget(new PlazaDetailRow(QStringLiteral("Status"), lead->status));
+    details->addWidget(detailRow(QStringLiteral("Phone"), lead->phone, m_narrow));
+    details->addWidget(detailRow(QStringLiteral("Email"), lead->email, m_narrow));
+    details->addWidget(detailRow(QStringLiteral("Status"), lead->status, m_narrow));
     const QUrl website(lead->website, QUrl::StrictMode);
     if (!lead->website.isEmpty() && website.isValid() && website.scheme() == QLatin1String("https")) {
         auto* open = new PlazaButton(QStringLiteral("Open website"), QStringLiteral("safari"), kOutline);
@@ -986,12 +1126,8 @@ QWidget* NativeWorkPlanView::buildTeam() {
     connect(m_teamList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
         const auto& team = m_model.team();
         if (!team || !team->plan) return;
-        for (const auto* bucket : {&team->plan->overdue, &team->plan->today, &team->plan->week})
-            for (const PlazaWorkEntry& e : *bucket)
-                if (e.id == key) {
-                    m_model.start(m_model.complete(e));
-                    return;
-                }
+        if (const PlazaWorkEntry* e = entryAt(m_teamList, m_teamEntries, key))
+            m_model.start(m_model.complete(*e, team->person ? team->person->id : QString()));
     });
     v->addWidget(m_teamList, 1);
     return scrolling(content);
@@ -1021,7 +1157,7 @@ void NativeWorkPlanView::fillTeam() {
         m_teamList->setRows(planRows({{QStringLiteral("Overdue"), &team->plan->overdue},
                                       {QStringLiteral("Today"), &team->plan->today},
                                       {QStringLiteral("This week"), &team->plan->week}},
-                                     m_teamEntries));
+                                     m_teamEntries, team->person ? team->person->id : QString()));
     } else if (!team->dialer && !team->posts_awaiting) {
         auto* empty = new PlazaEmptyState(QStringLiteral("No activity to show"), QStringLiteral("person.3"),
                                           QStringLiteral("Pick a teammate to see their calls and follow ups."));
@@ -1179,6 +1315,10 @@ void NativeWorkPlanView::openSheet(bool task) {
         v->addLayout(row);
         connect(due, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& at) { m_model.setDue(at); });
     }
+    // While an earlier creation may have happened, the sheet says so beside the refused Create.
+    auto* held = wrapped(QString(), PlazaTokens::Typeface::small(), PlazaTokens::warning);
+    held->setAccessibleName(QStringLiteral("Held"));
+    v->addWidget(held);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new PlazaButton(QStringLiteral("Cancel"), kOutline);
@@ -1189,8 +1329,11 @@ void NativeWorkPlanView::openSheet(bool task) {
     buttons->addWidget(cancel);
     buttons->addWidget(create);
     v->addLayout(buttons);
-    const auto update = [this, create, task] {
+    const auto update = [this, create, held, task] {
         create->setEnabled(task ? m_model.canCreateTask() : m_model.canCreateReminder());
+        const QString notice = m_model.sheetHold(task);
+        held->setText(notice);
+        held->setVisible(!notice.isEmpty());
     };
     update();
     connect(title, &QLineEdit::textEdited, this, [this](const QString& t) { m_model.setTitle(t); });
@@ -1209,26 +1352,36 @@ void NativeWorkPlanView::openSheet(bool task) {
 }
 
 void NativeWorkPlanView::openCallConfirm() {
-    const auto& lead = m_model.leadDetail();
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Start a live call?"),
-                                QStringLiteral("Start a live call?"), QMessageBox::NoButton, window());
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("Plaza will ring your saved callback number and connect this lead. This action "
-                                           "can incur call charges."));
-    QString callText = QStringLiteral("Call ") + (lead ? lead->phone : QStringLiteral("lead"));
-    QPushButton* call = box->addButton(plaza::ui::literalText(callText), QMessageBox::AcceptRole);
-    call->setAccessibleName(QStringLiteral("Call ") + (lead ? lead->phone : QStringLiteral("lead")));
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    cancel->setAccessibleName(QStringLiteral("Cancel"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::finished, this, [this, box, call] {
-        const bool confirmed = box->clickedButton() == call;
-        m_model.setShowCallConfirm(false);
-        if (confirmed) m_model.start(m_model.startCall());
+    // The dialog names the lead on the card now, and the call goes to that lead alone.
+    m_confirmTarget = m_model.callTarget();
+    const QString number = m_confirmTarget ? m_confirmTarget->phone : QStringLiteral("lead");
+    PlazaConfirmation confirmation{
+        QStringLiteral("Start a live call?"),
+        QStringLiteral("Plaza will ring your saved callback number and connect this lead. This action can incur call "
+                       "charges."),
+        QStringLiteral("Call ") + number, PlazaConfirmation::Kind::irreversible};
+    const std::optional<PlazaWorkPlanModel::CallTarget> target = m_confirmTarget;
+    PlazaDialog* dialog = PlazaDialog::confirm(this, confirmation, [this, target] {
+        if (target) m_model.start(m_model.startCall(*target));
     });
-    m_confirm = box;
-    box->show();
+    m_confirm = dialog;
+    // Closed any way, the dialog is no longer wanted (before its handler runs).
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (m_confirm != dialog) return;
+        m_confirm = nullptr;
+        m_confirmTarget.reset();
+        m_model.setShowCallConfirm(false);
+    });
+    m_confirm->setWindowTitle(QStringLiteral("Start a live call?"));
+    m_confirm->actionButton()->setAccessibleName(QStringLiteral("Call ") + number);
+}
+
+void NativeWorkPlanView::closeStaleCallConfirm() {
+    // The card no longer shows the lead the open confirmation names (a page landed, another row
+    // was picked, the card is loading): the dialog closes and says why, nothing is called.
+    if (!m_confirm || m_model.callTarget() == m_confirmTarget) return;
+    const std::optional<PlazaWorkPlanModel::CallTarget> named = m_confirmTarget;
+    m_confirmTarget.reset();
+    m_confirm->reject();
+    if (named) m_model.refuseCall(*named);
 }

@@ -4,6 +4,7 @@
 // PlazaWorkPlanModel. Lists are views over models; Call listening and the dialer are split views.
 #pragma once
 
+#include "design/widgets.h"
 #include "work_plan/plan_list.h"
 #include "work_plan/work_plan_model.h"
 
@@ -21,12 +22,14 @@ class QDateTimeEdit;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
-class QMessageBox;
+class QMenu;
+class PlazaDialog;
 class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QScrollArea;
+class QSplitter;
 class PlazaIconTab;
 
 class NativeWorkPlanView : public QWidget {
@@ -46,11 +49,14 @@ public:
     PlazaPlanList* leadList() const { return m_leadList; }
     PlazaPlanList* callList() const { return m_callList; }
     PlazaPlanList* taskList() const { return m_taskList; }
-    QWidget* callConfirm() const;
+    PlazaDialog* callConfirm() const;
     QWidget* sheet() const;
+    // The open status menu of a task (none when closed).
+    QMenu* statusMenu() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildFrame();
@@ -81,10 +87,20 @@ private:
     void syncSheets();
     void openSheet(bool task);
     void openCallConfirm();
+    void closeStaleCallConfirm();
     void openLink(const QUrl& url);
     void copyText(const QString& text);
+    // The rows of a plan's buckets, keyed by bucket and entry id (an id may stand in two
+    // buckets); `person` is whose plan it is.
     QList<PlazaPlanRow> planRows(const QList<std::pair<QString, const QList<PlazaWorkEntry>*>>& sections,
-                                 QList<const PlazaWorkEntry*>& entries) const;
+                                 QList<const PlazaWorkEntry*>& entries, const QString& person) const;
+    // The entry behind a row key of `list`, or none.
+    const PlazaWorkEntry* entryAt(PlazaPlanList* list, const QList<const PlazaWorkEntry*>& entries,
+                                  const QString& key) const;
+    void openStatusMenu(const QString& taskID);
+    void keepFocusOnChosenTab();
+    void keepChosenTabInSight();
+    void fitSplits();
     PlazaPlanRow entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const;
 
     QString shownTime(const QString& text) const;
@@ -101,7 +117,10 @@ private:
     bool m_appeared = false;
 
     QWidget* m_strip = nullptr;
+    QWidget* m_stripRow = nullptr;
     QWidget* m_stripScroll = nullptr;
+    QHBoxLayout* m_moreSlot = nullptr;
+    QString m_shownTab;
     QHBoxLayout* m_stripLayout = nullptr;
     QList<PlazaIconTab*> m_tabs;
     QToolButton* m_more = nullptr;
@@ -126,6 +145,9 @@ private:
     QWidget* m_tasksPage = nullptr;
     PlazaPlanList* m_taskList = nullptr;
     QWidget* m_tasksEmpty = nullptr;
+    bool m_narrow = false;  // the page is too narrow for both panes' widths
+    QSplitter* m_callsSplit = nullptr;
+    QSplitter* m_dialerSplit = nullptr;
     // Call listening
     QWidget* m_callsPage = nullptr;
     PlazaPlanList* m_callList = nullptr;
@@ -173,6 +195,11 @@ private:
 
     QPointer<QDialog> m_sheet;
     bool m_sheetIsTask = false;
-    QPointer<QMessageBox> m_confirm;
+    QPointer<PlazaDialog> m_confirm;
+    // The lead the open confirmation names.
+    std::optional<PlazaWorkPlanModel::CallTarget> m_confirmTarget;
+    QPointer<QMenu> m_statusMenu;
+    QPointer<QMenu> m_moreMenu;
+    plaza::ui::FocusKeeper m_focus{this};
     bool m_syncing = false;
 };

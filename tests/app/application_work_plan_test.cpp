@@ -1,16 +1,18 @@
 // The work plan in the client as main.cpp assembles it, against the sandbox: opened from the
 // Plaza menu, the Dialer tab picked in the strip, "Call this lead" confirmed in the live-call
-// dialog, and the call's outcome saved with its call id; the queue then moves on to the next lead.
+// dialog by keyboard, and the call's outcome saved with its call id; the queue then moves on to
+// the next lead, and the keyboard stays on the card.
 #include "shipped_client.h"
 
 #include "design/buttons.h"
+#include "design/dialogs.h"
 #include "design/headers.h"
 #include "work_plan/plan_list.h"
 #include "work_plan/schedule_view.h"
 #include "work_plan/work_plan_view.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Work plan") != nullptr; }));
     c.action("Plaza", "Work plan")->trigger();
 
@@ -45,26 +49,33 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->model().leadDetail().has_value(); }));
     const PlazaSalesLeadDetail lead = *page->model().leadDetail();
 
-    // "Call this lead" asks first; the dialog's call button names the lead's phone.
+    // "Call this lead" asks first; the dialog's call button names the lead's phone. Return does
+    // not place the call (Cancel has the focus), Tab then Space does.
     PlazaButton* call = planNamed<PlazaButton>(page, "Call this lead");
     ASSERT_TRUE(call);
     ASSERT_TRUE(call->isEnabled());
-    QTest::mouseClick(call, Qt::LeftButton);
-    QMessageBox* confirm = nullptr;
+    call->setFocus();
+    QTest::keyClick(call, Qt::Key_Space);
+    PlazaDialog* confirm = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        confirm = qobject_cast<QMessageBox*>(page->callConfirm());
+        confirm = page->callConfirm();
         return confirm && confirm->isVisible();
     }));
-    EXPECT_EQ(confirm->text(), "Start a live call?");
+    EXPECT_EQ(confirm->titleLabel()->text(), "Start a live call?");
     EXPECT_TRUE(confirm->windowModality() == Qt::WindowModal);
-    QAbstractButton* callPhone = nullptr;
-    for (QAbstractButton* b : confirm->buttons())
-        if (b->accessibleName() == "Call " + lead.phone) callPhone = b;
-    ASSERT_TRUE(callPhone);
-    QTest::mouseClick(callPhone, Qt::LeftButton);
+    EXPECT_EQ(confirm->actionButton()->accessibleName(), "Call " + lead.phone);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return confirm->isActiveWindow(); }));
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first, confirm->actionButton());
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), confirm->actionButton());
+    QTest::keyClick(confirm->actionButton(), Qt::Key_Space);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return page->model().lastCallID().has_value(); }));
     EXPECT_EQ(page->model().error(), "Call started. Record the outcome when it ends.");
     const QString callID = *page->model().lastCallID();
+    // The window the dialog belonged to has the keyboard again.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.window()->isActiveWindow(); }));
 
     // The outcome by keyboard: "Not interested" takes the lead off the queue.
     QComboBox* outcome = planNamed<QComboBox>(page, "Outcome");
@@ -74,9 +85,13 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     EXPECT_EQ(page->model().outcome(), "not_interested");
     PlazaButton* save = planNamed<PlazaButton>(page, "Save outcome");
     ASSERT_TRUE(save);
-    QTest::mouseClick(save, Qt::LeftButton);
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
     ASSERT_TRUE(PlazaShippedClient::waitFor(
         [&] { return page->model().leadDetail() && page->model().leadDetail()->id != lead.id && !page->model().busy(); }));
+    // The card shows the next lead, and the keyboard is still on it.
+    EXPECT_EQ(page->model().selectedLeadID(), page->model().leadDetail()->id);
+    EXPECT_EQ(QApplication::focusWidget(), save);
 
     QJsonObject sent;
     for (const PlazaHttpRequest& r : c.server.requests())
@@ -86,15 +101,20 @@ TEST(ApplicationWorkPlan, DialerCallConfirmAndOutcome) {
     for (const PlazaSalesLead& l : page->model().leads()->leads) EXPECT_NE(l.id, lead.id);
 }
 
-// The calendar from the Plaza menu: connected for the owner, the week listed, "Join" opens the
-// event's https meeting through the desktop's opener.
+// The calendar by its shortcut, Ctrl+4, in the smallest window: connected for the owner, the
+// week listed in order of start, each row with its day and time, "Join" opens the event's
+// https meeting through the desktop's opener.
 TEST(ApplicationWorkPlan, CalendarJoinsAMeeting) {
     PlazaShippedClient c;
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
+    QWidget* window = c.window();
+    window->resize(1000, 600);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.action("Plaza", "Calendar") != nullptr; }));
-    c.action("Plaza", "Calendar")->trigger();
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_4, Qt::ControlModifier);
     NativeScheduleView* page = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
         page = c.shown<NativeScheduleView>();
@@ -103,6 +123,12 @@ TEST(ApplicationWorkPlan, CalendarJoinsAMeeting) {
     EXPECT_TRUE(page->model().connected());
     EXPECT_TRUE(page->model().error().isEmpty()) << page->model().error().toStdString();
     PlazaPlanList* list = page->eventList();
+    for (int row = 1; row < page->model().events().size(); ++row)
+        EXPECT_LE(page->model().events().at(row - 1).startMs, page->model().events().at(row).startMs);
+    for (int row = 0; row < list->rowModel().rowCount(); ++row) {
+        EXPECT_FALSE(list->rowModel().shown(row).lead.isEmpty());
+        EXPECT_FALSE(list->rowModel().shown(row).leadDetail.isEmpty());
+    }
     int join = -1;
     for (int row = 0; row < list->rowModel().rowCount(); ++row)
         if (list->rowModel().shown(row).action == "Join") join = row;

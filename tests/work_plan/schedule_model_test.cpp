@@ -107,7 +107,15 @@ TEST(ScheduleModel, DayLabelsFollowTheSystemZone) {
     EXPECT_EQ(PlazaScheduleModel::day(at(3, 7), kScheduleNow, us), "TODAY") << "07:00 UTC is still the 2nd in Los Angeles";
     EXPECT_EQ(PlazaScheduleModel::day(at(3, 9), kScheduleNow, us), "TOMORROW");
     EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kScheduleNow, us), "THU, MAR 5");
-    EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kScheduleNow, QLocale(QLocale::German, QLocale::Germany)), "DO, 5. MÄRZ");
+    // The locale's own order and punctuation, not always "weekday, month day".
+    struct Case {
+        QLocale locale;
+        const char* label;
+    };
+    for (const Case& k : {Case{QLocale(QLocale::German, QLocale::Germany), "DO., 5. MÄRZ"},
+                          Case{QLocale(QLocale::English, QLocale::UnitedKingdom), "THU, 5 MAR"},
+                          Case{QLocale(QLocale::French, QLocale::France), "JEU. 5 MARS"}})
+        EXPECT_EQ(PlazaScheduleModel::day(at(5, 12), kScheduleNow, k.locale), QString::fromUtf8(k.label)) << k.locale.name().toStdString();
     PlazaCalendarEvent allDay = at(4, 8);
     allDay.allDay = true;
     EXPECT_EQ(PlazaScheduleModel::timeText(allDay, us), "All day");

@@ -1,14 +1,18 @@
 // The booking links editor (add, refuse, change, clear and copy, kept in the desktop user's
-// settings) and connecting Google Calendar through the sandbox's start page.
+// settings), connecting Google Calendar through the sandbox's start page, and the week's rows
+// (one per event and calendar, each with its day and time).
 #include "work_plan/schedule_view.h"
 
 #include "api/native_auth.h"
 #include "plan/booking_links.h"
 #include "platform/fake_seams.h"
+#include "platform/fakes.h"
 #include "platform/platform.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
+#include "work_plan/plan_list.h"
 
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -137,6 +141,51 @@ TEST(ScheduleConnect, ConnectThroughTheStartPageOrCancel) {
     EXPECT_FALSE(model.loading());
     EXPECT_FALSE(model.events().isEmpty());
     EXPECT_EQ(signedOut, 0);
+}
+
+// Two chosen calendars may hold an event under one id (a meeting both are invited to): each
+// keeps its row, and Join opens the link of the row pressed.
+TEST(ScheduleView, AnEventIdInTwoCalendarsShowsTwice) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    const qint64 start = QDateTime::currentDateTimeUtc().addSecs(3 * 3600).toMSecsSinceEpoch();
+    const auto event = [&](const char* calendar, const char* conference) {
+        return QJsonObject{{"id", "shared-1"}, {"calendarId", calendar}, {"source", "google"}, {"title", "Quarterly review"},
+                           {"startMs", start}, {"endMs", start + 1800000}, {"allDay", false}, {"location", ""},
+                           {"description", ""}, {"readOnly", false}, {"conferenceUrl", conference}};
+    };
+    c.server.pushFault(PlazaHttpResponse::json(QJsonObject{
+                           {"calendars", QJsonArray{QJsonObject{{"id", "a"}, {"summary", "A"}, {"primary", true},
+                                                                {"accessRole", "owner"}, {"selected", true}},
+                                                    QJsonObject{{"id", "b"}, {"summary", "B"}, {"primary", false},
+                                                                {"accessRole", "reader"}, {"selected", true}}}},
+                           {"google", true}}),
+                       "POST", "/api/plaza-mail/rpc");
+    c.server.pushFault(PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray{event("a", "https://meet.example/a"),
+                                                                                  event("b", "https://meet.example/b")}},
+                                                           {"timeZone", "UTC"},
+                                                           {"truncated", false}}),
+                       "POST", "/api/plaza-mail/rpc");
+    FakeClipboard clipboard;
+    FakeUrlOpener urls;
+    NativeScheduleView view(c.api, nullptr, [] {}, [] { return QDateTime::currentDateTimeUtc(); }, &clipboard, &urls);
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return !view.model().loading() && view.model().events().size() == 2; }));
+    QCoreApplication::processEvents();
+    PlazaPlanList* list = view.eventList();
+    ASSERT_EQ(list->rowModel().rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const PlazaPlanRow shown = list->rowModel().shown(row);
+        EXPECT_EQ(shown.title, "Quarterly review");
+        EXPECT_FALSE(shown.lead.isEmpty()) << "the day label";
+        EXPECT_FALSE(shown.leadDetail.isEmpty()) << "the time";
+    }
+    list->setFocus();
+    list->setCurrentIndex(list->rowModel().index(1));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened.first(), QUrl("https://meet.example/b"));
 }
 
 }  // namespace

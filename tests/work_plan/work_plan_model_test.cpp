@@ -1,6 +1,8 @@
 // The work plan page's model against the sandbox: the viewer's tabs and hand-offs, stale replies
-// dropped (plan, team snapshot, lead page, card), the dialer's call id and outcome rules, writes
-// whose answer was lost, and how service times are shown.
+// dropped (plan, team snapshot, lead page, card), the dialer's call id and outcome rules, the
+// live call going only to the lead the confirmation named, writes whose answer was lost (held
+// on the client, settled by a later read), saves that clear only what they sent, and how
+// service times are shown.
 #include "work_plan/work_plan_model.h"
 
 #include "support/loopback.h"
@@ -24,12 +26,18 @@ struct Page {
 
     void start(const QString& user = QStringLiteral("u-1")) {
         c.signInSandbox(user);
+        reopen(user);
+    }
+    // The page closed and opened again on the same client: a fresh model.
+    void reopen(const QString& user = QStringLiteral("u-1")) {
+        model.reset();
         PlazaWorkPlanModel::Handoffs handoffs{[this] { handedOff << "chat"; }, [this] { handedOff << "support"; },
                                               [this] { handedOff << "posts"; }, [this] { handedOff << "scan"; }};
         model = std::make_unique<PlazaWorkPlanModel>(
             c.api, handoffs, [this] { ++signedOut; },
             QDateTime(QDate(2026, 3, 2), QTime(9, 0, 30), QTimeZone::systemTimeZone()), user);
     }
+    PlazaWorkPlanModel::CallTarget card() const { return *model->callTarget(); }
     int pages() const {
         int n = 0;
         for (const PlazaHttpRequest& r : server.requests()) n += r.method == "GET" && r.path == "/api/sales/leads";
@@ -79,6 +87,31 @@ TEST_F(WorkPlanModel, ViewerTabsAndHandOffs) {
     EXPECT_EQ(member.model->viewer()->tabs, (QList<QString>{"Follow up", "Call listening", "Dialer"}));
 }
 
+// The service lists each bucket in order of its due time (a day alone from its start); the
+// page shows them as listed, for the user's own plan and a teammate's.
+TEST_F(WorkPlanModel, EachBucketInOrderOfItsDueTime) {
+    start();
+    model->setTab("Follow up");
+    const auto when = [](const QString& due) {
+        const QDateTime at = QDateTime::fromString(due, Qt::ISODate);
+        return at.isValid() ? at.toUTC() : QDateTime(QDate::fromString(due.left(10), Qt::ISODate), QTime(0, 0), QTimeZone::utc());
+    };
+    for (const char* person : {"", "u-2"}) {
+        SCOPED_TRACE(person);
+        model->setPerson(person);
+        ASSERT_TRUE(waitUntil([&] { return model->plan() && (!*person || model->plan()->person.id == person); }));
+        int listed = 0;
+        for (const QList<PlazaWorkEntry>* bucket :
+             {&model->plan()->overdue, &model->plan()->today, &model->plan()->week, &model->plan()->upcoming}) {
+            for (int i = 1; i < bucket->size(); ++i)
+                EXPECT_LE(when(bucket->at(i - 1).due), when(bucket->at(i).due))
+                    << bucket->at(i - 1).title.toStdString() << " before " << bucket->at(i).title.toStdString();
+            listed += bucket->size();
+        }
+        EXPECT_GE(listed, 3);
+    }
+}
+
 TEST_F(WorkPlanModel, ThePlanOfAPersonNoLongerChosenIsDropped) {
     start();
     model->setTab("Follow up");
@@ -123,7 +156,7 @@ TEST_F(WorkPlanModel, DialerCallIdBelongsToItsLead) {
     ASSERT_GE(model->leads()->leads.size(), 3);
     EXPECT_EQ(model->leadList(), "queue");
     const QString first = model->leadDetail()->id;
-    runTask(model->startCall());
+    runTask(model->startCall(card()));
     EXPECT_EQ(model->error(), PlazaWorkPlanModel::callStartedNotice());
     ASSERT_TRUE(model->lastCallID());
     const QString callID = *model->lastCallID();
@@ -223,40 +256,84 @@ TEST_F(WorkPlanModel, LeadListsSearchAndPaging) {
     EXPECT_FALSE(model->canGoOn());
 }
 
-// A write whose answer is lost leaves a notice and is refused again; the service's refusal may
-// be retried. The write is counted at the sandbox.
-TEST_F(WorkPlanModel, WritesThatMayHaveHappened) {
+// A write whose result is unclear (cut off, a 502, an unreadable 200, a 503 that carries the
+// service's message) is held: the sandbox records it once however often the user presses, the
+// page says what to check, typed text stays, and the hold outlives the page. The service's
+// refusal may be retried.
+TEST_F(WorkPlanModel, WritesThatMayHaveHappenedAreHeld) {
     struct Case {
         const char* name;
         PlazaLostReply how;
     };
     for (const Case& k : {Case{"cut off", PlazaLostReply::drop}, Case{"502", PlazaLostReply::badGateway},
-                          Case{"unreadable", PlazaLostReply::unreadable}}) {
+                          Case{"unreadable", PlazaLostReply::unreadable},
+                          Case{"503 with a message", PlazaLostReply::failedWithMessage}}) {
         SCOPED_TRACE(k.name);
         Page t;
         t.start();
         t.openDialer();
-        const QString lead = t.model->leadDetail()->id;
-        const QByteArray callPath = "/api/sales/leads/" + lead.toUtf8() + "/call";
-        t.server.loseReplies("POST", callPath, k.how, 1);
-        runTask(t.model->startCall());
-        EXPECT_EQ(t.count("POST", callPath), 1);
+        const PlazaWorkPlanModel::CallTarget lead = t.card();
+        const QByteArray leadPath = "/api/sales/leads/" + lead.id.toUtf8();
+
+        // The live call.
+        t.server.loseReplies("POST", leadPath + "/call", k.how, 1);
+        runTask(t.model->startCall(lead));
+        runTask(t.model->startCall(lead));
+        EXPECT_EQ(t.count("POST", leadPath + "/call"), 1) << "the call is not started a second time";
         ASSERT_EQ(t.model->unclearNotices().size(), 1);
         EXPECT_TRUE(t.model->unclearNotices().first().contains("may have started"));
         EXPECT_FALSE(t.model->canStartCall());
-        runTask(t.model->startCall());
-        EXPECT_EQ(t.count("POST", callPath), 1) << "the call is not started a second time";
-        EXPECT_EQ(t.signedOut, 0);
+        EXPECT_TRUE(t.model->error().isEmpty()) << "a 5xx message is not shown as a refusal";
 
-        // Reminder create: the sandbox made it once; Create is refused from now on.
+        // Save outcome.
+        t.model->setOutcome("voicemail");
+        t.model->setOutcomeNotes("Left a message");
+        t.server.loseReplies("POST", leadPath + "/outcome", k.how, 1);
+        runTask(t.model->saveOutcome());
+        runTask(t.model->saveOutcome());
+        EXPECT_EQ(t.count("POST", leadPath + "/outcome"), 1) << "the outcome is not recorded a second time";
+        EXPECT_FALSE(t.model->canSaveOutcome());
+        EXPECT_EQ(t.model->outcomeNotes(), "Left a message") << "the notes stay for the user to check";
+
+        // Company task create: the sheet closes, the title stays.
+        t.model->setTab("Our tasks");
+        ASSERT_TRUE(waitUntil([&] { return t.model->tasks().has_value(); }));
+        t.model->setShowTask(true);
+        t.model->setTitle("Book the venue");
+        t.server.loseReplies("POST", "/api/team-plan/tasks", k.how, 1);
+        runTask(t.model->createTask());
+        runTask(t.model->createTask());
+        EXPECT_EQ(t.count("POST", "/api/team-plan/tasks"), 1) << "the task is not created a second time";
+        EXPECT_FALSE(t.model->canCreateTask());
+        EXPECT_FALSE(t.model->showTask());
+        EXPECT_EQ(t.model->title(), "Book the venue");
+
+        // A task's status.
+        const PlazaAdminTask task = t.model->tasks()->tasks.first();
+        t.server.loseReplies("PATCH", "/api/team-plan/tasks/", k.how, 1);
+        runTask(t.model->changeTask(task, "Done"));
+        runTask(t.model->changeTask(task, "Done"));
+        EXPECT_EQ(t.count("PATCH", "/api/team-plan/tasks/"), 1);
+        EXPECT_FALSE(t.model->canChangeTask(task));
+
+        // Reminder create and Done on a follow-up.
         t.model->setTab("Follow up");
         ASSERT_TRUE(waitUntil([&] { return t.model->plan().has_value(); }));
         t.server.loseReplies("POST", "/api/work-plan/reminders", k.how, 1);
         t.model->setTitle("Call the printer");
         runTask(t.model->createReminder());
+        runTask(t.model->createReminder());
         EXPECT_EQ(t.count("POST", "/api/work-plan/reminders"), 1);
         EXPECT_FALSE(t.model->canCreateReminder());
-        EXPECT_EQ(t.model->unclearNotices().size(), 2);
+        PlazaWorkEntry done;
+        for (const PlazaWorkEntry& e : t.model->plan()->overdue + t.model->plan()->today + t.model->plan()->week)
+            if (e.kind == "reminder" && e.reminder_id && done.id.isEmpty()) done = e;
+        ASSERT_FALSE(done.id.isEmpty());
+        t.server.loseReplies("PATCH", "/api/work-plan/reminders/", k.how, 1);
+        runTask(t.model->complete(done));
+        runTask(t.model->complete(done));
+        EXPECT_EQ(t.count("PATCH", "/api/work-plan/reminders/"), 1);
+        EXPECT_FALSE(t.model->canComplete(done, t.model->plan()->person.id));
 
         // Coach note on a call.
         t.model->setTab("Call listening");
@@ -266,19 +343,150 @@ TEST_F(WorkPlanModel, WritesThatMayHaveHappened) {
         t.model->setNote("  Slow down on pricing  ");
         t.server.loseReplies("POST", "/api/team-plan/calls/", k.how, 1);
         runTask(t.model->addNote(call));
+        runTask(t.model->addNote(call));
         EXPECT_EQ(t.count("POST", "/api/team-plan/calls/"), 1);
         EXPECT_FALSE(t.model->canAddNote());
         EXPECT_EQ(t.model->note(), "  Slow down on pricing  ") << "the text stays for the user to check";
+        EXPECT_EQ(t.model->unclearNotices().size(), 7);
+        EXPECT_EQ(t.signedOut, 0);
+
+        // The page closed and opened again: every hold still stands before anything loads.
+        t.reopen();
+        EXPECT_EQ(t.model->unclearNotices().size(), 7);
+        t.model->setTitle("Book the venue");
+        EXPECT_FALSE(t.model->canCreateTask());
+        runTask(t.model->createTask());
+        EXPECT_EQ(t.count("POST", "/api/team-plan/tasks"), 1);
     }
 
-    // The service's refusal: its message, and the action may be retried.
+    // The service's refusal: its message, nothing held, and the action may be retried.
     start();
     openDialer();
     server.pushFault(PlazaHttpResponse::error(400, "Save your callback number first."));
-    runTask(model->startCall());
+    runTask(model->startCall(card()));
     EXPECT_EQ(model->error(), "Save your callback number first.");
     EXPECT_TRUE(model->unclearNotices().isEmpty());
     EXPECT_TRUE(model->canStartCall());
+}
+
+// A read that started after the failure settles a hold: an outcome the service recorded counts
+// as saved (its call is over, its notes leave the form); one it never saw may be saved again
+// with the call's id. A read that started before the failure settles nothing.
+TEST_F(WorkPlanModel, AReadAfterTheFailureSettlesAHold) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    const QByteArray outcomePath = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+    runTask(model->startCall(lead));
+    ASSERT_TRUE(model->lastCallID());
+    const QString callID = *model->lastCallID();
+
+    // Never seen by the service (a gateway refused it before): the dialer's refresh shows the
+    // lead unchanged, so the same outcome goes again, with the call's id.
+    model->setOutcome("voicemail");
+    model->setOutcomeNotes("Left a message");
+    server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", outcomePath);
+    runTask(model->saveOutcome());
+    ASSERT_FALSE(model->canSaveOutcome());
+    runTask(model->loadTab());
+    EXPECT_TRUE(model->canSaveOutcome()) << "the refresh showed the outcome was not recorded";
+    EXPECT_EQ(model->outcomeNotes(), "Left a message");
+    EXPECT_EQ(model->lastCallID(), callID);
+
+    // Recorded by the service, its answer lost: the refresh shows it, so it counts as saved.
+    server.loseReplies("POST", outcomePath, PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_FALSE(model->canSaveOutcome());
+    EXPECT_EQ(count("POST", outcomePath), 2);
+    model->setSelectedLeadID(lead.id);
+    runTask(model->loadTab());
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == lead.id; }));
+    EXPECT_TRUE(model->unclearNotices().isEmpty());
+    EXPECT_TRUE(model->canSaveOutcome());
+    EXPECT_FALSE(model->lastCallID()) << "the call's outcome is recorded";
+    EXPECT_TRUE(model->outcomeNotes().isEmpty());
+
+    // A task list asked for before the create failed tells nothing about it.
+    model->setTab("Our tasks");
+    ASSERT_TRUE(waitUntil([&] { return model->tasks().has_value(); }));
+    server.delayReplies("GET", "/api/team-plan/tasks", 400);
+    QCoro::Task<void> early = model->loadTab();
+    ASSERT_TRUE(waitUntil([&] { return count("GET", "/api/team-plan/tasks") == 2; }));
+    model->setTitle("Order signage");
+    server.loseReplies("POST", "/api/team-plan/tasks", PlazaLostReply::unreadable, 1);
+    runTask(model->createTask());
+    ASSERT_FALSE(model->canCreateTask());
+    runTask(std::move(early));
+    EXPECT_FALSE(model->canCreateTask()) << "the read started before the failure";
+    runTask(model->loadTab());
+    EXPECT_TRUE(model->canCreateTask());
+}
+
+// A live call goes to the lead and number the confirmation named, and only while the card
+// still shows them; otherwise nothing is sent and the page says so.
+TEST_F(WorkPlanModel, TheCallGoesOnlyToTheNamedLead) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget named = card();
+    QString other;
+    for (const PlazaSalesLead& l : model->leads()->leads)
+        if (l.id != named.id && !l.phone.isEmpty() && other.isEmpty()) other = l.id;
+    model->setSelectedLeadID(other);
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == other; }));
+    runTask(model->startCall(named));
+    EXPECT_EQ(count("POST", "/api/sales/leads/"), 0);
+    EXPECT_TRUE(model->error().contains("No call was placed")) << model->error().toStdString();
+    EXPECT_TRUE(model->error().contains(named.name));
+
+    // While the named lead's card is still loading, the card shows another lead: nothing is sent either.
+    server.delayReplies("GET", "/api/sales/leads/" + named.id.toUtf8(), 400);
+    model->setSelectedLeadID(named.id);
+    runTask(model->startCall(named));
+    EXPECT_EQ(count("POST", "/api/sales/leads/"), 0);
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == named.id; }));
+    runTask(model->startCall(named));
+    EXPECT_EQ(count("POST", "/api/sales/leads/" + named.id.toUtf8() + "/call"), 1);
+    EXPECT_EQ(model->error(), PlazaWorkPlanModel::callStartedNotice());
+}
+
+// A save clears only what it sent: text typed while it ran stays.
+TEST_F(WorkPlanModel, ASaveClearsOnlyWhatItSent) {
+    start();
+    openDialer();
+    const QByteArray outcomePath = "/api/sales/leads/" + card().id.toUtf8() + "/outcome";
+    model->setOutcomeNotes("Asked for pricing");
+    server.delayReplies("POST", outcomePath, 300);
+    QCoro::Task<void> saving = model->saveOutcome();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", outcomePath) == 1; }));
+    model->setOutcomeNotes("Asked for pricing; call back Friday");
+    runTask(std::move(saving));
+    EXPECT_EQ(model->outcomeNotes(), "Asked for pricing; call back Friday");
+
+    model->setTab("Call listening");
+    ASSERT_TRUE(waitUntil([&] { return model->calls().has_value(); }));
+    const PlazaCall call = model->calls()->calls.first();
+    model->setSelectedCall(call.id);
+    model->setNote("Good opener");
+    server.delayReplies("POST", "/api/team-plan/calls/", 300);
+    QCoro::Task<void> adding = model->addNote(call);
+    ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/team-plan/calls/") == 1; }));
+    model->setNote("Good opener, slow close");
+    runTask(std::move(adding));
+    EXPECT_EQ(model->note(), "Good opener, slow close");
+    runTask(model->addNote(*model->shownCall()));
+    EXPECT_TRUE(model->note().isEmpty()) << "what was sent, and nothing else, leaves the composer";
+
+    model->setTab("Our tasks");
+    ASSERT_TRUE(waitUntil([&] { return model->tasks().has_value(); }));
+    model->setShowTask(true);
+    model->setTitle("Print flyers");
+    server.delayReplies("POST", "/api/team-plan/tasks", 300);
+    QCoro::Task<void> creating = model->createTask();
+    ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/team-plan/tasks") == 1; }));
+    model->setTitle("Print flyers and posters");
+    runTask(std::move(creating));
+    EXPECT_FALSE(model->showTask());
+    EXPECT_EQ(model->title(), "Print flyers and posters");
 }
 
 TEST_F(WorkPlanModel, ReminderForATeammateAndTasks) {

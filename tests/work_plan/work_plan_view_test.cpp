@@ -1,14 +1,23 @@
 // The work plan page's widget against the sandbox: picking a call shows it, a coach note added
-// from the composer, the recording opened through the desktop's opener, and a draft pitch copied.
+// from the composer, the recording opened through the desktop's opener, a draft pitch copied;
+// rows of every bucket, task notes and the status menu, the live-call confirmation and the
+// message line after an unclear call.
 #include "work_plan/work_plan_view.h"
 
+#include "design/banners.h"
 #include "design/buttons.h"
+#include "design/dialogs.h"
+#include "design/tokens.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 #include "work_plan/plan_list.h"
 
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,6 +89,188 @@ TEST(WorkPlanView, CallListeningAndSuggestions) {
     EXPECT_EQ(clipboard.text(), first.pitch());
     QTest::mouseClick(named<PlazaButton>(&view, "Run another Market Scan"), Qt::LeftButton);
     EXPECT_EQ(handed, QStringList{"scan"});
+}
+
+}  // namespace
+
+namespace {
+
+QJsonObject parsed(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+struct ViewPage {
+    PlazaTestClient c;
+    FakeClipboard clipboard;
+    FakeUrlOpener urls;
+    std::unique_ptr<NativeWorkPlanView> view;
+    explicit ViewPage(const QString& user = QStringLiteral("u-1")) { c.signInSandbox(user); }
+    void show() {
+        view = std::make_unique<NativeWorkPlanView>(c.api, PlazaWorkPlanModel::Handoffs{}, [] {},
+                                                    QDateTime::currentDateTime(), "u-1", &clipboard, &urls);
+        view->resize(1100, 700);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(waitUntil([&] { return view->model().plan().has_value(); }));
+    }
+    int count(const QByteArray& method, const QByteArray& prefix) const {
+        int n = 0;
+        for (const PlazaHttpRequest& r : c.server.requests()) n += r.method == method && r.path.startsWith(prefix);
+        return n;
+    }
+    template <class T> QList<T*> visible() const {
+        QList<T*> out;
+        for (T* w : view->findChildren<T*>())
+            if (w->isVisible()) out << w;
+        return out;
+    }
+    void openDialer() {
+        view->model().setTab("Dialer");
+        ASSERT_TRUE(waitUntil([&] { return view->model().leadDetail().has_value(); }));
+        QCoreApplication::processEvents();
+    }
+};
+
+// The service may list an entry in two buckets under one id: each bucket shows its row, and
+// "Done" acts on the entry of the row pressed.
+TEST(WorkPlanView, AnEntryInTwoBucketsShowsInBoth) {
+    ViewPage page;
+    page.c.server.pushFault(PlazaHttpResponse::json(parsed(R"({"person":{"id":"u-1","name":"Maren Halvorn"},"date":"2026-03-02",
+      "overdue":[],
+      "today":[{"id":"rem-9","kind":"reminder","title":"Renew the domain","due":"2026-03-02T15:00:00Z","all_day":false,"reminder_id":"r9"}],
+      "week":[],
+      "upcoming":[{"id":"rem-9","kind":"reminder","title":"Renew the domain","due":"2026-03-20","all_day":true,"reminder_id":"r9"}]})")),
+                            "GET", "/api/work-plan");
+    page.show();
+    PlazaPlanList* list = page.view->followUpList();
+    QStringList titles;
+    for (int row = 0; row < list->rowModel().rowCount(); ++row)
+        if (!list->rowModel().shown(row).header) titles << list->rowModel().shown(row).title;
+    EXPECT_EQ(titles, (QStringList{"Renew the domain", "Renew the domain"}));
+    EXPECT_EQ(list->rowModel().shown(list->rowModel().indexOf("#Today")).trailing, "1");
+    EXPECT_EQ(list->rowModel().shown(list->rowModel().indexOf("#Upcoming")).trailing, "1");
+}
+
+// Company tasks: notes take up to three lines, then end in an ellipsis; a task without a status
+// shows an empty status menu, not a made-up label; the menu opens without a nested event loop
+// and moves the task it was opened for.
+TEST(WorkPlanView, TaskNotesAndTheStatusMenu) {
+    ViewPage page;
+    page.show();
+    const QString longNotes = QString("Call the venue about the deposit and confirm the number of guests. ").repeated(8);
+    page.c.server.pushFault(
+        PlazaHttpResponse::json(QJsonObject{
+            {"tasks", QJsonArray{QJsonObject{{"id", "t1"}, {"title", "Short"}, {"notes", ""}, {"assignee", "Maren"},
+                                             {"status", "Open"}, {"due_date", ""}},
+                                 QJsonObject{{"id", "t2"}, {"title", "One line"}, {"notes", "Bring the banner."},
+                                             {"assignee", ""}, {"status", ""}, {"due_date", "2026-03-09"}},
+                                 QJsonObject{{"id", "t3"}, {"title", "Long"}, {"notes", longNotes}, {"assignee", ""},
+                                             {"status", "Open"}, {"due_date", ""}}}},
+            {"admins", QJsonArray()},
+            {"statuses", QJsonArray{"Open", "Done"}}}),
+        "GET", "/api/team-plan/tasks");
+    page.view->model().setTab("Our tasks");
+    ASSERT_TRUE(waitUntil([&] { return page.view->model().tasks().has_value(); }));
+    QCoreApplication::processEvents();
+    PlazaPlanList* list = page.view->taskList();
+    const auto height = [&](const char* id) { return list->visualRect(list->rowModel().index(list->rowModel().indexOf(id))).height(); };
+    const int lineSpacing = QFontMetrics(PlazaTokens::Typeface::body()).lineSpacing();
+    EXPECT_GE(height("t2") - height("t1"), lineSpacing) << "a line of notes under the title";
+    EXPECT_GE(height("t3") - height("t2"), 2 * lineSpacing) << "long notes take three lines";
+    EXPECT_LT(height("t3") - height("t2"), 3 * lineSpacing) << "and no more";
+    const PlazaPlanRow empty = list->rowModel().shown(list->rowModel().indexOf("t2"));
+    EXPECT_TRUE(empty.action.isEmpty());
+    EXPECT_TRUE(empty.actionMenu);
+    EXPECT_EQ(empty.subtitle, "2026-03-09");
+
+    // Return on the row opens its status menu; the test goes on while it is open.
+    list->setFocus();
+    list->setCurrentIndex(list->rowModel().index(list->rowModel().indexOf("t2")));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page.view->statusMenu() && page.view->statusMenu()->isVisible(); }));
+    QMenu* menu = page.view->statusMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    page.c.server.pushFault(PlazaHttpResponse::json(QJsonObject{{"id", "t2"}, {"title", "One line"}, {"notes", ""},
+                                                                {"assignee", ""}, {"status", "Done"}, {"due_date", ""}}),
+                            "PATCH", "/api/team-plan/tasks/t2");
+    menu->actions().at(1)->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return page.count("PATCH", "/api/team-plan/tasks/t2") == 1 && !page.view->model().busy(); }));
+    EXPECT_EQ(page.c.server.requests().last().path, "/api/team-plan/tasks") << "the list is read again";
+    QJsonObject sent;
+    for (const PlazaHttpRequest& r : page.c.server.requests())
+        if (r.method == "PATCH") sent = r.json();
+    EXPECT_EQ(sent.value("status").toString(), "Done");
+}
+
+// "Start a live call?" is the design's confirmation: the call is never its default button,
+// Escape cancels, and when a page lands that moves the card while it is open, it closes, says
+// that no call was placed, and nothing goes out.
+TEST(WorkPlanView, TheLiveCallConfirmationNamesItsLead) {
+    ViewPage page;
+    page.show();
+    page.openDialer();
+    const PlazaWorkPlanModel::CallTarget first = *page.view->model().callTarget();
+    PlazaButton* call = named<PlazaButton>(page.view.get(), "Call this lead");
+    ASSERT_TRUE(call && call->isEnabled());
+
+    QTest::mouseClick(call, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->callConfirm() && page.view->callConfirm()->isVisible(); }))
+        << page.view->model().showCallConfirm() << " " << (page.view->callConfirm() != nullptr);
+    PlazaDialog* dialog = page.view->callConfirm();
+    EXPECT_EQ(dialog->titleLabel()->text(), "Start a live call?");
+    EXPECT_EQ(dialog->actionButton()->accessibleName(), "Call " + first.phone);
+    EXPECT_FALSE(dialog->actionButton()->isDefault());
+    EXPECT_FALSE(dialog->actionButton()->hasFocus());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !page.view->callConfirm() || !page.view->callConfirm()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page.view->model().showCallConfirm(); }));
+
+    // Open again; meanwhile the list changes and the first lead leaves the page.
+    QTest::mouseClick(call, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->callConfirm() && page.view->callConfirm()->isVisible(); }));
+    page.view->model().setLeadList("new");
+    ASSERT_TRUE(waitUntil([&] {
+        return page.view->model().leadList() == "new" && (!page.view->callConfirm() || !page.view->callConfirm()->isVisible());
+    }));
+    EXPECT_TRUE(page.view->model().error().contains("No call was placed")) << page.view->model().error().toStdString();
+    EXPECT_EQ(page.count("POST", "/api/sales/leads/"), 0);
+}
+
+// After a call that started, a second call whose answer is lost: only the warning shows, not
+// the earlier "Call started." notice beside it. Focus comes back to the button pressed.
+TEST(WorkPlanView, AnUnclearCallReplacesTheCallStartedNotice) {
+    ViewPage page;
+    page.show();
+    page.openDialer();
+    PlazaWorkPlanModel& model = page.view->model();
+    runTask(model.startCall(*model.callTarget()));
+    ASSERT_EQ(model.error(), PlazaWorkPlanModel::callStartedNotice());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.visible<PlazaNoticeBanner>().size(), 1);
+
+    model.setSelectedLeadID(model.leads()->leads.at(1).id);
+    ASSERT_TRUE(waitUntil([&] { return model.leadDetail() && model.leadDetail()->id == model.leads()->leads.at(1).id; }));
+    const QByteArray path = "/api/sales/leads/" + model.leadDetail()->id.toUtf8() + "/call";
+    page.c.server.loseReplies("POST", path, PlazaLostReply::failedWithMessage, 1);
+    PlazaButton* call = named<PlazaButton>(page.view.get(), "Save outcome");
+    ASSERT_TRUE(call);
+    call->setFocus();
+    runTask(model.startCall(*model.callTarget()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.visible<PlazaNoticeBanner>().isEmpty()) << "the notice of the earlier call is gone";
+    QStringList warnings;
+    for (PlazaBanner* b : page.visible<PlazaBanner>()) {
+        warnings << b->message();
+        // The banner is as tall as its wrapped text, no more.
+        for (PlazaLabel* text : b->findChildren<PlazaLabel*>()) {
+            if (text->isVisible() && text->text() == b->message()) {
+                EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+            }
+        }
+    }
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains("may have started"));
+    EXPECT_EQ(QApplication::focusWidget(), call) << "the keyboard stays where the user worked";
 }
 
 }  // namespace
