@@ -20,7 +20,7 @@ QSize plaza::mailpicture::keptSize(const QSize& size) {
 }
 
 namespace {
-qint64 area(const QSize& s) { return qint64(s.width()) * s.height(); }
+qint64 pixelCount(const QSize& s) { return qint64(s.width()) * s.height(); }
 std::atomic<int> pictureDecodesBegun{0};
 std::atomic<int> pictureDecodesStopped{0};
 }  // namespace
@@ -44,7 +44,7 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
     // The header first: a picture that is too large, or that would not fit in the room left
     // once scaled to the tile, is refused before a single pixel is decoded.
     const QSize declared = reader.size();
-    if (declared.isValid() && (area(declared) > maxPixels || area(keptSize(declared)) > room)) return std::nullopt;
+    if (declared.isValid() && (pixelCount(declared) > maxPixels || pixelCount(keptSize(declared)) > room)) return std::nullopt;
     // A GIF's logical screen (bytes 6 to 9) costs its full size for every frame, whatever its
     // few bytes and its reader's size say.
     if (format == "gif") {
@@ -59,9 +59,9 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
     if (image.isNull()) return std::nullopt;
     // The real size, after the first frame: a header may understate it.
     const QSize real = declared.isValid() && reader.scaledSize().isValid() ? declared : image.size();
-    if (area(real) > maxPixels || area(image.size()) > maxPixels) return std::nullopt;
+    if (pixelCount(real) > maxPixels || pixelCount(image.size()) > maxPixels) return std::nullopt;
     if (image.width() > kTileWidth) image = image.scaledToWidth(kTileWidth, Qt::SmoothTransformation);
-    if (area(image.size()) > room) return std::nullopt;
+    if (pixelCount(image.size()) > room) return std::nullopt;
     return PlazaMailLoadedImage{image, real};
 }
 
@@ -85,7 +85,7 @@ plaza::mailpicture::Decoded plaza::mailpicture::decodeWithin(const QList<Job>& j
         if (room <= 0) continue;
         const auto image = decode(job.bytes, kMaxPixels, room);
         if (!image) continue;
-        const qint64 held = area(image->image.size());
+        const qint64 held = pixelCount(image->image.size());
         perMessage[job.message] += held;
         total += held;
         out[job.message].insert(job.key, *image);
