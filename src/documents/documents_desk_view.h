@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class PlazaButton;
 class PlazaErrorBanner;
@@ -28,6 +29,9 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+namespace plaza::ui {
+class FocusKeeper;
+}
 
 struct PlazaDocumentsDeskSheets {
     // The proposal builder: a sheet that calls `created(id)` or `cancelled()`.
@@ -119,15 +123,22 @@ private:
     QWidget* m_content = nullptr;
     QString m_contentKey;
 
-    // Parts of the shown detail that follow busy without a rebuild.
-    QList<QPointer<QWidget>> m_disabledWhileBusy;
+    // Parts of the shown detail that follow busy and holds without a rebuild.
     QList<QPointer<QWidget>> m_shownWhileBusy;
     QPointer<QWidget> m_googleProgress;
+    QPointer<PlazaButton> m_googleButton;
+    QString m_googleFor;
+    QPointer<PlazaButton> m_sendButton;
     QPointer<PlazaButton> m_saveButton;
+    // Where the keyboard goes after a write when the control it was on went with the write.
+    QPointer<QWidget> m_restingFocus;
+    std::unique_ptr<plaza::ui::FocusKeeper> m_keeper;
 
     QPointer<QDialog> m_newSheet;
     QPointer<QDialog> m_proposalSheet;
     QPointer<QDialog> m_confirm;
+    QString m_confirmFor;
+    bool m_afterConfirm = false;
 };
 
 // The desk's new-document sheet: template, title, signer, e-mail, client search and choice,
