@@ -657,7 +657,10 @@ void NativeCompanySettingsView::rebuildDetail() {
                 toggle->setToolTip(plaza::ui::plainToolTip(items[i].description));
                 toggle->setProperty("areaKey", items[i].key);
                 const QString key = items[i].key;
-                connect(toggle, &QCheckBox::toggled, m_model, [this, key](bool on) { m_model->setMemberApp(key, on); });
+                connect(toggle, &QCheckBox::toggled, m_model, [this, key, toggle](bool on) {
+                    m_lastToggle = toggle;
+                    m_model->setMemberApp(key, on);
+                });
                 grid->addWidget(toggle, i / 2, i % 2);
                 t.toggles << toggle;
             }
@@ -866,7 +869,8 @@ void NativeCompanySettingsView::returnFocus() {
                 break;
             }
     // The control went with the write (a saved change disables "Save access"): the keyboard
-    // stays on the page, at its first control after the tabs.
+    // goes to the area last switched, else the page's first control after the tabs.
+    if (!target && usable(m_lastToggle)) target = m_lastToggle;
     if (!target)
         for (QWidget* w = m_stack->currentWidget(); w && !target;) {
             w = w->nextInFocusChain();

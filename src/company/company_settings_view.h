@@ -85,6 +85,7 @@ private:
     QString m_confirmingFor;
     QStringList m_shownTabs;
     QPointer<QWidget> m_returnTo;
+    QPointer<QWidget> m_lastToggle;
     QString m_returnName;
     bool m_returnPending = false;
 };
