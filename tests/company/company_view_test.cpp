@@ -228,6 +228,12 @@ TEST(CompanyHomeSheet, EscapeAndLostSessionClose) {
     window.resize(1100, 720);
     window.show();
     EXPECT_EQ(home->page(), "Thought board");
+    {
+        // The board's first control comes first: the keyboard starts in "Jot down an idea".
+        QWidget* w = home->nextInFocusChain();
+        while (w != home && !(home->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))) w = w->nextInFocusChain();
+        EXPECT_EQ(w->accessibleName(), "Jot down an idea");
+    }
     EXPECT_TRUE(qobject_cast<PlazaThoughtBoard*>(home->pageWidget()));
     environment.setSection(QStringLiteral("hr"));
     EXPECT_EQ(home->page(), "SOPs");
