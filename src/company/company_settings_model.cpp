@@ -143,8 +143,10 @@ QCoro::Task<bool> PlazaCompanySettingsModel::read(Record record, std::function<Q
     }
     m_applied[r] = generation;
     if constexpr (std::is_same_v<T, PlazaAccount>) {
+        // The name field follows the stored name, unless a name typed there is not saved yet.
+        const bool typed = m_account && m_accountName != m_account->name;
         m_account = std::move(*value);
-        if (!inWrite) m_accountName = m_account->name;
+        if (!inWrite && !typed) m_accountName = m_account->name;
         settleAccount(*m_account, stamp);
     } else if constexpr (std::is_same_v<T, PlazaTeamOverview>) {
         applyTeam(std::move(*value));

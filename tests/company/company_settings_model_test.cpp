@@ -150,6 +150,34 @@ TEST(CompanySettingsReads, NewestReadWins) {
     EXPECT_EQ(f.model->notice(), "Access saved for Daniel Okafor.");
 }
 
+// A reload of the account keeps a name typed and not saved yet; an untouched field follows the
+// name the service stores.
+TEST(CompanySettingsReads, AReloadKeepsATypedName) {
+    Fixture f("u-1");
+    f.open(Model::myAccountTab);
+    auto storeName = [&](const QString& name) {
+        QJsonArray users = f.c.sandbox->data.value("users").toArray();
+        for (qsizetype i = 0; i < users.size(); ++i) {
+            QJsonObject u = users.at(i).toObject();
+            if (u.value("id") == "u-1") {
+                u.insert("name", name);
+                users.replace(i, u);
+            }
+        }
+        f.c.sandbox->data.insert("users", users);
+    };
+    f.model->setAccountName("Maren typed");
+    storeName("Maren Stored");
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] { return f.model->account() && f.model->account()->name == "Maren Stored"; }));
+    EXPECT_EQ(f.model->accountName(), "Maren typed");
+    f.model->setAccountName("Maren Stored");  // typed back to what is stored
+    storeName("Maren Again");
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] { return f.model->account() && f.model->account()->name == "Maren Again"; }));
+    EXPECT_EQ(f.model->accountName(), "Maren Again");
+}
+
 TEST(CompanySettingsWrites, RenameAndEndSessions) {
     Fixture f("u-1");
     f.open(Model::myAccountTab);
