@@ -193,8 +193,7 @@ NativeDocumentsView::NativeDocumentsView(PlazaAPI& api, std::function<void()> si
       m_signedOut(std::move(signedOut)),
       m_sheets(std::move(sheets)),
       m_model(new PlazaDocumentsDeskModel(api, m_signedOut, std::move(initialSelection), detailOnly, urlOpener,
-                                          clipboard, this)),
-      m_keeper(std::make_unique<plaza::ui::FocusKeeper>(this)) {
+                                          clipboard, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -411,6 +410,13 @@ void NativeDocumentsView::refreshDetail() {
         return;
     }
     m_contentKey = key;
+    // The keyboard stays in the pane when it is built again: on the control of the same name,
+    // else on the document's place to work.
+    QWidget* focused = QApplication::focusWidget();
+    if (m_content && focused && m_content->isAncestorOf(focused)) {
+        m_keepFocus = true;
+        m_focusName = focusName(focused);
+    }
     m_shownWhileBusy.clear();
     m_googleProgress = nullptr;
     m_googleButton = nullptr;
@@ -474,13 +480,47 @@ void NativeDocumentsView::refreshBusy() {
     // is gone with the write, to the document's next place to work). After a confirmation the
     // keyboard was in the dialog: it comes back to the document when it went astray.
     if (busy || m_confirm) return;
-    m_keeper->restore(m_restingFocus);
-    if (m_afterConfirm) {
-        m_afterConfirm = false;
-        QWidget* focused = QApplication::focusWidget();
-        const bool astray = !focused || (!isAncestorOf(focused) && focused->window() == window());
-        if (astray && m_restingFocus && m_restingFocus->isEnabled()) m_restingFocus->setFocus(Qt::OtherFocusReason);
+    keepFocus();
+}
+
+QString NativeDocumentsView::focusName(QWidget* w) {
+    if (!w) return {};
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    return {};
+}
+
+void NativeDocumentsView::keepFocus() {
+    if (!m_keepFocus) return;
+    QWidget* focused = QApplication::focusWidget();
+    // Focus in another window (a confirmation, the palette) stays there; so does a place the
+    // user chose in this pane.
+    if (focused && focused->window() != window()) return;
+    auto usable = [this](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && m_content &&
+               m_content->isAncestorOf(w);
+    };
+    if (usable(focused) || (focused && isAncestorOf(focused) && focused->isEnabled() && focused->isVisible() &&
+                            !(m_content && m_content->isAncestorOf(focused)))) {
+        m_keepFocus = false;
+        return;
     }
+    QWidget* target = nullptr;
+    if (!m_focusName.isEmpty())
+        for (QWidget* w : m_content ? m_content->findChildren<QWidget*>() : QList<QWidget*>())
+            if (usable(w) && focusName(w) == m_focusName) {
+                target = w;
+                break;
+            }
+    if (!target && usable(m_restingFocus)) target = m_restingFocus;
+    if (!target) return;
+    target->setFocus(Qt::OtherFocusReason);
+    m_keepFocus = false;
+}
+
+void NativeDocumentsView::startWrite(QWidget* from) {
+    m_keepFocus = true;
+    m_focusName = focusName(from);
 }
 
 QWidget* NativeDocumentsView::buildHeading(const QString& title, const QString& kind, const QString& status,
@@ -516,7 +556,7 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
     button->setToolTip(
         QStringLiteral("Create this client's proposal as a Google Doc and request signatures from Google Docs").toHtmlEscaped());
     connect(button, &QPushButton::clicked, m_model, [this, id] {
-        m_keeper->hold();
+        startWrite(m_googleButton);
         m_model->sendWithGoogle(id);
     });
     m_googleButton = button;
@@ -614,7 +654,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         actions->addStretch(1);
         auto* save = new PlazaButton(QStringLiteral("Save draft"), buttonStyle(PlazaButtonStyle::Variant::primary), form);
         connect(save, &QPushButton::clicked, m_model, [this] {
-            m_keeper->hold();
+            startWrite(m_saveButton);
             m_model->save();
         });
         m_saveButton = save;
@@ -721,7 +761,7 @@ void NativeDocumentsView::confirmSend() {
                           QStringLiteral("Create signing link"), PlazaConfirmation::Kind::irreversible},
         [self, id] {
             if (!self) return;
-            self->m_afterConfirm = true;
+            self->startWrite(self->m_sendButton);
             self->m_model->send(id);
         });
     m_confirmFor = id;

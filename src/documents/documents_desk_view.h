@@ -29,9 +29,6 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-namespace plaza::ui {
-class FocusKeeper;
-}
 
 struct PlazaDocumentsDeskSheets {
     // The proposal builder: a sheet that calls `created(id)` or `cancelled()`.
@@ -98,6 +95,11 @@ private:
                           QWidget* parent);
     QWidget* buildGoogleSection(const QString& id, QWidget* parent);
     QWidget* wrapScroll(QWidget* content);
+    // A write starts from `from`: when it ends, the keyboard is brought back to that control
+    // (by its name, as the pane may be built again), else to the document's place to work.
+    void startWrite(QWidget* from);
+    void keepFocus();
+    static QString focusName(QWidget* w);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -132,13 +134,14 @@ private:
     QPointer<PlazaButton> m_saveButton;
     // Where the keyboard goes after a write when the control it was on went with the write.
     QPointer<QWidget> m_restingFocus;
-    std::unique_ptr<plaza::ui::FocusKeeper> m_keeper;
+    // The keyboard is brought back into the pane (after a write, a rebuild) by keepFocus().
+    bool m_keepFocus = false;
+    QString m_focusName;
 
     QPointer<QDialog> m_newSheet;
     QPointer<QDialog> m_proposalSheet;
     QPointer<QDialog> m_confirm;
     QString m_confirmFor;
-    bool m_afterConfirm = false;
 };
 
 // The desk's new-document sheet: template, title, signer, e-mail, client search and choice,
