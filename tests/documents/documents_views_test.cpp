@@ -4,6 +4,7 @@
 #include "documents/documents_board.h"
 #include "documents/documents_desk_view.h"
 #include "documents/documents_home_view.h"
+#include "documents/documents_rules.h"
 
 #include "design/buttons.h"
 #include "design/headers.h"
@@ -73,6 +74,27 @@ TEST_F(DocumentsViews, BoardColumnsCardsAndSearch) {
     PlazaDocumentSummary old = columns[0]->cardModel()->cards().at(0);
     old.updated_at = "2025-10-02T09:00:00Z";
     EXPECT_EQ(delegate.dateText(old), "Oct 2, 2025");
+
+    // Beside the sidebar and the section column of a launch-size window the board is 790 wide:
+    // all four stages stand in sight, and a client's name that one line would cut takes more.
+    home.resize(790, 800);
+    ASSERT_TRUE(waitUntil([&] {
+        const int boardWidth = home.board()->width();
+        bool narrowed = true;
+        for (auto* c : columns) narrowed &= c->list()->viewport()->width() <= c->width();
+        return narrowed && boardWidth <= 790 &&
+               QRect(columns[3]->mapTo(home.board(), QPoint(0, 0)), columns[3]->size()).right() <= boardWidth;
+    }));
+    EXPECT_EQ(home.board()->columnWidth(), 176);
+    bool sawLong = false;
+    for (auto* c : columns)
+        for (const PlazaDocumentSummary& card : c->cardModel()->cards()) {
+            const QStringList lines = PlazaDocumentCardDelegate::clientText(card, c->list()->viewport()->width());
+            EXPECT_EQ(lines.join(' '), PlazaDocumentRules::cardClient(card)) << card.client_name.toStdString();
+            sawLong |= lines.size() > 1;
+        }
+    EXPECT_TRUE(sawLong);
+    home.resize(1280, 800);
 
     // Typing regroups at once; nothing left gives the text over the board.
     QTest::keyClicks(home.searchField(), "zzz");
