@@ -7,8 +7,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+// A menu taller than the screen scrolls, with arrows at its ends, instead of wrapping into a
+// second column (the Plaza menu lists every workspace page).
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+}  // namespace
 
 QString plazaMenuKey(const std::optional<PlazaSession>& session) {
     if (!session) return {};
@@ -193,6 +206,9 @@ void PlazaMainMenu::build(const PlazaMenuInput& input) {
         connect(settings, &QAction::triggered, this, &PlazaMainMenu::settingsRequested);
 
         QMenu* plaza = m_bar->addMenu(QStringLiteral("Plaza"));
+        auto* scrolling = new ScrollingMenuStyle;
+        scrolling->setParent(plaza);
+        plaza->setStyle(scrolling);
         buildPlazaMenu(plaza, input);
     }
 

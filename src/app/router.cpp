@@ -116,10 +116,10 @@ PlazaRoute PlazaRouting::route(const PlazaDestination& destination, qint64 openC
             side(V::companyHome, "home");
             r.section = resolved;
         } else {
-            // An area of the settings ("Team & access", "Connections") opens on its own tab.
+            // An area of the settings ("Team & access", "Connections") opens on its own tab; a
+            // later area selects that tab in the same screen (its tab follows the section).
             side(V::companyAdmin, "admin");
             r.startTab = given;
-            r.identity += QLatin1Char(':') + given;
         }
         break;
     case PlazaScreen::websites:

@@ -85,8 +85,17 @@ void NativeCompanyHome::showPage(const QString& page, bool force) {
         m_content = browser;
     }
     m_host->addWidget(m_content, 1);
-    // The page's controls follow the header's button in the Tab chain.
-    plaza::ui::chainAfter(m_settingsButton, m_content);
+    // The page's controls follow the header's button in the Tab chain; on the thought board the
+    // keyboard starts in "Jot down an idea" and reaches "Company settings" after the cards.
+    QWidget* last = plaza::ui::chainAfter(m_settingsButton, m_content);
+    if (page == QLatin1String("Thought board") && last != m_settingsButton) {
+        // (Moved behind the first control, then behind the last: Qt leaves a chain alone that
+        // already reads so when it wraps around the window.)
+        QWidget* first = m_settingsButton->nextInFocusChain();
+        while (first != last && !(first->focusPolicy() & Qt::TabFocus)) first = first->nextInFocusChain();
+        QWidget::setTabOrder(first, m_settingsButton);
+        if (first != last) QWidget::setTabOrder(last, m_settingsButton);
+    }
 }
 
 void NativeCompanyHome::openSettings() {

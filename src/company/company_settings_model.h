@@ -6,7 +6,11 @@
 // Reads: the newest read of each record wins. A read that finishes after a newer read of the
 // same record (a refresh overtaken by a write's reload) is dropped.
 // Writes: `busy` while one runs. A write the service accepted is reported as done even when
-// the read after it fails; the banner then says the list could not refresh.
+// the read after it fails; the banner then says the list could not refresh. A write whose
+// answer was lost (plazaMayHaveHappened) is held on the API client's write holds, keyed by what
+// it wrote ("company.access/<member id>"), and refused until a read started after the failure
+// shows whether it happened; that read starts at once, and one that shows it happened reports
+// the write as done. Reads keep an unsaved edit of the selected member's areas.
 #pragma once
 
 #include "records/session.h"
@@ -51,6 +55,8 @@ public:
     const std::optional<PlazaGoogleConnectionStatus>& google() const { return m_google; }
     const QString& error() const { return m_error; }
     const QString& notice() const { return m_notice; }
+    // What to check before the content tab's held writes may be tried again (one line each).
+    QStringList heldNotices() const;
     bool busy() const { return m_busy; }
     const QString& search() const { return m_search; }
     void setSearch(const QString& search);
@@ -74,6 +80,7 @@ public:
     // ---- Connections ---------------------------------------------------------------------
     // `service` is "mail" or "calendar".
     void connectGoogle(const QString& service);
+    bool canDisconnectGoogle() const;
     void disconnectGoogle();
 
     // ---- Team & access -------------------------------------------------------------------
@@ -87,7 +94,11 @@ public:
     bool accessChanged() const;
     bool canSaveAccess() const;
     QString accessConfirmation() const;
+    // Saves the areas being edited for the selected member.
     void saveAccess();
+    // Saves `apps` for the member `id`, as a confirmation captured them when it opened; refused
+    // when that member is no longer listed, is the owner or an administrator.
+    void saveAccess(const QString& id, const QSet<QString>& apps);
     // The items of a group that may be switched here: not owner-only, not "Google Chat".
     static QList<PlazaTeamArea::Item> offeredItems(const PlazaTeamArea& area);
     // The signed-in user may edit this member (neither the owner nor oneself).
@@ -112,7 +123,7 @@ public:
     NewMember& newMember() { return m_newMember; }
     const NewMember& newMember() const { return m_newMember; }
     static bool validNewMember(const NewMember& m);
-    bool canReviewNewMember() const { return !m_busy && validNewMember(m_newMember); }
+    bool canReviewNewMember() const;
     QString createConfirmation() const;
     void createMember();
 
@@ -121,7 +132,7 @@ public:
     EditMember& editMember() { return m_edit; }
     const EditMember& editMember() const { return m_edit; }
     static bool validName(const QString& name);
-    bool canReviewEdit() const { return !m_busy && validName(m_edit.name); }
+    bool canReviewEdit() const;
     // "Review changes": the edited member waits for confirmation.
     void reviewEdit() { m_pendingUpdateID = m_editingID; }
     const std::optional<QString>& pendingUpdateID() const { return m_pendingUpdateID; }
@@ -134,13 +145,28 @@ public:
 signals:
     void changed();
     void tabsChanged();
+    // The selected tab changed (setTab).
+    void tabChanged();
     void searchChanged();
 
 private:
     enum class Record { account, team, google };
-    template <class T> QCoro::Task<bool> read(Record record, QCoro::Task<T> task, bool inWrite);
-    template <class T> QCoro::Task<bool> reload(Record record, QCoro::Task<T> task);
-    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> body);
+    // A read of a record; `start` sends it (after the read's stamp is taken, so that it can
+    // settle holds of writes that failed before it started).
+    template <class T> QCoro::Task<bool> read(Record record, std::function<QCoro::Task<T>()> start, bool inWrite);
+    template <class T> QCoro::Task<bool> reload(Record record, std::function<QCoro::Task<T>()> start);
+    // Reads the record again, outside a write (the tab's load, or the check after a lost answer).
+    void startRead(Record record);
+    // Runs a write; when its answer may have been lost, holds `holdKey` with `notice` and what
+    // was sent, and reads `record` again at once.
+    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> body, QString holdKey = {}, QString holdNotice = {},
+                               QByteArray sent = {}, Record record = Record::account);
+    bool held(const QString& key) const;
+    // Refuses a held write: its notice in the banner. True when refused.
+    bool refuseHeld(const QString& key);
+    void settleTeam(const PlazaTeamOverview& team, quint64 stamp);
+    void settleAccount(const PlazaAccount& account, quint64 stamp);
+    void settleGoogle(const PlazaGoogleConnectionStatus& google, quint64 stamp);
     void finishFailure(const std::exception_ptr& error);
     void applyTeam(PlazaTeamOverview team);
     void resetMemberApps();

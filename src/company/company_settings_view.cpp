@@ -7,8 +7,8 @@
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "screenkit/keyed_list_model.h"
-#include "screenkit/list_delegate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QPainter>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStackedWidget>
 
 namespace {
@@ -76,6 +78,65 @@ void styleField(QWidget* field) {
 // A toggle's text: "&" stays a character.
 QString checkText(const QString& t) { return plaza::ui::literalText(t); }
 
+// A team list row: the name, then the owner's crown and a switched-off person's "Off" pill, and
+// the e-mail under it; the selected row, the pointer's row and the focus ring.
+class MemberRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF row = QRectF(option.rect).adjusted(4, 1, -4, -1);
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected || (option.state & QStyle::State_MouseOver))
+            plaza::ui::paintRoundedBox(p, row, 8, (selected ? PlazaTokens::selectedRow : PlazaTokens::muted).current(), QColor(), 0);
+        if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, row.adjusted(1, 1, -1, -1), 8);
+        const QRectF inner = row.adjusted(10, 4, -10, -4);
+        const QFont nameFont = PlazaTokens::Typeface::bodyStrong();
+        const QFont small = PlazaTokens::Typeface::small();
+        const qreal line = QFontMetricsF(nameFont).height();
+        const QRectF first(inner.left(), inner.top(), inner.width(), line + 2);
+        // What follows the name: the crown, the pill.
+        const bool owner = !index.data(PlazaKeyedListModel::SymbolRole).toString().isEmpty();
+        const QString off = index.data(PlazaKeyedListModel::TrailingRole).toString();
+        const QFont& badge = PlazaTokens::Typeface::badge();
+        const qreal pillWidth = off.isEmpty() ? 0 : QFontMetricsF(badge).horizontalAdvance(off) + 16;
+        const qreal tail = (owner ? 14 + 6 : 0) + (off.isEmpty() ? 0 : pillWidth + 6);
+        const QString name = QFontMetricsF(nameFont).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                std::max<qreal>(0, first.width() - tail));
+        p->setFont(nameFont);
+        p->setPen(PlazaTokens::foreground.current());
+        p->drawText(first, Qt::AlignLeft | Qt::AlignVCenter, name);
+        qreal x = first.left() + QFontMetricsF(nameFont).horizontalAdvance(name) + 6;
+        if (owner) {
+            PlazaIcons::paint(p, QRectF(x, first.center().y() - 7, 14, 14), QStringLiteral("crown.fill"), PlazaTokens::warning.current());
+            x += 14 + 6;
+        }
+        if (!off.isEmpty()) {
+            const QRectF pill(x, first.center().y() - 9, pillWidth, 18);
+            const PlazaTone tone = plaza::tone::fromPill(PlazaPillTone::neutral);
+            plaza::ui::paintRoundedBox(p, pill, 9, plaza::tone::background(tone).current(), QColor(), 0);
+            p->setFont(badge);
+            p->setPen(plaza::tone::foreground(tone).current());
+            p->drawText(pill, Qt::AlignCenter, off);
+        }
+        p->setFont(small);
+        p->setPen(PlazaTokens::mutedForeground.current());
+        const QRectF second(inner.left(), first.bottom() + 4, inner.width(), QFontMetricsF(small).height() + 2);
+        p->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(small).elidedText(index.data(PlazaKeyedListModel::SubtitleRole).toString(), Qt::ElideRight,
+                                                    second.width()));
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        const int h = QFontMetrics(PlazaTokens::Typeface::bodyStrong()).height() + 2 + 4 +
+                      QFontMetrics(PlazaTokens::Typeface::small()).height() + 2 + 8 + 2;
+        return {option.rect.width() > 0 ? option.rect.width() : 260, std::max(44, h)};
+    }
+};
+
 PlazaPillTone roleTone(const PlazaTeamMember& m) {
     return m.owner || m.role == QLatin1String("admin") ? PlazaPillTone::info : PlazaPillTone::neutral;
 }
@@ -111,7 +172,7 @@ struct NativeCompanySettingsView::Team {
     bool shownOnce = false;
     PlazaButton* edit = nullptr;
     PlazaSectionHeader* accessHeader = nullptr;
-    QList<QCheckBox*> toggles;
+    QList<PlazaCompanyCheckBox*> toggles;
     PlazaButton* saveAccess = nullptr;
     PlazaStatusPill* unsaved = nullptr;
 };
@@ -168,6 +229,9 @@ NativeCompanySettingsView::NativeCompanySettingsView(PlazaAPI& api, NativeAuth* 
     root->addWidget(m_error);
     m_notice = new PlazaNoticeBanner(QString(), QStringLiteral("checkmark.circle.fill"), PlazaPillTone::good);
     root->addWidget(m_notice);
+    // Writes whose answer was lost: what to check before trying them again.
+    m_held = new PlazaNoticeBanner(QString(), QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn);
+    root->addWidget(m_held);
 
     auto* canvas = new PlazaTokenBackground(PlazaTokens::background);
     auto* canvasLayout = new QVBoxLayout(canvas);
@@ -219,13 +283,26 @@ void NativeCompanySettingsView::rebuildTabs() {
                                                      {Model::sopsTab, QStringLiteral("book.closed")}};
         for (const QString& t : tabs) {
             auto* tab = new PlazaIconTab(t, symbols.value(t), t == m_model->tab());
+            tab->setObjectName(t);
             connect(tab, &QAbstractButton::clicked, m_model, [this, t] { m_model->setTab(t); });
             m_tabRow->addWidget(tab);
             m_tabs << tab;
         }
         m_tabRow->addStretch();
     }
-    for (PlazaIconTab* tab : m_tabs) tab->setSelected(tab->text() == m_model->tab());
+    selectTabButtons();
+}
+
+void NativeCompanySettingsView::selectTabButtons() {
+    PlazaIconTab* chosen = nullptr;
+    bool focusOnTabs = false;
+    for (PlazaIconTab* tab : m_tabs) {
+        tab->setSelected(tab->title() == m_model->tab());
+        if (tab->isSelected()) chosen = tab;
+        focusOnTabs |= tab->hasFocus();
+    }
+    // A tab that lost the choice keeps no focus frame: the keyboard moves with the choice.
+    if (focusOnTabs && chosen && !chosen->hasFocus()) chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeCompanySettingsView::sync() {
@@ -240,7 +317,10 @@ void NativeCompanySettingsView::sync() {
     m_notice->setVisible(!m.notice().isEmpty());
     m_notice->setMessage(m.notice());
     const QString content = m.contentTab();
-    for (PlazaIconTab* tab : m_tabs) tab->setSelected(tab->text() == m.tab());
+    selectTabButtons();
+    const QStringList held = m.heldNotices();
+    m_held->setVisible(!held.isEmpty());
+    m_held->setMessage(held.join(QLatin1Char('\n')));
     if (content == Model::teamTab) {
         m_stack->setCurrentIndex(1);
         syncTeam();
@@ -255,12 +335,19 @@ void NativeCompanySettingsView::sync() {
         m_stack->setCurrentIndex(0);
         syncAccount();
     }
+    // A confirmation names one person: it closes when another is shown or they left the list.
+    if (m_dialog && m_dialog->isVisible() && !m_confirmingFor.isEmpty()) {
+        const std::optional<PlazaTeamMember> shown = m.selectedMember();
+        if (!shown || shown->id != m_confirmingFor || m.contentTab() != Model::teamTab) m_dialog->reject();
+    }
+    if (!m_dialog || !m_dialog->isVisible()) m_confirmingFor.clear();
     // Tabs, the header's button, then the page, whatever was rebuilt.
     QList<QWidget*> heads(m_tabs.cbegin(), m_tabs.cend());
     heads << m_refresh;
     for (QWidget* banner : {static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_notice)})
         heads << banner->findChildren<QWidget*>();
     PlazaCompanyUi::chainInOrder(heads, m_stack->currentWidget());
+    returnFocus();
 }
 
 // ---- My account ----------------------------------------------------------------------------
@@ -336,12 +423,19 @@ QWidget* NativeCompanySettingsView::buildAccount() {
 
     connect(a->name, &QLineEdit::textEdited, m_model, &Model::setAccountName);
     connect(a->name, &QLineEdit::returnPressed, this, [this] {
-        if (m_model->canSaveName()) m_model->rename();
+        if (!m_model->canSaveName()) return;
+        keepFocusOn(m_account->name);
+        m_returnPending = true;
+        m_model->rename();
     });
-    connect(a->save, &QPushButton::clicked, m_model, &Model::rename);
+    connect(a->save, &QPushButton::clicked, this, [this] {
+        keepFocusOn(m_account->name);
+        m_returnPending = true;
+        m_model->rename();
+    });
     connect(a->signOut, &QPushButton::clicked, this, [this] {
-        confirm(QStringLiteral("End your other sign-ins?"), QString(), QStringLiteral("Sign out other devices"), false,
-                [this] { m_model->endSessions(); });
+        confirm(QStringLiteral("End your other sign-ins?"), QString(), QStringLiteral("Sign out other devices"),
+                PlazaConfirmation::Kind::ordinary, [this] { m_model->endSessions(); }, m_account->signOut);
     });
     return a->stack;
 }
@@ -409,7 +503,8 @@ QWidget* NativeCompanySettingsView::buildTeam() {
     t->listStack = new QStackedWidget;
     t->list = new QListView;
     t->list->setModel(&t->members);
-    t->list->setItemDelegate(new PlazaListDelegate(t->list));
+    t->list->setItemDelegate(new MemberRowDelegate(t->list));
+    t->list->setMouseTracking(true);
     t->list->setAccessibleName(QStringLiteral("Team members"));
     t->list->setFrameShape(QFrame::NoFrame);
     t->list->setUniformItemSizes(true);
@@ -558,11 +653,14 @@ void NativeCompanySettingsView::rebuildDetail() {
             auto* grid = new QGridLayout(box);
             grid->setHorizontalSpacing(16);
             for (int i = 0; i < items.size(); ++i) {
-                auto* toggle = new QCheckBox(checkText(items[i].label));
+                auto* toggle = new PlazaCompanyCheckBox(items[i].label);
                 toggle->setToolTip(plaza::ui::plainToolTip(items[i].description));
                 toggle->setProperty("areaKey", items[i].key);
                 const QString key = items[i].key;
-                connect(toggle, &QCheckBox::toggled, m_model, [this, key](bool on) { m_model->setMemberApp(key, on); });
+                connect(toggle, &QCheckBox::toggled, m_model, [this, key, toggle](bool on) {
+                    m_lastToggle = toggle;
+                    m_model->setMemberApp(key, on);
+                });
                 grid->addWidget(toggle, i / 2, i % 2);
                 t.toggles << toggle;
             }
@@ -572,8 +670,16 @@ void NativeCompanySettingsView::rebuildDetail() {
         row->setSpacing(10);
         t.saveAccess = new PlazaButton(QStringLiteral("Save access"), PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard});
         connect(t.saveAccess, &QPushButton::clicked, this, [this] {
+            // The confirmation acts on the person and the areas it names, as they are now.
+            const std::optional<PlazaTeamMember> member = m_model->selectedMember();
+            if (!member) return;
+            const QString id = member->id;
+            const QSet<QString> apps = m_model->memberApps();
+            const QSet<QString> had(member->apps.begin(), member->apps.end());
+            const auto kind = apps.contains(had) ? PlazaConfirmation::Kind::ordinary : PlazaConfirmation::Kind::irreversible;
             confirm(QStringLiteral("Change this member's Plaza access?"), m_model->accessConfirmation(), QStringLiteral("Save access"),
-                    false, [this] { m_model->saveAccess(); });
+                    kind, [this, id, apps] { m_model->saveAccess(id, apps); }, m_team->saveAccess);
+            m_confirmingFor = id;
         });
         row->addWidget(t.saveAccess);
         t.unsaved = new PlazaStatusPill(QStringLiteral("Unsaved changes"), PlazaPillTone::warn);
@@ -589,7 +695,7 @@ void NativeCompanySettingsView::syncDetail() {
     Team& t = *m_team;
     if (t.edit) t.edit->setEnabled(!m_model->busy());
     if (t.accessHeader) t.accessHeader->setDetail(QString::number(m_model->memberApps().size()) + QStringLiteral(" selected"));
-    for (QCheckBox* toggle : t.toggles) {
+    for (PlazaCompanyCheckBox* toggle : t.toggles) {
         const QSignalBlocker block(toggle);
         toggle->setChecked(m_model->memberApps().contains(toggle->property("areaKey").toString()));
     }
@@ -652,7 +758,8 @@ QWidget* NativeCompanySettingsView::buildConnections() {
     connect(c->disconnect, &QPushButton::clicked, this, [this] {
         confirm(QStringLiteral("Disconnect your Google account?"),
                 QStringLiteral("Mail and Calendar will stop syncing until you reconnect. Plaza data is kept."),
-                QStringLiteral("Disconnect Google"), true, [this] { m_model->disconnectGoogle(); });
+                QStringLiteral("Disconnect Google"), PlazaConfirmation::Kind::destructive, [this] { m_model->disconnectGoogle(); },
+                m_connections->disconnect);
     });
     auto* disconnectRow = new QHBoxLayout;
     disconnectRow->addWidget(c->disconnect);
@@ -699,7 +806,7 @@ void NativeCompanySettingsView::syncConnections() {
     c.lastSync->setVisible(google->last_sync.has_value());
     c.lastSync->setText(QStringLiteral("Customer mail last synced: ") + google->last_sync.value_or(QString()));
     c.disconnect->setVisible(google->email.has_value());
-    c.disconnect->setEnabled(!m_model->busy());
+    c.disconnect->setEnabled(m_model->canDisconnectGoogle());
 }
 
 // ---- dialogs and sheets --------------------------------------------------------------------
@@ -712,21 +819,65 @@ void NativeCompanySettingsView::showDialog(QDialog* dialog) {
     dialog->open();
 }
 
-void NativeCompanySettingsView::confirm(const QString& title, const QString& message, const QString& button, bool destructive,
-                                        std::function<void()> action) {
-    auto* dialog = new PlazaDialog(title, message, QIcon(), window());
-    dialog->setWindowTitle(title);
-    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    PlazaButton* ok = dialog->addButton(button, true, [dialog, action] {
-        dialog->accept();
-        action();
-    });
-    // Return never destroys: a destructive confirmation defaults to Cancel.
-    if (destructive) {
-        ok->setButtonStyle(PlazaButtonStyle{PlazaButtonStyle::Variant::destructive, ok->buttonStyle().size});
-        cancel->setDefault(true);
+void NativeCompanySettingsView::confirm(const QString& title, const QString& message, const QString& button,
+                                        PlazaConfirmation::Kind kind, std::function<void()> action, QWidget* from) {
+    if (m_dialog) {
+        m_dialog->hide();
+        m_dialog->deleteLater();
     }
-    showDialog(dialog);
+    keepFocusOn(from);
+    m_confirmingFor.clear();
+    QPointer<NativeCompanySettingsView> self(this);
+    // Window-modal, a child of this screen (it goes with it); the action runs after it closed.
+    PlazaDialog* dialog = PlazaDialog::confirm(
+        this, PlazaConfirmation{title, message, button, kind},
+        [self, action] {
+            if (!self) return;
+            self->m_returnPending = true;
+            action();
+            self->sync();
+        },
+        [self] {
+            if (!self) return;
+            self->m_returnPending = true;
+            self->sync();
+        });
+    dialog->setWindowTitle(title);
+    m_dialog = dialog;
+}
+
+void NativeCompanySettingsView::keepFocusOn(QWidget* control) {
+    m_returnTo = control;
+    m_returnName = control ? control->accessibleName() : QString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control); button && m_returnName.isEmpty()) m_returnName = button->text();
+}
+
+void NativeCompanySettingsView::returnFocus() {
+    if (!m_returnPending || m_model->busy() || (m_dialog && m_dialog->isVisible())) return;
+    m_returnPending = false;
+    QWidget* focused = QApplication::focusWidget();
+    // Focus in another window (a sheet, the palette) stays there.
+    if (focused && focused->window() != window()) return;
+    auto usable = [this](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && isAncestorOf(w);
+    };
+    QWidget* target = usable(m_returnTo) ? m_returnTo.data() : nullptr;
+    if (!target && !m_returnName.isEmpty())
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            if (usable(b) && (b->accessibleName() == m_returnName || b->text() == m_returnName)) {
+                target = b;
+                break;
+            }
+    // The control went with the write (a saved change disables "Save access"): the keyboard
+    // goes to the area last switched, else the page's first control after the tabs.
+    if (!target && usable(m_lastToggle)) target = m_lastToggle;
+    if (!target)
+        for (QWidget* w = m_stack->currentWidget(); w && !target;) {
+            w = w->nextInFocusChain();
+            if (w == m_stack->currentWidget() || !m_stack->currentWidget()->isAncestorOf(w)) break;
+            if (usable(w)) target = w;
+        }
+    if (target && target != focused) target->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeCompanySettingsView::openNewMemberSheet() {
@@ -774,7 +925,7 @@ void NativeCompanySettingsView::openNewMemberSheet() {
             auto* box = new QGroupBox(checkText(area.group));
             auto* grid = new QGridLayout(box);
             for (int i = 0; i < items.size(); ++i) {
-                auto* toggle = new QCheckBox(checkText(items[i].label));
+                auto* toggle = new PlazaCompanyCheckBox(items[i].label);
                 const QString key = items[i].key;
                 toggle->setChecked(m_model->newMember().apps.contains(key));
                 connect(toggle, &QCheckBox::toggled, sheet, [this, key, header](bool on) {
@@ -827,8 +978,8 @@ void NativeCompanySettingsView::openNewMemberSheet() {
     connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     connect(review, &QPushButton::clicked, this, [this, sheet] {
         sheet->accept();
-        confirm(QStringLiteral("Create this Plaza account?"), m_model->createConfirmation(), QStringLiteral("Create account"), false,
-                [this] { m_model->createMember(); });
+        confirm(QStringLiteral("Create this Plaza account?"), m_model->createConfirmation(), QStringLiteral("Create account"),
+                PlazaConfirmation::Kind::ordinary, [this] { m_model->createMember(); }, m_team->add);
     });
     refresh();
     showDialog(sheet);
@@ -859,7 +1010,7 @@ void NativeCompanySettingsView::openEditSheet(const QString& memberID) {
     role->setCurrentIndex(m_model->editMember().role == QLatin1String("admin") ? 1 : 0);
     styleField(role);
     column->addWidget(role);
-    auto* active = new QCheckBox(QStringLiteral("Account active"));
+    auto* active = new PlazaCompanyCheckBox(QStringLiteral("Account active"));
     active->setChecked(m_model->editMember().active);
     column->addWidget(active);
     column->addWidget(caption(QStringLiteral("Switching an account off retains its authored work and ends its sessions. The owner account cannot be changed here.")));
@@ -881,11 +1032,15 @@ void NativeCompanySettingsView::openEditSheet(const QString& memberID) {
     connect(active, &QCheckBox::toggled, sheet, [this](bool on) { m_model->editMember().active = on; });
     connect(m_model, &Model::changed, sheet, refresh);
     connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-    connect(review, &QPushButton::clicked, this, [this, sheet] {
+    const QString editing = memberID;
+    connect(review, &QPushButton::clicked, this, [this, sheet, editing] {
         m_model->reviewEdit();
         sheet->accept();
+        // Switching someone off is never the default: Return cancels.
         confirm(QStringLiteral("Update this Plaza account?"), m_model->updateConfirmation(), QStringLiteral("Save account changes"),
-                !m_model->editMember().active, [this] { m_model->saveMemberUpdate(); });
+                m_model->editMember().active ? PlazaConfirmation::Kind::ordinary : PlazaConfirmation::Kind::destructive,
+                [this] { m_model->saveMemberUpdate(); }, m_team->edit);
+        m_confirmingFor = editing;
     });
     refresh();
     showDialog(sheet);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "company/company_settings_model.h"
+#include "design/dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,9 +52,15 @@ private:
     void rebuildDetail();
     void syncDetail();
     void syncConnections();
-    // A confirmation: title, message, the confirming button (destructive or not) and its action.
-    void confirm(const QString& title, const QString& message, const QString& button, bool destructive,
-                 std::function<void()> action);
+    // A confirmation: title, message, the confirming button, how final it is, its action and
+    // the control the keyboard goes back to afterwards.
+    void confirm(const QString& title, const QString& message, const QString& button, PlazaConfirmation::Kind kind,
+                 std::function<void()> action, QWidget* from);
+    void selectTabButtons();
+    // The keyboard goes back to `control` (or, when it is gone, a control of the same name, or
+    // the page's first) once the write it started has ended.
+    void keepFocusOn(QWidget* control);
+    void returnFocus();
     void openNewMemberSheet();
     void openEditSheet(const QString& memberID);
     void showDialog(QDialog* dialog);
@@ -67,11 +74,18 @@ private:
     PlazaButton* m_refresh = nullptr;
     PlazaErrorBanner* m_error = nullptr;
     PlazaNoticeBanner* m_notice = nullptr;
+    PlazaNoticeBanner* m_held = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::unique_ptr<Account> m_account;
     std::unique_ptr<Team> m_team;
     std::unique_ptr<Connections> m_connections;
     PlazaSOPBrowser* m_sops = nullptr;
     QPointer<QDialog> m_dialog;
+    // The member the open confirmation names.
+    QString m_confirmingFor;
     QStringList m_shownTabs;
+    QPointer<QWidget> m_returnTo;
+    QPointer<QWidget> m_lastToggle;
+    QString m_returnName;
+    bool m_returnPending = false;
 };

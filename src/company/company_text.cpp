@@ -1,5 +1,7 @@
 #include "company/company_text.h"
 
+#include <QLocale>
+
 namespace PlazaCompanyText {
 
 QString refreshFailed(Reloaded what, const QString& description) {
@@ -9,6 +11,13 @@ QString refreshFailed(Reloaded what, const QString& description) {
     case Reloaded::connection: return QStringLiteral("Done, but the connection status could not refresh: ") + description;
     }
     return description;
+}
+
+bool containsIgnoringCase(const QString& text, const QString& search) {
+    if (search.isEmpty()) return true;
+    const QLocale locale;
+    // Compared in the locale's capitals, where "ß" and "SS" meet.
+    return locale.toUpper(text).contains(locale.toUpper(search));
 }
 
 }  // namespace PlazaCompanyText

@@ -4,6 +4,7 @@
 #include "design/painted_parts.h"
 #include "design/tokens.h"
 
+#include <QCheckBox>
 #include <QWidget>
 
 class QBoxLayout;
@@ -29,6 +30,24 @@ class PlazaTokenBackground : public PlazaHeaderRow {
     Q_OBJECT
 public:
     explicit PlazaTokenBackground(const PlazaColor& fill, bool bottomRule = false, QWidget* parent = nullptr);
+};
+
+// A check box drawn from the tokens: an outlined box when off (seen on every appearance), the
+// primary fill with a tick when on, the focus ring around the box and its title. Its title is
+// shown as given ("&" stays a character).
+class PlazaCompanyCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit PlazaCompanyCheckBox(const QString& title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QString m_title;
 };
 
 namespace PlazaCompanyUi {

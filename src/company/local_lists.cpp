@@ -37,14 +37,25 @@ namespace PlazaLocalLists {
 
 QString thoughtsKey(const QString& userID) { return QStringLiteral("plaza.company.thoughts.") + userID; }
 QString timeClockKey(const QString& userID) { return QStringLiteral("plaza.company.timeclock.") + userID; }
-QString keptKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
+QString keptKey(const QString& key, int n) {
+    return n <= 1 ? key + QStringLiteral(".unreadable") : key + QStringLiteral(".unreadable.") + QString::number(n);
+}
 
 QString read(const QString& key) { return QSettings().value(key).toString(); }
 
 void write(const QString& key, const QString& text, bool currentReadable) {
     QSettings settings;
     const QString current = settings.value(key).toString();
-    if (!currentReadable && !current.isEmpty() && !settings.contains(keptKey(key))) settings.setValue(keptKey(key), current);
+    if (!currentReadable && !current.isEmpty()) {
+        // Each unreadable text is kept once, under the first free kept key.
+        int n = 1;
+        for (; settings.contains(keptKey(key, n)); ++n)
+            if (settings.value(keptKey(key, n)).toString() == current) {
+                n = 0;
+                break;
+            }
+        if (n > 0) settings.setValue(keptKey(key, n), current);
+    }
     settings.setValue(key, text);
 }
 

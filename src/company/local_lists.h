@@ -1,8 +1,9 @@
 // The thought board's ideas and the time clock's shifts, kept in this computer's preferences
 // as compact JSON text under one key per user, with dates as seconds since 2001-01-01 UTC.
 //
-// A stored text that cannot be read shows as an empty list; before the first write replaces it,
-// it is kept under its key + ".unreadable" so nothing is lost silently.
+// A stored text that cannot be read shows as an empty list; before a write replaces it, it is
+// kept under its key + ".unreadable" (a later one under ".unreadable.2", ".3" …) so nothing is
+// lost silently.
 #pragma once
 
 #include "design/tokens.h"
@@ -26,11 +27,13 @@ namespace PlazaLocalLists {
 
 QString thoughtsKey(const QString& userID);
 QString timeClockKey(const QString& userID);
-// Where an unreadable text is kept.
-QString keptKey(const QString& key);
+// Where the `n`th unreadable text of a key is kept (1: key + ".unreadable").
+QString keptKey(const QString& key, int n = 1);
 
 // The stored text of a key ("" when nothing is stored), and its replacement. write() first
-// keeps an unreadable current text under keptKey() (once; an earlier kept text stays).
+// keeps an unreadable current text under the first free keptKey() (a text kept already is not
+// kept twice; earlier kept texts stay). Writers read the key afresh just before, so
+// `currentReadable` describes the text being replaced.
 QString read(const QString& key);
 void write(const QString& key, const QString& text, bool currentReadable);
 

@@ -1,5 +1,7 @@
 #include "company/sop_catalog.h"
 
+#include "company/company_text.h"
+
 #include <QFile>
 
 // The catalogue is a resource of this static library: registered here, where it is read.
@@ -37,7 +39,8 @@ QList<PlazaSOP> matches(const QList<PlazaSOP>& sops, const QString& search) {
     if (search.isEmpty()) return sops;
     QList<PlazaSOP> out;
     for (const PlazaSOP& s : sops)
-        if (s.title.contains(search, Qt::CaseInsensitive) || s.category.contains(search, Qt::CaseInsensitive)) out << s;
+        if (PlazaCompanyText::containsIgnoringCase(s.title, search) || PlazaCompanyText::containsIgnoringCase(s.category, search))
+            out << s;
     return out;
 }
 

@@ -5,15 +5,18 @@
 #include "company/local_lists.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QWidget>
 
 class PlazaButton;
 class PlazaClock;
+class PlazaEmptyState;
+class QGridLayout;
 class QLineEdit;
-class QListView;
-class QStackedWidget;
+class QScrollArea;
 
-// The board's ideas (newest first) over the stored list; the list is decoded when it changes.
+// The board's ideas (newest first) over the stored list. Each change reads the stored text afresh
+// (another window of this user may have written it meanwhile) and rewrites the whole list.
 class PlazaThoughtBoardModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -35,11 +38,31 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    void save(const QList<PlazaThought>& thoughts);
     QString m_key;
     PlazaClock* m_clock;
     QList<PlazaThought> m_thoughts;
-    bool m_readable = true;
+};
+
+// One idea: its whole text (selectable), the day it was added and "Remove idea", on its fill.
+class PlazaThoughtCard : public QWidget {
+    Q_OBJECT
+public:
+    PlazaThoughtCard(const PlazaThought& thought, QWidget* parent = nullptr);
+    const QString& id() const { return m_id; }
+    QWidget* textLabel() const { return m_text; }
+    PlazaButton* removeButton() const { return m_remove; }
+
+signals:
+    void removeRequested(const QString& id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_id;
+    qint64 m_color;
+    QWidget* m_text;
+    PlazaButton* m_remove;
 };
 
 class PlazaThoughtBoard : public QWidget {
@@ -50,7 +73,9 @@ public:
     PlazaThoughtBoardModel& model() { return *m_model; }
     QLineEdit* draftField() const { return m_draft; }
     PlazaButton* addButton() const { return m_add; }
-    QListView* grid() const { return m_grid; }
+    // The cards shown, newest first.
+    QList<PlazaThoughtCard*> cards() const;
+    int columnCount() const { return m_columns; }
     bool showsEmptyState() const;
 
 protected:
@@ -60,11 +85,17 @@ protected:
 private:
     void addDraft();
     void sync();
-    void layoutGrid();
+    void rebuildCards();
+    void placeCards();
 
     PlazaThoughtBoardModel* m_model;
+    QScrollArea* m_scroll;
     QLineEdit* m_draft;
     PlazaButton* m_add;
-    QStackedWidget* m_stack;
-    QListView* m_grid;
+    PlazaEmptyState* m_empty;
+    QWidget* m_gridHost;
+    QGridLayout* m_grid;
+    QList<QPointer<PlazaThoughtCard>> m_cards;
+    int m_columns = 0;
+    int m_cellWidth = 0;
 };

@@ -211,8 +211,10 @@ void PlazaSectionTabs::rebuild() {
 // ---- PlazaIconTab --------------------------------------------------------------------
 
 PlazaIconTab::PlazaIconTab(const QString& title, const QString& symbol, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_selected(selected) {
-    setText(title);
+    : QAbstractButton(parent), m_title(title), m_symbol(symbol), m_selected(selected) {
+    // The button's text keeps an "&" a character, not a shortcut mark; the title is drawn as is.
+    setText(plaza::ui::literalText(title));
+    setAccessibleName(title);
     setFont(PlazaTokens::Typeface::bodyStrong());
     setFixedHeight(32);
     setAttribute(Qt::WA_Hover);
@@ -231,7 +233,7 @@ void PlazaIconTab::setSelected(bool selected) {
 }
 
 QSize PlazaIconTab::sizeHint() const {
-    return {24 + 15 + 6 + plaza::ui::textWidth(font(), text()), 32};
+    return {24 + 15 + 6 + plaza::ui::textWidth(font(), m_title), 32};
 }
 
 QSize PlazaIconTab::minimumSizeHint() const {
@@ -256,22 +258,22 @@ void PlazaIconTab::paintEvent(QPaintEvent*) {
     const int room = width() - 33 - 8;
     // (A short title can be narrower than its first three letters and "…", so the whole title
     // is weighed first.)
-    if (room < plaza::ui::textWidth(font(), text()) &&
-        room < plaza::ui::textWidth(font(), text().left(3) + QStringLiteral("…"))) {
+    if (room < plaza::ui::textWidth(font(), m_title) &&
+        room < plaza::ui::textWidth(font(), m_title.left(3) + QStringLiteral("…"))) {
         PlazaIcons::paint(&p, QRectF((width() - 15) / 2.0, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
         return;
     }
     PlazaIcons::paint(&p, QRectF(12, (height() - 15) / 2.0, 15, 15), m_symbol, fg);
     p.setFont(font());
     p.setPen(fg);
-    const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    const QString shown = p.fontMetrics().elidedText(m_title, Qt::ElideRight, room);
     p.drawText(QRectF(12 + 15 + 6, 0, width() - 33, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }
 
 void PlazaIconTab::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     const bool elided = width() < sizeHint().width();
-    setToolTip(elided ? plaza::ui::plainToolTip(text()) : QString());
+    setToolTip(elided ? plaza::ui::plainToolTip(m_title) : QString());
 }
 
 void PlazaIconTab::enterEvent(QEnterEvent* event) {

@@ -93,6 +93,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovering; }
+    // The title as given ("Team & access"); text() holds it with "&" doubled for the button.
+    const QString& title() const { return m_title; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -104,6 +106,7 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    QString m_title;
     QString m_symbol;
     bool m_selected;
     bool m_hovering = false;

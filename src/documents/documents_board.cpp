@@ -37,12 +37,11 @@ QFont valueFont() {
     return f;
 }
 
-// The title's lines at a width, at most three (the third elided).
-QStringList titleLines(const QString& title, qreal width) {
+// `text` broken into lines at a width, at most `most` of them (the last elided).
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int most) {
     QStringList lines;
-    if (title.isEmpty() || width <= 0) return lines;
-    const QFont font = titleFont();
-    QTextLayout layout(title, font);
+    if (text.isEmpty() || width <= 0) return lines;
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -51,14 +50,49 @@ QStringList titleLines(const QString& title, qreal width) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        if (lines.size() == 2) {
-            lines << QFontMetricsF(font).elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+        if (lines.size() == most - 1) {
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             break;
         }
-        lines << title.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;
+}
+
+// The title's lines at a width, at most three.
+QStringList titleLines(const QString& title, qreal width) { return wrappedLines(title, titleFont(), width, 3); }
+
+// The width of a status badge, 0 when the card shows none.
+qreal badgeWidth(const PlazaDocumentSummary& s) {
+    if (!PlazaDocumentRules::showsStatusBadge(s)) return 0;
+    return QFontMetricsF(PlazaTokens::Typeface::badge()).horizontalAdvance(s.status) + 16;
+}
+
+// The card's first row: the client's name beside the avatar and the status badge, on one line,
+// or up to three when a narrow column would cut it; where the badge would leave the name too
+// little room, the badge goes under the name.
+struct ClientRow {
+    QStringList lines;
+    qreal badge = 0;  // the badge's width, 0 for none
+    bool badgeBelow = false;
+    qreal height = kAvatar;
+};
+
+ClientRow clientRow(const PlazaDocumentSummary& s, qreal innerWidth) {
+    ClientRow row;
+    row.badge = badgeWidth(s);
+    const qreal room = innerWidth - kAvatar - 8;
+    qreal width = room;
+    if (row.badge > 0) {
+        row.badgeBelow = room - row.badge - 8 < 72;
+        if (!row.badgeBelow) width -= row.badge + 8;
+    }
+    row.lines = wrappedLines(PlazaDocumentRules::cardClient(s), clientFont(), width, 3);
+    const qreal text = QFontMetricsF(clientFont()).lineSpacing() * qreal(std::max<qsizetype>(1, row.lines.size())) +
+                       (row.badgeBelow ? 24 : 0);
+    row.height = std::max<qreal>(kAvatar, text);
+    return row;
 }
 
 QString accessibleText(const PlazaDocumentSummary& s) {
@@ -158,16 +192,23 @@ QString PlazaDocumentCardDelegate::dateText(const PlazaDocumentSummary& summary)
     return PlazaMoneyHome::shortDate(summary.updated_at, m_today);
 }
 
+QStringList PlazaDocumentCardDelegate::clientText(const PlazaDocumentSummary& summary, int cardWidth) {
+    const QRectF card = PlazaCardChrome::cardRect(QRectF(0, 0, cardWidth, 100));
+    return clientRow(summary, card.width() - 2 * kPad).lines;
+}
+
 QSize PlazaDocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const PlazaDocumentCardModel*>(index.model());
     const int width = option.rect.width() > 0 ? option.rect.width() : 200;
     int lines = 1;
+    qreal firstRow = kAvatar;
     if (model && index.row() < model->rowCount()) {
         const QRectF card = PlazaCardChrome::cardRect(QRectF(0, 0, width, 100));
         lines = std::max<int>(1, int(titleLines(model->title(index.row()), card.width() - 2 * kPad).size()));
+        firstRow = clientRow(model->card(index.row()), card.width() - 2 * kPad).height;
     }
     const int titleHeight = int(std::ceil(QFontMetricsF(titleFont()).lineSpacing() * lines));
-    const int inner = kPad + kAvatar + kGap + titleHeight + kGap + kMetaHeight + kPad;
+    const int inner = kPad + int(std::ceil(firstRow)) + kGap + titleHeight + kGap + kMetaHeight + kPad;
     return {width, inner + kPlazaCardShadowMargins.top() + kPlazaCardShadowMargins.bottom()};
 }
 
@@ -185,28 +226,37 @@ void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
     // Row 1: avatar, client, status badge.
     const QString client = PlazaDocumentRules::cardClient(s);
-    NativeContactAvatar::paint(*p, QRectF(inner.left(), inner.top(), kAvatar, kAvatar), client);
+    const ClientRow first = clientRow(s, inner.width());
+    const qreal firstRow = first.height;
+    NativeContactAvatar::paint(*p, QRectF(inner.left(), inner.top() + (firstRow - kAvatar) / 2.0, kAvatar, kAvatar), client);
+    const qreal nameLeft = inner.left() + kAvatar + 8;
+    const qreal nameLine = QFontMetricsF(clientFont()).lineSpacing();
+    const qreal textHeight = nameLine * qreal(first.lines.size()) + (first.badgeBelow ? 24 : 0);
+    qreal nameTop = inner.top() + (firstRow - textHeight) / 2.0;
     qreal right = inner.right();
-    if (PlazaDocumentRules::showsStatusBadge(s)) {
+    if (first.badge > 0) {
         const QFont badge = PlazaTokens::Typeface::badge();
-        const qreal w = QFontMetricsF(badge).horizontalAdvance(s.status) + 16;
-        const QRectF pill(right - w, inner.top() + (kAvatar - 20) / 2.0, w, 20);
+        const QRectF pill = first.badgeBelow
+                                ? QRectF(nameLeft, nameTop + nameLine * qreal(first.lines.size()) + 4, first.badge, 20)
+                                : QRectF(right - first.badge, inner.top() + (firstRow - 20) / 2.0, first.badge, 20);
         QPainterPath shape;
         shape.addRoundedRect(pill, 10, 10);
         p->fillPath(shape, plaza::tone::background(PlazaTone::destructive).current());
         p->setFont(badge);
         p->setPen(plaza::tone::foreground(PlazaTone::destructive).current());
         p->drawText(pill, Qt::AlignCenter, s.status);
-        right = pill.left() - 8;
+        if (!first.badgeBelow) right = pill.left() - 8;
     }
-    const qreal nameLeft = inner.left() + kAvatar + 8;
     p->setFont(clientFont());
     p->setPen(PlazaTokens::foreground.current());
-    p->drawText(QRectF(nameLeft, inner.top(), std::max<qreal>(0, right - nameLeft), kAvatar), Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetricsF(clientFont()).elidedText(client, Qt::ElideRight, std::max<qreal>(0, right - nameLeft)));
+    for (const QString& name : first.lines) {
+        p->drawText(QRectF(nameLeft, nameTop, std::max<qreal>(0, right - nameLeft), nameLine), Qt::AlignVCenter | Qt::AlignLeft,
+                    name);
+        nameTop += nameLine;
+    }
 
     // Row 2: the title.
-    qreal y = inner.top() + kAvatar + kGap;
+    qreal y = inner.top() + firstRow + kGap;
     const QStringList lines = titleLines(s.title, inner.width());
     const qreal lineHeight = QFontMetricsF(titleFont()).lineSpacing();
     p->setFont(titleFont());

@@ -55,6 +55,8 @@ public:
 
     // The card's texts, as painted.
     QString dateText(const PlazaDocumentSummary& summary) const;
+    // The client's name on a card `cardWidth` wide: its lines, more than one when one would cut it.
+    static QStringList clientText(const PlazaDocumentSummary& summary, int cardWidth);
 
 private:
     QString m_today;

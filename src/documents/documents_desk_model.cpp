@@ -4,6 +4,8 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
+#include "documents/documents_holds.h"
 #include "documents/documents_rules.h"
 #include "platform/desktop_seams.h"
 #include "platform/url_opener.h"
@@ -29,7 +31,19 @@ PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<vo
         m_clipboard = m_ownClipboard.get();
     }
     m_load.setReloader([this] {
-        m_load.run(documentsHub(m_api, m_load.cancellation()), [this](PlazaDocumentsHub hub) { applyHub(std::move(hub)); });
+        // A read that starts now can tell whether a write whose answer was lost happened.
+        const quint64 stamp = m_api.holds().readStarted();
+        m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
+            const QList<Made> made = settleCreates(hub.items, stamp);
+            applyHub(std::move(hub));
+            settleFromHub(made, stamp);
+        });
+    });
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("documents."))) {
+            emit detailChanged();
+            emit formChanged();
+        }
     });
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) setError(m_load.errorText());
@@ -79,12 +93,37 @@ std::optional<PlazaDocumentTemplate> PlazaDocumentsDeskModel::chosenTemplate() c
     return std::nullopt;
 }
 
+bool PlazaDocumentsDeskModel::heldOn(const QString& key) const { return m_api.holds().isHeld(key); }
+
 bool PlazaDocumentsDeskModel::canCreate() const {
-    return !m_busy && !m_template.isEmpty() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty();
+    return !m_busy && !m_template.isEmpty() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty() &&
+           !heldOn(PlazaDocumentHolds::createKey(m_template));
 }
 
 bool PlazaDocumentsDeskModel::canSave() const {
-    return !m_busy && !m_draftTitle.isEmpty() && !m_draftBody.isEmpty();
+    return !m_busy && !m_draftTitle.isEmpty() && !m_draftBody.isEmpty() && m_envelope &&
+           !heldOn(PlazaDocumentHolds::saveKey(m_envelope->id)) && !heldOn(PlazaDocumentHolds::sendKey(m_envelope->id));
+}
+
+bool PlazaDocumentsDeskModel::canSend() const {
+    return !m_busy && m_envelope && !heldOn(PlazaDocumentHolds::sendKey(m_envelope->id)) &&
+           !heldOn(PlazaDocumentHolds::saveKey(m_envelope->id));
+}
+
+bool PlazaDocumentsDeskModel::canSendWithGoogle(const QString& id) const {
+    return !m_busy && !heldOn(PlazaDocumentHolds::googleKey(id));
+}
+
+QString PlazaDocumentsDeskModel::heldNotice(const QString& id) const {
+    for (const QString& key : {PlazaDocumentHolds::saveKey(id), PlazaDocumentHolds::sendKey(id), PlazaDocumentHolds::googleKey(id)})
+        if (const auto hold = m_api.holds().held(key)) return hold->notice;
+    return {};
+}
+
+QString PlazaDocumentsDeskModel::heldCreateNotice() const {
+    if (m_template.isEmpty()) return {};
+    const auto hold = m_api.holds().held(PlazaDocumentHolds::createKey(m_template));
+    return hold ? hold->notice : QString();
 }
 
 std::optional<QUrl> PlazaDocumentsDeskModel::signingLink() const {
@@ -207,8 +246,11 @@ QCoro::Task<void> PlazaDocumentsDeskModel::loadDetail(std::optional<QString> id)
     emit detailChanged();
     try {
         if (!item->isOlderDocument()) {
+            const quint64 stamp = m_api.holds().readStarted();
             PlazaEnvelopeDetail e = co_await ::envelope(m_api, *id);
-            if (!self || generation != m_detailGeneration) co_return;
+            if (!self) co_return;
+            settleFrom(e, stamp);
+            if (generation != m_detailGeneration) co_return;
             m_detailLoading = false;
             applyEnvelope(e, true);
         } else {
@@ -279,8 +321,10 @@ QCoro::Task<void> PlazaDocumentsDeskModel::searchClients() {
         m_clients = std::move(hits);
         // A client the new hits leave out can no longer be seen, so it is no longer chosen.
         if (!m_clientID.isEmpty() &&
-            std::none_of(m_clients.begin(), m_clients.end(), [&](const PlazaClientSearchHit& h) { return h.id == m_clientID; }))
+            std::none_of(m_clients.begin(), m_clients.end(), [&](const PlazaClientSearchHit& h) { return h.id == m_clientID; })) {
             m_clientID.clear();
+            emit formChanged();
+        }
         emit clientsChanged();
     } catch (...) {
         if (self) fail(std::current_exception());
@@ -290,21 +334,14 @@ QCoro::Task<void> PlazaDocumentsDeskModel::searchClients() {
 QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     if (!canCreate()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
+    const PlazaDocumentHolds::SentDraft sent{m_template, m_newTitle, m_newSigner, m_newEmail, m_clientID};
     setBusy(true);
     try {
-        const PlazaEnvelopeDetail e =
-            co_await createEnvelope(m_api, m_template, m_newTitle, m_newSigner, m_newEmail, m_clientID);
+        const PlazaEnvelopeDetail e = co_await createEnvelope(m_api, sent.templateID, sent.title, sent.signer, sent.email,
+                                                              sent.clientID);
         if (!self) co_return;
-        // A fresh form for the next document, so a second press cannot make a second copy.
-        m_template.clear();
-        m_newTitle.clear();
-        m_newSigner.clear();
-        m_newEmail.clear();
-        m_clientQuery.clear();
-        m_clientID.clear();
-        m_clients.clear();
-        emit formChanged();
-        emit clientsChanged();
+        // The form keeps only what was typed while the create ran.
+        clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);
         emit created(e.id);
         const QString id = e.id;
         afterLoad([this, id] {
@@ -313,36 +350,69 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
         });
     } catch (...) {
         if (!self) co_return;
-        fail(std::current_exception());
-        setBusy(false);
+        const std::exception_ptr error = std::current_exception();
+        if (plazaMayHaveHappened(error)) {
+            // The draft may exist: no other create of this template until a read started after
+            // this failure shows whether it does. That read starts now.
+            m_api.holds().hold(PlazaDocumentHolds::createKey(sent.templateID),
+                               {PlazaDocumentHolds::createNotice(sent.title), {}, sent.encoded()});
+            setBusy(false);
+            load();
+        } else {
+            fail(error);
+            setBusy(false);
+        }
     }
 }
 
+void PlazaDocumentsDeskModel::clearSent(const QString& templateID, const QString& title, const QString& signer,
+                                        const QString& email, const QString& clientID) {
+    if (m_template == templateID) m_template.clear();
+    if (m_newTitle == title) m_newTitle.clear();
+    if (m_newSigner == signer) m_newSigner.clear();
+    if (m_newEmail == email) m_newEmail.clear();
+    if (m_clientID == clientID) {
+        m_clientID.clear();
+        m_clientQuery.clear();
+        m_clients.clear();
+        emit clientsChanged();
+    }
+    emit formChanged();
+}
+
 QCoro::Task<void> PlazaDocumentsDeskModel::save() {
-    if (!m_envelope || m_busy) co_return;
+    if (!m_envelope || !canSave()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
     const QString id = m_envelope->id;
+    const PlazaDocumentHolds::SentSave sent{m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail};
     setBusy(true);
     try {
-        const PlazaEnvelopeDetail e = co_await updateEnvelope(m_api, id, m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail);
+        const PlazaEnvelopeDetail e = co_await updateEnvelope(m_api, id, sent.title, sent.body, sent.signer, sent.email);
         if (!self) co_return;
-        // Only while the saved document is still the one shown.
+        // Only while the saved document is still the one shown; the form closes unless text was
+        // typed while the save ran (that text stays, unsaved).
         if (m_selectedID == id) {
             applyEnvelope(e, false);
-            m_editing = false;
+            if (sent == PlazaDocumentHolds::SentSave{m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail}) m_editing = false;
         }
         afterLoad([this] { setBusy(false); });
     } catch (...) {
         if (!self) co_return;
-        fail(std::current_exception());
-        setBusy(false);
+        const std::exception_ptr error = std::current_exception();
+        if (plazaMayHaveHappened(error)) {
+            m_api.holds().hold(PlazaDocumentHolds::saveKey(id), {PlazaDocumentHolds::saveNotice(), {}, sent.encoded()});
+            setBusy(false);
+            checkHeld(id);
+        } else {
+            fail(error);
+            setBusy(false);
+        }
     }
 }
 
-QCoro::Task<void> PlazaDocumentsDeskModel::send() {
-    if (!m_envelope || m_busy) co_return;
+QCoro::Task<void> PlazaDocumentsDeskModel::send(QString id) {
+    if (!m_envelope || m_envelope->id != id || m_selectedID != id || !canSend()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
-    const QString id = m_envelope->id;
     setBusy(true);
     try {
         const PlazaEnvelopeDetail e = co_await sendEnvelope(m_api, id);
@@ -351,13 +421,20 @@ QCoro::Task<void> PlazaDocumentsDeskModel::send() {
         afterLoad([this] { setBusy(false); });
     } catch (...) {
         if (!self) co_return;
-        fail(std::current_exception());
-        setBusy(false);
+        const std::exception_ptr error = std::current_exception();
+        if (plazaMayHaveHappened(error)) {
+            m_api.holds().hold(PlazaDocumentHolds::sendKey(id), {PlazaDocumentHolds::sendNotice(), {}, id.toUtf8()});
+            setBusy(false);
+            checkHeld(id);
+        } else {
+            fail(error);
+            setBusy(false);
+        }
     }
 }
 
 QCoro::Task<void> PlazaDocumentsDeskModel::sendWithGoogle(QString id) {
-    if (m_busy) co_return;
+    if (!canSendWithGoogle(id)) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
     m_busy = true;
     m_googleBusy = true;
@@ -379,12 +456,81 @@ QCoro::Task<void> PlazaDocumentsDeskModel::sendWithGoogle(QString id) {
         if (m_selectedID == id) m_googleNotice = PlazaDocumentRules::googleSignatureBanner(result);
     } catch (...) {
         if (!self) co_return;
-        fail(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        // A Google Doc may have been made; only the user can see it (in Google Docs), so the hold
+        // stands until the documents are read again.
+        if (plazaMayHaveHappened(error))
+            m_api.holds().hold(PlazaDocumentHolds::googleKey(id), {PlazaDocumentHolds::googleNotice(), {}, id.toUtf8()});
+        else
+            fail(error);
     }
     m_busy = false;
     m_googleBusy = false;
     emit detailChanged();
     emit formChanged();
+}
+
+QCoro::Task<void> PlazaDocumentsDeskModel::checkHeld(QString id) {
+    if (!heldOn(PlazaDocumentHolds::saveKey(id)) && !heldOn(PlazaDocumentHolds::sendKey(id))) co_return;
+    QPointer<PlazaDocumentsDeskModel> self(this);
+    const quint64 stamp = m_api.holds().readStarted();
+    try {
+        const PlazaEnvelopeDetail e = co_await ::envelope(m_api, id);
+        if (self) settleFrom(e, stamp);
+    } catch (...) {
+        // The hold stays; the next read tries again.
+        if (self) fail(std::current_exception());
+    }
+}
+
+void PlazaDocumentsDeskModel::settleFrom(const PlazaEnvelopeDetail& e, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const bool shown = m_selectedID == e.id && m_envelope && m_envelope->id == e.id;
+    const QString saveKey = PlazaDocumentHolds::saveKey(e.id);
+    if (holds.canSettle(saveKey, stamp)) {
+        const auto sent = PlazaDocumentHolds::SentSave::decode(holds.held(saveKey)->sent);
+        holds.settle(saveKey, stamp);
+        // It happened: the draft shows as saved; the form closes unless more was typed since.
+        if (sent && sent->isIn(e) && shown) {
+            applyEnvelope(e, false);
+            if (*sent == PlazaDocumentHolds::SentSave{m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail}) m_editing = false;
+        }
+    }
+    const QString sendKey = PlazaDocumentHolds::sendKey(e.id);
+    if (holds.canSettle(sendKey, stamp)) {
+        holds.settle(sendKey, stamp);
+        if (e.status != QLatin1String("Draft") && shown) applyEnvelope(e, false);
+    }
+    holds.settle(PlazaDocumentHolds::googleKey(e.id), stamp);
+    emit detailChanged();
+}
+
+QList<PlazaDocumentsDeskModel::Made> PlazaDocumentsDeskModel::settleCreates(const QList<PlazaDocumentSummary>& items,
+                                                                            quint64 stamp) {
+    QList<Made> out;
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(PlazaDocumentHolds::createPrefix)) {
+        if (!holds.canSettle(key, stamp)) continue;
+        const auto sent = PlazaDocumentHolds::SentDraft::decode(holds.held(key)->sent);
+        const std::optional<PlazaDocumentSummary> made = sent ? PlazaDocumentHolds::madeBy(*sent, items) : std::nullopt;
+        holds.settle(key, stamp);
+        if (made) out << Made{made->id, *sent};
+    }
+    return out;
+}
+
+void PlazaDocumentsDeskModel::settleFromHub(const QList<Made>& made, quint64 stamp) {
+    // A create the read shows done is done, as if its answer had come.
+    for (const Made& m : made) {
+        clearSent(m.sent.templateID, m.sent.title, m.sent.signer, m.sent.email, m.sent.clientID);
+        emit created(m.id);
+        setSelected(m.id);
+    }
+    // A Google Doc cannot be seen from here: a read after its failure is what the notice asked
+    // for. A held save or send is told by the document's own record.
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(QStringLiteral("documents.google/"))) holds.settle(key, stamp);
+    if (m_selectedID) checkHeld(*m_selectedID);
 }
 
 void PlazaDocumentsDeskModel::copySigningLink() {

@@ -11,6 +11,7 @@
 // another document: when the hub does not list it, the detail says so.
 #pragma once
 
+#include "documents/documents_holds.h"
 #include "records/documents.h"
 #include "records/crm_contacts.h"
 #include "screenkit/screen_load.h"
@@ -79,6 +80,14 @@ public:
     std::optional<PlazaDocumentTemplate> chosenTemplate() const;
     bool canCreate() const;
     bool canSave() const;
+    // "Create signing link" and "Send with Google eSignature" for the shown document: not while
+    // a write runs, nor while an earlier one on it whose answer was lost is held.
+    bool canSend() const;
+    bool canSendWithGoogle(const QString& id) const;
+    // What to check before a held write on this document (or, for the new-document form, of its
+    // template) may be tried again; empty when nothing is held.
+    QString heldNotice(const QString& id) const;
+    QString heldCreateNotice() const;
     // The envelope's signing link the client may open and copy (https only).
     std::optional<QUrl> signingLink() const;
 
@@ -124,7 +133,9 @@ public:
     QCoro::Task<void> searchClients();
     QCoro::Task<void> create();
     QCoro::Task<void> save();
-    QCoro::Task<void> send();
+    // Locks the draft `id` into a signing link; refused unless `id` is still the shown envelope
+    // (a confirmation acts on the document it named).
+    QCoro::Task<void> send(QString id);
     QCoro::Task<void> sendWithGoogle(QString id);
     // Copies the signing link; opens it.
     void copySigningLink();
@@ -157,6 +168,24 @@ private:
     void fail(const std::exception_ptr& error);
     void setSelected(const std::optional<QString>& id);
     void applyEnvelope(const PlazaEnvelopeDetail& e, bool fillDrafts);
+    // Reads `id`'s envelope to settle its held save or send (a read started after their failure).
+    QCoro::Task<void> checkHeld(QString id);
+    // An envelope read that started at `stamp` has landed: the holds on it that it can tell
+    // about are settled, and a save or send it shows happened is applied as done.
+    void settleFrom(const PlazaEnvelopeDetail& e, quint64 stamp);
+    // A hub read that started at `stamp` has landed: the held creates it can tell about are
+    // settled (before the hub is kept); then the drafts it shows were made are selected, and the
+    // shown document's other holds are read.
+    struct Made {
+        QString id;
+        PlazaDocumentHolds::SentDraft sent;
+    };
+    QList<Made> settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp);
+    void settleFromHub(const QList<Made>& made, quint64 stamp);
+    bool heldOn(const QString& key) const;
+    // Clears each new-document field that still holds what a create sent.
+    void clearSent(const QString& templateID, const QString& title, const QString& signer, const QString& email,
+                   const QString& clientID);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;

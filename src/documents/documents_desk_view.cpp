@@ -16,6 +16,7 @@
 #include "documents/documents_rules.h"
 #include "money/money_text.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,8 +24,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QToolButton>
@@ -80,11 +83,47 @@ QWidget* card(QWidget* content, int padding, QWidget* parent) {
     return surface;
 }
 
+// While a document's text has the focus, the page keys, the arrows up and down and Ctrl+Home and
+// Ctrl+End scroll the page it stands on (the text itself only selects: Shift with the arrows).
+class ScrollKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & Qt::ShiftModifier) return false;
+        QScrollArea* area = nullptr;
+        for (QWidget* w = static_cast<QWidget*>(watched)->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea*>(w);
+        if (!area) return false;
+        QScrollBar* bar = area->verticalScrollBar();
+        switch (key->key()) {
+        case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Space: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case Qt::Key_Home:
+            if (!(key->modifiers() & Qt::ControlModifier)) return false;
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            return true;
+        case Qt::Key_End:
+            if (!(key->modifiers() & Qt::ControlModifier)) return false;
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            return true;
+        default: return false;
+        }
+    }
+};
+
 PlazaLabel* selectableText(const QString& text, QWidget* parent) {
     auto* label = new PlazaLabel(text, PlazaTokens::Typeface::body(), PlazaTokens::foreground, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);
+    label->installEventFilter(new ScrollKeys(label));
     return label;
 }
 
@@ -348,6 +387,8 @@ QWidget* NativeDocumentsView::wrapScroll(QWidget* content) {
 }
 
 void NativeDocumentsView::refreshDetail() {
+    if (m_confirm && (!m_model->envelope() || m_model->envelope()->id != m_confirmFor || m_model->selectedID() != m_confirmFor))
+        m_confirm->reject();
     m_error->setMessage(m_model->error());
     m_error->setVisible(!m_model->error().isEmpty());
     const auto detail = m_model->detail();
@@ -361,6 +402,7 @@ void NativeDocumentsView::refreshDetail() {
     if (const auto l = m_model->selectedLegacy()) key += QStringLiteral("|l:") + l->id + l->body;
     if (const auto s = m_model->selectedSummary()) key += QStringLiteral("|s:") + s->title + s->status;
     key += QStringLiteral("|n:") + m_model->googleNotice().value_or(QString()) + QString::number(int(m_model->googleNoticeTone()));
+    key += QStringLiteral("|h:") + m_model->heldNotice(m_model->selectedID().value_or(QString()));
     if (detail == PlazaDocumentsDeskModel::Detail::loadingDocuments || detail == PlazaDocumentsDeskModel::Detail::loadingDocument)
         key += QStringLiteral("|err:") + m_model->error();
     if (key == m_contentKey && m_content) {
@@ -368,10 +410,19 @@ void NativeDocumentsView::refreshDetail() {
         return;
     }
     m_contentKey = key;
-    m_disabledWhileBusy.clear();
+    // The keyboard stays in the pane when it is built again: on the control of the same name,
+    // else on the document's place to work.
+    QWidget* focused = QApplication::focusWidget();
+    if (m_content && focused && m_content->isAncestorOf(focused)) {
+        m_keepFocus = true;
+        m_focusName = focusName(focused);
+    }
     m_shownWhileBusy.clear();
     m_googleProgress = nullptr;
+    m_googleButton = nullptr;
+    m_sendButton = nullptr;
     m_saveButton = nullptr;
+    m_restingFocus = nullptr;
     if (m_content) {
         m_detailLayout->removeWidget(m_content);
         m_content->hide();
@@ -419,12 +470,57 @@ void NativeDocumentsView::refreshDetail() {
 
 void NativeDocumentsView::refreshBusy() {
     const bool busy = m_model->isBusy();
-    for (const auto& w : m_disabledWhileBusy)
-        if (w) w->setEnabled(!busy);
     for (const auto& w : m_shownWhileBusy)
         if (w) w->setVisible(busy);
     if (m_googleProgress) m_googleProgress->setVisible(m_model->isGoogleBusy());
+    if (m_googleButton) m_googleButton->setEnabled(m_model->canSendWithGoogle(m_googleFor));
+    if (m_sendButton) m_sendButton->setEnabled(m_model->canSend());
     if (m_saveButton) m_saveButton->setEnabled(m_model->canSave());
+    // A write has ended: the keyboard goes back where the user worked (or, when that control
+    // is gone with the write, to the document's next place to work). After a confirmation the
+    // keyboard was in the dialog: it comes back to the document when it went astray.
+    if (busy || m_confirm) return;
+    keepFocus();
+}
+
+QString NativeDocumentsView::focusName(QWidget* w) {
+    if (!w) return {};
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    return {};
+}
+
+void NativeDocumentsView::keepFocus() {
+    if (!m_keepFocus) return;
+    QWidget* focused = QApplication::focusWidget();
+    // Focus in another window (a confirmation, the palette) stays there; so does a place the
+    // user chose in this pane.
+    if (focused && focused->window() != window()) return;
+    auto usable = [this](QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && m_content &&
+               m_content->isAncestorOf(w);
+    };
+    if (usable(focused) || (focused && isAncestorOf(focused) && focused->isEnabled() && focused->isVisible() &&
+                            !(m_content && m_content->isAncestorOf(focused)))) {
+        m_keepFocus = false;
+        return;
+    }
+    QWidget* target = nullptr;
+    if (!m_focusName.isEmpty())
+        for (QWidget* w : m_content ? m_content->findChildren<QWidget*>() : QList<QWidget*>())
+            if (usable(w) && focusName(w) == m_focusName) {
+                target = w;
+                break;
+            }
+    if (!target && usable(m_restingFocus)) target = m_restingFocus;
+    if (!target) return;
+    target->setFocus(Qt::OtherFocusReason);
+    m_keepFocus = false;
+}
+
+void NativeDocumentsView::startWrite(QWidget* from) {
+    m_keepFocus = true;
+    m_focusName = focusName(from);
 }
 
 QWidget* NativeDocumentsView::buildHeading(const QString& title, const QString& kind, const QString& status,
@@ -459,8 +555,12 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
                                    buttonStyle(PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::large), box);
     button->setToolTip(
         QStringLiteral("Create this client's proposal as a Google Doc and request signatures from Google Docs").toHtmlEscaped());
-    connect(button, &QPushButton::clicked, m_model, [this, id] { m_model->sendWithGoogle(id); });
-    m_disabledWhileBusy.push_back(button);
+    connect(button, &QPushButton::clicked, m_model, [this, id] {
+        startWrite(m_googleButton);
+        m_model->sendWithGoogle(id);
+    });
+    m_googleButton = button;
+    m_googleFor = id;
     row->addWidget(button);
     auto* progress = new PlazaInlineProgress(QStringLiteral("Preparing Google Doc…"), box);
     m_googleProgress = progress;
@@ -469,6 +569,9 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
     l->addLayout(row);
     if (const auto& notice = m_model->googleNotice())
         l->addWidget(plazaFittedBanner(new PlazaBanner(m_model->googleNoticeTone(), {}, *notice, {}, {}, QStringLiteral("Try again"), box)));
+    // A write on this document whose answer was lost: what to check before trying it again.
+    if (const QString held = m_model->heldNotice(id); !held.isEmpty())
+        l->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::warning, {}, held, {}, {}, QStringLiteral("Try again"), box)));
     return box;
 }
 
@@ -509,6 +612,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
                                      buttonStyle(PlazaButtonStyle::Variant::ghost), columnBox);
         connect(edit, &QPushButton::clicked, m_model, [this] { m_model->setEditing(!m_model->isEditing()); });
         headingRow->addWidget(edit, 0, Qt::AlignTop);
+        m_restingFocus = edit;
     }
     column->addLayout(headingRow);
 
@@ -549,7 +653,10 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         actions->addWidget(saving);
         actions->addStretch(1);
         auto* save = new PlazaButton(QStringLiteral("Save draft"), buttonStyle(PlazaButtonStyle::Variant::primary), form);
-        connect(save, &QPushButton::clicked, m_model, [this] { m_model->save(); });
+        connect(save, &QPushButton::clicked, m_model, [this] {
+            startWrite(m_saveButton);
+            m_model->save();
+        });
         m_saveButton = save;
         actions->addWidget(save);
         f->addLayout(actions);
@@ -580,7 +687,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
             auto* create = new PlazaButton(QStringLiteral("Create signing link"), QStringLiteral("signature"),
                                            buttonStyle(PlazaButtonStyle::Variant::primary), columnBox);
             connect(create, &QPushButton::clicked, this, &NativeDocumentsView::confirmSend);
-            m_disabledWhileBusy.push_back(create);
+            m_sendButton = create;
             actions->addWidget(create);
         }
         if (link) {
@@ -593,6 +700,7 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
             connect(copy, &QPushButton::clicked, m_model, &PlazaDocumentsDeskModel::copySigningLink);
             actions->addWidget(review);
             actions->addWidget(copy);
+            if (!m_restingFocus) m_restingFocus = copy;
         }
         auto* working = new PlazaInlineProgress(QStringLiteral("Working…"), columnBox);
         m_shownWhileBusy.push_back(working);
@@ -601,7 +709,9 @@ QWidget* NativeDocumentsView::buildEnvelope(const PlazaEnvelopeDetail& e) {
         column->addLayout(actions);
     }
     column->addWidget(new PlazaSectionHeader(QStringLiteral("Document"), {}, columnBox));
-    column->addWidget(card(selectableText(e.body, columnBox), 20, columnBox));
+    PlazaLabel* text = selectableText(e.body, columnBox);
+    if (!m_restingFocus) m_restingFocus = text;
+    column->addWidget(card(text, 20, columnBox));
     column->addStretch(1);
     return page;
 }
@@ -638,20 +748,23 @@ void NativeDocumentsView::openProposal() {
 }
 
 void NativeDocumentsView::confirmSend() {
-    if (m_confirm || !m_model->envelope()) return;
-    auto* dialog = new PlazaDialog(QStringLiteral("Create a signing link?"),
-                                   QStringLiteral("This locks the document content and allows the client to sign. "
-                                                  "Review the title, signer and text first."),
-                                   {}, this);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Create signing link"), true, [this, dialog] {
-        dialog->accept();
-        m_model->send();
-    });
-    m_confirm = dialog;
-    dialog->open();
+    if (m_confirm || !m_model->envelope() || !m_model->canSend()) return;
+    // The confirmation acts on the document it was opened for; it closes when another one is
+    // shown meanwhile.
+    const QString id = m_model->envelope()->id;
+    QPointer<NativeDocumentsView> self(this);
+    m_confirm = PlazaDialog::confirm(
+        this,
+        PlazaConfirmation{QStringLiteral("Create a signing link?"),
+                          QStringLiteral("This locks the document content and allows the client to sign. "
+                                         "Review the title, signer and text first."),
+                          QStringLiteral("Create signing link"), PlazaConfirmation::Kind::irreversible},
+        [self, id] {
+            if (!self) return;
+            self->startWrite(self->m_sendButton);
+            self->m_model->send(id);
+        });
+    m_confirmFor = id;
 }
 
 // ---- the new-document sheet
@@ -767,7 +880,9 @@ void NativeNewDocumentSheet::refresh() {
     if (m_clientQuery->text() != m_model.clientQuery()) m_clientQuery->setText(m_model.clientQuery());
     m_create->setEnabled(m_model.canCreate());
     m_progress->setVisible(m_model.isBusy());
-    m_errorText->setText(m_model.error());
-    m_errorRow->setVisible(!m_model.error().isEmpty());
+    // The desk's last failure, else the notice of a create of this template whose answer was lost.
+    const QString line = m_model.error().isEmpty() ? m_model.heldCreateNotice() : m_model.error();
+    m_errorText->setText(line);
+    m_errorRow->setVisible(!line.isEmpty());
     adjustSize();
 }

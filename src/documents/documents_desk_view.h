@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class PlazaButton;
 class PlazaErrorBanner;
@@ -94,6 +95,11 @@ private:
                           QWidget* parent);
     QWidget* buildGoogleSection(const QString& id, QWidget* parent);
     QWidget* wrapScroll(QWidget* content);
+    // A write starts from `from`: when it ends, the keyboard is brought back to that control
+    // (by its name, as the pane may be built again), else to the document's place to work.
+    void startWrite(QWidget* from);
+    void keepFocus();
+    static QString focusName(QWidget* w);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -119,15 +125,23 @@ private:
     QWidget* m_content = nullptr;
     QString m_contentKey;
 
-    // Parts of the shown detail that follow busy without a rebuild.
-    QList<QPointer<QWidget>> m_disabledWhileBusy;
+    // Parts of the shown detail that follow busy and holds without a rebuild.
     QList<QPointer<QWidget>> m_shownWhileBusy;
     QPointer<QWidget> m_googleProgress;
+    QPointer<PlazaButton> m_googleButton;
+    QString m_googleFor;
+    QPointer<PlazaButton> m_sendButton;
     QPointer<PlazaButton> m_saveButton;
+    // Where the keyboard goes after a write when the control it was on went with the write.
+    QPointer<QWidget> m_restingFocus;
+    // The keyboard is brought back into the pane (after a write, a rebuild) by keepFocus().
+    bool m_keepFocus = false;
+    QString m_focusName;
 
     QPointer<QDialog> m_newSheet;
     QPointer<QDialog> m_proposalSheet;
     QPointer<QDialog> m_confirm;
+    QString m_confirmFor;
 };
 
 // The desk's new-document sheet: template, title, signer, e-mail, client search and choice,

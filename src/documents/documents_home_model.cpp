@@ -4,6 +4,8 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
+#include "documents/documents_holds.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/access.h"
 
@@ -12,7 +14,15 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
                                                  QObject* parent)
     : QObject(parent), m_api(api), m_kind(kind), m_signedOut(std::move(signedOut)), m_clock(clock), m_load(m_signedOut) {
     m_load.setReloader([this] {
-        m_load.run(documentsHub(m_api, m_load.cancellation()), [this](PlazaDocumentsHub hub) { showHub(std::move(hub)); });
+        // A read that starts now can tell whether a create whose answer was lost happened.
+        const quint64 stamp = m_api.holds().readStarted();
+        m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
+            settleCreates(hub.items, stamp);
+            showHub(std::move(hub));
+        });
+    });
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(PlazaDocumentHolds::createPrefix)) emit formChanged();
     });
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) m_error = m_load.errorText();
@@ -192,8 +202,15 @@ static QString trimmedSpacesTabs(const QString& text) {
     return text.mid(a, b - a);
 }
 
+QString PlazaDocumentsHomeModel::heldNotice() const {
+    if (!m_draft) return {};
+    const auto hold = m_api.holds().held(PlazaDocumentHolds::createKey(m_draft->templ.id));
+    return hold ? hold->notice : QString();
+}
+
 bool PlazaDocumentsHomeModel::canCreate() const {
-    return !m_busy && !trimmedSpacesTabs(m_signer).isEmpty() && !trimmedSpacesTabs(m_email).isEmpty();
+    return !m_busy && heldNotice().isEmpty() && !trimmedSpacesTabs(m_signer).isEmpty() &&
+           !trimmedSpacesTabs(m_email).isEmpty();
 }
 
 QCoro::Task<void> PlazaDocumentsHomeModel::searchClients() {
@@ -218,29 +235,60 @@ QCoro::Task<void> PlazaDocumentsHomeModel::searchClients() {
 QCoro::Task<void> PlazaDocumentsHomeModel::create() {
     if (!m_draft || !canCreate()) co_return;
     QPointer<PlazaDocumentsHomeModel> self(this);
-    const QString templateID = m_draft->templ.id;
+    const PlazaDocumentHolds::SentDraft sent{m_draft->templ.id, m_title, m_signer, m_email, m_clientID};
     m_busy = true;
     m_formError.clear();
     emit formChanged();
     try {
-        const PlazaEnvelopeDetail e = co_await createEnvelope(m_api, templateID, m_title, m_signer, m_email, m_clientID);
+        const PlazaEnvelopeDetail e = co_await createEnvelope(m_api, sent.templateID, sent.title, sent.signer, sent.email,
+                                                              sent.clientID);
         if (!self) co_return;
-        closeDraft();
-        m_notice = QStringLiteral("Draft “") + e.title +
-                   QStringLiteral("” created. Review it, then send it with Google eSignature.");
-        emit changed();
-        const QString id = e.id;
-        m_afterLoad.push_back([this, id] {
-            openDesk(id);
-            m_busy = false;
-            emit formChanged();
-        });
-        load();
+        created(e.id, e.title, true, true);
     } catch (...) {
         if (!self) co_return;
-        fail(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        m_busy = false;
+        if (plazaMayHaveHappened(error)) {
+            // The service may have made the draft: no other create of this template until a
+            // read started after this failure shows whether it did. That read starts now.
+            m_api.holds().hold(PlazaDocumentHolds::createKey(sent.templateID),
+                               {PlazaDocumentHolds::createNotice(sent.title), {}, sent.encoded()});
+            emit formChanged();
+            load();
+        } else {
+            fail(error);
+            emit formChanged();
+        }
+    }
+}
+
+void PlazaDocumentsHomeModel::created(const QString& id, const QString& title, bool openDesk, bool fromCreate) {
+    if (openDesk) closeDraft();
+    m_notice = QStringLiteral("Draft “") + title + QStringLiteral("” created. Review it, then send it with Google eSignature.");
+    emit changed();
+    m_afterLoad.push_back([this, id, openDesk, fromCreate] {
+        if (openDesk) this->openDesk(id);
+        if (!fromCreate) return;
         m_busy = false;
         emit formChanged();
+    });
+    // A create's own answer reloads the board; a read that found the draft is that reload.
+    if (fromCreate) load();
+}
+
+void PlazaDocumentsHomeModel::settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    for (const QString& key : holds.heldUnder(PlazaDocumentHolds::createPrefix)) {
+        if (!holds.canSettle(key, stamp)) continue;
+        const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+        const std::optional<PlazaDocumentHolds::SentDraft> sent =
+            hold ? PlazaDocumentHolds::SentDraft::decode(hold->sent) : std::nullopt;
+        const std::optional<PlazaDocumentSummary> made = sent ? PlazaDocumentHolds::madeBy(*sent, items) : std::nullopt;
+        holds.settle(key, stamp);
+        if (!made) continue;
+        // It did happen: the create is done, on the sheet still open for it or on the board.
+        const bool open = m_draft && m_draft->templ.id == sent->templateID && !m_busy;
+        created(made->id, made->title, open, false);
     }
 }
 

@@ -76,6 +76,9 @@ public:
     const QString& clientID() const { return m_clientID; }
     bool isBusy() const { return m_busy; }
     const QString& formError() const { return m_formError; }
+    // The notice of a create of the open draft's template whose answer was lost; empty when
+    // none is held. While it stands no draft of that template is created.
+    QString heldNotice() const;
     bool canCreate() const;
     void setTitle(const QString& v) { m_title = v; emit formChanged(); }
     void setSigner(const QString& v) { m_signer = v; emit formChanged(); }
@@ -119,6 +122,13 @@ private:
     void setError(const QString& text);
     void fail(const std::exception_ptr& error);
     std::optional<PlazaDocumentTemplate> templateFor(PlazaDocumentKind kind) const;
+    // A hub read that started at `stamp` has landed: each held create it can tell about is
+    // settled; a draft it shows was made is reported as created (and opened when its sheet is
+    // the one still open).
+    void settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp);
+    // A draft was made: the notice, then (once the board has reloaded) the desk on it when
+    // `openDesk`; `fromCreate` ends the create's busy state and reloads the board.
+    void created(const QString& id, const QString& title, bool openDesk, bool fromCreate);
 
     PlazaAPI& m_api;
     std::optional<PlazaDocumentKind> m_kind;

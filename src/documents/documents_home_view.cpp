@@ -186,6 +186,13 @@ void NativeDocumentsHome::openDesk(const QString& id) {
     QPointer<NativeDocumentsHome> self(this);
     auto* sheet = new MoneyHomeSheet(QString(), desk, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The sheet's window is named for the document it shows.
+    auto name = [sheet, desk] {
+        const std::optional<PlazaDocumentSummary> shown = desk->model().selectedSummary();
+        sheet->setWindowTitle(shown && !shown->title.isEmpty() ? shown->title : QStringLiteral("Documents"));
+    };
+    name();
+    connect(&desk->model(), &PlazaDocumentsDeskModel::detailChanged, sheet, name);
     m_deskSheet = sheet;
     connect(sheet, &MoneyHomeSheet::closed, this, [self] {
         if (self) self->m_model->deskClosed();
@@ -217,7 +224,7 @@ QLineEdit* homeTextField(const QString& placeholder, QWidget* parent) {
 }  // namespace
 
 NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model) {
+    : QDialog(parent), m_model(model), m_keeper(this) {
     const PlazaDocumentsHomeModel::Draft draft = *model.draft();
     const QString label = PlazaDocumentRules::kindTexts(draft.kind).label;
     setWindowTitle(QStringLiteral("New ") + label.toLower());
@@ -285,7 +292,10 @@ NativeDocumentDraftSheet::NativeDocumentDraftSheet(PlazaDocumentsHomeModel& mode
     plazaKeepReturn(m_clientQuery);
     connect(m_searchButton, &QPushButton::clicked, this, search);
     connect(m_client, &QComboBox::activated, this, [this](int i) { m_model.setClientID(m_client->itemData(i).toString()); });
-    connect(m_create, &QPushButton::clicked, this, [m] { m->create(); });
+    connect(m_create, &QPushButton::clicked, this, [this, m] {
+        m_keeper.hold();
+        m->create();
+    });
     connect(&m_model, &PlazaDocumentsHomeModel::formChanged, this, &NativeDocumentDraftSheet::refresh);
     connect(&m_model, &PlazaDocumentsHomeModel::clientsChanged, this, &NativeDocumentDraftSheet::refreshClients);
     // The fields' look follows the appearance (the sheet's style sheet holds the current colours).
@@ -310,8 +320,11 @@ void NativeDocumentDraftSheet::paintEvent(QPaintEvent*) {
 void NativeDocumentDraftSheet::refresh() {
     m_create->setEnabled(m_model.canCreate());
     m_progress->setVisible(m_model.isBusy());
-    m_errorText->setText(m_model.formError());
-    m_errorRow->setVisible(!m_model.formError().isEmpty());
+    if (!m_model.isBusy()) m_keeper.restore(m_email);
+    // A refusal or failure of the last press, else the notice of a create whose answer was lost.
+    const QString line = m_model.formError().isEmpty() ? m_model.heldNotice() : m_model.formError();
+    m_errorText->setText(line);
+    m_errorRow->setVisible(!line.isEmpty());
     const int i = m_client->findData(m_model.clientID());
     if (i >= 0 && i != m_client->currentIndex()) m_client->setCurrentIndex(i);
     adjustSize();

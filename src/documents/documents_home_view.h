@@ -4,6 +4,7 @@
 // and the documents desk on one document, each a window-modal sheet.
 #pragma once
 
+#include "design/widgets.h"
 #include "documents/documents_home_model.h"
 
 #include <QDialog>
@@ -133,4 +134,5 @@ private:
     PlazaLabel* m_errorText;
     QWidget* m_progress;
     PlazaButton* m_create;
+    plaza::ui::FocusKeeper m_keeper;
 };

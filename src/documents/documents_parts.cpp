@@ -112,10 +112,10 @@ PlazaDraftSheetFoot plazaAddDraftSheetFoot(QDialog* sheet, QVBoxLayout* column) 
                                    PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard}, sheet);
     foot.create = new PlazaButton(QStringLiteral("Create draft"),
                                   PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard}, sheet);
+    // Neither is a default button: Return in the sheet's fields does nothing (a create is a
+    // press of "Create draft", or Space on it).
     cancel->setAutoDefault(false);
     foot.create->setAutoDefault(false);
-    // Return in the sheet's fields presses "Create draft".
-    foot.create->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(foot.create);
     column->addLayout(buttons);

@@ -19,7 +19,7 @@ class PlazaLabel;
 
 // The foot of a new-draft sheet, added to `column`: the error line (a warning symbol and a
 // wrapping text in the destructive colour), then "Creating…", Cancel (rejects `sheet`) and
-// "Create draft", neither an auto-default button.
+// "Create draft", neither a default button (Return in the fields creates nothing).
 struct PlazaDraftSheetFoot {
     QWidget* errorRow;
     PlazaLabel* errorText;

@@ -116,10 +116,13 @@ int listPaneWidth(int width) { return std::max(240, std::min(320, width - 340));
 
 int columnWidth(int boardWidth, int columns) {
     if (columns <= 0) return 220;
+    // Columns share the board's width between 220 and 360 points; a board narrower than four
+    // such columns (the window at its launch size, beside the sidebar and the section column)
+    // narrows them down to 160 before it scrolls sideways, so every stage stays in sight.
     const int raw = (boardWidth - 48 - 12 * (columns - 1));
     // Floor division, also below zero.
     const int each = raw >= 0 ? raw / columns : -((-raw + columns - 1) / columns);
-    return std::clamp(each, 220, 360);
+    return std::clamp(each, 160, 360);
 }
 
 QString stageName(PlazaDocumentStage stage) {

@@ -70,7 +70,7 @@ PlazaPillTone statusTone(const QString& status);
 int listPaneWidth(int width);
 
 // ---- the board
-// floor((W − 48 − 12 (n − 1)) / n) within 220 … 360; 220 for no columns.
+// floor((W − 48 − 12 (n − 1)) / n) within 160 … 360; 220 for no columns.
 int columnWidth(int boardWidth, int columns = 4);
 QString stageName(PlazaDocumentStage stage);
 PlazaTone stageTone(PlazaDocumentStage stage);

@@ -4,12 +4,16 @@
 #include "shipped_client.h"
 
 #include "app/account_menu.h"
+#include "app/header_bar.h"
 #include "company/company_home.h"
 #include "company/company_settings_view.h"
 #include "design/dialogs.h"
+#include "design/banners.h"
 #include "design/headers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QListView>
 #include <QTest>
@@ -30,6 +34,7 @@ TEST(ApplicationCompany, MyAccountThenChangeAMembersAccess) {
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
+    QApplication::setActiveWindow(c.window());
 
     // The account menu ▸ My account.
     auto* menu = c.window()->findChild<PlazaAccountMenuButton*>();
@@ -51,11 +56,26 @@ TEST(ApplicationCompany, MyAccountThenChangeAMembersAccess) {
     EXPECT_EQ(settings->model().tab(), "My account");
 
     // Team & access: choose Daniel, switch "Documents" on, save and confirm.
-    QAbstractButton* teamTab = nullptr;
+    PlazaIconTab* teamTab = nullptr;
     for (auto* tab : settings->tabButtons())
-        if (tab->text() == "Team & access") teamTab = tab;
+        if (tab->title() == "Team & access") teamTab = tab;
     ASSERT_NE(teamTab, nullptr);
+    // Its "&" is a character of the title, not the mark of a shortcut.
+    EXPECT_TRUE(QKeySequence::mnemonic(teamTab->text()).isEmpty());
+    EXPECT_EQ(teamTab->accessibleName(), "Team & access");
+    // The keyboard on "My account", then the mouse chooses "Team & access": the keyboard moves
+    // with the choice, so only one tab shows as chosen.
+    settings->tabButtons().first()->setFocus();
     QTest::mouseClick(teamTab, Qt::LeftButton);
+    EXPECT_TRUE(teamTab->isSelected());
+    EXPECT_FALSE(settings->tabButtons().first()->isSelected());
+    EXPECT_FALSE(settings->tabButtons().first()->hasFocus());
+    // The tab chosen in the screen is the page: the window's header names it.
+    ASSERT_TRUE(c.waitFor([&] { return c.app->navigation().destination().section == QString("Team & access"); }));
+    auto* header = c.shown<NativePlazaHeader>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->title(), "Team & access");
+    EXPECT_EQ(c.shown<NativeCompanySettingsView>(), settings);  // the same screen, not a new one
     ASSERT_TRUE(c.waitFor([&] { return settings->model().team().has_value(); }));
     QListView* list = nullptr;
     for (auto* l : settings->findChildren<QListView*>())
@@ -71,7 +91,7 @@ TEST(ApplicationCompany, MyAccountThenChangeAMembersAccess) {
     QCheckBox* documents = nullptr;
     ASSERT_TRUE(c.waitFor([&] {
         for (auto* box : settings->findChildren<QCheckBox*>())
-            if (box->isVisible() && box->text() == "Documents") documents = box;
+            if (box->isVisible() && box->accessibleName() == "Documents") documents = box;
         return documents != nullptr;
     }));
     ASSERT_FALSE(documents->isChecked());
@@ -95,6 +115,15 @@ TEST(ApplicationCompany, MyAccountThenChangeAMembersAccess) {
     ASSERT_NE(confirmSave, nullptr);
     QTest::mouseClick(confirmSave, Qt::LeftButton);
     ASSERT_TRUE(c.waitFor([&] { return settings->model().notice() == "Access saved for Daniel Okafor."; }));
+    // The screen says so, and the keyboard stays on the person's areas (not the sidebar).
+    bool said = false;
+    for (auto* banner : settings->findChildren<PlazaNoticeBanner*>())
+        said |= banner->isVisible() && banner->banner()->message() == "Access saved for Daniel Okafor.";
+    EXPECT_TRUE(said);
+    ASSERT_TRUE(c.waitFor([&] {
+        QWidget* kept = c.window()->focusWidget();  // the window's keyboard, whether or not it is active now
+        return kept && settings->isAncestorOf(kept) && kept->isEnabled();
+    })) << (c.window()->focusWidget() ? c.window()->focusWidget()->metaObject()->className() : "none");
 
     // The service stored the set: the reloaded member holds it.
     const std::optional<PlazaTeamMember> member = settings->model().selectedMember();
@@ -112,6 +141,7 @@ TEST(ApplicationCompany, HomePagesFromTheirEntries) {
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
+    QApplication::setActiveWindow(c.window());
     struct Case {
         PlazaDestination destination;
         const char* page;
@@ -133,6 +163,15 @@ TEST(ApplicationCompany, HomePagesFromTheirEntries) {
     NativeCompanyHome* home = c.shown<NativeCompanyHome>();
     c.app->navigation().open(PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board")));
     ASSERT_TRUE(c.waitFor([&] { return home->page() == "Thought board"; }));
+
+    // Opened from the sidebar, the thought board takes the keyboard in "Jot down an idea".
+    c.app->navigation().open(PlazaDestination(PlazaScreen::chat));
+    ASSERT_TRUE(c.waitFor([&] { return !c.shown<NativeCompanyHome>(); }));
+    c.app->navigation().open(PlazaDestination(PlazaScreen::company, QStringLiteral("Thought board")));
+    ASSERT_TRUE(c.waitFor([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->accessibleName() == "Jot down an idea";
+    }));
 }
 
 TEST(ApplicationCompany, ACompanyAreaOpensOnItsOwnTab) {

@@ -72,20 +72,28 @@ TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
     QTest::keyClicks(sheet->signerField(), "Ann Lee");
     QTest::keyClicks(sheet->emailField(), "ann@keystone.example");
     ASSERT_TRUE(sheet->createButton()->isEnabled());
-    // Return in the client search searches and creates nothing; Return in another field presses
-    // "Create draft", the sheet's default button.
-    EXPECT_TRUE(sheet->createButton()->isDefault());
+    // Return searches in the client search and does nothing in the other fields: a draft is
+    // made only by "Create draft".
+    EXPECT_FALSE(sheet->createButton()->isDefault());
     // A refusal shows in the sheet's error line, which a screen reader announces as an alert.
     QAccessibleInterface* errorLine = QAccessible::queryAccessibleInterface(sheet->errorLine());
     ASSERT_TRUE(errorLine);
     EXPECT_EQ(errorLine->role(), QAccessible::AlertMessage);
     sheet->clientField()->setFocus();
     QTest::keyClick(sheet->clientField(), Qt::Key_Return);
-    QTest::qWait(300);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (const PlazaHttpRequest& r : c.server.requests())
+            if (r.method == "GET" && r.path.startsWith("/api/clients")) return true;
+        return false;
+    }));
+    for (QLineEdit* field : {sheet->titleField(), sheet->signerField(), sheet->emailField()}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+    }
     EXPECT_TRUE(sheet->isVisible());
     for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_NE(r.method, "POST") << r.path.toStdString();
-    sheet->emailField()->setFocus();
-    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+    sheet->createButton()->setFocus();
+    QTest::keyClick(sheet->createButton(), Qt::Key_Space);
 
     // The sheet closes, the notice names the draft, and the desk opens on it.
     MoneyHomeSheet* deskSheet = nullptr;
@@ -98,6 +106,8 @@ TEST(ApplicationDocuments, NewCancellationOpensTheDeskOnTheDraft) {
     auto* desk = qobject_cast<NativeDocumentsView*>(deskSheet->content());
     ASSERT_TRUE(desk);
     EXPECT_FALSE(desk->listPane());
+    // The sheet's window is named for the document it shows.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return deskSheet->windowTitle() == "Cancellation form"; }));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model().envelope().has_value(); }));
     const QString id = desk->model().envelope()->id;
     EXPECT_EQ(desk->model().selectedID(), id);
@@ -150,4 +160,30 @@ TEST(ApplicationDocuments, TheOwnersInvoiceEntryOpensTheInvoiceSheet) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !home->invoiceSheet() || !home->invoiceSheet()->isVisible(); }));
     EXPECT_TRUE(home->model().notice().isEmpty());
+}
+
+// "New worksheet" opens the proposal builder with the keyboard in its first field, ready to find
+// the CRM record, not on "Close".
+TEST(ApplicationDocuments, NewWorksheetStartsInTheRecordSearch) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(openDocumentsPage(c, QStringLiteral("Worksheets")));
+    NativeDocumentsHome* home = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        home = c.shown<NativeDocumentsHome>();
+        return home && home->model().kind() == PlazaDocumentKind::worksheet;
+    }));
+    EXPECT_EQ(home->newButton()->text(), "New worksheet");
+    home->newButton()->setFocus();
+    QTest::keyClick(home->newButton(), Qt::Key_Space);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = home->worksheetSheet()) && sheet->isVisible(); }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return sheet->focusWidget() != nullptr; }));
+    auto* field = qobject_cast<QLineEdit*>(sheet->focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholderText(), "Find a CRM record");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !home->worksheetSheet(); }));
 }

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,8 @@ TEST(MainMenu, PlazaMenuItemsTagsShortcutsAndHiddenHome) {
     f.publish(menuSession("u1", {"Home", "Sales"}, false));
     QMenu* plaza = menuNamed(f.window.menuBar(), QStringLiteral("Plaza"));
     ASSERT_TRUE(plaza);
+    // Taller than the screen, the menu scrolls rather than wrapping into a second column.
+    EXPECT_EQ(plaza->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, plaza), 1);
     QStringList rows;
     for (QAction* a : plaza->actions()) rows << (a->isSeparator() ? QStringLiteral("-") : a->text());
     // The hidden Home item does not count, so no separator leads the first group.

@@ -170,7 +170,7 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
         {QStringLiteral("Work plan/Full work plan"),
          {QStringLiteral("Follow up"), QStringLiteral("Our tasks"), QStringLiteral("More"), QStringLiteral("Refresh"),
           QStringLiteral("Reminder"), QStringLiteral("Showing"), QStringLiteral("Follow ups")}},
-        {QStringLiteral("Company/Thought board"), {QStringLiteral("Company settings"), QStringLiteral("Jot down an idea")}},
+        {QStringLiteral("Company/Thought board"), {QStringLiteral("Jot down an idea"), QStringLiteral("Company settings")}},
         {QStringLiteral("Company/Websites"),
          {QStringLiteral("Work"), QStringLiteral("Websites"), QStringLiteral("Portals"), QStringLiteral("Refresh support"),
           QStringLiteral("Visit Northwind Dental")}},

@@ -2,6 +2,7 @@
 // search, the thought board and the time clock over this computer's preferences (a fixed clock,
 // a time zone with daylight saving).
 #include "company/company_home.h"
+#include "company/company_text.h"
 #include "company/hr_page.h"
 #include "company/local_lists.h"
 #include "company/sop_catalog.h"
@@ -80,6 +81,27 @@ TEST(SOPCatalog, SearchAndSteps) {
     EXPECT_EQ(PlazaSOPCatalog::find(sops, std::nullopt), nullptr);
 }
 
+// The procedure and people searches ignore letter case as the user's language does: "ß" is
+// found by "SS", accents keep their case pairs; nothing is trimmed.
+TEST(CompanySearch, IgnoresLetterCaseByTheLocale) {
+    struct Case {
+        const char* text;
+        const char* search;
+        bool found;
+    } cases[] = {
+        {"Straßenplan", "STRASSE", true}, {"ÉQUIPE", "équipe", true}, {"Monthly close", "LY C", true},
+        {"Monthly close", " close ", false}, {"Onboarding", "", true}, {"Onboarding", "x", false},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(PlazaCompanyText::containsIgnoringCase(QString::fromUtf8(k.text), QString::fromUtf8(k.search)), k.found)
+            << k.text << " / " << k.search;
+        PlazaSOP sop;
+        sop.id = "x";
+        sop.title = QString::fromUtf8(k.text);
+        EXPECT_EQ(PlazaSOPCatalog::matches({sop}, QString::fromUtf8(k.search)).size(), k.found ? 1 : 0) << k.text;
+    }
+}
+
 TEST(ThoughtBoard, AddRemoveColoursAndKeys) {
     FakeClock clock;
     PlazaThoughtBoardModel board("u-7", &clock);
@@ -135,6 +157,49 @@ TEST(ThoughtBoard, UnreadableTextIsKeptAndColoursStayInRange) {
     }
     EXPECT_EQ(PlazaLocalLists::fillIndex(-1), 4);
     EXPECT_EQ(PlazaLocalLists::fillIndex(5), 0);
+}
+
+// Each unreadable text that a change replaces is kept, the second under a key of its own (a
+// text already kept is not kept twice); and a change reads the list as stored now, not as the
+// board last showed it.
+TEST(ThoughtBoard, EveryUnreadableTextIsKeptAndChangesReadAfresh) {
+    PlazaThoughtBoardModel board("u-twice");
+    const QString key = board.key();
+    QSettings().setValue(key, "first broken text");
+    ASSERT_TRUE(board.add("one"));
+    QSettings().setValue(key, "second broken text");
+    ASSERT_TRUE(board.add("two"));
+    QSettings().setValue(key, "first broken text");
+    ASSERT_TRUE(board.add("three"));
+    EXPECT_EQ(QSettings().value(PlazaLocalLists::keptKey(key)).toString(), "first broken text");
+    EXPECT_EQ(QSettings().value(PlazaLocalLists::keptKey(key, 2)).toString(), "second broken text");
+    EXPECT_FALSE(QSettings().contains(PlazaLocalLists::keptKey(key, 3)));
+    ASSERT_EQ(board.thoughts().size(), 1);
+
+    // Another window of the same user adds an idea; this board has not reloaded.
+    PlazaThoughtBoardModel other("u-twice");
+    ASSERT_TRUE(other.add("from the other window"));
+    ASSERT_TRUE(board.add("four"));
+    QStringList texts;
+    for (const PlazaThought& t : board.thoughts()) texts << t.text;
+    EXPECT_EQ(texts, QStringList({"three", "from the other window", "four"}));
+    EXPECT_EQ(board.thoughts().last().color, 2);
+    board.remove(board.thoughts().first().id);
+    other.reload();
+    EXPECT_EQ(other.thoughts().size(), 2);
+}
+
+// The time clock keeps an unreadable text the same way.
+TEST(TimeClock, UnreadableTextsAreKept) {
+    FakeClock clock;
+    PlazaTimeClockCard card("u-clock-broken", &clock);
+    QSettings().setValue(card.key(), "not shifts");
+    card.clockIn();
+    QSettings().setValue(card.key(), "still not shifts");
+    card.clockIn();
+    EXPECT_EQ(QSettings().value(PlazaLocalLists::keptKey(card.key())).toString(), "not shifts");
+    EXPECT_EQ(QSettings().value(PlazaLocalLists::keptKey(card.key(), 2)).toString(), "still not shifts");
+    EXPECT_EQ(card.shifts().size(), 1);
 }
 
 TEST(ThoughtBoard, DraftAndReturn) {

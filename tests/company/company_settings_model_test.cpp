@@ -150,6 +150,34 @@ TEST(CompanySettingsReads, NewestReadWins) {
     EXPECT_EQ(f.model->notice(), "Access saved for Daniel Okafor.");
 }
 
+// A reload of the account keeps a name typed and not saved yet; an untouched field follows the
+// name the service stores.
+TEST(CompanySettingsReads, AReloadKeepsATypedName) {
+    Fixture f("u-1");
+    f.open(Model::myAccountTab);
+    auto storeName = [&](const QString& name) {
+        QJsonArray users = f.c.sandbox->data.value("users").toArray();
+        for (qsizetype i = 0; i < users.size(); ++i) {
+            QJsonObject u = users.at(i).toObject();
+            if (u.value("id") == "u-1") {
+                u.insert("name", name);
+                users.replace(i, u);
+            }
+        }
+        f.c.sandbox->data.insert("users", users);
+    };
+    f.model->setAccountName("Maren typed");
+    storeName("Maren Stored");
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] { return f.model->account() && f.model->account()->name == "Maren Stored"; }));
+    EXPECT_EQ(f.model->accountName(), "Maren typed");
+    f.model->setAccountName("Maren Stored");  // typed back to what is stored
+    storeName("Maren Again");
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] { return f.model->account() && f.model->account()->name == "Maren Again"; }));
+    EXPECT_EQ(f.model->accountName(), "Maren Again");
+}
+
 TEST(CompanySettingsWrites, RenameAndEndSessions) {
     Fixture f("u-1");
     f.open(Model::myAccountTab);
@@ -249,20 +277,27 @@ TEST(CompanySettingsWrites, CreateMemberAndALostReply) {
     EXPECT_EQ(ines.value("email"), "ines@halvorn.example");
     EXPECT_TRUE(ines.value("active").toBool());
 
-    // The answer to a create is lost after the service made the account: a second try is
-    // refused as a duplicate, so nobody is created twice.
+    // The answer to a create is lost after the service made the account: the same create is
+    // refused here until the team list, read again at once, shows the account; then it is
+    // reported created and chosen. Nobody is created twice, nor asked for twice.
     f.model->startNewMember();
     f.model->newMember().name = "Kai Lund";
     f.model->newMember().email = "kai@halvorn.example";
     f.c.server.loseReplies("POST", "/api/team", PlazaLostReply::drop, 1);
+    f.c.server.delayReplies("GET", "/api/team/overview", 400, 1);
     f.model->createMember();
     f.settle();
-    EXPECT_FALSE(f.model->error().isEmpty());
-    EXPECT_TRUE(f.model->notice().isEmpty() || f.model->notice().startsWith("Account created for Ines"));
+    ASSERT_EQ(f.model->heldNotices().size(), 1);
+    EXPECT_TRUE(f.model->heldNotices().first().contains("kai@halvorn.example"));
+    EXPECT_FALSE(f.model->canReviewNewMember());
     f.model->createMember();
-    f.settle();
-    EXPECT_EQ(f.model->error(), "Someone with that email is already on the team.");
-    EXPECT_EQ(f.writes("POST", "/api/team"), 3);
+    EXPECT_EQ(f.model->error(), f.model->heldNotices().first());
+    EXPECT_EQ(f.writes("POST", "/api/team"), 2);
+    ASSERT_TRUE(waitUntil([&] { return f.model->heldNotices().isEmpty(); }));
+    EXPECT_EQ(f.model->notice(), "Account created for Kai Lund. They can sign in with their work Google account.");
+    ASSERT_TRUE(f.model->selectedMember());
+    EXPECT_EQ(f.model->selectedMember()->email, "kai@halvorn.example");
+    EXPECT_EQ(f.writes("POST", "/api/team"), 2);
     int kais = 0;
     for (const QJsonValue& u : f.c.sandbox->data.value("users").toArray()) kais += u.toObject().value("email") == "kai@halvorn.example";
     EXPECT_EQ(kais, 1);
@@ -276,6 +311,65 @@ TEST(CompanySettingsWrites, CreateMemberAndALostReply) {
     ASSERT_TRUE(f.c.api.session());
     EXPECT_EQ(f.c.api.session()->name, "Ines Duarte");
     EXPECT_EQ(f.c.api.session()->apps, (QList<QString>{"CRM", "Home", "Sales"}));
+}
+
+// Every write of the screen whose answer is lost (a dropped connection, a 503 with the service's
+// own message): the same write is refused until the record, read again at once, shows whether
+// it happened; it had, so the screen says it is done. One write reaches the service however
+// often the user presses.
+TEST(CompanySettingsWrites, AWriteWithALostAnswerIsNotRepeated) {
+    struct Case {
+        const char* name;
+        QString tab;
+        QByteArray method;
+        QByteArray path;
+        QByteArray read;
+        std::function<void(Model&)> prepare;
+        std::function<void(Model&)> press;
+        QString notice;
+    };
+    const QList<Case> cases{
+        {"access", Model::teamTab, "PATCH", "/api/team/u-4/access", "/api/team/overview",
+         [](Model& m) {
+             m.selectMember("u-4");
+             m.setMemberApp("Docs", true);
+         },
+         [](Model& m) { m.saveAccess(); }, "Access saved for Daniel Okafor."},
+        {"switch off", Model::teamTab, "PATCH", "/api/team/u-4", "/api/team/overview",
+         [](Model& m) {
+             m.startEdit("u-4");
+             m.editMember().active = false;
+             m.reviewEdit();
+         },
+         [](Model& m) { m.saveMemberUpdate(); }, "Account updated for Daniel Okafor."},
+        {"rename", Model::myAccountTab, "PATCH", "/api/team/me", "/api/team/me",
+         [](Model& m) { m.setAccountName("Maren Halvorn-Berg"); }, [](Model& m) { m.rename(); }, "Name saved."},
+        {"end sign-ins", Model::myAccountTab, "DELETE", "/api/team/me/sessions", "/api/team/me", [](Model&) {},
+         [](Model& m) { m.endSessions(); }, QString()},
+    };
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::failedWithMessage}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(int(how)));
+            Fixture f("u-1");
+            f.open(k.tab);
+            k.prepare(*f.model);
+            f.c.server.clearRequests();
+            f.c.server.loseReplies(k.method, k.path, how, 1);
+            f.c.server.delayReplies("GET", k.read, 400, 1);
+            k.press(*f.model);
+            f.settle();
+            ASSERT_EQ(f.model->heldNotices().size(), 1);
+            k.press(*f.model);  // refused while held
+            f.settle();
+            EXPECT_EQ(f.model->error(), f.model->heldNotices().value(0));
+            EXPECT_EQ(f.writes(k.method, k.path), 1);
+            ASSERT_TRUE(waitUntil([&] { return f.model->heldNotices().isEmpty(); }));
+            if (!k.notice.isEmpty()) {
+                EXPECT_EQ(f.model->notice(), k.notice);
+            }
+            EXPECT_EQ(f.writes(k.method, k.path), 1);
+        }
+    }
 }
 
 TEST(CompanySettingsWrites, SwitchOffEndsThatPersonsSignIns) {

@@ -8,6 +8,7 @@
 #include "company/thought_board.h"
 
 #include "design/badges.h"
+#include "design/banners.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
 #include "design/headers.h"
@@ -20,8 +21,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,23 +118,52 @@ TEST(CompanySettingsKeyboard, TabsSearchListAndNewMemberSheet) {
     EXPECT_EQ(view.model().selectedMember()->email, "ines@halvorn.example");
 }
 
-TEST(ThoughtBoardKeyboard, ReturnAddsDeleteRemoves) {
+TEST(ThoughtBoardKeyboard, ReturnAddsTheRemoveButtonRemoves) {
     PlazaThoughtBoard board("u-keys");
     board.resize(900, 600);
     board.show();
+    QApplication::setActiveWindow(&board);
     board.draftField()->setFocus();
     QTest::keyClicks(board.draftField(), "Quarterly client survey");
     QTest::keyClick(board.draftField(), Qt::Key_Return);
     QTest::keyClicks(board.draftField(), "Shared snippets for proposals");
     QTest::keyClick(board.draftField(), Qt::Key_Return);
     ASSERT_EQ(board.model().thoughts().size(), 2);
-    EXPECT_EQ(board.grid()->model()->index(0, 0).data().toString(), "Shared snippets for proposals");
-    EXPECT_EQ(board.grid()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    board.grid()->setFocus();
-    board.grid()->setCurrentIndex(board.grid()->model()->index(0, 0));
-    QTest::keyClick(board.grid(), Qt::Key_Delete);
+    ASSERT_EQ(board.cards().size(), 2);
+    EXPECT_EQ(static_cast<QLabel*>(board.cards().first()->textLabel())->text(), "Shared snippets for proposals");
+    // Tab from the composer reaches the newest card's "Remove idea"; Space removes it, and the
+    // keyboard stays on the board.
+    board.addButton()->setFocus();
+    QTest::keyClick(board.addButton(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, board.cards().first()->removeButton());
+    EXPECT_EQ(focused->toolTip(), "Remove idea");
+    QTest::keyClick(focused, Qt::Key_Space);
     ASSERT_EQ(board.model().thoughts().size(), 1);
     EXPECT_EQ(board.model().thoughts().first().text, "Quarterly client survey");
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == board.cards().first()->removeButton(); }));
+}
+
+// A long idea is shown whole, however many lines it takes (its card grows), and its text can be
+// selected and copied.
+TEST(ThoughtBoardCards, ALongIdeaIsReadWhole) {
+    PlazaThoughtBoard board("u-long");
+    board.resize(900, 600);
+    board.show();
+    QStringList words;
+    for (int i = 1; i <= 70; ++i) words << QStringLiteral("word%1").arg(i);
+    ASSERT_TRUE(board.model().add(words.join(' ')));
+    ASSERT_TRUE(board.model().add("Short"));
+    ASSERT_EQ(board.cards().size(), 2);
+    auto* longText = static_cast<QLabel*>(board.cards().at(1)->textLabel());
+    EXPECT_EQ(longText->text(), words.join(' '));
+    EXPECT_TRUE(longText->textInteractionFlags() & Qt::TextSelectableByMouse);
+    ASSERT_TRUE(waitUntil([&] { return longText->height() >= longText->heightForWidth(longText->width()); }));
+    EXPECT_GT(longText->height(), 5 * longText->fontMetrics().lineSpacing());
+    EXPECT_GT(board.cards().at(1)->height(), 130);
+    EXPECT_GE(board.cards().at(0)->height(), 130);
+    // The text's last line is inside its card.
+    EXPECT_LE(longText->geometry().bottom(), board.cards().at(1)->rect().bottom());
 }
 
 }  // namespace
@@ -193,6 +228,12 @@ TEST(CompanyHomeSheet, EscapeAndLostSessionClose) {
     window.resize(1100, 720);
     window.show();
     EXPECT_EQ(home->page(), "Thought board");
+    {
+        // The board's first control comes first: the keyboard starts in "Jot down an idea".
+        QWidget* w = home->nextInFocusChain();
+        while (w != home && !(home->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))) w = w->nextInFocusChain();
+        EXPECT_EQ(w->accessibleName(), "Jot down an idea");
+    }
     EXPECT_TRUE(qobject_cast<PlazaThoughtBoard*>(home->pageWidget()));
     environment.setSection(QStringLiteral("hr"));
     EXPECT_EQ(home->page(), "SOPs");
@@ -243,29 +284,141 @@ TEST(SOPBrowserView, PillsStackWhenNarrowAndSearchKeepsTheChoice) {
 
 }  // namespace
 
-TEST(CompanySettingsKeyboard, ReturnOnDisconnectingGoogleCancels) {
+namespace {
+// Runs the events already queued (a confirmation's handler runs queued after its dialog closed).
+void runQueued(QObject* context) {
+    bool ran = false;
+    QMetaObject::invokeMethod(context, [&ran] { ran = true; }, Qt::QueuedConnection);
+    waitUntil([&] { return ran; });
+}
+}  // namespace
+
+// A confirmation that removes or switches something off is never pressed by Return: the action
+// is not the default button and Cancel has the keyboard, so Return cancels and nothing is sent.
+TEST(CompanySettingsKeyboard, ReturnInADestructiveConfirmationCancels) {
+    struct Case {
+        const char* name;
+        std::function<PlazaDialog*(NativeCompanySettingsView&)> open;
+        QString action;
+    };
+    const QList<Case> cases{
+        {"disconnect Google",
+         [](NativeCompanySettingsView& view) -> PlazaDialog* {
+             view.model().setTab("Connections");
+             QAbstractButton* disconnect = nullptr;
+             if (!waitUntil([&] { return (disconnect = visibleButton(&view, "Disconnect Google account")) != nullptr; }))
+                 return nullptr;
+             disconnect->click();
+             return qobject_cast<PlazaDialog*>(view.openDialog());
+         },
+         "Disconnect Google"},
+        {"switch a person off",
+         [](NativeCompanySettingsView& view) -> PlazaDialog* {
+             view.model().setTab("Team & access");
+             if (!waitUntil([&] { return view.model().team().has_value(); })) return nullptr;
+             view.model().selectMember(QString("u-4"));
+             QAbstractButton* edit = nullptr;
+             if (!waitUntil([&] { return (edit = visibleButton(&view, "Edit account")) != nullptr; })) return nullptr;
+             edit->click();
+             QDialog* sheet = view.openDialog();
+             if (!sheet) return nullptr;
+             auto* active = qobject_cast<QAbstractButton*>(visibleButton(sheet, "Account active"));
+             if (!active) return nullptr;
+             active->click();  // off
+             visibleButton(sheet, "Review changes")->click();
+             return qobject_cast<PlazaDialog*>(view.openDialog());
+         },
+         "Save account changes"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlazaTestClient c;
+        c.signInSandbox("u-1");
+        NativeCompanySettingsView view(c.api, nullptr, [] {});
+        view.resize(1100, 720);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        ASSERT_TRUE(waitUntil([&] { return view.model().account().has_value(); }));
+        QPointer<PlazaDialog> confirm = k.open(view);
+        ASSERT_TRUE(confirm);
+        ASSERT_TRUE(waitUntil([&] { return confirm->isVisible(); }));
+        auto* go = qobject_cast<PlazaButton*>(visibleButton(confirm, k.action));
+        ASSERT_TRUE(go);
+        EXPECT_EQ(go->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
+        EXPECT_FALSE(go->isDefault());
+        // The dialog opens with the keyboard on Cancel.
+        QApplication::setActiveWindow(confirm);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == visibleButton(confirm, "Cancel"); }));
+        const qsizetype before = c.server.requests().size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !confirm; }));
+        runQueued(&view);
+        EXPECT_FALSE(view.model().busy());
+        for (qsizetype i = before; i < c.server.requests().size(); ++i) EXPECT_EQ(c.server.requests().at(i).method, "GET");
+    }
+}
+
+// "Change this member's Plaza access?" acts on the person and the areas it named: a team read
+// that lands while it is open keeps the areas switched (the removed one stays removed), the
+// service stores exactly that set, and the screen says so. Shown for another person, the dialog
+// goes and nothing is sent.
+TEST(CompanySettingsAccess, TheConfirmationSendsWhatItNamed) {
     PlazaTestClient c;
     c.signInSandbox("u-1");
     NativeCompanySettingsView view(c.api, nullptr, [] {});
-    view.resize(1100, 720);
+    view.resize(1100, 760);
     view.show();
     QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(waitUntil([&] { return view.model().account().has_value(); }));
-    view.model().setTab("Connections");
-    QAbstractButton* disconnect = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (disconnect = visibleButton(&view, "Disconnect Google account")) != nullptr; }));
-    disconnect->click();
-    PlazaDialog* confirm = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (confirm = qobject_cast<PlazaDialog*>(view.openDialog())) && confirm->isVisible(); }));
-    auto* cancel = qobject_cast<QPushButton*>(visibleButton(confirm, "Cancel"));
-    auto* go = qobject_cast<PlazaButton*>(visibleButton(confirm, "Disconnect Google"));
-    ASSERT_TRUE(cancel && go);
-    EXPECT_EQ(go->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
-    EXPECT_TRUE(cancel->isDefault());
-    EXPECT_FALSE(go->isDefault());
-    const qsizetype writes = c.server.requests().size();
-    QTest::keyClick(confirm, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !view.openDialog(); }));
-    QTest::qWait(100);
-    for (qsizetype i = writes; i < c.server.requests().size(); ++i) EXPECT_EQ(c.server.requests().at(i).method, "GET");
+    view.model().setTab("Team & access");
+    ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
+    view.model().selectMember(QString("u-4"));
+    QAbstractButton* mail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (mail = visibleButton(&view, "Mail")) != nullptr; }));
+    ASSERT_TRUE(mail->isChecked());
+    mail->click();  // Daniel loses Mail
+    EXPECT_FALSE(view.model().memberApps().contains("Mail"));
+    visibleButton(&view, "Save access")->click();
+    QPointer<PlazaDialog> confirm = qobject_cast<PlazaDialog*>(view.openDialog());
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->messageLabel()->text(),
+              "Daniel Okafor will have access to 9 areas. Books and Payroll remain owner only.");
+    // Removing access is never the default either.
+    EXPECT_FALSE(static_cast<QPushButton*>(visibleButton(confirm, "Save access"))->isDefault());
+
+    // The list is read again while the dialog is open.
+    c.server.clearRequests();
+    view.model().load();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const PlazaHttpRequest& r : c.server.requests())
+            if (r.path == "/api/team/overview") return !view.model().busy();
+        return false;
+    }));
+    runQueued(&view);
+    ASSERT_TRUE(confirm && confirm->isVisible());
+    EXPECT_FALSE(view.model().memberApps().contains("Mail"));
+    visibleButton(confirm, "Save access")->click();
+    ASSERT_TRUE(waitUntil([&] { return !view.model().notice().isEmpty() && !view.model().busy(); }));
+    QJsonObject sent;
+    for (const PlazaHttpRequest& r : c.server.requests())
+        if (r.method == "PATCH") sent = QJsonDocument::fromJson(r.body).object();
+    EXPECT_EQ(sent.value("apps").toArray(),
+              (QJsonArray{"Agent", "CRM", "Calendar", "Calls", "Chat", "Conversations", "Home", "Plan", "Sales"}));
+    EXPECT_EQ(view.model().notice(), "Access saved for Daniel Okafor.");
+    bool shown = false;
+    for (auto* banner : view.findChildren<PlazaNoticeBanner*>())
+        shown |= banner->isVisible() && banner->banner()->message() == "Access saved for Daniel Okafor.";
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(view.model().accessChanged());
+
+    // Another change, confirmed for Daniel; then Sofia is chosen under the dialog.
+    ASSERT_TRUE(waitUntil([&] { return (mail = visibleButton(&view, "Mail")) != nullptr; }));
+    mail->click();
+    visibleButton(&view, "Save access")->click();
+    confirm = qobject_cast<PlazaDialog*>(view.openDialog());
+    ASSERT_TRUE(confirm);
+    c.server.clearRequests();
+    view.model().selectMember(QString("u-5"));
+    ASSERT_TRUE(waitUntil([&] { return !confirm; }));
+    runQueued(&view);
+    for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_NE(r.method, "PATCH");
 }

@@ -5,6 +5,7 @@
 #include "documents/documents_home_model.h"
 
 #include "api/client_records.h"
+#include "api/write_holds.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
@@ -158,25 +159,68 @@ TEST_F(DocumentsSandbox, DraftSheetCreatesAndOpensTheDesk) {
     runTask(m->create());
     EXPECT_TRUE(m->draft());
     EXPECT_EQ(m->formError(), "Give the document a title.");
+    EXPECT_TRUE(m->heldNotice().isEmpty());  // a refusal the service states holds nothing
     EXPECT_TRUE(m->canCreate());
 }
 
-TEST_F(DocumentsSandbox, LostCreateReplyIsReportedAndMayBeRetried) {
-    auto m = home(PlazaDocumentKind::workOrderChange);
-    m->startNew(PlazaDocumentKind::workOrderChange);
+// A create whose answer is lost in any of the ways a service loses one: the sheet refuses a
+// second press (also after it is closed and opened again) until the board's next read, which
+// finds the draft: it is reported created and opened. One draft is written however often the
+// user presses.
+TEST_F(DocumentsSandbox, LostCreateAnswerHoldsUntilTheBoardShowsTheDraft) {
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
+        SCOPED_TRACE(int(how));
+        auto m = home(PlazaDocumentKind::workOrderChange);
+        QStringList desks;
+        QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+        m->startNew(PlazaDocumentKind::workOrderChange);
+        const QString title = QStringLiteral("Extra pages %1").arg(int(how));
+        m->setTitle(title);
+        m->setSigner("Ann");
+        m->setEmail("a@b.example");
+        server.clearRequests();
+        server.loseReplies("POST", "/api/esign", how, 1);
+        server.delayReplies("GET", "/api/esign/hub", 400, 1);  // the read that tells, slow
+        runTask(m->create());
+        EXPECT_FALSE(m->isBusy());
+        EXPECT_FALSE(m->canCreate());
+        EXPECT_TRUE(m->heldNotice().contains(title)) << m->heldNotice().toStdString();
+        runTask(m->create());  // pressed again: refused
+        m->closeDraft();
+        m->startNew(PlazaDocumentKind::workOrderChange);  // and after the sheet was opened again
+        m->setSigner("Ann");
+        m->setEmail("a@b.example");
+        EXPECT_FALSE(m->canCreate());
+        runTask(m->create());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+
+        // The read lands: the draft is there, so the create is done and the desk opens on it.
+        ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); }));
+        EXPECT_FALSE(m->draft());
+        EXPECT_EQ(m->notice(), "Draft “" + title + "” created. Review it, then send it with Google eSignature.");
+        EXPECT_TRUE(client.api.holds().heldUnder("documents.create/").isEmpty());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+    }
+}
+
+// A create the service never saw (a gateway answered instead): the next read shows no draft,
+// so the hold goes and the same sheet may create it.
+TEST_F(DocumentsSandbox, CreateTheServiceNeverSawMayBeSentAgainAfterTheRead) {
+    auto m = home(PlazaDocumentKind::cancellation);
+    m->startNew(PlazaDocumentKind::cancellation);
     m->setSigner("Ann");
     m->setEmail("a@b.example");
     const qsizetype before = m->items().size();
-    server.loseReplies("POST", "/api/esign", PlazaLostReply::badGateway, 1);
+    server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/esign");
     runTask(m->create());
-    EXPECT_FALSE(m->formError().isEmpty());
-    EXPECT_TRUE(m->draft());
-    EXPECT_FALSE(m->isBusy());
-    // The service did write it: a reload shows it (no lock: a retry would write a second).
-    m->load();
-    ASSERT_TRUE(waitUntil([&] { return !m->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !m->isLoading() && m->heldNotice().isEmpty(); }));
+    EXPECT_EQ(m->items().size(), before);
+    ASSERT_TRUE(m->draft());
+    EXPECT_TRUE(m->canCreate());
+    runTask(m->create());
+    ASSERT_TRUE(waitUntil([&] { return !m->draft() && !m->isBusy(); }));
     EXPECT_EQ(m->items().size(), before + 1);
-    EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
 }
 
 TEST_F(DocumentsSandbox, WorksheetAndInvoiceCallbacks) {
@@ -251,7 +295,9 @@ TEST_F(DocumentsSandbox, SigningLinkAndSend) {
     // A draft whose id holds " " and "&": sent, then reloaded with its new status.
     m->select(QString("cx&1"));
     ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->id == "cx&1"; }));
-    runTask(m->send());
+    runTask(m->send("e1"));  // a confirmation named another document: refused
+    EXPECT_TRUE(requestsTo(server, "POST", "/api/esign/e1/send").isEmpty());
+    runTask(m->send("cx&1"));
     ASSERT_TRUE(waitUntil([&] { return !m->isBusy(); }));
     EXPECT_EQ(m->envelope()->status, "Sent");
     EXPECT_EQ(requestsTo(server, "POST", "/api/esign/cx%261/send").size(), 1);
@@ -335,6 +381,100 @@ TEST_F(DocumentsSandbox, DeskCreateResetsTheFormAndSelectsTheDraft) {
     hub.templates.removeIf([](const PlazaDocumentTemplate& t) { return t.id == "quote"; });
     m->showHub(hub);
     EXPECT_EQ(m->templateID(), "");
+}
+
+// Each write of the desk whose answer is lost: the same write is refused until a read started
+// after the failure shows what happened; one write reaches the service however often the user
+// presses. A save or a signing link the read shows done is shown done; a Google Doc cannot be
+// seen from here, so its hold waits for the user's own refresh.
+TEST_F(DocumentsSandbox, DeskWritesWithALostAnswerAreNotRepeated) {
+    struct Case {
+        const char* name;
+        QString document;
+        QByteArray method;
+        QString path;  // after "/api/esign", for the document
+    };
+    const QList<QPair<PlazaLostReply, QList<Case>>> rounds{
+        {PlazaLostReply::drop,
+         {{"save", "w1", "PATCH", ""}, {"send", "wo3", "POST", "/send"}, {"google", "e6", "POST", "/google-doc"},
+          {"create", "t3", "POST", ""}}},
+        {PlazaLostReply::failedWithMessage,
+         {{"save", "i2", "PATCH", ""}, {"send", "cx&1", "POST", "/send"}, {"google", "e15", "POST", "/google-doc"},
+          {"create", "e6", "POST", ""}}},
+    };
+    for (const auto& [how, cases] : rounds) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(int(how)));
+            auto m = desk(k.document);
+            ASSERT_TRUE(waitUntil([&] { return m->envelope().has_value(); }));
+            const QString name = QString::fromLatin1(k.name);
+            const QByteArray path = name == "create" ? QByteArray("/api/esign")
+                                                     : "/api/esign/" + QUrl::toPercentEncoding(k.document) + k.path.toUtf8();
+            std::function<void()> press;
+            if (name == "save") {
+                m->setEditing(true);
+                m->setDraftTitle("Held " + k.document);
+                press = [&] { runTask(m->save()); };
+            } else if (name == "send") {
+                press = [&] { runTask(m->send(k.document)); };
+            } else if (name == "google") {
+                press = [&] { runTask(m->sendWithGoogle(k.document)); };
+            } else {
+                m->setTemplateID("work-order");
+                m->setNewTitle("Held draft " + QString::number(int(how)));
+                m->setNewSigner("Ann");
+                m->setNewEmail("a@b.example");
+                press = [&] { runTask(m->create()); };
+            }
+            server.clearRequests();
+            server.loseReplies(k.method, path, how, 1);
+            // The reads that tell come late, so the second press meets the hold.
+            server.delayReplies("GET", "/api/esign/", 400, 2);
+            press();
+            EXPECT_FALSE(m->isBusy());
+            EXPECT_TRUE(name == "create" ? !m->heldCreateNotice().isEmpty() : !m->heldNotice(k.document).isEmpty());
+            press();
+            EXPECT_EQ(requestsTo(server, k.method, path).size(), 1);
+
+            if (name == "google") {
+                EXPECT_FALSE(m->canSendWithGoogle(k.document));
+                m->load();  // the user's refresh after looking in Google Docs
+            }
+            ASSERT_TRUE(waitUntil([&] { return client.api.holds().heldUnder("documents.").isEmpty(); }));
+            EXPECT_EQ(requestsTo(server, k.method, path).size(), 1);
+            if (name == "save") {
+                EXPECT_EQ(m->envelope()->title, "Held " + k.document);
+                EXPECT_FALSE(m->isEditing());
+            } else if (name == "send") {
+                EXPECT_EQ(m->envelope()->status, "Sent");
+            } else if (name == "create") {
+                ASSERT_TRUE(waitUntil([&] { return m->envelope() && m->envelope()->title.startsWith("Held draft"); }));
+                EXPECT_EQ(m->newTitle(), "");
+            }
+        }
+    }
+}
+
+// The new-document form's client: a search whose hits leave the chosen client out forgets it,
+// so a client the user can no longer see is not sent.
+TEST_F(DocumentsSandbox, DeskForgetsAChosenClientTheNewHitsLeaveOut) {
+    auto m = desk(std::nullopt, false);
+    m->setTemplateID("work-order");
+    m->setNewSigner("Ann");
+    m->setNewEmail("a@b.example");
+    m->setClientQuery("Bluebonnet");
+    runTask(m->searchClients());
+    ASSERT_EQ(m->clients().size(), 1);
+    m->setClientID(m->clients().first().id);
+    m->setClientQuery("zzzz");
+    runTask(m->searchClients());
+    EXPECT_TRUE(m->clients().isEmpty());
+    EXPECT_EQ(m->clientID(), "");
+    server.clearRequests();
+    runTask(m->create());
+    const auto posts = requestsTo(server, "POST", "/api/esign");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_FALSE(bodyOf(posts[0]).contains("client_id"));
 }
 
 // ---- timing: a service of its own, with slow replies
@@ -444,7 +584,7 @@ TEST_F(DocumentsTiming, StaleDetailSendAndSaveRepliesAreDropped) {
 
     // A send on A, then B selected: B stays.
     delays["send A"] = 300;
-    d.send();
+    d.send("A");
     d.select(QString("B"));
     ASSERT_TRUE(waitUntil([&] { return !d.isBusy(); }));
     ASSERT_TRUE(waitUntil([&] { return d.envelope().has_value(); }));

@@ -70,8 +70,10 @@ TEST(DocumentsRules, StatusTonesAreExact) {
 }
 
 TEST(DocumentsRules, Widths) {
-    // Columns: floor((W − 84) / 4) within 220 … 360.
-    const QList<QPair<int, int>> columns{{964, 220}, {965, 220}, {1000, 229}, {1003, 229}, {500, 220}, {2000, 360}, {0, 220}};
+    // Columns: floor((W − 84) / 4) within 160 … 360; the board of a launch-size window (790
+    // points beside the sidebar and the section column) shows all four stages.
+    const QList<QPair<int, int>> columns{{964, 220}, {965, 220}, {1000, 229}, {1003, 229}, {790, 176},
+                                         {724, 160}, {500, 160}, {2000, 360}, {0, 160}};
     for (const auto& [w, expected] : columns) EXPECT_EQ(PlazaDocumentRules::columnWidth(w), expected) << w;
     EXPECT_EQ(PlazaDocumentRules::columnWidth(1000, 0), 220);
     const QList<QPair<int, int>> panes{{1000, 320}, {600, 260}, {500, 240}, {2000, 320}};

@@ -4,6 +4,7 @@
 #include "documents/documents_board.h"
 #include "documents/documents_desk_view.h"
 #include "documents/documents_home_view.h"
+#include "documents/documents_rules.h"
 
 #include "design/buttons.h"
 #include "design/headers.h"
@@ -14,9 +15,15 @@
 #include "support/test_api.h"
 
 #include <QAbstractButton>
-#include <QMenu>
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,6 +74,27 @@ TEST_F(DocumentsViews, BoardColumnsCardsAndSearch) {
     PlazaDocumentSummary old = columns[0]->cardModel()->cards().at(0);
     old.updated_at = "2025-10-02T09:00:00Z";
     EXPECT_EQ(delegate.dateText(old), "Oct 2, 2025");
+
+    // Beside the sidebar and the section column of a launch-size window the board is 790 wide:
+    // all four stages stand in sight, and a client's name that one line would cut takes more.
+    home.resize(790, 800);
+    ASSERT_TRUE(waitUntil([&] {
+        const int boardWidth = home.board()->width();
+        bool narrowed = true;
+        for (auto* c : columns) narrowed &= c->list()->viewport()->width() <= c->width();
+        return narrowed && boardWidth <= 790 &&
+               QRect(columns[3]->mapTo(home.board(), QPoint(0, 0)), columns[3]->size()).right() <= boardWidth;
+    }));
+    EXPECT_EQ(home.board()->columnWidth(), 176);
+    bool sawLong = false;
+    for (auto* c : columns)
+        for (const PlazaDocumentSummary& card : c->cardModel()->cards()) {
+            const QStringList lines = PlazaDocumentCardDelegate::clientText(card, c->list()->viewport()->width());
+            EXPECT_EQ(lines.join(' '), PlazaDocumentRules::cardClient(card)) << card.client_name.toStdString();
+            sawLong |= lines.size() > 1;
+        }
+    EXPECT_TRUE(sawLong);
+    home.resize(1280, 800);
 
     // Typing regroups at once; nothing left gives the text over the board.
     QTest::keyClicks(home.searchField(), "zzz");
@@ -165,6 +193,91 @@ TEST_F(DocumentsViews, DeskOnADraftEditsAndSaves) {
     EXPECT_FALSE(visibleButton(&desk, "Edit draft"));
     visibleButton(&desk, "Copy link")->click();
     EXPECT_EQ(clipboard.text(), QUrl(client.server.baseUrl()).resolved(QUrl("/sign/wo3")).toString());
+}
+
+// The signing-link confirmation: Return does not lock the document (the action is never the
+// default), and the dialog closes when another document is shown under it.
+TEST_F(DocumentsViews, SigningLinkConfirmationIsNeverTheDefaultAndFollowsItsDocument) {
+    NativeDocumentsView desk(client.api, [] {}, QString("cx&1"), true, &opener, &clipboard);
+    desk.resize(1000, 800);
+    desk.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(&desk, "Create signing link") != nullptr; }));
+    client.server.clearRequests();
+    visibleButton(&desk, "Create signing link")->click();
+    QPointer<QDialog> dialog = desk.sendConfirmation();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    QAbstractButton* confirm = visibleButton(dialog, "Create signing link");
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(static_cast<QPushButton*>(confirm)->isDefault());
+    // The keyboard starts on Cancel: Return cancels, and nothing is sent.
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == visibleButton(dialog, "Cancel"); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    bool ran = false;
+    QMetaObject::invokeMethod(&desk, [&ran] { ran = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+    EXPECT_FALSE(desk.model().isBusy());
+    for (const PlazaHttpRequest& r : client.server.requests()) EXPECT_NE(r.method, "POST") << r.path.toStdString();
+    EXPECT_EQ(desk.model().envelope()->status, "Draft");
+
+    // Opened again, then another document is shown: the dialog goes, nothing is sent.
+    visibleButton(&desk, "Create signing link")->click();
+    dialog = desk.sendConfirmation();
+    ASSERT_TRUE(dialog);
+    desk.model().select(QString("wo3"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    ASSERT_TRUE(waitUntil([&] { return desk.model().envelope() && desk.model().envelope()->id == "wo3"; }));
+    for (const PlazaHttpRequest& r : client.server.requests()) EXPECT_NE(r.method, "POST") << r.path.toStdString();
+}
+
+// A long document is read from the keyboard: with its text focused, the page keys, the arrows
+// and Ctrl+End move the page it stands on.
+TEST(DocumentsDeskKeyboard, ALongTextScrollsFromTheKeyboard) {
+    PlazaTestClient c;
+    c.signIn();
+    const QJsonObject item{{"source", "esign"}, {"id", "L"}, {"title", "Long"}, {"kind", "Retainer"}, {"template", "retainer"},
+                           {"client_name", "C"}, {"signer_name", "S"}, {"signer_email", "s@x.example"}, {"status", "Signed"},
+                           {"updated_at", "2026-12-01T10:00:00Z"}, {"needs_reminder", false}};
+    c.server.route("GET", "/api/esign/hub", [item](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"items", QJsonArray{item}}, {"followups", QJsonArray{}}, {"templates", QJsonArray{}}});
+    });
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QStringLiteral("Clause %1: the parties agree to the terms of this section.").arg(i);
+    c.server.route("GET", "/api/esign/L", [body = lines.join('\n')](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"id", "L"}, {"source", "esign"}, {"title", "Long"}, {"kind", "Retainer"},
+                                                   {"status", "Signed"}, {"body", body}, {"client_name", "C"},
+                                                   {"signer_name", "S"}, {"signer_email", "s@x.example"}, {"expires_days", 14}});
+    });
+    NativeDocumentsView desk(c.api, [] {}, QString("L"), true);
+    desk.resize(1000, 600);
+    desk.show();
+    QLabel* text = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel* l : desk.findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith("Clause 1:")) text = l;
+        return text != nullptr;
+    }));
+    QScrollArea* page = nullptr;
+    for (QWidget* w = text->parentWidget(); w && !page; w = w->parentWidget()) page = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(page);
+    QScrollBar* bar = page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(text->focusPolicy() & Qt::TabFocus);
+    text->setFocus();
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(text, Qt::Key_PageDown);
+    const int paged = bar->value();
+    EXPECT_GT(paged, 0);
+    QTest::keyClick(text, Qt::Key_Down);
+    EXPECT_GT(bar->value(), paged);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(text, Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(DocumentsViews, PicturesOfTheBoardAndTheDesk) {

@@ -101,6 +101,8 @@ NativeProposalBuilderView::NativeProposalBuilderView(PlazaAPI& api, std::optiona
     auto* searchRow = new QHBoxLayout;
     auto* query = field(QStringLiteral("Find a CRM record"), QString(), card1);
     query->setObjectName(QStringLiteral("proposalQuery"));
+    // The sheet opens with the keyboard on its first field, not on "Close".
+    query->setFocus(Qt::OtherFocusReason);
     auto* search = new PlazaButton(QStringLiteral("Search"),
                                    PlazaButtonStyle{PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, card1);
     search->setObjectName(QStringLiteral("proposalSearch"));
