@@ -5,6 +5,7 @@
 #pragma once
 
 #include "books/owner_desk_model.h"
+#include "design/widgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -65,4 +66,6 @@ private:
     QPointer<QDialog> m_confirmation;
     QString m_confirmationKey;
     bool m_presenting = false;
+    bool m_wasWriting = false;
+    plaza::ui::FocusKeeper m_focus;
 };
