@@ -801,6 +801,11 @@ QCoro::Task<void> NativeOwnerModel::settlePost(quint64 stamp) {
         }
     }
     if (!shown || !holds.settle(postHoldKey(), stamp)) co_return;
+    if (*shown) {
+        // Recorded: nothing to post again.
+        m_keepBookForm.reset();
+        m_keepManualEntry = false;
+    }
     m_unclearError.clear();
     error.clear();
     const QString what = t.label.isEmpty() ? QStringLiteral("The last post") : t.label;

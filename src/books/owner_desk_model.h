@@ -351,6 +351,10 @@ private:
     // error line) while the hold stands.
     QString m_unclearError;
     quint64 m_bankFileGeneration = 0;
+    // A bill, invoice or journal entry that was refused or not recorded keeps its typed form for
+    // the next opening (a recorded one does not).
+    std::optional<BookForm> m_keepBookForm;
+    bool m_keepManualEntry = false;
     // A failed account or contact save keeps its typed form for the next opening.
     bool m_keepAccountForm = false;
     std::optional<std::optional<QString>> m_keepPartyForm;  // the contact id (none: a new one)

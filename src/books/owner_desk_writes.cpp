@@ -43,6 +43,14 @@ QString advice(Advice a) {
 // ---- Preparing sheets ----------------------------------------------------------------------
 
 void NativeOwnerModel::prepareBook(BookForm form) {
+    // A bill or invoice the service refused, or did not record, opens again as it was typed.
+    if (m_keepBookForm == form && form != BookForm::company) {
+        m_keepBookForm.reset();
+        bookForm = form;
+        emit changed();
+        return;
+    }
+    m_keepBookForm.reset();
     bookParty = form == BookForm::company && books ? books->company : QString();
     bookPartyID.clear();
     bookNumber.clear();
@@ -141,6 +149,12 @@ void NativeOwnerModel::reviewSettlement() {
 
 void NativeOwnerModel::prepareManualEntry() {
     if (!canOpenManualEntry()) return;
+    if (m_keepManualEntry) {
+        m_keepManualEntry = false;
+        showingManualEntry = true;
+        emit changed();
+        return;
+    }
     manualDate = today();
     manualMemo.clear();
     manualAmount.clear();
@@ -320,8 +334,12 @@ QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        if (form == BookForm::company) failed(std::current_exception(), QString(), false);
-        else failedPost(std::current_exception(), advice(Advice::document), sent);
+        if (form == BookForm::company) {
+            failed(std::current_exception(), QString(), false);
+        } else {
+            if (!PlazaAPIError::isSignedOut(std::current_exception())) m_keepBookForm = form;
+            failedPost(std::current_exception(), advice(Advice::document), sent);
+        }
     }
 }
 
@@ -393,6 +411,7 @@ QCoro::Task<void> NativeOwnerModel::postManualEntry() {
         co_await load();
     } catch (...) {
         if (!self) co_return;
+        m_keepManualEntry = !PlazaAPIError::isSignedOut(std::current_exception());
         failedPost(std::current_exception(), advice(Advice::entry), sent);
     }
 }

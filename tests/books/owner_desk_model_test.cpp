@@ -244,8 +244,15 @@ TEST(OwnerDeskModel, AReadThatShowsNoPostFreesTheDeskAndARefusalHoldsNothing) {
     ASSERT_TRUE(waitUntil([&] { return !d.m->busy() && !d.m->booksUncertain; }));
     EXPECT_EQ(d.m->postNotice, "Bill F-9000 for Figma was not recorded. Nothing was posted; you can post it again.");
     EXPECT_EQ(d.m->error, "");
+    // The bill opens again as it was typed, and goes out once more.
+    d.m->prepareBook(BookForm::bill);
+    EXPECT_EQ(d.m->bookNumber, "F-9000");
+    EXPECT_EQ(d.m->bookLines.size(), 2);
+    d.m->reviewBook();
     runTask(d.m->submitBook(BookForm::bill));
     EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 2);  // the first never reached the books
+    d.m->prepareBook(BookForm::bill);
+    EXPECT_EQ(d.m->bookNumber, "");  // recorded: the next bill starts fresh
     EXPECT_EQ(d.m->postNotice, "");
 
     // Reversing an entry twice: the service refuses the second, which holds nothing; the entry
