@@ -79,7 +79,8 @@ public:
     void setRows(QList<NativeBooksRow> rows);
     void appendRows(QList<NativeBooksRow> rows);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As tall as its rows; as narrow as a row can be drawn (a narrow window elides titles).
+    QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
 
     static int rowHeight(const NativeBooksRow& row, bool open);
 

@@ -6,6 +6,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/cards.h"
+#include "design/grid_layout.h"
 #include "design/tokens.h"
 #include "design/time_text.h"
 #include "design/widgets.h"
@@ -59,7 +60,17 @@ QLineEdit* lineEdit(const QString& placeholder, QWidget* parent, int width = 0) 
 NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QScrollArea(parent), m(model) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // One column that narrows and wraps with the window: no sideways scrolling.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     styleScrollBars(this);
+    // The page stands on the window's background, not the scroll area's own fill.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setPalette(clear);
+    viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Books"));
     // The column is at most 1100 wide, centred in the page.
     m_column = new QWidget(this);
@@ -121,14 +132,15 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     m_period->setColor(PlazaTokens::mutedForeground);
     m_period->setObjectName(QStringLiteral("booksPeriod"));
     metricsColumn->addWidget(m_period);
-    auto* figures = new QHBoxLayout;
-    metricsColumn->addLayout(figures);
+    auto* figuresBox = new QWidget(m_metrics);
+    auto* figures = new PlazaGridLayout(150, 3, figuresBox);
+    metricsColumn->addWidget(figuresBox);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(12);
     m_revenue = new PlazaMetricTile(QString(), QStringLiteral("Revenue"), PlazaPillTone::neutral, m_metrics);
     m_expenses = new PlazaMetricTile(QString(), QStringLiteral("Expenses"), PlazaPillTone::neutral, m_metrics);
     m_net = new PlazaMetricTile(QString(), QStringLiteral("Net income"), PlazaPillTone::neutral, m_metrics);
-    for (auto* t : {m_revenue, m_expenses, m_net}) figures->addWidget(t, 1);
+    for (auto* t : {m_revenue, m_expenses, m_net}) figures->addWidget(t);
     m_layout->addWidget(m_metrics);
 
     // Quill Plaza activity.
@@ -193,10 +205,13 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     {
         QVBoxLayout* c = card(QStringLiteral("Import bank statement activity"));
         muted(QStringLiteral("CSV columns: Date, Description, Amount, optional Reference \u00B7 up to 500 rows"), c);
-        auto* row = new QHBoxLayout;
+        // A row of controls that wraps in a narrow window (never a sideways scroll).
+        QLayout* row = wrapRow(c);
         m_importBank = new QComboBox(m_column);
         m_importBank->setAccessibleName(QStringLiteral("Import into"));
-        m_importBank->setMinimumWidth(260);
+        m_importBank->setMinimumWidth(180);
+        m_importBank->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_importBank->setMinimumContentsLength(18);
         connect(m_importBank, &QComboBox::activated, this, [this](int i) {
             m.reconBankID = m_importBank->itemData(i).toString();
             m.notify();
@@ -204,16 +219,18 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         auto* label = new PlazaLabel(QStringLiteral("Import into"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, m_column);
         label->setBuddy(m_importBank);
         label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-        row->addWidget(label, 0, Qt::AlignVCenter);
-        row->addWidget(m_importBank, 0, Qt::AlignVCenter);
+        auto* pair = new QWidget(m_column);
+        auto* pairRow = new QHBoxLayout(pair);
+        pairRow->setContentsMargins(0, 0, 0, 0);
+        pairRow->addWidget(label, 0, Qt::AlignVCenter);
+        pairRow->addWidget(m_importBank, 1, Qt::AlignVCenter);
+        row->addWidget(pair);
         m_chooseFile = new PlazaButton(QStringLiteral("Choose CSV file"), small(), m_column);
         connect(m_chooseFile, &QPushButton::clicked, this, &NativeOwnerPage::chooseBankFileRequested);
         row->addWidget(m_chooseFile);
         m_reading = new PlazaInlineProgress(QString(), m_column);
         m_reading->setObjectName(QStringLiteral("bankFileReading"));
         row->addWidget(m_reading);
-        row->addStretch(1);
-        c->addLayout(row);
         m_importReason = reason(c);
         m_readyLine = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
         m_readyLine->setTextFormat(Qt::PlainText);
@@ -261,7 +278,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     // Reconciliation.
     {
         QVBoxLayout* c = card(QStringLiteral("Bank reconciliation"));
-        auto* row = new QHBoxLayout;
+        QLayout* row = wrapRow(c);
         m_reconBank = new QComboBox(m_column);
         m_reconBank->setAccessibleName(QStringLiteral("Bank account"));
         m_reconBank->setMinimumWidth(160);
@@ -272,24 +289,20 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
             m.notify();
         });
         m_reconDate = lineEdit(QStringLiteral("Statement ending date (YYYY-MM-DD)"), m_column);
-        m_reconDate->setMinimumWidth(150);
-        m_reconDate->setMaximumWidth(250);
+        m_reconDate->setFixedWidth(250);
         connect(m_reconDate, &QLineEdit::textEdited, this, [this](const QString& t) {
             m.reconDate = t;
             m.notify();
         });
         m_reconBalance = lineEdit(QStringLiteral("Statement ending balance in USD"), m_column);
-        m_reconBalance->setMinimumWidth(150);
-        m_reconBalance->setMaximumWidth(230);
+        m_reconBalance->setFixedWidth(230);
         connect(m_reconBalance, &QLineEdit::textEdited, this, [this](const QString& t) {
             m.reconBalance = t;
             m.notify();
         });
-        row->addWidget(m_reconBank, 1);
-        row->addWidget(m_reconDate, 1);
-        row->addWidget(m_reconBalance, 1);
-        row->addStretch(1);
-        c->addLayout(row);
+        row->addWidget(m_reconBank);
+        row->addWidget(m_reconDate);
+        row->addWidget(m_reconBalance);
         m_balanceProblem = problemLine(c);
         m_preview = new PlazaButton(QStringLiteral("Preview reconciliation"), small(), m_column);
         connect(m_preview, &QPushButton::clicked, this, [this] { m.run(m.previewReconciliation()); });
@@ -354,7 +367,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addWidget(m_newEntry);
         row->addStretch(1);
         c->addLayout(row);
-        auto* filters = new QHBoxLayout;
+        QLayout* filters = wrapRow(c);
         m_from = lineEdit(QStringLiteral("From YYYY-MM-DD"), m_column, 160);
         m_to = lineEdit(QStringLiteral("To YYYY-MM-DD"), m_column, 160);
         connect(m_from, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -368,6 +381,8 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         m_registerAccount = new QComboBox(m_column);
         m_registerAccount->setAccessibleName(QStringLiteral("Account"));
         m_registerAccount->setMaximumWidth(340);
+        m_registerAccount->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_registerAccount->setMinimumContentsLength(18);
         connect(m_registerAccount, &QComboBox::activated, this, [this](int i) {
             m.registerAccountID = m_registerAccount->itemData(i).toString();
             m.notify();
@@ -376,9 +391,8 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         connect(m_apply, &QPushButton::clicked, this, [this] { m.run(m.loadRegister(true)); });
         filters->addWidget(m_from);
         filters->addWidget(m_to);
-        filters->addWidget(m_registerAccount, 1);
+        filters->addWidget(m_registerAccount);
         filters->addWidget(m_apply);
-        c->addLayout(filters);
         m_noRange = muted(QStringLiteral("No entries in this range"), c);
         // The count and the way on stand above the list, not only after a hundred rows.
         auto* showingRow = new QHBoxLayout;
@@ -483,6 +497,15 @@ NativeBooksList* NativeOwnerPage::addList(const QString& cardTitle, QVBoxLayout*
     into->addWidget(list);
     m_lists.insert(cardTitle, list);
     return list;
+}
+
+QLayout* NativeOwnerPage::wrapRow(QVBoxLayout* into) {
+    auto* box = new QWidget(m_column);
+    auto* row = new PlazaWrapLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    into->addWidget(box);
+    return row;
 }
 
 PlazaLabel* NativeOwnerPage::reason(QVBoxLayout* into) {

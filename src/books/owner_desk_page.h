@@ -15,6 +15,7 @@ class PlazaMetricTile;
 class PlazaNoticeBanner;
 class PlazaStatusPill;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 class PlazaDetailRow;
@@ -36,6 +37,8 @@ private:
     QVBoxLayout* card(const QString& title);
     NativeBooksList* addList(const QString& card, QVBoxLayout* into);
     PlazaLabel* muted(const QString& text, QVBoxLayout* into);
+    // A row of controls that wraps onto more lines in a narrow window.
+    QLayout* wrapRow(QVBoxLayout* into);
     // A muted line that says why the card's buttons are greyed (hidden while they are not).
     PlazaLabel* reason(QVBoxLayout* into);
     // A line under a typed amount that says why it does not read.

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPainter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +87,7 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
     root->addWidget(m_content, 1);
 
     setTabOrder(m_booksTab, m_payrollTab);
+    for (PlazaIconTab* t : {m_booksTab, m_payrollTab}) t->installEventFilter(this);
     connect(m_model, &NativeOwnerModel::changed, this, [this] {
         refresh();
         // Presenting from a change signal may be inside a dialog's own button handler.
@@ -97,6 +99,22 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
 NativeOwnerView::~NativeOwnerView() {
     if (m_sheet) delete m_sheet.data();
     if (m_confirmation) delete m_confirmation.data();
+}
+
+bool NativeOwnerView::eventFilter(QObject* watched, QEvent* event) {
+    // Left and Right on a tab choose the other one.
+    if ((watched == m_booksTab || watched == m_payrollTab) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            PlazaIconTab* other = watched == m_booksTab ? m_payrollTab : m_booksTab;
+            if (other->isVisible()) {
+                m_model->setTab(other == m_booksTab ? QStringLiteral("Books") : QStringLiteral("Payroll"));
+                other->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDialog* NativeOwnerView::sheet() const { return m_sheet; }
@@ -127,6 +145,16 @@ void NativeOwnerView::refresh() {
     m_payrollTab->setVisible(m.canOpenPayroll());
     m_booksTab->setSelected(m.tab == QLatin1String("Books"));
     m_payrollTab->setSelected(m.tab == QLatin1String("Payroll"));
+    // Only the chosen tab is a Tab stop (the arrows move between the two): a tab that lost the
+    // choice never keeps the focus frame.
+    for (PlazaIconTab* t : {m_booksTab, m_payrollTab}) {
+        const bool chosen = t->isSelected();
+        t->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
+        if (!chosen && t->hasFocus()) {
+            PlazaIconTab* other = t == m_booksTab ? m_payrollTab : m_booksTab;
+            if (other->isVisible()) other->setFocus(Qt::OtherFocusReason);
+        }
+    }
     m_title->setText(m.tab);
     m_progress->setVisible(m.busy());
     const bool unnamed = m.books && m.books->company.isEmpty();

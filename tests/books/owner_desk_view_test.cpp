@@ -11,12 +11,14 @@
 
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
 #include "design/widgets.h"
 #include "platform/fake_seams.h"
 #include "support/test_api.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -263,3 +265,37 @@ TEST(OwnerDeskView, TheUnclearBannerSpansThePageAndReversedEntriesOfferNoReversa
 }
 
 }  // namespace
+
+// A narrow window: the page's rows wrap and narrow, nothing is cut or scrolled sideways; the tab
+// that lost the choice is no Tab stop and keeps no focus.
+TEST(OwnerDeskView, ANarrowWindowWrapsThePageAndOnlyTheChosenTabTakesFocus) {
+    Shown s(std::nullopt);
+    QScrollArea* page = nullptr;
+    for (QScrollArea* a : s.view->findChildren<QScrollArea*>())
+        if (a->accessibleName() == "Books") page = a;
+    ASSERT_TRUE(page && page->widget());
+    s.view->resize(600, 700);
+    ASSERT_TRUE(waitUntil([&] { return page->viewport()->width() < 600; }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(page->widget()->width(), page->viewport()->width());
+    EXPECT_LE(page->widget()->minimumSizeHint().width(), page->viewport()->width());
+    for (QWidget* w : page->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->width() == 0) continue;
+        const int right = w->mapTo(page->viewport(), QPoint(w->width(), 0)).x();
+        EXPECT_LE(right, page->viewport()->width()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+    }
+
+    PlazaIconTab* books = nullptr;
+    PlazaIconTab* payroll = nullptr;
+    for (PlazaIconTab* t : s.view->findChildren<PlazaIconTab*>()) {
+        if (t->text() == "Books") books = t;
+        if (t->text() == "Payroll") payroll = t;
+    }
+    ASSERT_TRUE(books && payroll);
+    books->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return books->hasFocus(); }));
+    QTest::keyClick(books, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return s.m->tab == "Payroll" && payroll->hasFocus(); }));
+    EXPECT_EQ(books->focusPolicy(), Qt::ClickFocus);
+    EXPECT_FALSE(books->hasFocus());
+}
