@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,12 +126,7 @@ QCoro::Task<void> PlazaInvoiceSheetModel::load() {
     if (!self) co_return;
     if (overview) {
         settle(*overview, stamp);
-        m_books = std::move(overview);
-        QList<std::optional<QString>> numbers;
-        for (const PlazaBooksInvoice& i : m_books->customer_invoices) numbers << i.invoice_number;
-        number = PlazaInvoiceForm::nextNumber(numbers);
-        const auto a = incomeAccount();
-        lines = {PlazaBooksLineDraft::fresh(a ? a->id : QString())};
+        takeBooks(std::move(*overview));
     } else if (PlazaAPIError::isSignedOut(failure)) {
         if (m_signedOut) m_signedOut();
     } else {
@@ -160,6 +156,18 @@ QCoro::Task<void> PlazaInvoiceSheetModel::searchClients() {
         co_return;
     } else clients.clear();
     emit changed();
+}
+
+void PlazaInvoiceSheetModel::takeBooks(PlazaBooksOverview overview) {
+    m_books = std::move(overview);
+    QList<std::optional<QString>> numbers;
+    for (const PlazaBooksInvoice& i : m_books->customer_invoices) numbers << i.invoice_number;
+    number = PlazaInvoiceForm::nextNumber(numbers);
+    // The lines typed so far stay; a form that never had its books gets its first line.
+    if (lines.isEmpty()) {
+        const auto a = incomeAccount();
+        lines = {PlazaBooksLineDraft::fresh(a ? a->id : QString())};
+    }
 }
 
 bool PlazaInvoiceSheetModel::settle(const PlazaBooksOverview& books, quint64 stamp) {
@@ -205,13 +213,14 @@ QCoro::Task<void> PlazaInvoiceSheetModel::checkHeld() {
     if (!self) co_return;
     m_checking = false;
     if (overview) {
-        if (settle(*overview, stamp)) {
-            // The books as they are now: the next number follows the invoice that was stored.
-            QList<std::optional<QString>> numbers;
-            for (const PlazaBooksInvoice& i : overview->customer_invoices) numbers << i.invoice_number;
-            if (!m_notice.contains(QStringLiteral(" was not created"))) number = PlazaInvoiceForm::nextNumber(numbers);
-        }
-        m_books = std::move(overview);
+        const QString typed = number;
+        const bool settled = settle(*overview, stamp);
+        const bool stored = settled && !m_notice.contains(QStringLiteral(" was not created"));
+        const bool hadBooks = m_books.has_value();
+        // The books as they are now: after a stored invoice the next number follows it; a number
+        // typed for an invoice that was not stored stays.
+        takeBooks(std::move(*overview));
+        if (hadBooks && !stored) number = typed;
     } else if (PlazaAPIError::isSignedOut(failure)) {
         if (m_signedOut) m_signedOut();
     }
@@ -449,8 +458,14 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_onCancel) m_onCancel();
     });
-    connect(m_create, &QPushButton::clicked, this, [this] { run(m_model->create()); });
-    connect(m_checkAgain, &QPushButton::clicked, this, [this] { run(m_model->checkHeld()); });
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        m_focus.hold();
+        run(m_model->create());
+    });
+    connect(m_checkAgain, &QPushButton::clicked, this, [this] {
+        m_focus.hold();
+        run(m_model->checkHeld());
+    });
     connect(m_model, &PlazaInvoiceSheetModel::changed, this, [this] { refresh(); });
     refresh();
 }
@@ -602,4 +617,13 @@ void NativeInvoiceSheet::refresh() {
     m_notice->setVisible(!notice.isEmpty());
     m_checkAgain->setVisible(m.held() && !m.checking() && !m.busy());
     m_create->setEnabled(m.canCreate());
+    const bool working = m.busy() || m.checking();
+    if (working != m_wasWorking) {
+        m_wasWorking = working;
+        if (!working)
+            QTimer::singleShot(0, this, [this] {
+                QWidget* fallback = m_checkAgain->isVisible() ? static_cast<QWidget*>(m_checkAgain) : m_create->isEnabled() ? static_cast<QWidget*>(m_create) : m_customer;
+                m_focus.restore(fallback);
+            });
+    }
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "books/books_rules.h"
+#include "design/widgets.h"
 #include "records/crm_contacts.h"
 
 #include <QCoroTask>
@@ -103,6 +104,8 @@ private:
     bool m_checking = false;
     // This sheet sent the held create (its presenter learns the invoice's id when it is found).
     bool m_sentHeld = false;
+    // Holds the books read and fills the form's number (and its first line when it has none).
+    void takeBooks(PlazaBooksOverview overview);
     // Settles the hold from books read at `stamp`; true when it was settled.
     bool settle(const PlazaBooksOverview& books, quint64 stamp);
 };
@@ -155,4 +158,8 @@ private:
     PlazaButton* m_checkAgain;
     PlazaButton* m_create;
     QStringList m_shownLines;
+    // The keyboard stays where the user worked across a create (a greyed Create gives it to
+    // "Check again").
+    plaza::ui::FocusKeeper m_focus{this};
+    bool m_wasWorking = false;
 };

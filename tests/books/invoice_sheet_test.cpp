@@ -275,3 +275,34 @@ TEST_F(InvoiceSheetTest, TheSheetByKeyboard) {
     sheet->dismiss();
     EXPECT_FALSE(sheet->isVisible());
 }
+
+namespace {
+
+// A sheet opened while a create is held, whose first read of the books failed, gets its number and
+// first line from the read that settles the hold; the sender keeps the number typed for an invoice
+// that was not stored.
+TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks) {
+    replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(502, "Bad gateway"); });
+    auto m = makeModel();
+    fill(*m);
+    m->number = QStringLiteral("INV-7");
+    // The books cannot be read for now: the sender's own check fails too.
+    replace.insert("/api/accounting", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(503, "Busy."); });
+    runTask(m->create());
+    ASSERT_TRUE(waitUntil([&] { return !m->checking() && !m->busy(); }));
+    ASSERT_TRUE(m->held());
+
+    auto again = makeModel();
+    ASSERT_TRUE(again->held());
+    EXPECT_TRUE(again->lines.isEmpty());
+    replace.remove("/api/accounting");
+    runTask(again->checkHeld());
+    EXPECT_FALSE(again->held());
+    ASSERT_EQ(again->lines.size(), 1);
+    EXPECT_EQ(again->lines[0].accountID, "a-svc");
+    EXPECT_EQ(again->number, "INV-0100");
+    EXPECT_EQ(m->number, "INV-7");
+    EXPECT_EQ(m->lines[0].description, "  Website care  ");
+}
+
+}  // namespace
