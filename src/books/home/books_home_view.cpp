@@ -286,6 +286,7 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     m_token->setPlaceholderText(QStringLiteral("Read-only Mercury API token"));
     m_token->setAccessibleName(QStringLiteral("Read-only Mercury API token"));
     m_token->setMaximumWidth(420);
+    m_token->setMinimumWidth(240);
     m_token->setAttribute(Qt::WA_InputMethodEnabled, false);
     plaza::ui::onThemeChange(m_token, [this] { m_token->setStyleSheet(plaza::ui::fieldStyleSheet()); });
     m_token->hide();
@@ -656,9 +657,10 @@ QWidget* NativeBooksHome::dashboardPage() {
     const bool books = m_model->canOpenBooks();
     auto* sixMonths = new PlazaStatCard(QStringLiteral("Six-month profit"), plazaBooksMoney(six.net()),
                                         six.net() < 0 ? PlazaTokens::destructive : PlazaTokens::foreground, QStringLiteral("chart.bar"),
-                                        plazaBooksMoney(six.income) + QStringLiteral(" in \u00B7 ") + plazaBooksMoney(six.expenses) +
-                                            QStringLiteral(" out"));
-    // Two amounts in one note: on two lines rather than cut in a narrow column.
+                                        plazaBooksMoney(six.income) + QStringLiteral("\u00A0in \u00B7 ") + plazaBooksMoney(six.expenses) +
+                                            QStringLiteral("\u00A0out"));
+    // Two amounts in one note: on two lines rather than cut in a narrow column, each amount with
+    // its word (the blanks before "in" and "out" do not break).
     sixMonths->setNoteWraps();
     v->addWidget(row({
         new PlazaStatCard(QStringLiteral("Open invoices"), plazaBooksMoney(openSum), PlazaTokens::foreground, QStringLiteral("doc.text"),
@@ -690,15 +692,19 @@ QWidget* NativeBooksHome::transactionsPage() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
-    auto* head = new QHBoxLayout;
+    // The search takes the line's room; the source picker moves under it in a narrow window.
+    auto* headBox = new QWidget;
+    auto* head = new PlazaWrapLayout(headBox);
+    head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(12);
     auto* searchCard = new PlazaCardSurface(10);
+    searchCard->setMinimumWidth(300);
     auto* sc = new QHBoxLayout(searchCard);
     sc->setContentsMargins(12, 4, 12, 4);
     m_searchBox->show();
     sc->addWidget(m_searchBox);
     if (m_search->text() != m_model->query()) m_search->setText(m_model->query());
-    head->addWidget(searchCard, 1);
+    head->addWidget(searchCard);
     QStringList names;
     for (HomeModel::SourceFilter f : HomeModel::sourceFilters()) names << HomeModel::sourceFilterText(f);
     auto* picker = new PlazaBooksSegments(names, HomeModel::sourceFilterText(m_model->sourceFilter()), QStringLiteral("Source"));
@@ -707,7 +713,7 @@ QWidget* NativeBooksHome::transactionsPage() {
             if (HomeModel::sourceFilterText(f) == name) m_model->setSourceFilter(f);
     });
     head->addWidget(picker);
-    v->addLayout(head);
+    v->addWidget(headBox);
     m_transactionCount = label(QString(), callout(), PlazaTokens::mutedForeground);
     v->addWidget(m_transactionCount);
     auto* well = new PlazaBooksWell;
