@@ -281,6 +281,26 @@ namespace {
 // A sheet opened while a create is held, whose first read of the books failed, gets its number and
 // first line from the read that settles the hold; the sender keeps the number typed for an invoice
 // that was not stored.
+// A press while the create is on its way sends nothing more: one invoice however often the owner
+// presses.
+TEST_F(InvoiceSheetTest, APressDuringTheCreateSendsNothingMore) {
+    replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(QJsonObject{{"id", "ci-slow"}});
+        r.delayMs = 300;
+        return r;
+    });
+    auto m = makeModel();
+    fill(*m);
+    auto first = m->create();
+    EXPECT_TRUE(m->busy());
+    EXPECT_FALSE(m->canCreate());
+    runTask(m->create());
+    runTask(std::move(first));
+    EXPECT_EQ(posts().size(), 1);
+    EXPECT_EQ(created, QList<QString>{"ci-slow"});
+    EXPECT_FALSE(m->busy());
+}
+
 TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks) {
     replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(502, "Bad gateway"); });
     auto m = makeModel();

@@ -4,6 +4,7 @@
 // account save that keeps its form.
 #include "books/owner_desk_model.h"
 
+#include "api/write_holds.h"
 #include "platform/fake_seams.h"
 #include "support/test_api.h"
 
@@ -566,6 +567,71 @@ TEST(OwnerDeskModel, AFailedAccountSaveKeepsItsTypedForm) {
     EXPECT_EQ(d.m->accountName, "");  // after a success the next form starts fresh
     d.m->setAccountType("Liability");
     EXPECT_FALSE(d.m->accountIsBank);
+}
+
+}  // namespace
+
+namespace {
+
+// A statement closes once: the close sends its account, day and balance, and pressing again after
+// it sends nothing. While an unclear post is held, no close, receipt or bill payment leaves the
+// desk, even from a confirmation that was open when the hold began.
+TEST(OwnerDeskModel, AStatementClosesOnceAndNothingIsPostedWhileHeld) {
+    Desk d;
+    d.load();
+    d.m->reconBankID = "a1005";
+    d.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,Interest,1.00\n");
+    runTask(d.m->importBankCSV());
+    // Every row of the account categorized: nothing left unmatched.
+    QList<PlazaBooksBankRow> rows;
+    for (const auto& r : d.m->books->bank_rows)
+        if (r.bank_account_id == "a1005") rows << r;
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& r : rows) {
+        d.m->prepareBankRow(r);
+        runTask(d.m->categorizeBankRow(r));
+    }
+    d.m->reconBankID = "a1005";
+    d.m->reconDate = "2026-12-31";
+    d.m->reconBalance = "0";
+    runTask(d.m->previewReconciliation());
+    ASSERT_TRUE(d.m->reconPreview);
+    d.m->reconBalance = PlazaBooksValues::dollarsText(d.m->reconPreview->adjusted_balance);
+    ASSERT_TRUE(d.m->closable());
+    const auto closings = [&d] { return d.c.sandbox->data.value("books").toObject().value("reconciliations").toArray().size(); };
+    const auto closedBefore = closings();
+
+    // Ready to close, to take a receipt and to pay a bill when a hold begins.
+    PlazaBooksInvoice invoice = d.m->openInvoices().value(0);
+    ASSERT_FALSE(invoice.id.isEmpty());
+    d.m->prepareInvoiceReceipt(invoice);
+    d.m->settlementReference = "R-1";
+    ASSERT_TRUE(d.m->canReviewSettlement(invoice.remaining, d.m->receiptAccounts()));
+    PlazaWriteHolds::Hold hold;
+    hold.sent = QByteArrayLiteral("{}");
+    d.c.api.holds().hold(NativeOwnerModel::postHoldKey(), hold);
+    ASSERT_TRUE(d.m->booksUncertain);
+    const int before = d.requests("POST");
+    runTask(d.m->recordInvoiceReceipt(invoice));
+    PlazaBooksBill bill = d.m->openBills().value(0);
+    ASSERT_FALSE(bill.id.isEmpty());
+    d.m->settlementAccountID = "a1000";
+    runTask(d.m->recordBillPayment(bill));
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.requests("POST"), before);
+    d.c.api.holds().release(NativeOwnerModel::postHoldKey());
+    ASSERT_FALSE(d.m->booksUncertain);
+
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.writes("POST", "/api/accounting/reconciliations"), 1);
+    const QJsonObject sent = d.lastBody("/api/accounting/reconciliations");
+    EXPECT_EQ(sent.value("bank_account_id"), "a1005");
+    EXPECT_EQ(sent.value("statement_date"), "2026-12-31");
+    EXPECT_EQ(d.m->error, "");
+    EXPECT_FALSE(d.m->reconPreview);
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.writes("POST", "/api/accounting/reconciliations"), 1);
+    EXPECT_EQ(closings(), closedBefore + 1);
 }
 
 }  // namespace
