@@ -368,8 +368,10 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addStretch(1);
         c->addLayout(row);
         QLayout* filters = wrapRow(c);
-        m_from = lineEdit(QStringLiteral("From YYYY-MM-DD"), m_column, 160);
-        m_to = lineEdit(QStringLiteral("To YYYY-MM-DD"), m_column, 160);
+        // The two days stay side by side; the room the line leaves goes after them.
+        auto* days = new QWidget(m_column);
+        m_from = lineEdit(QStringLiteral("From YYYY-MM-DD"), days, 160);
+        m_to = lineEdit(QStringLiteral("To YYYY-MM-DD"), days, 160);
         connect(m_from, &QLineEdit::textEdited, this, [this](const QString& t) {
             m.registerStart = t;
             m.notify();
@@ -389,8 +391,13 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         });
         m_apply = new PlazaButton(QStringLiteral("Apply"), small(), m_column);
         connect(m_apply, &QPushButton::clicked, this, [this] { m.run(m.loadRegister(true)); });
-        filters->addWidget(m_from);
-        filters->addWidget(m_to);
+        auto* daysRow = new QHBoxLayout(days);
+        daysRow->setContentsMargins(0, 0, 0, 0);
+        daysRow->setSpacing(10);
+        daysRow->addWidget(m_from);
+        daysRow->addWidget(m_to);
+        daysRow->addStretch(1);
+        filters->addWidget(days);
         filters->addWidget(m_registerAccount);
         filters->addWidget(m_apply);
         m_noRange = muted(QStringLiteral("No entries in this range"), c);
@@ -398,7 +405,8 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         auto* showingRow = new QHBoxLayout;
         m_showing = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
         m_showing->setColor(PlazaTokens::mutedForeground);
-        showingRow->addWidget(m_showing);
+        m_showing->setWordWrap(false);  // a short count on one line beside its button
+        showingRow->addWidget(m_showing, 0, Qt::AlignVCenter);
         m_loadMoreTop = new PlazaButton(QStringLiteral("Load more entries"), small(PlazaButtonStyle::Variant::ghost), m_column);
         m_loadMoreTop->setObjectName(QStringLiteral("loadMoreTop"));
         m_loadMoreTop->setAccessibleDescription(QStringLiteral("Adds the next 100 entries to the end of the register."));
