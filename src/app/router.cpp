@@ -133,6 +133,9 @@ PlazaRoute PlazaRouting::route(const PlazaDestination& destination, qint64 openC
     case PlazaScreen::people:
         if (given == QLatin1String("Payroll")) {
             side(V::ownerDesk, "desk");
+            // The same page as the owner screen's desk: switching between its Books and Payroll
+            // tabs moves the destination between the two screens without building it again.
+            r.identity = PlazaScreens::rawValue(PlazaScreen::owner) + QLatin1String(":desk");
             r.deskStartTab = QStringLiteral("Payroll");
         } else {
             side(V::companyHome, "home");

@@ -122,7 +122,10 @@ public:
         if (!r->date.isEmpty()) {
             p->setFont(smallFont());
             p->setPen(muted);
-            const int w = QFontMetrics(smallFont()).horizontalAdvance(r->date) + 4;
+            // One column for the days of a list: a short day takes the room of the widest month
+            // and day, so the titles line up.
+            const QFontMetrics fm(smallFont());
+            const int w = std::max(fm.horizontalAdvance(r->date), fm.horizontalAdvance(QStringLiteral("Sep 30"))) + 4;
             p->drawText(QRect(x, base.top(), w, kBaseHeight), Qt::AlignVCenter | Qt::AlignLeft, r->date);
             x += w + 10;
         }
@@ -210,6 +213,16 @@ void NativeBooksListModel::setEnabled(const std::function<bool(const NativeBooks
     if (any && !m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
+void NativeBooksListModel::setReasons(const QHash<QString, QString>& reasons) {
+    bool any = false;
+    for (NativeBooksRow& r : m_rows) {
+        const QString why = r.actionEnabled ? QString() : reasons.value(r.key);
+        any = any || why != r.actionReason;
+        r.actionReason = why;
+    }
+    if (any && !m_rows.isEmpty()) emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
 void NativeBooksListModel::toggle(int row) {
     if (row < 0 || row >= m_rows.size() || !m_rows[row].openable) return;
     NativeBooksRow& r = m_rows[row];
@@ -227,13 +240,18 @@ QVariant NativeBooksListModel::data(const QModelIndex& index, int role) const {
         QStringList parts;
         for (const QString& s : {r->date, r->title, r->detail, r->trailing, r->pill, r->amountText(), r->note})
             if (!s.isEmpty()) parts << s;
-        if (!r->action.isEmpty()) parts << (r->action + (r->actionEnabled ? QString() : QStringLiteral(" (unavailable)")));
+        if (!r->action.isEmpty())
+            parts << (r->action + (r->actionEnabled ? QString()
+                                   : r->actionReason.isEmpty() ? QStringLiteral(" (unavailable)")
+                                                               : QStringLiteral(" (unavailable: ") + r->actionReason + u')'));
         if (r->openable && isOpen(r->key)) {
             for (const auto& l : r->lines) parts << (l.left + u' ' + l.detail + u' ' + l.amount);
             if (!r->innerAction.isEmpty()) parts << r->innerAction;
         }
         return parts.join(QStringLiteral(", "));
     }
+    if (role == Qt::ToolTipRole && !r->action.isEmpty() && !r->actionEnabled && !r->actionReason.isEmpty())
+        return r->action + QStringLiteral(" is unavailable: ") + r->actionReason;
     if (role == Qt::AccessibleDescriptionRole) {
         if (r->openable) return isOpen(r->key) ? QStringLiteral("Open. Space closes; Enter runs its action.") : QStringLiteral("Closed. Space opens.");
         if (!r->action.isEmpty()) return QStringLiteral("Enter: ") + r->action;

@@ -9,6 +9,7 @@
 #include "design/tones.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QSet>
 
@@ -25,6 +26,7 @@ struct NativeBooksRow {
     QString amountText() const;
     QString action;    // the row's button; empty: none
     bool actionEnabled = true;
+    QString actionReason;  // why the button is greyed (its tooltip; read with the row)
     QString note;      // muted text in place of a button ("Voided")
     // Opened content: one line each, "left", "detail" and "amount" parts.
     struct Line {
@@ -49,6 +51,8 @@ public:
     // Changes only the buttons' enabled state (no reset: keeps the current row).
     void setEnabled(const std::function<bool(const NativeBooksRow&)>& action,
                     const std::function<bool(const NativeBooksRow&)>& inner);
+    // Why each row's button is greyed, by row key (rows not named have no reason).
+    void setReasons(const QHash<QString, QString>& reasons);
     const QList<NativeBooksRow>& rows() const { return m_rows; }
     const NativeBooksRow* row(int i) const { return i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr; }
     bool isOpen(const QString& key) const { return m_open.contains(key); }
@@ -75,7 +79,8 @@ public:
     void setRows(QList<NativeBooksRow> rows);
     void appendRows(QList<NativeBooksRow> rows);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As tall as its rows; as narrow as a row can be drawn (a narrow window elides titles).
+    QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
 
     static int rowHeight(const NativeBooksRow& row, bool open);
 

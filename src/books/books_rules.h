@@ -1,11 +1,14 @@
 // The Books rules that belong to no view: itemized document lines, typed dollar amounts and
-// typed days turned into exact values, and the bank statement reader. Pure functions: they
-// read their arguments and change nothing; a failed rule gives nothing (or false).
+// typed days turned into exact values. Pure functions: they read their arguments and change
+// nothing; a failed rule gives nothing (or false). The bank statement reader is
+// books/bank_statement.h.
 //
 // Amounts are integer cents in qint64 throughout; nothing here uses binary floating point.
 #pragma once
 
 #include "api/books.h"
+#include "books/bank_statement.h"
+#include "money/money_rules.h"
 
 #include <QList>
 #include <QSet>
@@ -39,8 +42,9 @@ struct PlazaBooksLineDraft {
     static PlazaBooksLineDraft fresh(const QString& accountID);
     // The posting, or nothing when the line breaks a rule: description of 1 to 500
     // characters (graphemes) after trimming; account in `allowedAccountIDs`; quantity
-    // [0-9]+(.[0-9]{1,3})? above 0 and at most 10,000; unit price [0-9]+(.[0-9]{1,2})? from
-    // 1 cent to 100,000,000,000 cents; amount from 1 cent to 100,000,000,000 cents.
+    // [0-9]+(.[0-9]{1,3})? above 0 and at most 10,000; a unit price that reads as a money field
+    // does (PlazaMoneyInput) from 1 cent to 100,000,000,000 cents; amount from 1 cent to
+    // 100,000,000,000 cents.
     std::optional<PlazaBooksLinePosting> posting(const QSet<QString>& allowedAccountIDs) const;
 };
 
@@ -59,13 +63,16 @@ struct PlazaBooksDocumentDraft {
 
 // Typed values of the Books desk.
 struct PlazaBooksValues {
-    // Typed dollars to cents, zero allowed, never negative. The text, trimmed, must be a whole
-    // decimal number ([0-9]+ with an optional point and fraction digits); decimals past the
-    // second must be zeros ("1.250" gives 125, "1.005" nothing). "1,000", "12abc", ".5" and
-    // "$5" give nothing: nothing is read from a prefix, nothing is rounded.
+    // Typed dollars to cents by the one rule of every money field (PlazaMoneyInput::read):
+    // blanks around it and one "$" allowed, commas only between groups of three, at most two
+    // decimals, never rounded. Zero allowed, never negative.
     static std::optional<qint64> cents(const QString& typed);
-    // The same with an optional leading minus sign ("-12.50" gives -1250).
+    // The same with a leading minus sign ("-" or "−") allowed right before the amount
+    // ("-12.50" gives -1250, "- 5" nothing).
     static std::optional<qint64> signedCents(const QString& typed);
+    // The reading with the line that tells the owner why a text is refused (empty when read):
+    // `allowZero` false refuses zero with its own line; `allowSign` reads a leading minus.
+    static PlazaMoneyInput::Read readAmount(const QString& typed, bool allowZero = false, bool allowSign = false);
     // Whether the text, untrimmed, is a real day written "YYYY-MM-DD".
     static bool validBookDate(const QString& typed);
     // The UTC calendar day of `now` as "YYYY-MM-DD": the Books desk's today.
@@ -75,27 +82,4 @@ struct PlazaBooksValues {
     // Cents written as dollars with exactly two decimals and a point ("123.45", "-0.05"), the
     // text a settlement sheet opens with.
     static QString dollarsText(qint64 cents);
-};
-
-// The bank statement reader: the whole text of a statement file to its rows, all or none.
-// Columns Date, Description, Amount and an optional Reference, found by name in the header.
-struct PlazaBankCSV {
-    using Row = PlazaBankImportRow;
-
-    // The reader's one error; `message` is the text shown to the owner.
-    struct ParseError {
-        QString message;
-    };
-
-    // The most a statement file may hold; the caller reads at most one byte more.
-    static constexpr qint64 maxFileBytes = 900'000;
-    static constexpr int maxRows = 500;
-    static QString fileRefusedMessage();  // "Choose a UTF-8 CSV under 900 KB."
-
-    // The rows in file order; throws ParseError. Slash days need a four-digit year
-    // (M/D/YYYY); an amount's commas must separate groups of three digits.
-    static QList<Row> parse(const QString& text);
-    // Bytes of a statement file to rows: refuses more than maxFileBytes or text that is not
-    // UTF-8 with fileRefusedMessage(); otherwise parse(). Throws ParseError.
-    static QList<Row> parseFile(const QByteArray& bytes);
 };

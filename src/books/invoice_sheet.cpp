@@ -1,6 +1,7 @@
 #include "books/invoice_sheet.h"
 
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "api/sales.h"
 #include "books/invoice_form.h"
 #include "design/banners.h"
@@ -17,8 +18,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,9 +63,12 @@ bool PlazaInvoiceSheetModel::noIncomeAccount() const { return m_books && !income
 
 bool PlazaInvoiceSheetModel::canSearch() const { return !trimSpacesAndTabs(customer).isEmpty(); }
 
+QString PlazaInvoiceSheetModel::holdKey() { return QStringLiteral("books.invoiceSheet"); }
+bool PlazaInvoiceSheetModel::held() const { return m_api.holds().isHeld(holdKey()); }
+
 bool PlazaInvoiceSheetModel::canCreate() const {
     // The days must be real days: a text the service would read another way is never sent.
-    return !m_busy && PlazaBooksDocumentDraft::validate(lines, allowed()) && !trimSpacesAndTabs(customer).isEmpty() &&
+    return !m_busy && !held() && PlazaBooksDocumentDraft::validate(lines, allowed()) && !trimSpacesAndTabs(customer).isEmpty() &&
            !trimSpacesAndTabs(number).isEmpty() && PlazaInvoiceForm::readDay(issued) && PlazaInvoiceForm::readDay(due);
 }
 
@@ -109,6 +115,7 @@ QCoro::Task<void> PlazaInvoiceSheetModel::load() {
     QPointer<PlazaInvoiceSheetModel> self(this);
     m_loading = true;
     emit changed();
+    const quint64 stamp = m_api.holds().readStarted();
     std::exception_ptr failure;
     std::optional<PlazaBooksOverview> overview;
     try {
@@ -118,12 +125,8 @@ QCoro::Task<void> PlazaInvoiceSheetModel::load() {
     }
     if (!self) co_return;
     if (overview) {
-        m_books = std::move(overview);
-        QList<std::optional<QString>> numbers;
-        for (const PlazaBooksInvoice& i : m_books->customer_invoices) numbers << i.invoice_number;
-        number = PlazaInvoiceForm::nextNumber(numbers);
-        const auto a = incomeAccount();
-        lines = {PlazaBooksLineDraft::fresh(a ? a->id : QString())};
+        settle(*overview, stamp);
+        takeBooks(std::move(*overview));
     } else if (PlazaAPIError::isSignedOut(failure)) {
         if (m_signedOut) m_signedOut();
     } else {
@@ -155,6 +158,75 @@ QCoro::Task<void> PlazaInvoiceSheetModel::searchClients() {
     emit changed();
 }
 
+void PlazaInvoiceSheetModel::takeBooks(PlazaBooksOverview overview) {
+    m_books = std::move(overview);
+    QList<std::optional<QString>> numbers;
+    for (const PlazaBooksInvoice& i : m_books->customer_invoices) numbers << i.invoice_number;
+    number = PlazaInvoiceForm::nextNumber(numbers);
+    // The lines typed so far stay; a form that never had its books gets its first line.
+    if (lines.isEmpty()) {
+        const auto a = incomeAccount();
+        lines = {PlazaBooksLineDraft::fresh(a ? a->id : QString())};
+    }
+}
+
+bool PlazaInvoiceSheetModel::settle(const PlazaBooksOverview& books, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const auto hold = holds.held(holdKey());
+    if (!hold || !holds.canSettle(holdKey(), stamp)) return false;
+    const QJsonObject sent = QJsonDocument::fromJson(hold->sent).object();
+    const QString customer = sent.value(QStringLiteral("customer")).toString();
+    const QString number = sent.value(QStringLiteral("invoice_number")).toString();
+    std::optional<QString> found;
+    for (const PlazaBooksInvoice& i : books.customer_invoices)
+        if (i.customer.trimmed() == customer.trimmed() && i.invoice_number.value_or(QString()).trimmed() == number.trimmed())
+            found = i.id;
+    holds.settle(holdKey(), stamp);
+    const bool mine = m_sentHeld;
+    m_sentHeld = false;
+    const QString what = QStringLiteral("Invoice ") + number + QStringLiteral(" for ") + customer;
+    if (found) {
+        m_error.clear();
+        m_notice = what + QStringLiteral(" was created; only Plaza's answer was lost.");
+        // The sheet that sent it reports it as created, as a create that was answered would.
+        if (mine && m_onCreated && (!m_hasPresenter || m_presenter)) m_onCreated(*found);
+    } else {
+        m_error.clear();
+        m_notice = what + QStringLiteral(" was not created. Nothing was stored; you can create it now.");
+    }
+    return true;
+}
+
+QCoro::Task<void> PlazaInvoiceSheetModel::checkHeld() {
+    if (!held() || m_checking) co_return;
+    QPointer<PlazaInvoiceSheetModel> self(this);
+    m_checking = true;
+    emit changed();
+    const quint64 stamp = m_api.holds().readStarted();
+    std::optional<PlazaBooksOverview> overview;
+    std::exception_ptr failure;
+    try {
+        overview = co_await m_api.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_checking = false;
+    if (overview) {
+        const QString typed = number;
+        const bool settled = settle(*overview, stamp);
+        const bool stored = settled && !m_notice.contains(QStringLiteral(" was not created"));
+        const bool hadBooks = m_books.has_value();
+        // The books as they are now: after a stored invoice the next number follows it; a number
+        // typed for an invoice that was not stored stays.
+        takeBooks(std::move(*overview));
+        if (hadBooks && !stored) number = typed;
+    } else if (PlazaAPIError::isSignedOut(failure)) {
+        if (m_signedOut) m_signedOut();
+    }
+    emit changed();
+}
+
 QCoro::Task<void> PlazaInvoiceSheetModel::create() {
     if (!canCreate()) co_return;
     const std::optional<QJsonObject> payload = body();
@@ -167,6 +239,7 @@ QCoro::Task<void> PlazaInvoiceSheetModel::create() {
     const bool hasPresenter = m_hasPresenter;
     m_busy = true;
     m_error.clear();
+    m_notice.clear();
     emit changed();
     std::exception_ptr failure;
     std::optional<PlazaCreatedID> created;
@@ -181,12 +254,24 @@ QCoro::Task<void> PlazaInvoiceSheetModel::create() {
         if (presenterLives && onCreated) onCreated(created->id);
     } else if (PlazaAPIError::isSignedOut(failure)) {
         if (presenterLives && signedOut) signedOut();
+    } else if (plazaMayHaveHappened(failure)) {
+        // The invoice may be stored: no other create from this sheet (opened again or not)
+        // until a read shows whether it was.
+        PlazaWriteHolds::Hold hold;
+        hold.notice = QStringLiteral("Plaza may have created this invoice.");
+        hold.sent = QJsonDocument(*payload).toJson(QJsonDocument::Compact);
+        m_api.holds().hold(holdKey(), std::move(hold));
+        if (self) {
+            self->m_sentHeld = true;
+            self->m_error = QStringLiteral("Plaza's answer was lost, so the invoice may have been created.") + unclearAdvice();
+        }
     } else if (self) {
         self->m_error = PlazaLoad::describe(failure) + unclearAdvice();
     }
     if (!self) co_return;
     m_busy = false;
     emit changed();
+    if (held()) co_await checkHeld();
 }
 
 // ---- the sheet --------------------------------------------------------------------------
@@ -327,9 +412,19 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
     plaza::ui::setAccessibleRole(m_error, QAccessible::AlertMessage);
     col->addWidget(m_error);
 
+    m_notice = new PlazaLabel(QString(), PlazaTokens::Typeface::system(13), PlazaTokens::foreground);
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setObjectName(QStringLiteral("invoiceNotice"));
+    plaza::ui::setAccessibleRole(m_notice, QAccessible::AlertMessage);
+    col->addWidget(m_notice);
+
     auto* actions = new QHBoxLayout;
     m_progress = new PlazaInlineProgress(QStringLiteral("Creating…"));
     actions->addWidget(m_progress);
+    m_checkAgain = new PlazaButton(QStringLiteral("Check again"), {PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard});
+    m_checkAgain->setAccessibleDescription(QStringLiteral("Reads Bookkeeping to see whether the last invoice was created."));
+    actions->addWidget(m_checkAgain);
     actions->addStretch(1);
     auto* cancel = new PlazaButton(QStringLiteral("Cancel"), {PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::standard});
     actions->addWidget(cancel);
@@ -363,7 +458,14 @@ NativeInvoiceSheet::NativeInvoiceSheet(PlazaAPI& api, std::function<void(QString
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (m_onCancel) m_onCancel();
     });
-    connect(m_create, &QPushButton::clicked, this, [this] { run(m_model->create()); });
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        m_focus.hold();
+        run(m_model->create());
+    });
+    connect(m_checkAgain, &QPushButton::clicked, this, [this] {
+        m_focus.hold();
+        run(m_model->checkHeld());
+    });
     connect(m_model, &PlazaInvoiceSheetModel::changed, this, [this] { refresh(); });
     refresh();
 }
@@ -505,6 +607,23 @@ void NativeInvoiceSheet::refresh() {
     m_total->setText(plazaMoneyText(m.runningTotal()));
     m_error->setText(m.error().isEmpty() ? QString() : QStringLiteral("\u26A0 ") + m.error());
     m_error->setVisible(!m.error().isEmpty());
-    m_progress->setVisible(m.busy());
+    m_progress->setTitle(m.checking() ? QStringLiteral("Checking Bookkeeping…") : QStringLiteral("Creating…"));
+    m_progress->setVisible(m.busy() || m.checking());
+    // While an earlier create may have been stored: why Create waits, and the way to check.
+    const QString notice = m.held() && !m.checking()
+                               ? QStringLiteral("Creating is paused until Plaza shows whether the last invoice was created.")
+                               : m.notice();
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    m_checkAgain->setVisible(m.held() && !m.checking() && !m.busy());
     m_create->setEnabled(m.canCreate());
+    const bool working = m.busy() || m.checking();
+    if (working != m_wasWorking) {
+        m_wasWorking = working;
+        if (!working)
+            QTimer::singleShot(0, this, [this] {
+                QWidget* fallback = m_checkAgain->isVisible() ? static_cast<QWidget*>(m_checkAgain) : m_create->isEnabled() ? static_cast<QWidget*>(m_create) : m_customer;
+                m_focus.restore(fallback);
+            });
+    }
 }

@@ -4,9 +4,15 @@
 //
 // A create that ends after the sheet went away still reports to its presenter when the
 // presenter lives (the parent the sheet was given), and touches nothing of the sheet.
+//
+// A create whose answer is lost (plazaMayHaveHappened) is held in the API client's write holds,
+// so closing and reopening the sheet does not lift it: no other invoice is created from the
+// sheet until a read of the books that started after the failure shows whether the first one
+// was stored. The sheet reads them at once (and again on "Check again" and on every opening).
 #pragma once
 
 #include "books/books_rules.h"
+#include "design/widgets.h"
 #include "records/crm_contacts.h"
 
 #include <QCoroTask>
@@ -50,6 +56,12 @@ public:
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
     const QString& error() const { return m_error; }
+    // What a read after a lost answer showed ("Invoice 1044 for … was created.").
+    const QString& notice() const { return m_notice; }
+    // A create whose answer was lost waits for a read that shows whether it was stored.
+    bool held() const;
+    bool checking() const { return m_checking; }
+    static QString holdKey();
 
     // The one account every line posts to (none before the load or without an income account).
     std::optional<PlazaBooksAccount> incomeAccount() const;
@@ -71,6 +83,8 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> searchClients();
     QCoro::Task<void> create();
+    // Reads the books to learn whether the held create was stored (nothing when none is held).
+    QCoro::Task<void> checkHeld();
 
 signals:
     void changed();
@@ -86,6 +100,14 @@ private:
     bool m_busy = false;
     QString m_error;
     quint64 m_searchGeneration = 0;
+    QString m_notice;
+    bool m_checking = false;
+    // This sheet sent the held create (its presenter learns the invoice's id when it is found).
+    bool m_sentHeld = false;
+    // Holds the books read and fills the form's number (and its first line when it has none).
+    void takeBooks(PlazaBooksOverview overview);
+    // Settles the hold from books read at `stamp`; true when it was settled.
+    bool settle(const PlazaBooksOverview& books, quint64 stamp);
 };
 
 class NativeInvoiceSheet : public QDialog {
@@ -132,6 +154,12 @@ private:
     QPlainTextEdit* m_memo;
     PlazaLabel* m_error;
     PlazaInlineProgress* m_progress;
+    PlazaLabel* m_notice;
+    PlazaButton* m_checkAgain;
     PlazaButton* m_create;
     QStringList m_shownLines;
+    // The keyboard stays where the user worked across a create (a greyed Create gives it to
+    // "Check again").
+    plaza::ui::FocusKeeper m_focus{this};
+    bool m_wasWorking = false;
 };

@@ -2,6 +2,8 @@
 
 #include "api/books.h"
 #include "api/errors.h"
+#include "api/payments.h"
+#include "api/write_holds.h"
 #include "api/plaza_api.h"
 #include "books/books_text.h"
 #include "records/text_rules.h"
@@ -10,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -24,7 +27,25 @@ int graphemes(const QString& s) { return plazaGraphemeCount(s); }
 
 NativeOwnerModel::NativeOwnerModel(PlazaAPI& api, std::function<void()> signedOut, std::optional<QString> startTab,
                                    PlazaClock* clock, QObject* parent)
-    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_startTab(std::move(startTab)), m_clock(clock) {}
+    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_startTab(std::move(startTab)), m_clock(clock) {
+    // The hold outlives this desk: a desk built again over the same client starts held.
+    booksUncertain = m_api.holds().isHeld(postHoldKey());
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key == postHoldKey()) syncHold();
+        else if (key == contactHoldKey()) emit changed();
+    });
+}
+
+QString NativeOwnerModel::postHoldKey() { return QStringLiteral("books.post"); }
+QString NativeOwnerModel::contactHoldKey() { return QStringLiteral("books.contact"); }
+bool NativeOwnerModel::contactHeld() const { return m_api.holds().isHeld(contactHoldKey()); }
+
+void NativeOwnerModel::syncHold() {
+    const bool held = m_api.holds().isHeld(postHoldKey());
+    if (held == booksUncertain) return;
+    booksUncertain = held;
+    emit changed();
+}
 
 NativeOwnerModel::~NativeOwnerModel() = default;
 
@@ -47,6 +68,7 @@ bool NativeOwnerModel::canOpenPayroll() const {
 // ---- Derived -----------------------------------------------------------------------------
 
 QString NativeOwnerModel::today() const {
+    if (m_serviceDay) return *m_serviceDay;
     const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc();
     return PlazaBooksValues::today(now);
 }
@@ -193,6 +215,7 @@ bool NativeOwnerModel::canCreateAccount() const {
 bool NativeOwnerModel::canSaveParty() const {
     static const QRegularExpression email(QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")));
     if (busy() || booksUncertain || partyName.trimmed().isEmpty()) return false;
+    if (!editingParty && contactHeld()) return false;
     if (graphemes(partyName) > 120 || graphemes(partyEmail) > 254 || graphemes(partyPhone) > 80 ||
         graphemes(partyAddress) > 500)
         return false;
@@ -216,6 +239,72 @@ bool NativeOwnerModel::canPreviewReconciliation() const {
 bool NativeOwnerModel::closable() const {
     const auto balance = PlazaBooksValues::signedCents(reconBalance);
     return reconPreview && balance && reconPreview->canClose(*balance, reconBankID, reconDate, busy(), booksUncertain);
+}
+
+// ---- Why a control is greyed ---------------------------------------------------------------
+
+QString NativeOwnerModel::postBlockedReason(bool needsCompany) const {
+    if (booksUncertain)
+        return QStringLiteral("Posting is paused until Plaza shows whether the last post was recorded. Refresh to check.");
+    if (busy()) return QStringLiteral("Wait for the request under way to finish.");
+    if (needsCompany && !hasCompany()) return QStringLiteral("Set the legal business name first.");
+    return {};
+}
+
+QString NativeOwnerModel::bankRowReason(const PlazaBooksBankRow& row) const {
+    if (const QString blocked = postBlockedReason(true); !blocked.isEmpty()) return blocked;
+    if (!row.canPost()) return QStringLiteral("Mercury changed this transaction; it can be posted once Mercury sends it again.");
+    return {};
+}
+
+QString NativeOwnerModel::amountProblem(const QString& typed, bool allowZero, bool allowSign) {
+    return PlazaBooksValues::readAmount(typed, allowZero, allowSign).problem;
+}
+
+QString NativeOwnerModel::manualEntryReason() const {
+    if (const QString blocked = postBlockedReason(); !blocked.isEmpty()) return blocked;
+    if (!PlazaBooksValues::validBookDate(manualDate)) return QStringLiteral("Enter the entry date as YYYY-MM-DD.");
+    if (manualMemo.trimmed().isEmpty()) return QStringLiteral("Say what happened.");
+    if (graphemes(manualMemo) > 500) return QStringLiteral("Keep what happened to 500 characters.");
+    if (const QString amount = amountProblem(manualAmount); !amount.isEmpty()) return amount;
+    if (manualDebitID.isEmpty() || manualCreditID.isEmpty()) return QStringLiteral("Choose the debit and credit accounts.");
+    if (manualDebitID == manualCreditID) return QStringLiteral("Debit one account and credit another.");
+    return {};
+}
+
+QString NativeOwnerModel::bookFormReason(BookForm form) const {
+    if (const QString blocked = postBlockedReason(); !blocked.isEmpty()) return blocked;
+    const bool company = form == BookForm::company;
+    if (bookParty.trimmed().isEmpty())
+        return company ? QStringLiteral("Enter the legal business name.")
+                       : form == BookForm::bill ? QStringLiteral("Enter the vendor.") : QStringLiteral("Enter the customer.");
+    if (graphemes(bookParty) > 120) return QStringLiteral("Keep the name to 120 characters.");
+    if (company) return {};
+    if (bookNumber.trimmed().isEmpty()) return QStringLiteral("Enter the document number.");
+    if (graphemes(bookNumber) > 120) return QStringLiteral("Keep the number to 120 characters.");
+    if (graphemes(bookMemo) > 500) return QStringLiteral("Keep the memo to 500 characters.");
+    if (!validatedBookLines(form)) {
+        for (const PlazaBooksLineDraft& l : bookLines)
+            if (!l.unitPriceUSD.trimmed().isEmpty())
+                if (const QString price = amountProblem(l.unitPriceUSD); !price.isEmpty()) return QStringLiteral("Unit price: ") + price;
+        return QStringLiteral("Each line needs a description, a quantity and a unit price.");
+    }
+    if (!PlazaBooksValues::validBookDate(bookDate) || !PlazaBooksValues::validBookDate(bookDue))
+        return QStringLiteral("Enter the dates as YYYY-MM-DD.");
+    if (bookDue < bookDate) return QStringLiteral("The due date cannot come before the document date.");
+    return {};
+}
+
+QString NativeOwnerModel::settlementReason(qint64 remaining, const QList<PlazaBooksAccount>& offered) const {
+    if (const QString blocked = postBlockedReason(); !blocked.isEmpty()) return blocked;
+    if (const QString amount = amountProblem(settlementAmount); !amount.isEmpty()) return amount;
+    if (PlazaBooksValues::cents(settlementAmount).value_or(0) > remaining)
+        return QStringLiteral("Enter at most the unpaid balance, ") + plazaBooksMoney(remaining) + u'.';
+    if (!PlazaBooksValues::validBookDate(settlementDate)) return QStringLiteral("Enter the date as YYYY-MM-DD.");
+    if (settlementReference.trimmed().isEmpty()) return QStringLiteral("Enter the bank reference or confirmation number.");
+    if (!std::any_of(offered.begin(), offered.end(), [this](const auto& a) { return a.id == settlementAccountID; }))
+        return QStringLiteral("Choose the account.");
+    return {};
 }
 
 // ---- Confirmation messages -----------------------------------------------------------------
@@ -334,6 +423,7 @@ void NativeOwnerModel::setTab(const QString& t) {
     if (tab == t) return;
     tab = t;
     emit changed();
+    emit tabChanged(tab);
     reload();
 }
 
@@ -358,6 +448,8 @@ QCoro::Task<void> NativeOwnerModel::load() {
     if (tab == kBooks && canOpenBooks()) co_await loadBooks(generation);
     else if (tab == kPayroll && canOpenPayroll()) co_await loadPayroll(generation);
     if (!self || !current(generation)) co_return;
+    // While an unclear post stays held, its own message (what to check) stays on the error line.
+    if (booksUncertain && !m_unclearError.isEmpty()) error = m_unclearError;
     m_loading = false;
     emit changed();
 }
@@ -373,15 +465,30 @@ void NativeOwnerModel::loadFailed(const std::exception_ptr& e) {
 
 QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
     QPointer<NativeOwnerModel> self(this);
+    // A read that starts now can tell whether an unclear post landed.
+    const quint64 stamp = m_api.holds().readStarted();
     const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc();
-    const QString day = PlazaBooksValues::today(now);
     const QString yearStart = PlazaBooksValues::yearStart(now);
     auto overviewTask = booksOverview(m_api);
+    // The service's day, when this owner may read the payment terminal: the sheets then open on
+    // the same day as "Mark paid" and "Record a payment". Without it, the UTC day.
+    const auto& session = m_api.session();
+    if (session && session->apps.contains(QStringLiteral("Payments"))) {
+        try {
+            const PlazaTerminalStatus status = co_await terminalStatus(m_api);
+            if (!self) co_return;
+            if (PlazaBooksValues::validBookDate(status.today)) m_serviceDay = status.today;
+        } catch (...) {
+            // The day falls back to UTC's; the books still load.
+        }
+        if (!self) co_return;
+    }
+    const QString day = today();
     if (registerStart.isEmpty()) registerStart = yearStart;
     if (registerEnd.isEmpty()) registerEnd = day;
     if (registerAppliedStart.isEmpty()) registerAppliedStart = registerStart;
     if (registerAppliedEnd.isEmpty()) registerAppliedEnd = registerEnd;
-    auto reportTask = booksReport(m_api, yearStart, day);
+    auto reportTask = booksReport(m_api, yearStart, std::max(day, yearStart));
     std::optional<PlazaBooksOverview> overview;
     std::optional<PlazaBooksReport> report_;
     std::exception_ptr overviewError, reportError;
@@ -398,6 +505,9 @@ QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
     if (!self || !current(generation)) co_return;
     if (overviewError) co_return loadFailed(overviewError);
     setBooks(std::move(overview));
+    settleContact(stamp);
+    co_await settlePost(stamp);
+    if (!self || !current(generation)) co_return;
     if (reportError) co_return loadFailed(reportError);
     report = std::move(report_);
     emit changed();
@@ -406,6 +516,7 @@ QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
         if (!self || !current(generation)) co_return;
         register_ = std::move(page);
         ++m_registerRevision;
+        noteReversals();
     } catch (...) {
         if (!self || !current(generation)) co_return;
         co_return loadFailed(std::current_exception());
@@ -451,6 +562,13 @@ void NativeOwnerModel::applyOverview(PlazaBooksOverview overview) {
     emit changed();
 }
 
+void NativeOwnerModel::noteReversals() {
+    m_reversed.clear();
+    if (register_)
+        for (const PlazaBooksRegisterEntry& e : register_->entries)
+            if (e.reverses_id && !e.reverses_id->isEmpty()) m_reversed.insert(*e.reverses_id);
+}
+
 void NativeOwnerModel::appendRegisterPage(PlazaBooksRegister page) {
     if (!register_) {
         register_ = std::move(page);
@@ -462,6 +580,7 @@ void NativeOwnerModel::appendRegisterPage(PlazaBooksRegister page) {
         register_ = std::move(merged);
     }
     ++m_registerRevision;
+    noteReversals();
     emit changed();
 }
 
@@ -484,7 +603,214 @@ void NativeOwnerModel::failed(const std::exception_ptr& e, const QString& advice
         callSignedOut();
         return;
     }
-    if (uncertain) booksUncertain = true;
+    if (uncertain) {
+        failedPost(e, advice, trace(QString()));
+        return;
+    }
     error = PlazaLoad::describe(e) + advice;
+    emit changed();
+}
+
+namespace {
+
+// What an unclear post's message says before its advice: why the result is unknown, never
+// "retry" (the desk refuses every post until a read shows what happened).
+QString unclearReason(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const PlazaAPIError& a) {
+        if (a.kind() == PlazaAPIError::Kind::server && !a.message().trimmed().isEmpty())
+            return a.message().trimmed() + QStringLiteral(" Plaza may have recorded the post before it failed.");
+        return QStringLiteral("Plaza's answer could not be read, so the post may have been recorded.");
+    } catch (...) {
+    }
+    return QStringLiteral("The connection was lost before Plaza answered, so the post may have been recorded.");
+}
+
+}  // namespace
+
+void NativeOwnerModel::failedPost(const std::exception_ptr& e, const QString& advice, const PostTrace& sent) {
+    if (PlazaAPIError::isSignedOut(e)) {
+        callSignedOut();
+        return;
+    }
+    if (isCancellation(e)) return;
+    if (!plazaMayHaveHappened(e)) {
+        // A refusal the service states: nothing was posted, nothing is held.
+        error = PlazaLoad::describe(e);
+        emit changed();
+        return;
+    }
+    m_unclearError = unclearReason(e) + advice;
+    error = m_unclearError;
+    postNotice.clear();
+    PlazaWriteHolds::Hold hold;
+    hold.notice = QStringLiteral("The last Books post result is unclear. Check the ledger and document numbers before "
+                                 "another post in this session.");
+    hold.sent = QJsonDocument(sent.toJson()).toJson(QJsonDocument::Compact);
+    m_api.holds().hold(postHoldKey(), std::move(hold));
+    syncHold();
+    emit changed();
+    // The read that can tell whether the post landed; the write lock is still held, so no post
+    // can start before it.
+    reload();
+}
+
+NativeOwnerModel::PostTrace NativeOwnerModel::trace(const QString& kind) const {
+    PostTrace t;
+    t.kind = kind;
+    t.entryCount = books ? books->entry_count : -1;
+    return t;
+}
+
+QJsonObject NativeOwnerModel::PostTrace::toJson() const {
+    return QJsonObject{{QStringLiteral("kind"), kind},       {QStringLiteral("id"), id},
+                       {QStringLiteral("party"), party},     {QStringLiteral("number"), number},
+                       {QStringLiteral("reference"), reference}, {QStringLiteral("date"), date},
+                       {QStringLiteral("bank"), bank},       {QStringLiteral("label"), label},
+                       {QStringLiteral("amount"), amount},   {QStringLiteral("entries"), entryCount},
+                       {QStringLiteral("correction"), correctionKind}};
+}
+
+NativeOwnerModel::PostTrace NativeOwnerModel::PostTrace::fromJson(const QJsonObject& o) {
+    PostTrace t;
+    t.kind = o.value(QStringLiteral("kind")).toString();
+    t.id = o.value(QStringLiteral("id")).toString();
+    t.party = o.value(QStringLiteral("party")).toString();
+    t.number = o.value(QStringLiteral("number")).toString();
+    t.reference = o.value(QStringLiteral("reference")).toString();
+    t.date = o.value(QStringLiteral("date")).toString();
+    t.bank = o.value(QStringLiteral("bank")).toString();
+    t.label = o.value(QStringLiteral("label")).toString();
+    t.amount = o.value(QStringLiteral("amount")).toInteger();
+    t.entryCount = o.value(QStringLiteral("entries")).toInteger(-1);
+    t.correctionKind = o.value(QStringLiteral("correction")).toInt();
+    return t;
+}
+
+std::optional<bool> NativeOwnerModel::landed(const PostTrace& t, const PlazaBooksOverview& b) {
+    const auto sameText = [](const QString& a, const QString& c) { return a.trimmed() == c.trimmed(); };
+    // A post that writes a journal entry shows as one entry more than when it was sent.
+    const auto byEntries = [&]() -> std::optional<bool> {
+        if (t.entryCount < 0) return std::nullopt;
+        return b.entry_count > t.entryCount;
+    };
+    const auto rowIn = [](const auto& list, const QString& id) {
+        return std::any_of(list.begin(), list.end(), [&id](const auto& r) { return r.id == id; });
+    };
+    if (t.kind == QLatin1String("bill")) {
+        for (const PlazaBooksBill& d : b.bills)
+            if (sameText(d.vendor, t.party) && sameText(d.bill_number.value_or(QString()), t.number)) return true;
+        return false;
+    }
+    if (t.kind == QLatin1String("invoice")) {
+        for (const PlazaBooksInvoice& d : b.customer_invoices)
+            if (sameText(d.customer, t.party) && sameText(d.invoice_number.value_or(QString()), t.number)) return true;
+        return false;
+    }
+    if (t.kind == QLatin1String("bankPost") || t.kind == QLatin1String("bankMatch")) {
+        if (rowIn(b.bank_rows, t.id)) return false;
+        return rowIn(b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{}), t.id) ? std::optional<bool>(true) : std::nullopt;
+    }
+    if (t.kind == QLatin1String("bankUnmatch")) {
+        if (rowIn(b.bank_rows, t.id)) return true;
+        return rowIn(b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{}), t.id) ? std::optional<bool>(false) : std::nullopt;
+    }
+    if (t.kind == QLatin1String("source")) {
+        if (!b.source_review) return std::nullopt;
+        return !rowIn(b.source_review->invoices, t.id) && !rowIn(b.source_review->payments, t.id);
+    }
+    if (t.kind == QLatin1String("correction")) {
+        using Kind = BookCorrection::Kind;
+        switch (Kind(t.correctionKind)) {
+        case Kind::bill:
+            for (const PlazaBooksBill& d : b.bills)
+                if (d.id == t.id) return d.status == QLatin1String("Voided");
+            return std::nullopt;
+        case Kind::invoice:
+            for (const PlazaBooksInvoice& d : b.customer_invoices)
+                if (d.id == t.id) return d.status == QLatin1String("Voided");
+            return std::nullopt;
+        case Kind::billPayment:
+            for (const PlazaBooksBillPayment& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}))
+                if (p.id == t.id) return p.isVoided();
+            return std::nullopt;
+        case Kind::receipt:
+            for (const PlazaBooksCustomerReceipt& r : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}))
+                if (r.id == t.id) return r.isVoided();
+            return std::nullopt;
+        case Kind::entry: return byEntries();
+        }
+        return std::nullopt;
+    }
+    if (t.kind == QLatin1String("contact")) {
+        qint64 named = 0;
+        for (const PlazaBooksParty& p : b.parties.value_or(QList<PlazaBooksParty>{}))
+            named += p.kind == t.number && sameText(p.name, t.party);
+        return named > t.amount;
+    }
+    // Bill payments, receipts and manual entries each write one journal entry.
+    if (t.kind == QLatin1String("billPayment") || t.kind == QLatin1String("receipt") || t.kind == QLatin1String("entry"))
+        return byEntries();
+    return std::nullopt;
+}
+
+void NativeOwnerModel::failedContact(const std::exception_ptr& e, const PostTrace& sent) {
+    if (!plazaMayHaveHappened(e) || PlazaAPIError::isSignedOut(e)) {
+        failed(e, QString(), false);
+        return;
+    }
+    error = QStringLiteral("Plaza's answer was lost, so ") + sent.label +
+            QStringLiteral(" may have been saved. Plaza checks the contacts before another new one.");
+    PlazaWriteHolds::Hold hold;
+    hold.notice = error;
+    hold.sent = QJsonDocument(sent.toJson()).toJson(QJsonDocument::Compact);
+    m_api.holds().hold(contactHoldKey(), std::move(hold));
+    emit changed();
+    reload();
+}
+
+void NativeOwnerModel::settleContact(quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const auto held = holds.held(contactHoldKey());
+    if (!held || !books || !holds.canSettle(contactHoldKey(), stamp)) return;
+    const PostTrace t = PostTrace::fromJson(QJsonDocument::fromJson(held->sent).object());
+    const std::optional<bool> shown = landed(t, *books);
+    if (!shown || !holds.settle(contactHoldKey(), stamp)) return;
+    postNotice = *shown ? t.label + QStringLiteral(" was saved; only Plaza's answer was lost.")
+                        : t.label + QStringLiteral(" was not saved. You can create it again.");
+    // The form was kept for another try; a saved contact needs none.
+    if (*shown) m_keepPartyForm.reset();
+}
+
+QCoro::Task<void> NativeOwnerModel::settlePost(quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const auto held = holds.held(postHoldKey());
+    if (!held || !books || !holds.canSettle(postHoldKey(), stamp)) co_return;
+    const PostTrace t = PostTrace::fromJson(QJsonDocument::fromJson(held->sent).object());
+    std::optional<bool> shown = landed(t, *books);
+    if (t.kind == QLatin1String("reconciliation") && PlazaBooksValues::validBookDate(t.date)) {
+        // The overview does not list closed statements: the account's preview does.
+        QPointer<NativeOwnerModel> self(this);
+        try {
+            const PlazaBooksReconciliation r = co_await booksReconciliation(m_api, t.bank, t.date);
+            if (!self) co_return;
+            shown = r.last_closed_date && *r.last_closed_date >= t.date;
+        } catch (...) {
+            if (!self) co_return;
+        }
+    }
+    if (!shown || !holds.settle(postHoldKey(), stamp)) co_return;
+    if (*shown) {
+        // Recorded: nothing to post again.
+        m_keepBookForm.reset();
+        m_keepManualEntry = false;
+    }
+    m_unclearError.clear();
+    error.clear();
+    const QString what = t.label.isEmpty() ? QStringLiteral("The last post") : t.label;
+    postNotice = *shown ? what + QStringLiteral(" was recorded; only Plaza's answer was lost.")
+                        : what + QStringLiteral(" was not recorded. Nothing was posted; you can post it again.");
+    syncHold();
     emit changed();
 }

@@ -10,15 +10,21 @@
 //     until its reload has finished, so no second write starts meanwhile; a load never
 //     clears it.
 //   - `busy()` (loading or writing) is what the controls are disabled by.
-// A Books post that fails for any reason but a lost session sets `booksUncertain` for the
-// life of the model: every further guarded write returns at once.
+// A Books post whose answer is lost (plazaMayHaveHappened: a dropped connection, a time-out, any
+// 5xx, an unreadable reply) holds the books in the API client's write holds: `booksUncertain`
+// follows that hold, so it outlives this desk (a desk built again over the same client starts
+// held) and every further guarded post returns at once. Only a load of the books that started
+// after the failure settles it, by showing whether the post landed; a refusal the service
+// states (a 4xx with its message) holds nothing.
 #pragma once
 
 #include "api/payroll.h"
 #include "books/books_rules.h"
 
 #include <QObject>
+#include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -108,6 +114,8 @@ public:
     QList<PlazaBooksLineDraft> bookLines;
     QString bookDate, bookDue;
     bool booksUncertain = false;
+    // What a read after an unclear post showed ("… was recorded.", "… was not recorded …").
+    QString postNotice;
     std::optional<PlazaBooksBankRow> bankRow, pendingBankRow, pendingBankMatchRow;
     std::optional<PlazaBooksMatchedRow> pendingBankUnmatch;
     QString bankCategoryID, bankMatchID;
@@ -116,6 +124,8 @@ public:
     bool confirmingReconciliation = false;
     QString bankCSVFilename;
     QList<PlazaBankCSV::Row> bankCSVRows;
+    // The statement file being read (empty when none): the reading runs on a worker thread.
+    QString bankFileReading;
     bool confirmingBankImport = false;
     QString bankImportNotice;
     std::optional<PlazaBooksBill> settlingBill, pendingBillPayment;
@@ -133,6 +143,8 @@ public:
     void notify() { emit changed(); }
 
     // ---- Derived ------------------------------------------------------------------------
+    // The day every sheet opens with: the service's day when the books have read it (one
+    // today for the money screens), else the UTC day.
     QString today() const;
     const QList<PlazaBooksAccount>& accounts() const;
     const PlazaBooksAccount* account(const QString& id) const;
@@ -163,6 +175,23 @@ public:
     bool canPreviewReconciliation() const;
     bool closable() const;
     bool hasCompany() const { return books && !books->company.isEmpty(); }
+    // The entries another entry reverses (their "Reverse entry" is not offered).
+    const QSet<QString>& reversedEntries() const { return m_reversed; }
+
+    // Why a greyed control is greyed, in a line the owner can act on (empty when it is not).
+    QString postBlockedReason(bool needsCompany = false) const;
+    QString bankRowReason(const PlazaBooksBankRow& row) const;
+    QString manualEntryReason() const;
+    QString bookFormReason(BookForm form) const;
+    QString settlementReason(qint64 remaining, const QList<PlazaBooksAccount>& offered) const;
+    // The reading of a typed amount, for the line under its field (empty when it reads).
+    static QString amountProblem(const QString& typed, bool allowZero = false, bool allowSign = false);
+
+    // The hold the desk's posts share in the API client's write holds, and the one of a new
+    // contact whose result is unclear.
+    static QString postHoldKey();
+    static QString contactHoldKey();
+    bool contactHeld() const;
 
     // Confirmation messages.
     QString bookPostMessage() const;
@@ -207,8 +236,10 @@ public:
     void prepareNewParty();
     void prepareEditParty(const PlazaBooksParty& party);
     void prepareBankRow(const PlazaBooksBankRow& row);
-    // Reads a chosen statement file (at most one byte past the limit is read).
-    void chooseBankFile(const QString& path);
+    // Reads and parses a chosen statement file on a worker thread (at most one byte past the
+    // limit is read); `bankFileReading` names it meanwhile. A later choice replaces it.
+    QCoro::Task<void> chooseBankFile(QString path);
+    // Parses a statement file's bytes here and now (previews and tests).
     void takeBankFile(const QString& fileName, const QByteArray& bytes);
 
     // ---- Writes (each guarded; none throws) ---------------------------------------------
@@ -246,6 +277,25 @@ public:
 
 signals:
     void changed();
+    // The open tab changed ("Books" or "Payroll").
+    void tabChanged(const QString& tab);
+
+public:
+    // What an unclear post sent, kept with its hold so that a later read of the books can tell
+    // whether it landed.
+    struct PostTrace {
+        QString kind;  // "bill", "invoice", "billPayment", "receipt", "entry", "correction", "source", "bankPost",
+                       // "bankMatch", "bankUnmatch", "reconciliation"
+        QString id;
+        QString party, number, reference, date, bank, label;
+        qint64 amount = 0;
+        qint64 entryCount = -1;  // the books' entry count when it was sent
+        int correctionKind = 0;
+        QJsonObject toJson() const;
+        static PostTrace fromJson(const QJsonObject& o);
+    };
+    // Whether the books show the traced post: true (landed), false (not), none (cannot tell).
+    static std::optional<bool> landed(const PostTrace& trace, const PlazaBooksOverview& books);
 
 private:
     // Holds the write lock for one write; released when the write's coroutine ends (unless the
@@ -263,8 +313,22 @@ private:
     QCoro::Task<void> loadBooks(quint64 generation);
     QCoro::Task<void> loadPayroll(quint64 generation);
     bool current(quint64 generation) const { return generation == m_loadGeneration; }
-    // The failure of a write: signed out, or the error text (with advice for an unclear post).
+    // The failure of a write that posts nothing: signed out, or the error text.
     void failed(const std::exception_ptr& error, const QString& advice, bool uncertain);
+    // The failure of a post: one whose result is unclear holds the books, gets `advice` and
+    // starts the load that can tell whether it landed; a refusal shows the service's message.
+    void failedPost(const std::exception_ptr& error, const QString& advice, const PostTrace& trace);
+    // The failure of a new contact: one whose result is unclear holds new contacts (not posts)
+    // until a load shows whether it was saved.
+    void failedContact(const std::exception_ptr& error, const PostTrace& trace);
+    PostTrace trace(const QString& kind) const;
+    // After a load of the books that started at `stamp`: settles the unclear post's hold when the
+    // books show whether it landed.
+    QCoro::Task<void> settlePost(quint64 stamp);
+    void settleContact(quint64 stamp);
+    void syncHold();
+    // Notes which entries the loaded register shows reversed.
+    void noteReversals();
     // A failed load: signed out, or the error text.
     void loadFailed(const std::exception_ptr& error);
     void setBooks(std::optional<PlazaBooksOverview> overview);
@@ -281,6 +345,16 @@ private:
     quint64 m_booksRevision = 0;
     quint64 m_registerRevision = 0;
     QHash<QString, QList<PlazaBooksDocumentLine>> m_linesByDocument;
+    QSet<QString> m_reversed;
+    std::optional<QString> m_serviceDay;
+    // The unclear post's own message, shown again after the load it starts (a load clears the
+    // error line) while the hold stands.
+    QString m_unclearError;
+    quint64 m_bankFileGeneration = 0;
+    // A bill, invoice or journal entry that was refused or not recorded keeps its typed form for
+    // the next opening (a recorded one does not).
+    std::optional<BookForm> m_keepBookForm;
+    bool m_keepManualEntry = false;
     // A failed account or contact save keeps its typed form for the next opening.
     bool m_keepAccountForm = false;
     std::optional<std::optional<QString>> m_keepPartyForm;  // the contact id (none: a new one)

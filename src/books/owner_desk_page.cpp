@@ -6,10 +6,13 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/cards.h"
+#include "design/grid_layout.h"
 #include "design/tokens.h"
+#include "design/time_text.h"
 #include "design/widgets.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -23,14 +26,6 @@ const QString kAccountSeparator = QStringLiteral(" \u00B7 ");
 
 PlazaButtonStyle small(PlazaButtonStyle::Variant v = PlazaButtonStyle::Variant::outline) {
     return {v, PlazaButtonStyle::Size::small};
-}
-
-// Each space-separated word with a capital first letter and the rest in lower case.
-QString capitalized(const QString& text) {
-    QStringList words = text.split(u' ');
-    for (QString& w : words)
-        if (!w.isEmpty()) w = w.left(1).toUpper() + w.mid(1).toLower();
-    return words.join(u' ');
 }
 
 PlazaPillTone bookTone(const QString& status) {
@@ -65,24 +60,51 @@ QLineEdit* lineEdit(const QString& placeholder, QWidget* parent, int width = 0) 
 NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QScrollArea(parent), m(model) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // One column that narrows and wraps with the window: no sideways scrolling.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     styleScrollBars(this);
+    // The page stands on the window's background, not the scroll area's own fill.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setPalette(clear);
+    viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Books"));
     // The column is at most 1100 wide, centred in the page.
     m_column = new QWidget(this);
     m_column->setMaximumWidth(1100);
     setWidget(m_column);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_layout = new QVBoxLayout(m_column);
-    m_layout->setContentsMargins(24, 24, 24, 24);
-    m_layout->setSpacing(24);
-
+    // The unclear-result banner spans the column's whole width, its padding included; every
+    // other part sits inside the 24-point padding.
+    auto* outer = new QVBoxLayout(m_column);
+    outer->setContentsMargins(0, 24, 0, 24);
+    outer->setSpacing(24);
     m_uncertain = new PlazaNoticeBanner(QStringLiteral("The last Books post result is unclear. Check the ledger and document "
                                                        "numbers before another post in this session."),
                                         QStringLiteral("exclamationmark.triangle.fill"), PlazaPillTone::warn, m_column);
+    m_uncertain->setObjectName(QStringLiteral("booksUnclearBanner"));
     m_uncertain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    // One line at the page's width: a wrapped label would ask for the height of a narrow one.
-    for (PlazaLabel* l : m_uncertain->findChildren<PlazaLabel*>()) l->setWordWrap(false);
-    m_layout->addWidget(m_uncertain);
+    outer->addWidget(m_uncertain);
+    m_layout = new QVBoxLayout;
+    m_layout->setContentsMargins(24, 0, 24, 0);
+    m_layout->setSpacing(24);
+    outer->addLayout(m_layout, 1);
+    // What a read after an unclear post showed.
+    m_postNotice = new PlazaNoticeBanner(QString(), QStringLiteral("info.circle.fill"), PlazaPillTone::info, m_column);
+    m_postNotice->setObjectName(QStringLiteral("booksPostNotice"));
+    m_postNotice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_layout->addWidget(m_postNotice);
+    // The banners' lines wrap at the page's width and their height follows (their message keeps
+    // the height-for-width its wrapping asks for).
+    for (QWidget* banner : {static_cast<QWidget*>(m_uncertain), static_cast<QWidget*>(m_postNotice)})
+        for (PlazaLabel* l : banner->findChildren<PlazaLabel*>()) {
+            QSizePolicy policy = l->sizePolicy();
+            policy.setHeightForWidth(l->wordWrap());
+            l->setSizePolicy(policy);
+        }
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -101,15 +123,24 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     header->addWidget(m_notLinked);
     m_layout->addLayout(header);
 
-    // Year-to-date figures.
+    // Year-to-date figures, with the period they cover.
     m_metrics = new QWidget(m_column);
-    auto* figures = new QHBoxLayout(m_metrics);
+    auto* metricsColumn = new QVBoxLayout(m_metrics);
+    metricsColumn->setContentsMargins(0, 0, 0, 0);
+    metricsColumn->setSpacing(8);
+    m_period = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_metrics);
+    m_period->setColor(PlazaTokens::mutedForeground);
+    m_period->setObjectName(QStringLiteral("booksPeriod"));
+    metricsColumn->addWidget(m_period);
+    auto* figuresBox = new QWidget(m_metrics);
+    auto* figures = new PlazaGridLayout(150, 3, figuresBox);
+    metricsColumn->addWidget(figuresBox);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(12);
     m_revenue = new PlazaMetricTile(QString(), QStringLiteral("Revenue"), PlazaPillTone::neutral, m_metrics);
     m_expenses = new PlazaMetricTile(QString(), QStringLiteral("Expenses"), PlazaPillTone::neutral, m_metrics);
     m_net = new PlazaMetricTile(QString(), QStringLiteral("Net income"), PlazaPillTone::neutral, m_metrics);
-    for (auto* t : {m_revenue, m_expenses, m_net}) figures->addWidget(t, 1);
+    for (auto* t : {m_revenue, m_expenses, m_net}) figures->addWidget(t);
     m_layout->addWidget(m_metrics);
 
     // Quill Plaza activity.
@@ -149,6 +180,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addWidget(m_newAccount);
         row->addStretch(1);
         c->addLayout(row);
+        m_accountsReason = reason(c);
         addList(QStringLiteral("Accounts"), c);
     }
     // Customers and vendors.
@@ -160,6 +192,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addWidget(m_newContact);
         row->addStretch(1);
         c->addLayout(row);
+        m_contactsReason = reason(c);
         m_noContacts = muted(QStringLiteral("No Books contacts yet"), c);
         NativeBooksList* list = addList(QStringLiteral("Customers and vendors"), c);
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
@@ -172,10 +205,13 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     {
         QVBoxLayout* c = card(QStringLiteral("Import bank statement activity"));
         muted(QStringLiteral("CSV columns: Date, Description, Amount, optional Reference \u00B7 up to 500 rows"), c);
-        auto* row = new QHBoxLayout;
+        // A row of controls that wraps in a narrow window (never a sideways scroll).
+        QLayout* row = wrapRow(c);
         m_importBank = new QComboBox(m_column);
         m_importBank->setAccessibleName(QStringLiteral("Import into"));
-        m_importBank->setMinimumWidth(260);
+        m_importBank->setMinimumWidth(180);
+        m_importBank->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_importBank->setMinimumContentsLength(18);
         connect(m_importBank, &QComboBox::activated, this, [this](int i) {
             m.reconBankID = m_importBank->itemData(i).toString();
             m.notify();
@@ -183,13 +219,19 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         auto* label = new PlazaLabel(QStringLiteral("Import into"), PlazaTokens::Typeface::body(), PlazaTokens::foreground, m_column);
         label->setBuddy(m_importBank);
         label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-        row->addWidget(label, 0, Qt::AlignVCenter);
-        row->addWidget(m_importBank, 0, Qt::AlignVCenter);
+        auto* pair = new QWidget(m_column);
+        auto* pairRow = new QHBoxLayout(pair);
+        pairRow->setContentsMargins(0, 0, 0, 0);
+        pairRow->addWidget(label, 0, Qt::AlignVCenter);
+        pairRow->addWidget(m_importBank, 1, Qt::AlignVCenter);
+        row->addWidget(pair);
         m_chooseFile = new PlazaButton(QStringLiteral("Choose CSV file"), small(), m_column);
         connect(m_chooseFile, &QPushButton::clicked, this, &NativeOwnerPage::chooseBankFileRequested);
         row->addWidget(m_chooseFile);
-        row->addStretch(1);
-        c->addLayout(row);
+        m_reading = new PlazaInlineProgress(QString(), m_column);
+        m_reading->setObjectName(QStringLiteral("bankFileReading"));
+        row->addWidget(m_reading);
+        m_importReason = reason(c);
         m_readyLine = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
         m_readyLine->setTextFormat(Qt::PlainText);
         c->addWidget(m_readyLine);
@@ -211,6 +253,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     {
         QVBoxLayout* c = card(QStringLiteral("Unmatched bank transactions"));
         m_noUnmatched = muted(QStringLiteral("No unmatched bank transactions"), c);
+        m_unmatchedReason = reason(c);
         NativeBooksList* list = addList(QStringLiteral("Unmatched bank transactions"), c);
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             if (m.books)
@@ -235,20 +278,24 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     // Reconciliation.
     {
         QVBoxLayout* c = card(QStringLiteral("Bank reconciliation"));
-        auto* row = new QHBoxLayout;
+        QLayout* row = wrapRow(c);
         m_reconBank = new QComboBox(m_column);
         m_reconBank->setAccessibleName(QStringLiteral("Bank account"));
-        m_reconBank->setMinimumWidth(220);
+        m_reconBank->setMinimumWidth(160);
+        m_reconBank->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_reconBank->setMinimumContentsLength(14);
         connect(m_reconBank, &QComboBox::activated, this, [this](int i) {
             m.reconBankID = m_reconBank->itemData(i).toString();
             m.notify();
         });
-        m_reconDate = lineEdit(QStringLiteral("Statement ending date (YYYY-MM-DD)"), m_column, 250);
+        m_reconDate = lineEdit(QStringLiteral("Statement ending date (YYYY-MM-DD)"), m_column);
+        m_reconDate->setFixedWidth(250);
         connect(m_reconDate, &QLineEdit::textEdited, this, [this](const QString& t) {
             m.reconDate = t;
             m.notify();
         });
-        m_reconBalance = lineEdit(QStringLiteral("Statement ending balance in USD"), m_column, 230);
+        m_reconBalance = lineEdit(QStringLiteral("Statement ending balance in USD"), m_column);
+        m_reconBalance->setFixedWidth(230);
         connect(m_reconBalance, &QLineEdit::textEdited, this, [this](const QString& t) {
             m.reconBalance = t;
             m.notify();
@@ -256,8 +303,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addWidget(m_reconBank);
         row->addWidget(m_reconDate);
         row->addWidget(m_reconBalance);
-        row->addStretch(1);
-        c->addLayout(row);
+        m_balanceProblem = problemLine(c);
         m_preview = new PlazaButton(QStringLiteral("Preview reconciliation"), small(), m_column);
         connect(m_preview, &QPushButton::clicked, this, [this] { m.run(m.previewReconciliation()); });
         auto* r2 = new QHBoxLayout;
@@ -321,9 +367,11 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addWidget(m_newEntry);
         row->addStretch(1);
         c->addLayout(row);
-        auto* filters = new QHBoxLayout;
-        m_from = lineEdit(QStringLiteral("From YYYY-MM-DD"), m_column, 160);
-        m_to = lineEdit(QStringLiteral("To YYYY-MM-DD"), m_column, 160);
+        QLayout* filters = wrapRow(c);
+        // The two days stay side by side; the room the line leaves goes after them.
+        auto* days = new QWidget(m_column);
+        m_from = lineEdit(QStringLiteral("From YYYY-MM-DD"), days, 160);
+        m_to = lineEdit(QStringLiteral("To YYYY-MM-DD"), days, 160);
         connect(m_from, &QLineEdit::textEdited, this, [this](const QString& t) {
             m.registerStart = t;
             m.notify();
@@ -335,22 +383,40 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         m_registerAccount = new QComboBox(m_column);
         m_registerAccount->setAccessibleName(QStringLiteral("Account"));
         m_registerAccount->setMaximumWidth(340);
+        m_registerAccount->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_registerAccount->setMinimumContentsLength(18);
         connect(m_registerAccount, &QComboBox::activated, this, [this](int i) {
             m.registerAccountID = m_registerAccount->itemData(i).toString();
             m.notify();
         });
         m_apply = new PlazaButton(QStringLiteral("Apply"), small(), m_column);
         connect(m_apply, &QPushButton::clicked, this, [this] { m.run(m.loadRegister(true)); });
-        filters->addWidget(m_from);
-        filters->addWidget(m_to);
-        filters->addWidget(m_registerAccount, 1);
+        auto* daysRow = new QHBoxLayout(days);
+        daysRow->setContentsMargins(0, 0, 0, 0);
+        daysRow->setSpacing(10);
+        daysRow->addWidget(m_from);
+        daysRow->addWidget(m_to);
+        daysRow->addStretch(1);
+        filters->addWidget(days);
+        filters->addWidget(m_registerAccount);
         filters->addWidget(m_apply);
-        c->addLayout(filters);
         m_noRange = muted(QStringLiteral("No entries in this range"), c);
-        m_showing = muted(QString(), c);
+        // The count and the way on stand above the list, not only after a hundred rows.
+        auto* showingRow = new QHBoxLayout;
+        m_showing = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
+        m_showing->setColor(PlazaTokens::mutedForeground);
+        m_showing->setWordWrap(false);  // a short count on one line beside its button
+        showingRow->addWidget(m_showing, 0, Qt::AlignVCenter);
+        m_loadMoreTop = new PlazaButton(QStringLiteral("Load more entries"), small(PlazaButtonStyle::Variant::ghost), m_column);
+        m_loadMoreTop->setObjectName(QStringLiteral("loadMoreTop"));
+        m_loadMoreTop->setAccessibleDescription(QStringLiteral("Adds the next 100 entries to the end of the register."));
+        connect(m_loadMoreTop, &QPushButton::clicked, this, [this] { m.run(m.loadRegister(false)); });
+        showingRow->addWidget(m_loadMoreTop);
+        showingRow->addStretch(1);
+        c->addLayout(showingRow);
         NativeBooksList* list = addList(QStringLiteral("Ledger register"), c);
         connect(list, &NativeBooksList::innerActionTriggered, this, [this](const QString& key) {
-            if (!m.register_) return;
+            if (!m.register_ || m.reversedEntries().contains(key)) return;
             for (const auto& e : m.register_->entries)
                 if (e.id == key) m.prepareBookCorrection({e.id, Model::BookCorrection::Kind::entry, e.memo, e.amount});
         });
@@ -441,6 +507,33 @@ NativeBooksList* NativeOwnerPage::addList(const QString& cardTitle, QVBoxLayout*
     return list;
 }
 
+QLayout* NativeOwnerPage::wrapRow(QVBoxLayout* into) {
+    auto* box = new QWidget(m_column);
+    auto* row = new PlazaWrapLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    into->addWidget(box);
+    return row;
+}
+
+PlazaLabel* NativeOwnerPage::reason(QVBoxLayout* into) {
+    PlazaLabel* l = muted(QString(), into);
+    l->setObjectName(QStringLiteral("greyedReason"));
+    l->hide();
+    return l;
+}
+
+PlazaLabel* NativeOwnerPage::problemLine(QVBoxLayout* into) {
+    auto* l = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::destructive, m_column);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setObjectName(QStringLiteral("amountProblem"));
+    setAccessibleRole(l, QAccessible::AlertMessage);
+    l->hide();
+    into->addWidget(l);
+    return l;
+}
+
 PlazaLabel* NativeOwnerPage::muted(const QString& text, QVBoxLayout* into) {
     auto* l = new PlazaLabel(text, PlazaTokens::Typeface::small(), PlazaTokens::foreground, m_column);
     l->setColor(PlazaTokens::mutedForeground);
@@ -462,6 +555,8 @@ void NativeOwnerPage::refresh() {
         rebuildRegister();
     }
     m_uncertain->setVisible(m.booksUncertain);
+    m_postNotice->setMessage(m.postNotice);
+    m_postNotice->setVisible(!m.postNotice.isEmpty());
     m_company->setText(b.company.isEmpty() ? QStringLiteral("Set up Books") : b.company);
     m_counts->setText(QStringLiteral("%1 journal entries \u00B7 %2 unmatched bank transactions")
                           .arg(b.entry_count)
@@ -469,6 +564,13 @@ void NativeOwnerPage::refresh() {
     m_notLinked->setVisible(!b.source_linked);
     m_metrics->setVisible(m.report.has_value());
     if (m.report) {
+        // The figures' period: the report's own range, January 1 to today.
+        const QDate from = QDate::fromString(m.report->start, QStringLiteral("yyyy-MM-dd"));
+        const QDate to = QDate::fromString(m.report->end, QStringLiteral("yyyy-MM-dd"));
+        m_period->setText(from.isValid() && to.isValid()
+                              ? QStringLiteral("Year to date \u00B7 ") + dayText(from, DayForm::monthDay) + QStringLiteral(" \u2013 ") +
+                                    dayText(to, DayForm::abbreviated)
+                              : QStringLiteral("Year to date"));
         const auto set = [](PlazaMetricTile* tile, qint64 cents) {
             tile->setValue(plazaBooksMoney(cents));
             tile->setValueColor(PlazaMetricTile::valueColor(cents < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral));
@@ -501,6 +603,8 @@ void NativeOwnerPage::refresh() {
         const auto& first = m.bankCSVRows.first();
         m_firstLine->setText(QStringLiteral("First: ") + first.date + kAccountSeparator + first.description + kAccountSeparator + plazaBooksMoney(first.amount));
     }
+    m_reading->setVisible(!m.bankFileReading.isEmpty());
+    if (!m.bankFileReading.isEmpty()) m_reading->setTitle(QStringLiteral("Reading ") + m.bankFileReading + QStringLiteral("\u2026"));
     m_importNotice->setText(m.bankImportNotice);
     m_importNotice->setVisible(!m.bankImportNotice.isEmpty());
     m_noUnmatched->setVisible(b.bank_rows.isEmpty());
@@ -508,6 +612,9 @@ void NativeOwnerPage::refresh() {
     // Reconciliation.
     if (m_reconDate->text() != m.reconDate) m_reconDate->setText(m.reconDate);
     if (m_reconBalance->text() != m.reconBalance) m_reconBalance->setText(m.reconBalance);
+    const QString balanceProblem = m.reconBalance.trimmed().isEmpty() ? QString() : m.amountProblem(m.reconBalance, true, true);
+    m_balanceProblem->setText(balanceProblem);
+    m_balanceProblem->setVisible(!balanceProblem.isEmpty());
     m_previewBox->setVisible(m.reconPreview.has_value());
     if (m.reconPreview) {
         const auto& p = *m.reconPreview;
@@ -527,6 +634,7 @@ void NativeOwnerPage::refresh() {
     m_noRange->setVisible(m.register_ && m.register_->entries.isEmpty());
     m_showing->setVisible(m.register_.has_value());
     m_loadMore->setVisible(m.register_ && m.register_->entries.size() < m.register_->total);
+    m_loadMoreTop->setVisible(m_loadMore->isVisibleTo(m_column));
     if (m.register_)
         m_showing->setText(QStringLiteral("Showing %1 of %2 entries").arg(m.register_->entries.size()).arg(m.register_->total));
     const bool anyDocuments = !b.bills.isEmpty() || !b.customer_invoices.isEmpty();
@@ -542,14 +650,27 @@ void NativeOwnerPage::refreshEnabled() {
     const bool named = m.hasCompany();
     m_link->setEnabled(open && named);
     m_newAccount->setEnabled(open && named);
-    m_newContact->setEnabled(open && named);
-    m_chooseFile->setEnabled(open);
+    m_newContact->setEnabled(open && named && !m.contactHeld());
+    m_chooseFile->setEnabled(open && m.bankFileReading.isEmpty());
+    // Why a card's buttons are greyed, when it lasts (not for the moment a request runs).
+    const QString stuck = m.busy() ? QString() : m.postBlockedReason(true);
+    const auto say = [](PlazaLabel* l, const QString& text) {
+        l->setText(text);
+        l->setVisible(!text.isEmpty());
+    };
+    say(m_accountsReason, stuck);
+    say(m_contactsReason, !stuck.isEmpty() ? stuck
+                          : m.contactHeld() ? QStringLiteral("A new contact's result is unclear. Refresh to see whether it was saved.")
+                                            : QString());
+    say(m_importReason, m.booksUncertain && !m.busy() ? m.postBlockedReason() : QString());
+    say(m_unmatchedReason, m.books && !m.books->bank_rows.isEmpty() ? stuck : QString());
     m_reviewImport->setEnabled(open && named && !m.reconBankID.isEmpty());
     m_preview->setEnabled(m.canPreviewReconciliation());
     m_close->setEnabled(m.closable());
     m_newEntry->setEnabled(m.canOpenManualEntry());
     m_apply->setEnabled(m.canApplyRegister());
     m_loadMore->setEnabled(m.canLoadMoreRegister());
+    m_loadMoreTop->setEnabled(m.canLoadMoreRegister());
     const auto yes = [](const NativeBooksRow&) { return true; };
     const auto openRule = [open](const NativeBooksRow&) { return open; };
     m_lists.value(QStringLiteral("Quill Plaza activity"))->rows()->setEnabled(openRule, yes);
@@ -562,6 +683,12 @@ void NativeOwnerPage::refreshEnabled() {
     }();
     m_lists.value(QStringLiteral("Unmatched bank transactions"))->rows()->setEnabled(
         [open, named, &postable](const NativeBooksRow& r) { return open && named && postable.value(r.key); }, yes);
+    // A row greyed for its own reason says so (its tooltip and what a screen reader reads).
+    if (m.books) {
+        QHash<QString, QString> why;
+        for (const auto& r : m.books->bank_rows) why.insert(r.id, m.bankRowReason(r));
+        m_lists.value(QStringLiteral("Unmatched bank transactions"))->rows()->setReasons(why);
+    }
     m_lists.value(QStringLiteral("Recently reviewed bank transactions"))->rows()->setEnabled(openRule, yes);
     m_lists.value(QStringLiteral("Open bills"))->rows()->setEnabled(openRule, yes);
     m_lists.value(QStringLiteral("Customer invoices"))->rows()->setEnabled(openRule, yes);
@@ -572,7 +699,8 @@ void NativeOwnerPage::refreshEnabled() {
 
 void NativeOwnerPage::rebuildLists() {
     const PlazaBooksOverview& b = *m.books;
-    const bool open = !m.busy() && !m.booksUncertain;
+    const QString today = m.today();
+    const auto day = [&today](const QString& stored) { return plazaBooksDay(stored, today); };
     {
         QList<NativeBooksRow> rows;
         if (b.source_review) {
@@ -580,7 +708,7 @@ void NativeOwnerPage::rebuildLists() {
                 NativeBooksRow r;
                 r.key = kindKey("invoice", i.id);
                 r.title = QStringLiteral("Invoice \u00B7 ") + i.title;
-                r.trailing = i.date;
+                r.trailing = day(i.date);
                 r.cents = (i.amount);
                 r.action = QStringLiteral("Review");
                 rows.append(r);
@@ -589,7 +717,7 @@ void NativeOwnerPage::rebuildLists() {
                 NativeBooksRow r;
                 r.key = kindKey("payment", p.id);
                 r.title = QStringLiteral("Payment \u00B7 ") + p.reference;
-                r.trailing = p.date;
+                r.trailing = day(p.date);
                 r.cents = (p.amount);
                 r.action = QStringLiteral("Review");
                 rows.append(r);
@@ -633,7 +761,7 @@ void NativeOwnerPage::rebuildLists() {
         for (const auto& row : b.bank_rows) {
             NativeBooksRow r;
             r.key = row.id;
-            r.date = row.row_date;
+            r.date = day(row.row_date);
             r.title = row.description;
             r.trailing = row.source;
             r.cents = (row.amount);
@@ -648,7 +776,7 @@ void NativeOwnerPage::rebuildLists() {
         for (const auto& row : b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{})) {
             NativeBooksRow r;
             r.key = row.id;
-            r.date = row.row_date;
+            r.date = day(row.row_date);
             r.title = row.description;
             r.trailing = row.isPosted() ? QStringLiteral("Posted") : QStringLiteral("Matched to ledger");
             r.cents = (row.amount);
@@ -657,7 +785,7 @@ void NativeOwnerPage::rebuildLists() {
         }
         m_lists.value(QStringLiteral("Recently reviewed bank transactions"))->setRows(rows);
     }
-    const auto documentRows = [](const auto& docs, auto party, auto number, auto due, const char* kind) {
+    const auto documentRows = [&today](const auto& docs, auto party, auto number, auto due, const char* kind) {
         QList<NativeBooksRow> rows;
         for (const auto& d : docs) {
             NativeBooksRow r;
@@ -665,6 +793,11 @@ void NativeOwnerPage::rebuildLists() {
             r.title = party(d);
             r.detail = number(d);
             r.trailing = QStringLiteral("Due ") + due(d);
+            // Past its due day (days compare as text) and still open: marked so.
+            if (PlazaBooksValues::validBookDate(due(d)) && due(d) < today) {
+                r.pill = QStringLiteral("Overdue");
+                r.pillTone = PlazaPillTone::bad;
+            }
             r.cents = (d.remaining);
             r.action = QLatin1String(kind);
             rows.append(r);
@@ -687,9 +820,9 @@ void NativeOwnerPage::rebuildLists() {
             const auto& e = b.entries[i];
             NativeBooksRow r;
             r.key = e.id;
-            r.date = e.entry_date;
+            r.date = day(e.entry_date);
             r.title = e.memo;
-            r.trailing = capitalized(e.source_type && !e.source_type->isEmpty() ? *e.source_type : QStringLiteral("Manual"));
+            r.trailing = plazaBooksSourceLabel(e.source_type);
             r.cents = (e.amount);
             rows.append(r);
         }
@@ -720,11 +853,11 @@ void NativeOwnerPage::rebuildLists() {
     }
     {
         // A vendor payment or customer receipt: voidable until it is voided.
-        const auto moneyRow = [](const char* kind, const auto& p, const QString& title, const QString& day) {
+        const auto moneyRow = [&day](const char* kind, const auto& p, const QString& title, const QString& stored) {
             NativeBooksRow r;
             r.key = kindKey(kind, p.id);
             r.title = title;
-            r.trailing = day;
+            r.trailing = day(stored);
             r.cents = (p.amount);
             if (p.isVoided()) r.note = QStringLiteral("Voided");
             else r.action = QStringLiteral("Void");
@@ -740,7 +873,6 @@ void NativeOwnerPage::rebuildLists() {
     fillAccounts(m_registerAccount, b.accounts, m.registerAccountID, true);
     fillAccounts(m_importBank, m.bankAccounts(), m.reconBankID);
     fillAccounts(m_reconBank, m.bankAccounts(), m.reconBankID);
-    Q_UNUSED(open);
 }
 
 void NativeOwnerPage::rebuildRegister() {
@@ -748,8 +880,11 @@ void NativeOwnerPage::rebuildRegister() {
     NativeBooksList* list = m_lists.value(QStringLiteral("Ledger register"));
     const auto& entries = m.register_ ? m.register_->entries : QList<PlazaBooksRegisterEntry>{};
     // "Load more entries" keeps the shown entries and adds a page: add only its rows.
-    const bool appended = m_registerRows > 0 && entries.size() > m_registerRows && entries.first().id == m_registerFirst &&
-                          list->rows()->rowCount() == m_registerRows;
+    bool appended = m_registerRows > 0 && entries.size() > m_registerRows && entries.first().id == m_registerFirst &&
+                    list->rows()->rowCount() == m_registerRows;
+    // A page that reverses an entry already shown takes that entry's "Reverse entry" away.
+    for (const NativeBooksRow& r : list->rows()->rows())
+        if (appended && !r.innerAction.isEmpty() && m.reversedEntries().contains(r.key)) appended = false;
     const qsizetype from = appended ? m_registerRows : 0;
     m_registerRows = entries.size();
     m_registerFirst = entries.isEmpty() ? QString() : entries.first().id;
@@ -757,11 +892,13 @@ void NativeOwnerPage::rebuildRegister() {
         static const QStringList locked{QStringLiteral("bill"), QStringLiteral("bill_payment"), QStringLiteral("customer_invoice"),
                                         QStringLiteral("customer_receipt")};
         rows.reserve(entries.size() - from);
+        const QString today = m.today();
+        const QSet<QString>& reversed = m.reversedEntries();
         for (qsizetype i = from; i < entries.size(); ++i) {
             const auto& e = entries[i];
             NativeBooksRow r;
             r.key = e.id;
-            r.date = e.entry_date;
+            r.date = plazaBooksDay(e.entry_date, today);
             r.title = e.memo;
             r.cents = (e.amount);
             r.openable = true;
@@ -770,7 +907,9 @@ void NativeOwnerPage::rebuildRegister() {
                                 QStringLiteral("Debit ") + plazaBooksMoney(l.debit) + QStringLiteral("   Credit ") +
                                     plazaBooksMoney(l.credit),
                                 QString()});
-            if (!(e.source_type && locked.contains(*e.source_type)) && !e.reverses_id) r.innerAction = QStringLiteral("Reverse entry");
+            // Documents are voided instead; a reversal and an entry already reversed are not reversed.
+            if (!(e.source_type && locked.contains(*e.source_type)) && !e.reverses_id && !reversed.contains(e.id))
+                r.innerAction = QStringLiteral("Reverse entry");
             rows.append(std::move(r));
         }
     }

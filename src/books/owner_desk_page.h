@@ -9,11 +9,13 @@
 
 class NativeBooksList;
 class PlazaButton;
+class PlazaInlineProgress;
 class PlazaLabel;
 class PlazaMetricTile;
 class PlazaNoticeBanner;
 class PlazaStatusPill;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 class PlazaDetailRow;
@@ -30,10 +32,17 @@ public:
 signals:
     void chooseBankFileRequested();
 
+
 private:
     QVBoxLayout* card(const QString& title);
     NativeBooksList* addList(const QString& card, QVBoxLayout* into);
     PlazaLabel* muted(const QString& text, QVBoxLayout* into);
+    // A row of controls that wraps onto more lines in a narrow window.
+    QLayout* wrapRow(QVBoxLayout* into);
+    // A muted line that says why the card's buttons are greyed (hidden while they are not).
+    PlazaLabel* reason(QVBoxLayout* into);
+    // A line under a typed amount that says why it does not read.
+    PlazaLabel* problemLine(QVBoxLayout* into);
     void rebuildLists();
     void rebuildRegister();
     void refreshEnabled();
@@ -49,6 +58,15 @@ private:
     QString m_registerFirst;
 
     PlazaNoticeBanner* m_uncertain;
+    PlazaNoticeBanner* m_postNotice;
+    PlazaLabel* m_period;
+    PlazaLabel* m_accountsReason;
+    PlazaLabel* m_contactsReason;
+    PlazaLabel* m_importReason;
+    PlazaLabel* m_unmatchedReason;
+    PlazaInlineProgress* m_reading;
+    PlazaLabel* m_balanceProblem;
+    PlazaButton* m_loadMoreTop;
     PlazaLabel* m_company;
     PlazaLabel* m_counts;
     PlazaStatusPill* m_notLinked;

@@ -117,6 +117,38 @@ public:
 
     void value(const QString& label, const QString& text) { target()->addWidget(new PlazaDetailRow(label, text, this)); }
 
+    // A line under the field just added that says why its amount does not read (hidden while
+    // the field is empty or reads).
+    void amountNote(QString Model::*slot, bool allowZero = false) {
+        auto* l = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::destructive, this);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setObjectName(QStringLiteral("amountProblem"));
+        setAccessibleRole(l, QAccessible::AlertMessage);
+        target()->addWidget(l);
+        refreshers.push_back([this, l, slot, allowZero] {
+            const QString typed = m.*slot;
+            const QString problem = typed.trimmed().isEmpty() ? QString() : Model::amountProblem(typed, allowZero);
+            l->setText(problem);
+            l->setVisible(!problem.isEmpty());
+        });
+    }
+
+    // A muted line above the buttons that says why the main button is greyed.
+    void reasonLine(std::function<QString()> why) {
+        auto* l = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, this);
+        l->setColor(PlazaTokens::mutedForeground);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setObjectName(QStringLiteral("greyedReason"));
+        col->addWidget(l);
+        refreshers.push_back([l, why] {
+            const QString text = why();
+            l->setText(text);
+            l->setVisible(!text.isEmpty());
+        });
+    }
+
     // Cancel, a flexible space, then the main button(s); each enabled by its rule.
     void buttons(std::function<void()> cancel,
                  QList<std::tuple<QString, std::function<bool()>, std::function<void()>, bool>> mains) {
@@ -344,6 +376,7 @@ QDialog* bookFormSheet(Model& m, QWidget* parent) {
                    (bill ? QStringLiteral("expense") : QStringLiteral("revenue")) +
                    QStringLiteral(" account. Plaza rejects duplicate numbers for the same party."));
     }
+    s->reasonLine([&m, form] { return m.bookFormReason(form); });
     s->buttons([&m] { m.bookForm.reset(); m.notify(); },
                {{QStringLiteral("Review"), [&m, form] { return m.canReviewBook(form); }, [&m] { m.reviewBook(); }, true}});
     s->refresh();
@@ -361,12 +394,14 @@ QDialog* settlementSheet(Model& m, QWidget* parent, bool receipt) {
     s->value(QStringLiteral("Party"), party);
     s->value(QStringLiteral("Unpaid balance"), plazaBooksMoney(remaining));
     s->field(QStringLiteral("Amount in USD"), &Model::settlementAmount);
+    s->amountNote(&Model::settlementAmount);
     s->field((receipt ? QStringLiteral("Date received") : QStringLiteral("Date paid")) + QStringLiteral(" (YYYY-MM-DD)"),
              &Model::settlementDate);
     s->field(QStringLiteral("Bank reference or confirmation number"), &Model::settlementReference);
     s->picker(receipt ? QStringLiteral("Deposited into") : QStringLiteral("Paid from"), accountRows(offered),
               &Model::settlementAccountID);
     s->caption(QStringLiteral("This records a payment that already happened. It does not transfer money."));
+    s->reasonLine([&m, remaining, offered] { return m.settlementReason(remaining, offered); });
     s->buttons(
         [&m, receipt] {
             if (receipt) m.settlingInvoice.reset();
@@ -384,9 +419,11 @@ QDialog* manualEntrySheet(Model& m, QWidget* parent) {
     s->field(QStringLiteral("Entry date (YYYY-MM-DD)"), &Model::manualDate);
     s->field(QStringLiteral("What happened?"), &Model::manualMemo);
     s->field(QStringLiteral("Amount in USD"), &Model::manualAmount);
+    s->amountNote(&Model::manualAmount);
     s->picker(QStringLiteral("Debit account"), accountRows(m.accounts()), &Model::manualDebitID);
     s->picker(QStringLiteral("Credit account"), accountRows(m.accounts()), &Model::manualCreditID);
     s->caption(QStringLiteral("The debit and credit must be equal. To fix a posted entry, use its reversal in the register."));
+    s->reasonLine([&m] { return m.manualEntryReason(); });
     s->buttons([&m] { m.showingManualEntry = false; m.notify(); },
                {{QStringLiteral("Review entry"), [&m] { return m.canReviewManualEntry(); },
                  [&m] {
@@ -474,6 +511,10 @@ QDialog* bankRowSheet(Model& m, QWidget* parent) {
     }
     s->caption(QStringLiteral("Plaza creates a journal entry and matches this imported transaction. Choose the account that "
                               "reflects the real purpose of the money."));
+    s->reasonLine([&m, row] {
+        if (const QString why = m.bankRowReason(row); !why.isEmpty()) return why;
+        return m.bankCategoryID.isEmpty() ? QStringLiteral("Choose the ledger category.") : QString();
+    });
     QList<std::tuple<QString, std::function<bool()>, std::function<void()>, bool>> mains{
         {QStringLiteral("Review posting"), [&m, row] { return !m.busy() && !m.bankCategoryID.isEmpty() && row.canPost(); },
          [&m] {
@@ -690,7 +731,7 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
     if (m.pendingBookCorrection) {
         const auto c = *m.pendingBookCorrection;
         return C{"pendingBookCorrection", "Post this Books correction?", m.correctionMessage(), "Post correction",
-                 [&m, c] { m.run(m.postBookCorrection(c)); }};
+                 [&m, c] { m.run(m.postBookCorrection(c)); }, QStringLiteral("Cancel"), true};
     }
     if (m.pendingBillPayment) {
         const auto b = *m.pendingBillPayment;
@@ -712,26 +753,103 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
 
 }  // namespace
 
-QDialog* confirm(NativeOwnerModel& m, QWidget* parent, QString* key) {
+QDialog* confirm(NativeOwnerModel& m, QWidget* owner, QString* key) {
     const auto c = pending(m);
     if (!c) return nullptr;
     *key = c->key;
-    auto* d = new PlazaDialog(c->title, c->message, {}, parent);
-    d->setWindowModality(Qt::WindowModal);
-    d->setAccessibleName(c->title);
+    // Posts to the ledger and recorded payments are corrected, never undone: they are pressed,
+    // never defaulted into. Removing a match and a correction are drawn destructive.
+    static const QStringList posts{QStringLiteral("pendingBankRow"),      QStringLiteral("pendingBankMatchRow"),
+                                   QStringLiteral("confirmingReconciliation"), QStringLiteral("pendingBookPost"),
+                                   QStringLiteral("pendingManualEntry"),  QStringLiteral("pendingSourcePost"),
+                                   QStringLiteral("pendingBillPayment"),  QStringLiteral("pendingInvoiceReceipt")};
+    using Kind = PlazaConfirmation::Kind;
+    const Kind kind = c->destructive ? Kind::destructive : posts.contains(c->key) ? Kind::irreversible : Kind::ordinary;
     const QString k = c->key;
-    PlazaButton* cancel = d->addButton(c->cancel, false, [d] { d->reject(); });
-    PlazaButton* ok = d->addButton(c->confirm, true, [d, &m, k, action = c->action] {
-        // Clear first: the presenter must not show this again while the write runs.
-        dismissConfirmation(m, k);
-        action();
-        d->accept();
-    });
-    if (c->destructive) {
-        ok->setButtonStyle({PlazaButtonStyle::Variant::destructive, ok->buttonStyle().size});
-        cancel->setDefault(true);
-    }
+    QPointer<NativeOwnerModel> model(&m);
+    PlazaDialog* d = PlazaDialog::confirm(
+        owner, PlazaConfirmation{c->title, c->message, c->confirm, kind, c->cancel},
+        [model, k, action = c->action] {
+            // Acts on the record the dialog named, only while it is still the pending one.
+            if (!model || !confirmationPending(*model, k)) return;
+            dismissConfirmation(*model, k);
+            action();
+        },
+        [model, k] {
+            if (model && confirmationPending(*model, k)) dismissConfirmation(*model, k);
+        });
+    d->setAccessibleName(c->title);
     return d;
+}
+
+namespace {
+
+template <class List, class Same> bool listed(const List& list, Same same) {
+    return std::any_of(list.begin(), list.end(), same);
+}
+
+}  // namespace
+
+QString staleConfirmation(const NativeOwnerModel& m, const QString& key) {
+    if (!m.books) return {};
+    const PlazaBooksOverview& b = *m.books;
+    const auto changed = [](const QString& what) {
+        return what + QStringLiteral(" changed while you were reviewing it. Nothing was posted; review it again.");
+    };
+    const auto sameRow = [&b](const PlazaBooksBankRow& r) {
+        return listed(b.bank_rows, [&r](const PlazaBooksBankRow& x) {
+            return x.id == r.id && x.amount == r.amount && x.description == r.description && x.canPost() == r.canPost() &&
+                   x.bank_account_id == r.bank_account_id;
+        });
+    };
+    if (key == QLatin1String("pendingBankRow") && m.pendingBankRow && !sameRow(*m.pendingBankRow))
+        return changed(m.pendingBankRow->description);
+    if (key == QLatin1String("pendingBankMatchRow") && m.pendingBankMatchRow && !sameRow(*m.pendingBankMatchRow))
+        return changed(m.pendingBankMatchRow->description);
+    if (key == QLatin1String("pendingBankUnmatch") && m.pendingBankUnmatch) {
+        const auto& r = *m.pendingBankUnmatch;
+        if (!listed(b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{}),
+                    [&r](const PlazaBooksMatchedRow& x) { return x.id == r.id && !x.isPosted(); }))
+            return changed(r.description);
+    }
+    if (key == QLatin1String("pendingBillPayment") && m.pendingBillPayment) {
+        const auto& bill = *m.pendingBillPayment;
+        if (!listed(m.openBills(), [&bill](const PlazaBooksBill& x) { return x.id == bill.id && x.remaining == bill.remaining; }))
+            return changed(QStringLiteral("The bill from ") + bill.vendor);
+    }
+    if (key == QLatin1String("pendingInvoiceReceipt") && m.pendingInvoiceReceipt) {
+        const auto& inv = *m.pendingInvoiceReceipt;
+        if (!listed(m.openInvoices(), [&inv](const PlazaBooksInvoice& x) { return x.id == inv.id && x.remaining == inv.remaining; }))
+            return changed(QStringLiteral("The invoice to ") + inv.customer);
+    }
+    if (key == QLatin1String("pendingSourcePost") && m.pendingSourcePost) {
+        const auto& c = *m.pendingSourcePost;
+        const bool there = b.source_review && (listed(b.source_review->invoices, [&c](const auto& x) { return x.id == c.id; }) ||
+                                               listed(b.source_review->payments, [&c](const auto& x) { return x.id == c.id; }));
+        if (!there) return changed(c.label);
+    }
+    if (key == QLatin1String("pendingBookCorrection") && m.pendingBookCorrection) {
+        using Kind = NativeOwnerModel::BookCorrection::Kind;
+        const auto& c = *m.pendingBookCorrection;
+        bool still = true;
+        switch (c.kind) {
+        case Kind::entry: still = !m.reversedEntries().contains(c.id); break;
+        case Kind::bill: still = listed(b.bills, [&c](const PlazaBooksBill& x) { return x.id == c.id && x.canVoid(); }); break;
+        case Kind::invoice:
+            still = listed(b.customer_invoices, [&c](const PlazaBooksInvoice& x) { return x.id == c.id && x.canVoid(); });
+            break;
+        case Kind::billPayment:
+            still = listed(b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}),
+                           [&c](const PlazaBooksBillPayment& x) { return x.id == c.id && !x.isVoided(); });
+            break;
+        case Kind::receipt:
+            still = listed(b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}),
+                           [&c](const PlazaBooksCustomerReceipt& x) { return x.id == c.id && !x.isVoided(); });
+            break;
+        }
+        if (!still) return changed(c.label);
+    }
+    return {};
 }
 
 bool confirmationPending(const NativeOwnerModel& m, const QString& key) {

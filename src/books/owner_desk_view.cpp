@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPainter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,7 +23,7 @@ using namespace plaza::ui;
 
 NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane payroll, PlazaFileDialogs* files,
                                  QWidget* parent)
-    : QWidget(parent), m_model(model), m_payrollPane(std::move(payroll)), m_files(files) {
+    : QWidget(parent), m_model(model), m_payrollPane(std::move(payroll)), m_files(files), m_focus(this) {
     m_model->setParent(this);
     setAccessibleName(QStringLiteral("Books and Payroll"));
     auto* root = new QVBoxLayout(this);
@@ -86,6 +87,7 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
     root->addWidget(m_content, 1);
 
     setTabOrder(m_booksTab, m_payrollTab);
+    for (PlazaIconTab* t : {m_booksTab, m_payrollTab}) t->installEventFilter(this);
     connect(m_model, &NativeOwnerModel::changed, this, [this] {
         refresh();
         // Presenting from a change signal may be inside a dialog's own button handler.
@@ -99,6 +101,22 @@ NativeOwnerView::~NativeOwnerView() {
     if (m_confirmation) delete m_confirmation.data();
 }
 
+bool NativeOwnerView::eventFilter(QObject* watched, QEvent* event) {
+    // Left and Right on a tab choose the other one.
+    if ((watched == m_booksTab || watched == m_payrollTab) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            PlazaIconTab* other = watched == m_booksTab ? m_payrollTab : m_booksTab;
+            if (other->isVisible()) {
+                m_model->setTab(other == m_booksTab ? QStringLiteral("Books") : QStringLiteral("Payroll"));
+                other->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QDialog* NativeOwnerView::sheet() const { return m_sheet; }
 QDialog* NativeOwnerView::confirmation() const { return m_confirmation; }
 
@@ -109,12 +127,34 @@ void NativeOwnerView::showEvent(QShowEvent* event) {
 
 void NativeOwnerView::refresh() {
     NativeOwnerModel& m = *m_model;
+    // The keyboard stays where the owner worked across a write (a button the write greys, a
+    // list it rebuilds): held when the write starts, given back once the desk is redrawn.
+    if (m.writing() != m_wasWriting) {
+        m_wasWriting = m.writing();
+        if (m_wasWriting) {
+            m_focus.hold();
+        } else {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_model->writing()) m_focus.restore(m_content->currentWidget());
+            });
+        }
+    }
     const bool books = m.tab == QLatin1String("Books") && m.canOpenBooks();
     const bool payroll = m.tab == QLatin1String("Payroll") && m.canOpenPayroll();
     m_booksTab->setVisible(m.canOpenBooks());
     m_payrollTab->setVisible(m.canOpenPayroll());
     m_booksTab->setSelected(m.tab == QLatin1String("Books"));
     m_payrollTab->setSelected(m.tab == QLatin1String("Payroll"));
+    // Only the chosen tab is a Tab stop (the arrows move between the two): a tab that lost the
+    // choice never keeps the focus frame.
+    for (PlazaIconTab* t : {m_booksTab, m_payrollTab}) {
+        const bool chosen = t->isSelected();
+        t->setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
+        if (!chosen && t->hasFocus()) {
+            PlazaIconTab* other = t == m_booksTab ? m_payrollTab : m_booksTab;
+            if (other->isVisible()) other->setFocus(Qt::OtherFocusReason);
+        }
+    }
     m_title->setText(m.tab);
     m_progress->setVisible(m.busy());
     const bool unnamed = m.books && m.books->company.isEmpty();
@@ -161,6 +201,16 @@ void NativeOwnerView::present() {
         d->hide();
         d->deleteLater();
     }
+    // A load that replaced the record the open confirmation names: it closes, says so and acts
+    // on nothing.
+    if (m_confirmation && NativeOwnerSheets::confirmationPending(m, m_confirmationKey)) {
+        const QString stale = NativeOwnerSheets::staleConfirmation(m, m_confirmationKey);
+        if (!stale.isEmpty()) {
+            NativeOwnerSheets::dismissConfirmation(m, m_confirmationKey);
+            m.error = stale;
+            m.notify();
+        }
+    }
     if (m_confirmation && !NativeOwnerSheets::confirmationPending(m, m_confirmationKey)) {
         QDialog* d = m_confirmation;
         m_confirmation = nullptr;
@@ -169,15 +219,10 @@ void NativeOwnerView::present() {
     }
     if (!m_sheet && !m_confirmation && isVisible()) {
         QString key;
-        if (QDialog* d = NativeOwnerSheets::confirm(m, window(), &key)) {
+        if (QDialog* d = NativeOwnerSheets::confirm(m, this, &key)) {
+            // The dialog's own handlers clear the pending field (and start the write).
             m_confirmation = d;
             m_confirmationKey = key;
-            connect(d, &QDialog::finished, this, [this, d] {
-                // Dismissed (Escape, Cancel, the close button): the field clears.
-                if (m_confirmation == d && NativeOwnerSheets::confirmationPending(*m_model, m_confirmationKey))
-                    NativeOwnerSheets::dismissConfirmation(*m_model, m_confirmationKey);
-            });
-            d->open();
         } else if (QDialog* s = NativeOwnerSheets::open(m, window(), &key)) {
             m_sheet = s;
             m_sheetKey = key;
@@ -196,5 +241,5 @@ void NativeOwnerView::chooseBankFile() {
     // Cancelled: nothing changes.
     PlazaFileDialogs::chooseFilesThen(*m_files, this, QStringLiteral("Choose bank statement"),
                                       QStringLiteral("CSV or text (*.csv *.txt)"), false,
-                                      [this](const QStringList& chosen) { m_model->chooseBankFile(chosen.first()); });
+                                      [this](const QStringList& chosen) { m_model->run(m_model->chooseBankFile(chosen.first())); });
 }

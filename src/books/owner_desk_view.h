@@ -5,6 +5,7 @@
 #pragma once
 
 #include "books/owner_desk_model.h"
+#include "design/widgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -65,4 +67,6 @@ private:
     QPointer<QDialog> m_confirmation;
     QString m_confirmationKey;
     bool m_presenting = false;
+    bool m_wasWriting = false;
+    plaza::ui::FocusKeeper m_focus;
 };

@@ -5,10 +5,13 @@
 #include "api/books.h"
 #include "api/errors.h"
 #include "api/plaza_api.h"
+#include "books/books_text.h"
 #include "platform/desktop_seams.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -40,6 +43,14 @@ QString advice(Advice a) {
 // ---- Preparing sheets ----------------------------------------------------------------------
 
 void NativeOwnerModel::prepareBook(BookForm form) {
+    // A bill or invoice the service refused, or did not record, opens again as it was typed.
+    if (m_keepBookForm == form && form != BookForm::company) {
+        m_keepBookForm.reset();
+        bookForm = form;
+        emit changed();
+        return;
+    }
+    m_keepBookForm.reset();
     bookParty = form == BookForm::company && books ? books->company : QString();
     bookPartyID.clear();
     bookNumber.clear();
@@ -138,6 +149,12 @@ void NativeOwnerModel::reviewSettlement() {
 
 void NativeOwnerModel::prepareManualEntry() {
     if (!canOpenManualEntry()) return;
+    if (m_keepManualEntry) {
+        m_keepManualEntry = false;
+        showingManualEntry = true;
+        emit changed();
+        return;
+    }
     manualDate = today();
     manualMemo.clear();
     manualAmount.clear();
@@ -220,29 +237,68 @@ void NativeOwnerModel::prepareBankRow(const PlazaBooksBankRow& row) {
     emit changed();
 }
 
-void NativeOwnerModel::chooseBankFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        bankCSVRows.clear();
-        bankCSVFilename.clear();
-        error = file.errorString();
-        emit changed();
-        return;
+namespace {
+
+// A statement file read and parsed: its rows, or the message that refuses it.
+struct BankFileRead {
+    QList<PlazaBankCSV::Row> rows;
+    QString error;
+};
+
+BankFileRead parseBankBytes(const QByteArray& bytes) {
+    try {
+        return {PlazaBankCSV::parseFile(bytes), {}};
+    } catch (const PlazaBankCSV::ParseError& e) {
+        return {{}, e.message};
     }
-    // One byte past the limit is enough to know the file is too large.
-    takeBankFile(QFileInfo(path).fileName(), file.read(PlazaBankCSV::maxFileBytes + 1));
 }
 
-void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& bytes) {
-    try {
-        bankCSVRows = PlazaBankCSV::parseFile(bytes);
+// Runs on a worker thread: nothing here touches the desk.
+BankFileRead readBankFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, file.errorString()};
+    // One byte past the limit is enough to know the file is too large.
+    return parseBankBytes(file.read(PlazaBankCSV::maxFileBytes + 1));
+}
+
+}  // namespace
+
+QCoro::Task<void> NativeOwnerModel::chooseBankFile(QString path) {
+    const quint64 generation = ++m_bankFileGeneration;
+    QPointer<NativeOwnerModel> self(this);
+    const QString fileName = QFileInfo(path).fileName();
+    bankFileReading = fileName;
+    emit changed();
+    BankFileRead read = co_await QtConcurrent::run(readBankFile, path);
+    // A later choice, or a desk that went away, drops this one.
+    if (!self || generation != m_bankFileGeneration) co_return;
+    bankFileReading.clear();
+    if (read.error.isEmpty()) {
+        bankCSVRows = std::move(read.rows);
         bankCSVFilename = fileName;
         bankImportNotice.clear();
         error.clear();
-    } catch (const PlazaBankCSV::ParseError& e) {
+    } else {
         bankCSVRows.clear();
         bankCSVFilename.clear();
-        error = e.message;
+        error = read.error;
+    }
+    emit changed();
+}
+
+void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& bytes) {
+    ++m_bankFileGeneration;
+    bankFileReading.clear();
+    BankFileRead read = parseBankBytes(bytes);
+    if (read.error.isEmpty()) {
+        bankCSVRows = std::move(read.rows);
+        bankCSVFilename = fileName;
+        bankImportNotice.clear();
+        error.clear();
+    } else {
+        bankCSVRows.clear();
+        bankCSVFilename.clear();
+        error = read.error;
     }
     emit changed();
 }
@@ -258,6 +314,12 @@ QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
     }
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(form == BookForm::bill ? QStringLiteral("bill") : QStringLiteral("invoice"));
+    sent.party = bookParty;
+    sent.number = bookNumber;
+    sent.label = (form == BookForm::bill ? QStringLiteral("Bill ") : QStringLiteral("Invoice ")) + bookNumber.trimmed() +
+                 QStringLiteral(" for ") + bookParty.trimmed();
     try {
         if (form == BookForm::company) {
             co_await setBooksCompany(m_api, bookParty.trimmed());
@@ -272,9 +334,12 @@ QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        const bool company = form == BookForm::company;
-        failed(std::current_exception(), company ? QString() : advice(Advice::document),
-               !company);
+        if (form == BookForm::company) {
+            failed(std::current_exception(), QString(), false);
+        } else {
+            if (!PlazaAPIError::isSignedOut(std::current_exception())) m_keepBookForm = form;
+            failedPost(std::current_exception(), advice(Advice::document), sent);
+        }
     }
 }
 
@@ -287,6 +352,10 @@ QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
         co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("billPayment"));
+    sent.id = bill.id;
+    sent.label = QStringLiteral("The payment of ") + plazaBooksMoney(*amount) + QStringLiteral(" to ") + bill.vendor;
     try {
         co_await recordBooksBillPayment(m_api, bill.id, *amount, settlementDate, settlementAccountID, settlementReference);
         if (!self) co_return;
@@ -294,7 +363,7 @@ QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::billPayment), true);
+        failedPost(std::current_exception(), advice(Advice::billPayment), sent);
     }
 }
 
@@ -308,6 +377,10 @@ QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoi
         co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("receipt"));
+    sent.id = invoice.id;
+    sent.label = QStringLiteral("The receipt of ") + plazaBooksMoney(*amount) + QStringLiteral(" from ") + invoice.customer;
     try {
         co_await recordBooksCustomerReceipt(m_api, invoice.id, *amount, settlementDate, settlementAccountID,
                                             settlementReference);
@@ -316,8 +389,7 @@ QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoi
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::receipt),
-               true);
+        failedPost(std::current_exception(), advice(Advice::receipt), sent);
     }
 }
 
@@ -329,6 +401,9 @@ QCoro::Task<void> NativeOwnerModel::postManualEntry() {
         co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("entry"));
+    sent.label = QStringLiteral("The journal entry \u201C") + manualMemo.trimmed() + QStringLiteral("\u201D");
     try {
         co_await postBooksEntry(m_api, manualDate, manualMemo, manualDebitID, manualCreditID, *amount);
         if (!self) co_return;
@@ -336,7 +411,8 @@ QCoro::Task<void> NativeOwnerModel::postManualEntry() {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::entry), true);
+        m_keepManualEntry = !PlazaAPIError::isSignedOut(std::current_exception());
+        failedPost(std::current_exception(), advice(Advice::entry), sent);
     }
 }
 
@@ -345,6 +421,11 @@ QCoro::Task<void> NativeOwnerModel::postBookCorrection(BookCorrection correction
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     const QString date = correctionDate;
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("correction"));
+    sent.id = correction.id;
+    sent.correctionKind = int(correction.kind);
+    sent.label = QStringLiteral("The correction of ") + correction.label.trimmed();
     try {
         switch (correction.kind) {
         case BookCorrection::Kind::entry: co_await reverseBooksEntry(m_api, correction.id, date); break;
@@ -358,7 +439,7 @@ QCoro::Task<void> NativeOwnerModel::postBookCorrection(BookCorrection correction
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::correction), true);
+        failedPost(std::current_exception(), advice(Advice::correction), sent);
     }
 }
 
@@ -386,6 +467,10 @@ QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
     }
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("source"));
+    sent.id = source.id;
+    sent.label = QStringLiteral("The posting of ") + source.label.trimmed();
     try {
         // Named first: a conditional's temporary inside a co_await argument is not safe with GCC.
         std::optional<QString> income;
@@ -395,7 +480,7 @@ QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::source), true);
+        failedPost(std::current_exception(), advice(Advice::source), sent);
     }
 }
 
@@ -415,9 +500,16 @@ QCoro::Task<void> NativeOwnerModel::createBooksAccount() {
 }
 
 QCoro::Task<void> NativeOwnerModel::saveParty(std::optional<QString> id) {
-    if (m_writing || booksUncertain || !hasCompany()) co_return;
+    if (m_writing || booksUncertain || !hasCompany() || (!id && contactHeld())) co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    PostTrace sent;
+    sent.kind = QStringLiteral("contact");
+    sent.party = partyName;
+    sent.number = partyKind;  // the contact's kind
+    for (const PlazaBooksParty& p : books->parties.value_or(QList<PlazaBooksParty>{}))
+        sent.amount += p.kind == partyKind && p.name.trimmed() == partyName.trimmed();  // same-named contacts before
+    sent.label = QStringLiteral("The contact ") + partyName.trimmed();
     try {
         if (id)
             co_await updateBooksParty(m_api, *id, partyName.trimmed(), partyEmail.trimmed(), partyPhone.trimmed(),
@@ -430,7 +522,8 @@ QCoro::Task<void> NativeOwnerModel::saveParty(std::optional<QString> id) {
     } catch (...) {
         if (!self) co_return;
         if (!PlazaAPIError::isSignedOut(std::current_exception())) m_keepPartyForm = id;
-        failed(std::current_exception(), QString(), false);
+        if (id) failed(std::current_exception(), QString(), false);
+        else failedContact(std::current_exception(), sent);
     }
 }
 
@@ -456,6 +549,7 @@ QCoro::Task<void> NativeOwnerModel::loadRegister(bool reset) {
             registerAppliedEnd = end;
             registerAppliedAccountID = accountID;
             ++m_registerRevision;
+            noteReversals();
             emit changed();
         } else {
             appendRegisterPage(std::move(page));
@@ -471,7 +565,10 @@ QCoro::Task<void> NativeOwnerModel::importBankCSV() {
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     try {
-        const auto result = co_await importBooksBankRows(m_api, reconBankID, bankCSVRows);
+        QList<PlazaBankImportRow> rows;
+        rows.reserve(bankCSVRows.size());
+        for (const PlazaBankCSV::Row& r : bankCSVRows) rows.append({r.date, r.description, r.amount, r.reference});
+        const auto result = co_await importBooksBankRows(m_api, reconBankID, std::move(rows));
         if (!self) co_return;
         bankImportNotice = QStringLiteral("%1 rows imported; %2 duplicates skipped.").arg(result.imported).arg(result.duplicates);
         bankCSVRows.clear();
@@ -488,6 +585,10 @@ QCoro::Task<void> NativeOwnerModel::categorizeBankRow(PlazaBooksBankRow row) {
     if (m_writing || booksUncertain || bankCategoryID.isEmpty()) co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("bankPost"));
+    sent.id = row.id;
+    sent.label = QStringLiteral("The posting of ") + row.description.trimmed();
     try {
         co_await categorizeBooksBankRow(m_api, row.id, bankCategoryID);
         if (!self) co_return;
@@ -495,7 +596,7 @@ QCoro::Task<void> NativeOwnerModel::categorizeBankRow(PlazaBooksBankRow row) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::bankPost), true);
+        failedPost(std::current_exception(), advice(Advice::bankPost), sent);
     }
 }
 
@@ -505,6 +606,10 @@ QCoro::Task<void> NativeOwnerModel::matchBankRow(PlazaBooksBankRow row) {
     if (!std::any_of(offered.begin(), offered.end(), [this](const auto& m) { return m.id == bankMatchID; })) co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("bankMatch"));
+    sent.id = row.id;
+    sent.label = QStringLiteral("The match of ") + row.description.trimmed();
     try {
         co_await matchBooksBankRow(m_api, row.id, bankMatchID);
         if (!self) co_return;
@@ -512,7 +617,7 @@ QCoro::Task<void> NativeOwnerModel::matchBankRow(PlazaBooksBankRow row) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::bankMatch), true);
+        failedPost(std::current_exception(), advice(Advice::bankMatch), sent);
     }
 }
 
@@ -520,6 +625,10 @@ QCoro::Task<void> NativeOwnerModel::unmatchBankRow(PlazaBooksMatchedRow row) {
     if (m_writing || booksUncertain || row.isPosted()) co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("bankUnmatch"));
+    sent.id = row.id;
+    sent.label = QStringLiteral("The unmatching of ") + row.description.trimmed();
     try {
         co_await unmatchBooksBankRow(m_api, row.id);
         if (!self) co_return;
@@ -527,7 +636,7 @@ QCoro::Task<void> NativeOwnerModel::unmatchBankRow(PlazaBooksMatchedRow row) {
         co_await load();
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), advice(Advice::bankUnmatch), true);
+        failedPost(std::current_exception(), advice(Advice::bankUnmatch), sent);
     }
 }
 
@@ -555,6 +664,11 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
         co_return;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    postNotice.clear();
+    PostTrace sent = trace(QStringLiteral("reconciliation"));
+    sent.bank = reconBankID;
+    sent.date = reconDate;
+    sent.label = QStringLiteral("The closing of the ") + reconDate + QStringLiteral(" statement");
     try {
         co_await closeBooksReconciliation(m_api, reconBankID, reconDate, *balance);
         if (!self) co_return;
@@ -563,7 +677,7 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
     } catch (...) {
         if (!self) co_return;
         if (!PlazaAPIError::isSignedOut(std::current_exception())) reconPreview.reset();
-        failed(std::current_exception(), advice(Advice::reconciliation), true);
+        failedPost(std::current_exception(), advice(Advice::reconciliation), sent);
     }
 }
 

@@ -74,6 +74,14 @@ PlazaStatCard::PlazaStatCard(const QString& title, const std::optional<QString>&
 void PlazaStatCard::setValue(const std::optional<QString>& value) { m_value->setText(value.value_or(QStringLiteral("\u2014"))); }
 void PlazaStatCard::setTint(const PlazaColor& tint) { m_value->setColor(tint); }
 void PlazaStatCard::setNote(const QString& note) { m_note->setText(note); }
+
+void PlazaStatCard::setNoteWraps() {
+    auto* wrapping = new PlazaLabel(m_note->text(), m_note->font(), PlazaTokens::faint, this);
+    wrapping->setWordWrap(true);
+    delete layout()->replaceWidget(m_note, wrapping);
+    delete m_note;
+    m_note = wrapping;
+}
 QString PlazaStatCard::valueText() const { return m_value->text(); }
 
 // ---- MoneyHomeTitle ----------------------------------------------------------------------

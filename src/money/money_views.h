@@ -48,6 +48,8 @@ public:
     void setValue(const std::optional<QString>& value);
     void setTint(const PlazaColor& tint);
     void setNote(const QString& note);
+    // The note wraps onto more lines instead of being cut (a long note in a narrow column).
+    void setNoteWraps();
     QString valueText() const;
     PlazaLabel* valueLabel() const { return m_value; }
 

@@ -5,6 +5,8 @@
 #include "shipped_client.h"
 
 #include "books/books_list.h"
+#include "app/header_bar.h"
+#include "app/section_column.h"
 #include "books/owner_desk_view.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
@@ -44,10 +46,28 @@ TEST(ApplicationBooksDesk, PayrollOpensTheDeskAndANewBillIsPostedOnce) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (desk = c.shown<NativeOwnerView>()) != nullptr; }));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->tab == "Payroll"; }));
 
+    NativePlazaHeader* header = c.shown<NativePlazaHeader>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->title(), "Payroll & HR");
+
+    // The Books tab: the header and the section column name what is shown, the same desk stays.
     PlazaIconTab* books = deskNamed<PlazaIconTab>(desk, "Books");
     ASSERT_TRUE(books);
     QTest::mouseClick(books, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->books && !desk->model()->busy(); }));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return header->title() == QLatin1String("Bookkeeping"); }));
+    EXPECT_EQ(c.app->navigation().destination().screen, PlazaScreen::owner);
+    EXPECT_EQ(c.shown<NativeOwnerView>(), desk);
+    NativeSectionColumn* column = c.shown<NativeSectionColumn>();
+    ASSERT_TRUE(column);
+    EXPECT_FALSE(column->model().selectedKey().endsWith(QLatin1String(":Payroll"))) << column->model().selectedKey().toStdString();
+    // The section column's Payroll brings the Payroll tab back, on the same desk.
+    c.app->navigation().open(PlazaDestination(PlazaScreen::people, QStringLiteral("Payroll")));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->tab == "Payroll"; }));
+    EXPECT_EQ(c.shown<NativeOwnerView>(), desk);
+    EXPECT_EQ(header->title(), "Payroll & HR");
+    QTest::mouseClick(books, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->model()->books && !desk->model()->busy() && desk->model()->tab == "Books"; }));
 
     PlazaButton* newBill = deskNamed<PlazaButton>(desk, "New bill");
     ASSERT_TRUE(newBill);

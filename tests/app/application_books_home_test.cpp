@@ -6,6 +6,8 @@
 #include "books/home/books_home_view.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,12 @@ TEST(ApplicationBooksHome, BookkeepingFromTheSidebarAndItsPages) {
     EXPECT_EQ(home->model().title(), "Dashboard");
     EXPECT_TRUE(home->model().error().isEmpty()) << home->model().error().toStdString();
 
+    // Scrolled down the dashboard, then Transactions: the page opens at its top.
+    auto* scroll = home->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return scroll->verticalScrollBar()->maximum() > 100; }));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+
     // The page follows the section, with no new load.
     const int requests = c.server.requestCount();
     QAbstractButton* transactions = nullptr;
@@ -38,6 +46,7 @@ TEST(ApplicationBooksHome, BookkeepingFromTheSidebarAndItsPages) {
         return shown && shown->model().title() == QLatin1String("Transactions");
     }));
     EXPECT_EQ(c.shown<NativeBooksHome>(), home);  // the same page, not a new one
+    EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return scroll->verticalScrollBar()->value() == 0; }));
     int accounting = 0;
     const QList<PlazaHttpRequest> all = c.server.requests();
     for (int i = requests; i < all.size(); ++i)

@@ -161,7 +161,7 @@ TEST(NewerPages, TabWalkVisitsNamedShownControlsInReadingOrder) {
          {QStringLiteral("Refresh bookkeeping"), QStringLiteral("Search transactions"), QStringLiteral("All"), QStringLiteral("Transactions")}},
         {QStringLiteral("Bookkeeping/Invoices"), {QStringLiteral("Refresh bookkeeping"), QStringLiteral("Open"), QStringLiteral("Invoices")}},
         {QStringLiteral("Bookkeeping/Payroll"),
-         {QStringLiteral("Books"), QStringLiteral("Payroll"), QStringLiteral("Refresh Payroll"), QStringLiteral("Pay period"),
+         {QStringLiteral("Payroll"), QStringLiteral("Refresh Payroll"), QStringLiteral("Pay period"),
           QStringLiteral("Add bonus or commission")}},
         {QStringLiteral("Bookkeeping/All payments"), {QStringLiteral("Open invoices"), QStringLiteral("Schedules"), QStringLiteral("History")}},
         {QStringLiteral("Company/My account"),

@@ -52,7 +52,7 @@ TEST(ShellRouter, RoutesAndArguments) {
         {d(S::owner, "Books & payroll"), V::ownerDesk, "owner:desk", "", nullptr, nullptr},
         {d(S::owner, "Payroll"), V::ownerDesk, "owner:desk", "", nullptr, nullptr},
         {d(S::people), V::companyHome, "people:home", "", nullptr, nullptr},
-        {d(S::people, "Payroll"), V::ownerDesk, "people:desk", "", "Payroll", nullptr},
+        {d(S::people, "Payroll"), V::ownerDesk, "owner:desk", "", "Payroll", nullptr},
         {d(S::company, "Team & access"), V::companyAdmin, "company:admin", "Team & access", nullptr, nullptr},
         {d(S::company, "Connections"), V::companyAdmin, "company:admin", "Connections", nullptr, nullptr},
         {d(S::company), V::companyAdmin, "company:admin", "", nullptr, nullptr},

@@ -480,7 +480,8 @@ TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
         if (b->accessibleName() == QLatin1String("Mercury options")) options = b;
     ASSERT_TRUE(options);
     QAction* disconnect = nullptr;
-    for (QAction* a : options->menu()->actions())
+    ASSERT_TRUE(options->findChild<QMenu*>());
+    for (QAction* a : options->findChild<QMenu*>()->actions())
         if (a->text().startsWith(QLatin1String("Disconnect Mercury"))) disconnect = a;
     ASSERT_TRUE(disconnect);
     h.client.server.clearRequests();
@@ -493,7 +494,81 @@ TEST_F(BooksHomePages, MercuryConnectsByKeyboardAndDisconnectAsksFirst) {
     for (auto* b : confirm->findChildren<PlazaButton*>())
         if (b->text() == QLatin1String("Disconnect Mercury")) go = b;
     ASSERT_TRUE(go);
+    // Drawn destructive, never the default: Return does not disconnect.
+    EXPECT_FALSE(go->isDefault());
+    EXPECT_EQ(go->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
     go->click();
     ASSERT_TRUE(waitUntil([page] { return page->model().mercuryStatus() && !page->model().mercuryStatus()->connected; }));
     EXPECT_FALSE(page->model().mercury());
+}
+
+// A refused token keeps the keyboard in the token field with the token typed; a connect whose
+// answer is lost is not sent again until a status read shows whether Mercury is linked.
+TEST_F(BooksHomePages, MercuryRefusedAndUnclearConnects) {
+    NativeBooksHome* page = open("Dashboard");
+    ASSERT_TRUE(page);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    QLineEdit* token = nullptr;
+    for (auto* e : page->findChildren<QLineEdit*>())
+        if (e->accessibleName() == QLatin1String("Read-only Mercury API token")) token = e;
+    ASSERT_TRUE(token);
+    token->setFocus();
+    QTest::keyClicks(token, QStringLiteral("not-a-token"));
+    PlazaButton* connectButton = nullptr;
+    for (auto* b : page->findChildren<PlazaButton*>())
+        if (b->accessibleName() == QLatin1String("Connect") && b->isVisibleTo(page)) connectButton = b;
+    ASSERT_TRUE(connectButton);
+    connectButton->setFocus();
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([page] { return !page->model().mercuryError().isEmpty() && !page->model().mercuryBusy(); }));
+    ASSERT_TRUE(waitUntil([token] { return QApplication::focusWidget() == token; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() + std::string(" ") +
+                                              QApplication::focusWidget()->accessibleName().toStdString()
+                                        : std::string("none"));
+    EXPECT_EQ(token->text(), "not-a-token");
+    QTest::keyClicks(token, QStringLiteral("x"));
+    EXPECT_EQ(token->text(), "not-a-tokenx");  // typing goes on where it was
+
+    const auto posts = [this] {
+        int n = 0;
+        for (const auto& r : h.client.server.requests()) n += r.method == "POST" && r.target == "/api/accounting/mercury/connection";
+        return n;
+    };
+    token->clear();
+    QTest::keyClicks(token, QStringLiteral("secret-token:mercury_sandbox_read_only"));
+    h.client.server.loseReplies("POST", "/api/accounting/mercury/connection", PlazaLostReply::failedWithMessage, 1);
+    // The status read that follows fails too: nothing can tell yet.
+    h.client.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting/mercury/connection");
+    const int before = posts();
+    QTest::keyClick(token, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([page] { return page->model().connectHeld() && !page->model().mercuryBusy(); }));
+    QTest::keyClick(token, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(posts(), before + 1);
+    // A status read shows the link stands: the hold lifts and the connected card shows.
+    page->model().startMercuryRefresh();
+    ASSERT_TRUE(waitUntil([page] { return !page->model().connectHeld() && page->model().mercury().has_value(); }));
+    EXPECT_EQ(posts(), before + 1);
+}
+
+// Another page opens at its top, whatever the place on the last one; the dashboard shows its
+// figures without waiting for the register, which only the expenses page reads.
+TEST_F(BooksHomePages, PagesOpenAtTheirTopAndTheDashboardDoesNotWaitForTheRegister) {
+    h.client.server.delayReplies("GET", "/api/accounting/register", 4000, 10);
+    auto* page = qobject_cast<NativeBooksHome*>(h.build(PlazaScreenView::booksHome, PlazaDestination(PlazaScreen::owner, "Dashboard")));
+    ASSERT_TRUE(page);
+    page->resize(1100, 700);
+    page->show();
+    ASSERT_TRUE(waitUntil([page] { return page->findChild<QWidget*>(QStringLiteral("booksPage")) != nullptr; }));
+    EXPECT_TRUE(page->model().loading());  // the register is still on its way
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(waitUntil([scroll] { return scroll->verticalScrollBar()->maximum() > 200; }));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    page->setSection(QStringLiteral("Transactions"));
+    ASSERT_TRUE(waitUntil([page] { return page->model().page() == PlazaBooksPages::Page::transactions; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(waitUntil([scroll] { return scroll->verticalScrollBar()->value() == 0; }, 1000));
 }

@@ -3,8 +3,10 @@
 #include "books/books_rules.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimeZone>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +50,10 @@ TEST(BooksLines, QuantityAndPriceTable) {
         {"1", "0", {}, {}},
         {"1", "0.00", {}, {}},
         {"1", "1.999", {}, {}},
-        {"1", "$5", {}, {}},
+        {"1", "$5", 500, 500},           // one rule for every money field
+        {"1", "1,250.50", 125050, 125050},
+        {"1", "1,00", {}, {}},           // a comma only between groups of three
+        {"1", "12abc", {}, {}},
         {"2", "600000000", {}, {}},  // amount above the limit
         {"\u0663", "1", {}, {}},     // another script's digit
     };
@@ -99,36 +104,37 @@ TEST(BooksLines, DocumentCountAndTotal) {
 }
 
 TEST(BooksValues, TypedAmounts) {
+    // The one rule of every money field, with a leading minus where the books take one, and the
+    // line that tells the owner why a text is refused.
     struct Case {
         const char* text;
         std::optional<qint64> unsignedCents;
         std::optional<qint64> signedCents;
+        const char* problem;  // for an amount above zero
     };
     const Case cases[] = {
-        {"0", 0, 0},
-        {" 12.5 ", 1250, 1250},
-        {"1.250", 125, 125},
-        {"1.005", {}, {}},
-        {"-0.01", {}, -1},
-        {"-0.5", {}, -50},
-        {"-12.50", {}, -1250},
-        {"1,000", {}, {}},  // read whole or not at all: never $1.00
-        {"12abc", {}, {}},  // never $12.00
-        {"abc", {}, {}},
-        {"", {}, {}},
-        {".5", {}, {}},
-        {"5.", {}, {}},
-        {"$5", {}, {}},
-        {"+5", {}, {}},
-        {"- 5", {}, {}},
-        {"1e3", {}, {}},
-        {"92233720368547758.07", 9223372036854775807, 9223372036854775807},
-        {"92233720368547758.08", {}, {}},
+        {"0", 0, 0, "Enter an amount above $0.00."},
+        {" 12.5 ", 1250, 1250, ""},
+        {"$1,250.00", 125000, 125000, ""},
+        {"1,00", {}, {}, "Use commas only between groups of three digits, as in 1,250.00."},
+        {"1,000", 100000, 100000, ""},
+        {"1.250", {}, {}, "Enter at most two decimals (cents)."},
+        {"0.001", {}, {}, "Enter at most two decimals (cents)."},
+        {"12abc", {}, {}, "Enter the amount in digits, as in 1,250.00."},
+        {"-5", {}, -500, "Enter the amount without a minus sign."},
+        {"\u22125", {}, -500, "Enter the amount without a minus sign."},
+        {"-0.01", {}, -1, "Enter the amount without a minus sign."},
+        {"- 5", {}, {}, "Enter the amount without a minus sign."},
+        {"", {}, {}, "Enter an amount."},
+        {"1e3", {}, {}, "Enter the amount in digits, as in 1,250.00."},
+        {"99999999999", {}, {}, "Enter an amount below $10,000,000,000."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(PlazaBooksValues::cents(QString::fromUtf8(c.text)), c.unsignedCents);
-        EXPECT_EQ(PlazaBooksValues::signedCents(QString::fromUtf8(c.text)), c.signedCents);
+        const QString typed = QString::fromUtf8(c.text);
+        EXPECT_EQ(PlazaBooksValues::cents(typed), c.unsignedCents);
+        EXPECT_EQ(PlazaBooksValues::signedCents(typed), c.signedCents);
+        EXPECT_EQ(PlazaBooksValues::readAmount(typed).problem, QString::fromUtf8(c.problem));
     }
 }
 
@@ -251,6 +257,52 @@ TEST(BankCSV, RowNumbersCountRetainedRowsAndTheFirstFailureWins) {
     EXPECT_EQ(failure("Date,Description,Amount\n2025-01-01,ok,1\n2025-01-01,ok,1\n2025-01-01,ok,1\n2025-01-01,x,12.345"),
               "Row 5 has an invalid amount.");
     EXPECT_EQ(failure("Date,Description,Amount\nbad,x,1\n2025-01-01,x,bad"), "Row 2 has an invalid date.");
+}
+
+// The reader makes one pass over the text: a file twice as long takes about twice as long,
+// whatever its quoting. (Quoted carriage returns once made it quadratic: an 899 KB file took
+// 17 s and froze the window.)
+TEST(BankCSV, ReadingTimeGrowsWithTheFileNotItsSquare) {
+    struct Shape {
+        const char* name;
+        std::function<QString(qsizetype)> make;
+    };
+    const Shape shapes[] = {
+        {"a quoted field of carriage returns",
+         [](qsizetype n) { return QStringLiteral("Date,Description,Amount\n2026-12-01,\"") + QString(n, u'\r') + QStringLiteral("\",1\n"); }},
+        {"an unclosed quoted field of line ends",
+         [](qsizetype n) { return QStringLiteral("Date,Description,Amount\n2026-12-01,\"") + QString(n, u'\r') + QString(n, u'\n'); }},
+        {"doubled quotes",
+         [](qsizetype n) { return QStringLiteral("Date,Description,Amount\n2026-12-01,\"") + QString(n, u'"') + QStringLiteral(",1\n"); }},
+    };
+    // The best of several runs: a busy machine slows some runs, never speeds one up.
+    const auto best = [](const QString& text) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer t;
+            t.start();
+            try {
+                PlazaBankCSV::parse(text);
+            } catch (const PlazaBankCSV::ParseError&) {
+            }
+            fastest = std::min(fastest, t.nsecsElapsed());
+        }
+        return std::max<qint64>(fastest, 1);
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const double once = double(best(shape.make(300'000)));
+        const double twice = double(best(shape.make(600'000)));
+        EXPECT_LT(twice / once, 3.0) << once / 1e6 << " ms, then " << twice / 1e6 << " ms";
+        // A whole file at the size limit, with a bound no linear reading comes near.
+        QElapsedTimer t;
+        t.start();
+        try {
+            PlazaBankCSV::parseFile(shape.make(440'000).toUtf8());
+        } catch (const PlazaBankCSV::ParseError&) {
+        }
+        EXPECT_LT(t.elapsed(), 1500);
+    }
 }
 
 TEST(BankCSV, FileBytes) {

@@ -131,7 +131,7 @@ TEST_F(InvoiceSheetTest, DaysMustBeRealDays) {
     EXPECT_EQ(m->due, "2026-03-02");
 }
 
-TEST_F(InvoiceSheetTest, AFailureKeepsTheFormAndMayBeRetried) {
+TEST_F(InvoiceSheetTest, ARefusalKeepsTheFormAndMayBeRetried) {
     auto m = makeModel();
     fill(*m);
     replace.insert("/api/accounting/customer-invoices",
@@ -139,19 +139,64 @@ TEST_F(InvoiceSheetTest, AFailureKeepsTheFormAndMayBeRetried) {
     runTask(m->create());
     EXPECT_EQ(m->error(), QString::fromUtf8("Number INV-0100 is taken. Check Bookkeeping › Invoices before trying again."));
     EXPECT_TRUE(created.isEmpty());
+    EXPECT_FALSE(m->held());
     EXPECT_TRUE(m->canCreate());
-    // An answer lost after the service wrote it reads the same way.
-    replace.clear();
-    client.server.clearRequests();
-    client.server.loseReplies("POST", "/api/accounting/customer-invoices", PlazaLostReply::badGateway, 1);
-    runTask(m->create());
-    EXPECT_EQ(posts().size(), 1);
-    EXPECT_TRUE(m->error().endsWith(PlazaInvoiceSheetModel::unclearAdvice()));
-    EXPECT_TRUE(created.isEmpty());
 
     replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(401, "Gone."); });
     runTask(m->create());
     EXPECT_EQ(signedOut, 1);
+    EXPECT_FALSE(m->held());
+}
+
+// The second invoice after a lost answer: the sheet that sent it, and a sheet opened again, both
+// refuse another create until a read of the books shows whether the first was stored; then the
+// sender reports the stored invoice as created. One invoice at the service.
+TEST(InvoiceSheetHold, NoSecondInvoiceUntilAReadShowsTheFirst) {
+    const PlazaLostReply lost[] = {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                                   PlazaLostReply::failedWithMessage};
+    for (PlazaLostReply how : lost) {
+        SCOPED_TRACE(int(how));
+        PlazaTestClient c;
+        c.signInSandbox("u-1");
+        QList<QString> created;
+        auto posts = [&c] {
+            int n = 0;
+            for (const auto& r : c.server.requests()) n += r.method == "POST" && r.target == "/api/accounting/customer-invoices";
+            return n;
+        };
+        PlazaInvoiceSheetModel first(c.api, [&created](QString id) { created << id; }, {});
+        runTask(first.load());
+        first.customer = QStringLiteral("Cedar Roofing Co.");
+        first.lines[0].description = QStringLiteral("Site care");
+        first.lines[0].unitPriceUSD = QStringLiteral("90");
+        const QString number = first.number;
+        c.server.loseReplies("POST", "/api/accounting/customer-invoices", how, 1);
+        // The check that follows fails too.
+        c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting");
+        runTask(first.create());
+        ASSERT_TRUE(waitUntil([&] { return !first.checking(); }));
+        EXPECT_TRUE(first.held());
+        EXPECT_FALSE(first.canCreate());
+        EXPECT_TRUE(first.error().endsWith(PlazaInvoiceSheetModel::unclearAdvice()));
+        // Another customer name (a client search hit rewrote it) is still no second invoice.
+        first.customer = QStringLiteral("Cedar Roofing Company");
+        runTask(first.create());
+        EXPECT_EQ(posts(), 1);
+
+        // The sheet opened again is held until its own read of the books shows the invoice.
+        c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting");
+        PlazaInvoiceSheetModel again(c.api, [&created](QString id) { created << id; }, {});
+        runTask(again.load());
+        EXPECT_TRUE(again.held());
+        EXPECT_FALSE(again.canCreate());
+        runTask(first.checkHeld());
+        EXPECT_FALSE(first.held());
+        EXPECT_FALSE(again.held());
+        ASSERT_EQ(created.size(), 1);  // the sender reports what it stored
+        EXPECT_EQ(first.notice(), "Invoice " + number + " for Cedar Roofing Co. was created; only Plaza's answer was lost.");
+        EXPECT_EQ(posts(), 1);
+        EXPECT_NE(first.number, number);  // the next number follows the stored one
+    }
 }
 
 TEST_F(InvoiceSheetTest, OnlyTheNewestSearchShows) {
@@ -230,3 +275,54 @@ TEST_F(InvoiceSheetTest, TheSheetByKeyboard) {
     sheet->dismiss();
     EXPECT_FALSE(sheet->isVisible());
 }
+
+namespace {
+
+// A sheet opened while a create is held, whose first read of the books failed, gets its number and
+// first line from the read that settles the hold; the sender keeps the number typed for an invoice
+// that was not stored.
+// A press while the create is on its way sends nothing more: one invoice however often the owner
+// presses.
+TEST_F(InvoiceSheetTest, APressDuringTheCreateSendsNothingMore) {
+    replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) {
+        PlazaHttpResponse r = PlazaHttpResponse::json(QJsonObject{{"id", "ci-slow"}});
+        r.delayMs = 300;
+        return r;
+    });
+    auto m = makeModel();
+    fill(*m);
+    auto first = m->create();
+    EXPECT_TRUE(m->busy());
+    EXPECT_FALSE(m->canCreate());
+    runTask(m->create());
+    runTask(std::move(first));
+    EXPECT_EQ(posts().size(), 1);
+    EXPECT_EQ(created, QList<QString>{"ci-slow"});
+    EXPECT_FALSE(m->busy());
+}
+
+TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks) {
+    replace.insert("/api/accounting/customer-invoices", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(502, "Bad gateway"); });
+    auto m = makeModel();
+    fill(*m);
+    m->number = QStringLiteral("INV-7");
+    // The books cannot be read for now: the sender's own check fails too.
+    replace.insert("/api/accounting", [](const PlazaHttpRequest&) { return PlazaHttpResponse::error(503, "Busy."); });
+    runTask(m->create());
+    ASSERT_TRUE(waitUntil([&] { return !m->checking() && !m->busy(); }));
+    ASSERT_TRUE(m->held());
+
+    auto again = makeModel();
+    ASSERT_TRUE(again->held());
+    EXPECT_TRUE(again->lines.isEmpty());
+    replace.remove("/api/accounting");
+    runTask(again->checkHeld());
+    EXPECT_FALSE(again->held());
+    ASSERT_EQ(again->lines.size(), 1);
+    EXPECT_EQ(again->lines[0].accountID, "a-svc");
+    EXPECT_EQ(again->number, "INV-0100");
+    EXPECT_EQ(m->number, "INV-7");
+    EXPECT_EQ(m->lines[0].description, "  Website care  ");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // account save that keeps its form.
 #include "books/owner_desk_model.h"
 
+#include "api/write_holds.h"
 #include "platform/fake_seams.h"
 #include "support/test_api.h"
 
@@ -102,23 +103,25 @@ TEST(OwnerDeskModel, AccessAndStartTab) {
     }
 }
 
-TEST(OwnerDeskModel, LoadFillsDefaultsFromTheUTCDayAndKeepsEditedRanges) {
+TEST(OwnerDeskModel, LoadFillsDefaultsFromTheServicesDayAndKeepsEditedRanges) {
     Desk d;
-    // Early on January 1 east of UTC, it is still December 31 in UTC: the range stays in 2026.
+    // The computer says December 31 (UTC); the service's day, which "Mark paid" and "Record a
+    // payment" use, is December 16: every sheet of the desk opens on the service's day.
     d.clock.current = QDateTime(QDate(2027, 1, 1), QTime(0, 30), QTimeZone(9 * 3600));
     d.load();
     ASSERT_TRUE(d.m->books);
     EXPECT_EQ(d.m->error, "");
     EXPECT_EQ(d.m->registerStart, "2026-01-01");
-    EXPECT_EQ(d.m->registerEnd, "2026-12-31");
-    EXPECT_EQ(d.m->registerAppliedEnd, "2026-12-31");
+    EXPECT_EQ(d.m->registerEnd, "2026-12-16");
+    EXPECT_EQ(d.m->registerAppliedEnd, "2026-12-16");
     EXPECT_EQ(d.m->reconBankID, "a1000");  // the first bank account in the service's order
-    EXPECT_EQ(d.m->reconDate, "2026-12-31");
+    EXPECT_EQ(d.m->reconDate, "2026-12-16");
+    d.m->prepareManualEntry();
+    EXPECT_EQ(d.m->manualDate, "2026-12-16");
     ASSERT_TRUE(d.m->report && d.m->register_);
     EXPECT_EQ(d.m->register_->entries.size(), 100);
     EXPECT_GT(d.m->register_->total, 250);
-    EXPECT_EQ(d.lastBody("/api/accounting/report?start=2026-01-01&end=2026-12-31"), QJsonObject{});
-    EXPECT_EQ(d.writes("GET", "/api/accounting/report?start=2026-01-01&end=2026-12-31"), 1);
+    EXPECT_EQ(d.writes("GET", "/api/accounting/report?start=2026-01-01&end=2026-12-16"), 1);
 
     d.m->registerStart = "2026-06-01";
     d.load();
@@ -128,6 +131,15 @@ TEST(OwnerDeskModel, LoadFillsDefaultsFromTheUTCDayAndKeepsEditedRanges) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].position, 1);
     EXPECT_EQ(lines[1].position, 2);
+
+    // An owner without the payment terminal has no service day: the UTC day (early on January
+    // 1 east of UTC it is still December 31 there).
+    Desk utc;
+    utc.session(true, true, {"Books", "Payroll"});
+    utc.clock.current = QDateTime(QDate(2027, 1, 1), QTime(0, 30), QTimeZone(9 * 3600));
+    utc.load();
+    EXPECT_EQ(utc.m->registerEnd, "2026-12-31");
+    EXPECT_EQ(utc.m->reconDate, "2026-12-31");
 }
 
 TEST(OwnerDeskModel, AFailedLoadKeepsWhatItHadAndSaysWhy) {
@@ -174,21 +186,32 @@ TEST(OwnerDeskModel, ABillPostsItsLinesOnceAndReloads) {
     EXPECT_TRUE(listed);
 }
 
-TEST(OwnerDeskModel, AnUnclearPostLocksEveryPostForTheDesksLife) {
-    const PlazaLostReply lost[] = {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable};
+// A post whose answer is lost after the service wrote it holds every post, on this desk and
+// on any desk built again over the same client, until a read of the books that started after the
+// failure shows it: one bill at the service however often the owner presses.
+TEST(OwnerDeskModel, AnUnclearPostHoldsEveryPostUntilAReadShowsIt) {
+    const PlazaLostReply lost[] = {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                                   PlazaLostReply::failedWithMessage};
     for (PlazaLostReply how : lost) {
         SCOPED_TRACE(int(how));
         Desk d;
         d.load();
         d.fillBill();
         d.c.server.loseReplies("POST", "/api/accounting/bills", how, 1);
+        // The read that follows the failure fails too: nothing can tell yet.
+        d.c.server.pushFault(PlazaHttpResponse::error(503, "Books are being upgraded."), "GET", "/api/accounting");
         runTask(d.m->submitBook(BookForm::bill));
         EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
         EXPECT_TRUE(d.m->booksUncertain);
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        EXPECT_TRUE(d.m->booksUncertain);
+        // The message says what happened and what to check, never to retry.
+        EXPECT_TRUE(d.m->error.contains("may have")) << d.m->error.toStdString();
         EXPECT_TRUE(d.m->error.endsWith(" Check Books before posting another copy.")) << d.m->error.toStdString();
+        EXPECT_FALSE(d.m->error.contains("retry", Qt::CaseInsensitive)) << d.m->error.toStdString();
         EXPECT_FALSE(d.m->canPrepareDocument());
         EXPECT_FALSE(d.m->canReviewBook(BookForm::bill));
-        // Nothing else is posted while this desk lives; a new desk starts clear.
+        // Nothing else is posted, and a desk built again over the same client is held too.
         const int before = d.requests("POST");
         runTask(d.m->submitBook(BookForm::bill));
         d.m->manualDate = "2026-12-16";
@@ -198,10 +221,70 @@ TEST(OwnerDeskModel, AnUnclearPostLocksEveryPostForTheDesksLife) {
         d.m->manualCreditID = "a3000";
         runTask(d.m->postManualEntry());
         runTask(d.m->postBookCorrection({"j1", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1}));
+        NativeOwnerModel again(d.c.api, {}, std::nullopt, &d.clock);
+        EXPECT_TRUE(again.booksUncertain);
+        runTask(again.load());
         EXPECT_EQ(d.requests("POST"), before);
-        NativeOwnerModel fresh(d.c.api, {}, std::nullopt, &d.clock);
-        EXPECT_FALSE(fresh.booksUncertain);
+        // That read showed the bill: both desks are free again and say what happened.
+        EXPECT_FALSE(again.booksUncertain);
+        EXPECT_EQ(again.postNotice, "Bill F-9000 for Figma was recorded; only Plaza's answer was lost.");
+        EXPECT_FALSE(d.m->booksUncertain);
+        EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 1);
     }
+}
+
+// A 5xx the service answered without writing, and a refusal.
+TEST(OwnerDeskModel, AReadThatShowsNoPostFreesTheDeskAndARefusalHoldsNothing) {
+    Desk d;
+    d.load();
+    d.fillBill();
+    d.c.server.pushFault(PlazaHttpResponse::error(502, "Upstream request timeout"), "POST", "/api/accounting/bills");
+    runTask(d.m->submitBook(BookForm::bill));
+    EXPECT_TRUE(d.m->booksUncertain);
+    // The read the failure starts shows no such bill.
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy() && !d.m->booksUncertain; }));
+    EXPECT_EQ(d.m->postNotice, "Bill F-9000 for Figma was not recorded. Nothing was posted; you can post it again.");
+    EXPECT_EQ(d.m->error, "");
+    // The bill opens again as it was typed, and goes out once more.
+    d.m->prepareBook(BookForm::bill);
+    EXPECT_EQ(d.m->bookNumber, "F-9000");
+    EXPECT_EQ(d.m->bookLines.size(), 2);
+    d.m->reviewBook();
+    runTask(d.m->submitBook(BookForm::bill));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/bills"), 2);  // the first never reached the books
+    d.m->prepareBook(BookForm::bill);
+    EXPECT_EQ(d.m->bookNumber, "");  // recorded: the next bill starts fresh
+    EXPECT_EQ(d.m->postNotice, "");
+
+    // Reversing an entry twice: the service refuses the second, which holds nothing; the entry
+    // is then known reversed, so the register offers its reversal no more.
+    d.m->prepareBookCorrection({"j3", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1});
+    runTask(d.m->postBookCorrection(*d.m->correctingBook));
+    EXPECT_TRUE(d.m->reversedEntries().contains("j3"));
+    runTask(d.m->postBookCorrection({"j3", NativeOwnerModel::BookCorrection::Kind::entry, "x", 1}));
+    EXPECT_EQ(d.m->error, "This entry is already reversed.");
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_TRUE(d.m->canPrepareDocument());
+}
+
+// A new contact whose answer was lost: no second contact until a read shows the first.
+TEST(OwnerDeskModel, AnUnclearNewContactIsNotCreatedTwice) {
+    Desk d;
+    d.load();
+    d.m->prepareNewParty();
+    d.m->partyName = "Northwind Print";
+    d.c.server.loseReplies("POST", "/api/accounting/parties", PlazaLostReply::failedWithMessage, 1);
+    d.c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting");
+    runTask(d.m->saveParty(std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    EXPECT_TRUE(d.m->contactHeld());
+    EXPECT_FALSE(d.m->booksUncertain);  // posts are not held by a contact
+    EXPECT_FALSE(d.m->canSaveParty());
+    runTask(d.m->saveParty(std::nullopt));
+    EXPECT_EQ(d.writes("POST", "/api/accounting/parties"), 1);
+    d.load();
+    EXPECT_FALSE(d.m->contactHeld());
+    EXPECT_EQ(d.m->postNotice, "The contact Northwind Print was saved; only Plaza's answer was lost.");
 }
 
 TEST(OwnerDeskModel, FailuresThatAreNotUnclear) {
@@ -448,11 +531,15 @@ TEST(OwnerDeskModel, AStatementFileIsReadOnlyUpToItsLimit) {
     };
     QByteArray exact = "Date,Description,Amount\n2026-12-01,Coffee,-4.50\n";
     exact.append(QByteArray(PlazaBankCSV::maxFileBytes - exact.size(), ' '));
-    d.m->chooseBankFile(write("exact.csv", exact));
+    // Read and parsed on a worker thread; the desk says which file it is reading meanwhile.
+    auto reading = d.m->chooseBankFile(write("exact.csv", exact));
+    EXPECT_EQ(d.m->bankFileReading, "exact.csv");
+    runTask(std::move(reading));
+    EXPECT_EQ(d.m->bankFileReading, "");
     EXPECT_EQ(d.m->bankCSVRows.size(), 1);
     EXPECT_EQ(d.m->bankCSVFilename, "exact.csv");
     // Far past the limit: refused with the reader's message, the ready rows cleared.
-    d.m->chooseBankFile(write("big.csv", exact + QByteArray(4'000'000, ' ')));
+    runTask(d.m->chooseBankFile(write("big.csv", exact + QByteArray(4'000'000, ' '))));
     EXPECT_EQ(d.m->error, "Choose a UTF-8 CSV under 900 KB.");
     EXPECT_TRUE(d.m->bankCSVRows.isEmpty());
     EXPECT_EQ(d.m->bankCSVFilename, "");
@@ -480,6 +567,71 @@ TEST(OwnerDeskModel, AFailedAccountSaveKeepsItsTypedForm) {
     EXPECT_EQ(d.m->accountName, "");  // after a success the next form starts fresh
     d.m->setAccountType("Liability");
     EXPECT_FALSE(d.m->accountIsBank);
+}
+
+}  // namespace
+
+namespace {
+
+// A statement closes once: the close sends its account, day and balance, and pressing again after
+// it sends nothing. While an unclear post is held, no close, receipt or bill payment leaves the
+// desk, even from a confirmation that was open when the hold began.
+TEST(OwnerDeskModel, AStatementClosesOnceAndNothingIsPostedWhileHeld) {
+    Desk d;
+    d.load();
+    d.m->reconBankID = "a1005";
+    d.m->takeBankFile("dec.csv", "Date,Description,Amount\n2026-12-20,Interest,1.00\n");
+    runTask(d.m->importBankCSV());
+    // Every row of the account categorized: nothing left unmatched.
+    QList<PlazaBooksBankRow> rows;
+    for (const auto& r : d.m->books->bank_rows)
+        if (r.bank_account_id == "a1005") rows << r;
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& r : rows) {
+        d.m->prepareBankRow(r);
+        runTask(d.m->categorizeBankRow(r));
+    }
+    d.m->reconBankID = "a1005";
+    d.m->reconDate = "2026-12-31";
+    d.m->reconBalance = "0";
+    runTask(d.m->previewReconciliation());
+    ASSERT_TRUE(d.m->reconPreview);
+    d.m->reconBalance = PlazaBooksValues::dollarsText(d.m->reconPreview->adjusted_balance);
+    ASSERT_TRUE(d.m->closable());
+    const auto closings = [&d] { return d.c.sandbox->data.value("books").toObject().value("reconciliations").toArray().size(); };
+    const auto closedBefore = closings();
+
+    // Ready to close, to take a receipt and to pay a bill when a hold begins.
+    PlazaBooksInvoice invoice = d.m->openInvoices().value(0);
+    ASSERT_FALSE(invoice.id.isEmpty());
+    d.m->prepareInvoiceReceipt(invoice);
+    d.m->settlementReference = "R-1";
+    ASSERT_TRUE(d.m->canReviewSettlement(invoice.remaining, d.m->receiptAccounts()));
+    PlazaWriteHolds::Hold hold;
+    hold.sent = QByteArrayLiteral("{}");
+    d.c.api.holds().hold(NativeOwnerModel::postHoldKey(), hold);
+    ASSERT_TRUE(d.m->booksUncertain);
+    const int before = d.requests("POST");
+    runTask(d.m->recordInvoiceReceipt(invoice));
+    PlazaBooksBill bill = d.m->openBills().value(0);
+    ASSERT_FALSE(bill.id.isEmpty());
+    d.m->settlementAccountID = "a1000";
+    runTask(d.m->recordBillPayment(bill));
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.requests("POST"), before);
+    d.c.api.holds().release(NativeOwnerModel::postHoldKey());
+    ASSERT_FALSE(d.m->booksUncertain);
+
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.writes("POST", "/api/accounting/reconciliations"), 1);
+    const QJsonObject sent = d.lastBody("/api/accounting/reconciliations");
+    EXPECT_EQ(sent.value("bank_account_id"), "a1005");
+    EXPECT_EQ(sent.value("statement_date"), "2026-12-31");
+    EXPECT_EQ(d.m->error, "");
+    EXPECT_FALSE(d.m->reconPreview);
+    runTask(d.m->closeReconciliation());
+    EXPECT_EQ(d.writes("POST", "/api/accounting/reconciliations"), 1);
+    EXPECT_EQ(closings(), closedBefore + 1);
 }
 
 }  // namespace

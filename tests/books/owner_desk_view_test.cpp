@@ -5,16 +5,20 @@
 #include "books/books_list.h"
 #include "books/owner_desk_view.h"
 
+#include "api/books.h"
 #include "api/payroll.h"
+#include "api/write_holds.h"
 
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
 #include "design/widgets.h"
 #include "platform/fake_seams.h"
 #include "support/test_api.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,10 +75,10 @@ TEST(OwnerDeskView, PayrollTabAndItsConfirmations) {
     auto* keep = qobject_cast<QPushButton*>(s.button(dialog, "Keep adjustment"));
     auto* remove = qobject_cast<PlazaButton*>(s.button(dialog, "Remove adjustment"));
     ASSERT_TRUE(keep && remove);
-    EXPECT_TRUE(keep->isDefault());
+    EXPECT_EQ(dialog->focusWidget(), keep);
     EXPECT_FALSE(remove->isDefault());
     EXPECT_EQ(remove->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
-    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::keyClick(keep, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
     EXPECT_FALSE(s.m->removingAdjustment);
     EXPECT_EQ(s.requests("DELETE"), deletes);
@@ -150,4 +154,148 @@ TEST(OwnerDeskView, KeyboardReachesARowsButtonAndEscapeDismissesItsSheet) {
     EXPECT_EQ(bill->innerAction, "Void");
 }
 
+// Every confirmation of the desk: a correction and a removed match drawn destructive, posts
+// and recorded payments pressed and never defaulted into (Return there posts nothing).
+TEST(OwnerDeskView, PostsAreNeverDefaultedIntoAndRemovalsAreDestructive) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    struct Case {
+        const char* action;
+        std::function<void()> open;
+        bool destructive;
+    };
+    PlazaBooksBill bill = s.m->openBills().first();
+    PlazaBooksMatchedRow matched;
+    for (const auto& r : *s.m->books->bank_matched)
+        if (!r.isPosted()) matched = r;
+    const Case cases[] = {
+        {"Post correction", [&] { s.m->pendingBookCorrection = NativeOwnerModel::BookCorrection{"j3", NativeOwnerModel::BookCorrection::Kind::entry, "Rent", 100}; }, true},
+        {"Remove match", [&] { s.m->pendingBankUnmatch = matched; }, true},
+        {"Record bill payment", [&] {
+             s.m->prepareBillPayment(bill);
+             s.m->settlementReference = "ACH 9";
+             s.m->settlingBill.reset();
+             s.m->pendingBillPayment = bill;
+         }, false},
+        {"Post balanced entry", [&] {
+             s.m->prepareManualEntry();
+             s.m->manualMemo = "Owner draw";
+             s.m->manualAmount = "10";
+             s.m->showingManualEntry = false;
+             s.m->pendingManualEntry = true;
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        c.open();
+        s.m->notify();
+        ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+        auto* dialog = qobject_cast<PlazaDialog*>(s.view->confirmation());
+        ASSERT_TRUE(dialog);
+        PlazaButton* go = s.button(dialog, QString::fromUtf8(c.action));
+        ASSERT_TRUE(go);
+        EXPECT_FALSE(go->isDefault());
+        EXPECT_NE(dialog->focusWidget(), go);
+        EXPECT_EQ(go->buttonStyle().variant == PlazaButtonStyle::Variant::destructive, c.destructive);
+        const int posts = s.requests("POST");
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.requests("POST"), posts);
+    }
+}
+
+// A confirmation acts on the record it names: when a load replaces that record while it is
+// open (the bill was paid meanwhile), it closes, says so, and nothing is sent.
+TEST(OwnerDeskView, AConfirmationWhoseRecordChangedClosesAndSendsNothing) {
+    Shown s(std::nullopt);
+    PlazaBooksBill bill;
+    for (const auto& b : s.m->openBills())
+        if (b.id == "b/1") bill = b;
+    ASSERT_EQ(bill.id, "b/1");
+    s.m->prepareBillPayment(bill);
+    s.m->settlementReference = "ACH 1";
+    s.m->reviewSettlement();
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    // Another device records part of it.
+    runTask(recordBooksBillPayment(s.c.api, "b/1", 100, "2026-12-16", "a1000", "elsewhere"));
+    s.m->reload();
+    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
+    EXPECT_FALSE(s.m->pendingBillPayment);
+    EXPECT_TRUE(s.m->error.startsWith("The bill from ")) << s.m->error.toStdString();
+    int payments = 0;
+    for (const auto& r : s.c.server.requests()) payments += r.method == "POST" && r.target == "/api/accounting/bills/b%2F1/payments";
+    EXPECT_EQ(payments, 1);  // the other device's only
+}
+
+// The unclear banner spans the page's whole width across its padding, above the header; the
+// register offers no reversal of an entry already reversed.
+TEST(OwnerDeskView, TheUnclearBannerSpansThePageAndReversedEntriesOfferNoReversal) {
+    Shown s(std::nullopt);
+    PlazaWriteHolds::Hold hold;
+    hold.sent = QByteArrayLiteral("{}");
+    s.c.api.holds().hold(NativeOwnerModel::postHoldKey(), hold);
+    ASSERT_TRUE(s.m->booksUncertain);
+    QWidget* banner = s.view->findChild<QWidget*>("booksUnclearBanner");
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->width() > 0; }));
+    QWidget* column = banner->parentWidget();
+    EXPECT_EQ(banner->x(), 0);
+    EXPECT_EQ(banner->width(), column->width());
+    s.c.api.holds().release(NativeOwnerModel::postHoldKey());
+
+    NativeBooksList* reg = nullptr;
+    for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+        if (l->accessibleName() == "Ledger register") reg = l;
+    ASSERT_TRUE(reg);
+    QString entry;
+    for (const NativeBooksRow& r : reg->rows()->rows())
+        if (entry.isEmpty() && !r.innerAction.isEmpty()) entry = r.key;
+    ASSERT_FALSE(entry.isEmpty());
+    // Reversed elsewhere: once the books are read again, its row offers no reversal.
+    runTask(reverseBooksEntry(s.c.api, entry, "2026-12-16"));
+    runTask(s.m->load());
+    bool seen = false;
+    for (const NativeBooksRow& r : reg->rows()->rows()) {
+        if (r.key != entry) continue;
+        seen = true;
+        EXPECT_TRUE(r.innerAction.isEmpty());
+    }
+    EXPECT_TRUE(seen);
+}
+
 }  // namespace
+
+// A narrow window: the page's rows wrap and narrow, nothing is cut or scrolled sideways; the tab
+// that lost the choice is no Tab stop and keeps no focus.
+TEST(OwnerDeskView, ANarrowWindowWrapsThePageAndOnlyTheChosenTabTakesFocus) {
+    Shown s(std::nullopt);
+    QScrollArea* page = nullptr;
+    for (QScrollArea* a : s.view->findChildren<QScrollArea*>())
+        if (a->accessibleName() == "Books") page = a;
+    ASSERT_TRUE(page && page->widget());
+    s.view->resize(600, 700);
+    ASSERT_TRUE(waitUntil([&] { return page->viewport()->width() < 600; }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(page->widget()->width(), page->viewport()->width());
+    EXPECT_LE(page->widget()->minimumSizeHint().width(), page->viewport()->width());
+    for (QWidget* w : page->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->width() == 0) continue;
+        const int right = w->mapTo(page->viewport(), QPoint(w->width(), 0)).x();
+        EXPECT_LE(right, page->viewport()->width()) << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+    }
+
+    PlazaIconTab* books = nullptr;
+    PlazaIconTab* payroll = nullptr;
+    for (PlazaIconTab* t : s.view->findChildren<PlazaIconTab*>()) {
+        if (t->text() == "Books") books = t;
+        if (t->text() == "Payroll") payroll = t;
+    }
+    ASSERT_TRUE(books && payroll);
+    books->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return books->hasFocus(); }));
+    QTest::keyClick(books, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return s.m->tab == "Payroll" && payroll->hasFocus(); }));
+    EXPECT_EQ(books->focusPolicy(), Qt::ClickFocus);
+    EXPECT_FALSE(books->hasFocus());
+}

@@ -2,6 +2,7 @@
 
 #include "api/books.h"
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "money/money_home.h"
 #include "screenkit/screen_load.h"
 #include "screenkit/settle.h"
@@ -89,6 +90,22 @@ void PlazaBooksHomeModel::callSignedOut() const {
 bool PlazaBooksHomeModel::canOpenBooks() const {
     const auto& s = m_api.session();
     return s && s->owner.value_or(false) && s->books_owner.value_or(false) && hasApp(s, "Books");
+}
+
+QString PlazaBooksHomeModel::connectHoldKey() { return QStringLiteral("books.mercury.connect"); }
+bool PlazaBooksHomeModel::connectHeld() const { return m_api.holds().isHeld(connectHoldKey()); }
+
+bool PlazaBooksHomeModel::pageReady() const {
+    using Page = PlazaBooksPages::Page;
+    switch (m_page) {
+    case Page::dashboard: return m_hasPayments && m_hasInvoices && m_hasBooks && m_hasReports;
+    case Page::transactions: return m_hasPayments && m_hasBooks;
+    case Page::invoices: return m_hasPayments && m_hasInvoices && m_hasBooks;
+    case Page::expenses: return m_hasBooks && m_hasRegister && m_hasReports;
+    case Page::chartOfAccounts: return m_hasBooks;
+    case Page::reports: return m_hasPayments && m_hasReports;
+    }
+    return false;
 }
 
 bool PlazaBooksHomeModel::canOpenPayments() const { return hasApp(m_api.session(), "Payments"); }
@@ -241,6 +258,7 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
     QPointer<PlazaBooksHomeModel> self(this);
     m_loading = true;
     m_error.clear();
+    m_hasPayments = m_hasInvoices = m_hasBooks = m_hasReports = m_hasRegister = false;
     emit loadStateChanged();
 
     const bool booksAccess = canOpenBooks();
@@ -270,6 +288,14 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
 
     QList<std::exception_ptr> failures;
     auto stale = [&] { return !self || generation != self->m_loadGeneration; };
+    // Before the first load has finished, the chosen page shows as soon as its parts are in.
+    auto arrived = [&](bool& part) {
+        part = true;
+        if (m_loaded || !pageReady()) return;
+        derive();
+        emit loadStateChanged();
+        emit dataChanged();
+    };
 
     auto p = co_await std::move(payments);
     if (stale()) co_return;
@@ -278,10 +304,12 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
         m_payments = std::move(p.value);
     }
     else failures << p.failure;
+    arrived(m_hasPayments);
     auto i = co_await std::move(invoices);
     if (stale()) co_return;
     if (i.value) m_openInvoices = std::move(*i.value);
     else failures << i.failure;
+    arrived(m_hasInvoices);
     auto o = co_await std::move(overview);
     if (stale()) co_return;
     if (o.value) {
@@ -289,10 +317,12 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
         m_books = std::move(*o.value);
     }
     else failures << o.failure;
+    arrived(m_hasBooks);
     auto r = co_await std::move(reports);
     if (stale()) co_return;
     if (r.value) m_reports = std::move(*r.value);
     else failures << r.failure;
+    arrived(m_hasReports);
     auto g = co_await std::move(registerPages);
     if (stale()) co_return;
     if (g.value) {
@@ -306,6 +336,7 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
     } else {
         failures << g.failure;
     }
+    m_hasRegister = true;
     derive();
     emit dataChanged();
 
@@ -334,12 +365,16 @@ QCoro::Task<void> PlazaBooksHomeModel::loadMercury(bool refresh) {
     m_mercuryError.clear();
     emit mercuryChanged();
     std::optional<PlazaMercuryStatus> status;
+    const quint64 stamp = m_api.holds().readStarted();
     try {
         status = co_await m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath));
     } catch (...) {
         // A failed status read is silent: the status counts as unknown.
     }
-    if (!self || generation != m_mercuryGeneration) co_return;
+    if (!self) co_return;
+    // A status read that started after a connect's answer was lost shows whether it happened.
+    if (status) m_api.holds().settle(connectHoldKey(), stamp);
+    if (generation != m_mercuryGeneration) co_return;
     m_mercuryStatus = status;
     if (!status || !status->connected) {
         m_mercury.reset();
@@ -411,7 +446,7 @@ void PlazaBooksHomeModel::refresh() {
 
 QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
     const QString trimmed = token.trimmed();
-    if (trimmed.isEmpty() || m_mercuryBusy) co_return;
+    if (trimmed.isEmpty() || m_mercuryBusy || connectHeld()) co_return;
     QPointer<PlazaBooksHomeModel> self(this);
     m_mercuryBusy = true;
     m_mercuryError.clear();
@@ -438,6 +473,17 @@ QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
         emit mercuryChanged();
         callSignedOut();
         co_return;
+    } else if (plazaMayHaveHappened(failure)) {
+        // The service may have taken the token: no second connect until a status read that
+        // starts now shows whether the link stands.
+        PlazaWriteHolds::Hold hold;
+        hold.notice = QStringLiteral("Plaza may have connected Mercury already.");
+        m_api.holds().hold(connectHoldKey(), std::move(hold));
+        m_mercuryError = PlazaLoad::describe(failure);
+        const QString kept = m_mercuryError;
+        co_await loadMercury(false);
+        if (!self) co_return;
+        if (m_mercuryError.isEmpty() && connectHeld()) m_mercuryError = kept;
     } else {
         m_mercuryError = PlazaLoad::describe(failure);
     }

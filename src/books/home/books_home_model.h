@@ -70,8 +70,16 @@ public:
     const std::optional<PlazaMercurySummary>& mercury() const { return m_mercury; }
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
+    // During the first load: whether every part the chosen page shows has arrived (stored or
+    // failed), so the page can show before the parts it does not need (the dashboard does not
+    // wait for the register, for one).
+    bool pageReady() const;
     const QString& error() const { return m_error; }
     bool mercuryBusy() const { return m_mercuryBusy; }
+    // A connect whose answer was lost: held (in the API client's write holds, so it outlives
+    // this page) until a read of the connection status shows whether it happened.
+    bool connectHeld() const;
+    static QString connectHoldKey();
     const QString& mercuryError() const { return m_mercuryError; }
 
     const QString& query() const { return m_query; }
@@ -157,6 +165,8 @@ private:
     SourceFilter m_sourceFilter = SourceFilter::all;
     InvoiceFilter m_invoiceFilter = InvoiceFilter::open;
     quint64 m_loadGeneration = 0;
+    // The parts of the current load that have arrived (stored or failed).
+    bool m_hasPayments = false, m_hasInvoices = false, m_hasBooks = false, m_hasReports = false, m_hasRegister = false;
     quint64 m_mercuryGeneration = 0;
 
     mutable std::optional<QList<PlazaBooksPages::MonthSummary>> m_summaries;

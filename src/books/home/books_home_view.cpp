@@ -3,6 +3,7 @@
 #include "api/plaza_api.h"
 #include "books/home/books_chart.h"
 #include "books/home/books_rows.h"
+#include "books/books_text.h"
 #include "design/badges.h"
 #include "design/banners.h"
 #include "design/buttons.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,21 +81,21 @@ PlazaBooksRow transactionRow(const P::Transaction& t) {
         r.symbol = QStringLiteral("arrow.down.left.circle.fill");
         r.symbolColor = PlazaTokens::success;
         r.symbolLabel = QStringLiteral("Money in");
-        r.amount = QStringLiteral("+") + plazaMoneyText(t.cents);
+        r.amount = QStringLiteral("+") + plazaBooksMoney(t.cents);
         r.amountColor = PlazaTokens::success;
         break;
     case P::Transaction::Direction::moneyOut:
         r.symbol = QStringLiteral("arrow.up.right.circle.fill");
         r.symbolColor = PlazaTokens::destructive;
         r.symbolLabel = QStringLiteral("Money out");
-        r.amount = QString(QChar(0x2212)) + plazaMoneyText(t.cents);
+        r.amount = QString(QChar(0x2212)) + plazaBooksMoney(t.cents);
         r.amountColor = PlazaTokens::destructive;
         break;
     case P::Transaction::Direction::journal:
         r.symbol = QStringLiteral("book.closed.circle.fill");
         r.symbolColor = PlazaTokens::brand;
         r.symbolLabel = QStringLiteral("Journal entry");
-        r.amount = plazaMoneyText(t.cents);
+        r.amount = plazaBooksMoney(t.cents);
         r.amountColor = PlazaTokens::foreground;
         break;
     }
@@ -108,7 +110,7 @@ PlazaBooksRow invoiceRow(const P::InvoiceRow& i) {
     r.subtitle = P::sourceText(i.source) + QStringLiteral(" \u00B7 ") + i.title;
     r.pill = i.status;
     r.pillTone = !i.open ? PlazaPillTone::good : (i.status == QLatin1String("Card declined") ? PlazaPillTone::bad : PlazaPillTone::warn);
-    r.amount = plazaMoneyText(i.open ? i.remaining : i.amount);
+    r.amount = plazaBooksMoney(i.open ? i.remaining : i.amount);
     return r;
 }
 
@@ -118,7 +120,7 @@ PlazaBooksRow expenseRow(const P::ExpenseRow& e) {
     r.date = e.date;
     r.title = e.title;
     r.subtitle = e.account;
-    r.amount = plazaMoneyText(e.cents);
+    r.amount = plazaBooksMoney(e.cents);
     return r;
 }
 
@@ -284,10 +286,11 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
     m_token->setPlaceholderText(QStringLiteral("Read-only Mercury API token"));
     m_token->setAccessibleName(QStringLiteral("Read-only Mercury API token"));
     m_token->setMaximumWidth(420);
+    m_token->setMinimumWidth(240);
     m_token->setAttribute(Qt::WA_InputMethodEnabled, false);
     plaza::ui::onThemeChange(m_token, [this] { m_token->setStyleSheet(plaza::ui::fieldStyleSheet()); });
     m_token->hide();
-    connect(m_token, &QLineEdit::returnPressed, this, [this] { m_model->startConnect(m_token->text()); });
+    connect(m_token, &QLineEdit::returnPressed, this, [this] { startConnect(); });
     connect(m_model, &HomeModel::tokenAccepted, m_token, &QLineEdit::clear);
 
     m_transactionList = new PlazaBooksRowList(QStringLiteral("Transactions"), this);
@@ -297,7 +300,18 @@ NativeBooksHome::NativeBooksHome(PlazaAPI& api, std::function<void()> signedOut,
 
     connect(m_model, &HomeModel::dataChanged, this, [this] { rebuildPage(); });
     connect(m_model, &HomeModel::pageChanged, this, [this] { rebuildPage(); });
-    connect(m_model, &HomeModel::mercuryChanged, this, [this] { rebuildPage(); });
+    connect(m_model, &HomeModel::mercuryChanged, this, [this] {
+        rebuildPage();
+        // The keyboard comes back where the user worked once a Mercury action has redrawn (a
+        // refused token: to the token field, the typed token kept).
+        if (!m_model->mercuryBusy())
+            QTimer::singleShot(0, this, [this] {
+                // A refused token: back to the field, to correct what was typed.
+                m_mercuryFocus.restore(m_token->isVisible() ? m_token : nullptr);
+                if (m_connecting && !m_model->mercuryError().isEmpty() && m_token->isVisible()) m_token->setFocus(Qt::OtherFocusReason);
+                m_connecting = false;
+            });
+    });
     connect(m_model, &HomeModel::loadStateChanged, this, [this] {
         updateHeader();
         // The first load's spinner takes the page's place; later loads keep the page.
@@ -323,7 +337,7 @@ void NativeBooksHome::updateHeader() {
     m_title->setSubtitle(m_model->subtitle());
     m_banner->setMessage(m_model->error());
     m_banner->setVisible(!m_model->error().isEmpty());
-    m_loadingState->setVisible(m_model->loading() && !m_model->loaded());
+    m_loadingState->setVisible(m_model->loading() && !m_model->loaded() && !m_model->pageReady());
 }
 
 void NativeBooksHome::keepPersistent() {
@@ -341,10 +355,16 @@ void NativeBooksHome::rebuildPage() {
     QWidget* focused = QApplication::focusWidget();
     const bool searchFocused = focused == m_search;
     const bool tokenFocused = focused == m_token;
-    const int scroll = m_scroll->verticalScrollBar()->value();
+    // A reload keeps the place on the page; another page opens at its top.
+    const bool samePage = m_shownPage && *m_shownPage == m_model->page();
+    const int scroll = samePage ? m_scroll->verticalScrollBar()->value() : 0;
     keepPersistent();
     plaza::ui::clearLayout(m_page);
-    if (m_model->loading() && !m_model->loaded()) return;
+    if (m_model->loading() && !m_model->loaded() && !m_model->pageReady()) {
+        m_shownPage.reset();
+        return;
+    }
+    m_shownPage = m_model->page();
     QWidget* page = nullptr;
     switch (m_model->page()) {
     case P::Page::dashboard: page = dashboardPage(); break;
@@ -357,11 +377,20 @@ void NativeBooksHome::rebuildPage() {
     page->setObjectName(QStringLiteral("booksPage"));
     page->setAccessibleName(m_model->title());
     m_page->addWidget(page);
+    // Shown now, not on the next turn of the event loop: the keyboard may be given back to one
+    // of its controls before then.
+    if (isVisible()) page->show();
     // The page's controls follow the header's button in the Tab chain.
     plaza::ui::chainAfter(m_refresh, page);
     if (searchFocused && m_search->isVisible()) m_search->setFocus();
     if (tokenFocused && m_token->isVisible()) m_token->setFocus();
     m_scroll->verticalScrollBar()->setValue(scroll);
+    if (!samePage) {
+        // The new page's height is known once it is laid out: open it at its top then too.
+        QTimer::singleShot(0, this, [this] {
+            if (m_shownPage == m_model->page()) m_scroll->verticalScrollBar()->setValue(0);
+        });
+    }
 }
 
 // ---- shared parts ---------------------------------------------------------------------
@@ -403,7 +432,7 @@ QWidget* NativeBooksHome::groupList(const QList<P::Group>& groups, const QString
         const QString counted = g.count == 1 ? noun : (noun == QLatin1String("entry") ? QStringLiteral("entries") : noun + u's');
         h->addWidget(label(QString::number(g.count) + u' ' + counted, caption(), PlazaTokens::mutedForeground));
         h->addStretch(1);
-        h->addWidget(label(plazaMoneyText(g.cents), PlazaTokens::Typeface::system(14, QFont::DemiBold), PlazaTokens::foreground));
+        h->addWidget(label(plazaBooksMoney(g.cents), PlazaTokens::Typeface::system(14, QFont::DemiBold), PlazaTokens::foreground));
         card->setFocusPolicy(Qt::NoFocus);
         plaza::ui::setAccessibleCombined(card, QAccessible::ListItem);
         v->addWidget(card);
@@ -445,39 +474,49 @@ QWidget* NativeBooksHome::mercuryCard() {
         menuButton->setToolTip(QStringLiteral("Mercury options"));
         menuButton->setIcon(PlazaIcons::icon(QStringLiteral("ellipsis.circle"), PlazaTokens::mutedForeground));
         menuButton->setAutoRaise(true);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
         menuButton->setFocusPolicy(Qt::StrongFocus);
+        // The menu pops up without a loop of its own (the card may be rebuilt while it shows).
         auto* menu = new QMenu(menuButton);
         menu->setAccessibleName(QStringLiteral("Mercury options"));
         menu->addAction(QStringLiteral("Refresh from Mercury"), this, [this] { m_model->startMercuryRefresh(); });
         menu->addAction(QStringLiteral("Disconnect Mercury…"), this, [this] { confirmDisconnect(); });
-        menuButton->setMenu(menu);
+        connect(menuButton, &QToolButton::clicked, menu, [menuButton, menu] {
+            menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        });
         head->addWidget(menuButton);
         v->addLayout(head);
 
-        auto* figures = new QHBoxLayout;
+        // The cash, then the first accounts, each at its whole width: a narrow window moves
+        // accounts to the next line instead of cutting their names.
+        auto* figuresBox = new QWidget;
+        auto* figures = new PlazaWrapLayout(figuresBox);
         figures->setSpacing(24);
-        auto* cash = new QVBoxLayout;
+        figures->setContentsMargins(0, 0, 0, 0);
+        auto* cashBox = new QWidget;
+        auto* cash = new QVBoxLayout(cashBox);
+        cash->setContentsMargins(0, 0, 0, 0);
         cash->setSpacing(2);
-        cash->addWidget(label(plazaMoneyText(summary->balance), PlazaTokens::Typeface::system(30, QFont::DemiBold), PlazaTokens::foreground));
-        auto* cashNote = label(QStringLiteral("Cash in the bank \u00B7 ") + plazaMoneyText(summary->available) + QStringLiteral(" available"),
+        cash->addWidget(label(plazaBooksMoney(summary->balance), PlazaTokens::Typeface::system(30, QFont::DemiBold), PlazaTokens::foreground));
+        auto* cashNote = label(QStringLiteral("Cash in the bank \u00B7 ") + plazaBooksMoney(summary->available) + QStringLiteral(" available"),
                                caption(), PlazaTokens::mutedForeground);
         cashNote->setWordWrap(false);
         cash->addWidget(cashNote);
-        figures->addLayout(cash);
+        figures->addWidget(cashBox);
         for (qsizetype i = 0; i < std::min<qsizetype>(4, summary->accounts.size()); ++i) {
             const PlazaMercuryAccount& a = summary->accounts.at(i);
-            auto* acc = new QVBoxLayout;
+            auto* accBox = new QWidget;
+            auto* acc = new QVBoxLayout(accBox);
+            acc->setContentsMargins(0, 0, 0, 0);
             acc->setSpacing(2);
             acc->addStretch(1);
-            acc->addWidget(label(plazaMoneyText(a.balance), PlazaTokens::Typeface::system(14, QFont::DemiBold), PlazaTokens::foreground));
+            acc->addWidget(label(plazaBooksMoney(a.balance), PlazaTokens::Typeface::system(14, QFont::DemiBold), PlazaTokens::foreground));
             auto* name = label(a.name, caption(), PlazaTokens::mutedForeground);
-            name->setSingleLine();
+            name->setWordWrap(false);
             acc->addWidget(name);
-            figures->addLayout(acc);
+            plaza::ui::setAccessibleCombined(accBox);
+            figures->addWidget(accBox);
         }
-        figures->addStretch(1);
-        v->addLayout(figures);
+        v->addWidget(figuresBox);
         v->addWidget(label(P::mercuryNote(summary->accounts.size(), summary->uncategorized), caption(),
                            summary->uncategorized < 1 ? PlazaTokens::faint : PlazaTokens::warning));
         return card;
@@ -508,18 +547,27 @@ QWidget* NativeBooksHome::mercuryCard() {
                                               {PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard});
         connectButton->setAccessibleName(QStringLiteral("Connect"));
         auto enable = [this, connectButton] {
-            connectButton->setEnabled(!m_model->mercuryBusy() && !m_token->text().trimmed().isEmpty());
+            connectButton->setEnabled(!m_model->mercuryBusy() && !m_model->connectHeld() && !m_token->text().trimmed().isEmpty());
         };
         enable();
         connect(m_token, &QLineEdit::textChanged, connectButton, enable);
-        connect(connectButton, &QPushButton::clicked, this, [this] { m_model->startConnect(m_token->text()); });
+        connect(connectButton, &QPushButton::clicked, this, [this] { startConnect(); });
         entry->addWidget(connectButton);
         entry->addStretch(1);
         v->addLayout(entry);
         if (!error.isEmpty()) {
             PlazaLabel* alert = label(error, caption(), PlazaTokens::destructive);
+            alert->setWordWrap(true);
             plaza::ui::setAccessibleRole(alert, QAccessible::AlertMessage);
             v->addWidget(alert);
+        }
+        if (m_model->connectHeld() && !m_model->mercuryBusy()) {
+            auto* held = label(QStringLiteral("Plaza may have connected Mercury already; its answer was lost. Refresh to see whether "
+                                              "it is connected before you connect again."),
+                               caption(), PlazaTokens::warning);
+            held->setWordWrap(true);
+            held->setObjectName(QStringLiteral("mercuryHeld"));
+            v->addWidget(held);
         }
         return card;
     }
@@ -530,19 +578,20 @@ QWidget* NativeBooksHome::mercuryCard() {
     return nullptr;
 }
 
+void NativeBooksHome::startConnect() {
+    if (m_model->mercuryBusy() || m_model->connectHeld() || m_token->text().trimmed().isEmpty()) return;
+    m_mercuryFocus.hold();
+    m_connecting = true;
+    m_model->startConnect(m_token->text());
+}
+
 void NativeBooksHome::confirmDisconnect() {
-    auto* dialog = new PlazaDialog(QStringLiteral("Disconnect Mercury?"),
-                                   QStringLiteral("Plaza stops reading your Mercury accounts and the service forgets the token. "
-                                                  "You can connect again with a new read-only token."),
-                                   {}, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    dialog->addButton(QStringLiteral("Disconnect Mercury"), true, [this, dialog] {
-        dialog->accept();
-        m_model->startDisconnect();
-    });
-    dialog->open();
+    PlazaDialog::confirm(this,
+                         PlazaConfirmation{QStringLiteral("Disconnect Mercury?"),
+                                           QStringLiteral("Plaza stops reading your Mercury accounts and the service forgets the "
+                                                          "token. You can connect again with a new read-only token."),
+                                           QStringLiteral("Disconnect Mercury"), PlazaConfirmation::Kind::destructive},
+                         [this] { m_model->startDisconnect(); });
 }
 
 // ---- Dashboard --------------------------------------------------------------------------
@@ -577,12 +626,12 @@ QWidget* NativeBooksHome::dashboardPage() {
     };
     const qint64 profit = now ? P::Totals{now->income, now->expenses}.net() : 0;
     v->addWidget(row({
-        new PlazaStatCard(QStringLiteral("Income"), now ? std::optional(plazaMoneyText(now->income)) : std::nullopt, PlazaTokens::success,
+        new PlazaStatCard(QStringLiteral("Income"), now ? std::optional(plazaBooksMoney(now->income)) : std::nullopt, PlazaTokens::success,
                           QStringLiteral("arrow.down.left"), now ? incomeNote(now->incomeSource) : QString()),
-        new PlazaStatCard(QStringLiteral("Expenses"), now ? std::optional(plazaMoneyText(now->expenses)) : std::nullopt,
+        new PlazaStatCard(QStringLiteral("Expenses"), now ? std::optional(plazaBooksMoney(now->expenses)) : std::nullopt,
                           now && now->expenses > 0 ? PlazaTokens::destructive : PlazaTokens::foreground, QStringLiteral("arrow.up.right"),
                           now ? expenseNote(now->expenseSource) : QString()),
-        new PlazaStatCard(QStringLiteral("Profit"), now ? std::optional(plazaMoneyText(profit)) : std::nullopt,
+        new PlazaStatCard(QStringLiteral("Profit"), now ? std::optional(plazaBooksMoney(profit)) : std::nullopt,
                           profit < 0 ? PlazaTokens::destructive : PlazaTokens::foreground, QStringLiteral("dollarsign.circle"),
                           QStringLiteral("Income minus expenses")),
     }));
@@ -594,7 +643,7 @@ QWidget* NativeBooksHome::dashboardPage() {
     v->addLayout(chartHead);
     auto* chartCard = new PlazaMoneyCard(16);
     auto* cv = new QVBoxLayout(chartCard);
-    auto* chart = new PlazaChart;
+    auto* chart = new PlazaBooksMoneyChart;
     chart->setObjectName(QStringLiteral("moneyChart"));
     chart->setFixedHeight(220);
     chart->setSpec(PlazaBooksChart::moneyChart(summaries, m_model->windowMonths()));
@@ -606,15 +655,20 @@ QWidget* NativeBooksHome::dashboardPage() {
     const P::UnpaidBills unpaid = P::unpaidBills(m_model->books() ? m_model->books()->bills : QList<PlazaBooksBill>{});
     const P::Totals six = P::total(summaries);
     const bool books = m_model->canOpenBooks();
+    auto* sixMonths = new PlazaStatCard(QStringLiteral("Six-month profit"), plazaBooksMoney(six.net()),
+                                        six.net() < 0 ? PlazaTokens::destructive : PlazaTokens::foreground, QStringLiteral("chart.bar"),
+                                        plazaBooksMoney(six.income) + QStringLiteral("\u00A0in \u00B7 ") + plazaBooksMoney(six.expenses) +
+                                            QStringLiteral("\u00A0out"));
+    // Two amounts in one note: on two lines rather than cut in a narrow column, each amount with
+    // its word (the blanks before "in" and "out" do not break).
+    sixMonths->setNoteWraps();
     v->addWidget(row({
-        new PlazaStatCard(QStringLiteral("Open invoices"), plazaMoneyText(openSum), PlazaTokens::foreground, QStringLiteral("doc.text"),
+        new PlazaStatCard(QStringLiteral("Open invoices"), plazaBooksMoney(openSum), PlazaTokens::foreground, QStringLiteral("doc.text"),
                           QString::number(m_model->openInvoiceRows().size()) + QStringLiteral(" waiting on payment")),
-        new PlazaStatCard(QStringLiteral("Unpaid bills"), books ? std::optional(plazaMoneyText(unpaid.cents)) : std::nullopt,
+        new PlazaStatCard(QStringLiteral("Unpaid bills"), books ? std::optional(plazaBooksMoney(unpaid.cents)) : std::nullopt,
                           PlazaTokens::foreground, QStringLiteral("tray"),
                           books ? QString::number(unpaid.count) + QStringLiteral(" still owed") : QStringLiteral("Books are owner-only")),
-        new PlazaStatCard(QStringLiteral("Six-month profit"), plazaMoneyText(six.net()),
-                          six.net() < 0 ? PlazaTokens::destructive : PlazaTokens::foreground, QStringLiteral("chart.bar"),
-                          plazaMoneyText(six.income) + QStringLiteral(" in \u00B7 ") + plazaMoneyText(six.expenses) + QStringLiteral(" out")),
+        sixMonths,
     }));
 
     v->addWidget(heading(QStringLiteral("Recent activity")));
@@ -638,15 +692,19 @@ QWidget* NativeBooksHome::transactionsPage() {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
-    auto* head = new QHBoxLayout;
+    // The search takes the line's room; the source picker moves under it in a narrow window.
+    auto* headBox = new QWidget;
+    auto* head = new PlazaWrapLayout(headBox);
+    head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(12);
     auto* searchCard = new PlazaCardSurface(10);
+    searchCard->setMinimumWidth(300);
     auto* sc = new QHBoxLayout(searchCard);
     sc->setContentsMargins(12, 4, 12, 4);
     m_searchBox->show();
     sc->addWidget(m_searchBox);
     if (m_search->text() != m_model->query()) m_search->setText(m_model->query());
-    head->addWidget(searchCard, 1);
+    head->addWidget(searchCard);
     QStringList names;
     for (HomeModel::SourceFilter f : HomeModel::sourceFilters()) names << HomeModel::sourceFilterText(f);
     auto* picker = new PlazaBooksSegments(names, HomeModel::sourceFilterText(m_model->sourceFilter()), QStringLiteral("Source"));
@@ -655,7 +713,7 @@ QWidget* NativeBooksHome::transactionsPage() {
             if (HomeModel::sourceFilterText(f) == name) m_model->setSourceFilter(f);
     });
     head->addWidget(picker);
-    v->addLayout(head);
+    v->addWidget(headBox);
     m_transactionCount = label(QString(), callout(), PlazaTokens::mutedForeground);
     v->addWidget(m_transactionCount);
     auto* well = new PlazaBooksWell;
@@ -708,9 +766,9 @@ QWidget* NativeBooksHome::invoicesPage() {
         }
     }
     v->addWidget(row({
-        new PlazaStatCard(QStringLiteral("Open"), plazaMoneyText(openSum), PlazaTokens::foreground, QStringLiteral("clock"),
+        new PlazaStatCard(QStringLiteral("Open"), plazaBooksMoney(openSum), PlazaTokens::foreground, QStringLiteral("clock"),
                           plural(openCount, QStringLiteral("invoice"), QStringLiteral("invoices")) + QStringLiteral(" waiting on payment")),
-        new PlazaStatCard(QStringLiteral("Paid"), plazaMoneyText(paidSum), PlazaTokens::success, QStringLiteral("checkmark.circle"),
+        new PlazaStatCard(QStringLiteral("Paid"), plazaBooksMoney(paidSum), PlazaTokens::success, QStringLiteral("checkmark.circle"),
                           plural(paidCount, QStringLiteral("paid invoice"), QStringLiteral("paid invoices"))),
     }));
     QStringList names;
@@ -762,9 +820,9 @@ QWidget* NativeBooksHome::expensesPage() {
     const auto& rows = m_model->expenseRows();
     if (mercury) {
         v->addWidget(row({
-            new PlazaStatCard(QStringLiteral("Six-month spend"), plazaMoneyText(P::total(m_model->summaries()).expenses),
+            new PlazaStatCard(QStringLiteral("Six-month spend"), plazaBooksMoney(P::total(m_model->summaries()).expenses),
                               PlazaTokens::destructive, QStringLiteral("cart"), QStringLiteral("From Mercury Books")),
-            new PlazaStatCard(QStringLiteral("This month"), plazaMoneyText(mercury->this_month.money_out), PlazaTokens::foreground,
+            new PlazaStatCard(QStringLiteral("This month"), plazaBooksMoney(mercury->this_month.money_out), PlazaTokens::foreground,
                               QStringLiteral("calendar"), QString::number(mercury->uncategorized) + QStringLiteral(" to categorize in Mercury")),
         }));
         v->addWidget(heading(QStringLiteral("By category")));
@@ -784,9 +842,9 @@ QWidget* NativeBooksHome::expensesPage() {
                                                        (rows.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
                                                  : QStringLiteral("Covers ") + coverage;
         v->addWidget(row({
-            new PlazaStatCard(QStringLiteral("Six months"), plazaMoneyText(sum), PlazaTokens::destructive, QStringLiteral("cart"),
+            new PlazaStatCard(QStringLiteral("Six months"), plazaBooksMoney(sum), PlazaTokens::destructive, QStringLiteral("cart"),
                               count + QStringLiteral(" \u00B7 From Books")),
-            new PlazaStatCard(QStringLiteral("Unpaid bills"), plazaMoneyText(unpaid.cents), PlazaTokens::foreground, QStringLiteral("tray"),
+            new PlazaStatCard(QStringLiteral("Unpaid bills"), plazaBooksMoney(unpaid.cents), PlazaTokens::foreground, QStringLiteral("tray"),
                               QString::number(unpaid.count) + QStringLiteral(" still owed")),
         }));
         if (!rows.isEmpty()) {
@@ -830,7 +888,7 @@ QWidget* NativeBooksHome::accountsPage() {
             auto* head = new QHBoxLayout;
             head->addWidget(heading(P::accountGroupTitle(section.type)));
             head->addStretch(1);
-            head->addWidget(label(plazaMoneyText(total), PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::mutedForeground));
+            head->addWidget(label(plazaBooksMoney(total), PlazaTokens::Typeface::system(13, QFont::DemiBold), PlazaTokens::mutedForeground));
             block->addLayout(head);
             auto* list = new QWidget;
             auto* lv = new QVBoxLayout(list);
@@ -851,7 +909,7 @@ QWidget* NativeBooksHome::accountsPage() {
                 h->addWidget(name);
                 if (a.bank == 1) h->addWidget(new PlazaStatusPill(QStringLiteral("Bank"), PlazaPillTone::info));
                 h->addStretch(1);
-                auto* balance = label(plazaMoneyText(P::accountBalance(a)), PlazaTokens::Typeface::system(14, QFont::DemiBold),
+                auto* balance = label(plazaBooksMoney(P::accountBalance(a)), PlazaTokens::Typeface::system(14, QFont::DemiBold),
                                       PlazaTokens::foreground);
                 balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 balance->setFixedWidth(140);
@@ -900,13 +958,13 @@ QWidget* NativeBooksHome::reportsPage() {
         const P::MonthSummary& s = summaries.at(i);
         const qint64 profit = P::Totals{s.income, s.expenses}.net();
         tv->addWidget(divider());
-        tv->addWidget(reportRow(PlazaMoneyHome::monthTitle(s.month, false), plazaMoneyText(s.income), plazaMoneyText(s.expenses),
-                                plazaMoneyText(profit), P::sourceText(s.incomeSource), PlazaMoneyHome::monthTitle(s.month, true), false,
+        tv->addWidget(reportRow(PlazaMoneyHome::monthTitle(s.month, false), plazaBooksMoney(s.income), plazaBooksMoney(s.expenses),
+                                plazaBooksMoney(profit), P::sourceText(s.incomeSource), PlazaMoneyHome::monthTitle(s.month, true), false,
                                 false, profit < 0));
     }
     const P::Totals t = P::total(summaries);
     tv->addWidget(divider());
-    tv->addWidget(reportRow(QStringLiteral("Six months"), plazaMoneyText(t.income), plazaMoneyText(t.expenses), plazaMoneyText(t.net()),
+    tv->addWidget(reportRow(QStringLiteral("Six months"), plazaBooksMoney(t.income), plazaBooksMoney(t.expenses), plazaBooksMoney(t.net()),
                             QString(), std::nullopt, false, true, t.net() < 0));
     top->addWidget(table);
     auto* note = label(m_model->mercury() ? QStringLiteral("Money in and money out come from Mercury Books (all connected accounts, "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "books/home/books_home_model.h"
+#include "design/widgets.h"
 #include "money/money_views.h"
 
 #include <QPointer>
@@ -57,6 +58,7 @@ private:
     QWidget* groupList(const QList<PlazaBooksPages::Group>& groups, const QString& noun);
     QWidget* emptyCard(const QString& text);
     void confirmDisconnect();
+    void startConnect();
 
     PlazaBooksHomeModel* m_model;
     DeskBuilder m_desk;
@@ -80,4 +82,8 @@ private:
     QPointer<QWidget> m_invoiceEmpty;
     QPointer<PlazaLabel> m_invoiceEmptyText;
     QPointer<MoneyHomeSheet> m_sheet;
+    // The page last built (none while the loading state shows).
+    std::optional<PlazaBooksPages::Page> m_shownPage;
+    plaza::ui::FocusKeeper m_mercuryFocus{this};
+    bool m_connecting = false;  // a connect started here runs
 };
