@@ -115,6 +115,13 @@ void NativeOwnerView::refresh() {
     m_payrollTab->setVisible(m.canOpenPayroll());
     m_booksTab->setSelected(m.tab == QLatin1String("Books"));
     m_payrollTab->setSelected(m.tab == QLatin1String("Payroll"));
+    if (m.tab != m_shownTab) {
+        // The tab that lost the choice keeps no focus frame: the keyboard moves to the chosen one.
+        PlazaIconTab* chosen = m.tab == QLatin1String("Books") ? m_booksTab : m_payrollTab;
+        PlazaIconTab* other = chosen == m_booksTab ? m_payrollTab : m_booksTab;
+        if (other->hasFocus() && chosen->isVisibleTo(this)) chosen->setFocus(Qt::OtherFocusReason);
+        m_shownTab = m.tab;
+    }
     m_title->setText(m.tab);
     m_progress->setVisible(m.busy());
     const bool unnamed = m.books && m.books->company.isEmpty();

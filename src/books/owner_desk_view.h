@@ -65,4 +65,5 @@ private:
     QPointer<QDialog> m_confirmation;
     QString m_confirmationKey;
     bool m_presenting = false;
+    QString m_shownTab;  // the tab chosen at the last refresh
 };

@@ -8,6 +8,7 @@
 #include "design/dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,4 +64,55 @@ TEST(ApplicationPayroll, FixARateAndApproveThePeriod) {
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (confirm = anyWindowWith("Approve payroll")) != nullptr; }));
     visiblePayrollChild<QAbstractButton>(confirm, "Approve payroll")->click();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return visiblePayrollChild<QAbstractButton>(c.window(), "Reopen this pay period") != nullptr; }));
+}
+
+TEST(ApplicationPayroll, SavingPaySettingsByKeyboardKeepsTheDeskBusyAndTheKeyboardInPlace) {
+    PlazaShippedClient c;
+    c.serveSandbox(QStringLiteral("u-1"));
+    c.start();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
+    QTest::mouseClick(c.sidebarRow(QStringLiteral("Bookkeeping")), Qt::LeftButton);
+    QAbstractButton* books = nullptr;
+    QAbstractButton* payroll = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        books = visiblePayrollChild<QAbstractButton>(c.window(), "Books");
+        payroll = visiblePayrollChild<QAbstractButton>(c.window(), "Payroll");
+        return books && payroll;
+    }));
+    // The keyboard on "Books", then "Payroll" chosen with the mouse: the tab that lost the
+    // choice keeps no focus frame.
+    books->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(payroll, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return payroll->hasFocus(); }));
+    EXPECT_FALSE(books->hasFocus());
+
+    QAbstractButton* edit = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor(
+        [&] { return (edit = visiblePayrollChild<QAbstractButton>(c.window(), "Edit pay settings of Daniel Okafor")) && edit->isEnabled(); }));
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Space);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = anyWindowWith("Hourly rate in USD")) != nullptr; }));
+    auto* rate = visiblePayrollChild<QLineEdit>(sheet, "Hourly rate in USD");
+    ASSERT_TRUE(rate);
+    rate->setFocus(Qt::TabFocusReason);
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("1,040"));  // grouped as the Books desk takes it
+    c.server.delayReplies("PATCH", "/api/payroll/people/", 700);
+    QTest::keyClick(rate, Qt::Key_Return);
+    // One busy for the desk: "Working…" in its header and Refresh disabled while it saves.
+    QWidget* working = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (working = visiblePayrollChild<QWidget>(c.window(), "Working\u2026")) != nullptr; }));
+    auto* refresh = visiblePayrollChild<QAbstractButton>(c.window(), "Refresh Payroll");
+    ASSERT_TRUE(refresh);
+    EXPECT_FALSE(refresh->isEnabled());
+    // Saved: the sheet closed, and the keyboard is back on the row's "Edit", not on the sidebar.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return !anyWindowWith("Hourly rate in USD") && refresh->isEnabled() && focused &&
+               focused->accessibleName() == "Edit pay settings of Daniel Okafor";
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
+    auto* approve = visiblePayrollChild<QAbstractButton>(c.window(), "Approve this pay period");
+    ASSERT_TRUE(approve);
+    EXPECT_TRUE(approve->isEnabled());
 }
