@@ -188,14 +188,16 @@ private:
         m_keeper.restore(focusFallback());
         // Back from a sheet or a confirmation: the keyboard was not in the pane when the write
         // began, so it returns to what opened them.
-        QWidget* focused = QApplication::focusWidget();
+        QWidget* focused = window()->focusWidget();
         if (!m_returnTo.isEmpty() && (!focused || !isAncestorOf(focused) || !focused->isEnabled()))
             if (QWidget* w = focusFallback()) w->setFocus(Qt::OtherFocusReason);
         m_returnTo.clear();
     }
 
     void rebuild() {
-        QWidget* focused = QApplication::focusWidget();
+        // The window's own focus (the same as the application's while the window is active; kept
+        // while a sheet or another window is in front).
+        QWidget* focused = window()->focusWidget();
         const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
         const int scroll = m_scroll->verticalScrollBar()->value();
         if (m_notes->parentWidget() != this) {
@@ -212,6 +214,11 @@ private:
             buildPeriod();
         }
         m_column->addStretch(1);
+        // Widgets added to a shown pane appear only on the event loop's next turn; shown now, the
+        // keyboard can go back to them at once.
+        if (isVisible())
+            for (QWidget* w : m_scroll->widget()->findChildren<QWidget*>())
+                if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
         syncSheets();
         syncConfirmations();
         // The rebuilt controls follow the desk's header (its tabs and Refresh) in the Tab chain.

@@ -6,6 +6,7 @@
 #include "app/sidebar.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,15 +73,21 @@ TEST(ApplicationPayroll, SavingPaySettingsByKeyboardKeepsTheDeskBusyAndTheKeyboa
     c.start();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
     QTest::mouseClick(c.sidebarRow(QStringLiteral("Bookkeeping")), Qt::LeftButton);
-    QAbstractButton* books = nullptr;
-    QAbstractButton* payroll = nullptr;
+    QAbstractButton* page = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (page = visiblePayrollChild<QAbstractButton>(c.window(), "Payroll")) != nullptr; }));
+    QTest::mouseClick(page, Qt::LeftButton);
+    // The desk's own tabs.
+    PlazaIconTab* books = nullptr;
+    PlazaIconTab* payroll = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        books = visiblePayrollChild<QAbstractButton>(c.window(), "Books");
-        payroll = visiblePayrollChild<QAbstractButton>(c.window(), "Payroll");
-        return books && payroll;
+        books = visiblePayrollChild<PlazaIconTab>(c.window(), "Books");
+        payroll = visiblePayrollChild<PlazaIconTab>(c.window(), "Payroll");
+        return books && payroll && payroll->isSelected();
     }));
-    // The keyboard on "Books", then "Payroll" chosen with the mouse: the tab that lost the
-    // choice keeps no focus frame.
+    // Books chosen, the keyboard on it; then "Payroll" chosen with the mouse.
+    QTest::mouseClick(books, Qt::LeftButton);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return books->isSelected(); }));
+    // The tab that lost the choice keeps no focus frame.
     books->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(payroll, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return payroll->hasFocus(); }));
@@ -107,11 +114,13 @@ TEST(ApplicationPayroll, SavingPaySettingsByKeyboardKeepsTheDeskBusyAndTheKeyboa
     ASSERT_TRUE(refresh);
     EXPECT_FALSE(refresh->isEnabled());
     // Saved: the sheet closed, and the keyboard is back on the row's "Edit", not on the sidebar.
+    // (The window's own focus: without a window manager the window is not activated again.)
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        QWidget* focused = QApplication::focusWidget();
+        QWidget* focused = c.window()->focusWidget();
         return !anyWindowWith("Hourly rate in USD") && refresh->isEnabled() && focused &&
                focused->accessibleName() == "Edit pay settings of Daniel Okafor";
-    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
+    })) << "sheet " << (anyWindowWith("Hourly rate in USD") != nullptr) << " refresh " << refresh->isEnabled() << " focus "
+        << (c.window()->focusWidget() ? c.window()->focusWidget()->accessibleName().toStdString() : std::string("none"));
     auto* approve = visiblePayrollChild<QAbstractButton>(c.window(), "Approve this pay period");
     ASSERT_TRUE(approve);
     EXPECT_TRUE(approve->isEnabled());
