@@ -214,6 +214,67 @@ TEST(PayrollWrites, OneLockForBothTabs) {
     EXPECT_FALSE(d.desk->editingPerson);
 }
 
+TEST(PayrollWrites, NoWriteStartsWhileTheDeskLoadsOrAnotherWriteRuns) {
+    // Each action greyed and refusing to send while the desk is busy, and offered again after.
+    QTemporaryDir dir;
+    const struct Case {
+        const char* name;
+        QString period;
+        std::function<void(Desk&)> ask;
+        std::function<QCoro::Task<void>(Desk&)> write;
+        std::function<bool(Desk&)> can;
+    } cases[] = {
+        {"pay settings", kDraft,
+         [](Desk& d) {
+             d.actions->editPerson(d.person("u-4"));
+             d.desk->personRate = QStringLiteral("40");
+         },
+         [](Desk& d) { return d.actions->savePerson(QStringLiteral("u-4")); }, [](Desk& d) { return d.actions->canSavePerson(); }},
+        {"adjustment", kDraft, [](Desk& d) { d.fillAdjustment("10"); }, [](Desk& d) { return d.actions->addAdjustment(); },
+         [](Desk& d) { return d.actions->canAddAdjustment(); }},
+        {"removal", kDraft, [](Desk& d) { d.actions->askRemoval(d.desk->payroll->period.lines.first().adjustmentList().first()); },
+         [](Desk& d) { return d.actions->removeAdjustment(); },
+         [](Desk& d) { return d.actions->canRemove(QStringLiteral("adj-2026-12-14")); }},
+        {"notes", kDraft, [](Desk& d) { d.actions->setNotes(QStringLiteral("Check hours")); },
+         [](Desk& d) { return d.actions->savePayrollNotes(); }, [](Desk& d) { return d.actions->canSaveNotes(); }},
+        {"approval", kDraft, [](Desk& d) { d.actions->askAction(QStringLiteral("approve")); },
+         [](Desk& d) { return d.actions->performPayrollAction(QStringLiteral("approve")); },
+         [](Desk& d) { return d.actions->canApprove(); }},
+        {"reopening", kApproved, [](Desk& d) { d.actions->askAction(QStringLiteral("reopen")); },
+         [](Desk& d) { return d.actions->performPayrollAction(QStringLiteral("reopen")); },
+         [](Desk& d) { return d.actions->canReopen(); }},
+        {"export", kApproved, [&dir](Desk& d) { d.actions->chooseExport(dir.filePath("payroll.csv")); },
+         [](Desk& d) { return d.actions->exportPayroll(); }, [](Desk& d) { return d.actions->canExport(); }},
+    };
+    for (const bool loading : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + (loading ? " during a load" : " during a Books write");
+            Desk d(c.period);
+            // Every line with a rate, so the draft can be approved.
+            runTask(savePayrollPerson(d.client.api, "u-4", {true, "hourly", 4000, "Leo C", ""}));
+            runTask(d.desk->load());
+            c.ask(d);
+            if (loading) {
+                d.client.server.delayReplies("GET", "/api/payroll", 800);
+                d.desk->reload();
+                ASSERT_TRUE(waitUntil([&] { return d.desk->loading(); })) << what;
+            } else {
+                ASSERT_TRUE(d.desk->lockWrite()) << what;
+            }
+            EXPECT_FALSE(c.can(d)) << what;
+            d.client.server.clearRequests();
+            runTask(c.write(d));
+            int writes = 0;
+            for (const auto& r : d.client.server.requests()) writes += r.method != "GET";
+            EXPECT_EQ(writes, 0) << what;
+            if (loading) ASSERT_TRUE(waitUntil([&] { return !d.desk->busy(); })) << what;
+            else d.desk->unlockWrite();
+            c.ask(d);
+            EXPECT_TRUE(c.can(d)) << what << ": offered again once the desk is free";
+        }
+    }
+}
+
 TEST(PayrollWrites, RepliesAndReloadsStayWithTheirPeriod) {
     Desk d;
     runTask(savePayrollPerson(d.client.api, "u-4", {true, "hourly", 4000, "Leo C", ""}));
