@@ -84,6 +84,9 @@ TEST(ApplicationPayroll, SavingPaySettingsByKeyboardKeepsTheDeskBusyAndTheKeyboa
         payroll = visiblePayrollChild<PlazaIconTab>(c.window(), "Payroll");
         return books && payroll && payroll->isSelected();
     }));
+    // Opened on Payroll: the keyboard handed to the page is not on the tab not shown.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.window()->focusWidget() == payroll; }))
+        << (c.window()->focusWidget() ? c.window()->focusWidget()->accessibleName().toStdString() : std::string("none"));
     // Books chosen, the keyboard on it; then "Payroll" chosen with the mouse.
     QTest::mouseClick(books, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return books->isSelected(); }));
