@@ -3,6 +3,7 @@
 #include "agent/blocked_work.h"
 #include "design/components.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -73,12 +74,14 @@ void NativeOwnerBlockedWork::rebuild() {
     }
     m_body->setVisible(m_model.expanded());
 
-    // The fields are rebuilt only when the list or the error changes, so typing keeps focus.
-    QString shape = m_model.error() + QLatin1Char('\n') + m_model.resuming();
+    // The fields are rebuilt only when the list or the error changes, so typing keeps focus (a
+    // resume running only greys the buttons).
+    QString shape = m_model.error();
     for (const auto& r : m_model.blocked()) shape += QLatin1Char('\n') + r.id;
     if (shape == m_shape) {
         for (auto* button : m_body->findChildren<PlazaButton*>())
             button->setEnabled(m_model.resumable(button->property("requestId").toString()));
+        placeFocusAfterResume();
         return;
     }
     m_shape = shape;
@@ -127,10 +130,55 @@ void NativeOwnerBlockedWork::rebuild() {
                                        block);
         resume->setProperty("requestId", id);
         resume->setEnabled(m_model.resumable(id));
-        connect(resume, &QPushButton::clicked, this, [this, id] { m_model.resume(id); });
+        const int index = int(m_bodyLayout->count()) - (m_model.error().isEmpty() ? 0 : 1);
+        connect(resume, &QPushButton::clicked, this, [this, id, index] {
+            m_afterResume = AfterResume{id, index, false};
+            // A move away from a control that is greyed, hidden or gone is Qt's; any other is the user's.
+            QObject::disconnect(m_focusWatch);
+            m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+                if (m_afterResume && now && old && old->isEnabled() && old->isVisible()) m_afterResume->userMoved = true;
+            });
+            m_model.resume(id);
+        });
         col->addWidget(resume, 0, Qt::AlignLeft);
+        block->setProperty("requestId", id);
         m_bodyLayout->addWidget(block);
     }
+    // Shown now (a widget added to a shown parent appears only on the event loop's next turn),
+    // so the keyboard can go to them at once.
+    if (m_body->isVisible())
+        for (QWidget* w : m_body->findChildren<QWidget*>())
+            if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    placeFocusAfterResume();
+}
+
+void NativeOwnerBlockedWork::placeFocusAfterResume() {
+    if (!m_afterResume || !m_model.resuming().isEmpty()) return;
+    const AfterResume after = *m_afterResume;
+    m_afterResume.reset();
+    QObject::disconnect(m_focusWatch);
+    if (after.userMoved) return;
+    QWidget* focused = window()->focusWidget();
+    auto usable = [](QWidget* w) { return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus; };
+    QList<QWidget*> blocks;
+    for (int i = 0; i < m_bodyLayout->count(); ++i)
+        if (QWidget* w = m_bodyLayout->itemAt(i)->widget(); w && !w->property("requestId").toString().isEmpty()) blocks << w;
+    QWidget* target = nullptr;
+    for (QWidget* block : blocks)
+        if (block->property("requestId").toString() == after.id)
+            for (auto* b : block->findChildren<PlazaButton*>())
+                if (usable(b)) target = b;  // still listed (it failed): its own Resume button
+    if (!target && !blocks.isEmpty()) {
+        // Resumed: the request that took its place, else the last one.
+        QWidget* next = blocks.value(std::min<int>(after.index, int(blocks.size()) - 1));
+        for (auto* field : next->findChildren<QPlainTextEdit*>())
+            if (usable(field)) {
+                target = field;
+                break;
+            }
+    }
+    if (!target && usable(m_toggle)) target = m_toggle;
+    if (target && target != focused) target->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeOwnerBlockedWork::paintEvent(QPaintEvent*) {

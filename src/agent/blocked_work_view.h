@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class PlazaBlockedWorkModel;
 class QToolButton;
@@ -26,4 +27,14 @@ private:
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
     QString m_shape;  // what the body was built from
+    // A resume pressed: the request and its place in the list, so that the keyboard goes back
+    // to it (a failure) or to the request after it (resumed), unless the user moved it meanwhile.
+    struct AfterResume {
+        QString id;
+        int index = 0;
+        bool userMoved = false;
+    };
+    std::optional<AfterResume> m_afterResume;
+    QMetaObject::Connection m_focusWatch;
+    void placeFocusAfterResume();
 };

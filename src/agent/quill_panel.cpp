@@ -13,6 +13,7 @@
 #include "design/plain_text.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -158,6 +159,17 @@ void NativeQuillPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_model->setOnScreen(false);
     m_review->setActive(false);
+}
+
+void NativeQuillPanel::keyPressEvent(QKeyEvent* event) {
+    // Escape that no control of the panel took closes it, as its close button does; a question
+    // typed and not sent keeps it open (closing would lose it).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_model->draft().trimmed().isEmpty()) m_model->close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NativeQuillPanel::paintEvent(QPaintEvent*) {

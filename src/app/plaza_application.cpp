@@ -25,6 +25,7 @@
 #include "mailbox/mailbox_screen.h"
 #include "payments/payments_screen.h"
 #include "platform/desktop_seams.h"
+#include "platform/private_settings.h"
 #include "payroll/payroll_pane.h"
 #include "portals/portals_pane.h"
 #include "profile/profile_screen.h"
@@ -122,6 +123,9 @@ QCoro::Task<PlazaPaletteResults> searchPeopleFor(PlazaAPI& api, QString text) {
 PlazaApplication::PlazaApplication(QObject* parent) : PlazaApplication(Options{}, parent) {}
 
 PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(parent) {
+    // The settings file holds the user's own notes (thought board, time clock): never readable
+    // by other users of the computer.
+    plazaKeepSettingsPrivate();
     plaza::ui::installWheelGuard(QCoreApplication::instance());
     m_seams = std::make_unique<Seams>();
     m_delegate = std::make_unique<PlazaAppDelegate>(std::move(options.services), options.instance);

@@ -283,6 +283,19 @@ void PlazaWorkspace::refreshQuill() {
     const bool open = m_model->navigation().quillPanelOpen();
     if (open == bool(m_quill)) return;
     if (!open) {
+        // The keyboard in the closing panel goes to the page beside it, not to nowhere.
+        QWidget* focused = window()->focusWidget();
+        QWidget* page = pageArea();
+        if (focused && m_quill->isAncestorOf(focused) && page) {
+            QWidget* target = page;
+            for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+                if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                    target = w;
+                    break;
+                }
+            m_quill->hide();
+            target->setFocus(Qt::OtherFocusReason);
+        }
         m_quill->deleteLater();
         m_quill = nullptr;
         fitColumns();

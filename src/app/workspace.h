@@ -120,6 +120,8 @@ public:
 
     QWidget* sectionColumn() const { return m_section; }
     QWidget* page() const { return m_page; }
+    // Where the page shows: the screen host, or the workspace's own page (no access).
+    QWidget* pageArea() const { return m_host && m_host->isVisible() ? m_host.data() : m_page.data(); }
     QWidget* quillPanel() const { return m_quill; }
     PlazaBanner* notice() const { return m_notice; }
     PlazaCommandPaletteView* palette() const { return m_paletteView; }

@@ -5,6 +5,7 @@
 #include "api/payments.h"
 #include "api/write_holds.h"
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "books/books_text.h"
 #include "records/text_rules.h"
 #include "platform/desktop_seams.h"
@@ -400,14 +401,6 @@ QString NativeOwnerModel::bankReadyLine() const {
            chosenBankName(QStringLiteral("selected bank"));
 }
 
-QString NativeOwnerModel::payrollExportMessage() const {
-    if (!payroll) return {};
-    return QStringLiteral("Export ") + payroll->period.start + QStringLiteral(" through ") + payroll->period.end +
-           QStringLiteral(", ") + plazaBooksMoney(payroll->period.totals.gross_cents) + QStringLiteral(" gross for ") +
-           QString::number(payroll->period.totals.people) +
-           QStringLiteral(" people. Plaza records the export; paying staff remains in your payroll provider.");
-}
-
 // ---- Tab and load ------------------------------------------------------------------------
 
 void NativeOwnerModel::start() {
@@ -532,8 +525,11 @@ QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
 
 QCoro::Task<void> NativeOwnerModel::loadPayroll(quint64 generation) {
     QPointer<NativeOwnerModel> self(this);
+    const quint64 stamp = m_api.holds().readStarted();
     try {
         auto overview = co_await payrollOverview(m_api, selectedPeriod);
+        if (!self) co_return;
+        emit payrollRead(overview, stamp);
         if (!self || !current(generation)) co_return;
         selectedPeriod = overview.period.start;
         payrollNotes = overview.period.notes;

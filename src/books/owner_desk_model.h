@@ -96,7 +96,7 @@ public:
     bool partyActive = true;
     bool showingManualEntry = false, pendingManualEntry = false;
     QString manualDate, manualMemo, manualAmount, manualDebitID, manualCreditID;
-    // Payroll (the pane handed in reads and writes these).
+    // Payroll (the pane handed in reads and writes these, and runs the payroll writes).
     std::optional<PlazaPayrollOverview> payroll;
     std::optional<QString> selectedPeriod;
     std::optional<QString> pendingPayrollAction;  // "approve" or "reopen"
@@ -206,7 +206,6 @@ public:
     QString reconciliationMessage() const;
     QString bankImportMessage() const;
     QString bankReadyLine() const;
-    QString payrollExportMessage() const;
     QString chosenBankName(const QString& fallback) const;
 
     // ---- Tab and load -------------------------------------------------------------------
@@ -259,9 +258,6 @@ public:
     QCoro::Task<void> unmatchBankRow(PlazaBooksMatchedRow row);
     QCoro::Task<void> previewReconciliation();
     QCoro::Task<void> closeReconciliation();
-    // Payroll writes hosted by the desk.
-    QCoro::Task<void> exportPayroll(QString path);
-    QCoro::Task<void> removeAdjustment(QString id);
 
     // Shows an overview as a load would (benchmarks and previews; a load replaces it).
     void applyOverview(PlazaBooksOverview overview);
@@ -279,6 +275,10 @@ signals:
     void changed();
     // The open tab changed ("Books" or "Payroll").
     void tabChanged(const QString& tab);
+
+    // A payroll overview arrived from the desk's load (applied or not: a newer load may have
+    // replaced it); `stamp` is PlazaWriteHolds::readStarted() taken before it was asked for.
+    void payrollRead(const PlazaPayrollOverview& overview, quint64 stamp);
 
 public:
     // What an unclear post sent, kept with its hold so that a later read of the books can tell

@@ -709,11 +709,6 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
         return C{"pendingBookPost", "Post this Books record?", m.bookPostMessage(), QStringLiteral("Post ") + what,
                  [&m, form] { m.run(m.submitBook(form)); }};
     }
-    if (m.removingAdjustment) {
-        const QString id = m.removingAdjustment->id;
-        return C{"removingAdjustment", "Remove this payroll adjustment?", "The draft payroll total will be recalculated.",
-                 "Remove adjustment", [&m, id] { m.run(m.removeAdjustment(id)); }, "Keep adjustment", true};
-    }
     if (m.pendingManualEntry)
         return C{"pendingManualEntry", "Post this journal entry?", m.manualEntryMessage(), "Post balanced entry",
                  [&m] { m.run(m.postManualEntry()); }};
@@ -742,11 +737,6 @@ std::optional<Confirmation> pending(NativeOwnerModel& m) {
         const auto i = *m.pendingInvoiceReceipt;
         return C{"pendingInvoiceReceipt", "Record this customer receipt?", m.settlementMessage(true), "Record receipt",
                  [&m, i] { m.run(m.recordInvoiceReceipt(i)); }};
-    }
-    if (m.pendingPayrollExportPath) {
-        const QString path = *m.pendingPayrollExportPath;
-        return C{"pendingPayrollExportPath", "Export this approved payroll?", m.payrollExportMessage(), "Export payroll CSV",
-                 [&m, path] { m.run(m.exportPayroll(path)); }};
     }
     return std::nullopt;
 }
@@ -859,14 +849,12 @@ bool confirmationPending(const NativeOwnerModel& m, const QString& key) {
     if (key == QLatin1String("confirmingReconciliation")) return m.confirmingReconciliation;
     if (key == QLatin1String("confirmingBankImport")) return m.confirmingBankImport;
     if (key == QLatin1String("pendingBookPost")) return m.pendingBookPost.has_value();
-    if (key == QLatin1String("removingAdjustment")) return m.removingAdjustment.has_value();
     if (key == QLatin1String("pendingManualEntry")) return m.pendingManualEntry;
     if (key == QLatin1String("pendingSourceLink")) return m.pendingSourceLink.has_value();
     if (key == QLatin1String("pendingSourcePost")) return m.pendingSourcePost.has_value();
     if (key == QLatin1String("pendingBookCorrection")) return m.pendingBookCorrection.has_value();
     if (key == QLatin1String("pendingBillPayment")) return m.pendingBillPayment.has_value();
     if (key == QLatin1String("pendingInvoiceReceipt")) return m.pendingInvoiceReceipt.has_value();
-    if (key == QLatin1String("pendingPayrollExportPath")) return m.pendingPayrollExportPath.has_value();
     return false;
 }
 
@@ -877,14 +865,12 @@ void dismissConfirmation(NativeOwnerModel& m, const QString& key) {
     else if (key == QLatin1String("confirmingReconciliation")) m.confirmingReconciliation = false;
     else if (key == QLatin1String("confirmingBankImport")) m.confirmingBankImport = false;
     else if (key == QLatin1String("pendingBookPost")) m.pendingBookPost.reset();
-    else if (key == QLatin1String("removingAdjustment")) m.removingAdjustment.reset();
     else if (key == QLatin1String("pendingManualEntry")) m.pendingManualEntry = false;
     else if (key == QLatin1String("pendingSourceLink")) m.pendingSourceLink.reset();
     else if (key == QLatin1String("pendingSourcePost")) m.pendingSourcePost.reset();
     else if (key == QLatin1String("pendingBookCorrection")) m.pendingBookCorrection.reset();
     else if (key == QLatin1String("pendingBillPayment")) m.pendingBillPayment.reset();
     else if (key == QLatin1String("pendingInvoiceReceipt")) m.pendingInvoiceReceipt.reset();
-    else if (key == QLatin1String("pendingPayrollExportPath")) m.pendingPayrollExportPath.reset();
     m.notify();
 }
 

@@ -10,6 +10,7 @@
 #include "design/widgets.h"
 #include "platform/desktop_seams.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPainter>
 #include <QHBoxLayout>
@@ -88,6 +89,20 @@ NativeOwnerView::NativeOwnerView(NativeOwnerModel* model, NativeOwnerPayrollPane
 
     setTabOrder(m_booksTab, m_payrollTab);
     for (PlazaIconTab* t : {m_booksTab, m_payrollTab}) t->installEventFilter(this);
+    // The keyboard handed to the desk as it opens (or as the page before it goes) lands on the
+    // chosen tab, never on the one not shown, which would then wear the focus frame. Moving
+    // along the tab row from the chosen tab, or a click, still reaches the other.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != m_booksTab && now != m_payrollTab) return;
+        auto* tab = static_cast<PlazaIconTab*>(now);
+        PlazaIconTab* chosen = tab == m_booksTab ? m_payrollTab : m_booksTab;
+        if (tab->isSelected() || old == chosen || !chosen->isSelected() || !chosen->isVisible()) return;
+        if (QApplication::mouseButtons() != Qt::NoButton) return;
+        QMetaObject::invokeMethod(this, [tab = QPointer<PlazaIconTab>(tab), chosen = QPointer<PlazaIconTab>(chosen)] {
+            if (tab && chosen && tab->hasFocus() && !tab->isSelected() && chosen->isSelected() && chosen->isVisible())
+                chosen->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    });
     connect(m_model, &NativeOwnerModel::changed, this, [this] {
         refresh();
         // Presenting from a change signal may be inside a dialog's own button handler.

@@ -680,37 +680,3 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
         failedPost(std::current_exception(), advice(Advice::reconciliation), sent);
     }
 }
-
-QCoro::Task<void> NativeOwnerModel::exportPayroll(QString path) {
-    if (m_writing || !payroll) co_return;
-    WriteLock lock(this);
-    QPointer<NativeOwnerModel> self(this);
-    try {
-        const auto exported = co_await ::exportPayroll(m_api, payroll->period.start);
-        if (!self) co_return;
-        const QString written = PlazaFileDialogs::writeFile(path, exported.csv.toUtf8());
-        if (!written.isEmpty()) {
-            error = written;
-            emit changed();
-            co_return;
-        }
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failed(std::current_exception(), QString(), false);
-    }
-}
-
-QCoro::Task<void> NativeOwnerModel::removeAdjustment(QString id) {
-    if (m_writing) co_return;
-    WriteLock lock(this);
-    QPointer<NativeOwnerModel> self(this);
-    try {
-        co_await removePayrollAdjustment(m_api, id);
-        if (!self) co_return;
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failed(std::current_exception(), QString(), false);
-    }
-}

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -324,11 +325,24 @@ NativeContactCard::NativeContactCard(PlazaAPI& api, const PlazaCustomerCall& cal
         row->addLayout(left, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(4);
-        PlazaLabel* time = label(NativeQuillTime::label(c.created_at), systemFont(12), PlazaTokens::mutedForeground, historySection);
+        const QString when = NativeQuillTime::label(c.created_at);
+        PlazaLabel* time = label(when, systemFont(12), PlazaTokens::mutedForeground, historySection);
         time->setAlignment(Qt::AlignRight);
         right->addWidget(time);
-        for (const PlazaCallRecording& r : c.recordings)
-            if (r.isAvailable()) right->addWidget(new NativeRecordingPlayer(api, r, c.displayName(), signedOut, historySection));
+        // Each player names its own call (a contact's calls differ by kind and time) and, in a
+        // call with several recordings, which one it plays.
+        QString named = c.displayName() + QStringLiteral(", ") + kind;
+        if (!when.isEmpty()) named += QStringLiteral(", ") + when;
+        const auto available = std::count_if(c.recordings.cbegin(), c.recordings.cend(),
+                                             [](const PlazaCallRecording& r) { return r.isAvailable(); });
+        int ordinal = 0;
+        for (const PlazaCallRecording& r : c.recordings) {
+            if (!r.isAvailable()) continue;
+            ++ordinal;
+            const QString which =
+                available > 1 ? QStringLiteral(" (%1 of %2)").arg(ordinal).arg(available) : QString();
+            right->addWidget(new NativeRecordingPlayer(api, r, named + which, signedOut, historySection));
+        }
         right->addStretch(1);
         row->addLayout(right);
         historySection->layout->addLayout(row);

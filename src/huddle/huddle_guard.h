@@ -6,11 +6,19 @@
 // are allowed, since calls inside one office network use them. Loopback (127.0.0.0/8, ::1,
 // "localhost", IPv4-mapped loopback) and the unspecified address are refused: no participant
 // reaches this computer's own loopback services through a huddle.
+//
+// Relay servers come from the service: their addresses are read strictly (the STUN and TURN
+// address forms only), and a server named by a host name is used only once the name has been
+// resolved and none of its addresses is loopback, unspecified or one of this computer's own.
 #pragma once
 
 #include "huddle/huddle_media.h"
 
+#include <QCoroTask>
+#include <QHostAddress>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace plaza::huddle {
 
@@ -24,8 +32,40 @@ bool addressAllowed(const QString& host);
 // Whether one candidate line ("candidate:… <address> <port> typ …", with or without "a=")
 // may be used: false when it names a refused address (or a refused base address).
 bool candidateAllowed(const QString& line);
-// The servers with their loopback addresses taken out; a server left without one is dropped.
+// One relay server address in the STUN and TURN forms only: "stun:" or "stuns:" host
+// [":" port], "turn:" or "turns:" host [":" port] ["?transport=udp" or "?transport=tcp"]. The
+// host is a DNS name (letters, digits and hyphens in dot-separated labels, the last one
+// beginning with a letter), a dotted IPv4 address or a bracketed IPv6 address; the port is
+// 1–65535. Anything else (user information, a path, a fragment, percent-escapes, other
+// queries, "//") is no server address.
+struct HuddleIceAddress {
+    QString scheme;     // "stun", "stuns", "turn" or "turns"
+    QString host;       // lower case; an IPv6 address without its brackets
+    int port = 0;       // 0: the scheme's default
+    QString transport;  // "udp", "tcp" or empty
+    bool literal = false;  // the host is an address, not a name
+    // The address written back in its one standard form.
+    QString text() const;
+};
+std::optional<HuddleIceAddress> parseIceAddress(const QString& url);
+
+// The servers with their unreadable and loopback addresses taken out (each kept address in its
+// standard form); a server left without one is dropped. Host names are judged later, by
+// reachableServers().
 QList<HuddleIceServer> allowedServers(const QList<HuddleIceServer>& servers);
+
+// Resolves a host name to its addresses; none when it does not resolve.
+using HuddleHostResolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+// The system's resolver, which looks names up off the UI thread (at most five seconds a name).
+HuddleHostResolver systemHostResolver();
+// Whether an address is one no huddle connects to: loopback, unspecified, "this network"
+// (0.0.0.0/8), or one of `own` (this computer's addresses).
+bool refusedAddress(const QHostAddress& address, const QList<QHostAddress>& own);
+// The servers (already through allowedServers()) with every address taken out whose host
+// resolves to a refused address (or to none), or is a refused address itself; a server left
+// without one is dropped.
+QCoro::Task<QList<HuddleIceServer>> reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
+                                                     QList<QHostAddress> own);
 // The description when it is one a huddle takes (within the size, only audio and video
 // sections, at most kMaxMediaSections of them), with its refused candidates taken out;
 // nullopt otherwise.

@@ -9,6 +9,7 @@
 #include "huddle/huddle_media_loader.h"
 #include "records/common.h"
 
+#include <QNetworkInterface>
 #include <QTimer>
 #include <algorithm>
 
@@ -178,6 +179,15 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
         co_return;
     }
     if (!self) co_return;
+    // The relay servers, read strictly; their names resolved off the UI thread, and a name that
+    // leads to this computer refused, before any of them reaches the media back end.
+    QList<HuddleIceServer> offered;
+    for (const PlazaHuddleIceServer& s : joined.ice_servers)
+        offered.append(HuddleIceServer{s.urls, s.username.value_or(QString()), s.credential.value_or(QString())});
+    const QList<HuddleIceServer> servers = co_await plaza::huddle::reachableServers(
+        plaza::huddle::allowedServers(offered), m_resolveHost ? m_resolveHost : plaza::huddle::systemHostResolver(),
+        QNetworkInterface::allAddresses());
+    if (!self) co_return;
     if (m_generation != token) {
         // A newer join or a leave came meanwhile: withdraw the session just opened.
         try {
@@ -188,10 +198,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     }
     m_sid = joined.sid;
     m_ownConn = joined.conn;
-    m_iceServers.clear();
-    for (const PlazaHuddleIceServer& s : joined.ice_servers)
-        m_iceServers.append(HuddleIceServer{s.urls, s.username.value_or(QString()), s.credential.value_or(QString())});
-    m_iceServers = plaza::huddle::allowedServers(m_iceServers);
+    m_iceServers = servers;
     setRoomID(room);
     setStatus(QStringLiteral("Live"));
     if (m_muted) {

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QHostAddress>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -27,6 +28,10 @@ public:
     using MediaFactory = std::function<HuddleMedia*(QObject* parent)>;
     explicit NativeHuddle(PlazaAPI& api, QObject* parent = nullptr, MediaFactory media = {});
     ~NativeHuddle() override;
+    // Resolves the relay servers' host names before a join hands them to the media back end
+    // (the system's resolver unless set).
+    using HostResolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+    void setHostResolver(HostResolver resolver) { m_resolveHost = std::move(resolver); }
 
     // Published state besides the engine's own (room, visible huddles, camera, notice, ended).
     const std::optional<PlazaHuddleState>& state() const { return m_state; }
@@ -113,6 +118,7 @@ private:
 
     PlazaAPI& m_api;
     MediaFactory m_mediaFactory;
+    HostResolver m_resolveHost;
     HuddleMedia* m_media = nullptr;
     Timings m_timings;
 

@@ -99,7 +99,7 @@ PlazaPaymentsDesk::PlazaPaymentsDesk(PlazaAPI& api, std::function<void()> signed
       m_signedOut(std::move(signedOut)),
       m_urlOpener(urlOpener),
       m_clock(clock),
-      m_cardHosts(configuredCardHosts()) {
+      m_cardHosts(configuredCardHosts(api.endpoint().homeURL)) {
     m_lastSessionOwner = sessionOwner();
     connect(&m_api, &PlazaAPI::sessionChanged, this, [this] { setTabFromOwner(); });
     // Holds outlive this desk and may be settled by another one: draw what they say now.
@@ -318,8 +318,13 @@ QCoro::Task<void> PlazaPaymentsDesk::loadAfterRunning() {
 
 // ---- card charge -------------------------------------------------------------------------
 
-QStringList PlazaPaymentsDesk::configuredCardHosts() {
-    return {QString::fromUtf8(PlazaConfig::cardPageHost), QString::fromUtf8(PlazaConfig::cardPageSandboxHost)};
+QStringList PlazaPaymentsDesk::configuredCardHosts() { return configuredCardHosts(QUrl(QString::fromUtf8(PlazaConfig::homeURL))); }
+
+QStringList PlazaPaymentsDesk::configuredCardHosts(const QUrl& service) {
+    QString sandbox = QString::fromUtf8(PlazaConfig::cardPageSandboxHost);
+    if (sandbox.compare(service.host(), Qt::CaseInsensitive) == 0 && service.port(443) != 443)
+        sandbox += u':' + QString::number(service.port());
+    return {QString::fromUtf8(PlazaConfig::cardPageHost), sandbox};
 }
 
 bool PlazaPaymentsDesk::isCardPage(const QString& text, const QStringList& allowedHosts) {
@@ -335,8 +340,15 @@ bool PlazaPaymentsDesk::isCardPage(const QString& text, const QStringList& allow
     if (slash < 0 || QStringView(text).mid(slash, end - slash) != QLatin1String("/customerVault/public/form")) return false;
     if (!url.userInfo().isEmpty()) return false;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
-    for (const QString& allowed : allowedHosts)
-        if (!allowed.isEmpty() && host == allowed.toLower()) return true;
+    const int port = url.port(443);
+    for (const QString& allowed : allowedHosts) {
+        // "host" or "host:port": the port is compared too (the https port when none is named).
+        const qsizetype colon = allowed.lastIndexOf(u':');
+        const QString allowedHost = colon < 0 ? allowed : allowed.left(colon);
+        bool portRead = true;
+        const int allowedPort = colon < 0 ? 443 : allowed.mid(colon + 1).toInt(&portRead);
+        if (!allowedHost.isEmpty() && portRead && host == allowedHost.toLower() && port == allowedPort) return true;
+    }
     return false;
 }
 

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -78,9 +79,13 @@ public:
     // Set when a reload changed the charged invoice while its sheet was open: what changed.
     QString chargeChangedNote;
     // The hosted card page's address as the service sent it, checked: https, one of the two
-    // allowed hosts, the form's path.
+    // allowed hosts on its port, the form's path. An allowed host is "host" (the https port,
+    // 443) or "host:port".
     static bool isCardPage(const QString& url, const QStringList& allowedHosts);
+    // The dashboard's and its sandbox's hosts; a sandbox host that is the service's own (the
+    // local sandbox serves the page itself) on the service's port.
     static QStringList configuredCardHosts();
+    static QStringList configuredCardHosts(const QUrl& service);
     void setCardHosts(QStringList hosts) { m_cardHosts = std::move(hosts); }
 
     // ---- open invoices: marked paid ------------------------------------------------------

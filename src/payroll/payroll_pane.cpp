@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +34,19 @@ PlazaLabel* text(const QString& t, const QFont& f, const PlazaColor& c) {
     return l;
 }
 QFont caption() { return PlazaTokens::Typeface::small(); }
+
+// A line under a field that says why what is typed is refused (hidden while it is not).
+PlazaLabel* reasonLine() {
+    auto* l = text(QString(), caption(), PlazaTokens::destructive);
+    l->setWordWrap(true);
+    l->hide();
+    return l;
+}
+void showReason(PlazaLabel* line, const QString& reason) {
+    line->setText(reason);
+    line->setAccessibleName(reason);
+    line->setVisible(!reason.isEmpty());
+}
 
 PlazaButton* button(const QString& title, PlazaButtonStyle::Variant v = PlazaButtonStyle::Variant::outline) {
     return new PlazaButton(title, {v, PlazaButtonStyle::Size::standard});
@@ -51,7 +65,7 @@ QWidget* card(const QString& title, QWidget* content) {
 }
 
 // The pay settings and adjustment sheets: window-modal, with the desk's error inside (a sheet
-// covers the desk's banner).
+// covers the desk's banner). A child of the pane, so it goes when the desk goes.
 class PayrollSheet : public QDialog {
 public:
     PayrollSheet(const QString& title, int width, std::function<void()> close, QWidget* parent)
@@ -84,6 +98,12 @@ public:
         m_close = nullptr;
         QDialog::reject();
     }
+    // The desk's error, or the notice of this sheet's held write.
+    void showProblem(const QString& problem) {
+        error->setText(problem);
+        error->setAccessibleName(problem);
+        error->setVisible(!problem.isEmpty());
+    }
     QVBoxLayout* column;
     PlazaLabel* error;
 
@@ -94,7 +114,7 @@ private:
 class PayrollPane : public QWidget {
 public:
     PayrollPane(NativeOwnerModel& desk, PlazaFileDialogs* files, QWidget* parent)
-        : QWidget(parent), m_desk(desk), m_actions(PlazaPayrollActions::of(desk)), m_files(files) {
+        : QWidget(parent), m_desk(desk), m_actions(PlazaPayrollActions::of(desk)), m_files(files), m_keeper(this) {
         setObjectName(QStringLiteral("payrollPane"));
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +145,13 @@ public:
             if (m_saveNotes) m_saveNotes->setEnabled(m_actions.canSaveNotes());
         });
         connect(&m_actions, &PlazaPayrollActions::changed, this, [this] { schedule(); });
+        // A write keeps the keyboard where the owner worked: on its control, or on the one that
+        // opened its sheet or confirmation.
+        connect(&m_actions, &PlazaPayrollActions::writeStarted, this, [this] { m_keeper.hold(); });
+        connect(&m_actions, &PlazaPayrollActions::writeFinished, this, [this] {
+            m_restoreFocus = true;
+            schedule();
+        });
         // The period picker takes the field look of the appearance it is built in.
         plaza::ui::onThemeChange(this, [this] { schedule(); });
         rebuild();
@@ -141,8 +168,36 @@ private:
         }, Qt::QueuedConnection);
     }
 
+    QWidget* named(const QString& name) const {
+        if (name.isEmpty()) return nullptr;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->accessibleName() == name && w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) return w;
+        return nullptr;
+    }
+    // Where the keyboard goes when its control is gone: the control that opened the sheet or
+    // confirmation, else the first action of the period, else the period picker.
+    QWidget* focusFallback() const {
+        if (QWidget* w = named(m_returnTo)) return w;
+        for (const char* action : {"Reopen this pay period", "Approve this pay period", "Add bonus or commission",
+                                   "Download payroll CSV again", "Export payroll CSV\u2026"})
+            if (QWidget* w = named(QString::fromUtf8(action))) return w;
+        return named(QStringLiteral("Pay period"));
+    }
+    void restoreFocus() {
+        m_restoreFocus = false;
+        m_keeper.restore(focusFallback());
+        // Back from a sheet or a confirmation: the keyboard was not in the pane when the write
+        // began, so it returns to what opened them.
+        QWidget* focused = window()->focusWidget();
+        if (!m_returnTo.isEmpty() && (!focused || !isAncestorOf(focused) || !focused->isEnabled()))
+            if (QWidget* w = focusFallback()) w->setFocus(Qt::OtherFocusReason);
+        m_returnTo.clear();
+    }
+
     void rebuild() {
-        QWidget* focused = QApplication::focusWidget();
+        // The window's own focus (the same as the application's while the window is active; kept
+        // while a sheet or another window is in front).
+        QWidget* focused = window()->focusWidget();
         const QString focusName = focused && isAncestorOf(focused) ? focused->accessibleName() : QString();
         const int scroll = m_scroll->verticalScrollBar()->value();
         if (m_notes->parentWidget() != this) {
@@ -159,19 +214,21 @@ private:
             buildPeriod();
         }
         m_column->addStretch(1);
+        // Widgets added to a shown pane appear only on the event loop's next turn; shown now, the
+        // keyboard can go back to them at once.
+        if (isVisible())
+            for (QWidget* w : m_scroll->widget()->findChildren<QWidget*>())
+                if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
         syncSheets();
+        syncConfirmations();
         // The rebuilt controls follow the desk's header (its tabs and Refresh) in the Tab chain.
         QWidget* anchor = this;
         do anchor = anchor->previousInFocusChain();
         while (anchor != this && (isAncestorOf(anchor) || !(anchor->focusPolicy() & Qt::TabFocus)));
         if (anchor != this) plaza::ui::chainAfter(anchor, m_scroll->widget());
-        if (!focusName.isEmpty())
-            for (QWidget* w : findChildren<QWidget*>())
-                if (w->accessibleName() == focusName && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
-                    w->setFocus();
-                    break;
-                }
+        if (QWidget* again = named(focusName)) again->setFocus();
         m_scroll->verticalScrollBar()->setValue(scroll);
+        if (m_restoreFocus && !m_actions.busy() && !m_personSheet && !m_adjustmentSheet) restoreFocus();
     }
 
     void buildPeriod() {
@@ -179,6 +236,9 @@ private:
         const PlazaPayrollPeriod& period = o.period;
         const bool busy = m_actions.busy();
         if (!o.banner.isEmpty()) m_column->addWidget(new PlazaNoticeBanner(o.banner, QStringLiteral("info.circle"), PlazaPillTone::info));
+        // Writes whose result is unclear: what to check before trying again.
+        for (const QString& notice : m_actions.heldNotices())
+            m_column->addWidget(new PlazaNoticeBanner(notice, QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn));
 
         auto* periodRow = new QHBoxLayout;
         auto* picker = new QComboBox;
@@ -203,16 +263,30 @@ private:
         periodRow->addWidget(new PlazaStatusPill(period.status, tone));
         m_column->addLayout(periodRow);
 
-        // Four tiles in a row, two rows of two in a narrow window.
-        auto* tiles = new PlazaGridLayout(150, 4);
+        // Four tiles in a row, two rows of two in a narrower window (never three and one), one
+        // under another in the narrowest; all figures in one type size: a column is never
+        // narrower than the widest figure needs, so none shrinks.
+        const QStringList figures{plazaMoneyText(period.totals.regular_cents), plazaMoneyText(period.totals.bonus_cents),
+                                  plazaMoneyText(period.totals.gross_cents), QString::number(period.totals.people)};
+        const QStringList captions{QStringLiteral("Regular pay"), QStringLiteral("Bonuses"), QStringLiteral("Gross pay"),
+                                   QStringLiteral("People")};
+        const qint64 values[] = {period.totals.regular_cents, period.totals.bonus_cents, period.totals.gross_cents, 0};
+        int columnWidth = 150;
+        const QFontMetrics metric(PlazaTokens::Typeface::metric());
+        for (const QString& f : figures)
+            columnWidth = std::max(columnWidth, metric.horizontalAdvance(f) + 40 + kPlazaCardShadowMargins.left() +
+                                                    kPlazaCardShadowMargins.right());
+        auto* tiles = new PlazaGridLayout(2 * columnWidth + 12, 2);
         tiles->setSpacing(12);
-        auto tile = [&](qint64 cents, const QString& caption) {
-            tiles->addWidget(new PlazaMetricTile(plazaMoneyText(cents), caption, cents < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral));
-        };
-        tile(period.totals.regular_cents, QStringLiteral("Regular pay"));
-        tile(period.totals.bonus_cents, QStringLiteral("Bonuses"));
-        tile(period.totals.gross_cents, QStringLiteral("Gross pay"));
-        tiles->addWidget(new PlazaMetricTile(QString::number(period.totals.people), QStringLiteral("People"), PlazaPillTone::neutral));
+        for (int pair = 0; pair < 2; ++pair) {
+            auto* two = new QWidget;
+            auto* grid = new PlazaGridLayout(columnWidth, 2, two);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setSpacing(12);
+            for (int i = 2 * pair; i < 2 * pair + 2; ++i)
+                grid->addWidget(new PlazaMetricTile(figures[i], captions[i], values[i] < 0 ? PlazaPillTone::bad : PlazaPillTone::neutral));
+            tiles->addWidget(two);
+        }
         m_column->addLayout(tiles);
         m_column->addWidget(text(PlazaPayrollActions::scheduleLine(o.settings), caption(), PlazaTokens::mutedForeground));
 
@@ -226,6 +300,7 @@ private:
         for (const PlazaPayrollPerson& person : o.people) {
             auto* row = new QHBoxLayout;
             row->setContentsMargins(0, 4, 0, 4);
+            row->setSpacing(12);
             auto* who = new QVBoxLayout;
             who->setSpacing(2);
             who->addWidget(text(person.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground));
@@ -234,7 +309,10 @@ private:
             auto* edit = button(QStringLiteral("Edit"));
             edit->setAccessibleName(QStringLiteral("Edit pay settings of ") + person.name);
             edit->setEnabled(!busy);
-            connect(edit, &QPushButton::clicked, this, [this, person] { m_actions.editPerson(person); });
+            connect(edit, &QPushButton::clicked, this, [this, person, name = edit->accessibleName()] {
+                m_returnTo = name;
+                m_actions.editPerson(person);
+            });
             row->addWidget(edit);
             pv->addLayout(row);
         }
@@ -254,6 +332,7 @@ private:
         for (const PlazaPayrollLine& line : period.lines) {
             auto* row = new QHBoxLayout;
             row->setContentsMargins(0, 6, 0, 6);
+            row->setSpacing(12);
             auto* who = new QVBoxLayout;
             who->setSpacing(2);
             who->addWidget(text(line.name, PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground));
@@ -268,15 +347,20 @@ private:
             for (const PlazaPayrollLine::Adjustment& a : line.adjustmentList()) {
                 auto* adj = new QHBoxLayout;
                 adj->setContentsMargins(20, 2, 0, 2);
+                // The amount keeps its distance from "Remove".
+                adj->setSpacing(12);
                 adj->addWidget(text(a.kind + QStringLiteral(" \u00B7 ") + a.note, caption(), PlazaTokens::mutedForeground), 1);
-                adj->addWidget(text(plazaMoneyText(a.amount_cents), PlazaTokens::Typeface::body(), PlazaTokens::foreground));
+                auto* amount = text(plazaMoneyText(a.amount_cents), PlazaTokens::Typeface::body(), PlazaTokens::foreground);
+                amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                adj->addWidget(amount);
                 if (draft) {
                     auto* remove = new PlazaButton(QStringLiteral("Remove"), {PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::small});
                     remove->setAccessibleName(QStringLiteral("Remove ") + a.kind + QStringLiteral(" of ") + line.name);
-                    remove->setEnabled(!busy);
-                    connect(remove, &QPushButton::clicked, this, [this, a] {
-                        m_desk.removingAdjustment = a;
-                        m_desk.notify();
+                    remove->setEnabled(m_actions.canRemove(a.id));
+                    connect(remove, &QPushButton::clicked, this, [this, a, name = remove->accessibleName()] {
+                        m_returnTo = name;
+                        m_actions.askRemoval(a);
+                        openRemoval();
                     });
                     adj->addWidget(remove);
                 }
@@ -296,27 +380,41 @@ private:
         if (draft) {
             auto* add = button(QStringLiteral("Add bonus or commission"));
             add->setEnabled(m_actions.canPrepareAdjustment());
-            connect(add, &QPushButton::clicked, this, [this] { m_actions.prepareAdjustment(); });
+            connect(add, &QPushButton::clicked, this, [this] {
+                m_returnTo = QStringLiteral("Add bonus or commission");
+                m_actions.prepareAdjustment();
+            });
             actions->addWidget(add);
             auto* approve = button(QStringLiteral("Approve this pay period"), PlazaButtonStyle::Variant::primary);
             approve->setEnabled(m_actions.canApprove());
-            connect(approve, &QPushButton::clicked, this, [this] { m_actions.askAction(QStringLiteral("approve")); });
+            connect(approve, &QPushButton::clicked, this, [this] { askAction(QStringLiteral("approve"), QStringLiteral("Approve this pay period")); });
             actions->addWidget(approve);
         } else if (period.status == QLatin1String("Approved")) {
             auto* reopen = button(QStringLiteral("Reopen this pay period"));
-            reopen->setEnabled(!busy);
-            connect(reopen, &QPushButton::clicked, this, [this] { m_actions.askAction(QStringLiteral("reopen")); });
+            reopen->setEnabled(m_actions.canReopen());
+            connect(reopen, &QPushButton::clicked, this, [this] { askAction(QStringLiteral("reopen"), QStringLiteral("Reopen this pay period")); });
             actions->addWidget(reopen);
         }
         if (period.status == QLatin1String("Approved") || period.status == QLatin1String("Exported")) {
-            auto* exportButton = button(period.status == QLatin1String("Approved") ? QStringLiteral("Export payroll CSV…")
-                                                                                   : QStringLiteral("Download payroll CSV again"));
-            exportButton->setEnabled(!busy);
-            connect(exportButton, &QPushButton::clicked, this, [this] { chooseExport(); });
+            const QString title = period.status == QLatin1String("Approved") ? QStringLiteral("Export payroll CSV…")
+                                                                             : QStringLiteral("Download payroll CSV again");
+            auto* exportButton = button(title);
+            exportButton->setEnabled(m_actions.canExport());
+            connect(exportButton, &QPushButton::clicked, this, [this, title] {
+                m_returnTo = title;
+                chooseExport();
+            });
             actions->addWidget(exportButton);
         }
         actions->addStretch(1);
         m_column->addLayout(actions);
+        // A greyed approval says why.
+        const QString blocked = m_actions.approvalBlockedReason();
+        if (!blocked.isEmpty()) {
+            auto* why = text(blocked, caption(), PlazaTokens::warning);
+            why->setWordWrap(true);
+            m_column->addWidget(why);
+        }
         m_column->addWidget(text(QStringLiteral("Approval records the payroll summary in Plaza. Run payments in the payroll provider."),
                                  caption(), PlazaTokens::mutedForeground));
 
@@ -332,7 +430,10 @@ private:
         nv->addWidget(m_notes);
         m_saveNotes = button(QStringLiteral("Save notes"));
         m_saveNotes->setEnabled(m_actions.canSaveNotes());
-        connect(m_saveNotes, &QPushButton::clicked, this, [this] { m_actions.run(m_actions.savePayrollNotes()); });
+        connect(m_saveNotes, &QPushButton::clicked, this, [this] {
+            m_returnTo = m_notes->accessibleName();
+            m_actions.run(m_actions.savePayrollNotes());
+        });
         auto* saveRow = new QHBoxLayout;
         saveRow->addWidget(m_saveNotes);
         saveRow->addStretch(1);
@@ -341,21 +442,65 @@ private:
     }
 
     void chooseExport() {
-        if (!m_desk.payroll || m_actions.busy()) return;
-        const QString status = m_desk.payroll->period.status;
-        if (status != QLatin1String("Approved") && status != QLatin1String("Exported")) return;
+        if (!m_actions.canExport()) return;
         static PlazaQtFileDialogs fallback;
         PlazaFileDialogs* files = m_files ? m_files : &fallback;
+        // The desktop's own save dialog where there is one, offering CSV files in the documents
+        // folder; cancelling changes nothing.
         PlazaFileDialogs::chooseSaveLocationThen(*files, this, QStringLiteral("Export payroll CSV"), m_actions.exportFileName(),
                                                  QStringLiteral("CSV files (*.csv)"), PlazaSaveFolder::documents,
-                                                 [this](const QString& path) { m_actions.chooseExport(path); });
+                                                 [this](const QString& path) {
+                                                     m_actions.chooseExport(path);
+                                                     openExport();
+                                                 });
     }
 
-    // The sheets and the approve/reopen confirmation follow the desk's fields.
+    // ---- confirmations: opened when asked, closed when the desk clears what they name ----
+
+    void askAction(const QString& action, const QString& opener) {
+        m_returnTo = opener;
+        m_actions.askAction(action);
+        if (!m_desk.pendingPayrollAction) return;
+        m_actionDialog = PlazaDialog::confirm(
+            this, PlazaConfirmation{m_actions.actionTitle(), m_actions.actionMessage(), m_actions.actionButton()},
+            [this, action] { m_actions.run(m_actions.performPayrollAction(action)); }, [this] { m_actions.cancelAction(); });
+        m_actionDialog->setObjectName(QStringLiteral("payrollActionConfirmation"));
+    }
+
+    void openRemoval() {
+        if (!m_desk.removingAdjustment) return;
+        m_removalDialog = PlazaDialog::confirm(
+            this,
+            PlazaConfirmation{QStringLiteral("Remove this payroll adjustment?"), QStringLiteral("The draft payroll total will be recalculated."),
+                              QStringLiteral("Remove adjustment"), PlazaConfirmation::Kind::destructive, QStringLiteral("Keep adjustment")},
+            [this] { m_actions.run(m_actions.removeAdjustment()); }, [this] { m_actions.cancelRemoval(); });
+        m_removalDialog->setObjectName(QStringLiteral("payrollRemovalConfirmation"));
+    }
+
+    void openExport() {
+        if (!m_desk.pendingPayrollExportPath) return;
+        m_exportDialog = PlazaDialog::confirm(this,
+                                              PlazaConfirmation{QStringLiteral("Export this approved payroll?"), m_actions.exportMessage(),
+                                                                QStringLiteral("Export payroll CSV")},
+                                              [this] { m_actions.run(m_actions.exportPayroll()); }, [this] { m_actions.cancelExport(); });
+        m_exportDialog->setObjectName(QStringLiteral("payrollExportConfirmation"));
+    }
+
+    void syncConfirmations() {
+        // A confirmation whose record a reload replaced was cleared by the desk: it closes.
+        auto closeIf = [](QPointer<PlazaDialog>& dialog, bool stillAsked) {
+            if (dialog && dialog->isVisible() && !stillAsked) dialog->reject();
+        };
+        closeIf(m_actionDialog, m_desk.pendingPayrollAction.has_value());
+        closeIf(m_removalDialog, m_desk.removingAdjustment.has_value());
+        closeIf(m_exportDialog, m_desk.pendingPayrollExportPath.has_value());
+    }
+
+    // ---- sheets: follow the desk's fields ----
+
     void syncSheets() {
         syncPersonSheet();
         syncAdjustmentSheet();
-        syncActionDialog();
     }
 
     void syncPersonSheet() {
@@ -363,13 +508,15 @@ private:
             if (m_personSheet) {
                 m_personSheet->dismiss();
                 m_personSheet->deleteLater();
+                m_personSheet = nullptr;
+                m_restoreFocus = true;
             }
             return;
         }
         if (!m_personSheet) {
             const PlazaPayrollPerson person = *m_desk.editingPerson;
             auto* sheet = new PayrollSheet(QStringLiteral("Pay settings \u00B7 ") + person.name, 500, [this] { m_actions.closePerson(); },
-                                           window());
+                                           this);
             auto* included = new QCheckBox(QStringLiteral("Include in payroll"));
             included->setChecked(m_desk.personIncluded);
             connect(included, &QCheckBox::toggled, sheet, [this](bool on) { m_desk.personIncluded = on; });
@@ -394,13 +541,23 @@ private:
                 m_desk.personPayType = payType->itemData(i).toString();
                 relabel();
             });
-            form->addRow(rateLabel, rate);
+            auto* rateColumn = new QVBoxLayout;
+            rateColumn->setSpacing(4);
+            rateColumn->addWidget(rate);
+            m_rateReason = reasonLine();
+            rateColumn->addWidget(m_rateReason);
+            form->addRow(rateLabel, rateColumn);
             auto* hubstaff = new QLineEdit(m_desk.personHubstaffName);
             hubstaff->setAccessibleName(QStringLiteral("Hubstaff name"));
             form->addRow(QStringLiteral("Hubstaff name"), hubstaff);
             auto* start = new QLineEdit(m_desk.personStartDate);
             start->setAccessibleName(QStringLiteral("Start date (YYYY-MM-DD, optional)"));
-            form->addRow(QStringLiteral("Start date (YYYY-MM-DD, optional)"), start);
+            auto* startColumn = new QVBoxLayout;
+            startColumn->setSpacing(4);
+            startColumn->addWidget(start);
+            m_startReason = reasonLine();
+            startColumn->addWidget(m_startReason);
+            form->addRow(QStringLiteral("Start date (YYYY-MM-DD, optional)"), startColumn);
             sheet->column->addLayout(form);
             sheet->column->addWidget(text(QStringLiteral("Changing rates recalculates draft periods. Approved periods keep their snapshot "
                                                          "until reopened."),
@@ -417,23 +574,30 @@ private:
             connect(save, &QPushButton::clicked, this, [this, id] { m_actions.run(m_actions.savePerson(id)); });
             buttons->addWidget(save);
             sheet->column->addLayout(buttons);
-            auto update = [this, save] { save->setEnabled(m_actions.canSavePerson()); };
-            connect(rate, &QLineEdit::textEdited, sheet, [this, update](const QString& t) {
+            connect(rate, &QLineEdit::textEdited, sheet, [this](const QString& t) {
                 m_desk.personRate = t;
-                update();
+                updatePersonSheet();
             });
             connect(hubstaff, &QLineEdit::textEdited, sheet, [this](const QString& t) { m_desk.personHubstaffName = t; });
-            connect(start, &QLineEdit::textEdited, sheet, [this, update](const QString& t) {
+            connect(start, &QLineEdit::textEdited, sheet, [this](const QString& t) {
                 m_desk.personStartDate = t;
-                update();
+                updatePersonSheet();
             });
             m_personSave = save;
             m_personSheet = sheet;
             sheet->open();
         }
+        updatePersonSheet();
+    }
+
+    void updatePersonSheet() {
+        if (!m_personSheet) return;
         m_personSave->setEnabled(m_actions.canSavePerson());
-        m_personSheet->error->setText(m_desk.error);
-        m_personSheet->error->setVisible(!m_desk.error.isEmpty());
+        // What is typed and refused says why; an empty field only keeps the button grey.
+        showReason(m_rateReason, m_desk.personRate.trimmed().isEmpty() ? QString() : m_actions.rateRead().problem);
+        showReason(m_startReason, m_actions.startDateProblem());
+        const QString held = m_desk.editingPerson ? m_actions.heldNotice(PlazaPayrollActions::personKey(m_desk.editingPerson->id)) : QString();
+        m_personSheet->showProblem(held.isEmpty() ? m_desk.error : held);
     }
 
     void syncAdjustmentSheet() {
@@ -441,11 +605,13 @@ private:
             if (m_adjustmentSheet) {
                 m_adjustmentSheet->dismiss();
                 m_adjustmentSheet->deleteLater();
+                m_adjustmentSheet = nullptr;
+                m_restoreFocus = true;
             }
             return;
         }
         if (!m_adjustmentSheet) {
-            auto* sheet = new PayrollSheet(QStringLiteral("Add payroll adjustment"), 480, [this] { m_actions.closeAdjustment(); }, window());
+            auto* sheet = new PayrollSheet(QStringLiteral("Add payroll adjustment"), 480, [this] { m_actions.closeAdjustment(); }, this);
             auto* form = new QFormLayout;
             auto* person = new QComboBox;
             person->setAccessibleName(QStringLiteral("Team member"));
@@ -464,7 +630,12 @@ private:
             form->addRow(QStringLiteral("Type"), kind);
             auto* amount = new QLineEdit(m_desk.adjustmentAmount);
             amount->setAccessibleName(QStringLiteral("Amount in USD"));
-            form->addRow(QStringLiteral("Amount in USD"), amount);
+            auto* amountColumn = new QVBoxLayout;
+            amountColumn->setSpacing(4);
+            amountColumn->addWidget(amount);
+            m_amountReason = reasonLine();
+            amountColumn->addWidget(m_amountReason);
+            form->addRow(QStringLiteral("Amount in USD"), amountColumn);
             auto* note = new QLineEdit(m_desk.adjustmentNote);
             note->setAccessibleName(QStringLiteral("Reason"));
             form->addRow(QStringLiteral("Reason"), note);
@@ -482,55 +653,46 @@ private:
             connect(add, &QPushButton::clicked, this, [this] { m_actions.run(m_actions.addAdjustment()); });
             buttons->addWidget(add);
             sheet->column->addLayout(buttons);
-            connect(amount, &QLineEdit::textEdited, sheet, [this, add](const QString& t) {
+            connect(amount, &QLineEdit::textEdited, sheet, [this](const QString& t) {
                 m_desk.adjustmentAmount = t;
-                add->setEnabled(m_actions.canAddAdjustment());
+                updateAdjustmentSheet();
             });
             connect(note, &QLineEdit::textEdited, sheet, [this](const QString& t) { m_desk.adjustmentNote = t; });
             m_adjustmentAdd = add;
             m_adjustmentSheet = sheet;
             sheet->open();
         }
-        m_adjustmentAdd->setEnabled(m_actions.canAddAdjustment());
-        m_adjustmentSheet->error->setText(m_desk.error);
-        m_adjustmentSheet->error->setVisible(!m_desk.error.isEmpty());
+        updateAdjustmentSheet();
     }
 
-    void syncActionDialog() {
-        if (!m_desk.pendingPayrollAction) {
-            if (m_actionDialog) {
-                m_actionDialog->hide();
-                m_actionDialog->deleteLater();
-            }
-            return;
-        }
-        if (m_actionDialog) return;
-        const QString action = *m_desk.pendingPayrollAction;
-        auto* dialog = new PlazaDialog(m_actions.actionTitle(), m_actions.actionMessage(), {}, window());
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setObjectName(QStringLiteral("payrollActionConfirmation"));
-        dialog->addButton(QStringLiteral("Cancel"), false, [this] { m_actions.cancelAction(); });
-        dialog->addButton(m_actions.actionButton(), true,
-                          [this, action] { m_actions.run(m_actions.performPayrollAction(action)); });
-        connect(dialog, &QDialog::rejected, this, [this] {
-            if (m_desk.pendingPayrollAction) m_actions.cancelAction();
-        });
-        m_actionDialog = dialog;
-        dialog->open();
+    void updateAdjustmentSheet() {
+        if (!m_adjustmentSheet) return;
+        m_adjustmentAdd->setEnabled(m_actions.canAddAdjustment());
+        showReason(m_amountReason, m_desk.adjustmentAmount.trimmed().isEmpty() ? QString() : m_actions.amountRead().problem);
+        const QString held = m_actions.adjustmentHeld() && m_desk.payroll
+                                 ? m_actions.heldNotice(PlazaPayrollActions::adjustmentKey(m_desk.payroll->period.start))
+                                 : QString();
+        m_adjustmentSheet->showProblem(held.isEmpty() ? m_desk.error : held);
     }
 
     NativeOwnerModel& m_desk;
     PlazaPayrollActions& m_actions;
     PlazaFileDialogs* m_files;
+    plaza::ui::FocusKeeper m_keeper;
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     QPlainTextEdit* m_notes;
     QPointer<PlazaButton> m_saveNotes;
     QPointer<PayrollSheet> m_personSheet;
     QPointer<PlazaButton> m_personSave;
+    QPointer<PlazaLabel> m_rateReason, m_startReason;
     QPointer<PayrollSheet> m_adjustmentSheet;
     QPointer<PlazaButton> m_adjustmentAdd;
-    QPointer<PlazaDialog> m_actionDialog;
+    QPointer<PlazaLabel> m_amountReason;
+    QPointer<PlazaDialog> m_actionDialog, m_removalDialog, m_exportDialog;
+    // The accessible name of the control that opened the sheet or confirmation being worked in.
+    QString m_returnTo;
+    bool m_restoreFocus = false;
     bool m_pending = false;
 };
 

@@ -2,6 +2,8 @@
 // rows by status and origin, the composer's run mode and send button, and the panel's own
 // composer taking "Ask again".
 #include "agent/agent_feed.h"
+#include "agent/blocked_work.h"
+#include "agent/blocked_work_view.h"
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "agent/quill_panel.h"
@@ -10,6 +12,9 @@
 #include "design/widgets.h"
 #include "support/test_api.h"
 
+#include <QApplication>
+#include <QJsonArray>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -217,4 +222,66 @@ TEST(QuillViews, ComposerFieldGrowsWithItsTextUpToEightLines) {
     composer->setDraft("");
     QTest::qWait(10);
     EXPECT_EQ(field->height(), empty);
+}
+
+TEST(QuillViews, AfterResumeTheKeyboardStaysInTheReview) {
+    PlazaTestClient c;
+    c.signIn();
+    QJsonArray blocked{QJsonObject{{"id", "b1"}, {"content", "Refund Cedar Roofing"}, {"created_at", "2026-12-15T08:00:00Z"}},
+                       QJsonObject{{"id", "b2"}, {"content", "Close the Q4 books"}, {"created_at", "2026-12-15T09:00:00Z"}}};
+    c.server.route("GET", "/api/agent-requests/blocked",
+                   [&blocked](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"requests", blocked}}); });
+    int refusals = 1;
+    c.server.route("POST", "/api/agent-requests/:id/resume", [&](const PlazaHttpRequest& r) {
+        if (refusals-- > 0) return PlazaHttpResponse::error(422, "Write what you checked in more detail.");
+        for (qsizetype i = 0; i < blocked.size(); ++i)
+            if (blocked[i].toObject().value("id").toString() == r.params.value(0)) blocked.removeAt(i);
+        return PlazaHttpResponse::json(QJsonObject{{"id", r.params.value(0)}, {"status", "queued"}});
+    });
+    PlazaBlockedWorkModel model(c.api, [] { return true; });
+    model.setActive(true);
+    ASSERT_TRUE(waitUntil([&] { return model.blocked().size() == 2; }));
+    model.setExpanded(true);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* review = new NativeOwnerBlockedWork(model, &window);
+    layout->addWidget(review);
+    auto* after = new QPlainTextEdit(&window);  // the control after the review (the transcript)
+    layout->addWidget(after);
+    window.resize(420, 700);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto fieldsOf = [&](int block) {
+        QList<QPlainTextEdit*> out;
+        for (auto* f : review->findChildren<QPlainTextEdit*>())
+            if (f->isVisible()) out << f;
+        return out.mid(2 * block, 2);
+    };
+    auto resumeButton = [&]() -> PlazaButton* {
+        for (auto* b : review->findChildren<PlazaButton*>())
+            if (b->isVisible() && b->property("requestId").toString() == "b1") return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return fieldsOf(1).size() == 2; }));
+    QTest::keyClicks(fieldsOf(0)[0], "Refund approved");
+    QTest::keyClicks(fieldsOf(0)[1], "Checked the invoice");
+    ASSERT_TRUE(resumeButton() && resumeButton()->isEnabled());
+
+    // Refused: the keyboard is back on the request's own Resume button, the text kept.
+    resumeButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(resumeButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !model.error().isEmpty() && model.resuming().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return resumeButton() && resumeButton()->hasFocus(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
+    EXPECT_EQ(model.decision("b1"), "Refund approved");
+
+    // Resumed: the request goes and the keyboard moves to the one that took its place.
+    QTest::keyClick(resumeButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return model.blocked().size() == 1 && model.resuming().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto fields = fieldsOf(0);
+        return fields.size() == 2 && fields[0]->hasFocus();
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : std::string("no focus"));
+    EXPECT_FALSE(after->hasFocus());
 }

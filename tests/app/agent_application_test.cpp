@@ -20,6 +20,7 @@
 #include "support/layout_checks.h"
 #include "support/test_api.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
@@ -109,6 +110,38 @@ TEST(AgentApplication, CtrlJOpensThePanelBesideThePageAndItsQuestionGetsAReply) 
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(AgentClient::waitFor([&] { return c.shown<NativeQuillPanel>() == nullptr; }));
     EXPECT_FALSE(QSettings().value("plaza.quillPanel").toBool());
+}
+
+TEST(AgentApplication, EscapeClosesThePanelAndTheKeyboardGoesToThePage) {
+    AgentClient c;
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.action("Plaza", "CRM") != nullptr; }));
+    c.action("Plaza", "CRM")->trigger();
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    QTest::keyClick(c.window(), Qt::Key_J, Qt::ControlModifier);
+    NativeQuillPanel* panel = nullptr;
+    ASSERT_TRUE(AgentClient::waitFor([&] { return (panel = c.shown<NativeQuillPanel>()) != nullptr; }));
+    ASSERT_TRUE(AgentClient::waitFor([&] { return panel->composer()->field()->hasFocus(); }));
+
+    // A question typed and not sent keeps the panel open.
+    QTest::keyClicks(panel->composer()->field(), QStringLiteral("Which deals"));
+    QTest::keyClick(panel->composer()->field(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.shown<NativeQuillPanel>(), panel);
+    EXPECT_EQ(panel->composer()->draft(), "Which deals");
+
+    // Empty: Escape closes it, as its close button does, and the keyboard lands on the page.
+    panel->composer()->field()->selectAll();
+    QTest::keyClick(panel->composer()->field(), Qt::Key_Delete);
+    QTest::keyClick(panel->composer()->field(), Qt::Key_Escape);
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.shown<NativeQuillPanel>() == nullptr; }));
+    EXPECT_FALSE(QSettings().value("plaza.quillPanel").toBool());
+    auto* workspace = c.shown<PlazaWorkspace>();
+    ASSERT_TRUE(workspace && workspace->pageArea());
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && workspace->pageArea()->isAncestorOf(focused))
+        << (focused ? focused->metaObject()->className() : "no focus");
 }
 
 TEST(AgentApplication, ThePlazaMenuOpensTheAgentPageWhereAQuestionGetsAReplyAndTheTranscriptCopies) {

@@ -77,7 +77,7 @@ TEST(ApplicationCalls, OpenTheCallsPagePickACallPlayItsRecordingAndSwitchTheShow
     ASSERT_EQ(players.size(), 1);  // the processing recording has no player
     PlazaButton* play = players.first()->button();
     EXPECT_EQ(play->text(), "Play recording");
-    EXPECT_EQ(play->accessibleName(), "Recording for Cedar Roofing Co.");
+    EXPECT_TRUE(play->accessibleName().startsWith("Recording for Cedar Roofing Co., ")) << play->accessibleName().toStdString();
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return play->text() == "Pause"; }));
     QTest::mouseClick(play, Qt::LeftButton);

@@ -1,7 +1,6 @@
 // The owner's desk as a widget over the sandbox: the Payroll tab loads and hosts the pane it
-// is handed, the two payroll confirmations (export writes the file; "Keep adjustment" sends
-// nothing), the keyboard road from a painted row's button to its sheet, and a dismissed sheet
-// clearing the field that presents it.
+// is handed (the pane's own confirmations are tested with the pane), the keyboard road from a
+// painted row's button to its sheet, and a dismissed sheet clearing the field that presents it.
 #include "books/books_list.h"
 #include "books/owner_desk_view.h"
 
@@ -55,48 +54,12 @@ struct Shown {
     }
 };
 
-TEST(OwnerDeskView, PayrollTabAndItsConfirmations) {
+TEST(OwnerDeskView, PayrollTabHostsThePaneItIsHanded) {
     Shown s(QStringLiteral("Payroll"));
     ASSERT_TRUE(s.m->payroll);
     EXPECT_EQ(s.m->selectedPeriod, s.m->payroll->period.start);
     ASSERT_TRUE(s.pane);
     EXPECT_TRUE(s.pane->isVisible());
-
-    // Removal: styled destructive, and Return presses "Keep adjustment", which changes nothing on
-    // the service.
-    PlazaPayrollLine::Adjustment adjustment;
-    adjustment.id = "adj-1";
-    s.m->removingAdjustment = adjustment;
-    s.m->notify();
-    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
-    auto* dialog = qobject_cast<PlazaDialog*>(s.view->confirmation());
-    EXPECT_EQ(dialog->messageLabel()->text(), "The draft payroll total will be recalculated.");
-    const int deletes = s.requests("DELETE");
-    auto* keep = qobject_cast<QPushButton*>(s.button(dialog, "Keep adjustment"));
-    auto* remove = qobject_cast<PlazaButton*>(s.button(dialog, "Remove adjustment"));
-    ASSERT_TRUE(keep && remove);
-    EXPECT_EQ(dialog->focusWidget(), keep);
-    EXPECT_FALSE(remove->isDefault());
-    EXPECT_EQ(remove->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
-    QTest::keyClick(keep, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !s.view->confirmation(); }));
-    EXPECT_FALSE(s.m->removingAdjustment);
-    EXPECT_EQ(s.requests("DELETE"), deletes);
-
-    // Export (of an approved period): the message names the period; confirming writes the
-    // service's CSV to the file.
-    if (s.m->payroll->period.status == "Draft") runTask(payrollAction(s.c.api, s.m->payroll->period.start, "approve"));
-    runTask(s.m->load());
-    QTemporaryDir dir;
-    const QString path = dir.filePath("payroll.csv");
-    s.m->pendingPayrollExportPath = path;
-    s.m->notify();
-    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
-    dialog = qobject_cast<PlazaDialog*>(s.view->confirmation());
-    EXPECT_TRUE(dialog->messageLabel()->text().startsWith("Export " + s.m->payroll->period.start + " through "));
-    QTest::mouseClick(s.button(dialog, "Export payroll CSV"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path) && !s.m->busy(); })) << s.m->error.toStdString();
-    EXPECT_FALSE(s.m->pendingPayrollExportPath);
 }
 
 TEST(OwnerDeskView, KeyboardReachesARowsButtonAndEscapeDismissesItsSheet) {

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTextDocument>
@@ -238,6 +239,38 @@ TEST_F(CallsView, PicturesInLightAndDark) {
         return plaza::test::grab(page);
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+TEST_F(CallsView, EachRecordingPlayerNamesItsOwnCallAndRecording) {
+    // One contact's history: two calls with a recording each, and one call with two recordings.
+    auto call = [](const QString& id, const QString& direction, const QString& at, QList<PlazaCallRecording> recordings) {
+        PlazaCustomerCall c;
+        c.id = id;
+        c.customer_number = QStringLiteral("+15125550126");
+        c.direction = direction;
+        c.status = QStringLiteral("completed");
+        c.created_at = at;
+        c.duration = 60;
+        c.client_name = QStringLiteral("Northwind Dental");
+        c.recordings = recordings;
+        return c;
+    };
+    auto available = [](const QString& id) { return PlazaCallRecording{id, QStringLiteral("Available"), QStringLiteral("call"), {}}; };
+    const QList<PlazaCustomerCall> history{
+        call("c1", "inbound", "2026-01-14T12:00:00Z", {available("r1")}),
+        call("c2", "inbound", "2026-01-13T12:05:00Z", {available("r2")}),
+        call("c3", "outbound", "2026-01-12T12:30:00Z",
+             {available("r3"), PlazaCallRecording{"r4", "Processing", "call", {}}, available("r5")}),
+    };
+    NativeContactCard card(h.client.api, history.first(), history, [] {}, NativeCallsLinks(&urls, &apps));
+    QStringList names;
+    for (NativeRecordingPlayer* player : card.findChildren<NativeRecordingPlayer*>()) names << player->button()->accessibleName();
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), 4) << names.join(" | ").toStdString();
+    for (const QString& name : names) EXPECT_TRUE(name.startsWith("Recording for Northwind Dental, ")) << name.toStdString();
+    EXPECT_TRUE(names[0].contains("Incoming Call, Jan 14")) << names[0].toStdString();
+    EXPECT_TRUE(names[2].contains("Outgoing Call, Jan 12") && names[2].endsWith("(1 of 2)")) << names[2].toStdString();
+    EXPECT_TRUE(names[3].endsWith("(2 of 2)")) << names[3].toStdString();
 }
 
 TEST(CallsButtons, NamesInTooltipsAreNotMarkup) {

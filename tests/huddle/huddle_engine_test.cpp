@@ -6,7 +6,9 @@
 #include "support/test_api.h"
 
 #include <QElapsedTimer>
+#include <QHostInfo>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@ struct ScriptedHuddle {
     QList<QJsonObject> pollBodies, signalBodies, stateBodies;
     int leaveRequests = 0;
     QList<QJsonObject> leaveBodies;
+    // What the relay servers' names resolve to (a name not listed does not resolve).
+    QHash<QString, QList<QHostAddress>> names{{QStringLiteral("stun.example.com"), {QHostAddress(QStringLiteral("203.0.113.10"))}}};
     bool holdJoins = false;  // join requests wait in `heldJoins` for the test to answer
     QList<PlazaHttpServer::Reply> heldJoins;
 
@@ -94,6 +98,7 @@ struct ScriptedHuddle {
         t.offerTimeoutMs = 400;
         t.failedSignalPauseMs = 200;
         engine->setTimings(t);
+        engine->setHostResolver([this](QString host) -> QCoro::Task<QList<QHostAddress>> { co_return names.value(host); });
     }
     ~ScriptedHuddle() {
         for (auto& r : held) r(PlazaHttpResponse::json(QJsonObject{{"joined", true}, {"signals", QJsonArray()}, {"state", joinState}}));
@@ -419,6 +424,90 @@ TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
     ASSERT_EQ(servers.size(), 2);
     EXPECT_EQ(servers[0].urls, QStringList{"stun:stun.example.com:3478"});
     EXPECT_EQ(servers[1].urls, QStringList{"turn:198.51.100.2:3478?transport=tcp"});
+}
+
+TEST(HuddleGuard, RelayServerAddressesTakeOnlyTheirStandardForms) {
+    const struct {
+        const char* url;
+        const char* read;  // the standard form; nullptr: refused
+    } cases[] = {
+        {"stun:stun.example.com", "stun:stun.example.com"},
+        {"stun:stun.example.com:3478", "stun:stun.example.com:3478"},
+        {"STUN:Stun.Example.COM:3478", "stun:stun.example.com:3478"},
+        {"stuns:stun.example.com:5349", "stuns:stun.example.com:5349"},
+        {"turn:turn.example.com:3478?transport=udp", "turn:turn.example.com:3478?transport=udp"},
+        {"turn:turn.example.com?transport=tcp", "turn:turn.example.com?transport=tcp"},
+        {"turns:turn.example.com:5349?transport=tcp", "turns:turn.example.com:5349?transport=tcp"},
+        {"turn:runsc:9622?transport=tcp", "turn:runsc:9622?transport=tcp"},  // a name: judged once resolved
+        {"turn:198.51.100.2:3478", "turn:198.51.100.2:3478"},
+        {"turn:[2001:DB8::1]:3478", "turn:[2001:db8::1]:3478"},
+        // Anything a media stack might read as another host or port.
+        {"stun:127.0.0.1#.example.com:3478", nullptr},
+        {"turn:127.0.0.1/.example.com:5349", nullptr},
+        {"turn:turn.example.com#:3478", nullptr},
+        {"stun://stun.example.com:3478", nullptr},
+        {"turn:user@turn.example.com:3478", nullptr},
+        {"turn:turn.example.com:3478?transport=udp#x", nullptr},
+        {"turn:turn.example.com:3478?transport=sctp", nullptr},
+        {"turn:turn.example.com:3478?transport=udp&x=1", nullptr},
+        {"stun:stun.example.com:3478?transport=udp", nullptr},
+        {"stun:%31%32%37.0.0.1", nullptr},
+        {"stun:127.1:3478", nullptr},
+        {"stun:2130706433", nullptr},
+        {"stun:0x7f000001:3478", nullptr},
+        {"stun:010.0.0.1", nullptr},
+        {"stun:stun.example.com:0", nullptr},
+        {"stun:stun.example.com:65536", nullptr},
+        {"stun:stun.example.com:+3478", nullptr},
+        {"stun:stun.example.com:", nullptr},
+        {"stun::3478", nullptr},
+        {"stun:stun.example.com.", nullptr},
+        {"stun:-stun.example.com", nullptr},
+        {"stun:stun example.com", nullptr},
+        {"turn:[::1", nullptr},
+        {"turn:[fe80::1%eth0]:3478", nullptr},
+        {"http://turn.example.com", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto read = plaza::huddle::parseIceAddress(QString::fromUtf8(c.url));
+        EXPECT_EQ(read.has_value(), c.read != nullptr) << c.url;
+        if (read && c.read) {
+            EXPECT_EQ(read->text(), QString::fromUtf8(c.read)) << c.url;
+        }
+    }
+}
+
+TEST(HuddleGuard, ANameThatLeadsToThisComputerIsRefused) {
+    const QHostAddress own(QStringLiteral("192.168.7.21"));
+    const QHash<QString, QList<QHostAddress>> names{
+        {"turn.example.com", {QHostAddress(QStringLiteral("203.0.113.9"))}},
+        {"runsc", {QHostAddress(QStringLiteral("127.0.0.1"))}},
+        {"rebind.example.com", {QHostAddress(QStringLiteral("203.0.113.9")), QHostAddress(QStringLiteral("127.0.0.2"))}},
+        {"mapped.example.com", {QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}},
+        {"v6.example.com", {QHostAddress(QStringLiteral("::1"))}},
+        {"nothing.example.com", {QHostAddress(QStringLiteral("0.0.0.0"))}},
+        {"this-net.example.com", {QHostAddress(QStringLiteral("0.1.2.3"))}},
+        {"me.example.com", {own}},
+    };
+    auto fake = [&names](QString host) -> QCoro::Task<QList<QHostAddress>> { co_return names.value(host); };
+    QList<HuddleIceServer> offered;
+    for (const QString& host : names.keys() + QStringList{"unknown.example.com"})
+        offered.append({{QStringLiteral("turn:") + host + QStringLiteral(":3478?transport=tcp")}, QStringLiteral("u"), QStringLiteral("p")});
+    offered.append({{QStringLiteral("stun:192.168.7.21:3478"), QStringLiteral("stun:198.51.100.2:3478")}, {}, {}});
+    const QList<HuddleIceServer> kept = runTask(plaza::huddle::reachableServers(plaza::huddle::allowedServers(offered), fake, {own}));
+    QStringList urls;
+    for (const HuddleIceServer& s : kept) urls += s.urls;
+    EXPECT_EQ(urls, (QStringList{"turn:turn.example.com:3478?transport=tcp", "stun:198.51.100.2:3478"}));
+
+    // The system's resolver, off the UI thread: this computer's own name leads back to it.
+    const QString self = QHostInfo::localHostName().toLower();
+    for (const QString& host : {self, QStringLiteral("localhost")}) {
+        const QList<HuddleIceServer> mine = runTask(plaza::huddle::reachableServers(
+            {{{QStringLiteral("turn:") + host + QStringLiteral(":9622?transport=tcp")}, {}, {}}}, plaza::huddle::systemHostResolver(),
+            QNetworkInterface::allAddresses()));
+        EXPECT_TRUE(mine.isEmpty()) << host.toStdString();
+    }
 }
 
 TEST(HuddleGuard, OnlyDescriptionsAHuddleMakesAreTaken) {

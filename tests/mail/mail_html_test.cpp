@@ -127,6 +127,18 @@ TEST(MailHTML, DataTables) {
          "P{*Plans **/now/*} T0[a|b/c|d]"},
     };
     checkAll(cases);
+
+    // A cell's length is what the reader sees: 200 emoji (400 UTF-16 units) is a short cell, 241
+    // are too long for a data table.
+    const QString face = QStringLiteral("\U0001F600");
+    for (const int count : {200, 240, 241}) {
+        const QString cell = face.repeated(count);
+        const QByteArray html = (QStringLiteral("<table><tr><td>") + cell + QStringLiteral("<td>b<tr><td>c<td>d</table>")).toUtf8();
+        const PlazaMailDocument d = parseHtml(html.constData());
+        const QString expected = count <= 240 ? QStringLiteral("T0[") + cell + QStringLiteral("|b/c|d]")
+                                              : QStringLiteral("P{") + cell + QStringLiteral("\nb\nc\nd}");
+        EXPECT_EQ(blocks(d.blocks), expected) << count;
+    }
 }
 
 TEST(MailHTML, PlainTextOfBlocks) {

@@ -295,11 +295,15 @@ TEST_F(PaymentsDesk, CardsOfAnEarlierInvoiceArrivingLateAreDropped) {
 }
 
 TEST_F(PaymentsDesk, TheHostedCardPageIsCheckedBeforeItOpens) {
-    const QStringList hosts{"secure.maverickpayments.com", "127.0.0.1"};
+    const QStringList hosts{"secure.maverickpayments.com", "127.0.0.1:8443"};
     const QList<std::pair<QString, bool>> cases{
         {"https://secure.maverickpayments.com/customerVault/public/form?session=cs1", true},
         {"https://SECURE.MaverickPayments.com/customerVault/public/form", true},
+        {"https://secure.maverickpayments.com:443/customerVault/public/form", true},
+        {"https://secure.maverickpayments.com:8443/customerVault/public/form", false},
         {"https://127.0.0.1:8443/customerVault/public/form?session=x#top", true},
+        {"https://127.0.0.1:9443/customerVault/public/form", false},
+        {"https://127.0.0.1/customerVault/public/form", false},
         {"http://secure.maverickpayments.com/customerVault/public/form", false},
         {"https://pay.maverick.example/hosted/cs1", false},
         {"https://secure.maverickpayments.com.evil.example/customerVault/public/form", false},

@@ -19,7 +19,13 @@ TEST(SandboxPayments, TheCardPageIsTheSandboxsOwnAndPassesTheDesksCheck) {
     PlazaTestClient c;
     c.signInSandbox("u-1");
     const PlazaCardSessionStart session = runTask(startCardSession(c.api, "c-1004", true));
-    EXPECT_TRUE(PlazaPaymentsDesk::isCardPage(session.url, PlazaPaymentsDesk::configuredCardHosts())) << session.url.toStdString();
+    EXPECT_TRUE(PlazaPaymentsDesk::isCardPage(session.url, PlazaPaymentsDesk::configuredCardHosts(c.api.endpoint().homeURL)))
+        << session.url.toStdString();
+    // The same page on another port of the same host is not the sandbox's.
+    QUrl elsewhere(session.url);
+    elsewhere.setPort(c.server.port() == 9 ? 10 : 9);
+    EXPECT_FALSE(PlazaPaymentsDesk::isCardPage(elsewhere.toString(QUrl::FullyEncoded),
+                                               PlazaPaymentsDesk::configuredCardHosts(c.api.endpoint().homeURL)));
     // The page is served without a session.
     QNetworkAccessManager net;
     QNetworkRequest request{QUrl(session.url)};

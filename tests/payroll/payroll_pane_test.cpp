@@ -1,10 +1,17 @@
-// The Payroll tab over the owner's desk model against the sandbox: its texts, the pay settings
-// and adjustment forms and what they send, approval, and the pane driven by keyboard.
+// The Payroll tab over the owner's desk against the sandbox: its texts, the forms' money rule
+// and what they send, and the pane as drawn in the desk: sheets and confirmations that go with
+// the desk, the export's dialog, the removal confirmation, greyed actions that say why, and
+// figures with room to show.
 #include "books/owner_desk_model.h"
+#include "books/owner_desk_view.h"
+#include "design/badges.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
 #include "payroll/payroll_actions.h"
 #include "payroll/payroll_pane.h"
+#include "platform/fake_seams.h"
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
@@ -14,7 +21,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -46,6 +56,54 @@ protected:
     }
 };
 
+// The desk as the app shows it: inside a window of its own (the sheets and confirmations must
+// go with the desk, not with the window), with the Payroll pane and fake file dialogs.
+struct ShownDesk {
+    PlazaTestClient client;
+    FakeFileDialogs files;
+    QWidget window;
+    QPointer<NativeOwnerView> view;
+    NativeOwnerModel* desk = nullptr;
+
+    explicit ShownDesk(std::optional<QString> period = std::nullopt, QSize size = {1100, 1400}) {
+        client.signInSandbox(QStringLiteral("u-1"));
+        desk = new NativeOwnerModel(client.api, {}, QStringLiteral("Payroll"));
+        desk->selectedPeriod = period;
+        view = new NativeOwnerView(desk, nativePayrollPane(&files), &files, &window);
+        window.resize(size);
+        view->resize(size);
+        window.show();
+        EXPECT_TRUE(waitUntil([&] { return desk->payroll && !desk->busy() && picker(); }));
+    }
+    QComboBox* picker() const {
+        for (auto* c : view->findChildren<QComboBox*>())
+            if (c->accessibleName() == "Pay period" && c->isVisible()) return c;
+        return nullptr;
+    }
+    PlazaButton* button(const QString& name, QWidget* root = nullptr) const {
+        QWidget* in = root ? root : view.data();
+        for (PlazaButton* b : in->findChildren<PlazaButton*>())
+            if ((b->accessibleName() == name || b->text() == name) && b->isVisible()) return b;
+        return nullptr;
+    }
+    // A visible dialog of the pane's.
+    template <class T = QDialog> T* dialog() const {
+        for (T* d : view->findChildren<T*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+    bool shows(const QString& text) const {
+        for (auto* l : view->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) return true;
+        return false;
+    }
+    int count(const QByteArray& method) const {
+        int n = 0;
+        for (const auto& r : client.server.requests()) n += r.method == method;
+        return n;
+    }
+};
+
 }  // namespace
 
 TEST(PayrollTexts, ScheduleLinesAndFileNames) {
@@ -64,43 +122,55 @@ TEST(PayrollTexts, ScheduleLinesAndFileNames) {
     EXPECT_EQ(PlazaPayrollActions::lineDetail(hourly), "Annual salary $35.00");
 }
 
-TEST_F(PayrollTest, TheRatePrefillIsLocaleFreeAndTheFormsCheckWhatTheySend) {
+TEST_F(PayrollTest, TheFormsReadAmountsByTheMoneyRuleOfEveryMoneyField) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     actions->editPerson(person("u-2"));
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(desk->personRate, "35.00");
     EXPECT_EQ(desk->personStartDate, "2024-03-01");
+    // The rate may be zero; an adjustment must be at least a cent. Commas only between groups of
+    // three, as the Books desk takes them.
     const struct {
-        const char* rate;
-        const char* start;
-        bool ok;
-    } cases[] = {{" 25.5 ", "", true},     {"0", "", true},          {"25.555", "", false}, {"-5", "", false},
-                 {"85,000", "", false},    {"12abc", "", false},     {"", "", false},       {"25", "2026-02-30", false},
-                 {"25", "2026-2-1", false}, {"25", "2026-02-28", true}};
-    for (const auto& c : cases) {
-        desk->personRate = c.rate;
-        desk->personStartDate = c.start;
-        EXPECT_EQ(actions->canSavePerson(), c.ok) << c.rate << " " << c.start;
-    }
+        const char* typed;
+        std::optional<qint64> rate;
+        std::optional<qint64> adjustment;
+    } amounts[] = {
+        {" 25.5 ", 2550, 2550}, {"85,000", 8500000, 8500000}, {"$1,250.00", 125000, 125000}, {"0", 0, std::nullopt},
+        {"1,00", {}, {}},       {"25.555", {}, {}},            {"-5", {}, {}},                {"12abc", {}, {}},
+        {"0.001", {}, {}},      {"", {}, {}},
+    };
     desk->adjustmentPersonID = QStringLiteral("u-2");
-    for (const auto& [amount, ok] : {std::pair{"12.5", true}, {"0", false}, {"0.001", false}, {"1,250", false}})  {
-        desk->adjustmentAmount = amount;
-        EXPECT_EQ(actions->canAddAdjustment(), ok) << amount;
+    for (const auto& c : amounts) {
+        desk->personRate = QString::fromUtf8(c.typed);
+        desk->adjustmentAmount = QString::fromUtf8(c.typed);
+        EXPECT_EQ(actions->rateRead().cents, c.rate) << c.typed;
+        EXPECT_EQ(actions->canSavePerson(), c.rate.has_value()) << c.typed;
+        EXPECT_EQ(actions->amountRead().cents, c.adjustment) << c.typed;
+        EXPECT_EQ(actions->canAddAdjustment(), c.adjustment.has_value()) << c.typed;
+        EXPECT_EQ(actions->rateRead().problem.isEmpty(), c.rate.has_value()) << c.typed;
+    }
+    desk->personRate = QStringLiteral("25");
+    for (const auto& [start, ok] : {std::pair{"", true}, {"2026-02-28", true}, {"2026-02-30", false}, {"2026-2-1", false}}) {
+        desk->personStartDate = start;
+        EXPECT_EQ(actions->canSavePerson(), ok) << start;
+        EXPECT_EQ(actions->startDateProblem().isEmpty(), ok) << start;
     }
 }
 
 TEST_F(PayrollTest, FixARateAddAndRemoveABonusThenApprove) {
     const QString draft = desk->payroll->period.start;
     ASSERT_FALSE(actions->canApprove());  // a line needs a rate
+    EXPECT_EQ(actions->approvalBlockedReason(), "Set a pay rate for Daniel Okafor in Team pay settings before approving.");
     actions->editPerson(person("u-4"));
-    desk->personRate = QStringLiteral("40");
+    desk->personRate = QStringLiteral("1,040");
     client.server.clearRequests();
     runTask(actions->savePerson(QStringLiteral("u-4")));
     ASSERT_EQ(writes().size(), 1);
     EXPECT_EQ(writes()[0].method, "PATCH");
-    EXPECT_EQ(QJsonDocument::fromJson(writes()[0].body).object().value("rate_cents").toInteger(), 4000);
+    EXPECT_EQ(QJsonDocument::fromJson(writes()[0].body).object().value("rate_cents").toInteger(), 104000);
     EXPECT_FALSE(desk->editingPerson);
     EXPECT_TRUE(actions->canApprove());
+    EXPECT_TRUE(actions->approvalBlockedReason().isEmpty());
 
     actions->prepareAdjustment();
     EXPECT_EQ(desk->adjustmentPersonID, desk->payroll->people.first().id);  // the first person, included or not
@@ -115,13 +185,14 @@ TEST_F(PayrollTest, FixARateAddAndRemoveABonusThenApprove) {
     EXPECT_FALSE(desk->showingAdjustment);
     EXPECT_EQ(desk->payroll->period.totals.bonus_cents, 25000 + 1250);
 
-    // A failure keeps the sheet open with the error for it to show.
+    // A refusal keeps the sheet open with the service's message, and holds nothing.
     actions->prepareAdjustment();
     desk->adjustmentPersonID = QStringLiteral("nobody");
     desk->adjustmentAmount = QStringLiteral("5");
     runTask(actions->addAdjustment());
     EXPECT_TRUE(desk->showingAdjustment);
-    EXPECT_FALSE(desk->error.isEmpty());
+    EXPECT_EQ(desk->error, "This person has no pay line in this period.");
+    EXPECT_TRUE(actions->canAddAdjustment());
     actions->closeAdjustment();
 
     actions->askAction(QStringLiteral("approve"));
@@ -145,21 +216,147 @@ TEST_F(PayrollTest, AReloadOfTheSamePeriodKeepsTypedNotes) {
     EXPECT_FALSE(actions->canSaveNotes());
 }
 
-TEST_F(PayrollTest, ThePaneDrawsThePeriod) {
-    QWidget host;
-    host.resize(1100, 1400);
-    QWidget* pane = nativePayrollPane(nullptr)(*desk, &host);
-    pane->resize(1100, 1400);
-    host.show();
+TEST(PayrollPane, SheetsAndConfirmationsGoWithTheDesk) {
+    // A pay settings sheet and a removal confirmation are open when the desk goes (sign-out,
+    // navigation) while its window stays: they go with it, and nothing is sent.
+    for (const char* opener : {"Edit pay settings of Daniel Okafor", "Remove Bonus of Tobias Lindqvist"}) {
+        ShownDesk s;
+        PlazaButton* b = s.button(QString::fromUtf8(opener));
+        ASSERT_TRUE(b) << opener;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QPointer<QDialog> open;
+        ASSERT_TRUE(waitUntil([&] { return (open = s.dialog()) != nullptr; })) << opener;
+        const int before = s.client.server.requestCount();
+        delete s.view.data();
+        QApplication::processEvents();
+        EXPECT_FALSE(open) << opener;
+        for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible() && qobject_cast<QDialog*>(top)) << opener;
+        EXPECT_EQ(s.client.server.requestCount(), before);
+    }
+}
+
+TEST(PayrollPane, TheExportAsksForACSVFileInDocumentsThenConfirms) {
+    ShownDesk s(QStringLiteral("2026-11-30"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("payroll.csv");
+    // Cancelled: nothing opens.
+    QTest::mouseClick(s.button("Export payroll CSV…"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.files.asked.size() == 1; }));
+    EXPECT_EQ(s.files.filters.last(), "CSV files (*.csv)");
+    EXPECT_EQ(s.files.folders.last(), PlazaSaveFolder::documents);
+    EXPECT_EQ(s.files.proposed.last(), "payroll-2026-11-30-to-2026-12-13.csv");
     QApplication::processEvents();
-    QApplication::processEvents();
-    bool approve = false;
-    for (auto* b : pane->findChildren<PlazaButton*>())
-        if (b->text() == QLatin1String("Approve this pay period")) approve = true;
-    EXPECT_TRUE(approve);
-    if (!qEnvironmentVariableIsEmpty("PLAZA_BOOKS_SHOTS"))
-        plaza::test::inLightAndDark([&](const QString& scheme) {
-            QApplication::processEvents();
-            plaza::test::grab(pane).save(qEnvironmentVariable("PLAZA_BOOKS_SHOTS") + QStringLiteral("/payroll-") + scheme + ".png");
-        });
+    EXPECT_FALSE(s.dialog());
+    // Chosen: the confirmation states the figures; confirming writes the file for this user only.
+    s.files.saveAnswer = path;
+    QTest::mouseClick(s.button("Export payroll CSV…"), Qt::LeftButton);
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = s.dialog<PlazaDialog>()) != nullptr; }));
+    EXPECT_EQ(confirm->titleLabel()->text(), "Export this approved payroll?");
+    EXPECT_TRUE(confirm->messageLabel()->text().startsWith("Export 2026-11-30 through 2026-12-13, $6,050.00 gross for 3 people."));
+    QTest::mouseClick(s.button("Export payroll CSV", confirm), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.button("Download payroll CSV again") && !s.desk->busy(); })) << s.desk->error.toStdString();
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                          QFileDevice::WriteUser);
+    EXPECT_FALSE(s.button("Reopen this pay period"));
+}
+
+TEST(PayrollPane, ARemovalIsPressedNeverDefaultedInto) {
+    ShownDesk s;
+    QTest::mouseClick(s.button("Remove Bonus of Tobias Lindqvist"), Qt::LeftButton);
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = s.dialog<PlazaDialog>()) != nullptr; }));
+    EXPECT_EQ(confirm->titleLabel()->text(), "Remove this payroll adjustment?");
+    PlazaButton* remove = s.button("Remove adjustment", confirm);
+    ASSERT_TRUE(remove);
+    EXPECT_EQ(remove->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
+    EXPECT_FALSE(remove->isDefault());
+    EXPECT_EQ(confirm->focusWidget(), s.button("Keep adjustment", confirm));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !s.dialog() && !s.desk->removingAdjustment; }));
+    EXPECT_EQ(s.count("DELETE"), 0);
+    QTest::mouseClick(s.button("Remove Bonus of Tobias Lindqvist"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return (confirm = s.dialog<PlazaDialog>()) != nullptr; }));
+    QTest::mouseClick(s.button("Remove adjustment", confirm), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.button("Remove Bonus of Tobias Lindqvist") && !s.desk->busy(); }));
+    EXPECT_EQ(s.count("DELETE"), 1);
+}
+
+TEST(PayrollPane, GreyedActionsSayWhy) {
+    ShownDesk s;
+    PlazaButton* approve = s.button("Approve this pay period");
+    ASSERT_TRUE(approve);
+    EXPECT_FALSE(approve->isEnabled());
+    EXPECT_TRUE(s.shows("Set a pay rate for Daniel Okafor in Team pay settings before approving."));
+
+    QTest::mouseClick(s.button("Edit pay settings of Daniel Okafor"), Qt::LeftButton);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = s.dialog()) != nullptr; }));
+    QLineEdit* rate = nullptr;
+    for (auto* e : sheet->findChildren<QLineEdit*>())
+        if (e->accessibleName() == "Hourly rate in USD") rate = e;
+    ASSERT_TRUE(rate);
+    PlazaButton* save = s.button("Save pay settings", sheet);
+    auto reasonShown = [&](const QString& text) {
+        for (auto* l : sheet->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) return true;
+        return false;
+    };
+    const struct {
+        const char* typed;
+        const char* reason;  // empty: accepted
+    } cases[] = {{"1,00", "Use commas only between groups of three digits, as in 1,250.00."},
+                 {"-5", "Enter the amount without a minus sign."},
+                 {"25.555", "Enter at most two decimals (cents)."},
+                 {"1,000", ""}};
+    for (const auto& c : cases) {
+        rate->selectAll();
+        QTest::keyClicks(rate, QString::fromUtf8(c.typed));
+        const bool accepted = *c.reason == 0;
+        EXPECT_EQ(save->isEnabled(), accepted) << c.typed;
+        if (!accepted) {
+            EXPECT_TRUE(reasonShown(QString::fromUtf8(c.reason))) << c.typed;
+        }
+    }
+    QTest::keyClick(rate, Qt::Key_Return);  // "Save pay settings" is the sheet's default
+    ASSERT_TRUE(waitUntil([&] { return !s.dialog() && !s.desk->busy() && s.button("Approve this pay period"); }));
+    EXPECT_TRUE(s.button("Approve this pay period")->isEnabled());
+    EXPECT_FALSE(s.shows("Set a pay rate for Daniel Okafor in Team pay settings before approving."));
+}
+
+TEST(PayrollPane, FiguresKeepOneTypeSizeAndAmountsKeepTheirRoom) {
+    // The narrow window of a 1000-point screen beside the sidebar, and a wide one.
+    for (const int width : {700, 1100}) {
+        ShownDesk s(std::nullopt, {width, 1400});
+        QApplication::processEvents();
+        const QFont metric = PlazaTokens::Typeface::metric();
+        int tiles = 0;
+        QWidget* pane = s.view->findChild<QWidget*>(QStringLiteral("payrollPane"));
+        ASSERT_TRUE(pane);
+        for (auto* tile : pane->findChildren<PlazaMetricTile*>()) {
+            ++tiles;
+            for (auto* value : tile->findChildren<PlazaLabel*>()) {
+                if (value->font().pixelSize() != metric.pixelSize() || value->font().pointSizeF() != metric.pointSizeF() ||
+                    value->font().weight() != metric.weight())
+                    continue;
+                EXPECT_LE(QFontMetrics(metric).horizontalAdvance(value->text()), value->contentsRect().width())
+                    << width << " " << value->text().toStdString();
+            }
+        }
+        EXPECT_EQ(tiles, 4);
+        PlazaButton* remove = s.button("Remove Bonus of Tobias Lindqvist");
+        ASSERT_TRUE(remove);
+        QLabel* amount = nullptr;
+        for (auto* l : s.view->findChildren<QLabel*>())
+            if (l->text() == "$250.00" && l->isVisible() && l->parentWidget() == remove->parentWidget()) amount = l;
+        ASSERT_TRUE(amount);
+        EXPECT_GE(remove->geometry().left() - amount->geometry().right(), 8) << width;
+        if (!qEnvironmentVariableIsEmpty("PLAZA_BOOKS_SHOTS"))
+            plaza::test::inLightAndDark([&](const QString& scheme) {
+                QApplication::processEvents();
+                plaza::test::grab(s.view).save(qEnvironmentVariable("PLAZA_BOOKS_SHOTS") + QStringLiteral("/payroll-%1-").arg(width) +
+                                               scheme + ".png");
+            });
+    }
 }

@@ -572,7 +572,8 @@ qsizetype textLength(const MailNode* node, qsizetype limit) {
             qsizetype a = 0, e = t.size();
             while (a < e && isBlankOrNewline(t[a])) ++a;
             while (e > a && isBlankOrNewline(t[e - 1])) --e;
-            sum += e - a > limit ? e - a : plazaGraphemeCount(t.mid(a, e - a));
+            // Counted as the reader sees it (an emoji is one), and no further than past the limit.
+            sum += plazaGraphemeCount(QStringView(t).mid(a, e - a), limit - sum + 1);
         } else {
             sum += textLength(c, limit - sum);
         }
