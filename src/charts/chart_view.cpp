@@ -46,6 +46,8 @@ private:
         auto* xAxis = new QBarCategoryAxis;
         xAxis->append(m_spec.categories);
         chart->addAxis(xAxis, Qt::AlignBottom);
+        xAxis->setVisible(m_spec.showCategoryAxis);
+        chart->legend()->setVisible(m_spec.showLegend);
         m_xAxis = xAxis;
 
         QAbstractAxis* yAxis = nullptr;
