@@ -7,6 +7,7 @@
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "design/settings_blocks.h"
+#include "design/widgets.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "portals/portals_model.h"
@@ -59,6 +60,22 @@ QFont monoCaption() {
     f.setPixelSize(12);
     return f;
 }
+// Figures that line up (months, times): the system face, whose figures share one width.
+QFont figures(const QFont& base) {
+    QFont f = base;
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+// A banner's message wraps in a narrow column instead of being cut.
+template <class Banner> Banner* wrapping(Banner* banner) {
+    for (auto* label : banner->template findChildren<PlazaLabel*>()) label->setWordWrap(true);
+    return banner;
+}
+
+// The line shown when a confirmation's record changed under it.
+const QString kChangedWhileOpen =
+    QStringLiteral("The portal changed while the confirmation was open, so nothing was sent. Check it and try again.");
 
 PlazaLabel* text(const QString& value, const QFont& font = callout(), const PlazaColor& color = PlazaVisualStyle::ink,
                  bool selectable = false) {
@@ -240,7 +257,8 @@ struct PlazaPortalsView::Slot {
 };
 
 PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* opener, PlazaClipboard* clipboard, QWidget* parent)
-    : QWidget(parent), m_model(model), m_opener(opener), m_clipboard(clipboard) {
+    : QWidget(parent), m_model(model), m_opener(opener), m_clipboard(clipboard),
+      m_focus(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     auto* outer = vbox(this, 0);
     // The list and the detail keep their minimum widths; a window narrower than both scrolls
     // the pair sideways instead of laying one over the other.
@@ -288,7 +306,7 @@ PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* ope
     searchRow->addWidget(reload);
     listLayout->addWidget(searchBar);
     listLayout->addWidget(divider());
-    m_listBanner = new PlazaErrorBanner(QString(), [this] { PlazaPortalsModel::start(m_model.loadPortals()); });
+    m_listBanner = wrapping(new PlazaErrorBanner(QString(), [this] { PlazaPortalsModel::start(m_model.loadPortals()); }));
     m_listBanner->hide();
     listLayout->addWidget(m_listBanner);
     m_listStack = new QStackedWidget;
@@ -417,9 +435,22 @@ bool PlazaPortalsView::focusNextPrevChild(bool next) {
 }
 
 void PlazaPortalsView::replace(Slot& slot, QWidget* content) {
-    // Keep the keyboard focus on the control of the same name in the new content.
+    // Keep the keyboard focus on the control of the same name in the new content, with its
+    // caret and selection where it is a text field. The focus is let go first, so that Qt does
+    // not hand it to a control elsewhere meanwhile (the move back would read as the user's).
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && slot.content && slot.content->isAncestorOf(focused);
     QString focusName;
-    if (QWidget* f = QApplication::focusWidget(); f && slot.content && slot.content->isAncestorOf(f)) focusName = f->objectName();
+    int caret = -1;
+    int anchor = -1;
+    if (hadFocus) {
+        focusName = focused->objectName();
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+            caret = line->cursorPosition();
+            anchor = line->hasSelectedText() ? (line->selectionStart() == caret ? line->selectionEnd() : line->selectionStart()) : caret;
+        }
+        focused->clearFocus();
+    }
     if (slot.content) {
         slot.content->hide();
         slot.content->deleteLater();
@@ -428,10 +459,28 @@ void PlazaPortalsView::replace(Slot& slot, QWidget* content) {
     if (content) {
         slot.layout->addWidget(content);
         content->show();
-        if (!focusName.isEmpty())
-            if (auto* again = content->findChild<QWidget*>(focusName)) again->setFocus(Qt::OtherFocusReason);
     }
     slot.holder->setVisible(content != nullptr);
+    if (!hadFocus) return;
+    QWidget* again = content && !focusName.isEmpty() ? content->findChild<QWidget*>(focusName) : nullptr;
+    if (again && (!again->isEnabled() || !again->isVisibleTo(this))) again = nullptr;
+    if (!again && content) {
+        // The control went with the rebuild (an acknowledged alert): the card keeps the keyboard.
+        const auto usable = [this](QWidget* w) { return w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus); };
+        for (QAbstractButton* b : content->findChildren<QAbstractButton*>())
+            if (!again && usable(b)) again = b;
+        for (QWidget* w : content->findChildren<QWidget*>())
+            if (!again && usable(w)) again = w;
+    }
+    if (!again) {
+        focusNextPrevChild(true);
+        return;
+    }
+    again->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(again); line && caret >= 0) {
+        line->setCursorPosition(std::min<int>(anchor, int(line->text().size())));
+        line->cursorForward(true, std::min<int>(caret, int(line->text().size())) - line->cursorPosition());
+    }
 }
 
 void PlazaPortalsView::gate(QWidget* control, std::function<bool()> rule) {
@@ -450,10 +499,37 @@ void PlazaPortalsView::refreshEnablers() {
 
 void PlazaPortalsView::onChanged(unsigned parts) {
     using P = PlazaPortalsModel;
+    const bool busy = m_model.state().busy;
+    const bool ended = m_wasBusy && !busy;
+    // The keyboard stays where the user worked: held before the write disables its button.
+    if (busy && !m_wasBusy) {
+        m_focus->hold();
+        m_focusSlot = nullptr;
+        if (QWidget* f = QApplication::focusWidget())
+            for (const auto& slot : m_slots)
+                if (slot->holder->isAncestorOf(f)) m_focusSlot = slot->holder;
+    }
+    m_wasBusy = busy;
     if (parts & (P::List | P::Selection)) syncList();
     syncDetail(parts);
-    if (parts & P::Sheets) showSheets();
+    if (parts & (P::Sheets | P::Selection | P::List)) showSheets();
     refreshEnablers();
+    if (parts & (P::Selection | P::Detail | P::List | P::Form | P::Note | P::Sheets)) checkConfirmation();
+    if (ended)
+        QTimer::singleShot(0, this, [this] {
+            if (m_model.state().busy) return;
+            // When the pressed control is gone (an acknowledged alert), the keyboard stays in
+            // its card, on its next button (the next alert's "Acknowledge").
+            QWidget* fallback = nullptr;
+            if (m_focusSlot) {
+                const auto usable = [](QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
+                for (QAbstractButton* b : m_focusSlot->findChildren<QAbstractButton*>())
+                    if (!fallback && usable(b)) fallback = b;
+                for (QWidget* w : m_focusSlot->findChildren<QWidget*>())
+                    if (!fallback && usable(w)) fallback = w;
+            }
+            m_focus->restore(fallback);
+        });
 }
 
 void PlazaPortalsView::syncList() {
@@ -489,7 +565,16 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
         return;
     }
     m_detailStack->setCurrentWidget(m_scroll);
-    if (parts & (P::List | P::Selection | P::Detail | P::Action | P::Access)) replace(*m_header, buildHeader());
+    if (parts & (P::List | P::Selection | P::Detail | P::Access)) replace(*m_header, buildHeader());
+    // The check button follows any write in place ("Checking…"): cards are not rebuilt for a
+    // busy flag, so the keyboard is not moved about while a write runs.
+    if (auto* check = m_header->content ? m_header->content->findChild<QAbstractButton*>(QStringLiteral("check-sources")) : nullptr) {
+        const QString title = s.busy ? QStringLiteral("Checking…") : QStringLiteral("Check sources now");
+        if (check->text() != title) {
+            check->setText(title);
+            check->setAccessibleName(title);
+        }
+    }
     if (parts & P::Action) {
         if (s.notice.isEmpty()) {
             replace(*m_notice, nullptr);
@@ -507,7 +592,7 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
             l->addLayout(row);
             replace(*m_notice, c);
         }
-        replace(*m_actionError, s.actionError.isEmpty() ? nullptr : new PlazaErrorBanner(s.actionError));
+        replace(*m_actionError, s.actionError.isEmpty() ? nullptr : wrapping(new PlazaErrorBanner(s.actionError)));
         if (m_slots.size() && m_actionError->content) m_actionError->content->setContentsMargins(-24, 0, -24, 0);
     }
     if (parts & (P::Detail | P::Selection)) {
@@ -515,7 +600,7 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
             replace(*m_detailError, nullptr);
         } else {
             const QString id = account->id;
-            auto* banner = new PlazaErrorBanner(s.detailError, [this, id] { PlazaPortalsModel::start(m_model.loadDetail(id)); });
+            auto* banner = wrapping(new PlazaErrorBanner(s.detailError, [this, id] { PlazaPortalsModel::start(m_model.loadDetail(id)); }));
             banner->setContentsMargins(-24, 0, -24, 0);
             replace(*m_detailError, banner);
         }
@@ -532,7 +617,6 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
         for (Slot* slot : {m_health, m_sources, m_performance, m_keys, m_dashboard, m_alerts, m_work, m_notes, m_reports,
                            m_people, m_links, m_activity, m_settings})
             replace(*slot, nullptr);
-        m_noteEditor = nullptr;
         m_settingsBuiltFor = false;
         return;
     }
@@ -542,17 +626,36 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
         replace(*m_sources, buildSources());
         replace(*m_keys, buildKeys());
         replace(*m_alerts, buildAlerts());
-        replace(*m_reports, buildReports());
-        replace(*m_people, buildPeople());
         replace(*m_activity, buildActivity());
     }
-    if (parts & (detailParts | P::Action)) replace(*m_work, buildWork());
-    if (parts & (detailParts | P::Action | P::Sheets)) replace(*m_people, buildPeople());
+    // The cards with a banner for an unclear write are drawn anew when that hold comes or goes.
+    const unsigned holds = (m_model.workUncertain() ? 1u : 0u) | (m_model.reportUncertain() ? 2u : 0u) |
+                           (m_model.inviteUncertain() ? 4u : 0u);
+    const unsigned heldChanged = holds ^ m_holdsShown;
+    m_holdsShown = holds;
+    if (parts & detailParts || heldChanged & 1u) replace(*m_work, buildWork());
+    if (parts & detailParts || heldChanged & 2u) replace(*m_reports, buildReports());
+    if (parts & (detailParts | P::Sheets) || heldChanged & 4u) replace(*m_people, buildPeople());
     if (parts & (detailParts | P::Performance)) replace(*m_performance, buildPerformance());
     if (parts & (P::Dashboard | P::Selection) || !m_dashboard->content) replace(*m_dashboard, buildDashboard());
     if (parts & (P::Profile | P::Selection) || !m_links->content) replace(*m_links, buildAccountLinks());
-    if (parts & detailParts || !m_notes->content) replace(*m_notes, buildNotesList());
-    else if (parts & P::Note) syncNoteEditor();
+    // The note editor is made once per portal shown and then updated in place: a reload never
+    // moves its caret or drops what is typed in it.
+    const bool editorWanted = m_model.isWritable();
+    if (!m_notes->content || editorWanted != !m_noteEditor.isNull() || (parts & P::Selection)) {
+        replace(*m_notes, buildNotesList());
+    } else if (parts & detailParts) {
+        if (auto* rows = qobject_cast<QWidget*>(m_notesRows.data())) {
+            auto* surface = rows->parentWidget();
+            auto* fresh = buildNoteRows();
+            surface->layout()->replaceWidget(rows, fresh);
+            rows->hide();
+            rows->deleteLater();
+            m_notesRows = fresh;
+        }
+    }
+    if (parts & (P::Note | P::Detail)) syncNoteEditor();
+    refreshNoteEditor();
     if (parts & (detailParts | P::Form) || !m_settingsBuiltFor) {
         replace(*m_settings, m_model.isWritable() ? buildSettings() : nullptr);
         m_settingsBuiltFor = true;
@@ -582,7 +685,9 @@ QWidget* PlazaPortalsView::buildHeader() {
     line1->addStretch(1);
     block->addLayout(line1);
     auto* line2 = hbox(10);
-    const auto site = account.domain.isEmpty() ? std::nullopt : linkURL(QStringLiteral("https://") + account.domain, {QStringLiteral("https")});
+    // A link only to the domain as stored: a stored text whose address would reach another
+    // host (a user part, a port, a path) is no web address of this client.
+    const auto site = siteURL(account.domain);
     if (site) {
         auto* link = button(menuText(account.domain), Style::Variant::ghost, Style::Size::xsmall);
         link->setAccessibleName(account.domain);
@@ -877,6 +982,7 @@ QWidget* PlazaPortalsView::buildPerformance() {
         auto* row = hbox(8);
         auto* field = lineEdit(s.gbpLocation, QStringLiteral("Business Profile location (accounts/…/locations/… or number)"),
                                QStringLiteral("Business Profile location"));
+        field->setObjectName(QStringLiteral("gbp-location"));
         row->addWidget(field, 1);
         auto* save = button(QStringLiteral("Save"), Style::Variant::primary);
         save->setObjectName(QStringLiteral("save-gbp"));
@@ -900,7 +1006,6 @@ QWidget* PlazaPortalsView::buildPerformance() {
             const auto& st = m_model.state();
             return !st.busy && !PlazaPortalFieldRules::gbpProblem(st.gbpLocation) && st.gbpLocation != saved;
         });
-        gateBusy(field);
     }
     if (p.blog) {
         const auto& b = *p.blog;
@@ -957,14 +1062,25 @@ QWidget* PlazaPortalsView::buildKeys() {
     auto* leadButton = button(lead ? QStringLiteral("Replace lead key") : QStringLiteral("Generate lead key"));
     leadButton->setObjectName(QStringLiteral("lead-key"));
     gateBusy(leadButton);
-    connect(leadButton, &QPushButton::clicked, this, [this] {
+    const QString id = d.id;
+    // A key dialog names the portal and what it replaces: it stands only while both do.
+    const auto keyStill = [this, id](std::optional<bool> PlazaPortalAccountDetail::*flag, bool set) -> std::function<bool()> {
+        return [this, id, flag, set] {
+            const auto& now = m_model.state();
+            return now.selectedID == id && m_model.detailIsShown() && ((*now.detail).*flag).value_or(false) == set;
+        };
+    };
+    connect(leadButton, &QPushButton::clicked, this, [this, id, keyStill] {
         const bool set = m_model.state().detail && m_model.state().detail->lead_key_set.value_or(false);
-        confirm(set ? QStringLiteral("Replace the lead key?") : QStringLiteral("Generate a lead key?"),
-                set ? QStringLiteral("The old key stops working right away. Update the website's lead handler with the new key.")
-                    : QStringLiteral("The key is shown once. Add it to the website's lead handler."),
-                set ? QStringLiteral("Replace key") : QStringLiteral("Generate key"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.issueLeadKey(*id));
-                });
+        PlazaConfirmation c;
+        c.title = set ? QStringLiteral("Replace the lead key?") : QStringLiteral("Generate a lead key?");
+        c.message = set ? QStringLiteral("The old key stops working right away. Update the website's lead handler with the new key.")
+                        : QStringLiteral("The key is shown once. Add it to the website's lead handler.");
+        c.action = set ? QStringLiteral("Replace key") : QStringLiteral("Generate key");
+        // Replacing stops the old key at once: never the default button.
+        c.kind = set ? PlazaConfirmation::Kind::irreversible : PlazaConfirmation::Kind::ordinary;
+        confirm(c, keyStill(&PlazaPortalAccountDetail::lead_key_set, set),
+                [this, id] { PlazaPortalsModel::start(m_model.issueLeadKey(id)); });
     });
     keyRow(QStringLiteral("Website form leads"), lead,
            lead ? QStringLiteral("A lead key is set. Making a new one replaces it.")
@@ -976,24 +1092,26 @@ QWidget* PlazaPortalsView::buildKeys() {
         auto* revoke = button(QStringLiteral("Revoke"), Style::Variant::destructive);
         revoke->setObjectName(QStringLiteral("revoke-quill"));
         gateBusy(revoke);
-        connect(revoke, &QPushButton::clicked, this, [this] {
-            confirm(QStringLiteral("Revoke the Quill key?"), QStringLiteral("The client's Quill Cloud stops reading this dashboard immediately."),
-                    QStringLiteral("Revoke key"), true, [this] {
-                        if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.revokeQuillKey(*id));
-                    });
+        connect(revoke, &QPushButton::clicked, this, [this, id, keyStill] {
+            confirm({QStringLiteral("Revoke the Quill key?"), QStringLiteral("The client's Quill Cloud stops reading this dashboard immediately."),
+                     QStringLiteral("Revoke key"), PlazaConfirmation::Kind::destructive},
+                    keyStill(&PlazaPortalAccountDetail::quill_key_set, true),
+                    [this, id] { PlazaPortalsModel::start(m_model.revokeQuillKey(id)); });
         });
         quillButtons << revoke;
     }
     auto* quillButton = button(quill ? QStringLiteral("Replace Quill key") : QStringLiteral("Generate Quill key"));
     quillButton->setObjectName(QStringLiteral("quill-key"));
     gateBusy(quillButton);
-    connect(quillButton, &QPushButton::clicked, this, [this] {
+    connect(quillButton, &QPushButton::clicked, this, [this, id, keyStill] {
         const bool set = m_model.state().detail && m_model.state().detail->quill_key_set.value_or(false);
-        confirm(set ? QStringLiteral("Replace the Quill key?") : QStringLiteral("Generate a Quill key?"),
-                QStringLiteral("It reads only this client's dashboard. Any older key stops working. The key is shown once."),
-                set ? QStringLiteral("Replace key") : QStringLiteral("Generate key"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.issueQuillKey(*id));
-                });
+        PlazaConfirmation c;
+        c.title = set ? QStringLiteral("Replace the Quill key?") : QStringLiteral("Generate a Quill key?");
+        c.message = QStringLiteral("It reads only this client's dashboard. Any older key stops working. The key is shown once.");
+        c.action = set ? QStringLiteral("Replace key") : QStringLiteral("Generate key");
+        c.kind = set ? PlazaConfirmation::Kind::irreversible : PlazaConfirmation::Kind::ordinary;
+        confirm(c, keyStill(&PlazaPortalAccountDetail::quill_key_set, set),
+                [this, id] { PlazaPortalsModel::start(m_model.issueQuillKey(id)); });
     });
     quillButtons << quillButton;
     keyRow(QStringLiteral("Client's Quill Cloud"), quill,
@@ -1024,7 +1142,7 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
     const auto kpi = source.kpis ? source.kpis->value(metric) : PlazaPortalReport::KPI{};
     if (source.kpis && source.kpis->contains(metric) && kpi.value) {
         auto* row = hbox(6);
-        row->addWidget(text(QLocale().toString(*kpi.value, 'g', QLocale::FloatingPointShortest), title3()));
+        row->addWidget(text(decimal(*kpi.value), title3()));
         if (kpi.change)
             row->addWidget(text(chartChange(*kpi.change), T::system(12, QFont::DemiBold), *kpi.change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
                            0, Qt::AlignBottom);
@@ -1041,12 +1159,16 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
         }
         chartSpec.series = {series};
         const auto [low, high] = plaza::chart::valueRange(chartSpec.series);
-        for (double v : plaza::chart::niceTicks(low, high, 3)) chartSpec.ticks << PlazaChartTick{v, QLocale().toString(v, 'g', QLocale::FloatingPointShortest)};
+        for (double v : plaza::chart::niceTicks(low, high, 3)) chartSpec.ticks << PlazaChartTick{v, decimal(v)};
         chartSpec.accessibleName = title + QStringLiteral(" over ") + QString::number(source.series->size()) + QStringLiteral(" days");
         chartSpec.fallbackText = chartSpec.accessibleName;
+        // A small line chart: no day labels under it and no legend (the tile's title names it).
+        chartSpec.showCategoryAxis = false;
+        chartSpec.showLegend = false;
         auto* chart = new PlazaChart;
+        chart->setObjectName(QStringLiteral("chart:") + metric);
         chart->setSpec(chartSpec);
-        chart->setFixedHeight(140);  // room for the shared chart's legend and day labels
+        chart->setFixedHeight(80);
         l->addWidget(chart);
         // A chart is a picture here: it takes no keyboard focus (the tile's figure says it).
         QTimer::singleShot(0, chart, [chart] {
@@ -1072,7 +1194,7 @@ QWidget* metricsTile(const QString& title, const PlazaPortalDashboard::Source& s
             auto* row = hbox(8);
             row->addWidget(text(metricLabel(key)));
             row->addStretch(1);
-            row->addWidget(text(QLocale().toString(*it->value, 'g', QLocale::FloatingPointShortest), calloutMedium()));
+            row->addWidget(text(decimal(*it->value), calloutMedium()));
             l->addLayout(row);
         }
     } else {
@@ -1106,10 +1228,13 @@ QWidget* PlazaPortalsView::buildDashboard() {
     auto* c = card(l, 12);
     auto* head = hbox(8);
     head->addWidget(new PlazaSectionHeader(QStringLiteral("Client dashboard")), 1);
-    auto* range = new QWidget;
+    // The segments sit on a track of the muted fill, so the chosen one (the card's colour with
+    // its shadow) stands out in light and dark alike.
+    auto* range = new SubtleBox(9);
     range->setFixedWidth(220);
     range->setAccessibleName(QStringLiteral("Range"));
     auto* rangeRow = hbox(2);
+    rangeRow->setContentsMargins(2, 2, 2, 2);
     range->setLayout(rangeRow);
     for (const auto& [days, title] : {std::pair{7, "7 days"}, std::pair{30, "30 days"}, std::pair{90, "90 days"}}) {
         auto* seg = new PlazaSegment(QString::fromUtf8(title), QString(), s.dashboardDays == days);
@@ -1199,19 +1324,21 @@ QWidget* PlazaPortalsView::buildWork() {
     QVBoxLayout* l;
     auto* c = card(l, 10);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + (work.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"))), 1);
+    // One form for every count, as the client's reports write it ("1 entries").
+    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + QStringLiteral(" entries")), 1);
     if (writable) {
         auto* log = button(QStringLiteral("Log work"), Style::Variant::outline, Style::Size::small, QStringLiteral("plus"));
         log->setObjectName(QStringLiteral("log-work"));
         connect(log, &QPushButton::clicked, this, [this] { m_model.prepareWork(); });
-        gate(log, [this] { return !m_model.state().busy && !m_model.state().workUncertain; });
+        gate(log, [this] { return !m_model.state().busy && !m_model.workUncertain(); });
         head->addWidget(log);
     }
     l->addLayout(head);
-    if (s.workUncertain) {
-        auto* banner = new PlazaErrorBanner(
-            QStringLiteral("The last work entry's result is unclear. Reload this client and check the log before adding another."),
-            [this] { m_model.retryAfterUnclearWork(); });
+    if (m_model.workUncertain()) {
+        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::work), [this] { m_model.retryAfterUnclearWork(); }));
+        banner->setObjectName(QStringLiteral("work-unclear"));
+        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
+        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -1231,15 +1358,20 @@ QWidget* PlazaPortalsView::buildWork() {
             auto* del = iconButton(QStringLiteral("Delete ") + w.title, QStringLiteral("trash"), QStringLiteral("Delete this entry"));
             del->setObjectName(QStringLiteral("delete-work:") + w.id);
             gateBusy(del);
-            connect(del, &QPushButton::clicked, this, [this, w] {
+            const QString account = d.id;
+            connect(del, &QPushButton::clicked, this, [this, w, account] {
                 m_model.setDeletingWork(w);
-                confirm(QStringLiteral("Delete this work entry?"),
-                        QStringLiteral("“") + w.title + QStringLiteral("” disappears from the client's portal and future reports."),
-                        QStringLiteral("Delete entry"), true,
-                        [this] {
-                            if (const auto pending = m_model.state().deletingWork) PlazaPortalsModel::start(m_model.deleteWork(*pending));
+                confirm({QStringLiteral("Delete this work entry?"),
+                         QStringLiteral("“") + w.title + QStringLiteral("” disappears from the client's portal and future reports."),
+                         QStringLiteral("Delete entry"), PlazaConfirmation::Kind::destructive},
+                        [this, w, account] {
+                            const auto& now = m_model.state();
+                            if (now.selectedID != account || !m_model.detailIsShown() || !now.detail->work) return false;
+                            for (const auto& e : *now.detail->work)
+                                if (e.id == w.id) return e == w;
+                            return false;
                         },
-                        [this] { m_model.setDeletingWork(std::nullopt); });
+                        [this, w] { PlazaPortalsModel::start(m_model.deleteWork(w)); }, [this] { m_model.setDeletingWork(std::nullopt); });
             });
             row->addWidget(del, 0, Qt::AlignTop);
         }
@@ -1251,11 +1383,25 @@ QWidget* PlazaPortalsView::buildWork() {
 // Monthly notes ------------------------------------------------------------------------------------
 
 QWidget* PlazaPortalsView::buildNotesList() {
-    const auto& d = *m_model.state().detail;
-    const QList<PlazaPortalAccountDetail::Note> notes = d.notes.value_or(QList<PlazaPortalAccountDetail::Note>());
     QVBoxLayout* l;
     auto* c = card(l, 10);
     l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly notes"), QStringLiteral("Shown in the client's portal when published")));
+    m_notesRows = buildNoteRows();
+    l->addWidget(m_notesRows);
+    m_noteEditor = nullptr;
+    if (m_model.isWritable()) {
+        l->addWidget(divider());
+        m_noteEditor = buildNoteEditor();
+        l->addWidget(m_noteEditor);
+    }
+    return c;
+}
+
+QWidget* PlazaPortalsView::buildNoteRows() {
+    const auto& d = *m_model.state().detail;
+    const QList<PlazaPortalAccountDetail::Note> notes = d.notes.value_or(QList<PlazaPortalAccountDetail::Note>());
+    auto* w = new QWidget;
+    auto* l = vbox(w, 10);
     if (notes.isEmpty()) l->addWidget(text(QStringLiteral("No notes yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& n : notes) {
         auto* row = new PlazaActionRow([this, n] { m_model.editNote(n); }, 8, true);
@@ -1265,9 +1411,7 @@ QWidget* PlazaPortalsView::buildNotesList() {
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(6, 4, 6, 4);
         rl->setSpacing(10);
-        QFont digits = callout();
-        digits.setStyleHint(QFont::Monospace);
-        rl->addWidget(text(n.month, digits), 0, Qt::AlignTop);
+        rl->addWidget(text(n.month, figures(callout())), 0, Qt::AlignTop);
         auto* body = new PlazaClampedLabel(n.body, callout(), PlazaVisualStyle::muted, 2);
         rl->addWidget(body, 1);
         const bool published = n.published && *n.published != 0;
@@ -1276,13 +1420,7 @@ QWidget* PlazaPortalsView::buildNotesList() {
                       0, Qt::AlignTop);
         l->addWidget(row);
     }
-    m_noteEditor = nullptr;
-    if (m_model.isWritable()) {
-        l->addWidget(divider());
-        m_noteEditor = buildNoteEditor();
-        l->addWidget(m_noteEditor);
-    }
-    return c;
+    return w;
 }
 
 QWidget* PlazaPortalsView::buildNoteEditor() {
@@ -1321,29 +1459,15 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     bottom->addWidget(save);
     l->addLayout(bottom);
 
-    const auto refresh = [this, saved, counter, save] {
-        const auto& st = m_model.state();
-        const auto note = m_model.currentNote();
-        saved->setText(note && note->updated_by ? QStringLiteral("Last saved by ") + *note->updated_by + u' ' + whenText(note->updated_at) : QString());
-        saved->setVisible(!saved->text().isEmpty());
-        const qsizetype count = plazaGraphemeCount(st.noteBody);
-        counter->setText(QString::number(count) + QStringLiteral("/8000"));
-        counter->setColor(count > 8000 ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
-        const bool empty = st.noteBody.trimmed().isEmpty();
-        save->setText(!empty || !note ? QStringLiteral("Save note…") : QStringLiteral("Remove note…"));
-        save->setAccessibleName(save->text());
-        refreshEnablers();
-    };
-    refresh();
-    connect(month, &QLineEdit::textEdited, this, [this, refresh](const QString& t) {
+    connect(month, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_model.setNoteMonth(t);
-        refresh();
+        refreshNoteEditor();
     });
     connect(show, &QCheckBox::toggled, this, [this](bool on) { m_model.setNotePublished(on); });
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, refresh] {
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
         if (editor->toPlainText() == m_model.state().noteBody) return;
         m_model.setNoteBody(editor->toPlainText());
-        refresh();
+        refreshNoteEditor();
     });
     gate(save, [this] {
         const auto& st = m_model.state();
@@ -1353,16 +1477,51 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     });
     connect(save, &QPushButton::clicked, this, [this] {
         const auto& st = m_model.state();
+        if (!st.selectedID) return;
+        const QString id = *st.selectedID;
+        const QString noteMonth = st.noteMonth;
+        const bool published = st.notePublished;
         const bool empty = st.noteBody.trimmed().isEmpty();
-        confirm(st.notePublished ? QStringLiteral("Show this note to the client?") : QStringLiteral("Save this note for the team only?"),
-                !empty ? (st.notePublished ? QStringLiteral("The client sees this note in their portal right away.")
-                                           : QStringLiteral("Only the team can see it."))
-                       : QStringLiteral("An empty note removes ") + st.noteMonth + QStringLiteral("'s note."),
-                empty ? QStringLiteral("Remove note") : QStringLiteral("Save note"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.saveNote(*id));
-                });
+        PlazaConfirmation c;
+        c.title = published ? QStringLiteral("Show this note to the client?") : QStringLiteral("Save this note for the team only?");
+        c.message = !empty ? (published ? QStringLiteral("The client sees this note in their portal right away.")
+                                        : QStringLiteral("Only the team can see it."))
+                           : QStringLiteral("An empty note removes ") + noteMonth + QStringLiteral("'s note.");
+        c.action = empty ? QStringLiteral("Remove note") : QStringLiteral("Save note");
+        // Removing a month's note deletes it: never the default button.
+        c.kind = empty ? PlazaConfirmation::Kind::irreversible : PlazaConfirmation::Kind::ordinary;
+        confirm(
+            c,
+            [this, id, noteMonth, published, empty] {
+                const auto& now = m_model.state();
+                return now.selectedID == id && m_model.detailIsShown() && now.noteMonth == noteMonth &&
+                       now.notePublished == published && now.noteBody.trimmed().isEmpty() == empty;
+            },
+            [this, id] { PlazaPortalsModel::start(m_model.saveNote(id)); });
     });
     return w;
+}
+
+void PlazaPortalsView::refreshNoteEditor() {
+    if (!m_noteEditor) return;
+    const auto& st = m_model.state();
+    const auto note = m_model.currentNote();
+    if (auto* saved = m_noteEditor->findChild<PlazaLabel*>(QStringLiteral("note-saved-by"))) {
+        saved->setText(note && note->updated_by ? QStringLiteral("Last saved by ") + *note->updated_by + u' ' + whenText(note->updated_at)
+                                                : QString());
+        saved->setVisible(!saved->text().isEmpty());
+    }
+    if (auto* counter = m_noteEditor->findChild<PlazaLabel*>(QStringLiteral("note-counter"))) {
+        const qsizetype count = plazaGraphemeCount(st.noteBody);
+        counter->setText(QString::number(count) + QStringLiteral("/8000"));
+        counter->setColor(count > 8000 ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
+    }
+    if (auto* save = m_noteEditor->findChild<PlazaButton*>(QStringLiteral("save-note"))) {
+        const bool empty = st.noteBody.trimmed().isEmpty();
+        save->setText(!empty || !note ? QStringLiteral("Save note…") : QStringLiteral("Remove note…"));
+        save->setAccessibleName(save->text());
+    }
+    refreshEnablers();
 }
 
 void PlazaPortalsView::syncNoteEditor() {
@@ -1374,8 +1533,13 @@ void PlazaPortalsView::syncNoteEditor() {
         QSignalBlocker block(show);
         show->setChecked(s.notePublished);
     }
-    if (auto* editor = m_noteEditor->findChild<QPlainTextEdit*>(QStringLiteral("note-body")); editor && editor->toPlainText() != s.noteBody)
+    // Only a text that differs is put in (a note loaded from a row or another month); the
+    // text the user is typing is the model's already and stays as it is.
+    if (auto* editor = m_noteEditor->findChild<QPlainTextEdit*>(QStringLiteral("note-body")); editor && editor->toPlainText() != s.noteBody) {
+        QSignalBlocker block(editor);
         editor->setPlainText(s.noteBody);
+        editor->moveCursor(QTextCursor::End);
+    }
 }
 
 // Reports -------------------------------------------------------------------------------------------
@@ -1408,15 +1572,21 @@ QWidget* PlazaPortalsView::buildReports() {
                                    QStringLiteral("Delete this report"));
             del->setObjectName(QStringLiteral("delete-report:") + r.id);
             gateBusy(del);
-            connect(del, &QPushButton::clicked, this, [this, r] {
+            const QString account = d.id;
+            connect(del, &QPushButton::clicked, this, [this, r, account] {
                 m_model.setDeletingReport(r);
-                confirm(QStringLiteral("Delete this report?"),
-                        r.published ? QStringLiteral("The client can see this report now. Deleting it removes it from their portal.")
-                                    : QStringLiteral("This private draft will be removed. You can build the month again later."),
-                        QStringLiteral("Delete report"), true,
-                        [this] {
-                            if (const auto pending = m_model.state().deletingReport) PlazaPortalsModel::start(m_model.deleteReport(*pending));
+                confirm({QStringLiteral("Delete this report?"),
+                         r.published ? QStringLiteral("The client can see this report now. Deleting it removes it from their portal.")
+                                     : QStringLiteral("This private draft will be removed. You can build the month again later."),
+                         QStringLiteral("Delete report"), PlazaConfirmation::Kind::destructive},
+                        [this, r, account] {
+                            const auto& now = m_model.state();
+                            if (now.selectedID != account || !m_model.detailIsShown() || !now.detail->reports) return false;
+                            for (const auto& e : *now.detail->reports)
+                                if (e.id == r.id) return e.published == r.published;
+                            return false;
                         },
+                        [this, r] { PlazaPortalsModel::start(m_model.deleteReport(r)); },
                         [this] { m_model.setDeletingReport(std::nullopt); });
             });
             row->addWidget(del);
@@ -1425,10 +1595,12 @@ QWidget* PlazaPortalsView::buildReports() {
     }
     if (writable) {
         l->addWidget(divider());
-        if (s.reportUncertain) {
-            auto* banner = new PlazaErrorBanner(
-                QStringLiteral("The last report build's result is unclear. Reload this client and check its reports before building again."),
-                [this] { m_model.retryAfterUnclearReport(); });
+        if (m_model.reportUncertain()) {
+            auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::report),
+                                                         [this] { m_model.retryAfterUnclearReport(); }));
+            banner->setObjectName(QStringLiteral("report-unclear"));
+            banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
+            banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
             banner->setContentsMargins(-24, 0, -24, 0);
             l->addWidget(banner);
         }
@@ -1457,7 +1629,7 @@ QWidget* PlazaPortalsView::buildReports() {
         });
         gate(build, [this] {
             const auto& st = m_model.state();
-            return !st.busy && !st.reportUncertain && PlazaPortalFieldRules::isMonth(st.reportMonth) && !m_model.reportMonthTaken();
+            return !st.busy && !m_model.reportUncertain() && PlazaPortalFieldRules::isMonth(st.reportMonth) && !m_model.reportMonthTaken();
         });
         const QString id = d.id;
         connect(build, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.buildReport(id)); });
@@ -1485,10 +1657,12 @@ QWidget* PlazaPortalsView::buildPeople() {
         head->addWidget(invite);
     }
     l->addLayout(head);
-    if (s.inviteUncertain) {
-        auto* banner = new PlazaErrorBanner(
-            QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting again."),
-            [this] { m_model.retryAfterUnclearInvite(); });
+    if (m_model.inviteUncertain()) {
+        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::invite),
+                                                     [this] { m_model.retryAfterUnclearInvite(); }));
+        banner->setObjectName(QStringLiteral("invite-unclear"));
+        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
+        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -1516,22 +1690,25 @@ QWidget* PlazaPortalsView::buildPeople() {
             remove->setObjectName(QStringLiteral("remove:") + p.id);
             remove->setAccessibleName(QStringLiteral("Remove ") + (p.name.isEmpty() ? p.email : p.name));
             gateBusy(remove);
-            connect(remove, &QPushButton::clicked, this, [this, p] {
+            connect(remove, &QPushButton::clicked, this, [this, p, account] {
                 m_model.setRemovingPerson(p);
-                confirm(QStringLiteral("Remove portal access?"), p.email + QStringLiteral(" loses access to the client portal immediately."),
-                        QStringLiteral("Remove access"), true,
-                        [this] {
-                            const auto& st = m_model.state();
-                            if (st.removingPerson && st.selectedID)
-                                PlazaPortalsModel::start(m_model.removePerson(*st.removingPerson, *st.selectedID));
+                confirm({QStringLiteral("Remove portal access?"), p.email + QStringLiteral(" loses access to the client portal immediately."),
+                         QStringLiteral("Remove access"), PlazaConfirmation::Kind::destructive},
+                        [this, p, account] {
+                            const auto& now = m_model.state();
+                            if (now.selectedID != account || !m_model.detailIsShown()) return false;
+                            for (const auto& e : now.detail->people)
+                                if (e.id == p.id) return e.email == p.email;
+                            return false;
                         },
+                        [this, p, account] { PlazaPortalsModel::start(m_model.removePerson(p, account)); },
                         [this] { m_model.setRemovingPerson(std::nullopt); });
             });
             row->addWidget(remove);
         }
         l->addLayout(row);
     }
-    if (s.personLink) {
+    if (s.personLink && s.personLink->account == d.id) {
         auto* box = new SubtleBox(8);
         auto* bl = vbox(box, 6, 10);
         bl->addWidget(text(QStringLiteral("Sign-in link for ") + s.personLink->name + QStringLiteral(" · expires in ") +
@@ -1641,7 +1818,9 @@ QWidget* PlazaPortalsView::buildSettings() {
         {"Google Ads ID", QStringLiteral("123-456-7890"), &PortalSettingsForm::ads, PlazaPortalFieldRules::adsProblem},
         {"Ads budget / month", QStringLiteral("Dollars, blank for none"), &PortalSettingsForm::budget,
          [](const QString& t) -> std::optional<QString> {
-             if (!PlazaPortalFieldRules::budget(t)) return QStringLiteral("Enter a monthly ads budget in dollars.");
+             // The money fields' own reason follows, so the user sees what to change.
+             if (!PlazaPortalFieldRules::budget(t))
+                 return QStringLiteral("Enter a monthly ads budget in dollars. ") + PlazaPortalFieldRules::budgetReason(t);
              return std::nullopt;
          }},
         {"Call tracking source", QStringLiteral("CallRail company or tracker"), &PortalSettingsForm::calls, {}},
@@ -1678,6 +1857,7 @@ QWidget* PlazaPortalsView::buildSettings() {
             problem->setVisible(p.has_value());
         };
         showProblem(edit->text());
+        // Typing goes on while a write runs: a save replaces only what it sent.
         connect(edit, &QLineEdit::textEdited, this, [this, member, showProblem, refreshHeader](const QString& t) {
             PortalSettingsForm form = m_model.state().form;
             form.*member = t;
@@ -1686,7 +1866,6 @@ QWidget* PlazaPortalsView::buildSettings() {
             refreshHeader();
             refreshEnablers();
         });
-        gateBusy(edit);
         l->addWidget(rowWidget);
     }
     auto* activeRow = hbox(12);
@@ -1706,7 +1885,6 @@ QWidget* PlazaPortalsView::buildSettings() {
         refreshHeader();
         refreshEnablers();
     });
-    gateBusy(active);
     auto* footer = hbox(8);
     footer->addWidget(text(QStringLiteral("New numbers arrive within about 3 hours of a source change."), caption(), PlazaVisualStyle::muted), 1);
     auto* revert = button(QStringLiteral("Revert"));
@@ -1731,12 +1909,16 @@ QWidget* PlazaPortalsView::buildSettings() {
             return;
         }
         const bool on = st.form.active;
-        confirm(on ? QStringLiteral("Turn this portal back on?") : QStringLiteral("Pause this portal?"),
-                on ? QStringLiteral("The client can use their portal again.")
-                   : QStringLiteral("The client sees “This portal is paused” until you turn it back on. Their data stays."),
-                on ? QStringLiteral("Turn on and save") : QStringLiteral("Pause and save"), !on, [this] {
-                    if (const auto sel = m_model.state().selectedID) PlazaPortalsModel::start(m_model.saveSettings(*sel));
-                });
+        confirm({on ? QStringLiteral("Turn this portal back on?") : QStringLiteral("Pause this portal?"),
+                 on ? QStringLiteral("The client can use their portal again.")
+                    : QStringLiteral("The client sees “This portal is paused” until you turn it back on. Their data stays."),
+                 on ? QStringLiteral("Turn on and save") : QStringLiteral("Pause and save"),
+                 on ? PlazaConfirmation::Kind::ordinary : PlazaConfirmation::Kind::destructive},
+                [this, id, on] {
+                    const auto& now = m_model.state();
+                    return now.selectedID == id && now.form.id == id && now.form.active == on && now.savedForm.active != on;
+                },
+                [this, id] { PlazaPortalsModel::start(m_model.saveSettings(id)); });
     });
     refreshHeader();
     return c;
@@ -1744,28 +1926,37 @@ QWidget* PlazaPortalsView::buildSettings() {
 
 // Sheets and dialogs -------------------------------------------------------------------------------
 
-void PlazaPortalsView::confirm(const QString& title, const QString& message, const QString& confirmTitle, bool destructive,
+void PlazaPortalsView::confirm(const PlazaConfirmation& confirmation, std::function<bool()> stillNamed,
                                std::function<void()> onConfirm, std::function<void()> onCancel) {
+    if (m_confirm) m_confirm->reject();
+    // Over an open sheet (the report's share), or over the pane; it goes with its owner.
     QWidget* host = m_sheet ? static_cast<QWidget*>(m_sheet.data()) : this;
-    auto* dialog = new PlazaDialog(title, message, QIcon(), host);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto confirmed = std::make_shared<bool>(false);
-    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    PlazaButton* ok = dialog->addButton(menuText(confirmTitle), true, [dialog, confirmed, onConfirm] {
-        *confirmed = true;
-        dialog->accept();
-        if (onConfirm) onConfirm();
-    });
-    // Return never destroys: a destructive confirmation defaults to Cancel.
-    if (destructive) {
-        ok->setButtonStyle(Style{Style::Variant::destructive, ok->buttonStyle().size});
-        cancel->setDefault(true);
-    }
-    connect(dialog, &QDialog::finished, this, [confirmed, onCancel] {
-        if (!*confirmed && onCancel) onCancel();
-    });
-    dialog->open();
+    m_confirmStillNamed = stillNamed;
+    m_confirm = PlazaDialog::confirm(
+        host, confirmation,
+        [this, stillNamed, onConfirm] {
+            m_confirmStillNamed = {};
+            // The record it names may have changed between the press and now.
+            if (stillNamed && !stillNamed()) {
+                m_model.refuse(kChangedWhileOpen);
+                return;
+            }
+            if (onConfirm) onConfirm();
+        },
+        [this, onCancel] {
+            m_confirmStillNamed = {};
+            if (onCancel) onCancel();
+        });
+}
+
+PlazaDialog* PlazaPortalsView::openConfirmation() const { return qobject_cast<PlazaDialog*>(m_confirm.data()); }
+
+void PlazaPortalsView::checkConfirmation() {
+    if (!m_confirm || !m_confirmStillNamed || m_confirmStillNamed()) return;
+    // A reload replaced what the open confirmation names: it closes and nothing is sent.
+    m_confirmStillNamed = {};
+    m_confirm->reject();
+    m_model.refuse(kChangedWhileOpen);
 }
 
 void PlazaPortalsView::openLink(const QUrl& url) {
@@ -1787,11 +1978,26 @@ void PlazaPortalsView::copy(const QString& value) {
 
 void PlazaPortalsView::showSheets() {
     const auto& s = m_model.state();
+    const QString shown = s.selectedID.value_or(QString());
+    // A sheet shows only over the portal it belongs to.
+    if (m_sheet && m_sheetAccount != shown) {
+        // Its portal is no longer shown (a reload chose another): the sheet closes. A work entry
+        // or an invite keeps what was typed; an issued key waits for its portal.
+        const QString kind = m_sheetKind;
+        m_sheet->disconnect(this);
+        m_sheet->close();
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+        m_sheetKind.clear();
+        if (kind == QLatin1String("work")) m_model.closeWorkSheet();
+        else if (kind == QLatin1String("invite")) m_model.closeInviteSheet();
+        else if (kind == QLatin1String("report")) m_model.closeReport();
+    }
     QString want;
-    if (s.revealedKey) want = QStringLiteral("key:") + s.revealedKey->id;
-    else if (s.openReport) want = QStringLiteral("report");
+    if (s.revealedKey && s.revealedKey->account == shown) want = QStringLiteral("key:") + s.revealedKey->id;
+    else if (s.openReport && (s.reportAccount.isEmpty() || s.reportAccount == shown)) want = QStringLiteral("report");
     else if (s.showingWork) want = QStringLiteral("work");
-    else if (s.showingInvite) want = QStringLiteral("invite");
+    else if (s.showingInvite && (s.inviteAccount.isEmpty() || s.inviteAccount == shown)) want = QStringLiteral("invite");
     // An open report or invite sheet redraws itself; a new key opens a new sheet.
     if (want == m_sheetKind) return;
     if (m_sheet) {
@@ -1801,6 +2007,7 @@ void PlazaPortalsView::showSheets() {
         m_sheet = nullptr;
     }
     m_sheetKind = want;
+    m_sheetAccount = shown;
     if (want.isEmpty()) return;
     if (want.startsWith(QLatin1String("key:"))) openKeySheet();
     else if (want == QLatin1String("report")) openReportSheet();
@@ -1882,17 +2089,28 @@ void PlazaPortalsView::openWorkSheet() {
     connect(detail->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, detail, fit);
     styleField(detail);
     l->addWidget(detail);
+    // The category and the date each with its label in front, in one column.
     auto* categoryRow = hbox(12);
-    categoryRow->addWidget(text(QStringLiteral("Category"), caption(), PlazaVisualStyle::muted));
+    auto* categoryLabel = text(QStringLiteral("Category"), caption(), PlazaVisualStyle::muted);
+    categoryLabel->setFixedWidth(80);
+    categoryRow->addWidget(categoryLabel);
     auto* category = new QComboBox;
     category->setAccessibleName(QStringLiteral("Category"));
     category->addItems(PlazaPortalsModel::kWorkCategories);
     category->setCurrentText(s.workCategory);
     styleField(category);
+    categoryLabel->setBuddy(category);
     categoryRow->addWidget(category, 1);
     l->addLayout(categoryRow);
+    auto* dayRow = hbox(12);
+    auto* dayLabel = text(QStringLiteral("Work date"), caption(), PlazaVisualStyle::muted);
+    dayLabel->setFixedWidth(80);
+    dayRow->addWidget(dayLabel);
     auto* day = lineEdit(s.workDay, QStringLiteral("Work date (YYYY-MM-DD)"), QStringLiteral("Work date"));
-    l->addWidget(day);
+    day->setObjectName(QStringLiteral("work-day"));
+    dayLabel->setBuddy(day);
+    dayRow->addWidget(day, 1);
+    l->addLayout(dayRow);
     l->addWidget(text(QStringLiteral("This entry appears in the client's portal and monthly reports."), caption(), PlazaVisualStyle::muted));
     auto* row = hbox(8);
     auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
@@ -1902,26 +2120,36 @@ void PlazaPortalsView::openWorkSheet() {
     review->setDefault(true);
     row->addWidget(review);
     l->addLayout(row);
-    const auto sync = [this, title, detail, category, day, review] {
-        m_model.setWorkFields(title->text(), detail->toPlainText(), category->currentText(), day->text());
+    const auto enable = [this, review] {
         const auto& st = m_model.state();
-        review->setEnabled(!st.busy && !st.workTitle.trimmed().isEmpty() && plazaGraphemeCount(st.workTitle) <= 200 &&
-                           plazaGraphemeCount(st.workDetail) <= 2000 && isDay(st.workDay));
+        review->setEnabled(!st.busy && !m_model.workUncertain() && !st.workTitle.trimmed().isEmpty() &&
+                           plazaGraphemeCount(st.workTitle) <= 200 && plazaGraphemeCount(st.workDetail) <= 2000 && isDay(st.workDay));
     };
+    const auto sync = [this, title, detail, category, day, enable] {
+        m_model.setWorkFields(title->text(), detail->toPlainText(), category->currentText(), day->text());
+        enable();
+    };
+    connect(&m_model, &PlazaPortalsModel::changed, review, [enable](unsigned parts) {
+        if (parts & PlazaPortalsModel::Action) enable();
+    });
     sync();
     connect(title, &QLineEdit::textEdited, d, sync);
     connect(detail, &QPlainTextEdit::textChanged, d, sync);
     connect(category, &QComboBox::currentTextChanged, d, sync);
     connect(day, &QLineEdit::textEdited, d, sync);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    connect(review, &QPushButton::clicked, d, [this, d] {
+    connect(review, &QPushButton::clicked, d, [this, d, sync] {
+        sync();
+        if (!m_model.state().selectedID || !d->isVisible()) return;
+        const QString id = *m_model.state().selectedID;
         d->accept();
         const auto& st = m_model.state();
-        confirm(QStringLiteral("Add this work to the client portal?"),
-                st.workTitle + QStringLiteral(" on ") + st.workDay + QStringLiteral(" will appear in the client's portal and future reports."),
-                QStringLiteral("Add work log"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.createWork(*id));
-                });
+        // The entry goes to the portal the sheet was opened for, and only while it is shown.
+        confirm({QStringLiteral("Add this work to the client portal?"),
+                 st.workTitle + QStringLiteral(" on ") + st.workDay + QStringLiteral(" will appear in the client's portal and future reports."),
+                 QStringLiteral("Add work log")},
+                [this, id] { return m_model.state().selectedID == id; },
+                [this, id] { PlazaPortalsModel::start(m_model.createWork(id)); });
     });
     m_sheet = d;
     connect(d, &QDialog::finished, this, [this] {
@@ -1942,63 +2170,93 @@ void PlazaPortalsView::openInviteSheet() {
     auto* bl = vbox(body, 14);
     l->addWidget(body);
     m_sheet = d;
+    // The form is built once and then follows the action state in place (its error, whether
+    // it may be sent), so typing, focus and caret stay; the result replaces it once.
+    struct Form {
+        QPointer<QLineEdit> name;
+        QPointer<QLineEdit> email;
+        QPointer<PlazaErrorBanner> error;
+        QPointer<PlazaErrorBanner> held;
+        QPointer<QAbstractButton> create;
+        bool result = false;
+    };
+    const auto form = std::make_shared<Form>();
+    const auto enable = [this, form] {
+        if (!form->create) return;
+        const auto& now = m_model.state();
+        form->create->setEnabled(!now.busy && !m_model.inviteUncertain() && !now.inviteName.trimmed().isEmpty() &&
+                                 now.inviteEmail.contains(u'@'));
+    };
     const auto rebuild = std::make_shared<std::function<void()>>();
-    *rebuild = [this, bl, d, rebuild] {
-        plaza::ui::clearLayout(bl);
+    *rebuild = [this, bl, d, form, enable] {
         const auto& st = m_model.state();
         if (!st.inviteResult) {
-            auto* name = lineEdit(st.inviteName, QStringLiteral("Client name"), QStringLiteral("Client name"));
-            auto* email = lineEdit(st.inviteEmail, QStringLiteral("Email"), QStringLiteral("Email"));
-            bl->addWidget(name);
-            bl->addWidget(email);
-            bl->addWidget(text(QStringLiteral("Creating the invite does not email it. Copy the link after it is created."), caption(),
-                               PlazaVisualStyle::muted));
-            if (!st.actionError.isEmpty()) {
-                auto* banner = new PlazaErrorBanner(st.actionError);
+            if (!form->name) {
+                plaza::ui::clearLayout(bl);
+                auto* name = lineEdit(st.inviteName, QStringLiteral("Client name"), QStringLiteral("Client name"));
+                auto* email = lineEdit(st.inviteEmail, QStringLiteral("Email"), QStringLiteral("Email"));
+                name->setObjectName(QStringLiteral("invite-name"));
+                email->setObjectName(QStringLiteral("invite-email"));
+                bl->addWidget(name);
+                bl->addWidget(email);
+                bl->addWidget(text(QStringLiteral("Creating the invite does not email it. Copy the link after it is created."), caption(),
+                                   PlazaVisualStyle::muted));
+                auto* banner = wrapping(new PlazaErrorBanner(QString()));
                 banner->setContentsMargins(-24, 0, -24, 0);
                 bl->addWidget(banner);
+                auto* held = wrapping(new PlazaErrorBanner(QString()));
+                held->setContentsMargins(-24, 0, -24, 0);
+                bl->addWidget(held);
+                auto* row = hbox(8);
+                row->addStretch(1);
+                auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
+                connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+                row->addWidget(cancel);
+                auto* create = button(QStringLiteral("Create invite"), Style::Variant::primary, Style::Size::standard);
+                create->setObjectName(QStringLiteral("create-invite"));
+                create->setDefault(true);
+                row->addWidget(create);
+                bl->addLayout(row);
+                *form = Form{name, email, banner, held, create, false};
+                const auto sync = [this, name, email, enable] {
+                    m_model.setInviteFields(name->text(), email->text());
+                    enable();
+                };
+                connect(name, &QLineEdit::textEdited, create, sync);
+                connect(email, &QLineEdit::textEdited, create, sync);
+                connect(create, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.invite()); });
+                name->setFocus();
             }
-            auto* row = hbox(8);
-            row->addStretch(1);
-            auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
-            connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-            row->addWidget(cancel);
-            auto* create = button(QStringLiteral("Create invite"), Style::Variant::primary, Style::Size::standard);
-            create->setDefault(true);
-            row->addWidget(create);
-            bl->addLayout(row);
-            const auto sync = [this, name, email, create] {
-                m_model.setInviteFields(name->text(), email->text());
-                const auto& now = m_model.state();
-                create->setEnabled(!now.busy && !now.inviteUncertain && !now.inviteName.trimmed().isEmpty() && now.inviteEmail.contains(u'@'));
-            };
-            sync();
-            connect(name, &QLineEdit::textEdited, create, sync);
-            connect(email, &QLineEdit::textEdited, create, sync);
-            connect(create, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.invite()); });
-            name->setFocus();
-        } else {
-            bl->addWidget(text(QStringLiteral("Invite link expires in ") + QString::number(st.inviteResult->expires_days) +
-                                   QStringLiteral(" days. Plaza has not emailed it."),
-                               caption(), PlazaVisualStyle::muted));
-            QFont mono = T::mono();
-            bl->addWidget(text(st.inviteResult->link, mono, PlazaVisualStyle::ink, true));
-            auto* row = hbox(8);
-            auto* copyLink = button(QStringLiteral("Copy link"), Style::Variant::outline, Style::Size::standard);
-            const QString link = st.inviteResult->link;
-            connect(copyLink, &QPushButton::clicked, this, [this, link] { copy(link); });
-            row->addWidget(copyLink);
-            row->addStretch(1);
-            auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
-            done->setDefault(true);
-            connect(done, &QPushButton::clicked, d, &QDialog::accept);
-            row->addWidget(done);
-            bl->addLayout(row);
-            done->setFocus();
+            form->error->setMessage(st.actionError);
+            form->error->setVisible(!st.actionError.isEmpty());
+            form->held->setMessage(m_model.heldNotice(PlazaPortalsModel::Held::invite));
+            form->held->setVisible(m_model.inviteUncertain());
+            enable();
+            return;
         }
+        if (form->result) return;
+        *form = Form{};
+        form->result = true;
+        plaza::ui::clearLayout(bl);
+        bl->addWidget(text(QStringLiteral("Invite link expires in ") + QString::number(st.inviteResult->expires_days) +
+                               QStringLiteral(" days. Plaza has not emailed it."),
+                           caption(), PlazaVisualStyle::muted));
+        QFont mono = T::mono();
+        bl->addWidget(text(st.inviteResult->link, mono, PlazaVisualStyle::ink, true));
+        auto* row = hbox(8);
+        auto* copyLink = button(QStringLiteral("Copy link"), Style::Variant::outline, Style::Size::standard);
+        const QString link = st.inviteResult->link;
+        connect(copyLink, &QPushButton::clicked, this, [this, link] { copy(link); });
+        row->addWidget(copyLink);
+        row->addStretch(1);
+        auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
+        done->setDefault(true);
+        connect(done, &QPushButton::clicked, d, &QDialog::accept);
+        row->addWidget(done);
+        bl->addLayout(row);
+        done->setFocus();
     };
     (*rebuild)();
-    // The form follows the action state (its error, the result) while the sheet is open.
     connect(&m_model, &PlazaPortalsModel::changed, d, [rebuild, this](unsigned parts) {
         if (parts & (PlazaPortalsModel::Action | PlazaPortalsModel::Sheets)) {
             if (!m_model.state().showingInvite) return;
@@ -2022,11 +2280,26 @@ void PlazaPortalsView::openReportSheet() {
     auto* bl = vbox(body, 0);
     outer->addWidget(body);
     m_sheet = d;
+    // The sheet is drawn anew only when the report changes (shared, hidden); a failure or the
+    // busy state changes its footer in place, so its scroll position stays.
+    const auto shownReport = std::make_shared<QString>();
+    const auto footerError = std::make_shared<QPointer<PlazaLabel>>();
     const auto rebuild = std::make_shared<std::function<void()>>();
-    *rebuild = [this, bl, d] {
-        plaza::ui::clearLayout(bl);
+    *rebuild = [this, bl, d, shownReport, footerError] {
         const auto& st = m_model.state();
         if (!st.openReport) return;
+        // A report is a frozen snapshot: its id and whether it is shared say what is drawn.
+        const QString drawn = st.openReport->id + (st.openReport->published ? QStringLiteral("/shared") : QStringLiteral("/draft"));
+        if (*shownReport == drawn) {
+            if (*footerError) {
+                (*footerError)->setText(st.actionError);
+                (*footerError)->setVisible(!st.actionError.isEmpty());
+            }
+            return;
+        }
+        *shownReport = drawn;
+        *footerError = nullptr;
+        plaza::ui::clearLayout(bl);
         const PlazaPortalReport r = *st.openReport;
         auto* header = new QWidget;
         auto* hl = new QHBoxLayout(header);
@@ -2075,8 +2348,7 @@ void PlazaPortalsView::openReportSheet() {
                     label.replace(u'_', u' ');
                     row->addWidget(text(plazaCapitalizedWords(label)));
                     row->addStretch(1);
-                    row->addWidget(text(it->value ? QLocale().toString(*it->value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("No data"),
-                                        calloutMedium()));
+                    row->addWidget(text(it->value ? decimal(*it->value) : QStringLiteral("No data"), calloutMedium()));
                     sl->addLayout(row);
                 }
             }
@@ -2091,7 +2363,7 @@ void PlazaPortalsView::openReportSheet() {
             auto* sc = card(sl, 4, 12);
             sl->addWidget(new PlazaSectionHeader(QStringLiteral("Website health")));
             const auto& w = *r.sections.website;
-            sl->addWidget(text(w.uptime_pct ? QLocale().toString(*w.uptime_pct, 'g', QLocale::FloatingPointShortest) + QStringLiteral("% uptime across ") +
+            sl->addWidget(text(w.uptime_pct ? decimal(*w.uptime_pct) + QStringLiteral("% uptime across ") +
                                                   QString::number(w.checks) + QStringLiteral(" checks")
                                             : QStringLiteral("No uptime readings")));
             cl->addWidget(sc);
@@ -2116,20 +2388,25 @@ void PlazaPortalsView::openReportSheet() {
         auto* fl = new QHBoxLayout(footer);
         fl->setContentsMargins(20, 20, 20, 20);
         fl->addWidget(text(QStringLiteral("Review every source before sharing this report."), caption(), PlazaVisualStyle::muted), 1);
-        if (!st.actionError.isEmpty()) {
-            // A failed share or hide shows here too, not only behind the sheet.
-            auto* err = text(st.actionError, caption(), PlazaVisualStyle::bad);
-            fl->addWidget(err, 1);
-        }
+        // A failed share or hide shows here too, not only behind the sheet.
+        auto* err = text(st.actionError, caption(), PlazaVisualStyle::bad);
+        err->setObjectName(QStringLiteral("report-error"));
+        err->setVisible(!st.actionError.isEmpty());
+        fl->addWidget(err, 1);
+        *footerError = err;
         if (m_model.isWritable()) {
             auto* share = button(r.published ? QStringLiteral("Hide from client") : QStringLiteral("Share with client"), Style::Variant::primary,
                                  Style::Size::standard);
             share->setObjectName(QStringLiteral("share-report"));
             gateBusy(share);
             connect(share, &QPushButton::clicked, this, [this, r] {
-                confirm(r.published ? QStringLiteral("Hide this report from the client?") : QStringLiteral("Share this report with the client?"),
-                        QStringLiteral("This changes the client portal immediately. The report is a frozen snapshot."),
-                        r.published ? QStringLiteral("Hide report") : QStringLiteral("Share report"), false,
+                confirm({r.published ? QStringLiteral("Hide this report from the client?") : QStringLiteral("Share this report with the client?"),
+                         QStringLiteral("This changes the client portal immediately. The report is a frozen snapshot."),
+                         r.published ? QStringLiteral("Hide report") : QStringLiteral("Share report")},
+                        [this, r] {
+                            const auto& now = m_model.state();
+                            return now.openReport && now.openReport->id == r.id && now.openReport->published == r.published;
+                        },
                         [this, r] { PlazaPortalsModel::start(m_model.setReportPublished(r, !r.published)); });
             });
             fl->addWidget(share);
