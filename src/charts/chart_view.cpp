@@ -67,6 +67,12 @@ private:
             yAxis = axis;
         }
         chart->addAxis(yAxis, Qt::AlignLeft);
+        // A sparkline is low: its few value labels are short and shown whole rather than cut,
+        // with room above and below for the half of the outer labels that stands past the plot.
+        if (!m_spec.showCategoryAxis) {
+            yAxis->setTruncateLabels(false);
+            chart->setMargins(QMargins(0, 8, 0, 8));
+        }
         m_yAxis = yAxis;
 
         if (m_spec.kind == PlazaChartSpec::Kind::bars) {

@@ -143,6 +143,8 @@ void styleField(QWidget* field) {
 
 QLineEdit* lineEdit(const QString& value, const QString& placeholder, const QString& accessibleName) {
     auto* e = new QLineEdit(value);
+    // A value longer than its field shows its beginning.
+    e->setCursorPosition(0);
     e->setPlaceholderText(placeholder);
     e->setAccessibleName(accessibleName);
     styleField(e);
@@ -165,18 +167,98 @@ QWidget* divider() {
 // A box on the muted fill with rounded corners (the key, the sign-in link, dashboard tiles).
 class SubtleBox : public QWidget {
 public:
-    explicit SubtleBox(qreal radius) : m_radius(radius) { plaza::ui::onThemeChange(this, [this] { update(); }); }
+    explicit SubtleBox(qreal radius, const PlazaColor& fill = PlazaVisualStyle::subtle) : m_radius(radius), m_fill(fill) {
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        plaza::ui::paintRoundedBox(&p, QRectF(rect()), m_radius, PlazaVisualStyle::subtle.current(), PlazaColor::clear().current(), 0);
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), m_radius, m_fill.current(), PlazaColor::clear().current(), 0);
     }
 
 private:
     qreal m_radius;
+    PlazaColor m_fill;
 };
+
+// The track under the range segments: the muted fill in light; in dark a shade below the
+// card, so the chosen segment (drawn in the card's colour) stands out from it.
+constexpr PlazaColor kRangeTrack = PlazaColor::dynamic(0xE8EFF7, 0x161618, 0x0D1822);
+
+// A leading part and a trailing part side by side while the width allows both, the trailing
+// part under the leading one when it does not (a narrow detail column): the header's check
+// button, a person's pill and buttons, the dashboard's range.
+class WrapRow : public QLayout {
+public:
+    // `whole`: side by side only while the leading part gets all the width it asks for (a text
+    // that cannot wrap); otherwise while it gets its minimum.
+    WrapRow(QWidget* leading, QWidget* trailing, int spacing, bool whole = false) : m_whole(whole) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(spacing);
+        addWidget(leading);
+        addWidget(trailing);
+    }
+    ~WrapRow() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < m_items.size() ? m_items.at(i) : nullptr; }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (m_items.size() < 2) return 0;
+        const QSize trailing = m_items[1]->sizeHint();
+        if (sideBySide(width)) return std::max(leadingHeight(width - trailing.width() - spacing()), trailing.height());
+        return leadingHeight(width) + spacing() + trailing.height();
+    }
+    QSize minimumSize() const override {
+        if (m_items.size() < 2) return {};
+        return {std::max(m_items[0]->minimumSize().width(), m_items[1]->minimumSize().width()), m_items[0]->minimumSize().height()};
+    }
+    QSize sizeHint() const override {
+        if (m_items.size() < 2) return {};
+        const QSize a = m_items[0]->sizeHint();
+        const QSize b = m_items[1]->sizeHint();
+        return {a.width() + spacing() + b.width(), std::max(a.height(), b.height())};
+    }
+    void setGeometry(const QRect& r) override {
+        QLayout::setGeometry(r);
+        if (m_items.size() < 2) return;
+        const QSize trailing = m_items[1]->sizeHint();
+        if (sideBySide(r.width())) {
+            const int leadingWidth = r.width() - trailing.width() - spacing();
+            m_items[0]->setGeometry(QRect(r.x(), r.y(), leadingWidth, leadingHeight(leadingWidth)));
+            m_items[1]->setGeometry(QRect(r.right() + 1 - trailing.width(), r.y(), trailing.width(), trailing.height()));
+        } else {
+            const int h = leadingHeight(r.width());
+            m_items[0]->setGeometry(QRect(r.x(), r.y(), r.width(), h));
+            m_items[1]->setGeometry(QRect(r.x(), r.y() + h + spacing(), std::min(trailing.width(), r.width()), trailing.height()));
+        }
+    }
+
+private:
+    bool sideBySide(int width) const {
+        const int leading = m_whole ? m_items[0]->sizeHint().width() : m_items[0]->minimumSize().width();
+        return width >= leading + spacing() + m_items[1]->sizeHint().width();
+    }
+    int leadingHeight(int width) const {
+        QLayoutItem* item = m_items[0];
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    QList<QLayoutItem*> m_items;
+    bool m_whole = false;
+};
+
+// A section header whose detail wraps under a narrow card instead of widening it.
+PlazaSectionHeader* sectionHeader(const QString& title, const QString& detail = {}) {
+    auto* header = new PlazaSectionHeader(title, detail);
+    for (auto* label : header->findChildren<PlazaLabel*>()) label->setWordWrap(true);
+    return header;
+}
 
 // A small filled dot (work rows).
 class Dot : public QWidget {
@@ -418,6 +500,40 @@ PlazaPortalsView::~PlazaPortalsView() {
     if (m_sheet) m_sheet->disconnect(this);
 }
 
+namespace {
+constexpr int kListMinimum = 290;
+constexpr int kListMaximum = 420;
+constexpr int kDetailMinimum = 460;
+}  // namespace
+
+void PlazaPortalsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void PlazaPortalsView::arrange() {
+    const bool stacked = width() < kListMinimum + kDetailMinimum + m_splitter->handleWidth();
+    if (stacked == m_stacked) return;
+    m_stacked = stacked;
+    if (stacked) {
+        // The list above, a few rows high; the detail below, at the full width.
+        m_splitter->setOrientation(Qt::Vertical);
+        m_listColumn->setMinimumWidth(0);
+        m_listColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_listColumn->setMinimumHeight(120);
+        m_detailStack->setMinimumWidth(0);
+        m_splitter->setSizes({170, std::max(200, height() - 170)});
+    } else {
+        m_splitter->setOrientation(Qt::Horizontal);
+        m_listColumn->setMinimumHeight(0);
+        m_listColumn->setMinimumWidth(kListMinimum);
+        m_listColumn->setMaximumWidth(kListMaximum);
+        m_detailStack->setMinimumWidth(kDetailMinimum);
+        m_splitter->setSizes({320, 900});
+    }
+    if (const int row = m_list->currentIndex().row(); row >= 0) m_list->scrollTo(m_list->currentIndex());
+}
+
 void PlazaPortalsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_started) return;
@@ -457,6 +573,8 @@ void PlazaPortalsView::replace(Slot& slot, QWidget* content) {
     }
     slot.content = content;
     if (content) {
+        // A pill is never shortened to "K…": its row wraps instead.
+        for (auto* pill : content->findChildren<PlazaStatusPill*>()) pill->setMinimumWidth(pill->sizeHint().width());
         slot.layout->addWidget(content);
         content->show();
     }
@@ -669,10 +787,9 @@ QWidget* PlazaPortalsView::buildHeader() {
     const auto account = *m_model.selectedAccount();
     const bool mine = m_model.detailIsShown();
     auto* w = new QWidget;
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    auto* block = new QVBoxLayout;
+    auto* blockWidget = new QWidget;
+    auto* block = new QVBoxLayout(blockWidget);
+    block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(5);
     auto* line1 = hbox(8);
     auto* name = text(account.name, title2());
@@ -708,8 +825,11 @@ QWidget* PlazaPortalsView::buildHeader() {
         banner->setContentsMargins(-24, 0, -24, 0);
         block->addWidget(banner);
     }
-    row->addLayout(block, 1);
-    if (m_model.isWritable()) {
+    if (!m_model.isWritable()) {
+        auto* row = new QHBoxLayout(w);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(blockWidget);
+    } else {
         auto* check = button(s.busy ? QStringLiteral("Checking…") : QStringLiteral("Check sources now"), Style::Variant::outline,
                              Style::Size::small, QStringLiteral("arrow.triangle.2.circlepath"));
         check->setObjectName(QStringLiteral("check-sources"));
@@ -717,7 +837,8 @@ QWidget* PlazaPortalsView::buildHeader() {
         const QString id = account.id;
         connect(check, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.refresh(id)); });
         gateBusy(check);
-        row->addWidget(check, 0, Qt::AlignTop);
+        // The button goes under the title when the column is narrow.
+        w->setLayout(new WrapRow(blockWidget, check, 14, true));
     }
     return w;
 }
@@ -731,10 +852,11 @@ QWidget* trendTile(const QString& title, const std::optional<PlazaPortalHealth::
     if (!value) {
         l->addWidget(text(QStringLiteral("Not connected"), callout(), PlazaVisualStyle::muted));
     } else {
+        // A figure never breaks inside itself ("1,234" at its comma): it keeps its line.
         auto* row = hbox(6);
-        row->addWidget(text(*value, title3()));
+        row->addWidget(line(*value, title3(), PlazaVisualStyle::ink));
         if (trend->change && std::isfinite(*trend->change))
-            row->addWidget(text(trendChange(*trend->change), T::system(12, QFont::DemiBold),
+            row->addWidget(line(trendChange(*trend->change), T::system(12, QFont::DemiBold),
                                 *trend->change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
                            0, Qt::AlignBottom);
         row->addStretch(1);
@@ -749,7 +871,7 @@ QWidget* PlazaPortalsView::buildHealth() {
     const auto& d = *m_model.state().detail;
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Health"),
+    l->addWidget(sectionHeader(QStringLiteral("Health"),
                                         d.health ? QString::number(d.health->live_sources.value_or(0)) + QStringLiteral(" live sources") : QString()));
     if (!d.health) {
         l->addWidget(text(QStringLiteral("Health appears once a source is connected."), callout(), PlazaVisualStyle::muted));
@@ -801,7 +923,7 @@ QWidget* PlazaPortalsView::buildSources() {
         if (r.status == QLatin1String("connected")) ++live;
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Data sources"),
+    l->addWidget(sectionHeader(QStringLiteral("Data sources"),
                                         QString::number(live) + QStringLiteral(" of ") + QString::number(rows.size()) + QStringLiteral(" live")));
     if (rows.isEmpty()) l->addWidget(text(QStringLiteral("No data sources reported yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& r : rows) {
@@ -875,7 +997,7 @@ QWidget* PlazaPortalsView::buildAlerts() {
         if (!a.acknowledged_at) ++open;
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Alerts"), open ? QString::number(open) + QStringLiteral(" open") : QStringLiteral("All clear")));
+    l->addWidget(sectionHeader(QStringLiteral("Alerts"), open ? QString::number(open) + QStringLiteral(" open") : QStringLiteral("All clear")));
     if (alerts.isEmpty()) l->addWidget(text(QStringLiteral("No alerts in the last month."), callout(), PlazaVisualStyle::muted));
     for (qsizetype i = 0; i < alerts.size() && i < 12; ++i) {
         const auto& a = alerts.at(i);
@@ -910,7 +1032,7 @@ QWidget* PlazaPortalsView::buildPerformance() {
     QVBoxLayout* l;
     auto* c = card(l, 12);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Google connections"),
+    head->addWidget(sectionHeader(QStringLiteral("Google connections"),
                                            s.performance && s.performance->synced_at ? QStringLiteral("Synced ") + whenText(s.performance->synced_at) : QString()),
                     1);
     if (s.performance && s.performance->can_edit.value_or(true)) {
@@ -923,7 +1045,7 @@ QWidget* PlazaPortalsView::buildPerformance() {
     }
     l->addLayout(head);
     if (!s.performanceError.isEmpty()) {
-        auto* banner = new PlazaErrorBanner(s.performanceError, [this, id] { PlazaPortalsModel::start(m_model.loadPerformance(id)); });
+        auto* banner = wrapping(new PlazaErrorBanner(s.performanceError, [this, id] { PlazaPortalsModel::start(m_model.loadPerformance(id)); }));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -965,17 +1087,30 @@ QWidget* PlazaPortalsView::buildPerformance() {
         l->addLayout(col);
     }
     if (p.service_account && !p.service_account->isEmpty()) {
-        auto* row = hbox(8);
-        row->addWidget(text(QStringLiteral("Grant access to"), caption(), PlazaVisualStyle::muted));
-        row->addWidget(line(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true));
+        // The account and its button side by side while the card is wide, the account on a
+        // line of its own when it is narrow; a very long one shortens and "Copy" takes it whole.
+        auto* leading = new QWidget;
+        auto* lead = new QHBoxLayout(leading);
+        lead->setContentsMargins(0, 0, 0, 0);
+        lead->setSpacing(8);
+        lead->addWidget(text(QStringLiteral("Grant access to"), caption(), PlazaVisualStyle::muted), 0);
+        auto* accountText = line(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true);
+        accountText->setSingleLine();
+        accountText->setToolTip(plaza::ui::plainToolTip(*p.service_account));
+        lead->addWidget(accountText, 1);
+        auto* trailing = new QWidget;
+        auto* trail = new QHBoxLayout(trailing);
+        trail->setContentsMargins(0, 0, 0, 0);
+        trail->setSpacing(8);
         auto* copyButton = button(QStringLiteral("Copy"), Style::Variant::outline, Style::Size::xsmall);
         copyButton->setAccessibleName(QStringLiteral("Copy the service account"));
         const QString account = *p.service_account;
         connect(copyButton, &QPushButton::clicked, this, [this, account] { copy(account); });
-        row->addWidget(copyButton);
-        if (p.service_account_installed == false) row->addWidget(new PlazaStatusPill(QStringLiteral("Key not installed"), PlazaPillTone::warn));
-        row->addStretch(1);
-        l->addLayout(row);
+        trail->addWidget(copyButton);
+        if (p.service_account_installed == false) trail->addWidget(new PlazaStatusPill(QStringLiteral("Key not installed"), PlazaPillTone::warn));
+        auto* row = new QWidget;
+        row->setLayout(new WrapRow(leading, trailing, 8, true));
+        l->addWidget(row);
     }
     if (p.gbp_subject && !p.gbp_subject->isEmpty()) l->addWidget(new PlazaDetailRow(QStringLiteral("Business Profile via"), *p.gbp_subject));
     if (p.can_edit == true) {
@@ -1038,11 +1173,10 @@ QWidget* PlazaPortalsView::buildKeys() {
     const bool writable = m_model.isWritable();
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Keys")));
+    l->addWidget(sectionHeader(QStringLiteral("Keys")));
     const auto keyRow = [&](const QString& title, bool set, const QString& help, const QList<QWidget*>& buttons) {
-        auto* row = hbox(10);
-        auto* col = new QVBoxLayout;
-        col->setSpacing(3);
+        auto* colWidget = new QWidget;
+        auto* col = vbox(colWidget, 3);
         auto* line = hbox(8);
         line->addWidget(text(title, calloutMedium()));
         line->addWidget(set ? new PlazaStatusPill(QStringLiteral("Key set"), PlazaPillTone::good)
@@ -1050,12 +1184,20 @@ QWidget* PlazaPortalsView::buildKeys() {
         line->addStretch(1);
         col->addLayout(line);
         col->addWidget(text(help, caption(), PlazaVisualStyle::muted));
-        row->addLayout(col, 1);
-        if (writable)
-            for (QWidget* b : buttons) row->addWidget(b, 0, Qt::AlignTop);
-        else
+        if (!writable) {
             for (QWidget* b : buttons) delete b;
-        l->addLayout(row);
+            l->addWidget(colWidget);
+            return;
+        }
+        // The buttons go under the key's text in a narrow card.
+        auto* trailing = new QWidget;
+        auto* row = new QHBoxLayout(trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        for (QWidget* b : buttons) row->addWidget(b, 0, Qt::AlignTop);
+        auto* keyRowWidget = new QWidget;
+        keyRowWidget->setLayout(new WrapRow(colWidget, trailing, 10, true));
+        l->addWidget(keyRowWidget);
     };
     const bool lead = d.lead_key_set.value_or(false);
     const bool quill = d.quill_key_set.value_or(false);
@@ -1142,9 +1284,9 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
     const auto kpi = source.kpis ? source.kpis->value(metric) : PlazaPortalReport::KPI{};
     if (source.kpis && source.kpis->contains(metric) && kpi.value) {
         auto* row = hbox(6);
-        row->addWidget(text(decimal(*kpi.value), title3()));
+        row->addWidget(line(decimal(*kpi.value), title3(), PlazaVisualStyle::ink));
         if (kpi.change)
-            row->addWidget(text(chartChange(*kpi.change), T::system(12, QFont::DemiBold), *kpi.change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
+            row->addWidget(line(chartChange(*kpi.change), T::system(12, QFont::DemiBold), *kpi.change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
                            0, Qt::AlignBottom);
         row->addStretch(1);
         l->addLayout(row);
@@ -1169,6 +1311,8 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
         chart->setObjectName(QStringLiteral("chart:") + metric);
         chart->setSpec(chartSpec);
         chart->setFixedHeight(80);
+        // Two tiles side by side share a narrow column: the chart takes the width it is given.
+        chart->setMinimumWidth(10);
         l->addWidget(chart);
         // A chart is a picture here: it takes no keyboard focus (the tile's figure says it).
         QTimer::singleShot(0, chart, [chart] {
@@ -1194,7 +1338,7 @@ QWidget* metricsTile(const QString& title, const PlazaPortalDashboard::Source& s
             auto* row = hbox(8);
             row->addWidget(text(metricLabel(key)));
             row->addStretch(1);
-            row->addWidget(text(decimal(*it->value), calloutMedium()));
+            row->addWidget(line(decimal(*it->value), calloutMedium(), PlazaVisualStyle::ink));
             l->addLayout(row);
         }
     } else {
@@ -1226,11 +1370,10 @@ QWidget* PlazaPortalsView::buildDashboard() {
     const auto& s = m_model.state();
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Client dashboard")), 1);
+    auto* title = sectionHeader(QStringLiteral("Client dashboard"));
     // The segments sit on a track of the muted fill, so the chosen one (the card's colour with
     // its shadow) stands out in light and dark alike.
-    auto* range = new SubtleBox(9);
+    auto* range = new SubtleBox(9, kRangeTrack);
     range->setFixedWidth(220);
     range->setAccessibleName(QStringLiteral("Range"));
     auto* rangeRow = hbox(2);
@@ -1244,12 +1387,13 @@ QWidget* PlazaPortalsView::buildDashboard() {
         connect(seg, &QAbstractButton::clicked, this, [this, d] { m_model.setDashboardDays(d); });
         rangeRow->addWidget(seg, 1);
     }
-    head->addWidget(range);
-    l->addLayout(head);
+    auto* head = new QWidget;
+    head->setLayout(new WrapRow(title, range, 8));
+    l->addWidget(head);
     if (!s.dashboardError.isEmpty()) {
-        auto* banner = new PlazaErrorBanner(s.dashboardError, [this] {
+        auto* banner = wrapping(new PlazaErrorBanner(s.dashboardError, [this] {
             if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.loadDashboard(*id));
-        });
+        }));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -1325,7 +1469,7 @@ QWidget* PlazaPortalsView::buildWork() {
     auto* c = card(l, 10);
     auto* head = hbox(8);
     // One form for every count, as the client's reports write it ("1 entries").
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + QStringLiteral(" entries")), 1);
+    head->addWidget(sectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + QStringLiteral(" entries")), 1);
     if (writable) {
         auto* log = button(QStringLiteral("Log work"), Style::Variant::outline, Style::Size::small, QStringLiteral("plus"));
         log->setObjectName(QStringLiteral("log-work"));
@@ -1385,7 +1529,7 @@ QWidget* PlazaPortalsView::buildWork() {
 QWidget* PlazaPortalsView::buildNotesList() {
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly notes"), QStringLiteral("Shown in the client's portal when published")));
+    l->addWidget(sectionHeader(QStringLiteral("Monthly notes"), QStringLiteral("Shown in the client's portal when published")));
     m_notesRows = buildNoteRows();
     l->addWidget(m_notesRows);
     m_noteEditor = nullptr;
@@ -1427,7 +1571,10 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     const auto& s = m_model.state();
     auto* w = new QWidget;
     auto* l = vbox(w, 10);
-    auto* top = hbox(10);
+    auto* controls = new QWidget;
+    auto* top = new QHBoxLayout(controls);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(10);
     auto* month = lineEdit(s.noteMonth, QStringLiteral("Month (YYYY-MM)"), QStringLiteral("Note month"));
     month->setObjectName(QStringLiteral("note-month"));
     month->setFixedWidth(140);
@@ -1440,8 +1587,10 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     top->addStretch(1);
     auto* saved = line(QString());
     saved->setObjectName(QStringLiteral("note-saved-by"));
-    top->addWidget(saved);
-    l->addLayout(top);
+    // Who saved last sits at the end of the row, or under it in a narrow column.
+    auto* topRow = new QWidget;
+    topRow->setLayout(new WrapRow(controls, saved, 10));
+    l->addWidget(topRow);
     auto* editor = new QPlainTextEdit(s.noteBody);
     editor->setObjectName(QStringLiteral("note-body"));
     editor->setAccessibleName(QStringLiteral("Monthly note"));
@@ -1551,7 +1700,7 @@ QWidget* PlazaPortalsView::buildReports() {
     const QList<PlazaPortalReportSummary> reports = d.reports.value_or(QList<PlazaPortalReportSummary>());
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly reports"), QString::number(reports.size())));
+    l->addWidget(sectionHeader(QStringLiteral("Monthly reports"), QString::number(reports.size())));
     if (reports.isEmpty())
         l->addWidget(text(QStringLiteral("No reports yet. Pick last month and build the first one."), callout(), PlazaVisualStyle::muted));
     for (const auto& r : reports) {
@@ -1565,8 +1714,10 @@ QWidget* PlazaPortalsView::buildReports() {
         row->addWidget(open);
         row->addWidget(r.published ? new PlazaStatusPill(QStringLiteral("Shared"), PlazaPillTone::good)
                                    : new PlazaStatusPill(QStringLiteral("Draft"), PlazaPillTone::neutral));
-        row->addStretch(1);
-        row->addWidget(line(r.created_by + QStringLiteral(" · ") + r.created_at.left(10)));
+        // Who built it and when: wraps in a narrow column.
+        auto* made = text(r.created_by + QStringLiteral(" · ") + r.created_at.left(10), caption(), PlazaVisualStyle::muted);
+        made->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(made, 1);
         if (writable) {
             auto* del = iconButton(QStringLiteral("Delete the ") + r.month + QStringLiteral(" report"), QStringLiteral("trash"),
                                    QStringLiteral("Delete this report"));
@@ -1649,7 +1800,7 @@ QWidget* PlazaPortalsView::buildPeople() {
     QVBoxLayout* l;
     auto* c = card(l, 10);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Portal people"), QString::number(d.people.size())), 1);
+    head->addWidget(sectionHeader(QStringLiteral("Portal people"), QString::number(d.people.size())), 1);
     if (writable) {
         auto* invite = button(QStringLiteral("Invite"), Style::Variant::outline, Style::Size::small, QStringLiteral("person.badge.plus"));
         invite->setObjectName(QStringLiteral("invite"));
@@ -1668,14 +1819,17 @@ QWidget* PlazaPortalsView::buildPeople() {
     }
     if (d.people.isEmpty()) l->addWidget(text(QStringLiteral("Nobody has portal access yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& p : d.people) {
-        auto* row = hbox(10);
-        auto* col = new QVBoxLayout;
-        col->setSpacing(2);
+        // The name and e-mail, then the pill and the buttons (under them in a narrow column).
+        auto* colWidget = new QWidget;
+        auto* col = vbox(colWidget, 2);
+        auto* trailing = new QWidget;
+        auto* row = new QHBoxLayout(trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
         col->addWidget(text(p.name.isEmpty() ? p.email : p.name, calloutMedium()));
         col->addWidget(text(p.email + QStringLiteral(" · ") +
                                 (p.last_login_at ? QStringLiteral("last signed in ") + whenText(p.last_login_at) : QStringLiteral("login not used yet")),
                             caption(), PlazaVisualStyle::muted));
-        row->addLayout(col, 1);
         row->addWidget(new PlazaStatusPill(plazaCapitalizedWords(p.status), p.status == QLatin1String("active") ? PlazaPillTone::good : PlazaPillTone::neutral));
         if (writable) {
             auto* link = button(QStringLiteral("New sign-in link"));
@@ -1706,7 +1860,9 @@ QWidget* PlazaPortalsView::buildPeople() {
             });
             row->addWidget(remove);
         }
-        l->addLayout(row);
+        auto* person = new QWidget;
+        person->setLayout(new WrapRow(colWidget, trailing, 10));
+        l->addWidget(person);
     }
     if (s.personLink && s.personLink->account == d.id) {
         auto* box = new SubtleBox(8);
@@ -1739,7 +1895,7 @@ QWidget* PlazaPortalsView::buildAccountLinks() {
     if (!s.profile || !s.selectedID || s.profile->id != *s.selectedID || s.profile->accounts.isEmpty()) return nullptr;
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Accounts we run"), QStringLiteral("Links only · passwords stay in 1Password")));
+    l->addWidget(sectionHeader(QStringLiteral("Accounts we run"), QStringLiteral("Links only · passwords stay in 1Password")));
     // Links of one kind without an id share an identity: rows go by position.
     for (const auto& link : s.profile->accounts) {
         auto* row = hbox(10);
@@ -1772,7 +1928,7 @@ QWidget* PlazaPortalsView::buildActivity() {
     const auto& d = *m_model.state().detail;
     QVBoxLayout* l;
     auto* c = card(l, 8);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Portal activity"), QStringLiteral("Last 30 events")));
+    l->addWidget(sectionHeader(QStringLiteral("Portal activity"), QStringLiteral("Last 30 events")));
     if (!d.events || d.events->isEmpty()) l->addWidget(text(QStringLiteral("No portal activity yet."), callout(), PlazaVisualStyle::muted));
     if (d.events) {
         for (const auto& e : *d.events) {
@@ -1797,7 +1953,7 @@ QWidget* PlazaPortalsView::buildSettings() {
     const auto& s = m_model.state();
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    auto* header = new PlazaSectionHeader(QStringLiteral("Portal settings"));
+    auto* header = sectionHeader(QStringLiteral("Portal settings"));
     l->addWidget(header);
     const QString example = QLatin1String(PlazaPortalFieldRules::kExampleDomain);
     struct Field {
@@ -2335,7 +2491,7 @@ void PlazaPortalsView::openReportSheet() {
             QVBoxLayout* sl;
             auto* sc = card(sl, 6, 12);
             auto* head = hbox(8);
-            head->addWidget(new PlazaSectionHeader(title), 1);
+            head->addWidget(sectionHeader(title), 1);
             head->addWidget(new PlazaStatusPill(plazaCapitalizedWords(src.status),
                                                 src.status == QLatin1String("connected") ? PlazaPillTone::good : PlazaPillTone::warn));
             sl->addLayout(head);
@@ -2361,7 +2517,7 @@ void PlazaPortalsView::openReportSheet() {
         if (r.sections.website) {
             QVBoxLayout* sl;
             auto* sc = card(sl, 4, 12);
-            sl->addWidget(new PlazaSectionHeader(QStringLiteral("Website health")));
+            sl->addWidget(sectionHeader(QStringLiteral("Website health")));
             const auto& w = *r.sections.website;
             sl->addWidget(text(w.uptime_pct ? decimal(*w.uptime_pct) + QStringLiteral("% uptime across ") +
                                                   QString::number(w.checks) + QStringLiteral(" checks")
@@ -2371,7 +2527,7 @@ void PlazaPortalsView::openReportSheet() {
         if (r.sections.work && !r.sections.work->isEmpty()) {
             QVBoxLayout* sl;
             auto* sc = card(sl, 6, 12);
-            sl->addWidget(new PlazaSectionHeader(QStringLiteral("Work completed")));
+            sl->addWidget(sectionHeader(QStringLiteral("Work completed")));
             // Items go by position: a day and title may repeat.
             for (const auto& item : *r.sections.work) {
                 sl->addWidget(text(item.day + QStringLiteral(" · ") + item.title, calloutMedium()));

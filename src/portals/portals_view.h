@@ -49,6 +49,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
     // The first time the pane is shown it loads the portal list.
     void showEvent(QShowEvent* event) override;
+    // Narrower than the list and the detail at their smallest (the smallest window beside the
+    // sidebar and the section column), the list goes above the detail instead of beside it.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Slot;
@@ -149,4 +152,6 @@ private:
     bool m_settingsBuiltFor = false;
     bool m_syncingList = false;
     bool m_started = false;
+    bool m_stacked = false;
+    void arrange();
 };
