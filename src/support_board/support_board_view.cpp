@@ -188,7 +188,8 @@ void NativeSupportView::buildFrame() {
     m_tabRow = new QHBoxLayout(tabBar);
     m_tabRow->setContentsMargins(24, 11, 24, 11);
     m_tabRow->setSpacing(7);
-    root->addWidget(new PlazaSidewaysScroll(tabBar, this));
+    m_tabScroll = new PlazaSidewaysScroll(tabBar, this);
+    root->addWidget(m_tabScroll);
 
     m_header = new PlazaPageHeader(QString(), QString(), QString(), this);
     auto* refresh = new PlazaButton(QStringLiteral("Refresh support"), QStringLiteral("arrow.clockwise"),
@@ -269,6 +270,8 @@ void NativeSupportView::refreshFrame() {
             const bool selected = w->text() == m_model->tab();
             w->setSelected(selected);
             plaza::ui::setAccessibleSelected(w, selected);
+            // The current tab stays in sight when the row is wider than the window.
+            if (selected) m_tabScroll->keepInView(w);
         }
     m_header->setTitle(m_model->headerTitle());
     m_header->setDescription(m_model->headerSubtitle());

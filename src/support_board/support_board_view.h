@@ -17,6 +17,7 @@
 class PlazaErrorBanner;
 class PlazaFileDialogs;
 class PlazaPageHeader;
+class PlazaSidewaysScroll;
 class PlazaSupportRowsModel;
 class PlazaUrlOpener;
 class QHBoxLayout;
@@ -105,6 +106,7 @@ private:
     QList<QPair<QPointer<QWidget>, std::function<bool()>>> m_rules;
 
     QHBoxLayout* m_tabRow = nullptr;
+    PlazaSidewaysScroll* m_tabScroll = nullptr;
     PlazaPageHeader* m_header = nullptr;
     QWidget* m_newTaskButton = nullptr;
     QWidget* m_refreshButton = nullptr;

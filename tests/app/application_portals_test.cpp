@@ -6,6 +6,7 @@
 
 #include "app/workspace.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
 #include "portals/portals_model.h"
 #include "portals/portals_view.h"
 
@@ -90,6 +91,23 @@ TEST(ApplicationPortals, NoteTypingSurvivesAReloadAndAnUnclearAddWaitsForItsRelo
         editor = pane ? pane->findChild<QPlainTextEdit*>(QStringLiteral("note-body")) : nullptr;
         return editor && editor->isVisible();
     }));
+    // At the window's first size every control of the detail is seen whole: the header's
+    // button and the last health tile do not run past the window.
+    ASSERT_EQ(c.window()->size(), QSize(1280, 820));
+    const auto cutControls = [&] {
+        QStringList cut;
+        for (auto* w : pane->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->width() == 0) continue;
+            const QRect inWindow(w->mapTo(c.window(), QPoint(0, 0)), w->size());
+            if (inWindow.right() > c.window()->width() && inWindow.left() < c.window()->width())
+                cut << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() + QLatin1Char(' ') +
+                           w->property("text").toString();
+        }
+        return cut;
+    };
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->findChild<QAbstractButton*>(QStringLiteral("check-sources")) != nullptr; }));
+    EXPECT_EQ(cutControls(), QStringList());
+
     const auto requests = [&](const QByteArray& method, const QByteArray& target) {
         int n = 0;
         for (const auto& r : c.server.requests())
@@ -150,5 +168,14 @@ TEST(ApplicationPortals, NoteTypingSurvivesAReloadAndAnUnclearAddWaitsForItsRelo
         return check && check->isVisible() && c.window()->width() == 1000;
     }));
     const QRect inWindow(check->mapTo(c.window(), QPoint(0, 0)), check->size());
-    EXPECT_TRUE(c.window()->rect().contains(inWindow)) << inWindow.x() << "+" << inWindow.width();
+    EXPECT_TRUE(inWindow.left() >= 0 && inWindow.right() < c.window()->width()) << inWindow.x() << "+" << inWindow.width();
+    EXPECT_EQ(cutControls(), QStringList());
+    // The board's tab row is wider than the window now: the current tab is scrolled into sight.
+    PlazaIconTab* portalsTab = nullptr;
+    for (auto* tab : c.window()->findChildren<PlazaIconTab*>())
+        if (tab->isVisible() && tab->text() == QLatin1String("Portals")) portalsTab = tab;
+    ASSERT_TRUE(portalsTab);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return portalsTab->visibleRegion().boundingRect() == portalsTab->rect(); }))
+        << portalsTab->visibleRegion().boundingRect().x() << "," << portalsTab->visibleRegion().boundingRect().width() << " of " << portalsTab->width()
+        << " at " << portalsTab->mapTo(c.window(), QPoint()).x() << " window " << c.window()->width();
 }
