@@ -812,6 +812,11 @@ QWidget* PlazaPortalsView::buildHeader() {
         const QUrl url = *site;
         connect(link, &QPushButton::clicked, this, [this, url] { openLink(url); });
         line2->addWidget(link);
+    } else if (!account.domain.trimmed().isEmpty()) {
+        // Shown as stored, as text only.
+        auto* stored = text(account.domain, callout(), PlazaVisualStyle::muted, true);
+        stored->setObjectName(QStringLiteral("header-domain-text"));
+        line2->addWidget(stored);
     } else {
         line2->addWidget(text(QStringLiteral("Domain not set"), callout(), PlazaVisualStyle::muted));
     }

@@ -349,7 +349,7 @@ TEST_F(PortalsView, WorkLogCountsInOneFormAndTheHeaderLinksOnlyItsOwnDomain) {
     runTask(model().loadPortals());
     ASSERT_TRUE(waitUntil([&] { return model().selectedAccount()->domain.contains('@'); }));
     EXPECT_FALSE(named(pane, QStringLiteral("header-domain")));
-    EXPECT_TRUE(label(pane, QStringLiteral("Domain not set")));
+    EXPECT_TRUE(label(pane, QStringLiteral("cedar-roofing.example@other.example")));
     EXPECT_EQ(opener.opened.size(), 1);
 }
 
