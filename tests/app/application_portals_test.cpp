@@ -103,10 +103,10 @@ TEST(ApplicationPortals, NoteTypingSurvivesAReloadAndAnUnclearAddWaitsForItsRelo
                 cut << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() + QLatin1Char(' ') +
                            w->property("text").toString();
         }
-        return cut;
+        return cut.join(QStringLiteral("; "));
     };
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return pane->findChild<QAbstractButton*>(QStringLiteral("check-sources")) != nullptr; }));
-    EXPECT_EQ(cutControls(), QStringList());
+    EXPECT_EQ(cutControls(), QString());
 
     const auto requests = [&](const QByteArray& method, const QByteArray& target) {
         int n = 0;
@@ -169,7 +169,7 @@ TEST(ApplicationPortals, NoteTypingSurvivesAReloadAndAnUnclearAddWaitsForItsRelo
     }));
     const QRect inWindow(check->mapTo(c.window(), QPoint(0, 0)), check->size());
     EXPECT_TRUE(inWindow.left() >= 0 && inWindow.right() < c.window()->width()) << inWindow.x() << "+" << inWindow.width();
-    EXPECT_EQ(cutControls(), QStringList());
+    EXPECT_EQ(cutControls(), QString());
     // The board's tab row is wider than the window now: the current tab is scrolled into sight.
     PlazaIconTab* portalsTab = nullptr;
     for (auto* tab : c.window()->findChildren<PlazaIconTab*>())
