@@ -139,6 +139,10 @@ TEST_F(PortalsView, LogWorkByKeyboardThroughTheSheetAndConfirmation) {
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     QWidget* title = sheet->focusWidget();
     ASSERT_TRUE(qobject_cast<QLineEdit*>(title));
+    // The date field has its label in front, tied to it.
+    QLabel* dayLabel = label(sheet, QStringLiteral("Work date"));
+    ASSERT_TRUE(dayLabel);
+    EXPECT_EQ(dayLabel->buddy(), sheet->findChild<QLineEdit*>(QStringLiteral("work-day")));
     QTest::keyClicks(title, QStringLiteral("Published the spring offers page"));
     QTest::keyClick(title, Qt::Key_Return);
     PlazaDialog* confirm = nullptr;
