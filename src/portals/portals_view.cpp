@@ -70,6 +70,13 @@ QFont figures(const QFont& base) {
 // A banner's message wraps in a narrow column instead of being cut.
 template <class Banner> Banner* wrapping(Banner* banner) {
     for (auto* label : banner->template findChildren<PlazaLabel*>()) label->setWordWrap(true);
+    // The inner box takes the height its wrapped text needs, not only that of its widest form.
+    for (auto* inner : banner->template findChildren<PlazaBanner*>()) {
+        QSizePolicy policy = inner->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        inner->setSizePolicy(policy);
+    }
     return banner;
 }
 

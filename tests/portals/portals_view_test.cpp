@@ -451,4 +451,13 @@ TEST_F(PortalsView, ListErrorWrapsInItsColumn) {
     EXPECT_TRUE(message->wordWrap());
     EXPECT_LE(message->width(), pane->splitter()->widget(0)->width());
     EXPECT_GE(message->height(), 2 * message->fontMetrics().lineSpacing());
+    // A longer reason, as a failing service words it, is shown whole in the same column.
+    h.client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("The upstream analytics service did not answer in time; try again in a minute.")),
+                              "GET", "/api/portal-admin/accounts");
+    runTask(model().loadPortals());
+    ASSERT_TRUE(s().listError.contains(QStringLiteral("upstream")));
+    ASSERT_TRUE(waitUntil([&] {
+        QLabel* longer = label(pane, s().listError);
+        return longer && longer->height() >= longer->heightForWidth(longer->width());
+    }));
 }
