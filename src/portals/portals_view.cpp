@@ -827,7 +827,12 @@ QWidget* PlazaPortalsView::buildHeader() {
     } else {
         line2->addWidget(text(QStringLiteral("Domain not set"), callout(), PlazaVisualStyle::muted));
     }
-    if (mine && s.detail->record) line2->addWidget(text(QStringLiteral("· ") + s.detail->record->board, callout(), PlazaVisualStyle::muted));
+    if (mine && s.detail->record) {
+        // On the domain's line, centred against the link's button.
+        auto* board = text(QStringLiteral("· ") + s.detail->record->board, callout(), PlazaVisualStyle::muted);
+        board->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        line2->addWidget(board);
+    }
     line2->addStretch(1);
     block->addLayout(line2);
     const std::optional<QString> synced = mine && s.detail->synced_at ? s.detail->synced_at : account.synced_at;
