@@ -46,6 +46,8 @@ private:
         auto* xAxis = new QBarCategoryAxis;
         xAxis->append(m_spec.categories);
         chart->addAxis(xAxis, Qt::AlignBottom);
+        xAxis->setVisible(m_spec.showCategoryAxis);
+        chart->legend()->setVisible(m_spec.showLegend);
         m_xAxis = xAxis;
 
         QAbstractAxis* yAxis = nullptr;
@@ -65,6 +67,12 @@ private:
             yAxis = axis;
         }
         chart->addAxis(yAxis, Qt::AlignLeft);
+        // A sparkline is low: its few value labels are short and shown whole rather than cut,
+        // with room above and below for the half of the outer labels that stands past the plot.
+        if (!m_spec.showCategoryAxis) {
+            yAxis->setTruncateLabels(false);
+            chart->setMargins(QMargins(0, 8, 0, 8));
+        }
         m_yAxis = yAxis;
 
         if (m_spec.kind == PlazaChartSpec::Kind::bars) {

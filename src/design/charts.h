@@ -36,6 +36,9 @@ struct PlazaChartSpec {
     QString accessibleName;
     // What the chart reads as text where it cannot be drawn.
     QString fallbackText;
+    // A sparkline draws neither its slot labels nor a legend.
+    bool showCategoryAxis = true;
+    bool showLegend = true;
     bool operator==(const PlazaChartSpec&) const = default;
 };
 

@@ -235,8 +235,32 @@ PlazaSidewaysScroll::PlazaSidewaysScroll(QWidget* content, QWidget* parent) : QS
 
 bool PlazaSidewaysScroll::eventFilter(QObject* watched, QEvent* event) {
     // The row's tabs come and go: the strip takes the row's new height.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        scrollToKept();
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void PlazaSidewaysScroll::keepInView(QWidget* control) {
+    m_kept = control;
+    scrollToKept();
+}
+
+void PlazaSidewaysScroll::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    scrollToKept();
+}
+
+void PlazaSidewaysScroll::scrollToKept() {
+    if (!m_kept) return;
+    // After the row has placed its controls (a layout request or a resize is handled first).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_kept && widget() && widget()->isAncestorOf(m_kept)) ensureWidgetVisible(m_kept, 24, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 QSize PlazaSidewaysScroll::sizeHint() const {

@@ -4,6 +4,7 @@
 
 #include "design/widgets.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
@@ -84,8 +85,16 @@ public:
     explicit PlazaSidewaysScroll(QWidget* content, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The control kept in view (the current tab): scrolled to now, and again whenever the row
+    // is narrowed or laid out anew.
+    void keepInView(QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scrollToKept();
+    QPointer<QWidget> m_kept;
 };

@@ -1,6 +1,7 @@
 #include "portals/portal_rules.h"
 
 #include "design/time_text.h"
+#include "money/money_rules.h"
 #include "records/service_time.h"
 
 #include <QRegularExpression>
@@ -26,18 +27,28 @@ QString PlazaPortalFieldRules::trimmed(const QString& text) {
     return text.mid(start, end - start);
 }
 
+namespace {
+// The ceiling of a monthly ads budget: $10,000,000.00.
+constexpr qint64 kBudgetCeilingCents = 1000000000;
+}  // namespace
+
 std::optional<QJsonValue> PlazaPortalFieldRules::budget(const QString& text) {
-    QString t = trimmed(text);
-    t.remove(u',');
-    t.remove(u'$');
+    const QString t = trimmed(text);
     if (t.isEmpty()) return QJsonValue(QJsonValue::Null);
-    static const QRegularExpression number(QRegularExpression::anchoredPattern(
-        QStringLiteral("[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?")));
-    if (!number.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value) || value < 0 || value > 10000000) return std::nullopt;
-    return QJsonValue(value);
+    const auto cents = PlazaMoneyInput::cents(t, true);
+    if (!cents || *cents > kBudgetCeilingCents) return std::nullopt;
+    // Whole dollars go out as an integer, anything else as dollars and cents.
+    if (*cents % 100 == 0) return QJsonValue(*cents / 100);
+    return QJsonValue(double(*cents) / 100.0);
+}
+
+QString PlazaPortalFieldRules::budgetReason(const QString& text) {
+    const QString t = trimmed(text);
+    if (t.isEmpty()) return {};
+    const PlazaMoneyInput::Read read = PlazaMoneyInput::read(t, true);
+    if (!read.cents) return read.problem;
+    if (*read.cents > kBudgetCeilingCents) return QStringLiteral("Enter at most $10,000,000 a month.");
+    return {};
 }
 
 std::optional<QString> PlazaPortalFieldRules::ga4Problem(const QString& text) {
@@ -127,6 +138,19 @@ PortalSettingsForm::Changes PortalSettingsForm::changes(const PortalSettingsForm
     else if (auto p = adsProblem(ads)) out.problem = p;
     else if (auto p = probeProblem(probe)) out.problem = p;
     else if (!money) out.problem = QStringLiteral("Enter a monthly ads budget in dollars.");
+    return out;
+}
+
+PortalSettingsForm PortalSettingsForm::rebased(const PortalSettingsForm& base, const PortalSettingsForm& fresh) const {
+    // Another portal's form carries no edits over.
+    if (base.id != fresh.id || id != fresh.id) return fresh;
+    PortalSettingsForm out = fresh;
+    for (QString PortalSettingsForm::*member :
+         {&PortalSettingsForm::name, &PortalSettingsForm::domain, &PortalSettingsForm::ga4, &PortalSettingsForm::gsc,
+          &PortalSettingsForm::ads, &PortalSettingsForm::budget, &PortalSettingsForm::calls, &PortalSettingsForm::cmsSite,
+          &PortalSettingsForm::cmsHost, &PortalSettingsForm::probe})
+        if (this->*member != base.*member) out.*member = this->*member;
+    if (active != base.active) out.active = active;
     return out;
 }
 
@@ -322,4 +346,32 @@ std::optional<QUrl> PlazaPortalText::linkURL(const QString& text, const QStringL
     if (!url.isValid() || !schemes.contains(url.scheme())) return std::nullopt;
     if (url.scheme() == QLatin1String("https") && url.host().isEmpty()) return std::nullopt;
     return url;
+}
+
+std::optional<QUrl> PlazaPortalText::siteURL(const QString& domain) {
+    if (domain.isEmpty()) return std::nullopt;
+    const QUrl url(QStringLiteral("https://") + domain, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    // The stored text must be the host itself: "a.example@b.example" would open b.example,
+    // "a.example:8443" or "a.example/x" more than the domain.
+    const QByteArray stored = QUrl::toAce(domain);
+    if (stored.isEmpty() || stored != QUrl::toAce(url.host()) || !url.userInfo().isEmpty() || url.port() != -1 ||
+        !url.path().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return url;
+}
+
+QString PlazaPortalText::decimal(double value, const QLocale& locale) {
+    if (!std::isfinite(value)) return {};
+    QString text = locale.toString(value, 'f', 3);
+    const QString point = locale.decimalPoint();
+    if (const qsizetype at = text.lastIndexOf(point); at >= 0) {
+        qsizetype end = text.size();
+        while (end > at + point.size() && text.at(end - 1) == locale.zeroDigit().at(0)) --end;
+        if (end == at + point.size()) end = at;
+        text.truncate(end);
+    }
+    // A value that rounds to nothing reads 0, not "-0".
+    if (text == locale.negativeSign() + locale.zeroDigit()) text = locale.zeroDigit();
+    return text;
 }

@@ -40,6 +40,9 @@ struct PortalSettingsForm {
     };
     // This form against the saved copy.
     Changes changes(const PortalSettingsForm& saved) const;
+    // This form moved onto a new saved copy: the fields the user changed from `base` keep
+    // their text, every other field takes the new copy's (a reload never drops typing).
+    PortalSettingsForm rebased(const PortalSettingsForm& base, const PortalSettingsForm& fresh) const;
 };
 
 namespace PlazaPortalFieldRules {
@@ -47,9 +50,12 @@ namespace PlazaPortalFieldRules {
 inline constexpr const char* kExampleDomain = "example.com";
 // Trimmed of blanks and tabs at both ends (line breaks stay).
 QString trimmed(const QString& text);
-// A monthly ads budget text as its JSON value: null when empty, the dollars from 0 to
-// 10,000,000; none when it is no such number.
+// A monthly ads budget text as its JSON value: null when empty, the dollars and cents from 0
+// to 10,000,000 read exactly as every money field reads them; none when it is no such amount.
 std::optional<QJsonValue> budget(const QString& text);
+// Why a budget text is refused (the money fields' own reason, or the ceiling); empty when it
+// reads.
+QString budgetReason(const QString& text);
 std::optional<QString> ga4Problem(const QString& text);
 std::optional<QString> gscProblem(const QString& text);
 std::optional<QString> adsProblem(const QString& text);
@@ -121,4 +127,10 @@ QString plainWhole(double value);
 QString joined(const QStringList& parts);
 // The link address when it parses with one of the schemes; none otherwise.
 std::optional<QUrl> linkURL(const QString& text, const QStringList& schemes);
+// The https address of a stored website domain: only when its host is that domain exactly
+// (no user part, port, path or query smuggled in); none otherwise.
+std::optional<QUrl> siteURL(const QString& domain);
+// A figure in the locale's decimal form: grouped, at most three decimals, no trailing zeros
+// (12,345 and 3.25 in US English); empty when it is not finite.
+QString decimal(double value, const QLocale& locale = QLocale());
 }  // namespace PlazaPortalText

@@ -3,9 +3,11 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/portals.h"
+#include "api/write_holds.h"
 #include "records/text_rules.h"
 #include "screenkit/settle.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
 
@@ -26,13 +28,19 @@ QString trimmedSpaces(const QString& s) {
     return s.mid(a, b - a);
 }
 
-const QString kUnclearWork = QStringLiteral(
-    "The last work entry's result is unclear. Reload this client and check the log before adding another.");
+// What a failed write that may have happened all the same adds to its message.
+const QString kMayHaveHappened =
+    QStringLiteral("It may have gone through all the same: the portal was reloaded to show what Plaza has.");
 
 }  // namespace
 
 PlazaPortalsModel::PlazaPortalsModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent)
-    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {}
+    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {
+    // Holds outlive this pane (they live with the API client); the cards follow them.
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("portals."))) emitChanged(Action);
+    });
+}
 
 PlazaPortalsModel::~PlazaPortalsModel() = default;
 
@@ -96,6 +104,27 @@ bool PlazaPortalsModel::noteHasUnsavedEdit() const {
     return m.noteBody != m_noteBaseline.body || m.notePublished != m_noteBaseline.published;
 }
 
+QString PlazaPortalsModel::accountName(const QString& id) const {
+    if (m.portals)
+        for (const auto& a : m.portals->accounts)
+            if (a.id == id) return a.name;
+    return id;
+}
+
+QString PlazaPortalsModel::holdKey(Held kind, const QString& account) {
+    const char* action = kind == Held::work ? "portals.work/" : kind == Held::report ? "portals.report/" : "portals.invite/";
+    return QLatin1String(action) + account;
+}
+
+bool PlazaPortalsModel::isHeld(Held kind, const QString& account) const {
+    return !account.isEmpty() && m_api.holds().isHeld(holdKey(kind, account));
+}
+
+QString PlazaPortalsModel::heldNotice(Held kind) const {
+    const auto hold = m_api.holds().held(holdKey(kind, m.selectedID.value_or(QString())));
+    return hold ? hold->notice : QString();
+}
+
 bool PlazaPortalsModel::reportMonthTaken() const {
     if (!m.detail || !m.detail->reports) return false;
     for (const auto& r : *m.detail->reports)
@@ -112,8 +141,7 @@ void PlazaPortalsModel::setQuery(const QString& query) {
 }
 
 void PlazaPortalsModel::setForm(const PortalSettingsForm& form) {
-    // The form is read-only while an action runs: a save's reply would replace the edits.
-    if (m.busy || m.form == form) return;
+    // Typing goes on while a save runs: its reply replaces only what it sent.
     m.form = form;
 }
 
@@ -166,10 +194,14 @@ void PlazaPortalsModel::setInviteFields(const QString& name, const QString& emai
 }
 
 void PlazaPortalsModel::prepareWork() {
-    m.workTitle.clear();
-    m.workDetail.clear();
-    m.workCategory = QStringLiteral("SEO");
-    m.workDay = PlazaPortalText::today();
+    // An entry whose add failed is offered again as typed; otherwise the sheet starts afresh.
+    if (!m_keepWorkDraft) {
+        m.workTitle.clear();
+        m.workDetail.clear();
+        m.workCategory = QStringLiteral("SEO");
+        m.workDay = PlazaPortalText::today();
+    }
+    if (m.workDay.isEmpty()) m.workDay = PlazaPortalText::today();
     m.actionError.clear();
     m.showingWork = true;
     emitChanged(Action | Sheets);
@@ -179,6 +211,7 @@ void PlazaPortalsModel::prepareInvite() {
     m.inviteName.clear();
     m.inviteEmail.clear();
     m.inviteResult.reset();
+    m.inviteAccount = m.selectedID.value_or(QString());
     m.showingInvite = true;
     emitChanged(Sheets);
 }
@@ -193,6 +226,7 @@ void PlazaPortalsModel::closeInviteSheet() {
 }
 void PlazaPortalsModel::closeReport() {
     m.openReport.reset();
+    m.reportAccount.clear();
     m.confirmingReportShare = false;
     emitChanged(Sheets);
 }
@@ -228,20 +262,15 @@ void PlazaPortalsModel::setSelectedID(const std::optional<QString>& id) {
     start(select(id.value_or(QString()), ++m_selectGeneration));
 }
 
-void PlazaPortalsModel::retryAfterUnclearWork() {
-    m.workUncertain = false;
-    emitChanged(Action);
-    if (m.detail) start(loadDetail(m.detail->id));
+void PlazaPortalsModel::retryAfterUnclear(Held kind) {
+    if (!m.detail) return;
+    start(settleByReading(kind, m.detail->id));
 }
-void PlazaPortalsModel::retryAfterUnclearReport() {
-    m.reportUncertain = false;
+
+void PlazaPortalsModel::refuse(const QString& message) {
+    m.notice.clear();
+    m.actionError = message;
     emitChanged(Action);
-    if (m.detail) start(loadDetail(m.detail->id));
-}
-void PlazaPortalsModel::retryAfterUnclearInvite() {
-    m.inviteUncertain = false;
-    emitChanged(Action);
-    if (m.detail) start(loadDetail(m.detail->id));
 }
 
 // Loads ------------------------------------------------------------------------------------------
@@ -297,9 +326,6 @@ QCoro::Task<void> PlazaPortalsModel::select(QString id, quint64 generation) {
     m.notice.clear();
     m.dashboardError.clear();
     m.performanceError.clear();
-    m.workUncertain = false;
-    m.reportUncertain = false;
-    m.inviteUncertain = false;
     if (!id.isEmpty()) {
         if (m.reportMonth.isEmpty()) m.reportMonth = PlazaPortalText::month(-1);
         if (!PlazaPortalFieldRules::isMonth(m.noteMonth)) m.noteMonth = PlazaPortalText::month(0);
@@ -325,28 +351,32 @@ QCoro::Task<void> PlazaPortalsModel::select(QString id, quint64 generation) {
     emitChanged(Profile);
 }
 
-QCoro::Task<void> PlazaPortalsModel::loadDetail(QString id) {
+QCoro::Task<void> PlazaPortalsModel::loadDetail(QString id) { co_await readDetail(id); }
+
+QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     QPointer<PlazaPortalsModel> self(this);
     const quint64 generation = ++m_detailGeneration;
     auto [reply, error] = co_await plazaSettle(portalAccountDetail(m_api, id));
-    if (!self) co_return;
+    if (!self) co_return false;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
         else if (!isCancellation(error) && m.selectedID == id && generation == m_detailGeneration) {
             m.detailError = errorDescription(error);
             emitChanged(Detail);
         }
-        co_return;
+        co_return false;
     }
     // A reply for another portal, or overtaken by a newer load, is dropped.
-    if (m.selectedID != id || generation != m_detailGeneration) co_return;
+    if (m.selectedID != id || generation != m_detailGeneration) co_return false;
     m.detail = std::move(reply);
     m.detailError.clear();
+    // Fields the user changed and has not saved keep their text; the rest follow the service.
     const PortalSettingsForm fresh(*m.detail);
-    if (m.form == m.savedForm || m.savedForm.id != fresh.id) m.form = fresh;
+    m.form = m.form.rebased(m.savedForm, fresh);
     m.savedForm = fresh;
     fillNote(*m.detail);
     emitChanged(Detail | Form | Note);
+    co_return true;
 }
 
 void PlazaPortalsModel::fillNote(const PlazaPortalAccountDetail& detail) {
@@ -394,9 +424,15 @@ QCoro::Task<void> PlazaPortalsModel::loadPerformance(QString id) {
         if (isSignedOut(error)) m_signedOut();
         else if (!isCancellation(error) && m.selectedID == id) m.performanceError = errorDescription(error);
     } else if (m.selectedID == id) {
+        const auto savedLocation = [](const std::optional<PlazaClientPerformance>& p) {
+            return p && p->settings ? p->settings->gbp_location.value_or(QString()) : QString();
+        };
+        // A location typed and not saved survives a reload of the same client.
+        const bool typed = m.performance && m.performance->account.id == reply->account.id &&
+                           m.gbpLocation != savedLocation(m.performance);
         m.performance = std::move(reply);
         m.performanceError.clear();
-        m.gbpLocation = m.performance->settings ? m.performance->settings->gbp_location.value_or(QString()) : QString();
+        if (!typed) m.gbpLocation = savedLocation(m.performance);
     }
     emitChanged(Performance);
 }
@@ -410,7 +446,12 @@ bool PlazaPortalsModel::begin() {
     return true;
 }
 
-void PlazaPortalsModel::fail(const std::exception_ptr& error, const QString& addition) {
+QString PlazaPortalsModel::onRecord(const QString& text, const QString& account) const {
+    if (text.isEmpty() || account.isEmpty() || m.selectedID == account) return text;
+    return accountName(account) + QStringLiteral(": ") + text;
+}
+
+void PlazaPortalsModel::fail(const std::exception_ptr& error, const QString& account, const QString& addition) {
     m.busy = false;
     if (isSignedOut(error)) {
         emitChanged(Action);
@@ -419,45 +460,75 @@ void PlazaPortalsModel::fail(const std::exception_ptr& error, const QString& add
     }
     if (!isCancellation(error)) {
         m.notice.clear();
-        m.actionError = addition.isEmpty() ? errorDescription(error) : errorDescription(error) + u' ' + addition;
+        const QString text = addition.isEmpty() ? errorDescription(error) : errorDescription(error) + u' ' + addition;
+        m.actionError = onRecord(text, account);
     }
     emitChanged(Action);
 }
 
-void PlazaPortalsModel::succeed(const QString& notice) {
+void PlazaPortalsModel::succeed(const QString& notice, const QString& account) {
     m.actionError.clear();
-    m.notice = notice;
+    m.notice = onRecord(notice, account);
     m.busy = false;
     emitChanged(Action);
 }
 
-QCoro::Task<void> PlazaPortalsModel::write(QCoro::Task<void> request, std::function<QCoro::Task<void>()> reload,
-                                           QString notice) {
+QCoro::Task<void> PlazaPortalsModel::failWrite(std::exception_ptr error, QString account, Reload reload, QString unclearAddition) {
+    QPointer<PlazaPortalsModel> self(this);
+    if (!plazaMayHaveHappened(error)) {
+        fail(error, account);
+        co_return;
+    }
+    // The service may have done it: show what it has before the user tries again. The busy
+    // flag stays until the portal has been read.
+    m.notice.clear();
+    m.actionError = onRecord(errorDescription(error) + u' ' + (unclearAddition.isEmpty() ? kMayHaveHappened : unclearAddition),
+                             account);
+    emitChanged(Action);
+    if (reload) co_await reload();
+    if (!self) co_return;
+    m.busy = false;
+    emitChanged(Action);
+}
+
+QCoro::Task<void> PlazaPortalsModel::write(QString account, QCoro::Task<void> request, Reload reload, QString notice) {
     QPointer<PlazaPortalsModel> self(this);
     const std::exception_ptr error = co_await plazaSettle(std::move(request));
     if (!self) co_return;
     if (error) {
-        fail(error);
+        auto failing = failWrite(error, account, reload);
+        co_await std::move(failing);
         co_return;
     }
-    co_await reload();
+    if (reload) co_await reload();
     if (!self) co_return;
-    succeed(notice);
+    succeed(notice, account);
 }
 
-QCoro::Task<void> PlazaPortalsModel::failMaybeDone(QString id, std::exception_ptr error,
-                                                   bool PlazaPortalsState::*uncertain, QString addition) {
-    if (!isSignedOut(error) && !isCancellation(error)) {
-        m.*uncertain = true;
-        fail(error, addition);
-        co_await loadDetail(id);
-    } else {
-        fail(error);
-    }
+void PlazaPortalsModel::hold(Held kind, const QString& account, const QJsonObject& body) {
+    const QString notice =
+        kind == Held::work ? QStringLiteral("The last work entry's result is unclear. Reload this client and check the log before "
+                                            "adding another.")
+        : kind == Held::report
+            ? QStringLiteral("The last report build's result is unclear. Reload this client and check its reports before "
+                             "building again.")
+            : QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting "
+                             "again.");
+    PlazaWriteHolds::Hold h;
+    h.notice = notice;
+    h.sent = PlazaWriteHolds::fingerprint(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    m_api.holds().hold(holdKey(kind, account), std::move(h));
 }
 
-QCoro::Task<void> PlazaPortalsModel::loadSelectedDetail() {
-    if (m.selectedID) co_await loadDetail(*m.selectedID);
+QCoro::Task<void> PlazaPortalsModel::settleByReading(Held kind, QString account) {
+    QPointer<PlazaPortalsModel> self(this);
+    const QString key = holdKey(kind, account);
+    // Only a read that starts now, after the failure, can tell whether the write happened;
+    // the hold is lifted once that read is on screen.
+    const quint64 stamp = m_api.holds().readStarted();
+    const bool shown = co_await readDetail(account);
+    if (!self) co_return;
+    if (shown) m_api.holds().settle(key, stamp);
 }
 
 QCoro::Task<void> PlazaPortalsModel::loadDetailAndDashboard(QString id) {
@@ -467,26 +538,32 @@ QCoro::Task<void> PlazaPortalsModel::loadDetailAndDashboard(QString id) {
     co_await loadDashboard(id);
 }
 
+// The actions ------------------------------------------------------------------------------------
+
 QCoro::Task<void> PlazaPortalsModel::refresh(QString id) {
     if (!begin()) co_return;
-    auto writing = write(
-        refreshPortal(m_api, id), [this, id] { return loadDetailAndDashboard(id); },
-        QStringLiteral("Sources checked."));
+    auto writing = write(id, refreshPortal(m_api, id), [this, id] { return loadDetailAndDashboard(id); },
+                         QStringLiteral("Sources checked."));
     co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::acknowledge(QString alertID) {
+    // The alert belongs to the portal shown when it was pressed: that portal reloads.
+    const QString account = m.selectedID.value_or(QString());
     if (!begin()) co_return;
     auto writing = write(
-        acknowledgePortalAlert(m_api, alertID), [this] { return loadSelectedDetail(); }, QString());
+        account, acknowledgePortalAlert(m_api, alertID),
+        [this, account]() -> QCoro::Task<void> {
+            if (!account.isEmpty()) co_await loadDetail(account);
+        },
+        QString());
     co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::syncGoogle(QString id) {
     if (!begin()) co_return;
-    auto writing = write(
-        syncClientPerformance(m_api, id, kPerformanceDays), [this, id] { return loadPerformance(id); },
-        QStringLiteral("Google numbers refreshed."));
+    auto writing = write(id, syncClientPerformance(m_api, id, kPerformanceDays), [this, id] { return loadPerformance(id); },
+                         QStringLiteral("Google numbers refreshed."));
     co_await std::move(writing);
 }
 
@@ -495,39 +572,53 @@ QCoro::Task<void> PlazaPortalsModel::saveGBP(QString id) {
     if (PlazaPortalFieldRules::gbpProblem(m.gbpLocation)) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
+    // The analytics property and the search site go back exactly as loaded: this write
+    // changes only the Business Profile location.
     const auto settings = m.performance->settings.value_or(PlazaClientPerformance::Settings{});
-    std::optional<PlazaClientPerformance> reply;
-    try {
-        reply = co_await savePortalPerformanceSettings(m_api, id, settings.ga4_property.value_or(QString()),
-                                                       settings.gsc_site.value_or(QString()),
-                                                       PlazaPortalFieldRules::trimmed(m.gbpLocation), kPerformanceDays);
-    } catch (...) {
-        if (self) fail(std::current_exception());
+    const QString typed = m.gbpLocation;
+    auto [reply, error] = co_await plazaSettle(savePortalPerformanceSettings(
+        m_api, id, settings.ga4_property.value_or(QString()), settings.gsc_site.value_or(QString()),
+        PlazaPortalFieldRules::trimmed(typed), kPerformanceDays));
+    if (!self) co_return;
+    if (error) {
+        auto failing = failWrite(error, id, [this, id] { return loadPerformance(id); });
+        co_await std::move(failing);
         co_return;
     }
-    if (!self) co_return;
     if (m.selectedID == id) {
         m.performance = std::move(reply);
-        m.gbpLocation = m.performance->settings ? m.performance->settings->gbp_location.value_or(QString()) : QString();
+        // Text typed while the save ran stays; what was sent is replaced by what was saved.
+        if (m.gbpLocation == typed)
+            m.gbpLocation = m.performance->settings ? m.performance->settings->gbp_location.value_or(QString()) : QString();
         emitChanged(Performance);
     }
-    succeed(QStringLiteral("Business Profile location saved."));
+    succeed(QStringLiteral("Business Profile location saved."), id);
 }
 
 QCoro::Task<void> PlazaPortalsModel::finishKeyIssue(QString id, std::exception_ptr error,
                                                     std::optional<PlazaPortalsState::RevealedKey> key) {
     QPointer<PlazaPortalsModel> self(this);
     if (error) {
-        // The service may have replaced the key before the reply was lost.
-        fail(error, QStringLiteral("The older key may already have stopped working."));
-        if (!isSignedOut(error)) co_await loadDetail(id);
+        // A lost answer may have replaced the key on the service: the old one may be dead,
+        // and the new one can never be shown. Issuing again is the way out.
+        auto failing = failWrite(error, id, [this, id] { return loadDetail(id); },
+                                 QStringLiteral("The older key may already have stopped working. Generate a new key to get "
+                                                "one you can copy."));
+        co_await std::move(failing);
         co_return;
     }
+    // The key is shown once, over its own portal: while another one is shown it waits.
     m.revealedKey = std::move(key);
     emitChanged(Sheets);
     co_await loadDetail(id);
     if (!self) co_return;
-    succeed(QString());
+    if (m.selectedID != id && m.revealedKey && m.revealedKey->account == id) {
+        succeed(QStringLiteral("The new key for ") + accountName(id) + QStringLiteral(" is ready: open ") + accountName(id) +
+                    QStringLiteral(" to copy it. It is shown once."),
+                QString());
+        co_return;
+    }
+    succeed(QString(), id);
 }
 
 QCoro::Task<void> PlazaPortalsModel::issueLeadKey(QString id) {
@@ -540,8 +631,8 @@ QCoro::Task<void> PlazaPortalsModel::issueLeadKey(QString id) {
         shown = PlazaPortalsState::RevealedKey{
             QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Website lead key"), key->key,
             QStringLiteral("POST ") + key->endpoint +
-                QStringLiteral(
-                    " with header Authorization: Bearer <key> and JSON { name, email, phone, page, source, id }.")};
+                QStringLiteral(" with header Authorization: Bearer <key> and JSON { name, email, phone, page, source, id }."),
+            id};
     auto finishing = finishKeyIssue(id, error, std::move(shown));
     co_await std::move(finishing);
 }
@@ -556,15 +647,16 @@ QCoro::Task<void> PlazaPortalsModel::issueQuillKey(QString id) {
         shown = PlazaPortalsState::RevealedKey{
             QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Client Quill key"), *key,
             QStringLiteral("Read-only: GET /api/portal-admin/accounts/") + id +
-                QStringLiteral("/dashboard with header Authorization: Bearer <key>.")};
+                QStringLiteral("/dashboard with header Authorization: Bearer <key>."),
+            id};
     auto finishing = finishKeyIssue(id, error, std::move(shown));
     co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::revokeQuillKey(QString id) {
     if (!begin()) co_return;
-    auto writing = write(
-        revokePortalQuillKey(m_api, id), [this, id] { return loadDetail(id); }, QStringLiteral("Quill key revoked."));
+    auto writing = write(id, revokePortalQuillKey(m_api, id), [this, id] { return loadDetail(id); },
+                         QStringLiteral("Quill key revoked."));
     co_await std::move(writing);
 }
 
@@ -573,47 +665,62 @@ QCoro::Task<void> PlazaPortalsModel::saveSettings(QString id) {
     if (changes.fields.isEmpty() || changes.problem) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    std::optional<PlazaPortalAccountDetail> reply;
-    try {
-        reply = co_await updatePortalAccount(m_api, id, changes.fields);
-    } catch (...) {
-        if (self) fail(std::current_exception());
+    const PortalSettingsForm sent = m.form;
+    auto [reply, error] = co_await plazaSettle(updatePortalAccount(m_api, id, changes.fields));
+    if (!self) co_return;
+    if (error) {
+        auto failing = failWrite(error, id, [this] { return loadPortals(); });
+        co_await std::move(failing);
         co_return;
     }
-    if (!self) co_return;
     if (m.selectedID == id) {
+        // What was sent is now saved; a field typed while the save ran keeps its text.
         const PortalSettingsForm fresh(*reply);
-        m.form = fresh;
+        m.form = m.form.rebased(sent, fresh);
         m.savedForm = fresh;
         emitChanged(Form);
     }
     co_await loadPortals();
     if (!self) co_return;
-    succeed(QStringLiteral("Portal settings saved."));
+    succeed(QStringLiteral("Portal settings saved."), id);
 }
 
 QCoro::Task<void> PlazaPortalsModel::createWork(QString id) {
-    if (m.busy || m.workUncertain) co_return;
+    if (m.busy || isHeld(Held::work, id)) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await createPortalWork(m_api, id, trimmedAll(m.workTitle), trimmedAll(m.workDetail), m.workCategory, m.workDay);
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr error = std::current_exception();
-        if (!isSignedOut(error) && !isCancellation(error)) m.workUncertain = true;
+    const QString title = trimmedAll(m.workTitle);
+    const QString detail = trimmedAll(m.workDetail);
+    const QString category = m.workCategory;
+    const QString day = m.workDay;
+    const std::exception_ptr error = co_await plazaSettle(createPortalWork(m_api, id, title, detail, category, day));
+    if (!self) co_return;
+    if (error) {
         m.busy = false;
         if (isSignedOut(error)) {
             emitChanged(Action);
             m_signedOut();
-        } else {
-            m.actionError = errorDescription(error);
-            emitChanged(Action);
+            co_return;
         }
+        if (isCancellation(error)) {
+            emitChanged(Action);
+            co_return;
+        }
+        // The typed entry waits for the next "Log work"; the notice stays as it was.
+        m_keepWorkDraft = true;
+        m.actionError = onRecord(errorDescription(error), id);
+        if (plazaMayHaveHappened(error)) {
+            // No second entry until a read of this portal shows whether the first was stored.
+            hold(Held::work, id, QJsonObject{{"title", title}, {"detail", detail}, {"category", category}, {"day", day}});
+            emitChanged(Action);
+            co_await loadDetail(id);
+            co_return;
+        }
+        emitChanged(Action);
         co_return;
     }
-    if (!self) co_return;
-    m.notice = QStringLiteral("Work logged.");
+    m_keepWorkDraft = false;
+    m.notice = onRecord(QStringLiteral("Work logged."), id);
     m.actionError.clear();
     emitChanged(Action);
     co_await loadDetail(id);
@@ -627,9 +734,8 @@ QCoro::Task<void> PlazaPortalsModel::deleteWork(PlazaPortalAccountDetail::Work w
     const QString id = *m.selectedID;
     m.deletingWork.reset();
     if (!begin()) co_return;
-    auto writing = write(
-        deletePortalWork(m_api, work.id, id), [this, id] { return loadDetail(id); },
-        QStringLiteral("Work entry deleted."));
+    auto writing = write(id, deletePortalWork(m_api, work.id, id), [this, id] { return loadDetail(id); },
+                         QStringLiteral("Work entry deleted."));
     co_await std::move(writing);
 }
 
@@ -640,116 +746,167 @@ QCoro::Task<void> PlazaPortalsModel::saveNote(QString id) {
                                              : QStringLiteral("Saved · only the team can see it.");
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await savePortalNote(m_api, id, m.noteMonth, body, m.notePublished);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (!self) co_return;
-    // What was saved is no longer an unsaved edit: the reload fills the editor from it.
-    m_noteBaseline = {id, m.noteMonth, m.noteBody, m.notePublished};
-    co_await loadDetail(id);
-    if (!self) co_return;
-    succeed(notice);
-}
-
-QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
-    if (reportMonthTaken() || m.reportUncertain) co_return;
-    if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    auto [created, error] = co_await plazaSettle(createPortalReport(m_api, id, m.reportMonth));
+    // What is sent: the editor as it stands now. Typing that goes on while it is saved is
+    // no part of it and stays in the editor.
+    const NoteBaseline sent{id, m.noteMonth, m.noteBody, m.notePublished};
+    const std::exception_ptr error = co_await plazaSettle(savePortalNote(m_api, id, sent.month, body, sent.published));
     if (!self) co_return;
     if (error) {
-        // The service may have built it: hold further builds until the portal is reloaded.
-        auto failing = failMaybeDone(id, error, &PlazaPortalsState::reportUncertain,
-                                     QStringLiteral("The report may have been built. Reload this client and check its "
-                                                    "reports before building again."));
+        auto failing = failWrite(error, id, [this, id] { return loadDetail(id); });
         co_await std::move(failing);
         co_return;
     }
-    if (!self) co_return;
+    // What was saved is no longer an unsaved edit: the reload fills the editor from it.
+    if (m.noteMonth == sent.month && m.detail && m.detail->id == id) m_noteBaseline = sent;
     co_await loadDetail(id);
     if (!self) co_return;
-    try {
-        auto report = co_await portalReport(m_api, created->id);
-        if (!self) co_return;
-        m.openReport = std::move(report);
-        emitChanged(Sheets);
-    } catch (...) {
-        if (self) fail(std::current_exception());
+    succeed(notice, id);
+}
+
+QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
+    if (reportMonthTaken() || isHeld(Held::report, id)) co_return;
+    if (!begin()) co_return;
+    QPointer<PlazaPortalsModel> self(this);
+    const QString month = m.reportMonth;
+    auto [created, error] = co_await plazaSettle(createPortalReport(m_api, id, month));
+    if (!self) co_return;
+    if (error) {
+        if (plazaMayHaveHappened(error)) hold(Held::report, id, QJsonObject{{"month", month}});
+        auto failing = failWrite(error, id, [this, id] { return loadDetail(id); },
+                                 QStringLiteral("The report may have been built. Reload this client and check its reports "
+                                                "before building again."));
+        co_await std::move(failing);
         co_return;
     }
-    succeed(QString());
+    co_await loadDetail(id);
+    if (!self) co_return;
+    auto [report, readError] = co_await plazaSettle(portalReport(m_api, created->id));
+    if (!self) co_return;
+    if (readError) {
+        fail(readError, id);
+        co_return;
+    }
+    if (m.selectedID != id) {
+        // Built for a portal no longer shown: its sheet does not open over another one.
+        succeed(QStringLiteral("The ") + month + QStringLiteral(" report is built as a private draft. Open it from the "
+                                                                 "portal's reports."),
+                id);
+        co_return;
+    }
+    m.openReport = std::move(report);
+    m.reportAccount = id;
+    m.confirmingReportShare = false;
+    emitChanged(Sheets);
+    succeed(QString(), id);
 }
 
 QCoro::Task<void> PlazaPortalsModel::showReport(QString reportID) {
+    const QString account = m.selectedID.value_or(QString());
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    try {
-        auto report = co_await portalReport(m_api, reportID);
-        if (!self) co_return;
-        m.openReport = std::move(report);
-        m.confirmingReportShare = false;
-        emitChanged(Sheets);
-    } catch (...) {
-        if (self) fail(std::current_exception());
+    auto [report, error] = co_await plazaSettle(portalReport(m_api, reportID));
+    if (!self) co_return;
+    if (error) {
+        fail(error, account);
         co_return;
     }
-    succeed(QString());
+    // A report opened from a portal the user has left does not open over another one.
+    if (m.selectedID == account) {
+        m.openReport = std::move(report);
+        m.reportAccount = account;
+        m.confirmingReportShare = false;
+        emitChanged(Sheets);
+    }
+    succeed(QString(), account);
 }
 
 QCoro::Task<void> PlazaPortalsModel::deleteReport(PlazaPortalReportSummary report) {
     m.deletingReport.reset();
+    const QString account = m.selectedID.value_or(QString());
     if (!begin()) co_return;
     auto writing = write(
-        deletePortalReport(m_api, report.id), [this] { return loadSelectedDetail(); },
+        account, deletePortalReport(m_api, report.id),
+        [this, account]() -> QCoro::Task<void> {
+            if (!account.isEmpty()) co_await loadDetail(account);
+        },
         QStringLiteral("Report deleted."));
     co_await std::move(writing);
 }
 
 QCoro::Task<void> PlazaPortalsModel::setReportPublished(PlazaPortalReport report, bool published) {
     m.confirmingReportShare = false;
+    const QString account = m.reportAccount.isEmpty() ? m.selectedID.value_or(QString()) : m.reportAccount;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    try {
-        co_await setPortalReportPublished(m_api, report.id, published);
-        if (!self) co_return;
-        auto fresh = co_await portalReport(m_api, report.id);
-        if (!self) co_return;
-        if (m.openReport && m.openReport->id == fresh.id) m.openReport = std::move(fresh);
-        emitChanged(Sheets);
-    } catch (...) {
-        if (self) fail(std::current_exception());
-        co_return;
-    }
-    if (m.selectedID) co_await loadDetail(*m.selectedID);
-    if (!self) co_return;
-    succeed(published ? QStringLiteral("Report shared with the client.") : QStringLiteral("Report hidden from the client."));
-}
-
-QCoro::Task<void> PlazaPortalsModel::invite() {
-    if (!m.selectedID || m.inviteUncertain) co_return;
-    const QString id = *m.selectedID;
-    if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
-    auto [reply, error] =
-        co_await plazaSettle(invitePortalPerson(m_api, id, trimmedSpaces(m.inviteName), trimmedSpaces(m.inviteEmail)));
+    // Reads the report again into its open sheet, then reloads its portal.
+    const Reload reread = [this, account, id = report.id]() -> QCoro::Task<void> {
+        QPointer<PlazaPortalsModel> guard(this);
+        auto [fresh, error] = co_await plazaSettle(portalReport(m_api, id));
+        if (!guard) co_return;
+        if (fresh && m.openReport && m.openReport->id == fresh->id) {
+            m.openReport = std::move(fresh);
+            emitChanged(Sheets);
+        }
+        if (!account.isEmpty()) co_await loadDetail(account);
+    };
+    const std::exception_ptr error = co_await plazaSettle(setPortalReportPublished(m_api, report.id, published));
     if (!self) co_return;
     if (error) {
-        // The service may have made the invite: no second one until the portal is reloaded.
-        auto failing =
-            failMaybeDone(id, error, &PlazaPortalsState::inviteUncertain,
-                          QStringLiteral("The invite may have been created. Reload this client and check its "
-                                         "people before inviting again."));
+        auto failing = failWrite(error, account, reread);
         co_await std::move(failing);
         co_return;
     }
+    auto [fresh, readError] = co_await plazaSettle(portalReport(m_api, report.id));
     if (!self) co_return;
-    m.inviteResult = std::move(reply);
-    emitChanged(Sheets);
+    if (readError) {
+        fail(readError, account);
+        co_return;
+    }
+    if (m.openReport && m.openReport->id == fresh->id) {
+        m.openReport = std::move(fresh);
+        emitChanged(Sheets);
+    }
+    if (!account.isEmpty()) co_await loadDetail(account);
+    if (!self) co_return;
+    succeed(published ? QStringLiteral("Report shared with the client.") : QStringLiteral("Report hidden from the client."),
+            account);
+}
+
+QCoro::Task<void> PlazaPortalsModel::invite() {
+    if (!m.selectedID) co_return;
+    const QString id = *m.selectedID;
+    // The sheet invites to the portal it was opened for, and only while that one is shown.
+    if (!m.inviteAccount.isEmpty() && m.inviteAccount != id) co_return;
+    if (isHeld(Held::invite, id)) co_return;
+    if (!begin()) co_return;
+    QPointer<PlazaPortalsModel> self(this);
+    const QString name = trimmedSpaces(m.inviteName);
+    const QString email = trimmedSpaces(m.inviteEmail);
+    auto [reply, error] = co_await plazaSettle(invitePortalPerson(m_api, id, name, email));
+    if (!self) co_return;
+    if (error) {
+        // The service may have made the invite: no second one until a read shows its people.
+        if (plazaMayHaveHappened(error)) hold(Held::invite, id, QJsonObject{{"name", name}, {"email", email}});
+        auto failing = failWrite(error, id, [this, id] { return loadDetail(id); },
+                                 QStringLiteral("The invite may have been created. Reload this client and check its people "
+                                                "before inviting again."));
+        co_await std::move(failing);
+        co_return;
+    }
+    const bool here = m.selectedID == id && m.showingInvite && m.inviteAccount == id;
+    if (here) {
+        m.inviteResult = std::move(reply);
+        emitChanged(Sheets);
+    }
     co_await loadDetail(id);
     if (!self) co_return;
+    if (!here) {
+        // Its sheet is gone: the link cannot be shown, a fresh sign-in link can.
+        succeed(QStringLiteral("Invite created for ") + email +
+                    QStringLiteral(". Make a new sign-in link for them to copy; Plaza has not emailed it."),
+                id);
+        co_return;
+    }
     m.actionError.clear();
     m.notice.clear();
     m.busy = false;
@@ -759,14 +916,19 @@ QCoro::Task<void> PlazaPortalsModel::invite() {
 QCoro::Task<void> PlazaPortalsModel::freshLink(PlazaPortalAccountDetail::Person person, QString account) {
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    try {
-        auto link = co_await portalPersonLink(m_api, person.id, account);
-        if (!self) co_return;
-        m.personLink = PlazaPortalsState::PersonLink{person.name.isEmpty() ? person.email : person.name, link};
-        emitChanged(Sheets);
-    } catch (...) {
-        if (self) fail(std::current_exception());
+    auto [link, error] = co_await plazaSettle(portalPersonLink(m_api, person.id, account));
+    if (!self) co_return;
+    if (error) {
+        auto failing = failWrite(error, account, {},
+                                 QStringLiteral("A link may have been made all the same; make a new one to copy it."));
+        co_await std::move(failing);
         co_return;
+    }
+    // The link shows under its own portal's people only; one that comes back after the user
+    // left that portal is dropped (a new one can be made there).
+    if (m.selectedID == account) {
+        m.personLink = PlazaPortalsState::PersonLink{person.name.isEmpty() ? person.email : person.name, *link, account};
+        emitChanged(Sheets);
     }
     m.actionError.clear();
     m.notice.clear();
@@ -777,8 +939,7 @@ QCoro::Task<void> PlazaPortalsModel::freshLink(PlazaPortalAccountDetail::Person 
 QCoro::Task<void> PlazaPortalsModel::removePerson(PlazaPortalAccountDetail::Person person, QString account) {
     m.removingPerson.reset();
     if (!begin()) co_return;
-    auto writing = write(
-        removePortalPerson(m_api, person.id, account), [this, account] { return loadDetail(account); },
-        QStringLiteral("Portal access removed."));
+    auto writing = write(account, removePortalPerson(m_api, person.id, account), [this, account] { return loadDetail(account); },
+                         QStringLiteral("Portal access removed."));
     co_await std::move(writing);
 }

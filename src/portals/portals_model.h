@@ -8,6 +8,7 @@
 #include "records/portals.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -24,10 +25,12 @@ struct PlazaPortalsState {
         QString title;
         QString key;
         QString help;
+        QString account;  // the portal it was issued for: its sheet shows only over that portal
     };
     struct PersonLink {
         QString name;
         PlazaPortalLink link;
+        QString account;  // the portal whose people card shows it
     };
 
     std::optional<PlazaPortalAccounts> portals;
@@ -61,7 +64,6 @@ struct PlazaPortalsState {
     QString workDetail;
     QString workCategory = QStringLiteral("SEO");
     QString workDay;
-    bool workUncertain = false;
     std::optional<PlazaPortalAccountDetail::Work> deletingWork;
     QString noteMonth;
     QString noteBody;
@@ -69,17 +71,16 @@ struct PlazaPortalsState {
     bool confirmingNote = false;
     QString reportMonth;
     std::optional<PlazaPortalReport> openReport;
+    QString reportAccount;  // the portal the open report belongs to
     bool confirmingReportShare = false;
     std::optional<PlazaPortalReportSummary> deletingReport;
     bool showingInvite = false;
+    QString inviteAccount;  // the portal the invite sheet was opened for
     QString inviteName;
     QString inviteEmail;
     std::optional<PlazaPortalInvite> inviteResult;
     std::optional<PersonLink> personLink;
     std::optional<PlazaPortalAccountDetail::Person> removingPerson;
-    // Holds after an unclear result, cleared by a reload of the portal or another selection.
-    bool reportUncertain = false;
-    bool inviteUncertain = false;
 };
 
 class PlazaPortalsModel : public QObject {
@@ -127,6 +128,21 @@ public:
     std::optional<PlazaPortalAccountDetail::Note> currentNote() const;
     bool noteHasUnsavedEdit() const;
     bool reportMonthTaken() const;
+    // The name of a portal of the loaded list (its id when it is not listed).
+    QString accountName(const QString& id) const;
+
+    // Writes whose result was unclear (the service may have done them) are held per portal,
+    // for as long as the client runs: the same write to that portal is refused until a read
+    // of the portal that started after the failure has been shown (the banner's Reload).
+    enum class Held { work, report, invite };
+    static QString holdKey(Held kind, const QString& account);
+    bool isHeld(Held kind, const QString& account) const;
+    // Held for the selected portal (what the cards show).
+    bool workUncertain() const { return isHeld(Held::work, m.selectedID.value_or(QString())); }
+    bool reportUncertain() const { return isHeld(Held::report, m.selectedID.value_or(QString())); }
+    bool inviteUncertain() const { return isHeld(Held::invite, m.selectedID.value_or(QString())); }
+    // The notice of a held write of the selected portal.
+    QString heldNotice(Held kind) const;
 
     // Edits of the view (no request).
     void setQuery(const QString& query);
@@ -155,10 +171,15 @@ public:
     void setDashboardDays(int days);
     // A change of the selection starts select() for the new value.
     void setSelectedID(const std::optional<QString>& id);
-    // Clears the unclear work hold and reloads the shown portal.
-    void retryAfterUnclearWork();
-    void retryAfterUnclearReport();
-    void retryAfterUnclearInvite();
+    // Reloads the shown portal; the hold of its unclear write is lifted when that read has
+    // landed and shows what the service has.
+    void retryAfterUnclear(Held kind);
+    void retryAfterUnclearWork() { retryAfterUnclear(Held::work); }
+    void retryAfterUnclearReport() { retryAfterUnclear(Held::report); }
+    void retryAfterUnclearInvite() { retryAfterUnclear(Held::invite); }
+    // A confirmation whose record changed while it was open: nothing is sent, and the pane
+    // says why.
+    void refuse(const QString& message);
 
     // Loads (never fail outward).
     QCoro::Task<void> loadPortals();
@@ -175,6 +196,7 @@ public:
     QCoro::Task<void> issueQuillKey(QString id);
     QCoro::Task<void> revokeQuillKey(QString id);
     QCoro::Task<void> saveSettings(QString id);
+    // Adds the typed entry to portal `id`.
     QCoro::Task<void> createWork(QString id);
     QCoro::Task<void> deleteWork(PlazaPortalAccountDetail::Work work);
     QCoro::Task<void> saveNote(QString id);
@@ -193,28 +215,35 @@ signals:
     void changed(unsigned parts);
 
 private:
+    using Reload = std::function<QCoro::Task<void>()>;
     QCoro::Task<void> select(QString id, quint64 generation);
     void emitChanged(unsigned parts) { emit changed(parts); }
+    // Loads portal `id`'s detail; true when the reply was shown (the portal is still the
+    // selected one and no newer load overtook it).
+    QCoro::Task<bool> readDetail(QString id);
     // Takes the busy flag; false when an action already runs.
     bool begin();
-    // The failure of an action: the signed-out handler, or the action error.
-    void fail(const std::exception_ptr& error, const QString& addition = {});
-    void succeed(const QString& notice);
-    // The rest of an action after begin(): sends `request`; a failure goes to fail(); once it
-    // is done, `reload` runs and `notice` shows.
-    QCoro::Task<void> write(QCoro::Task<void> request, std::function<QCoro::Task<void>()> reload, QString notice);
-    // The end of issuing a key for portal `id`, the action held: an issued key is shown once;
-    // a failure may have replaced the older key all the same. The portal reloads either way
-    // (not after a lost session).
+    // An outcome text of an action on portal `account`, named after that portal when another
+    // one is shown by now.
+    QString onRecord(const QString& text, const QString& account) const;
+    // The failure of an action on portal `account`: the signed-out handler, or the action error.
+    void fail(const std::exception_ptr& error, const QString& account, const QString& addition = {});
+    void succeed(const QString& notice, const QString& account);
+    // A failed write on portal `account`: a lost session signs out; a refusal shows the
+    // service's message; a result that may have happened all the same says so and runs
+    // `reload`, so the portal shows what the service has.
+    QCoro::Task<void> failWrite(std::exception_ptr error, QString account, Reload reload, QString unclearAddition = {});
+    // The rest of an action after begin(): sends `request`; a failure goes to failWrite();
+    // once it is done, `reload` runs and `notice` shows.
+    QCoro::Task<void> write(QString account, QCoro::Task<void> request, Reload reload, QString notice);
+    // Holds `kind` for `account` after an unclear write that sent `body`.
+    void hold(Held kind, const QString& account, const QJsonObject& body);
+    QCoro::Task<void> settleByReading(Held kind, QString account);
+    // The end of issuing a key for portal `id`, the action held: an issued key is shown once,
+    // over its own portal; a lost answer may have replaced the older key all the same. The
+    // portal reloads either way (not after a lost session).
     QCoro::Task<void> finishKeyIssue(QString id, std::exception_ptr error,
                                      std::optional<PlazaPortalsState::RevealedKey> key);
-    // A failed write to portal `id` that may have been done all the same (any failure but a
-    // lost session or a cancellation): `uncertain` holds further tries, the error adds
-    // `addition`, and the portal reloads.
-    QCoro::Task<void> failMaybeDone(QString id, std::exception_ptr error, bool PlazaPortalsState::*uncertain,
-                                    QString addition);
-    // Reloads the selected portal's detail, if one is selected.
-    QCoro::Task<void> loadSelectedDetail();
     // Reloads a portal's detail and then its dashboard.
     QCoro::Task<void> loadDetailAndDashboard(QString id);
     void fillNote(const PlazaPortalAccountDetail& detail);
@@ -234,4 +263,6 @@ private:
         QString body;
         bool published = false;
     } m_noteBaseline;
+    // The typed work entry stays for the next "Log work" after an add that failed.
+    bool m_keepWorkDraft = false;
 };

@@ -7,6 +7,7 @@
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "design/settings_blocks.h"
+#include "design/widgets.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "portals/portals_model.h"
@@ -59,6 +60,29 @@ QFont monoCaption() {
     f.setPixelSize(12);
     return f;
 }
+// Figures that line up (months, times): the system face, whose figures share one width.
+QFont figures(const QFont& base) {
+    QFont f = base;
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+// A banner's message wraps in a narrow column instead of being cut.
+template <class Banner> Banner* wrapping(Banner* banner) {
+    for (auto* label : banner->template findChildren<PlazaLabel*>()) label->setWordWrap(true);
+    // The inner box takes the height its wrapped text needs, not only that of its widest form.
+    for (auto* inner : banner->template findChildren<PlazaBanner*>()) {
+        QSizePolicy policy = inner->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        inner->setSizePolicy(policy);
+    }
+    return banner;
+}
+
+// The line shown when a confirmation's record changed under it.
+const QString kChangedWhileOpen =
+    QStringLiteral("The portal changed while the confirmation was open, so nothing was sent. Check it and try again.");
 
 PlazaLabel* text(const QString& value, const QFont& font = callout(), const PlazaColor& color = PlazaVisualStyle::ink,
                  bool selectable = false) {
@@ -126,6 +150,8 @@ void styleField(QWidget* field) {
 
 QLineEdit* lineEdit(const QString& value, const QString& placeholder, const QString& accessibleName) {
     auto* e = new QLineEdit(value);
+    // A value longer than its field shows its beginning.
+    e->setCursorPosition(0);
     e->setPlaceholderText(placeholder);
     e->setAccessibleName(accessibleName);
     styleField(e);
@@ -148,18 +174,98 @@ QWidget* divider() {
 // A box on the muted fill with rounded corners (the key, the sign-in link, dashboard tiles).
 class SubtleBox : public QWidget {
 public:
-    explicit SubtleBox(qreal radius) : m_radius(radius) { plaza::ui::onThemeChange(this, [this] { update(); }); }
+    explicit SubtleBox(qreal radius, const PlazaColor& fill = PlazaVisualStyle::subtle) : m_radius(radius), m_fill(fill) {
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        plaza::ui::paintRoundedBox(&p, QRectF(rect()), m_radius, PlazaVisualStyle::subtle.current(), PlazaColor::clear().current(), 0);
+        plaza::ui::paintRoundedBox(&p, QRectF(rect()), m_radius, m_fill.current(), PlazaColor::clear().current(), 0);
     }
 
 private:
     qreal m_radius;
+    PlazaColor m_fill;
 };
+
+// The track under the range segments: the muted fill in light; in dark a shade below the
+// card, so the chosen segment (drawn in the card's colour) stands out from it.
+constexpr PlazaColor kRangeTrack = PlazaColor::dynamic(0xE8EFF7, 0x161618, 0x0D1822);
+
+// A leading part and a trailing part side by side while the width allows both, the trailing
+// part under the leading one when it does not (a narrow detail column): the header's check
+// button, a person's pill and buttons, the dashboard's range.
+class WrapRow : public QLayout {
+public:
+    // `whole`: side by side only while the leading part gets all the width it asks for (a text
+    // that cannot wrap); otherwise while it gets its minimum.
+    WrapRow(QWidget* leading, QWidget* trailing, int spacing, bool whole = false) : m_whole(whole) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(spacing);
+        addWidget(leading);
+        addWidget(trailing);
+    }
+    ~WrapRow() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < m_items.size() ? m_items.at(i) : nullptr; }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (m_items.size() < 2) return 0;
+        const QSize trailing = m_items[1]->sizeHint();
+        if (sideBySide(width)) return std::max(leadingHeight(width - trailing.width() - spacing()), trailing.height());
+        return leadingHeight(width) + spacing() + trailing.height();
+    }
+    QSize minimumSize() const override {
+        if (m_items.size() < 2) return {};
+        return {std::max(m_items[0]->minimumSize().width(), m_items[1]->minimumSize().width()), m_items[0]->minimumSize().height()};
+    }
+    QSize sizeHint() const override {
+        if (m_items.size() < 2) return {};
+        const QSize a = m_items[0]->sizeHint();
+        const QSize b = m_items[1]->sizeHint();
+        return {a.width() + spacing() + b.width(), std::max(a.height(), b.height())};
+    }
+    void setGeometry(const QRect& r) override {
+        QLayout::setGeometry(r);
+        if (m_items.size() < 2) return;
+        const QSize trailing = m_items[1]->sizeHint();
+        if (sideBySide(r.width())) {
+            const int leadingWidth = r.width() - trailing.width() - spacing();
+            m_items[0]->setGeometry(QRect(r.x(), r.y(), leadingWidth, leadingHeight(leadingWidth)));
+            m_items[1]->setGeometry(QRect(r.right() + 1 - trailing.width(), r.y(), trailing.width(), trailing.height()));
+        } else {
+            const int h = leadingHeight(r.width());
+            m_items[0]->setGeometry(QRect(r.x(), r.y(), r.width(), h));
+            m_items[1]->setGeometry(QRect(r.x(), r.y() + h + spacing(), std::min(trailing.width(), r.width()), trailing.height()));
+        }
+    }
+
+private:
+    bool sideBySide(int width) const {
+        const int leading = m_whole ? m_items[0]->sizeHint().width() : m_items[0]->minimumSize().width();
+        return width >= leading + spacing() + m_items[1]->sizeHint().width();
+    }
+    int leadingHeight(int width) const {
+        QLayoutItem* item = m_items[0];
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    QList<QLayoutItem*> m_items;
+    bool m_whole = false;
+};
+
+// A section header whose detail wraps under a narrow card instead of widening it.
+PlazaSectionHeader* sectionHeader(const QString& title, const QString& detail = {}) {
+    auto* header = new PlazaSectionHeader(title, detail);
+    for (auto* label : header->findChildren<PlazaLabel*>()) label->setWordWrap(true);
+    return header;
+}
 
 // A small filled dot (work rows).
 class Dot : public QWidget {
@@ -240,7 +346,8 @@ struct PlazaPortalsView::Slot {
 };
 
 PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* opener, PlazaClipboard* clipboard, QWidget* parent)
-    : QWidget(parent), m_model(model), m_opener(opener), m_clipboard(clipboard) {
+    : QWidget(parent), m_model(model), m_opener(opener), m_clipboard(clipboard),
+      m_focus(std::make_unique<plaza::ui::FocusKeeper>(this)) {
     auto* outer = vbox(this, 0);
     // The list and the detail keep their minimum widths; a window narrower than both scrolls
     // the pair sideways instead of laying one over the other.
@@ -288,7 +395,7 @@ PlazaPortalsView::PlazaPortalsView(PlazaPortalsModel& model, PlazaUrlOpener* ope
     searchRow->addWidget(reload);
     listLayout->addWidget(searchBar);
     listLayout->addWidget(divider());
-    m_listBanner = new PlazaErrorBanner(QString(), [this] { PlazaPortalsModel::start(m_model.loadPortals()); });
+    m_listBanner = wrapping(new PlazaErrorBanner(QString(), [this] { PlazaPortalsModel::start(m_model.loadPortals()); }));
     m_listBanner->hide();
     listLayout->addWidget(m_listBanner);
     m_listStack = new QStackedWidget;
@@ -400,6 +507,40 @@ PlazaPortalsView::~PlazaPortalsView() {
     if (m_sheet) m_sheet->disconnect(this);
 }
 
+namespace {
+constexpr int kListMinimum = 290;
+constexpr int kListMaximum = 420;
+constexpr int kDetailMinimum = 460;
+}  // namespace
+
+void PlazaPortalsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void PlazaPortalsView::arrange() {
+    const bool stacked = width() < kListMinimum + kDetailMinimum + m_splitter->handleWidth();
+    if (stacked == m_stacked) return;
+    m_stacked = stacked;
+    if (stacked) {
+        // The list above, a few rows high; the detail below, at the full width.
+        m_splitter->setOrientation(Qt::Vertical);
+        m_listColumn->setMinimumWidth(0);
+        m_listColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_listColumn->setMinimumHeight(120);
+        m_detailStack->setMinimumWidth(0);
+        m_splitter->setSizes({170, std::max(200, height() - 170)});
+    } else {
+        m_splitter->setOrientation(Qt::Horizontal);
+        m_listColumn->setMinimumHeight(0);
+        m_listColumn->setMinimumWidth(kListMinimum);
+        m_listColumn->setMaximumWidth(kListMaximum);
+        m_detailStack->setMinimumWidth(kDetailMinimum);
+        m_splitter->setSizes({320, 900});
+    }
+    if (const int row = m_list->currentIndex().row(); row >= 0) m_list->scrollTo(m_list->currentIndex());
+}
+
 void PlazaPortalsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_started) return;
@@ -417,21 +558,54 @@ bool PlazaPortalsView::focusNextPrevChild(bool next) {
 }
 
 void PlazaPortalsView::replace(Slot& slot, QWidget* content) {
-    // Keep the keyboard focus on the control of the same name in the new content.
+    // Keep the keyboard focus on the control of the same name in the new content, with its
+    // caret and selection where it is a text field. The focus is let go first, so that Qt does
+    // not hand it to a control elsewhere meanwhile (the move back would read as the user's).
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && slot.content && slot.content->isAncestorOf(focused);
     QString focusName;
-    if (QWidget* f = QApplication::focusWidget(); f && slot.content && slot.content->isAncestorOf(f)) focusName = f->objectName();
+    int caret = -1;
+    int anchor = -1;
+    if (hadFocus) {
+        focusName = focused->objectName();
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+            caret = line->cursorPosition();
+            anchor = line->hasSelectedText() ? (line->selectionStart() == caret ? line->selectionEnd() : line->selectionStart()) : caret;
+        }
+        focused->clearFocus();
+    }
     if (slot.content) {
         slot.content->hide();
         slot.content->deleteLater();
     }
     slot.content = content;
     if (content) {
+        // A pill is never shortened to "K…": its row wraps instead.
+        for (auto* pill : content->findChildren<PlazaStatusPill*>()) pill->setMinimumWidth(pill->sizeHint().width());
         slot.layout->addWidget(content);
         content->show();
-        if (!focusName.isEmpty())
-            if (auto* again = content->findChild<QWidget*>(focusName)) again->setFocus(Qt::OtherFocusReason);
     }
     slot.holder->setVisible(content != nullptr);
+    if (!hadFocus) return;
+    QWidget* again = content && !focusName.isEmpty() ? content->findChild<QWidget*>(focusName) : nullptr;
+    if (again && (!again->isEnabled() || !again->isVisibleTo(this))) again = nullptr;
+    if (!again && content) {
+        // The control went with the rebuild (an acknowledged alert): the card keeps the keyboard.
+        const auto usable = [this](QWidget* w) { return w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus); };
+        for (QAbstractButton* b : content->findChildren<QAbstractButton*>())
+            if (!again && usable(b)) again = b;
+        for (QWidget* w : content->findChildren<QWidget*>())
+            if (!again && usable(w)) again = w;
+    }
+    if (!again) {
+        focusNextPrevChild(true);
+        return;
+    }
+    again->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(again); line && caret >= 0) {
+        line->setCursorPosition(std::min<int>(anchor, int(line->text().size())));
+        line->cursorForward(true, std::min<int>(caret, int(line->text().size())) - line->cursorPosition());
+    }
 }
 
 void PlazaPortalsView::gate(QWidget* control, std::function<bool()> rule) {
@@ -450,10 +624,37 @@ void PlazaPortalsView::refreshEnablers() {
 
 void PlazaPortalsView::onChanged(unsigned parts) {
     using P = PlazaPortalsModel;
+    const bool busy = m_model.state().busy;
+    const bool ended = m_wasBusy && !busy;
+    // The keyboard stays where the user worked: held before the write disables its button.
+    if (busy && !m_wasBusy) {
+        m_focus->hold();
+        m_focusSlot = nullptr;
+        if (QWidget* f = QApplication::focusWidget())
+            for (const auto& slot : m_slots)
+                if (slot->holder->isAncestorOf(f)) m_focusSlot = slot->holder;
+    }
+    m_wasBusy = busy;
     if (parts & (P::List | P::Selection)) syncList();
     syncDetail(parts);
-    if (parts & P::Sheets) showSheets();
+    if (parts & (P::Sheets | P::Selection | P::List)) showSheets();
     refreshEnablers();
+    if (parts & (P::Selection | P::Detail | P::List | P::Form | P::Note | P::Sheets)) checkConfirmation();
+    if (ended)
+        QTimer::singleShot(0, this, [this] {
+            if (m_model.state().busy) return;
+            // When the pressed control is gone (an acknowledged alert), the keyboard stays in
+            // its card, on its next button (the next alert's "Acknowledge").
+            QWidget* fallback = nullptr;
+            if (m_focusSlot) {
+                const auto usable = [](QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
+                for (QAbstractButton* b : m_focusSlot->findChildren<QAbstractButton*>())
+                    if (!fallback && usable(b)) fallback = b;
+                for (QWidget* w : m_focusSlot->findChildren<QWidget*>())
+                    if (!fallback && usable(w)) fallback = w;
+            }
+            m_focus->restore(fallback);
+        });
 }
 
 void PlazaPortalsView::syncList() {
@@ -489,7 +690,16 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
         return;
     }
     m_detailStack->setCurrentWidget(m_scroll);
-    if (parts & (P::List | P::Selection | P::Detail | P::Action | P::Access)) replace(*m_header, buildHeader());
+    if (parts & (P::List | P::Selection | P::Detail | P::Access)) replace(*m_header, buildHeader());
+    // The check button follows any write in place ("Checking…"): cards are not rebuilt for a
+    // busy flag, so the keyboard is not moved about while a write runs.
+    if (auto* check = m_header->content ? m_header->content->findChild<QAbstractButton*>(QStringLiteral("check-sources")) : nullptr) {
+        const QString title = s.busy ? QStringLiteral("Checking…") : QStringLiteral("Check sources now");
+        if (check->text() != title) {
+            check->setText(title);
+            check->setAccessibleName(title);
+        }
+    }
     if (parts & P::Action) {
         if (s.notice.isEmpty()) {
             replace(*m_notice, nullptr);
@@ -507,7 +717,7 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
             l->addLayout(row);
             replace(*m_notice, c);
         }
-        replace(*m_actionError, s.actionError.isEmpty() ? nullptr : new PlazaErrorBanner(s.actionError));
+        replace(*m_actionError, s.actionError.isEmpty() ? nullptr : wrapping(new PlazaErrorBanner(s.actionError)));
         if (m_slots.size() && m_actionError->content) m_actionError->content->setContentsMargins(-24, 0, -24, 0);
     }
     if (parts & (P::Detail | P::Selection)) {
@@ -515,7 +725,7 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
             replace(*m_detailError, nullptr);
         } else {
             const QString id = account->id;
-            auto* banner = new PlazaErrorBanner(s.detailError, [this, id] { PlazaPortalsModel::start(m_model.loadDetail(id)); });
+            auto* banner = wrapping(new PlazaErrorBanner(s.detailError, [this, id] { PlazaPortalsModel::start(m_model.loadDetail(id)); }));
             banner->setContentsMargins(-24, 0, -24, 0);
             replace(*m_detailError, banner);
         }
@@ -532,7 +742,6 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
         for (Slot* slot : {m_health, m_sources, m_performance, m_keys, m_dashboard, m_alerts, m_work, m_notes, m_reports,
                            m_people, m_links, m_activity, m_settings})
             replace(*slot, nullptr);
-        m_noteEditor = nullptr;
         m_settingsBuiltFor = false;
         return;
     }
@@ -542,17 +751,36 @@ void PlazaPortalsView::syncDetail(unsigned parts) {
         replace(*m_sources, buildSources());
         replace(*m_keys, buildKeys());
         replace(*m_alerts, buildAlerts());
-        replace(*m_reports, buildReports());
-        replace(*m_people, buildPeople());
         replace(*m_activity, buildActivity());
     }
-    if (parts & (detailParts | P::Action)) replace(*m_work, buildWork());
-    if (parts & (detailParts | P::Action | P::Sheets)) replace(*m_people, buildPeople());
+    // The cards with a banner for an unclear write are drawn anew when that hold comes or goes.
+    const unsigned holds = (m_model.workUncertain() ? 1u : 0u) | (m_model.reportUncertain() ? 2u : 0u) |
+                           (m_model.inviteUncertain() ? 4u : 0u);
+    const unsigned heldChanged = holds ^ m_holdsShown;
+    m_holdsShown = holds;
+    if (parts & detailParts || heldChanged & 1u) replace(*m_work, buildWork());
+    if (parts & detailParts || heldChanged & 2u) replace(*m_reports, buildReports());
+    if (parts & (detailParts | P::Sheets) || heldChanged & 4u) replace(*m_people, buildPeople());
     if (parts & (detailParts | P::Performance)) replace(*m_performance, buildPerformance());
     if (parts & (P::Dashboard | P::Selection) || !m_dashboard->content) replace(*m_dashboard, buildDashboard());
     if (parts & (P::Profile | P::Selection) || !m_links->content) replace(*m_links, buildAccountLinks());
-    if (parts & detailParts || !m_notes->content) replace(*m_notes, buildNotesList());
-    else if (parts & P::Note) syncNoteEditor();
+    // The note editor is made once per portal shown and then updated in place: a reload never
+    // moves its caret or drops what is typed in it.
+    const bool editorWanted = m_model.isWritable();
+    if (!m_notes->content || editorWanted != !m_noteEditor.isNull() || (parts & P::Selection)) {
+        replace(*m_notes, buildNotesList());
+    } else if (parts & detailParts) {
+        if (auto* rows = qobject_cast<QWidget*>(m_notesRows.data())) {
+            auto* surface = rows->parentWidget();
+            auto* fresh = buildNoteRows();
+            surface->layout()->replaceWidget(rows, fresh);
+            rows->hide();
+            rows->deleteLater();
+            m_notesRows = fresh;
+        }
+    }
+    if (parts & (P::Note | P::Detail)) syncNoteEditor();
+    refreshNoteEditor();
     if (parts & (detailParts | P::Form) || !m_settingsBuiltFor) {
         replace(*m_settings, m_model.isWritable() ? buildSettings() : nullptr);
         m_settingsBuiltFor = true;
@@ -566,10 +794,9 @@ QWidget* PlazaPortalsView::buildHeader() {
     const auto account = *m_model.selectedAccount();
     const bool mine = m_model.detailIsShown();
     auto* w = new QWidget;
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    auto* block = new QVBoxLayout;
+    auto* blockWidget = new QWidget;
+    auto* block = new QVBoxLayout(blockWidget);
+    block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(5);
     auto* line1 = hbox(8);
     auto* name = text(account.name, title2());
@@ -582,7 +809,9 @@ QWidget* PlazaPortalsView::buildHeader() {
     line1->addStretch(1);
     block->addLayout(line1);
     auto* line2 = hbox(10);
-    const auto site = account.domain.isEmpty() ? std::nullopt : linkURL(QStringLiteral("https://") + account.domain, {QStringLiteral("https")});
+    // A link only to the domain as stored: a stored text whose address would reach another
+    // host (a user part, a port, a path) is no web address of this client.
+    const auto site = siteURL(account.domain);
     if (site) {
         auto* link = button(menuText(account.domain), Style::Variant::ghost, Style::Size::xsmall);
         link->setAccessibleName(account.domain);
@@ -590,10 +819,20 @@ QWidget* PlazaPortalsView::buildHeader() {
         const QUrl url = *site;
         connect(link, &QPushButton::clicked, this, [this, url] { openLink(url); });
         line2->addWidget(link);
+    } else if (!account.domain.trimmed().isEmpty()) {
+        // Shown as stored, as text only.
+        auto* stored = text(account.domain, callout(), PlazaVisualStyle::muted, true);
+        stored->setObjectName(QStringLiteral("header-domain-text"));
+        line2->addWidget(stored);
     } else {
         line2->addWidget(text(QStringLiteral("Domain not set"), callout(), PlazaVisualStyle::muted));
     }
-    if (mine && s.detail->record) line2->addWidget(text(QStringLiteral("· ") + s.detail->record->board, callout(), PlazaVisualStyle::muted));
+    if (mine && s.detail->record) {
+        // On the domain's line, centred against the link's button.
+        auto* board = text(QStringLiteral("· ") + s.detail->record->board, callout(), PlazaVisualStyle::muted);
+        board->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        line2->addWidget(board);
+    }
     line2->addStretch(1);
     block->addLayout(line2);
     const std::optional<QString> synced = mine && s.detail->synced_at ? s.detail->synced_at : account.synced_at;
@@ -603,8 +842,11 @@ QWidget* PlazaPortalsView::buildHeader() {
         banner->setContentsMargins(-24, 0, -24, 0);
         block->addWidget(banner);
     }
-    row->addLayout(block, 1);
-    if (m_model.isWritable()) {
+    if (!m_model.isWritable()) {
+        auto* row = new QHBoxLayout(w);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(blockWidget);
+    } else {
         auto* check = button(s.busy ? QStringLiteral("Checking…") : QStringLiteral("Check sources now"), Style::Variant::outline,
                              Style::Size::small, QStringLiteral("arrow.triangle.2.circlepath"));
         check->setObjectName(QStringLiteral("check-sources"));
@@ -612,7 +854,8 @@ QWidget* PlazaPortalsView::buildHeader() {
         const QString id = account.id;
         connect(check, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.refresh(id)); });
         gateBusy(check);
-        row->addWidget(check, 0, Qt::AlignTop);
+        // The button goes under the title when the column is narrow.
+        w->setLayout(new WrapRow(blockWidget, check, 14, true));
     }
     return w;
 }
@@ -626,10 +869,11 @@ QWidget* trendTile(const QString& title, const std::optional<PlazaPortalHealth::
     if (!value) {
         l->addWidget(text(QStringLiteral("Not connected"), callout(), PlazaVisualStyle::muted));
     } else {
+        // A figure never breaks inside itself ("1,234" at its comma): it keeps its line.
         auto* row = hbox(6);
-        row->addWidget(text(*value, title3()));
+        row->addWidget(line(*value, title3(), PlazaVisualStyle::ink));
         if (trend->change && std::isfinite(*trend->change))
-            row->addWidget(text(trendChange(*trend->change), T::system(12, QFont::DemiBold),
+            row->addWidget(line(trendChange(*trend->change), T::system(12, QFont::DemiBold),
                                 *trend->change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
                            0, Qt::AlignBottom);
         row->addStretch(1);
@@ -644,7 +888,7 @@ QWidget* PlazaPortalsView::buildHealth() {
     const auto& d = *m_model.state().detail;
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Health"),
+    l->addWidget(sectionHeader(QStringLiteral("Health"),
                                         d.health ? QString::number(d.health->live_sources.value_or(0)) + QStringLiteral(" live sources") : QString()));
     if (!d.health) {
         l->addWidget(text(QStringLiteral("Health appears once a source is connected."), callout(), PlazaVisualStyle::muted));
@@ -696,7 +940,7 @@ QWidget* PlazaPortalsView::buildSources() {
         if (r.status == QLatin1String("connected")) ++live;
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Data sources"),
+    l->addWidget(sectionHeader(QStringLiteral("Data sources"),
                                         QString::number(live) + QStringLiteral(" of ") + QString::number(rows.size()) + QStringLiteral(" live")));
     if (rows.isEmpty()) l->addWidget(text(QStringLiteral("No data sources reported yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& r : rows) {
@@ -770,7 +1014,7 @@ QWidget* PlazaPortalsView::buildAlerts() {
         if (!a.acknowledged_at) ++open;
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Alerts"), open ? QString::number(open) + QStringLiteral(" open") : QStringLiteral("All clear")));
+    l->addWidget(sectionHeader(QStringLiteral("Alerts"), open ? QString::number(open) + QStringLiteral(" open") : QStringLiteral("All clear")));
     if (alerts.isEmpty()) l->addWidget(text(QStringLiteral("No alerts in the last month."), callout(), PlazaVisualStyle::muted));
     for (qsizetype i = 0; i < alerts.size() && i < 12; ++i) {
         const auto& a = alerts.at(i);
@@ -805,7 +1049,7 @@ QWidget* PlazaPortalsView::buildPerformance() {
     QVBoxLayout* l;
     auto* c = card(l, 12);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Google connections"),
+    head->addWidget(sectionHeader(QStringLiteral("Google connections"),
                                            s.performance && s.performance->synced_at ? QStringLiteral("Synced ") + whenText(s.performance->synced_at) : QString()),
                     1);
     if (s.performance && s.performance->can_edit.value_or(true)) {
@@ -818,7 +1062,7 @@ QWidget* PlazaPortalsView::buildPerformance() {
     }
     l->addLayout(head);
     if (!s.performanceError.isEmpty()) {
-        auto* banner = new PlazaErrorBanner(s.performanceError, [this, id] { PlazaPortalsModel::start(m_model.loadPerformance(id)); });
+        auto* banner = wrapping(new PlazaErrorBanner(s.performanceError, [this, id] { PlazaPortalsModel::start(m_model.loadPerformance(id)); }));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -860,23 +1104,37 @@ QWidget* PlazaPortalsView::buildPerformance() {
         l->addLayout(col);
     }
     if (p.service_account && !p.service_account->isEmpty()) {
-        auto* row = hbox(8);
-        row->addWidget(text(QStringLiteral("Grant access to"), caption(), PlazaVisualStyle::muted));
-        row->addWidget(line(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true));
+        // The account and its button side by side while the card is wide, the account on a
+        // line of its own when it is narrow; a very long one shortens and "Copy" takes it whole.
+        auto* leading = new QWidget;
+        auto* lead = new QHBoxLayout(leading);
+        lead->setContentsMargins(0, 0, 0, 0);
+        lead->setSpacing(8);
+        lead->addWidget(text(QStringLiteral("Grant access to"), caption(), PlazaVisualStyle::muted), 0);
+        auto* accountText = line(*p.service_account, monoCaption(), PlazaVisualStyle::ink, true);
+        accountText->setSingleLine();
+        accountText->setToolTip(plaza::ui::plainToolTip(*p.service_account));
+        lead->addWidget(accountText, 1);
+        auto* trailing = new QWidget;
+        auto* trail = new QHBoxLayout(trailing);
+        trail->setContentsMargins(0, 0, 0, 0);
+        trail->setSpacing(8);
         auto* copyButton = button(QStringLiteral("Copy"), Style::Variant::outline, Style::Size::xsmall);
         copyButton->setAccessibleName(QStringLiteral("Copy the service account"));
         const QString account = *p.service_account;
         connect(copyButton, &QPushButton::clicked, this, [this, account] { copy(account); });
-        row->addWidget(copyButton);
-        if (p.service_account_installed == false) row->addWidget(new PlazaStatusPill(QStringLiteral("Key not installed"), PlazaPillTone::warn));
-        row->addStretch(1);
-        l->addLayout(row);
+        trail->addWidget(copyButton);
+        if (p.service_account_installed == false) trail->addWidget(new PlazaStatusPill(QStringLiteral("Key not installed"), PlazaPillTone::warn));
+        auto* row = new QWidget;
+        row->setLayout(new WrapRow(leading, trailing, 8, true));
+        l->addWidget(row);
     }
     if (p.gbp_subject && !p.gbp_subject->isEmpty()) l->addWidget(new PlazaDetailRow(QStringLiteral("Business Profile via"), *p.gbp_subject));
     if (p.can_edit == true) {
         auto* row = hbox(8);
         auto* field = lineEdit(s.gbpLocation, QStringLiteral("Business Profile location (accounts/…/locations/… or number)"),
                                QStringLiteral("Business Profile location"));
+        field->setObjectName(QStringLiteral("gbp-location"));
         row->addWidget(field, 1);
         auto* save = button(QStringLiteral("Save"), Style::Variant::primary);
         save->setObjectName(QStringLiteral("save-gbp"));
@@ -900,7 +1158,6 @@ QWidget* PlazaPortalsView::buildPerformance() {
             const auto& st = m_model.state();
             return !st.busy && !PlazaPortalFieldRules::gbpProblem(st.gbpLocation) && st.gbpLocation != saved;
         });
-        gateBusy(field);
     }
     if (p.blog) {
         const auto& b = *p.blog;
@@ -933,11 +1190,10 @@ QWidget* PlazaPortalsView::buildKeys() {
     const bool writable = m_model.isWritable();
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Keys")));
+    l->addWidget(sectionHeader(QStringLiteral("Keys")));
     const auto keyRow = [&](const QString& title, bool set, const QString& help, const QList<QWidget*>& buttons) {
-        auto* row = hbox(10);
-        auto* col = new QVBoxLayout;
-        col->setSpacing(3);
+        auto* colWidget = new QWidget;
+        auto* col = vbox(colWidget, 3);
         auto* line = hbox(8);
         line->addWidget(text(title, calloutMedium()));
         line->addWidget(set ? new PlazaStatusPill(QStringLiteral("Key set"), PlazaPillTone::good)
@@ -945,26 +1201,45 @@ QWidget* PlazaPortalsView::buildKeys() {
         line->addStretch(1);
         col->addLayout(line);
         col->addWidget(text(help, caption(), PlazaVisualStyle::muted));
-        row->addLayout(col, 1);
-        if (writable)
-            for (QWidget* b : buttons) row->addWidget(b, 0, Qt::AlignTop);
-        else
+        if (!writable) {
             for (QWidget* b : buttons) delete b;
-        l->addLayout(row);
+            l->addWidget(colWidget);
+            return;
+        }
+        // The buttons go under the key's text in a narrow card.
+        auto* trailing = new QWidget;
+        auto* row = new QHBoxLayout(trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        for (QWidget* b : buttons) row->addWidget(b, 0, Qt::AlignTop);
+        auto* keyRowWidget = new QWidget;
+        keyRowWidget->setLayout(new WrapRow(colWidget, trailing, 10, true));
+        l->addWidget(keyRowWidget);
     };
     const bool lead = d.lead_key_set.value_or(false);
     const bool quill = d.quill_key_set.value_or(false);
     auto* leadButton = button(lead ? QStringLiteral("Replace lead key") : QStringLiteral("Generate lead key"));
     leadButton->setObjectName(QStringLiteral("lead-key"));
     gateBusy(leadButton);
-    connect(leadButton, &QPushButton::clicked, this, [this] {
+    const QString id = d.id;
+    // A key dialog names the portal and what it replaces: it stands only while both do.
+    const auto keyStill = [this, id](std::optional<bool> PlazaPortalAccountDetail::*flag, bool set) -> std::function<bool()> {
+        return [this, id, flag, set] {
+            const auto& now = m_model.state();
+            return now.selectedID == id && m_model.detailIsShown() && ((*now.detail).*flag).value_or(false) == set;
+        };
+    };
+    connect(leadButton, &QPushButton::clicked, this, [this, id, keyStill] {
         const bool set = m_model.state().detail && m_model.state().detail->lead_key_set.value_or(false);
-        confirm(set ? QStringLiteral("Replace the lead key?") : QStringLiteral("Generate a lead key?"),
-                set ? QStringLiteral("The old key stops working right away. Update the website's lead handler with the new key.")
-                    : QStringLiteral("The key is shown once. Add it to the website's lead handler."),
-                set ? QStringLiteral("Replace key") : QStringLiteral("Generate key"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.issueLeadKey(*id));
-                });
+        PlazaConfirmation c;
+        c.title = set ? QStringLiteral("Replace the lead key?") : QStringLiteral("Generate a lead key?");
+        c.message = set ? QStringLiteral("The old key stops working right away. Update the website's lead handler with the new key.")
+                        : QStringLiteral("The key is shown once. Add it to the website's lead handler.");
+        c.action = set ? QStringLiteral("Replace key") : QStringLiteral("Generate key");
+        // Replacing stops the old key at once: never the default button.
+        c.kind = set ? PlazaConfirmation::Kind::irreversible : PlazaConfirmation::Kind::ordinary;
+        confirm(c, keyStill(&PlazaPortalAccountDetail::lead_key_set, set),
+                [this, id] { PlazaPortalsModel::start(m_model.issueLeadKey(id)); });
     });
     keyRow(QStringLiteral("Website form leads"), lead,
            lead ? QStringLiteral("A lead key is set. Making a new one replaces it.")
@@ -976,24 +1251,26 @@ QWidget* PlazaPortalsView::buildKeys() {
         auto* revoke = button(QStringLiteral("Revoke"), Style::Variant::destructive);
         revoke->setObjectName(QStringLiteral("revoke-quill"));
         gateBusy(revoke);
-        connect(revoke, &QPushButton::clicked, this, [this] {
-            confirm(QStringLiteral("Revoke the Quill key?"), QStringLiteral("The client's Quill Cloud stops reading this dashboard immediately."),
-                    QStringLiteral("Revoke key"), true, [this] {
-                        if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.revokeQuillKey(*id));
-                    });
+        connect(revoke, &QPushButton::clicked, this, [this, id, keyStill] {
+            confirm({QStringLiteral("Revoke the Quill key?"), QStringLiteral("The client's Quill Cloud stops reading this dashboard immediately."),
+                     QStringLiteral("Revoke key"), PlazaConfirmation::Kind::destructive},
+                    keyStill(&PlazaPortalAccountDetail::quill_key_set, true),
+                    [this, id] { PlazaPortalsModel::start(m_model.revokeQuillKey(id)); });
         });
         quillButtons << revoke;
     }
     auto* quillButton = button(quill ? QStringLiteral("Replace Quill key") : QStringLiteral("Generate Quill key"));
     quillButton->setObjectName(QStringLiteral("quill-key"));
     gateBusy(quillButton);
-    connect(quillButton, &QPushButton::clicked, this, [this] {
+    connect(quillButton, &QPushButton::clicked, this, [this, id, keyStill] {
         const bool set = m_model.state().detail && m_model.state().detail->quill_key_set.value_or(false);
-        confirm(set ? QStringLiteral("Replace the Quill key?") : QStringLiteral("Generate a Quill key?"),
-                QStringLiteral("It reads only this client's dashboard. Any older key stops working. The key is shown once."),
-                set ? QStringLiteral("Replace key") : QStringLiteral("Generate key"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.issueQuillKey(*id));
-                });
+        PlazaConfirmation c;
+        c.title = set ? QStringLiteral("Replace the Quill key?") : QStringLiteral("Generate a Quill key?");
+        c.message = QStringLiteral("It reads only this client's dashboard. Any older key stops working. The key is shown once.");
+        c.action = set ? QStringLiteral("Replace key") : QStringLiteral("Generate key");
+        c.kind = set ? PlazaConfirmation::Kind::irreversible : PlazaConfirmation::Kind::ordinary;
+        confirm(c, keyStill(&PlazaPortalAccountDetail::quill_key_set, set),
+                [this, id] { PlazaPortalsModel::start(m_model.issueQuillKey(id)); });
     });
     quillButtons << quillButton;
     keyRow(QStringLiteral("Client's Quill Cloud"), quill,
@@ -1024,9 +1301,9 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
     const auto kpi = source.kpis ? source.kpis->value(metric) : PlazaPortalReport::KPI{};
     if (source.kpis && source.kpis->contains(metric) && kpi.value) {
         auto* row = hbox(6);
-        row->addWidget(text(QLocale().toString(*kpi.value, 'g', QLocale::FloatingPointShortest), title3()));
+        row->addWidget(line(decimal(*kpi.value), title3(), PlazaVisualStyle::ink));
         if (kpi.change)
-            row->addWidget(text(chartChange(*kpi.change), T::system(12, QFont::DemiBold), *kpi.change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
+            row->addWidget(line(chartChange(*kpi.change), T::system(12, QFont::DemiBold), *kpi.change >= 0 ? PlazaVisualStyle::good : PlazaVisualStyle::warn),
                            0, Qt::AlignBottom);
         row->addStretch(1);
         l->addLayout(row);
@@ -1041,12 +1318,18 @@ QWidget* chartTile(const QString& title, const PlazaPortalDashboard::Source& sou
         }
         chartSpec.series = {series};
         const auto [low, high] = plaza::chart::valueRange(chartSpec.series);
-        for (double v : plaza::chart::niceTicks(low, high, 3)) chartSpec.ticks << PlazaChartTick{v, QLocale().toString(v, 'g', QLocale::FloatingPointShortest)};
+        for (double v : plaza::chart::niceTicks(low, high, 3)) chartSpec.ticks << PlazaChartTick{v, decimal(v)};
         chartSpec.accessibleName = title + QStringLiteral(" over ") + QString::number(source.series->size()) + QStringLiteral(" days");
         chartSpec.fallbackText = chartSpec.accessibleName;
+        // A small line chart: no day labels under it and no legend (the tile's title names it).
+        chartSpec.showCategoryAxis = false;
+        chartSpec.showLegend = false;
         auto* chart = new PlazaChart;
+        chart->setObjectName(QStringLiteral("chart:") + metric);
         chart->setSpec(chartSpec);
-        chart->setFixedHeight(140);  // room for the shared chart's legend and day labels
+        chart->setFixedHeight(80);
+        // Two tiles side by side share a narrow column: the chart takes the width it is given.
+        chart->setMinimumWidth(10);
         l->addWidget(chart);
         // A chart is a picture here: it takes no keyboard focus (the tile's figure says it).
         QTimer::singleShot(0, chart, [chart] {
@@ -1072,7 +1355,7 @@ QWidget* metricsTile(const QString& title, const PlazaPortalDashboard::Source& s
             auto* row = hbox(8);
             row->addWidget(text(metricLabel(key)));
             row->addStretch(1);
-            row->addWidget(text(QLocale().toString(*it->value, 'g', QLocale::FloatingPointShortest), calloutMedium()));
+            row->addWidget(line(decimal(*it->value), calloutMedium(), PlazaVisualStyle::ink));
             l->addLayout(row);
         }
     } else {
@@ -1104,12 +1387,14 @@ QWidget* PlazaPortalsView::buildDashboard() {
     const auto& s = m_model.state();
     QVBoxLayout* l;
     auto* c = card(l, 12);
-    auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Client dashboard")), 1);
-    auto* range = new QWidget;
+    auto* title = sectionHeader(QStringLiteral("Client dashboard"));
+    // The segments sit on a track of the muted fill, so the chosen one (the card's colour with
+    // its shadow) stands out in light and dark alike.
+    auto* range = new SubtleBox(9, kRangeTrack);
     range->setFixedWidth(220);
     range->setAccessibleName(QStringLiteral("Range"));
     auto* rangeRow = hbox(2);
+    rangeRow->setContentsMargins(2, 2, 2, 2);
     range->setLayout(rangeRow);
     for (const auto& [days, title] : {std::pair{7, "7 days"}, std::pair{30, "30 days"}, std::pair{90, "90 days"}}) {
         auto* seg = new PlazaSegment(QString::fromUtf8(title), QString(), s.dashboardDays == days);
@@ -1119,12 +1404,13 @@ QWidget* PlazaPortalsView::buildDashboard() {
         connect(seg, &QAbstractButton::clicked, this, [this, d] { m_model.setDashboardDays(d); });
         rangeRow->addWidget(seg, 1);
     }
-    head->addWidget(range);
-    l->addLayout(head);
+    auto* head = new QWidget;
+    head->setLayout(new WrapRow(title, range, 8));
+    l->addWidget(head);
     if (!s.dashboardError.isEmpty()) {
-        auto* banner = new PlazaErrorBanner(s.dashboardError, [this] {
+        auto* banner = wrapping(new PlazaErrorBanner(s.dashboardError, [this] {
             if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.loadDashboard(*id));
-        });
+        }));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -1199,19 +1485,21 @@ QWidget* PlazaPortalsView::buildWork() {
     QVBoxLayout* l;
     auto* c = card(l, 10);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + (work.size() == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"))), 1);
+    // One form for every count, as the client's reports write it ("1 entries").
+    head->addWidget(sectionHeader(QStringLiteral("Work log"), QString::number(work.size()) + QStringLiteral(" entries")), 1);
     if (writable) {
         auto* log = button(QStringLiteral("Log work"), Style::Variant::outline, Style::Size::small, QStringLiteral("plus"));
         log->setObjectName(QStringLiteral("log-work"));
         connect(log, &QPushButton::clicked, this, [this] { m_model.prepareWork(); });
-        gate(log, [this] { return !m_model.state().busy && !m_model.state().workUncertain; });
+        gate(log, [this] { return !m_model.state().busy && !m_model.workUncertain(); });
         head->addWidget(log);
     }
     l->addLayout(head);
-    if (s.workUncertain) {
-        auto* banner = new PlazaErrorBanner(
-            QStringLiteral("The last work entry's result is unclear. Reload this client and check the log before adding another."),
-            [this] { m_model.retryAfterUnclearWork(); });
+    if (m_model.workUncertain()) {
+        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::work), [this] { m_model.retryAfterUnclearWork(); }));
+        banner->setObjectName(QStringLiteral("work-unclear"));
+        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
+        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
@@ -1231,15 +1519,20 @@ QWidget* PlazaPortalsView::buildWork() {
             auto* del = iconButton(QStringLiteral("Delete ") + w.title, QStringLiteral("trash"), QStringLiteral("Delete this entry"));
             del->setObjectName(QStringLiteral("delete-work:") + w.id);
             gateBusy(del);
-            connect(del, &QPushButton::clicked, this, [this, w] {
+            const QString account = d.id;
+            connect(del, &QPushButton::clicked, this, [this, w, account] {
                 m_model.setDeletingWork(w);
-                confirm(QStringLiteral("Delete this work entry?"),
-                        QStringLiteral("“") + w.title + QStringLiteral("” disappears from the client's portal and future reports."),
-                        QStringLiteral("Delete entry"), true,
-                        [this] {
-                            if (const auto pending = m_model.state().deletingWork) PlazaPortalsModel::start(m_model.deleteWork(*pending));
+                confirm({QStringLiteral("Delete this work entry?"),
+                         QStringLiteral("“") + w.title + QStringLiteral("” disappears from the client's portal and future reports."),
+                         QStringLiteral("Delete entry"), PlazaConfirmation::Kind::destructive},
+                        [this, w, account] {
+                            const auto& now = m_model.state();
+                            if (now.selectedID != account || !m_model.detailIsShown() || !now.detail->work) return false;
+                            for (const auto& e : *now.detail->work)
+                                if (e.id == w.id) return e == w;
+                            return false;
                         },
-                        [this] { m_model.setDeletingWork(std::nullopt); });
+                        [this, w] { PlazaPortalsModel::start(m_model.deleteWork(w)); }, [this] { m_model.setDeletingWork(std::nullopt); });
             });
             row->addWidget(del, 0, Qt::AlignTop);
         }
@@ -1251,31 +1544,11 @@ QWidget* PlazaPortalsView::buildWork() {
 // Monthly notes ------------------------------------------------------------------------------------
 
 QWidget* PlazaPortalsView::buildNotesList() {
-    const auto& d = *m_model.state().detail;
-    const QList<PlazaPortalAccountDetail::Note> notes = d.notes.value_or(QList<PlazaPortalAccountDetail::Note>());
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly notes"), QStringLiteral("Shown in the client's portal when published")));
-    if (notes.isEmpty()) l->addWidget(text(QStringLiteral("No notes yet."), callout(), PlazaVisualStyle::muted));
-    for (const auto& n : notes) {
-        auto* row = new PlazaActionRow([this, n] { m_model.editNote(n); }, 8, true);
-        row->setObjectName(QStringLiteral("note:") + n.month);
-        row->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note")));
-        row->setAccessibleName(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note"));
-        auto* rl = new QHBoxLayout(row);
-        rl->setContentsMargins(6, 4, 6, 4);
-        rl->setSpacing(10);
-        QFont digits = callout();
-        digits.setStyleHint(QFont::Monospace);
-        rl->addWidget(text(n.month, digits), 0, Qt::AlignTop);
-        auto* body = new PlazaClampedLabel(n.body, callout(), PlazaVisualStyle::muted, 2);
-        rl->addWidget(body, 1);
-        const bool published = n.published && *n.published != 0;
-        rl->addWidget(published ? new PlazaStatusPill(QStringLiteral("Client sees it"), PlazaPillTone::good)
-                                : new PlazaStatusPill(QStringLiteral("Team only"), PlazaPillTone::neutral),
-                      0, Qt::AlignTop);
-        l->addWidget(row);
-    }
+    l->addWidget(sectionHeader(QStringLiteral("Monthly notes"), QStringLiteral("Shown in the client's portal when published")));
+    m_notesRows = buildNoteRows();
+    l->addWidget(m_notesRows);
     m_noteEditor = nullptr;
     if (m_model.isWritable()) {
         l->addWidget(divider());
@@ -1285,11 +1558,40 @@ QWidget* PlazaPortalsView::buildNotesList() {
     return c;
 }
 
+QWidget* PlazaPortalsView::buildNoteRows() {
+    const auto& d = *m_model.state().detail;
+    const QList<PlazaPortalAccountDetail::Note> notes = d.notes.value_or(QList<PlazaPortalAccountDetail::Note>());
+    auto* w = new QWidget;
+    auto* l = vbox(w, 10);
+    if (notes.isEmpty()) l->addWidget(text(QStringLiteral("No notes yet."), callout(), PlazaVisualStyle::muted));
+    for (const auto& n : notes) {
+        auto* row = new PlazaActionRow([this, n] { m_model.editNote(n); }, 8, true);
+        row->setObjectName(QStringLiteral("note:") + n.month);
+        row->setToolTip(plaza::ui::plainToolTip(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note")));
+        row->setAccessibleName(QStringLiteral("Edit ") + n.month + QStringLiteral("'s note"));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(6, 4, 6, 4);
+        rl->setSpacing(10);
+        rl->addWidget(text(n.month, figures(callout())), 0, Qt::AlignTop);
+        auto* body = new PlazaClampedLabel(n.body, callout(), PlazaVisualStyle::muted, 2);
+        rl->addWidget(body, 1);
+        const bool published = n.published && *n.published != 0;
+        rl->addWidget(published ? new PlazaStatusPill(QStringLiteral("Client sees it"), PlazaPillTone::good)
+                                : new PlazaStatusPill(QStringLiteral("Team only"), PlazaPillTone::neutral),
+                      0, Qt::AlignTop);
+        l->addWidget(row);
+    }
+    return w;
+}
+
 QWidget* PlazaPortalsView::buildNoteEditor() {
     const auto& s = m_model.state();
     auto* w = new QWidget;
     auto* l = vbox(w, 10);
-    auto* top = hbox(10);
+    auto* controls = new QWidget;
+    auto* top = new QHBoxLayout(controls);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(10);
     auto* month = lineEdit(s.noteMonth, QStringLiteral("Month (YYYY-MM)"), QStringLiteral("Note month"));
     month->setObjectName(QStringLiteral("note-month"));
     month->setFixedWidth(140);
@@ -1302,8 +1604,10 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     top->addStretch(1);
     auto* saved = line(QString());
     saved->setObjectName(QStringLiteral("note-saved-by"));
-    top->addWidget(saved);
-    l->addLayout(top);
+    // Who saved last sits at the end of the row, or under it in a narrow column.
+    auto* topRow = new QWidget;
+    topRow->setLayout(new WrapRow(controls, saved, 10));
+    l->addWidget(topRow);
     auto* editor = new QPlainTextEdit(s.noteBody);
     editor->setObjectName(QStringLiteral("note-body"));
     editor->setAccessibleName(QStringLiteral("Monthly note"));
@@ -1321,29 +1625,15 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     bottom->addWidget(save);
     l->addLayout(bottom);
 
-    const auto refresh = [this, saved, counter, save] {
-        const auto& st = m_model.state();
-        const auto note = m_model.currentNote();
-        saved->setText(note && note->updated_by ? QStringLiteral("Last saved by ") + *note->updated_by + u' ' + whenText(note->updated_at) : QString());
-        saved->setVisible(!saved->text().isEmpty());
-        const qsizetype count = plazaGraphemeCount(st.noteBody);
-        counter->setText(QString::number(count) + QStringLiteral("/8000"));
-        counter->setColor(count > 8000 ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
-        const bool empty = st.noteBody.trimmed().isEmpty();
-        save->setText(!empty || !note ? QStringLiteral("Save note…") : QStringLiteral("Remove note…"));
-        save->setAccessibleName(save->text());
-        refreshEnablers();
-    };
-    refresh();
-    connect(month, &QLineEdit::textEdited, this, [this, refresh](const QString& t) {
+    connect(month, &QLineEdit::textEdited, this, [this](const QString& t) {
         m_model.setNoteMonth(t);
-        refresh();
+        refreshNoteEditor();
     });
     connect(show, &QCheckBox::toggled, this, [this](bool on) { m_model.setNotePublished(on); });
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, refresh] {
+    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
         if (editor->toPlainText() == m_model.state().noteBody) return;
         m_model.setNoteBody(editor->toPlainText());
-        refresh();
+        refreshNoteEditor();
     });
     gate(save, [this] {
         const auto& st = m_model.state();
@@ -1353,16 +1643,51 @@ QWidget* PlazaPortalsView::buildNoteEditor() {
     });
     connect(save, &QPushButton::clicked, this, [this] {
         const auto& st = m_model.state();
+        if (!st.selectedID) return;
+        const QString id = *st.selectedID;
+        const QString noteMonth = st.noteMonth;
+        const bool published = st.notePublished;
         const bool empty = st.noteBody.trimmed().isEmpty();
-        confirm(st.notePublished ? QStringLiteral("Show this note to the client?") : QStringLiteral("Save this note for the team only?"),
-                !empty ? (st.notePublished ? QStringLiteral("The client sees this note in their portal right away.")
-                                           : QStringLiteral("Only the team can see it."))
-                       : QStringLiteral("An empty note removes ") + st.noteMonth + QStringLiteral("'s note."),
-                empty ? QStringLiteral("Remove note") : QStringLiteral("Save note"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.saveNote(*id));
-                });
+        PlazaConfirmation c;
+        c.title = published ? QStringLiteral("Show this note to the client?") : QStringLiteral("Save this note for the team only?");
+        c.message = !empty ? (published ? QStringLiteral("The client sees this note in their portal right away.")
+                                        : QStringLiteral("Only the team can see it."))
+                           : QStringLiteral("An empty note removes ") + noteMonth + QStringLiteral("'s note.");
+        c.action = empty ? QStringLiteral("Remove note") : QStringLiteral("Save note");
+        // Removing a month's note deletes it: never the default button.
+        c.kind = empty ? PlazaConfirmation::Kind::irreversible : PlazaConfirmation::Kind::ordinary;
+        confirm(
+            c,
+            [this, id, noteMonth, published, empty] {
+                const auto& now = m_model.state();
+                return now.selectedID == id && m_model.detailIsShown() && now.noteMonth == noteMonth &&
+                       now.notePublished == published && now.noteBody.trimmed().isEmpty() == empty;
+            },
+            [this, id] { PlazaPortalsModel::start(m_model.saveNote(id)); });
     });
     return w;
+}
+
+void PlazaPortalsView::refreshNoteEditor() {
+    if (!m_noteEditor) return;
+    const auto& st = m_model.state();
+    const auto note = m_model.currentNote();
+    if (auto* saved = m_noteEditor->findChild<PlazaLabel*>(QStringLiteral("note-saved-by"))) {
+        saved->setText(note && note->updated_by ? QStringLiteral("Last saved by ") + *note->updated_by + u' ' + whenText(note->updated_at)
+                                                : QString());
+        saved->setVisible(!saved->text().isEmpty());
+    }
+    if (auto* counter = m_noteEditor->findChild<PlazaLabel*>(QStringLiteral("note-counter"))) {
+        const qsizetype count = plazaGraphemeCount(st.noteBody);
+        counter->setText(QString::number(count) + QStringLiteral("/8000"));
+        counter->setColor(count > 8000 ? PlazaVisualStyle::bad : PlazaVisualStyle::muted);
+    }
+    if (auto* save = m_noteEditor->findChild<PlazaButton*>(QStringLiteral("save-note"))) {
+        const bool empty = st.noteBody.trimmed().isEmpty();
+        save->setText(!empty || !note ? QStringLiteral("Save note…") : QStringLiteral("Remove note…"));
+        save->setAccessibleName(save->text());
+    }
+    refreshEnablers();
 }
 
 void PlazaPortalsView::syncNoteEditor() {
@@ -1374,8 +1699,13 @@ void PlazaPortalsView::syncNoteEditor() {
         QSignalBlocker block(show);
         show->setChecked(s.notePublished);
     }
-    if (auto* editor = m_noteEditor->findChild<QPlainTextEdit*>(QStringLiteral("note-body")); editor && editor->toPlainText() != s.noteBody)
+    // Only a text that differs is put in (a note loaded from a row or another month); the
+    // text the user is typing is the model's already and stays as it is.
+    if (auto* editor = m_noteEditor->findChild<QPlainTextEdit*>(QStringLiteral("note-body")); editor && editor->toPlainText() != s.noteBody) {
+        QSignalBlocker block(editor);
         editor->setPlainText(s.noteBody);
+        editor->moveCursor(QTextCursor::End);
+    }
 }
 
 // Reports -------------------------------------------------------------------------------------------
@@ -1387,7 +1717,7 @@ QWidget* PlazaPortalsView::buildReports() {
     const QList<PlazaPortalReportSummary> reports = d.reports.value_or(QList<PlazaPortalReportSummary>());
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Monthly reports"), QString::number(reports.size())));
+    l->addWidget(sectionHeader(QStringLiteral("Monthly reports"), QString::number(reports.size())));
     if (reports.isEmpty())
         l->addWidget(text(QStringLiteral("No reports yet. Pick last month and build the first one."), callout(), PlazaVisualStyle::muted));
     for (const auto& r : reports) {
@@ -1401,22 +1731,30 @@ QWidget* PlazaPortalsView::buildReports() {
         row->addWidget(open);
         row->addWidget(r.published ? new PlazaStatusPill(QStringLiteral("Shared"), PlazaPillTone::good)
                                    : new PlazaStatusPill(QStringLiteral("Draft"), PlazaPillTone::neutral));
-        row->addStretch(1);
-        row->addWidget(line(r.created_by + QStringLiteral(" · ") + r.created_at.left(10)));
+        // Who built it and when: wraps in a narrow column.
+        auto* made = text(r.created_by + QStringLiteral(" · ") + r.created_at.left(10), caption(), PlazaVisualStyle::muted);
+        made->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(made, 1);
         if (writable) {
             auto* del = iconButton(QStringLiteral("Delete the ") + r.month + QStringLiteral(" report"), QStringLiteral("trash"),
                                    QStringLiteral("Delete this report"));
             del->setObjectName(QStringLiteral("delete-report:") + r.id);
             gateBusy(del);
-            connect(del, &QPushButton::clicked, this, [this, r] {
+            const QString account = d.id;
+            connect(del, &QPushButton::clicked, this, [this, r, account] {
                 m_model.setDeletingReport(r);
-                confirm(QStringLiteral("Delete this report?"),
-                        r.published ? QStringLiteral("The client can see this report now. Deleting it removes it from their portal.")
-                                    : QStringLiteral("This private draft will be removed. You can build the month again later."),
-                        QStringLiteral("Delete report"), true,
-                        [this] {
-                            if (const auto pending = m_model.state().deletingReport) PlazaPortalsModel::start(m_model.deleteReport(*pending));
+                confirm({QStringLiteral("Delete this report?"),
+                         r.published ? QStringLiteral("The client can see this report now. Deleting it removes it from their portal.")
+                                     : QStringLiteral("This private draft will be removed. You can build the month again later."),
+                         QStringLiteral("Delete report"), PlazaConfirmation::Kind::destructive},
+                        [this, r, account] {
+                            const auto& now = m_model.state();
+                            if (now.selectedID != account || !m_model.detailIsShown() || !now.detail->reports) return false;
+                            for (const auto& e : *now.detail->reports)
+                                if (e.id == r.id) return e.published == r.published;
+                            return false;
                         },
+                        [this, r] { PlazaPortalsModel::start(m_model.deleteReport(r)); },
                         [this] { m_model.setDeletingReport(std::nullopt); });
             });
             row->addWidget(del);
@@ -1425,10 +1763,12 @@ QWidget* PlazaPortalsView::buildReports() {
     }
     if (writable) {
         l->addWidget(divider());
-        if (s.reportUncertain) {
-            auto* banner = new PlazaErrorBanner(
-                QStringLiteral("The last report build's result is unclear. Reload this client and check its reports before building again."),
-                [this] { m_model.retryAfterUnclearReport(); });
+        if (m_model.reportUncertain()) {
+            auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::report),
+                                                         [this] { m_model.retryAfterUnclearReport(); }));
+            banner->setObjectName(QStringLiteral("report-unclear"));
+            banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
+            banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
             banner->setContentsMargins(-24, 0, -24, 0);
             l->addWidget(banner);
         }
@@ -1457,7 +1797,7 @@ QWidget* PlazaPortalsView::buildReports() {
         });
         gate(build, [this] {
             const auto& st = m_model.state();
-            return !st.busy && !st.reportUncertain && PlazaPortalFieldRules::isMonth(st.reportMonth) && !m_model.reportMonthTaken();
+            return !st.busy && !m_model.reportUncertain() && PlazaPortalFieldRules::isMonth(st.reportMonth) && !m_model.reportMonthTaken();
         });
         const QString id = d.id;
         connect(build, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.buildReport(id)); });
@@ -1477,7 +1817,7 @@ QWidget* PlazaPortalsView::buildPeople() {
     QVBoxLayout* l;
     auto* c = card(l, 10);
     auto* head = hbox(8);
-    head->addWidget(new PlazaSectionHeader(QStringLiteral("Portal people"), QString::number(d.people.size())), 1);
+    head->addWidget(sectionHeader(QStringLiteral("Portal people"), QString::number(d.people.size())), 1);
     if (writable) {
         auto* invite = button(QStringLiteral("Invite"), Style::Variant::outline, Style::Size::small, QStringLiteral("person.badge.plus"));
         invite->setObjectName(QStringLiteral("invite"));
@@ -1485,23 +1825,28 @@ QWidget* PlazaPortalsView::buildPeople() {
         head->addWidget(invite);
     }
     l->addLayout(head);
-    if (s.inviteUncertain) {
-        auto* banner = new PlazaErrorBanner(
-            QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting again."),
-            [this] { m_model.retryAfterUnclearInvite(); });
+    if (m_model.inviteUncertain()) {
+        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::invite),
+                                                     [this] { m_model.retryAfterUnclearInvite(); }));
+        banner->setObjectName(QStringLiteral("invite-unclear"));
+        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
+        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
         banner->setContentsMargins(-24, 0, -24, 0);
         l->addWidget(banner);
     }
     if (d.people.isEmpty()) l->addWidget(text(QStringLiteral("Nobody has portal access yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& p : d.people) {
-        auto* row = hbox(10);
-        auto* col = new QVBoxLayout;
-        col->setSpacing(2);
+        // The name and e-mail, then the pill and the buttons (under them in a narrow column).
+        auto* colWidget = new QWidget;
+        auto* col = vbox(colWidget, 2);
+        auto* trailing = new QWidget;
+        auto* row = new QHBoxLayout(trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
         col->addWidget(text(p.name.isEmpty() ? p.email : p.name, calloutMedium()));
         col->addWidget(text(p.email + QStringLiteral(" · ") +
                                 (p.last_login_at ? QStringLiteral("last signed in ") + whenText(p.last_login_at) : QStringLiteral("login not used yet")),
                             caption(), PlazaVisualStyle::muted));
-        row->addLayout(col, 1);
         row->addWidget(new PlazaStatusPill(plazaCapitalizedWords(p.status), p.status == QLatin1String("active") ? PlazaPillTone::good : PlazaPillTone::neutral));
         if (writable) {
             auto* link = button(QStringLiteral("New sign-in link"));
@@ -1516,22 +1861,27 @@ QWidget* PlazaPortalsView::buildPeople() {
             remove->setObjectName(QStringLiteral("remove:") + p.id);
             remove->setAccessibleName(QStringLiteral("Remove ") + (p.name.isEmpty() ? p.email : p.name));
             gateBusy(remove);
-            connect(remove, &QPushButton::clicked, this, [this, p] {
+            connect(remove, &QPushButton::clicked, this, [this, p, account] {
                 m_model.setRemovingPerson(p);
-                confirm(QStringLiteral("Remove portal access?"), p.email + QStringLiteral(" loses access to the client portal immediately."),
-                        QStringLiteral("Remove access"), true,
-                        [this] {
-                            const auto& st = m_model.state();
-                            if (st.removingPerson && st.selectedID)
-                                PlazaPortalsModel::start(m_model.removePerson(*st.removingPerson, *st.selectedID));
+                confirm({QStringLiteral("Remove portal access?"), p.email + QStringLiteral(" loses access to the client portal immediately."),
+                         QStringLiteral("Remove access"), PlazaConfirmation::Kind::destructive},
+                        [this, p, account] {
+                            const auto& now = m_model.state();
+                            if (now.selectedID != account || !m_model.detailIsShown()) return false;
+                            for (const auto& e : now.detail->people)
+                                if (e.id == p.id) return e.email == p.email;
+                            return false;
                         },
+                        [this, p, account] { PlazaPortalsModel::start(m_model.removePerson(p, account)); },
                         [this] { m_model.setRemovingPerson(std::nullopt); });
             });
             row->addWidget(remove);
         }
-        l->addLayout(row);
+        auto* person = new QWidget;
+        person->setLayout(new WrapRow(colWidget, trailing, 10));
+        l->addWidget(person);
     }
-    if (s.personLink) {
+    if (s.personLink && s.personLink->account == d.id) {
         auto* box = new SubtleBox(8);
         auto* bl = vbox(box, 6, 10);
         bl->addWidget(text(QStringLiteral("Sign-in link for ") + s.personLink->name + QStringLiteral(" · expires in ") +
@@ -1562,7 +1912,7 @@ QWidget* PlazaPortalsView::buildAccountLinks() {
     if (!s.profile || !s.selectedID || s.profile->id != *s.selectedID || s.profile->accounts.isEmpty()) return nullptr;
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Accounts we run"), QStringLiteral("Links only · passwords stay in 1Password")));
+    l->addWidget(sectionHeader(QStringLiteral("Accounts we run"), QStringLiteral("Links only · passwords stay in 1Password")));
     // Links of one kind without an id share an identity: rows go by position.
     for (const auto& link : s.profile->accounts) {
         auto* row = hbox(10);
@@ -1595,7 +1945,7 @@ QWidget* PlazaPortalsView::buildActivity() {
     const auto& d = *m_model.state().detail;
     QVBoxLayout* l;
     auto* c = card(l, 8);
-    l->addWidget(new PlazaSectionHeader(QStringLiteral("Portal activity"), QStringLiteral("Last 30 events")));
+    l->addWidget(sectionHeader(QStringLiteral("Portal activity"), QStringLiteral("Last 30 events")));
     if (!d.events || d.events->isEmpty()) l->addWidget(text(QStringLiteral("No portal activity yet."), callout(), PlazaVisualStyle::muted));
     if (d.events) {
         for (const auto& e : *d.events) {
@@ -1620,7 +1970,7 @@ QWidget* PlazaPortalsView::buildSettings() {
     const auto& s = m_model.state();
     QVBoxLayout* l;
     auto* c = card(l, 10);
-    auto* header = new PlazaSectionHeader(QStringLiteral("Portal settings"));
+    auto* header = sectionHeader(QStringLiteral("Portal settings"));
     l->addWidget(header);
     const QString example = QLatin1String(PlazaPortalFieldRules::kExampleDomain);
     struct Field {
@@ -1641,7 +1991,9 @@ QWidget* PlazaPortalsView::buildSettings() {
         {"Google Ads ID", QStringLiteral("123-456-7890"), &PortalSettingsForm::ads, PlazaPortalFieldRules::adsProblem},
         {"Ads budget / month", QStringLiteral("Dollars, blank for none"), &PortalSettingsForm::budget,
          [](const QString& t) -> std::optional<QString> {
-             if (!PlazaPortalFieldRules::budget(t)) return QStringLiteral("Enter a monthly ads budget in dollars.");
+             // The money fields' own reason follows, so the user sees what to change.
+             if (!PlazaPortalFieldRules::budget(t))
+                 return QStringLiteral("Enter a monthly ads budget in dollars. ") + PlazaPortalFieldRules::budgetReason(t);
              return std::nullopt;
          }},
         {"Call tracking source", QStringLiteral("CallRail company or tracker"), &PortalSettingsForm::calls, {}},
@@ -1678,6 +2030,7 @@ QWidget* PlazaPortalsView::buildSettings() {
             problem->setVisible(p.has_value());
         };
         showProblem(edit->text());
+        // Typing goes on while a write runs: a save replaces only what it sent.
         connect(edit, &QLineEdit::textEdited, this, [this, member, showProblem, refreshHeader](const QString& t) {
             PortalSettingsForm form = m_model.state().form;
             form.*member = t;
@@ -1686,7 +2039,6 @@ QWidget* PlazaPortalsView::buildSettings() {
             refreshHeader();
             refreshEnablers();
         });
-        gateBusy(edit);
         l->addWidget(rowWidget);
     }
     auto* activeRow = hbox(12);
@@ -1706,7 +2058,6 @@ QWidget* PlazaPortalsView::buildSettings() {
         refreshHeader();
         refreshEnablers();
     });
-    gateBusy(active);
     auto* footer = hbox(8);
     footer->addWidget(text(QStringLiteral("New numbers arrive within about 3 hours of a source change."), caption(), PlazaVisualStyle::muted), 1);
     auto* revert = button(QStringLiteral("Revert"));
@@ -1731,12 +2082,16 @@ QWidget* PlazaPortalsView::buildSettings() {
             return;
         }
         const bool on = st.form.active;
-        confirm(on ? QStringLiteral("Turn this portal back on?") : QStringLiteral("Pause this portal?"),
-                on ? QStringLiteral("The client can use their portal again.")
-                   : QStringLiteral("The client sees “This portal is paused” until you turn it back on. Their data stays."),
-                on ? QStringLiteral("Turn on and save") : QStringLiteral("Pause and save"), !on, [this] {
-                    if (const auto sel = m_model.state().selectedID) PlazaPortalsModel::start(m_model.saveSettings(*sel));
-                });
+        confirm({on ? QStringLiteral("Turn this portal back on?") : QStringLiteral("Pause this portal?"),
+                 on ? QStringLiteral("The client can use their portal again.")
+                    : QStringLiteral("The client sees “This portal is paused” until you turn it back on. Their data stays."),
+                 on ? QStringLiteral("Turn on and save") : QStringLiteral("Pause and save"),
+                 on ? PlazaConfirmation::Kind::ordinary : PlazaConfirmation::Kind::destructive},
+                [this, id, on] {
+                    const auto& now = m_model.state();
+                    return now.selectedID == id && now.form.id == id && now.form.active == on && now.savedForm.active != on;
+                },
+                [this, id] { PlazaPortalsModel::start(m_model.saveSettings(id)); });
     });
     refreshHeader();
     return c;
@@ -1744,28 +2099,37 @@ QWidget* PlazaPortalsView::buildSettings() {
 
 // Sheets and dialogs -------------------------------------------------------------------------------
 
-void PlazaPortalsView::confirm(const QString& title, const QString& message, const QString& confirmTitle, bool destructive,
+void PlazaPortalsView::confirm(const PlazaConfirmation& confirmation, std::function<bool()> stillNamed,
                                std::function<void()> onConfirm, std::function<void()> onCancel) {
+    if (m_confirm) m_confirm->reject();
+    // Over an open sheet (the report's share), or over the pane; it goes with its owner.
     QWidget* host = m_sheet ? static_cast<QWidget*>(m_sheet.data()) : this;
-    auto* dialog = new PlazaDialog(title, message, QIcon(), host);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    auto confirmed = std::make_shared<bool>(false);
-    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [dialog] { dialog->reject(); });
-    PlazaButton* ok = dialog->addButton(menuText(confirmTitle), true, [dialog, confirmed, onConfirm] {
-        *confirmed = true;
-        dialog->accept();
-        if (onConfirm) onConfirm();
-    });
-    // Return never destroys: a destructive confirmation defaults to Cancel.
-    if (destructive) {
-        ok->setButtonStyle(Style{Style::Variant::destructive, ok->buttonStyle().size});
-        cancel->setDefault(true);
-    }
-    connect(dialog, &QDialog::finished, this, [confirmed, onCancel] {
-        if (!*confirmed && onCancel) onCancel();
-    });
-    dialog->open();
+    m_confirmStillNamed = stillNamed;
+    m_confirm = PlazaDialog::confirm(
+        host, confirmation,
+        [this, stillNamed, onConfirm] {
+            m_confirmStillNamed = {};
+            // The record it names may have changed between the press and now.
+            if (stillNamed && !stillNamed()) {
+                m_model.refuse(kChangedWhileOpen);
+                return;
+            }
+            if (onConfirm) onConfirm();
+        },
+        [this, onCancel] {
+            m_confirmStillNamed = {};
+            if (onCancel) onCancel();
+        });
+}
+
+PlazaDialog* PlazaPortalsView::openConfirmation() const { return qobject_cast<PlazaDialog*>(m_confirm.data()); }
+
+void PlazaPortalsView::checkConfirmation() {
+    if (!m_confirm || !m_confirmStillNamed || m_confirmStillNamed()) return;
+    // A reload replaced what the open confirmation names: it closes and nothing is sent.
+    m_confirmStillNamed = {};
+    m_confirm->reject();
+    m_model.refuse(kChangedWhileOpen);
 }
 
 void PlazaPortalsView::openLink(const QUrl& url) {
@@ -1787,11 +2151,26 @@ void PlazaPortalsView::copy(const QString& value) {
 
 void PlazaPortalsView::showSheets() {
     const auto& s = m_model.state();
+    const QString shown = s.selectedID.value_or(QString());
+    // A sheet shows only over the portal it belongs to.
+    if (m_sheet && m_sheetAccount != shown) {
+        // Its portal is no longer shown (a reload chose another): the sheet closes. A work entry
+        // or an invite keeps what was typed; an issued key waits for its portal.
+        const QString kind = m_sheetKind;
+        m_sheet->disconnect(this);
+        m_sheet->close();
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+        m_sheetKind.clear();
+        if (kind == QLatin1String("work")) m_model.closeWorkSheet();
+        else if (kind == QLatin1String("invite")) m_model.closeInviteSheet();
+        else if (kind == QLatin1String("report")) m_model.closeReport();
+    }
     QString want;
-    if (s.revealedKey) want = QStringLiteral("key:") + s.revealedKey->id;
-    else if (s.openReport) want = QStringLiteral("report");
+    if (s.revealedKey && s.revealedKey->account == shown) want = QStringLiteral("key:") + s.revealedKey->id;
+    else if (s.openReport && (s.reportAccount.isEmpty() || s.reportAccount == shown)) want = QStringLiteral("report");
     else if (s.showingWork) want = QStringLiteral("work");
-    else if (s.showingInvite) want = QStringLiteral("invite");
+    else if (s.showingInvite && (s.inviteAccount.isEmpty() || s.inviteAccount == shown)) want = QStringLiteral("invite");
     // An open report or invite sheet redraws itself; a new key opens a new sheet.
     if (want == m_sheetKind) return;
     if (m_sheet) {
@@ -1801,6 +2180,7 @@ void PlazaPortalsView::showSheets() {
         m_sheet = nullptr;
     }
     m_sheetKind = want;
+    m_sheetAccount = shown;
     if (want.isEmpty()) return;
     if (want.startsWith(QLatin1String("key:"))) openKeySheet();
     else if (want == QLatin1String("report")) openReportSheet();
@@ -1882,17 +2262,28 @@ void PlazaPortalsView::openWorkSheet() {
     connect(detail->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, detail, fit);
     styleField(detail);
     l->addWidget(detail);
+    // The category and the date each with its label in front, in one column.
     auto* categoryRow = hbox(12);
-    categoryRow->addWidget(text(QStringLiteral("Category"), caption(), PlazaVisualStyle::muted));
+    auto* categoryLabel = text(QStringLiteral("Category"), caption(), PlazaVisualStyle::muted);
+    categoryLabel->setFixedWidth(80);
+    categoryRow->addWidget(categoryLabel);
     auto* category = new QComboBox;
     category->setAccessibleName(QStringLiteral("Category"));
     category->addItems(PlazaPortalsModel::kWorkCategories);
     category->setCurrentText(s.workCategory);
     styleField(category);
+    categoryLabel->setBuddy(category);
     categoryRow->addWidget(category, 1);
     l->addLayout(categoryRow);
+    auto* dayRow = hbox(12);
+    auto* dayLabel = text(QStringLiteral("Work date"), caption(), PlazaVisualStyle::muted);
+    dayLabel->setFixedWidth(80);
+    dayRow->addWidget(dayLabel);
     auto* day = lineEdit(s.workDay, QStringLiteral("Work date (YYYY-MM-DD)"), QStringLiteral("Work date"));
-    l->addWidget(day);
+    day->setObjectName(QStringLiteral("work-day"));
+    dayLabel->setBuddy(day);
+    dayRow->addWidget(day, 1);
+    l->addLayout(dayRow);
     l->addWidget(text(QStringLiteral("This entry appears in the client's portal and monthly reports."), caption(), PlazaVisualStyle::muted));
     auto* row = hbox(8);
     auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
@@ -1902,26 +2293,36 @@ void PlazaPortalsView::openWorkSheet() {
     review->setDefault(true);
     row->addWidget(review);
     l->addLayout(row);
-    const auto sync = [this, title, detail, category, day, review] {
-        m_model.setWorkFields(title->text(), detail->toPlainText(), category->currentText(), day->text());
+    const auto enable = [this, review] {
         const auto& st = m_model.state();
-        review->setEnabled(!st.busy && !st.workTitle.trimmed().isEmpty() && plazaGraphemeCount(st.workTitle) <= 200 &&
-                           plazaGraphemeCount(st.workDetail) <= 2000 && isDay(st.workDay));
+        review->setEnabled(!st.busy && !m_model.workUncertain() && !st.workTitle.trimmed().isEmpty() &&
+                           plazaGraphemeCount(st.workTitle) <= 200 && plazaGraphemeCount(st.workDetail) <= 2000 && isDay(st.workDay));
     };
+    const auto sync = [this, title, detail, category, day, enable] {
+        m_model.setWorkFields(title->text(), detail->toPlainText(), category->currentText(), day->text());
+        enable();
+    };
+    connect(&m_model, &PlazaPortalsModel::changed, review, [enable](unsigned parts) {
+        if (parts & PlazaPortalsModel::Action) enable();
+    });
     sync();
     connect(title, &QLineEdit::textEdited, d, sync);
     connect(detail, &QPlainTextEdit::textChanged, d, sync);
     connect(category, &QComboBox::currentTextChanged, d, sync);
     connect(day, &QLineEdit::textEdited, d, sync);
     connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    connect(review, &QPushButton::clicked, d, [this, d] {
+    connect(review, &QPushButton::clicked, d, [this, d, sync] {
+        sync();
+        if (!m_model.state().selectedID || !d->isVisible()) return;
+        const QString id = *m_model.state().selectedID;
         d->accept();
         const auto& st = m_model.state();
-        confirm(QStringLiteral("Add this work to the client portal?"),
-                st.workTitle + QStringLiteral(" on ") + st.workDay + QStringLiteral(" will appear in the client's portal and future reports."),
-                QStringLiteral("Add work log"), false, [this] {
-                    if (const auto id = m_model.state().selectedID) PlazaPortalsModel::start(m_model.createWork(*id));
-                });
+        // The entry goes to the portal the sheet was opened for, and only while it is shown.
+        confirm({QStringLiteral("Add this work to the client portal?"),
+                 st.workTitle + QStringLiteral(" on ") + st.workDay + QStringLiteral(" will appear in the client's portal and future reports."),
+                 QStringLiteral("Add work log")},
+                [this, id] { return m_model.state().selectedID == id; },
+                [this, id] { PlazaPortalsModel::start(m_model.createWork(id)); });
     });
     m_sheet = d;
     connect(d, &QDialog::finished, this, [this] {
@@ -1942,63 +2343,93 @@ void PlazaPortalsView::openInviteSheet() {
     auto* bl = vbox(body, 14);
     l->addWidget(body);
     m_sheet = d;
+    // The form is built once and then follows the action state in place (its error, whether
+    // it may be sent), so typing, focus and caret stay; the result replaces it once.
+    struct Form {
+        QPointer<QLineEdit> name;
+        QPointer<QLineEdit> email;
+        QPointer<PlazaErrorBanner> error;
+        QPointer<PlazaErrorBanner> held;
+        QPointer<QAbstractButton> create;
+        bool result = false;
+    };
+    const auto form = std::make_shared<Form>();
+    const auto enable = [this, form] {
+        if (!form->create) return;
+        const auto& now = m_model.state();
+        form->create->setEnabled(!now.busy && !m_model.inviteUncertain() && !now.inviteName.trimmed().isEmpty() &&
+                                 now.inviteEmail.contains(u'@'));
+    };
     const auto rebuild = std::make_shared<std::function<void()>>();
-    *rebuild = [this, bl, d, rebuild] {
-        plaza::ui::clearLayout(bl);
+    *rebuild = [this, bl, d, form, enable] {
         const auto& st = m_model.state();
         if (!st.inviteResult) {
-            auto* name = lineEdit(st.inviteName, QStringLiteral("Client name"), QStringLiteral("Client name"));
-            auto* email = lineEdit(st.inviteEmail, QStringLiteral("Email"), QStringLiteral("Email"));
-            bl->addWidget(name);
-            bl->addWidget(email);
-            bl->addWidget(text(QStringLiteral("Creating the invite does not email it. Copy the link after it is created."), caption(),
-                               PlazaVisualStyle::muted));
-            if (!st.actionError.isEmpty()) {
-                auto* banner = new PlazaErrorBanner(st.actionError);
+            if (!form->name) {
+                plaza::ui::clearLayout(bl);
+                auto* name = lineEdit(st.inviteName, QStringLiteral("Client name"), QStringLiteral("Client name"));
+                auto* email = lineEdit(st.inviteEmail, QStringLiteral("Email"), QStringLiteral("Email"));
+                name->setObjectName(QStringLiteral("invite-name"));
+                email->setObjectName(QStringLiteral("invite-email"));
+                bl->addWidget(name);
+                bl->addWidget(email);
+                bl->addWidget(text(QStringLiteral("Creating the invite does not email it. Copy the link after it is created."), caption(),
+                                   PlazaVisualStyle::muted));
+                auto* banner = wrapping(new PlazaErrorBanner(QString()));
                 banner->setContentsMargins(-24, 0, -24, 0);
                 bl->addWidget(banner);
+                auto* held = wrapping(new PlazaErrorBanner(QString()));
+                held->setContentsMargins(-24, 0, -24, 0);
+                bl->addWidget(held);
+                auto* row = hbox(8);
+                row->addStretch(1);
+                auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
+                connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+                row->addWidget(cancel);
+                auto* create = button(QStringLiteral("Create invite"), Style::Variant::primary, Style::Size::standard);
+                create->setObjectName(QStringLiteral("create-invite"));
+                create->setDefault(true);
+                row->addWidget(create);
+                bl->addLayout(row);
+                *form = Form{name, email, banner, held, create, false};
+                const auto sync = [this, name, email, enable] {
+                    m_model.setInviteFields(name->text(), email->text());
+                    enable();
+                };
+                connect(name, &QLineEdit::textEdited, create, sync);
+                connect(email, &QLineEdit::textEdited, create, sync);
+                connect(create, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.invite()); });
+                name->setFocus();
             }
-            auto* row = hbox(8);
-            row->addStretch(1);
-            auto* cancel = button(QStringLiteral("Cancel"), Style::Variant::outline, Style::Size::standard);
-            connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-            row->addWidget(cancel);
-            auto* create = button(QStringLiteral("Create invite"), Style::Variant::primary, Style::Size::standard);
-            create->setDefault(true);
-            row->addWidget(create);
-            bl->addLayout(row);
-            const auto sync = [this, name, email, create] {
-                m_model.setInviteFields(name->text(), email->text());
-                const auto& now = m_model.state();
-                create->setEnabled(!now.busy && !now.inviteUncertain && !now.inviteName.trimmed().isEmpty() && now.inviteEmail.contains(u'@'));
-            };
-            sync();
-            connect(name, &QLineEdit::textEdited, create, sync);
-            connect(email, &QLineEdit::textEdited, create, sync);
-            connect(create, &QPushButton::clicked, this, [this] { PlazaPortalsModel::start(m_model.invite()); });
-            name->setFocus();
-        } else {
-            bl->addWidget(text(QStringLiteral("Invite link expires in ") + QString::number(st.inviteResult->expires_days) +
-                                   QStringLiteral(" days. Plaza has not emailed it."),
-                               caption(), PlazaVisualStyle::muted));
-            QFont mono = T::mono();
-            bl->addWidget(text(st.inviteResult->link, mono, PlazaVisualStyle::ink, true));
-            auto* row = hbox(8);
-            auto* copyLink = button(QStringLiteral("Copy link"), Style::Variant::outline, Style::Size::standard);
-            const QString link = st.inviteResult->link;
-            connect(copyLink, &QPushButton::clicked, this, [this, link] { copy(link); });
-            row->addWidget(copyLink);
-            row->addStretch(1);
-            auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
-            done->setDefault(true);
-            connect(done, &QPushButton::clicked, d, &QDialog::accept);
-            row->addWidget(done);
-            bl->addLayout(row);
-            done->setFocus();
+            form->error->setMessage(st.actionError);
+            form->error->setVisible(!st.actionError.isEmpty());
+            form->held->setMessage(m_model.heldNotice(PlazaPortalsModel::Held::invite));
+            form->held->setVisible(m_model.inviteUncertain());
+            enable();
+            return;
         }
+        if (form->result) return;
+        *form = Form{};
+        form->result = true;
+        plaza::ui::clearLayout(bl);
+        bl->addWidget(text(QStringLiteral("Invite link expires in ") + QString::number(st.inviteResult->expires_days) +
+                               QStringLiteral(" days. Plaza has not emailed it."),
+                           caption(), PlazaVisualStyle::muted));
+        QFont mono = T::mono();
+        bl->addWidget(text(st.inviteResult->link, mono, PlazaVisualStyle::ink, true));
+        auto* row = hbox(8);
+        auto* copyLink = button(QStringLiteral("Copy link"), Style::Variant::outline, Style::Size::standard);
+        const QString link = st.inviteResult->link;
+        connect(copyLink, &QPushButton::clicked, this, [this, link] { copy(link); });
+        row->addWidget(copyLink);
+        row->addStretch(1);
+        auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
+        done->setDefault(true);
+        connect(done, &QPushButton::clicked, d, &QDialog::accept);
+        row->addWidget(done);
+        bl->addLayout(row);
+        done->setFocus();
     };
     (*rebuild)();
-    // The form follows the action state (its error, the result) while the sheet is open.
     connect(&m_model, &PlazaPortalsModel::changed, d, [rebuild, this](unsigned parts) {
         if (parts & (PlazaPortalsModel::Action | PlazaPortalsModel::Sheets)) {
             if (!m_model.state().showingInvite) return;
@@ -2022,11 +2453,26 @@ void PlazaPortalsView::openReportSheet() {
     auto* bl = vbox(body, 0);
     outer->addWidget(body);
     m_sheet = d;
+    // The sheet is drawn anew only when the report changes (shared, hidden); a failure or the
+    // busy state changes its footer in place, so its scroll position stays.
+    const auto shownReport = std::make_shared<QString>();
+    const auto footerError = std::make_shared<QPointer<PlazaLabel>>();
     const auto rebuild = std::make_shared<std::function<void()>>();
-    *rebuild = [this, bl, d] {
-        plaza::ui::clearLayout(bl);
+    *rebuild = [this, bl, d, shownReport, footerError] {
         const auto& st = m_model.state();
         if (!st.openReport) return;
+        // A report is a frozen snapshot: its id and whether it is shared say what is drawn.
+        const QString drawn = st.openReport->id + (st.openReport->published ? QStringLiteral("/shared") : QStringLiteral("/draft"));
+        if (*shownReport == drawn) {
+            if (*footerError) {
+                (*footerError)->setText(st.actionError);
+                (*footerError)->setVisible(!st.actionError.isEmpty());
+            }
+            return;
+        }
+        *shownReport = drawn;
+        *footerError = nullptr;
+        plaza::ui::clearLayout(bl);
         const PlazaPortalReport r = *st.openReport;
         auto* header = new QWidget;
         auto* hl = new QHBoxLayout(header);
@@ -2062,7 +2508,7 @@ void PlazaPortalsView::openReportSheet() {
             QVBoxLayout* sl;
             auto* sc = card(sl, 6, 12);
             auto* head = hbox(8);
-            head->addWidget(new PlazaSectionHeader(title), 1);
+            head->addWidget(sectionHeader(title), 1);
             head->addWidget(new PlazaStatusPill(plazaCapitalizedWords(src.status),
                                                 src.status == QLatin1String("connected") ? PlazaPillTone::good : PlazaPillTone::warn));
             sl->addLayout(head);
@@ -2075,8 +2521,7 @@ void PlazaPortalsView::openReportSheet() {
                     label.replace(u'_', u' ');
                     row->addWidget(text(plazaCapitalizedWords(label)));
                     row->addStretch(1);
-                    row->addWidget(text(it->value ? QLocale().toString(*it->value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("No data"),
-                                        calloutMedium()));
+                    row->addWidget(text(it->value ? decimal(*it->value) : QStringLiteral("No data"), calloutMedium()));
                     sl->addLayout(row);
                 }
             }
@@ -2089,9 +2534,9 @@ void PlazaPortalsView::openReportSheet() {
         if (r.sections.website) {
             QVBoxLayout* sl;
             auto* sc = card(sl, 4, 12);
-            sl->addWidget(new PlazaSectionHeader(QStringLiteral("Website health")));
+            sl->addWidget(sectionHeader(QStringLiteral("Website health")));
             const auto& w = *r.sections.website;
-            sl->addWidget(text(w.uptime_pct ? QLocale().toString(*w.uptime_pct, 'g', QLocale::FloatingPointShortest) + QStringLiteral("% uptime across ") +
+            sl->addWidget(text(w.uptime_pct ? decimal(*w.uptime_pct) + QStringLiteral("% uptime across ") +
                                                   QString::number(w.checks) + QStringLiteral(" checks")
                                             : QStringLiteral("No uptime readings")));
             cl->addWidget(sc);
@@ -2099,7 +2544,7 @@ void PlazaPortalsView::openReportSheet() {
         if (r.sections.work && !r.sections.work->isEmpty()) {
             QVBoxLayout* sl;
             auto* sc = card(sl, 6, 12);
-            sl->addWidget(new PlazaSectionHeader(QStringLiteral("Work completed")));
+            sl->addWidget(sectionHeader(QStringLiteral("Work completed")));
             // Items go by position: a day and title may repeat.
             for (const auto& item : *r.sections.work) {
                 sl->addWidget(text(item.day + QStringLiteral(" · ") + item.title, calloutMedium()));
@@ -2116,20 +2561,25 @@ void PlazaPortalsView::openReportSheet() {
         auto* fl = new QHBoxLayout(footer);
         fl->setContentsMargins(20, 20, 20, 20);
         fl->addWidget(text(QStringLiteral("Review every source before sharing this report."), caption(), PlazaVisualStyle::muted), 1);
-        if (!st.actionError.isEmpty()) {
-            // A failed share or hide shows here too, not only behind the sheet.
-            auto* err = text(st.actionError, caption(), PlazaVisualStyle::bad);
-            fl->addWidget(err, 1);
-        }
+        // A failed share or hide shows here too, not only behind the sheet.
+        auto* err = text(st.actionError, caption(), PlazaVisualStyle::bad);
+        err->setObjectName(QStringLiteral("report-error"));
+        err->setVisible(!st.actionError.isEmpty());
+        fl->addWidget(err, 1);
+        *footerError = err;
         if (m_model.isWritable()) {
             auto* share = button(r.published ? QStringLiteral("Hide from client") : QStringLiteral("Share with client"), Style::Variant::primary,
                                  Style::Size::standard);
             share->setObjectName(QStringLiteral("share-report"));
             gateBusy(share);
             connect(share, &QPushButton::clicked, this, [this, r] {
-                confirm(r.published ? QStringLiteral("Hide this report from the client?") : QStringLiteral("Share this report with the client?"),
-                        QStringLiteral("This changes the client portal immediately. The report is a frozen snapshot."),
-                        r.published ? QStringLiteral("Hide report") : QStringLiteral("Share report"), false,
+                confirm({r.published ? QStringLiteral("Hide this report from the client?") : QStringLiteral("Share this report with the client?"),
+                         QStringLiteral("This changes the client portal immediately. The report is a frozen snapshot."),
+                         r.published ? QStringLiteral("Hide report") : QStringLiteral("Share report")},
+                        [this, r] {
+                            const auto& now = m_model.state();
+                            return now.openReport && now.openReport->id == r.id && now.openReport->published == r.published;
+                        },
                         [this, r] { PlazaPortalsModel::start(m_model.setReportPublished(r, !r.published)); });
             });
             fl->addWidget(share);

@@ -6,8 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
+namespace plaza::ui {
+class FocusKeeper;
+}
+struct PlazaConfirmation;
+class PlazaDialog;
 class PlazaPortalsModel;
 class PlazaUrlOpener;
 class PlazaClipboard;
@@ -36,11 +42,16 @@ public:
     QDialog* openSheet() const { return m_sheet; }
     // A short line shown when a link has no handler; empty otherwise.
     QString linkProblem() const { return m_linkProblem; }
+    // The open confirmation, if any.
+    PlazaDialog* openConfirmation() const;
 
 protected:
     bool focusNextPrevChild(bool next) override;
     // The first time the pane is shown it loads the portal list.
     void showEvent(QShowEvent* event) override;
+    // Narrower than the list and the detail at their smallest (the smallest window beside the
+    // sidebar and the section column), the list goes above the detail instead of beside it.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Slot;
@@ -62,21 +73,29 @@ private:
     QWidget* buildAlerts();
     QWidget* buildWork();
     QWidget* buildNotesList();
+    QWidget* buildNoteRows();
     QWidget* buildReports();
     QWidget* buildPeople();
     QWidget* buildAccountLinks();
     QWidget* buildActivity();
     QWidget* buildSettings();
     QWidget* buildNoteEditor();
+    // Brings the note editor's month, switch and text to the model's, in place: the caret,
+    // the focus and what the user typed stay.
     void syncNoteEditor();
+    void refreshNoteEditor();
 
     void showSheets();
     void openWorkSheet();
     void openInviteSheet();
     void openKeySheet();
     void openReportSheet();
-    void confirm(const QString& title, const QString& message, const QString& confirmTitle, bool destructive,
-                 std::function<void()> onConfirm, std::function<void()> onCancel = {});
+    // A confirmation of an action on what it names: `stillNamed` tells whether the pane still
+    // shows that (the same portal, the same entry). When a reload changes it while the dialog
+    // is open, the dialog closes and nothing is sent.
+    void confirm(const PlazaConfirmation& confirmation, std::function<bool()> stillNamed, std::function<void()> onConfirm,
+                 std::function<void()> onCancel = {});
+    void checkConfirmation();
     void openLink(const QUrl& url);
     void copy(const QString& text);
 
@@ -117,12 +136,22 @@ private:
     Slot* m_links;
     Slot* m_activity;
     Slot* m_settings;
-    QWidget* m_noteEditor = nullptr;
+    QPointer<QWidget> m_noteEditor;
+    QPointer<QWidget> m_notesRows;
     std::vector<std::pair<QPointer<QWidget>, std::function<bool()>>> m_enablers;
     QPointer<QDialog> m_sheet;
     QString m_sheetKind;
+    QPointer<QDialog> m_confirm;
+    std::function<bool()> m_confirmStillNamed;
+    std::unique_ptr<plaza::ui::FocusKeeper> m_focus;
+    bool m_wasBusy = false;
+    unsigned m_holdsShown = 0;  // the unclear-write banners the cards show
+    QPointer<QWidget> m_focusSlot;  // the card that had the keyboard when a write started
+    QString m_sheetAccount;         // the portal the open sheet belongs to
     QString m_linkProblem;
     bool m_settingsBuiltFor = false;
     bool m_syncingList = false;
     bool m_started = false;
+    bool m_stacked = false;
+    void arrange();
 };

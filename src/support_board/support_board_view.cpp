@@ -508,22 +508,14 @@ void NativeSupportView::refreshFrame() {
         if (previous) QWidget::setTabOrder(previous, m_refreshButton);
         orderTabChain();
     }
-    PlazaIconTab* chosen = nullptr;
     for (int i = 0; i < m_tabRow->count(); ++i)
         if (auto* w = qobject_cast<PlazaIconTab*>(m_tabRow->itemAt(i)->widget())) {
             const bool selected = w->text() == m_model->tab();
             w->setSelected(selected);
             plaza::ui::setAccessibleSelected(w, selected);
-            if (selected) chosen = w;
+            // The current tab stays in sight when the row is wider than the window.
+            if (selected) m_tabScroll->keepInView(w);
         }
-    // The tab in front stays in sight when the row is wider than the page.
-    if (chosen && m_tabScroll) {
-        QPointer<QScrollArea> scroll(m_tabScroll);
-        QPointer<PlazaIconTab> tab(chosen);
-        QTimer::singleShot(0, m_tabScroll, [scroll, tab] {
-            if (scroll && tab) scroll->ensureWidgetVisible(tab, 24, 0);
-        });
-    }
     m_header->setTitle(m_model->headerTitle());
     m_header->setDescription(m_model->headerSubtitle());
     const bool portals = m_model->tab() == QLatin1String("Portals");

@@ -22,6 +22,7 @@ class PlazaDialog;
 class PlazaErrorBanner;
 class PlazaFileDialogs;
 class PlazaPageHeader;
+class PlazaSidewaysScroll;
 class PlazaSupportRowsModel;
 class PlazaUrlOpener;
 class QHBoxLayout;
@@ -128,7 +129,7 @@ private:
     QList<QPair<QPointer<QWidget>, std::function<bool()>>> m_rules;
 
     QHBoxLayout* m_tabRow = nullptr;
-    QScrollArea* m_tabScroll = nullptr;
+    PlazaSidewaysScroll* m_tabScroll = nullptr;
     PlazaPageHeader* m_header = nullptr;
     QWidget* m_newTaskButton = nullptr;
     QWidget* m_refreshButton = nullptr;

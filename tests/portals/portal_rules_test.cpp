@@ -39,7 +39,11 @@ TEST(PortalSettingsFormRules, ChangeSetAndFirstProblem) {
         {"new name trimmed", [](PortalSettingsForm& f) { f.name = "  Acme Co "; }, {{"name", "Acme Co"}}, ""},
         {"budget with dollar and comma", [](PortalSettingsForm& f) { f.budget = "$1,500"; }, {{"ads_monthly_budget", 1500}}, ""},
         {"budget at the top", [](PortalSettingsForm& f) { f.budget = "10000000"; }, {{"ads_monthly_budget", 10000000}}, ""},
-        {"budget as exponent", [](PortalSettingsForm& f) { f.budget = "1e3"; }, {{"ads_monthly_budget", 1000}}, ""},
+        {"budget in dollars and cents", [](PortalSettingsForm& f) { f.budget = "1,500.55"; }, {{"ads_monthly_budget", 1500.55}}, ""},
+        // Typed money is read exactly as every money field reads it: never rounded, no exponents.
+        {"budget with three decimals", [](PortalSettingsForm& f) { f.budget = "1500.555"; }, {}, "Enter a monthly ads budget in dollars."},
+        {"budget as exponent", [](PortalSettingsForm& f) { f.budget = "1e3"; }, {}, "Enter a monthly ads budget in dollars."},
+        {"budget with a misplaced comma", [](PortalSettingsForm& f) { f.budget = "1,50"; }, {}, "Enter a monthly ads budget in dollars."},
         {"budget above the top", [](PortalSettingsForm& f) { f.budget = "10000001"; }, {}, "Enter a monthly ads budget in dollars."},
         {"negative budget", [](PortalSettingsForm& f) { f.budget = "-5"; }, {}, "Enter a monthly ads budget in dollars."},
         {"budget with an inner space", [](PortalSettingsForm& f) { f.budget = "1 500"; }, {}, "Enter a monthly ads budget in dollars."},
@@ -75,6 +79,34 @@ TEST(PortalSettingsFormRules, ChangeSetAndFirstProblem) {
     EXPECT_TRUE(changes.fields.contains("ads_monthly_budget"));
 }
 
+TEST(PortalSettingsFormRules, BudgetReasons) {
+    using PlazaPortalFieldRules::budgetReason;
+    EXPECT_EQ(budgetReason(" "), QString());
+    EXPECT_EQ(budgetReason("$1,500.50"), QString());
+    EXPECT_EQ(budgetReason("1500.555"), QStringLiteral("Enter at most two decimals (cents)."));
+    EXPECT_EQ(budgetReason("1e3"), QStringLiteral("Enter the amount in digits, as in 1,250.00."));
+    EXPECT_EQ(budgetReason("10000000.01"), QStringLiteral("Enter at most $10,000,000 a month."));
+    EXPECT_EQ(budgetReason("-5"), QStringLiteral("Enter the amount without a minus sign."));
+}
+
+TEST(PortalSettingsFormRules, RebasedKeepsOnlyWhatTheUserChanged) {
+    const PortalSettingsForm base = validForm();
+    PortalSettingsForm edited = base;
+    edited.name = QStringLiteral("Acme Typed");
+    edited.active = false;
+    PortalSettingsForm fresh = base;
+    fresh.domain = QStringLiteral("acme-moved.example");
+    fresh.name = QStringLiteral("Acme Renamed Elsewhere");
+    const PortalSettingsForm out = edited.rebased(base, fresh);
+    EXPECT_EQ(out.name, QStringLiteral("Acme Typed"));
+    EXPECT_FALSE(out.active);
+    EXPECT_EQ(out.domain, QStringLiteral("acme-moved.example"));
+    // Another portal's form carries nothing over.
+    PortalSettingsForm other = fresh;
+    other.id = QStringLiteral("pa2");
+    EXPECT_EQ(edited.rebased(base, other), other);
+}
+
 TEST(PortalSettingsFormRules, SeededBudgetReadsBackInEveryLocale) {
     // Under a comma-decimal locale a budget of 1500.5 must not come back as 15005 dollars.
     const QLocale previous;
@@ -87,7 +119,7 @@ TEST(PortalSettingsFormRules, SeededBudgetReadsBackInEveryLocale) {
         d.ads_monthly_budget = budget;
         const PortalSettingsForm seeded(d);
         EXPECT_EQ(seeded.budget, QString::fromUtf8(text));
-        EXPECT_EQ(PlazaPortalFieldRules::budget(seeded.budget), QJsonValue(budget));
+        EXPECT_EQ(PlazaPortalFieldRules::budget(seeded.budget)->toDouble(), budget);
         PortalSettingsForm edited = seeded;
         edited.name = QStringLiteral("Acme Co");
         EXPECT_FALSE(edited.changes(seeded).fields.contains("ads_monthly_budget"));
@@ -260,6 +292,18 @@ TEST(PortalTexts, FiguresInUSAndGerman) {
     up.latency_ms = 1e300;
     EXPECT_EQ(uptimeLine(up, kUS), "");
 
+    // Figures for people never come in scientific notation.
+    const struct {
+        double value;
+        const QLocale& locale;
+        const char* text;
+    } figures[] = {
+        {20000, kUS, "20,000"},  {1000000, kUS, "1,000,000"}, {30000, kUS, "30,000"}, {3.25, kUS, "3.25"},
+        {0.1234, kUS, "0.123"},  {-0.0001, kUS, "0"},         {65.1, kUS, "65.1"},    {12345.5, kDE, "12.345,5"},
+    };
+    for (const auto& f : figures) EXPECT_EQ(decimal(f.value, f.locale), QString::fromUtf8(f.text)) << f.value;
+    EXPECT_EQ(decimal(std::numeric_limits<double>::infinity(), kUS), QString());
+
     EXPECT_EQ(joined({"", "a", "", "b"}), "a · b");
     const QStringList open = {"https"};
     const QStringList vault = {"https", "onepassword"};
@@ -269,4 +313,11 @@ TEST(PortalTexts, FiguresInUSAndGerman) {
     EXPECT_TRUE(linkURL("onepassword://view-item?i=1", vault));
     EXPECT_FALSE(linkURL("onepassword://view-item?i=1", open));
     EXPECT_FALSE(linkURL("http://1password.example/x", vault));
+
+    // The header's website link goes to the domain as stored, or nowhere.
+    EXPECT_EQ(siteURL("acme.example"), QUrl("https://acme.example"));
+    EXPECT_TRUE(siteURL("Acme.Example"));
+    for (const char* smuggled : {"acme.example@other.example", "acme.example:8443", "acme.example/shop", "acme.example?x=1",
+                                 "acme.example#top", "", " acme.example"})
+        EXPECT_FALSE(siteURL(QString::fromUtf8(smuggled))) << smuggled;
 }

@@ -1,14 +1,19 @@
 // The portal pane's model against the sandbox service: the order of a selection's loads,
 // replies that arrive for a portal or a range the user has left, overlapping list loads, the
-// busy flag, the holds after unclear writes (work, report build, invite, key issue), the
-// writable rule, and the note editor across reloads.
+// busy flag, the holds after unclear writes (work, report build, invite) and what lifts them,
+// the writable rule, replies kept to the portal they were made for, what each write sends,
+// and typing kept across reloads and saves.
 #include "portals/portals_model.h"
 
+#include "api/portals.h"
+#include "api/write_holds.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +22,25 @@ QByteArray detailJson(const QString& id, const QString& name) {
     return QJsonDocument(QJsonObject{{"id", id}, {"name", name}, {"domain", ""}, {"active", true}, {"people", QJsonArray()}})
         .toJson(QJsonDocument::Compact);
 }
+
+// The targets of the replies the client has read to their end, a late one included: a test
+// waits for the late reply itself, never for a length of time.
+class ReadReplies : public QObject {
+public:
+    explicit ReadReplies(PlazaAPI& api) {
+        auto* manager = api.findChild<QNetworkAccessManager*>();
+        if (manager)
+            connect(manager, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+                m_targets.append(reply->url().path(QUrl::FullyEncoded) +
+                                 (reply->url().hasQuery() ? QStringLiteral("?") + reply->url().query(QUrl::FullyEncoded) : QString()));
+            });
+    }
+    bool saw(const QString& target) const { return m_targets.contains(target); }
+    qsizetype times(const QString& target) const { return m_targets.count(target); }
+
+private:
+    QStringList m_targets;
+};
 
 class PortalsModel : public ::testing::Test {
 protected:
@@ -45,6 +69,18 @@ protected:
         for (const auto& r : server.requests())
             if (r.method == method && r.target.startsWith(prefix)) ++n;
         return n;
+    }
+    // The body of the last request of this method and target.
+    QJsonObject lastBody(const QByteArray& method, const QByteArray& target) const {
+        QJsonObject body;
+        for (const auto& r : server.requests())
+            if (r.method == method && r.target == target) body = r.json();
+        return body;
+    }
+    bool received(const QByteArray& method, const QByteArray& target) const {
+        for (const auto& r : server.requests())
+            if (r.method == method && r.target == target) return true;
+        return false;
     }
     qsizetype workCount() const { return s().detail && s().detail->work ? s().detail->work->size() : 0; }
 };
@@ -78,14 +114,15 @@ TEST_F(PortalsModel, SelectionLoadsDetailDashboardPerformanceThenProfile) {
 
 TEST_F(PortalsModel, RepliesForALeftPortalOrRangeAreDropped) {
     loadFirst();
+    ReadReplies replies(client.api);
     // A's detail answers late, after B was selected.
     PlazaHttpResponse late = PlazaHttpResponse::raw(200, "application/json", detailJson("pa2", "Late Cedar"));
-    late.delayMs = 600;
+    late.delayMs = 400;
     server.pushFault(late);
     model->setSelectedID(QStringLiteral("pa2"));
     model->setSelectedID(QStringLiteral("pa3"));
     ASSERT_TRUE(waitUntil([&] { return s().profile && s().profile->id == "pa3"; }));
-    waitUntil([] { return false; }, 800);
+    ASSERT_TRUE(waitUntil([&] { return replies.saw("/api/portal-admin/accounts/pa2"); }));
     ASSERT_TRUE(s().detail);
     EXPECT_EQ(s().detail->id, QStringLiteral("pa3"));
     EXPECT_EQ(s().form.id, QStringLiteral("pa3"));
@@ -95,25 +132,28 @@ TEST_F(PortalsModel, RepliesForALeftPortalOrRangeAreDropped) {
     // Range 30 → 7 → 90: the reply for 7 comes last and is dropped.
     PlazaHttpResponse slow = PlazaHttpResponse::raw(200, "application/json",
         R"({"range":7,"sample":true,"generated_at":"x","ga4":{"status":"ok"},"gsc":{"status":"ok"},"leads":{"status":"ok"},"website":{"status":"up"}})");
-    slow.delayMs = 600;
+    slow.delayMs = 400;
     server.pushFault(slow);
     model->setDashboardDays(7);
     model->setDashboardDays(90);
     ASSERT_TRUE(waitUntil([&] { return s().dashboard && s().dashboard->range == 90; }));
-    waitUntil([] { return false; }, 800);
+    ASSERT_TRUE(waitUntil([&] { return replies.saw("/api/portal-admin/accounts/pa3/dashboard?range=7"); }));
     EXPECT_EQ(s().dashboard->range, 90);
     EXPECT_FALSE(s().dashboard->sample);
 }
 
 TEST_F(PortalsModel, OverlappingListLoadsKeepTheNewest) {
     loadFirst();
+    ReadReplies replies(client.api);
     PlazaHttpResponse old = PlazaHttpResponse::raw(200, "application/json",
         R"({"accounts":[{"id":"old","name":"Old list","domain":"","active":true,"people":[]}],"portal_url":"x"})");
-    old.delayMs = 600;
-    server.pushFault(old);
+    old.delayMs = 400;
+    server.pushFault(old, "GET", "/api/portal-admin/accounts");
     model->start(model->loadPortals());
+    ASSERT_TRUE(waitUntil([&] { return received("GET", "/api/portal-admin/accounts"); }));
     runTask(model->loadPortals());
-    waitUntil([] { return false; }, 800);
+    // The older list, read last, changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return replies.times("/api/portal-admin/accounts") == 2; }));
     ASSERT_TRUE(s().portals);
     EXPECT_GT(s().portals->accounts.size(), 1);
     EXPECT_EQ(s().selectedID, QStringLiteral("pa1"));
@@ -131,8 +171,11 @@ TEST_F(PortalsModel, OneActionAtATime) {
     EXPECT_EQ(s().notice, QStringLiteral("Sources checked."));
 }
 
-TEST_F(PortalsModel, UnclearWorkHoldsFurtherAdds) {
-    for (const PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+// An add whose answer is lost holds further adds to that portal, for as long as the client
+// runs; only the banner's Reload lifts the hold, and only once its read has landed.
+TEST_F(PortalsModel, UnclearWorkHoldsThatPortalUntilItsReloadLands) {
+    for (const PlazaLostReply how :
+         {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable, PlazaLostReply::failedWithMessage}) {
         SCOPED_TRACE(int(how));
         model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
         loadFirst();
@@ -141,18 +184,49 @@ TEST_F(PortalsModel, UnclearWorkHoldsFurtherAdds) {
         server.clearRequests();
         server.loseReplies("POST", "/api/portal-admin/accounts/pa1/work", how);
         runTask(model->createWork("pa1"));
-        EXPECT_TRUE(s().workUncertain);
+        EXPECT_TRUE(model->workUncertain());
         EXPECT_FALSE(s().actionError.isEmpty());
+        EXPECT_EQ(lastBody("POST", "/api/portal-admin/accounts/pa1/work").value("title"), QStringLiteral("Wrote a page"));
+        runTask(model->createWork("pa1"));
+
+        // The hold outlives the pane: a new one over the same client refuses the add too.
+        model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
+        loadFirst();
+        EXPECT_TRUE(model->workUncertain());
         runTask(model->createWork("pa1"));
         EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 1);
-        EXPECT_EQ(QJsonDocument::fromJson(server.requests().value(0).body).object().value("title"), QStringLiteral("Wrote a page"));
-        // The retry clears the hold and reloads: the entry the service stored shows once.
+        // Another portal is not held.
+        EXPECT_FALSE(model->isHeld(PlazaPortalsModel::Held::work, QStringLiteral("pa2")));
+
+        // Reload: the hold stands while its read is under way and is lifted when it lands.
+        server.clearRequests();
+        server.delayReplies("GET", "/api/portal-admin/accounts/pa1", 800);
         model->retryAfterUnclearWork();
-        ASSERT_TRUE(waitUntil([&] { return workCount() == before + 1; }));
-        EXPECT_FALSE(s().workUncertain);
+        ASSERT_TRUE(waitUntil([&] { return received("GET", "/api/portal-admin/accounts/pa1"); }));
+        EXPECT_TRUE(model->workUncertain());
+        ASSERT_TRUE(waitUntil([&] { return !model->workUncertain(); }));
+        EXPECT_EQ(workCount(), before + 1);
         server.clearFaults();
     }
     EXPECT_EQ(signedOut, 0);
+}
+
+TEST_F(PortalsModel, RefusedWorkIsNoHoldAndKeepsTheTypedEntry) {
+    loadFirst();
+    model->prepareWork();
+    model->setWorkFields(QStringLiteral("Fixed the footer"), QString(), QStringLiteral("Website"), QStringLiteral("2026-12-02"));
+    server.pushFault(PlazaHttpResponse::error(400, QStringLiteral("Give the work a date.")), "POST", "/api/portal-admin/accounts/pa1/work");
+    runTask(model->createWork("pa1"));
+    EXPECT_EQ(s().actionError, QStringLiteral("Give the work a date."));
+    EXPECT_FALSE(model->workUncertain());
+    // Opening the sheet again offers what was typed.
+    model->prepareWork();
+    EXPECT_EQ(s().workTitle, QStringLiteral("Fixed the footer"));
+    EXPECT_EQ(s().workCategory, QStringLiteral("Website"));
+    runTask(model->createWork("pa1"));
+    EXPECT_EQ(s().notice, QStringLiteral("Work logged."));
+    model->prepareWork();
+    EXPECT_TRUE(s().workTitle.isEmpty());
 }
 
 TEST_F(PortalsModel, UnclearBuildAndInviteAreNotSentTwice) {
@@ -161,10 +235,11 @@ TEST_F(PortalsModel, UnclearBuildAndInviteAreNotSentTwice) {
     server.clearRequests();
     server.loseReplies("POST", "/api/portal-admin/accounts/pa1/reports", PlazaLostReply::badGateway);
     runTask(model->buildReport("pa1"));
-    EXPECT_TRUE(s().reportUncertain);
+    EXPECT_TRUE(model->reportUncertain());
     EXPECT_TRUE(s().actionError.contains("may have been built"));
     // The reload after the failure shows the report the service made; nothing is built twice.
     EXPECT_TRUE(model->reportMonthTaken());
+    model->setReportMonth(QStringLiteral("2026-07"));
     runTask(model->buildReport("pa1"));
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/reports"), 1);
 
@@ -172,19 +247,27 @@ TEST_F(PortalsModel, UnclearBuildAndInviteAreNotSentTwice) {
     model->setInviteFields(QStringLiteral("  Ada "), QStringLiteral(" ada@northwind.example "));
     const qsizetype people = s().detail->people.size();
     server.clearRequests();
-    server.loseReplies("POST", "/api/portal-admin/accounts/pa1/invite", PlazaLostReply::drop);
+    server.loseReplies("POST", "/api/portal-admin/accounts/pa1/invite", PlazaLostReply::failedWithMessage);
     runTask(model->invite());
-    EXPECT_TRUE(s().inviteUncertain);
+    EXPECT_TRUE(model->inviteUncertain());
     EXPECT_FALSE(s().inviteResult);
+    // A corrected address is a new invite only once a read has shown the first one.
+    model->setInviteFields(QStringLiteral("Ada"), QStringLiteral("ada.l@northwind.example"));
     runTask(model->invite());
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/invite"), 1);
     EXPECT_EQ(s().detail->people.size(), people + 1);
     EXPECT_EQ(QJsonDocument::fromJson(server.requests().value(0).body).object(),
               (QJsonObject{{"name", "Ada"}, {"email", "ada@northwind.example"}}));
-    // Another selection lifts both holds.
+    // Another selection shows that portal's own state; the holds stay with pa1.
     selectAndWait(QStringLiteral("pa2"));
-    EXPECT_FALSE(s().reportUncertain);
-    EXPECT_FALSE(s().inviteUncertain);
+    EXPECT_FALSE(model->reportUncertain());
+    EXPECT_FALSE(model->inviteUncertain());
+    selectAndWait(QStringLiteral("pa1"));
+    EXPECT_TRUE(model->reportUncertain());
+    EXPECT_TRUE(model->inviteUncertain());
+    model->retryAfterUnclearInvite();
+    ASSERT_TRUE(waitUntil([&] { return !model->inviteUncertain(); }));
+    EXPECT_TRUE(model->reportUncertain());
 }
 
 TEST_F(PortalsModel, LostKeyReplyWarnsAndReloads) {
@@ -193,18 +276,68 @@ TEST_F(PortalsModel, LostKeyReplyWarnsAndReloads) {
     server.loseReplies("POST", "/api/portal-admin/accounts/pa1/quill-key", PlazaLostReply::unreadable);
     runTask(model->issueQuillKey("pa1"));
     EXPECT_FALSE(s().revealedKey);
-    EXPECT_TRUE(s().actionError.endsWith("The older key may already have stopped working."));
+    EXPECT_TRUE(s().actionError.contains("The older key may already have stopped working."));
     EXPECT_EQ(count("GET", "/api/portal-admin/accounts/pa1"), 1);
+    // A refusal changed nothing on the service: no such warning.
+    server.pushFault(PlazaHttpResponse::error(403, QStringLiteral("Only owners issue keys.")), "POST",
+                     "/api/portal-admin/accounts/pa1/quill-key");
+    runTask(model->issueQuillKey("pa1"));
+    EXPECT_EQ(s().actionError, QStringLiteral("Only owners issue keys."));
 
     runTask(model->issueLeadKey("pa1"));
     ASSERT_TRUE(s().revealedKey);
     const QString first = s().revealedKey->id;
+    EXPECT_EQ(s().revealedKey->account, QStringLiteral("pa1"));
     EXPECT_TRUE(s().revealedKey->help.contains("Bearer <key>"));
     EXPECT_FALSE(s().revealedKey->help.contains(s().revealedKey->key));
     runTask(model->issueLeadKey("pa1"));
     EXPECT_NE(s().revealedKey->id, first);
     model->closeKey();
     EXPECT_FALSE(s().revealedKey);
+}
+
+// A write's reply belongs to the portal it was made for, when the user has moved on.
+TEST_F(PortalsModel, LateRepliesStayWithTheirPortal) {
+    loadFirst();
+    const auto person = s().detail->people.first();
+    // A sign-in link for a person of pa1 that comes back while pa2 is shown.
+    server.delayReplies("POST", "/api/portal-admin/accounts/pa1/people/", 400);
+    model->start(model->freshLink(person, QStringLiteral("pa1")));
+    ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/portal-admin/accounts/pa1/people/") == 1; }));
+    selectAndWait(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return !s().busy; }));
+    EXPECT_FALSE(s().personLink);
+
+    // A key issued for pa1 that comes back while pa2 is shown waits for pa1, and says so.
+    selectAndWait(QStringLiteral("pa1"));
+    server.delayReplies("POST", "/api/portal-admin/accounts/pa1/lead-key", 400);
+    model->start(model->issueLeadKey(QStringLiteral("pa1")));
+    ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/portal-admin/accounts/pa1/lead-key") == 1; }));
+    selectAndWait(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return !s().busy; }));
+    ASSERT_TRUE(s().revealedKey);
+    EXPECT_EQ(s().revealedKey->account, QStringLiteral("pa1"));
+    EXPECT_TRUE(s().notice.contains("Northwind Dental")) << s().notice.toStdString();
+    EXPECT_EQ(s().detail->id, QStringLiteral("pa2"));
+
+    // A work entry for pa1 whose answer is lost after pa2 was chosen holds pa1, not pa2.
+    model->setWorkFields(QStringLiteral("Late entry"), QString(), QStringLiteral("SEO"), QStringLiteral("2026-12-03"));
+    selectAndWait(QStringLiteral("pa1"));
+    // (A late gateway failure: what the service did is not the point here, whose portal the
+    // hold is on is.)
+    PlazaHttpResponse gateway = PlazaHttpResponse::raw(502, "text/html", "<html>Bad gateway</html>");
+    gateway.delayMs = 400;
+    server.pushFault(gateway, "POST", "/api/portal-admin/accounts/pa1/work");
+    model->start(model->createWork(QStringLiteral("pa1")));
+    ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/portal-admin/accounts/pa1/work") == 1; }));
+    selectAndWait(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return !s().busy; }));
+    EXPECT_FALSE(model->workUncertain());
+    EXPECT_TRUE(model->isHeld(PlazaPortalsModel::Held::work, QStringLiteral("pa1")));
+    EXPECT_TRUE(s().actionError.startsWith("Northwind Dental: ")) << s().actionError.toStdString();
+    runTask(model->createWork(QStringLiteral("pa2")));
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa2/work"), 1);
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 1);
 }
 
 TEST_F(PortalsModel, WritableRule) {
@@ -253,22 +386,123 @@ TEST_F(PortalsModel, UnsavedNoteSurvivesReloadsOfItsMonth) {
     EXPECT_EQ(model->currentNote()->body, QStringLiteral("Moved text"));
 }
 
-TEST_F(PortalsModel, SettingsSaveKeepsEditsOutWhileBusyAndReloadsTheList) {
+// "Show to client" goes out as chosen, and text typed while the note is saved stays.
+TEST_F(PortalsModel, NoteSendsItsSwitchAndKeepsTypingDuringTheSave) {
     loadFirst();
+    for (const bool published : {false, true}) {
+        SCOPED_TRACE(published);
+        model->setNoteMonth(QStringLiteral("2026-06"));
+        model->setNoteBody(QStringLiteral("June went well."));
+        model->setNotePublished(published);
+        runTask(model->saveNote("pa1"));
+        const QJsonObject body = lastBody("POST", "/api/portal-admin/accounts/pa1/notes");
+        EXPECT_EQ(body, (QJsonObject{{"month", "2026-06"}, {"body", "June went well."}, {"published", published}}));
+        ASSERT_TRUE(model->currentNote());
+        EXPECT_EQ(model->currentNote()->published.value_or(0) != 0, published);
+    }
+    server.delayReplies("POST", "/api/portal-admin/accounts/pa1/notes", 300);
+    model->setNoteBody(QStringLiteral("June went well. More"));
+    model->start(model->saveNote("pa1"));
+    model->setNoteBody(QStringLiteral("June went well. More, typed while saving"));
+    ASSERT_TRUE(waitUntil([&] { return !s().busy; }));
+    EXPECT_EQ(lastBody("POST", "/api/portal-admin/accounts/pa1/notes").value("body"), QStringLiteral("June went well. More"));
+    EXPECT_EQ(s().noteBody, QStringLiteral("June went well. More, typed while saving"));
+    EXPECT_TRUE(model->noteHasUnsavedEdit());
+}
+
+TEST_F(PortalsModel, BusinessProfileSaveSendsTheLoadedAnalyticsAndSearchSettings) {
+    loadFirst();
+    ASSERT_TRUE(s().performance && s().performance->settings);
+    const auto loaded = *s().performance->settings;
+    ASSERT_FALSE(loaded.ga4_property.value_or(QString()).isEmpty());
+    model->setGbpLocation(QStringLiteral(" locations/555 "));
+    runTask(model->saveGBP("pa1"));
+    EXPECT_EQ(lastBody("PATCH", "/api/portal-admin/performance/pa1/settings"),
+              (QJsonObject{{"ga4_property", *loaded.ga4_property},
+                           {"gsc_site", loaded.gsc_site.value_or(QString())},
+                           {"gbp_location", "locations/555"},
+                           {"range", 28}}));
+    EXPECT_EQ(s().notice, QStringLiteral("Business Profile location saved."));
+    EXPECT_EQ(s().gbpLocation, QStringLiteral("locations/555"));
+    // A location typed and not saved survives a reload of the client.
+    model->setGbpLocation(QStringLiteral("locations/777"));
+    runTask(model->loadPerformance("pa1"));
+    EXPECT_EQ(s().gbpLocation, QStringLiteral("locations/777"));
+}
+
+TEST_F(PortalsModel, SettingsKeepUnsavedEditsAcrossReloadsAndSaves) {
+    loadFirst();
+    // A reload keeps what the user typed and brings what changed elsewhere.
+    PortalSettingsForm typed = s().form;
+    typed.calls = QStringLiteral("CallRail typed");
+    model->setForm(typed);
+    runTask(updatePortalAccount(client.api, QStringLiteral("pa1"), QJsonObject{{"cms_host", "cms.moved.example"}}));
+    runTask(model->loadDetail(QStringLiteral("pa1")));
+    EXPECT_EQ(s().form.calls, QStringLiteral("CallRail typed"));
+    EXPECT_EQ(s().form.cmsHost, QStringLiteral("cms.moved.example"));
+    EXPECT_EQ(s().savedForm.cmsHost, QStringLiteral("cms.moved.example"));
+    EXPECT_EQ(s().form.changes(s().savedForm).fields, (QJsonObject{{"calls_source", "CallRail typed"}}));
+
+    // A save replaces only what it sent: a field typed while it ran stays.
     PortalSettingsForm f = s().form;
     f.name = QStringLiteral("Northwind Dental Care");
     model->setForm(f);
+    server.delayReplies("PATCH", "/api/portal-admin/accounts/pa1", 300);
     model->start(model->saveSettings("pa1"));
     ASSERT_TRUE(s().busy);
     PortalSettingsForm late = s().form;
     late.domain = QStringLiteral("typed-while-saving.example");
     model->setForm(late);
-    EXPECT_EQ(s().form.domain, QStringLiteral("northwind-dental.example"));
     ASSERT_TRUE(waitUntil([&] { return !s().busy; }));
     EXPECT_EQ(s().notice, QStringLiteral("Portal settings saved."));
+    EXPECT_EQ(lastBody("PATCH", "/api/portal-admin/accounts/pa1"),
+              (QJsonObject{{"name", "Northwind Dental Care"}, {"calls_source", "CallRail typed"}}));
     EXPECT_EQ(s().savedForm.name, QStringLiteral("Northwind Dental Care"));
-    EXPECT_EQ(s().form, s().savedForm);
+    EXPECT_EQ(s().form.name, QStringLiteral("Northwind Dental Care"));
+    EXPECT_EQ(s().form.domain, QStringLiteral("typed-while-saving.example"));
     EXPECT_EQ(model->selectedAccount()->name, QStringLiteral("Northwind Dental Care"));
+}
+
+// A budget is read as every money field reads typed dollars: nothing that is not exact cents
+// is sent.
+TEST_F(PortalsModel, BudgetGoesOutInExactCents) {
+    loadFirst();
+    for (const char* refused : {"1500.555", "1e3"}) {
+        PortalSettingsForm f = s().form;
+        f.budget = QString::fromUtf8(refused);
+        model->setForm(f);
+        runTask(model->saveSettings("pa1"));
+        EXPECT_EQ(count("PATCH", "/api/portal-admin/accounts/pa1"), 0) << refused;
+    }
+    PortalSettingsForm f = s().form;
+    f.budget = QStringLiteral("$2,000.25");
+    model->setForm(f);
+    runTask(model->saveSettings("pa1"));
+    EXPECT_EQ(lastBody("PATCH", "/api/portal-admin/accounts/pa1"), (QJsonObject{{"ads_monthly_budget", 2000.25}}));
+    EXPECT_EQ(s().savedForm.budget, QStringLiteral("2000.25"));
+}
+
+// A write that may have happened all the same (a 5xx with its own message, here) says so and
+// reloads the portal; typing is kept; nothing is sent again by itself.
+TEST_F(PortalsModel, UnclearIdempotentWriteReloadsAndSaysSo) {
+    loadFirst();
+    model->setNoteMonth(QStringLiteral("2026-04"));
+    model->setNoteBody(QStringLiteral("April notes"));
+    server.clearRequests();
+    server.loseReplies("POST", "/api/portal-admin/accounts/pa1/notes", PlazaLostReply::failedWithMessage);
+    runTask(model->saveNote("pa1"));
+    EXPECT_TRUE(s().actionError.contains("may have gone through")) << s().actionError.toStdString();
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/notes"), 1);
+    EXPECT_EQ(count("GET", "/api/portal-admin/accounts/pa1"), 1);
+    EXPECT_EQ(s().noteBody, QStringLiteral("April notes"));
+    ASSERT_TRUE(model->currentNote());
+    EXPECT_FALSE(model->noteHasUnsavedEdit());
+    // A refusal (4xx with the service's message) is shown as it is, without a reload.
+    server.clearRequests();
+    server.pushFault(PlazaHttpResponse::error(409, QStringLiteral("This note is being edited.")), "POST", "/api/portal-admin/accounts/pa1/notes");
+    runTask(model->saveNote("pa1"));
+    EXPECT_EQ(s().actionError, QStringLiteral("This note is being edited."));
+    EXPECT_EQ(count("GET", "/api/portal-admin/accounts/pa1"), 0);
 }
 
 TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
@@ -280,13 +514,14 @@ TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
             {"id", id}, {"name", id}, {"domain", ""}, {"active", true}, {"kinds", QJsonArray()},
             {"accounts", QJsonArray{QJsonObject{{"kind", "k"}, {"label", "Account of " + id}, {"url", ""}, {"handle", ""},
                                                 {"onepassword_url", ""}, {"status", "connected"}, {"managed", true}}}}});
-        if (id == QLatin1String("pa2")) reply.delayMs = 600;
+        if (id == QLatin1String("pa2")) reply.delayMs = 400;
         return reply;
     });
     client.signInSandbox(QStringLiteral("u-1"));
     PlazaPortalsModel model(client.api, [] {});
     runTask(model.loadPortals());
     ASSERT_TRUE(waitUntil([&] { return model.state().profile.has_value(); }));
+    ReadReplies replies(client.api);
     model.setSelectedID(QStringLiteral("pa2"));
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& r : client.server.requests())
@@ -295,7 +530,7 @@ TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
     }));
     model.setSelectedID(QStringLiteral("pa3"));
     ASSERT_TRUE(waitUntil([&] { return model.state().profile && model.state().profile->id == "pa3"; }));
-    waitUntil([] { return false; }, 800);
+    ASSERT_TRUE(waitUntil([&] { return replies.saw("/api/portal-admin/profiles/pa2"); }));
     ASSERT_TRUE(model.state().profile);
     EXPECT_EQ(model.state().profile->id, QStringLiteral("pa3"));
 }

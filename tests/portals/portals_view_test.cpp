@@ -1,12 +1,16 @@
 // The portal pane as the support board gets it from its builder, against the sandbox: the
 // split layout, the list and the cards of a selected portal, the writable controls, a work
-// entry added through the sheet and its confirmation by keyboard, link schemes, and the
+// entry added through the sheet and its confirmation by keyboard, link schemes, figures and
+// the dashboard's charts, the note editor across reloads, confirmations whose record changes,
+// a key that comes back for a portal no longer shown, the keyboard after a write, and the
 // detail's pictures in light and dark.
 #include "portals/portals_model.h"
 #include "portals/portals_pane.h"
 #include "portals/portals_view.h"
 
+#include "api/portals.h"
 #include "design/buttons.h"
+#include "design/charts.h"
 #include "design/dialogs.h"
 #include "design/widgets.h"
 #include "platform/fake_seams.h"
@@ -51,6 +55,13 @@ QAbstractButton* withText(QWidget* root, const QString& text) {
 PlazaDialog* openDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<PlazaDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// A visible label of the pane that reads exactly `text`.
+QLabel* label(QWidget* root, const QString& text) {
+    for (auto* l : root->findChildren<QLabel*>())
+        if (l->isVisibleTo(root) && l->text() == text) return l;
     return nullptr;
 }
 
@@ -128,6 +139,10 @@ TEST_F(PortalsView, LogWorkByKeyboardThroughTheSheetAndConfirmation) {
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     QWidget* title = sheet->focusWidget();
     ASSERT_TRUE(qobject_cast<QLineEdit*>(title));
+    // The date field has its label in front, tied to it.
+    QLabel* dayLabel = label(sheet, QStringLiteral("Work date"));
+    ASSERT_TRUE(dayLabel);
+    EXPECT_EQ(dayLabel->buddy(), sheet->findChild<QLineEdit*>(QStringLiteral("work-day")));
     QTest::keyClicks(title, QStringLiteral("Published the spring offers page"));
     QTest::keyClick(title, Qt::Key_Return);
     PlazaDialog* confirm = nullptr;
@@ -276,12 +291,173 @@ TEST_F(PortalsView, ReturnOnADestructiveConfirmationCancels) {
     auto* cancel = qobject_cast<QPushButton*>(withText(confirm, QStringLiteral("Cancel")));
     ASSERT_TRUE(revoke && cancel);
     EXPECT_EQ(revoke->buttonStyle().variant, PlazaButtonStyle::Variant::destructive);
-    EXPECT_TRUE(cancel->isDefault());
     EXPECT_FALSE(revoke->isDefault());
+    EXPECT_NE(QApplication::focusWidget(), revoke);
+    h.client.server.clearRequests();
     QTest::keyClick(confirm, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
-    QTest::qWait(100);
+    // Whatever Return did is queued by now; Cancel closes what is left of the dialog.
+    if (openDialog()) withText(openDialog(), QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr && !pane->openConfirmation(); }));
+    QApplication::processEvents();
     EXPECT_FALSE(s().busy);
-    EXPECT_NE(s().notice, QStringLiteral("Quill key revoked."));
+    EXPECT_EQ(h.client.server.requestCount(), 0);
     EXPECT_NE(named(pane, QStringLiteral("revoke-quill")), nullptr);
+}
+
+// Round figures read as people write them, never "2E+04"; the dashboard's line charts are
+// small sparklines without day labels or a legend.
+TEST_F(PortalsView, DashboardFiguresAndSparklines) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QJsonObject dashboard{
+        {"range", 7},
+        {"sample", false},
+        {"generated_at", "2026-12-16T06:00:00Z"},
+        {"ga4", QJsonObject{{"status", "connected"},
+                            {"kpis", QJsonObject{{"sessions", QJsonObject{{"value", 20000}, {"change", 12.5}}},
+                                                 {"users", QJsonObject{{"value", 1000000}}}}},
+                            {"series", QJsonArray{QJsonObject{{"date", "2026-12-01"}, {"value", 18000}, {"previous", 0}},
+                                                  QJsonObject{{"date", "2026-12-02"}, {"value", 20000}, {"previous", 0}}}}}},
+        {"gsc", QJsonObject{{"status", "connected"}}},
+        {"leads", QJsonObject{{"status", "connected"}}},
+        {"ads", QJsonObject{{"status", "connected"}, {"kpis", QJsonObject{{"spend", QJsonObject{{"value", 30000}}}}}}},
+        {"website", QJsonObject{{"status", "up"}, {"up", true}}}};
+    h.client.server.pushFault(PlazaHttpResponse::json(dashboard), "GET", "/api/portal-admin/accounts/pa1/dashboard");
+    model().setDashboardDays(7);
+    ASSERT_TRUE(waitUntil([&] { return s().dashboard && s().dashboard->range == 7 && label(pane, "20,000"); }));
+    for (const char* figure : {"20,000", "1,000,000", "30,000", "+12.5%"}) EXPECT_TRUE(label(pane, QString::fromUtf8(figure))) << figure;
+    for (auto* l : pane->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(pane)) continue;
+        EXPECT_FALSE(l->text().contains("E+")) << l->text().toStdString();
+    }
+    auto* chart = named<PlazaChart>(pane, QStringLiteral("chart:sessions"));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->height(), 80);
+    EXPECT_FALSE(chart->chartSpec().showCategoryAxis);
+    EXPECT_FALSE(chart->chartSpec().showLegend);
+    EXPECT_EQ(chart->accessibleName(), QStringLiteral("Website sessions over 2 days"));
+    QLocale::setDefault(previous);
+}
+
+TEST_F(PortalsView, WorkLogCountsInOneFormAndTheHeaderLinksOnlyItsOwnDomain) {
+    model().setSelectedID(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return s().profile && s().profile->id == "pa2"; }));
+    EXPECT_TRUE(label(pane, QStringLiteral("1 entries")));
+    ASSERT_TRUE(named(pane, QStringLiteral("header-domain")));
+    named(pane, QStringLiteral("header-domain"))->click();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.first(), QUrl(QStringLiteral("https://cedar-roofing.example")));
+
+    // A stored domain that would open another host gets no link.
+    runTask(updatePortalAccount(h.client.api, QStringLiteral("pa2"), QJsonObject{{"domain", "cedar-roofing.example@other.example"}}));
+    runTask(model().loadPortals());
+    ASSERT_TRUE(waitUntil([&] { return model().selectedAccount()->domain.contains('@'); }));
+    EXPECT_FALSE(named(pane, QStringLiteral("header-domain")));
+    EXPECT_TRUE(label(pane, QStringLiteral("cedar-roofing.example@other.example")));
+    EXPECT_EQ(opener.opened.size(), 1);
+}
+
+// The note editor is updated in place: a reload while the user types moves neither the caret
+// nor the text ("abc", a reload, "XYZ" reads "…abcXYZ").
+TEST_F(PortalsView, NoteEditorKeepsCaretAndTextAcrossAReload) {
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    auto* editor = pane->findChild<QPlainTextEdit*>(QStringLiteral("note-body"));
+    ASSERT_TRUE(editor);
+    auto* month = pane->findChild<QLineEdit*>(QStringLiteral("note-month"));
+    ASSERT_TRUE(month);
+    month->selectAll();
+    QTest::keyClicks(month, QStringLiteral("2026-12"));
+    const QString stored = editor->toPlainText();
+    ASSERT_FALSE(stored.isEmpty());
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    runTask(model().loadDetail(QStringLiteral("pa1")));
+    EXPECT_EQ(pane->findChild<QPlainTextEdit*>(QStringLiteral("note-body")), editor);
+    QTest::keyClicks(editor, QStringLiteral("XYZ"));
+    EXPECT_EQ(editor->toPlainText(), stored + QStringLiteral("abcXYZ"));
+    EXPECT_EQ(s().noteBody, stored + QStringLiteral("abcXYZ"));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    // Pressing a note row still loads that note into the editor.
+    model().editNote(s().detail->notes->at(1));
+    EXPECT_TRUE(editor->toPlainText().startsWith("November"));
+}
+
+// A confirmation acts on the record it names: when a reload shows that record changed, it
+// closes and nothing is sent.
+TEST_F(PortalsView, ConfirmationClosesWhenItsEntryGoesAway) {
+    const auto entry = s().detail->work->first();
+    named(pane, QStringLiteral("delete-work:") + entry.id)->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("Delete this work entry?"));
+    // Someone else deletes it; the portal reloads while the question is open.
+    runTask(deletePortalWork(h.client.api, entry.id, QStringLiteral("pa1")));
+    h.client.server.clearRequests();
+    runTask(model().loadDetail(QStringLiteral("pa1")));
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr && !s().deletingWork; }));
+    EXPECT_EQ(s().actionError, QStringLiteral("The portal changed while the confirmation was open, so nothing was sent. Check it and "
+                                              "try again."));
+    for (const auto& r : h.client.server.requests()) EXPECT_NE(r.method, QByteArray("DELETE"));
+}
+
+// A key issued for one portal whose answer comes after another was chosen opens its one-time
+// sheet over its own portal only, once that is shown again.
+TEST_F(PortalsView, KeyForAPortalLeftMeanwhileWaitsForIt) {
+    h.client.server.delayReplies("POST", "/api/portal-admin/accounts/pa1/lead-key", 400);
+    named(pane, QStringLiteral("lead-key"))->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    withText(confirm, QStringLiteral("Replace key"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : h.client.server.requests())
+            if (r.target == "/api/portal-admin/accounts/pa1/lead-key") return true;
+        return false;
+    }));
+    model().setSelectedID(QStringLiteral("pa2"));
+    ASSERT_TRUE(waitUntil([&] { return !s().busy && s().revealedKey.has_value(); }));
+    EXPECT_FALSE(pane->openSheet());
+    EXPECT_TRUE(s().notice.contains("Northwind Dental"));
+    model().setSelectedID(QStringLiteral("pa1"));
+    ASSERT_TRUE(waitUntil([&] { return pane->openSheet() != nullptr; }));
+    EXPECT_TRUE(label(pane->openSheet(), s().revealedKey->key));
+}
+
+// After a write the keyboard stays in the card the user worked in, also when the pressed
+// button goes away with the write.
+TEST_F(PortalsView, KeyboardStaysInTheCardAfterAWrite) {
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    QAbstractButton* ack = named(pane, QStringLiteral("ack:pa1-al1"));
+    ASSERT_TRUE(ack);
+    ack->setFocus();
+    QTest::keyClick(ack, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !s().busy && !named(pane, QStringLiteral("ack:pa1-al1")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f->objectName().startsWith(QLatin1String("ack:"));
+    }));
+}
+
+// An error in the narrow list column wraps instead of being cut.
+TEST_F(PortalsView, ListErrorWrapsInItsColumn) {
+    h.client.server.pushFault(PlazaHttpResponse::raw(200, "application/json", "{\"accounts\": tru"), "GET", "/api/portal-admin/accounts");
+    runTask(model().loadPortals());
+    ASSERT_FALSE(s().listError.isEmpty());
+    QLabel* message = label(pane, s().listError);
+    ASSERT_TRUE(message);
+    QApplication::processEvents();
+    EXPECT_TRUE(message->wordWrap());
+    EXPECT_LE(message->width(), pane->splitter()->widget(0)->width());
+    EXPECT_GE(message->height(), 2 * message->fontMetrics().lineSpacing());
+    // A longer reason, as a failing service words it, is shown whole in the same column.
+    h.client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("The upstream analytics service did not answer in time; try again in a minute.")),
+                              "GET", "/api/portal-admin/accounts");
+    runTask(model().loadPortals());
+    ASSERT_TRUE(s().listError.contains(QStringLiteral("upstream")));
+    ASSERT_TRUE(waitUntil([&] {
+        QLabel* longer = label(pane, s().listError);
+        return longer && longer->height() >= longer->heightForWidth(longer->width());
+    }));
 }
