@@ -6,7 +6,9 @@
 #include "screenkit/access.h"
 #include "screenkit/active_page.h"
 #include "api/agent.h"
+#include "api/errors.h"
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 
 #include <QPointer>
 
@@ -66,7 +68,46 @@ void PlazaBlockedWorkModel::takeFeed() {
     if (!value) return;
     m_blocked = *value;
     m_error.clear();
+    // A feed read may have started before a resume was lost: it cannot tell, a read of its own can.
+    if (!m_api.holds().heldUnder(resumeHold(QString())).isEmpty()) {
+        settleHeld();
+        if (const QStringList held = m_api.holds().heldUnder(resumeHold(QString())); !held.isEmpty())
+            m_error = m_api.holds().held(held.first())->notice;
+    }
     emit changed();
+}
+
+QString PlazaBlockedWorkModel::resumeHold(const QString& id) { return QStringLiteral("agent.resume/") + id; }
+
+QCoro::Task<void> PlazaBlockedWorkModel::settleHeld() {
+    if (m_settling) co_return;
+    m_settling = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    PlazaWriteHolds& holds = m_api.holds();
+    const quint64 stamp = holds.readStarted();
+    try {
+        const PlazaBlockedAgentRequests listed = co_await blockedAgentRequests(m_api);
+        if (!*alive) co_return;
+        m_settling = false;
+        for (const QString& key : holds.heldUnder(resumeHold(QString()))) {
+            if (!holds.settle(key, stamp)) continue;
+            const QString id = key.mid(resumeHold(QString()).size());
+            bool still = false;
+            for (const PlazaBlockedAgentRequest& r : listed) still = still || r.id == id;
+            if (!still) {
+                // It was resumed: it leaves the list with what was typed for it.
+                m_blocked.removeIf([&](const PlazaBlockedAgentRequest& r) { return r.id == id; });
+                m_decisions.remove(id);
+                m_checks.remove(id);
+                m_feeds.blocked().forget(id);
+            }
+        }
+        if (holds.heldUnder(resumeHold(QString())).isEmpty()) m_error.clear();
+        emit changed();
+    } catch (...) {
+        if (!*alive) co_return;
+        m_settling = false;  // the hold stands; the next list read tries again
+    }
 }
 
 void PlazaBlockedWorkModel::setExpanded(bool on) {
@@ -95,7 +136,7 @@ void PlazaBlockedWorkModel::setCheck(const QString& id, const QString& text) {
 }
 
 bool PlazaBlockedWorkModel::resumable(const QString& id) const {
-    return m_resuming.isEmpty() && !m_decisions.value(id).trimmed().isEmpty() && !m_checks.value(id).trimmed().isEmpty();
+    return m_resuming.isEmpty() && !m_api.holds().isHeld(resumeHold(id)) && !m_decisions.value(id).trimmed().isEmpty() && !m_checks.value(id).trimmed().isEmpty();
 }
 
 QCoro::Task<void> PlazaBlockedWorkModel::resume(QString id) {
@@ -127,6 +168,17 @@ QCoro::Task<void> PlazaBlockedWorkModel::resume(QString id) {
         if (lost) {
             emit changed();
             emit signedOut();
+            co_return;
+        }
+        if (plazaMayHaveHappened(failure)) {
+            // The service may have resumed it: no second resume until a read shows whether it did.
+            m_api.holds().hold(resumeHold(id),
+                               {QStringLiteral("Quill may have resumed this request, but the answer was lost. It leaves "
+                                               "this list once a new read shows it resumed."),
+                                {}, {}, 0, {}});
+            m_error = m_api.holds().held(resumeHold(id))->notice;
+            emit changed();
+            settleHeld();
             co_return;
         }
         if (!isCancellation(failure)) m_error = errorDescription(failure);

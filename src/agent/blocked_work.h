@@ -56,9 +56,15 @@ signals:
     void changed();
     void signedOut();
 
+    // The hold on a resume whose answer was lost ("agent.resume/<id>").
+    static QString resumeHold(const QString& id);
+
 private:
     void update();
     void takeFeed();
+    // Reads the list again after a resume whose answer was lost: a request no longer listed was
+    // resumed, one still listed was not (the hold lifts either way).
+    QCoro::Task<void> settleHeld();
 
     PlazaAPI& m_api;
     PlazaAgentFeeds& m_feeds;
@@ -71,6 +77,7 @@ private:
     QString m_resuming;
     QString m_error;
     bool m_expanded = false;
+    bool m_settling = false;
     std::shared_ptr<void> m_demand;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

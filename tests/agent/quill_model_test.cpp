@@ -169,6 +169,35 @@ TEST(AgentReview, ResumeLimitsAndGuard) {
               (QJsonObject{{"decision", "Pay it"}, {"reconciliation", "Checked the invoice"}}));
 }
 
+// A resume whose answer was lost is not sent again: the section holds it until its own read of
+// the list shows whether the service resumed it (here it did, so the request leaves the list).
+TEST(AgentReview, AResumeWhoseAnswerWasLostGoesOnce) {
+    for (const PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::failedWithMessage}) {
+        AgentFixture f(QStringLiteral("u-11"));
+        PlazaBlockedWorkModel work(f.c.api, [] { return true; });
+        work.setActive(true);
+        f.clock.advance(0);
+        f.settle([&] { return work.blocked().size() == 1; });
+        const QString id = work.blocked().first().id;
+        work.setDecision(id, QStringLiteral("Pay it"));
+        work.setCheck(id, QStringLiteral("Checked the invoice"));
+        const auto resumes = [&] {
+            int n = 0;
+            for (const auto& r : f.c.server.requests()) n += r.method == "POST" && r.target.endsWith("/resume");
+            return n;
+        };
+        f.c.server.delayReplies("GET", "/api/agent-requests/blocked", 300);
+        f.c.server.loseReplies("POST", "/api/agent-requests/", how);
+        runTask(work.resume(id));
+        EXPECT_FALSE(work.resumable(id)) << int(how);
+        EXPECT_TRUE(work.error().contains(QStringLiteral("may have resumed"))) << work.error().toStdString();
+        runTask(work.resume(id));  // refused while held
+        ASSERT_TRUE(QTest::qWaitFor([&] { return work.blocked().isEmpty(); }, 10000)) << int(how);
+        EXPECT_EQ(resumes(), 1) << int(how);
+        EXPECT_TRUE(work.error().isEmpty());
+    }
+}
+
 TEST(QuillConversation, SendRules) {
     AgentFixture f;
     PlazaQuillConversation model(f.c.api);
