@@ -93,7 +93,7 @@ QCoro::Task<void> PlazaBlockedWorkModel::settleHeld() {
             if (!holds.settle(key, stamp)) continue;
             const QString id = key.mid(resumeHold(QString()).size());
             bool still = false;
-            for (const PlazaBlockedAgentRequest& r : listed) still = still || r.id == id;
+            for (const PlazaBlockedAgentRequest& r : listed.requests) still = still || r.id == id;
             if (!still) {
                 // It was resumed: it leaves the list with what was typed for it.
                 m_blocked.removeIf([&](const PlazaBlockedAgentRequest& r) { return r.id == id; });

@@ -51,13 +51,12 @@ public:
     void setCheck(const QString& id, const QString& text);
     bool resumable(const QString& id) const;
     QCoro::Task<void> resume(QString id);
+    // The hold on a resume whose answer was lost ("agent.resume/<id>").
+    static QString resumeHold(const QString& id);
 
 signals:
     void changed();
     void signedOut();
-
-    // The hold on a resume whose answer was lost ("agent.resume/<id>").
-    static QString resumeHold(const QString& id);
 
 private:
     void update();
