@@ -707,7 +707,8 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
     auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
-    if (current(gen)) {
+    if (current(gen) && m_activityBody.trimmed() == body && trimBlanks(m_activityTitle) == title) {
+        // Only what was sent leaves the form: text typed while it went out stays open.
         if (m_tab == Tab::updates) m_activity = Activity::note;
         else m_activity.reset();
         m_activityBody.clear();
