@@ -324,6 +324,49 @@ TEST(ChatModel, ACorrectedThreadReplyAfterALostAnswerIsNotDroppedAsADuplicate) {
     EXPECT_TRUE(p.model->threadDraft().isEmpty());
 }
 
+// Text typed in the thread while a reply goes out is not the reply: it stays in the field.
+TEST(ChatModel, ThreadReplyClearsOnlyWhatItSent) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaMessage* root = p.find(QStringLiteral("general-m1"));
+    ASSERT_NE(root, nullptr);
+    runTask(p.model->openThread(*root));
+    p.client.server.delayReplies("POST", "/api/rooms/general/messages", 400);
+    p.model->setThreadDraft(QStringLiteral("on it"));
+    QCoro::Task<void> sending = p.model->sendThreadReply();
+    ASSERT_TRUE(p.model->threadSending());
+    p.model->setThreadDraft(QStringLiteral("on it, and the slides"));
+    ASSERT_TRUE(waitFor([&] { return !p.model->threadSending(); }));
+    EXPECT_EQ(p.model->threadDraft(), QStringLiteral("on it, and the slides"));
+}
+
+// A room settings reply stays with its room: saved after the user moved to another room and
+// opened its sheet, it leaves that sheet open; a sheet still loading for a room left behind
+// does not open over the room now shown.
+TEST(ChatModel, RoomSettingsRepliesStayWithTheirRoom) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    runTask(p.model->openRoomSettings());
+    ASSERT_TRUE(p.model->roomSettings());
+    p.client.server.delayReplies("PATCH", "/api/rooms/general", 400);
+    QCoro::Task<void> save = p.model->saveRoomSettings(std::nullopt);
+    ASSERT_TRUE(p.open(QStringLiteral("design-crit")));
+    runTask(p.model->openRoomSettings());
+    ASSERT_TRUE(p.model->roomSettings());
+    ASSERT_TRUE(waitFor([&] { return !p.model->savingSettings(); }));
+    ASSERT_EQ(p.sent("PATCH", "/api/rooms/general").size(), 1);
+    ASSERT_TRUE(p.model->roomSettings()) << "the other room's sheet stays open";
+    EXPECT_EQ(p.model->roomSettings()->id, QStringLiteral("design-crit"));
+    p.model->closeRoomSettings();
+    p.client.server.delayReplies("GET", "/api/rooms/design-crit", 400);
+    QCoro::Task<void> opening = p.model->openRoomSettings();
+    ASSERT_TRUE(p.open(QStringLiteral("general")));
+    runTask(std::move(opening));
+    EXPECT_FALSE(p.model->roomSettings());
+}
+
 TEST(ChatModel, EditAndDeleteOnlyOwnVersionedMessagesWithOneRequestAtATime) {
     Page p;
     p.refresh();
