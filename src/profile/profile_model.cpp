@@ -562,7 +562,7 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     }
     if (!*alive) co_return false;
     if (!error) {
-        emit recordSaved(key);
+        if (rule.changesRecord) emit recordSaved(key);
         co_return true;
     }
     if (!rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error)) {
@@ -786,7 +786,9 @@ QCoro::Task<std::optional<QByteArray>> PlazaCustomerProfileModel::downloadFile(Q
         auto request = downloadRecordFile(*api, fileID);
         bytes = co_await std::move(request);
     };
-    auto written = write(std::move(send), WriteRule{});
+    WriteRule rule;
+    rule.changesRecord = false;
+    auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return std::nullopt;
     auto finish = finishWrite(std::nullopt, gen, false);

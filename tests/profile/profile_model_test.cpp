@@ -398,6 +398,29 @@ TEST_F(ProfileModel, ANoteTypedWhileItSavesStaysAndOneSaveRunsAtATime) {
     EXPECT_EQ(model->activityBody(), QStringLiteral("Spoke about renewal, and the new site"));
 }
 
+// A file download changes nothing: the board is not told to read its records again; a saved
+// note is.
+TEST_F(ProfileModel, OnlyWritesTellTheBoardTheRecordChanged) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    int saved = 0;
+    QObject::connect(model.get(), &CustomerModel::recordSaved, model.get(), [&] { ++saved; });
+    server.route("GET", "/api/files/:id", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::raw(200, "application/pdf", "%PDF-1.4");
+    });
+    server.route("POST", "/api/rir360/clients/:id/notes", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    const auto bytes = runTask(model->downloadFile(QStringLiteral("f1")));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, QByteArray("%PDF-1.4"));
+    EXPECT_EQ(saved, 0);
+    model->startActivity(CustomerModel::Activity::note);
+    model->setActivityBody(QStringLiteral("Sent the contract"));
+    runTask(model->saveActivity());
+    EXPECT_EQ(saved, 1);
+}
+
 // Every form of an unclear answer (a dropped connection, a gateway failure, an unreadable 2xx) to
 // a note, a call or an upload: the sheet says so and reads again what it shows; the same write
 // is refused (reopening the form and saving, a Refresh in between) until the user has checked;
