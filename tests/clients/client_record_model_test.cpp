@@ -572,3 +572,20 @@ TEST_F(ClientRecordModel, AFileIsMeasuredBeforeItIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// File sizes read in the decimal units the rest of the client uses, to one decimal.
+TEST(ClientRecordRules, FileSizesInDecimalUnits) {
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } cases[] = {{2'400'000, "2.4 MB"}, {999, "999 bytes"}, {1'500, "1.5 kB"}};
+    for (const auto& c : cases) {
+        PlazaRIR360Profile::File file;
+        file.size = c.bytes;
+        EXPECT_EQ(PlazaClientRecord::fileDetailLine(file), QString::fromUtf8(c.shown));
+    }
+}
+
+}  // namespace
