@@ -488,8 +488,11 @@ QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
         const QJsonObject changes = self->dealChanges();
         if (changes.isEmpty()) co_return;
         const QString id = self->m_in.clientID;
+        const DealForm sent = self->m_form;
         const PlazaRIR360Profile reply = co_await rir360Update(self->m_api, id, changes);
         if (!self) co_return;
+        // What was sent is saved: those fields follow the record as stored; typed since, kept.
+        if (self->m_formBase && self->m_formClient == id) self->m_formBase = sent;
         if (self->adopt(reply)) co_await self->callOnChanged();
         if (self) co_await self->loadTimeline();
     };
