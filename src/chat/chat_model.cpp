@@ -4,7 +4,8 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/rooms.h"
-#include "chat/chat_failures.h"
+#include "api/write_holds.h"
+#include "chat/chat_holds.h"
 #include "chat/chat_outgoing.h"
 #include "screenkit/huddle_engine.h"
 
@@ -23,7 +24,11 @@ QList<QString> setToList(const QSet<QString>& set) { return QList<QString>(set.b
 
 bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
-using ChatFailures::isUnclear;
+QStringList fileNames(const QList<ChatDraftFile>& files) {
+    QStringList names;
+    for (const ChatDraftFile& f : files) names << f.name;
+    return names;
+}
 
 QString sortedKey(QStringList parts) {
     parts.sort();
@@ -53,6 +58,10 @@ PlazaChatModel::PlazaChatModel(PlazaAPI& api, Hooks hooks, PlazaHuddleEngine* hu
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(refreshSeconds * 1000);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { loop(); });
+    // A hold lifted or set elsewhere (another sheet, a read) changes what the page offers.
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("chat."))) notify();
+    });
 }
 
 PlazaChatModel::~PlazaChatModel() = default;
@@ -289,12 +298,15 @@ void PlazaChatModel::setShowingTeam(bool on) {
 }
 void PlazaChatModel::openMeeting() {
     m_meetPick.clear();
-    m_meetingHeld.clear();
-    m_meetingNote.clear();
+    // A start whose answer was lost stays held however often the sheet is opened: the sheet
+    // says so, and a fresh room list settles it.
+    const bool held = meetingHeld();
+    m_meetingNote = held ? meetingUnclearMessage() : QString();
     m_showingMeeting = true;
     emit sheetsChanged();
     notify();
     loadTeam();
+    if (held) reloadRooms();
 }
 void PlazaChatModel::closeMeeting() {
     if (m_startingMeeting) return;
@@ -337,9 +349,8 @@ QCoro::Task<void> PlazaChatModel::refresh() {
     std::exception_ptr failure;
     bool ok = false;
     try {
-        QList<PlazaRoom> list = co_await ::rooms(m_api);
+        co_await readRooms();
         if (!self) co_return;
-        m_rooms = std::move(list);
         ok = true;
     } catch (...) {
         failure = std::current_exception();
@@ -394,13 +405,17 @@ QCoro::Task<void> PlazaChatModel::loadMessages() {
     const QString r = *m_selectedRoom;
     QPointer<PlazaChatModel> self(this);
     PlazaMessagePage page;
+    const quint64 stamp = m_api.holds().readStarted();
     try {
         page = co_await ::messages(m_api, r);
     } catch (...) {
         if (self) handle(std::current_exception());
         co_return;
     }
-    if (!self || m_selectedRoom != r) co_return;
+    if (!self) co_return;
+    // The page tells about the room's held posts whichever room is open now.
+    settlePosts(r, std::nullopt, page.messages, stamp);
+    if (m_selectedRoom != r) co_return;
     const qint64 t = page.messages.isEmpty() ? std::numeric_limits<qint64>::max() : page.messages.first().seq;
     QList<PlazaMessage> kept;
     for (const PlazaMessage& m : m_messages)
@@ -434,6 +449,18 @@ QCoro::Task<void> PlazaChatModel::loadMessages() {
         if (!self) co_return;
     }
     setError(QString());
+}
+
+QCoro::Task<void> PlazaChatModel::recheckPost(QString room, QString said) {
+    QPointer<PlazaChatModel> self(this);
+    m_postOutcomes.remove(room);
+    co_await loadMessages();
+    if (!self) co_return;
+    // Not on the page: the post never arrived, and the failure's words stand; on it, or not
+    // read, the page says what it says.
+    const bool found = m_postOutcomes.value(room, true);
+    m_postOutcomes.remove(room);
+    if (!found && m_selectedRoom == room) setError(said);
 }
 
 QCoro::Task<void> PlazaChatModel::loadOlderMessages() {
@@ -532,7 +559,15 @@ QCoro::Task<void> PlazaChatModel::send() {
             co_return;
         }
     }
+    // The last message of this room may have been posted: nothing more goes out until the
+    // room read again shows whether it was.
+    if (postHeld()) {
+        setError(postUnclearMessage());
+        loadMessages();
+        co_return;
+    }
     const QList<ChatDraftFile> sent = m_files;
+    const qint64 newest = m_loadedRoom == r && !m_messages.isEmpty() ? m_messages.last().seq : 0;
     const QString signature = ChatRules::sendSignature(body, r, sent);
     const QString nonce =
         (signature == m_retrySignature && !m_retryNonce.isEmpty()) ? m_retryNonce : newNonce();
@@ -543,14 +578,25 @@ QCoro::Task<void> PlazaChatModel::send() {
     QList<PlazaOutgoingFile> outgoing;
     for (const ChatDraftFile& f : sent) outgoing.append(PlazaOutgoingFile{f.name, f.data});
     QPointer<PlazaChatModel> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const ChatHolds::Post post{body, fileNames(sent), me(), newest, nonce};
+    std::exception_ptr failure;
     try {
         co_await ::send(m_api, body, r, nonce, std::nullopt, outgoing);
         if (!self) co_return;
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Held on the client: the page may be gone, the hold stays for the room.
+        if (plazaMayHaveHappened(failure) && holds)
+            ChatHolds::holdPost(*holds, ChatHolds::post(r), postUnclearMessage(), post);
         if (!self) co_return;
-        handle(std::current_exception());
+        handle(failure);
         m_sending = false;
         notify();
+        // The room read again tells whether it arrived.
+        if (plazaMayHaveHappened(failure) && m_selectedRoom == r) co_await recheckPost(r, m_error);
         co_return;
     }
     if (m_draft.trimmed() == body) m_draft.clear();
@@ -570,6 +616,11 @@ QCoro::Task<void> PlazaChatModel::send() {
 QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
     if (!m_selectedRoom) co_return;
     const QString r = *m_selectedRoom;
+    if (postHeld()) {
+        setError(postUnclearMessage());
+        loadMessages();
+        co_return;
+    }
     QPointer<PlazaChatModel> self(this);
     QByteArray bytes;
     try {
@@ -584,15 +635,25 @@ QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
     const QString key = r + QLatin1Char('\n') + gif.id;
     const QString nonce = m_gifNonces.value(key, newNonce());
     m_gifNonces.insert(key, nonce);
+    const QString fileName = ChatRules::gifFileName(gif.title);
+    const qint64 newest = m_loadedRoom == r && !m_messages.isEmpty() ? m_messages.last().seq : 0;
+    const ChatHolds::Post post{QString(), QStringList{fileName}, me(), newest, nonce};
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    std::exception_ptr failure;
     try {
         QList<PlazaOutgoingFile> files;
-        files.append(PlazaOutgoingFile{ChatRules::gifFileName(gif.title), bytes});
+        files.append(PlazaOutgoingFile{fileName, bytes});
         co_await ::send(m_api, QString(), r, nonce, std::nullopt, files);
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const bool unclear = plazaMayHaveHappened(failure);
+        if (unclear && holds) ChatHolds::holdPost(*holds, ChatHolds::post(r), postUnclearMessage(), post);
         if (!self) co_return;
-        const std::exception_ptr failure = std::current_exception();
-        if (!isUnclear(failure) && !isCancellation(failure)) m_gifNonces.remove(key);
+        if (!unclear && !isCancellation(failure)) m_gifNonces.remove(key);
         handle(failure);
+        if (unclear && m_selectedRoom == r) co_await recheckPost(r, m_error);
         co_return;
     }
     if (!self) co_return;
@@ -752,20 +813,51 @@ QCoro::Task<void> PlazaChatModel::sendThreadReply() {
     if (body.isEmpty() || m_threadSending) co_return;
     const QString parent = m_selectedThread->id;
     const quint64 generation = m_threadGeneration;
-    // The nonce belongs to the text it went out with: a retry of the same text after an
-    // unclear answer keeps it (the service drops a duplicate), a corrected text takes a new
-    // one (else the service would drop the correction as the same message).
+    QPointer<PlazaChatModel> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const QString holdKey = ChatHolds::post(r, parent);
+    // The last reply may have been posted: nothing more goes out until the thread read again
+    // shows whether it was.
+    if (holds->isHeld(holdKey)) {
+        setError(postUnclearMessage());
+        m_threadSending = true;
+        emit threadChanged();
+        notify();
+        const quint64 stamp = holds->readStarted();
+        try {
+            PlazaMessagePage page = co_await ::replies(m_api, parent, r);
+            if (!self) co_return;
+            settlePosts(r, parent, page.messages, stamp);
+            if (generation == m_threadGeneration && m_selectedRoom == r) m_threadReplies = std::move(page.messages);
+        } catch (...) {
+            if (!self) co_return;
+            handle(std::current_exception());
+        }
+        m_threadSending = false;
+        emit threadChanged();
+        notify();
+        co_return;
+    }
+    // The nonce belongs to the text it went out with: a retry of the same text keeps it (the
+    // service drops a duplicate), a corrected text takes a new one (else the service would
+    // drop the correction as the same message).
     if (!m_threadNonceText.isEmpty() && m_threadNonceText != body) m_threadNonce = newNonce();
     m_threadNonceText = body;
+    const QString nonce = m_threadNonce;
+    const qint64 newest = m_threadReplies.isEmpty() ? 0 : m_threadReplies.last().seq;
+    const ChatHolds::Post post{body, {}, me(), newest, nonce};
     m_threadSending = true;
     emit threadChanged();
     notify();
-    QPointer<PlazaChatModel> self(this);
+    bool posted = false;
+    std::exception_ptr failure;
     try {
-        co_await ::send(m_api, body, r, m_threadNonce, parent, QList<PlazaOutgoingFile>());
+        co_await ::send(m_api, body, r, nonce, parent, QList<PlazaOutgoingFile>());
         if (!self) co_return;
+        posted = true;
         if (generation == m_threadGeneration) {
-            m_threadDraft.clear();
+            // Only what was sent leaves the field: text typed while it went out stays.
+            if (m_threadDraft.trimmed() == body) m_threadDraft.clear();
             m_threadNonce = newNonce();
             m_threadNonceText.clear();
         }
@@ -777,8 +869,25 @@ QCoro::Task<void> PlazaChatModel::sendThreadReply() {
         co_await loadMessages();
         if (!self) co_return;
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const bool unclear = !posted && plazaMayHaveHappened(failure);
+        if (unclear && holds) ChatHolds::holdPost(*holds, holdKey, postUnclearMessage(), post);
         if (!self) co_return;
-        handle(std::current_exception());
+        handle(failure);
+        if (unclear) {
+            // The thread read again tells whether it arrived.
+            const quint64 stamp = holds->readStarted();
+            try {
+                PlazaMessagePage page = co_await ::replies(m_api, parent, r);
+                if (!self) co_return;
+                settlePosts(r, parent, page.messages, stamp);
+                if (generation == m_threadGeneration && m_selectedRoom == r) m_threadReplies = std::move(page.messages);
+            } catch (...) {
+                if (!self) co_return;
+            }
+        }
     }
     m_threadSending = false;
     emit threadChanged();
@@ -794,16 +903,34 @@ QCoro::Task<void> PlazaChatModel::saveEdit() {
     QPointer<PlazaChatModel> self(this);
     m_savingEdit = true;
     notify();
+    std::exception_ptr failure;
     try {
         co_await ::editMessage(m_api, m.id, r, body, *m.version);
         if (!self) co_return;
         m_savingEdit = false;
         closeEdit();
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         if (!self) co_return;
+        handle(failure);
+        if (plazaMayHaveHappened(failure) && m_selectedRoom == r) {
+            // The edit may have been saved: Save stays off until the room read again shows
+            // the message; saved, the sheet closes (the message's version went up, so the same
+            // edit sent again would be refused anyway).
+            co_await loadMessages();
+            if (!self) co_return;
+            for (const PlazaMessage& now : m_messages)
+                if (now.id == m.id && now.body.trimmed() == body && m_editing && m_editing->id == m.id) {
+                    m_savingEdit = false;
+                    closeEdit();
+                    setError(QString());
+                    co_return;
+                }
+        }
         m_savingEdit = false;
         notify();
-        handle(std::current_exception());
         co_return;
     }
     co_await afterChange(r);
@@ -818,10 +945,18 @@ QCoro::Task<void> PlazaChatModel::deleteSelectedMessage() {
     emit sheetsChanged();
     notify();
     QPointer<PlazaChatModel> self(this);
+    std::exception_ptr failure;
     try {
         co_await ::deleteMessage(m_api, m.id, r, *m.version);
     } catch (...) {
-        if (self) handle(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (!self) co_return;
+        handle(failure);
+        // It may have been deleted: the room read again shows it (the version it carried makes
+        // a second delete of a deleted message a refusal).
+        if (plazaMayHaveHappened(failure) && m_selectedRoom == r) co_await loadMessages();
         co_return;
     }
     if (!self) co_return;
@@ -840,14 +975,17 @@ QCoro::Task<void> PlazaChatModel::openRoomSettings() {
         co_return;
     }
     QPointer<PlazaChatModel> self(this);
+    const QString id = r->id;
     try {
         // Both loads start together; the settings are awaited first.
-        QCoro::Task<PlazaRoomSettings> settingsTask = ::roomSettings(m_api, r->id);
+        QCoro::Task<PlazaRoomSettings> settingsTask = ::roomSettings(m_api, id);
         QCoro::Task<QList<PlazaChatPerson>> teamTask = chatPeople(m_api);
         PlazaRoomSettings settings = co_await std::move(settingsTask);
         QList<PlazaChatPerson> team = co_await std::move(teamTask);
         if (!self) co_return;
         m_people = std::move(team);
+        // The sheet opens only for the room still open: the user may have moved on meanwhile.
+        if (m_selectedRoom != id) co_return;
         m_settingsName = settings.name;
         m_settingsPrivate = settings.private_;
         m_settingsArchived = settings.archived;
@@ -856,7 +994,8 @@ QCoro::Task<void> PlazaChatModel::openRoomSettings() {
         emit sheetsChanged();
         notify();
     } catch (...) {
-        if (self) handle(std::current_exception());
+        if (self && m_selectedRoom == id) handle(std::current_exception());
+        else if (self) routeSignedOut(std::current_exception());
     }
 }
 
@@ -866,22 +1005,33 @@ QCoro::Task<void> PlazaChatModel::saveRoomSettings(std::optional<bool> archive) 
     m_savingSettings = true;
     notify();
     QPointer<PlazaChatModel> self(this);
+    // The reply belongs to this room's sheet: it closes that sheet only, and says nothing
+    // over another room the user has moved to meanwhile.
+    const auto stillShown = [this, id] { return m_roomSettings && m_roomSettings->id == id; };
     try {
         co_await ::saveRoomSettings(m_api, id, m_settingsName, m_settingsPrivate, archive.value_or(m_settingsArchived),
                                     setToList(m_settingsMembers));
         if (!self) co_return;
     } catch (...) {
         if (!self) co_return;
-        handle(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
         m_savingSettings = false;
+        if (stillShown()) {
+            // The whole settings go out each time, so saving again after an unclear answer
+            // writes the same thing once more.
+            handle(failure);
+            if (plazaMayHaveHappened(failure))
+                setError(QStringLiteral("The settings may have been saved: Plaza's answer was lost. Save again to make sure."));
+        } else {
+            routeSignedOut(failure);
+        }
         notify();
         co_return;
     }
-    closeRoomSettings();
+    if (stillShown()) closeRoomSettings();
     try {
-        QList<PlazaRoom> list = co_await ::rooms(m_api);
+        co_await readRooms();
         if (!self) co_return;
-        m_rooms = std::move(list);
         m_error.clear();
     } catch (...) {
         if (!self) co_return;
@@ -908,68 +1058,162 @@ QCoro::Task<void> PlazaChatModel::openNewRoom(QString kind) {
     m_newRoomPerson.clear();
     m_newRoomPrivate = false;
     m_newRoomMembers.clear();
-    m_createNote.clear();
-    m_createHeld.clear();
+    // A creation whose answer was lost stays held however often the sheet is opened.
+    const bool held = createHeld();
+    m_createNote = held ? createUnclearMessage() : QString();
     m_showingNewRoom = true;
     emit sheetsChanged();
     notify();
+    if (held) co_await reloadRooms();
+}
+
+QCoro::Task<void> PlazaChatModel::readRooms() {
+    QPointer<PlazaChatModel> self(this);
+    const quint64 stamp = m_api.holds().readStarted();
+    QList<PlazaRoom> list = co_await ::rooms(m_api);
+    if (!self) throw PlazaCancelled();
+    m_rooms = std::move(list);
+    settleRoomHolds(stamp);
+}
+
+void PlazaChatModel::settleRoomHolds(quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const std::optional<ChatHolds::RoomCreation> creation = ChatHolds::heldRoom(holds, ChatHolds::newRoom());
+    if (const std::optional<QString> made = ChatHolds::settleRoom(holds, ChatHolds::newRoom(), m_rooms, stamp)) {
+        if (m_showingNewRoom && !m_creatingRoom) {
+            if (creation && creation->kind != QLatin1String("channel")) {
+                // A direct message is found again whenever it is asked for: nothing to tell.
+                m_createNote.clear();
+            } else if (made->isEmpty()) {
+                m_createNote = createNotMadeMessage();
+            } else {
+                // It was made: the sheet has done its work, as after a clear answer.
+                closeNewRoom();
+                m_createNote.clear();
+                setSelectedRoom(*made);
+            }
+        }
+    }
+    const std::optional<ChatHolds::RoomCreation> meeting = ChatHolds::heldRoom(holds, ChatHolds::meeting());
+    if (const std::optional<QString> made = ChatHolds::settleRoom(holds, ChatHolds::meeting(), m_rooms, stamp)) {
+        // The same people meet in the room the lost answer made, whatever its name.
+        if (!made->isEmpty() && meeting) m_meetingRooms.insert(meeting->person, *made);
+        if (m_showingMeeting && !m_startingMeeting) {
+            if (meeting && meeting->kind != QLatin1String("channel")) m_meetingNote.clear();
+            else m_meetingNote = made->isEmpty() ? meetingNotMadeMessage() : meetingMadeMessage();
+        }
+        emit sheetsChanged();
+    }
+    notify();
+}
+
+void PlazaChatModel::settlePosts(const QString& room, const std::optional<QString>& parent, const QList<PlazaMessage>& page,
+                                 quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const QString key = ChatHolds::post(room, parent);
+    const std::optional<ChatHolds::Post> sent = ChatHolds::heldPost(holds, key);
+    const std::optional<bool> posted = ChatHolds::settlePost(holds, key, page, stamp);
+    if (!posted || !sent) return;
+    if (!parent) m_postOutcomes.insert(room, *posted);
+    if (m_error == postUnclearMessage()) m_error.clear();
+    if (*posted) {
+        // It arrived: what it sent leaves the composer, as after a clear answer.
+        if (parent) {
+            if (m_selectedRoom == room && m_selectedThread && m_selectedThread->id == *parent) {
+                if (m_threadDraft.trimmed() == sent->body) m_threadDraft.clear();
+                if (m_threadNonce == sent->nonce) {
+                    m_threadNonce = newNonce();
+                    m_threadNonceText.clear();
+                }
+                emit threadChanged();
+            }
+        } else if (m_selectedRoom == room) {
+            if (sent->body.isEmpty() && sent->files.size() == 1 && m_files.isEmpty()) {
+                // A GIF: the picker and a "/gif" draft are done.
+                if (ChatRules::gifQuery(m_draft)) m_draft.clear();
+                if (m_gifQuery) closeGifPicker();
+                for (auto it = m_gifNonces.begin(); it != m_gifNonces.end();)
+                    it = it.value() == sent->nonce ? m_gifNonces.erase(it) : std::next(it);
+            } else {
+                if (m_draft.trimmed() == sent->body) m_draft.clear();
+                if (fileNames(m_files) == sent->files) m_files.clear();
+            }
+            if (m_retryNonce == sent->nonce) {
+                m_retryNonce.clear();
+                m_retrySignature.clear();
+            }
+        }
+    }
+    notify();
+}
+
+bool PlazaChatModel::postHeld() const {
+    return m_selectedRoom && m_api.holds().isHeld(ChatHolds::post(*m_selectedRoom));
+}
+
+bool PlazaChatModel::threadPostHeld() const {
+    return m_selectedRoom && m_selectedThread && m_api.holds().isHeld(ChatHolds::post(*m_selectedRoom, m_selectedThread->id));
 }
 
 QCoro::Task<void> PlazaChatModel::reloadRooms() {
     QPointer<PlazaChatModel> self(this);
     try {
-        QList<PlazaRoom> list = co_await ::rooms(m_api);
+        co_await readRooms();
         if (!self) co_return;
-        m_rooms = std::move(list);
         notify();
     } catch (...) {
         if (self) handle(std::current_exception());
     }
 }
 
-QString PlazaChatModel::newRoomKey() const {
-    if (m_newRoomKind == QLatin1String("Direct message")) return QStringLiteral("dm\n") + m_newRoomPerson;
-    return QStringLiteral("channel\n") + m_newRoomName.trimmed() + QLatin1Char('\n') +
-           QLatin1Char(m_newRoomPrivate ? '1' : '0') + QLatin1Char('\n') + sortedKey(setToList(m_newRoomMembers));
-}
-
-bool PlazaChatModel::createHeld() const { return !m_createHeld.isEmpty() && m_createHeld == newRoomKey(); }
+bool PlazaChatModel::createHeld() const { return m_api.holds().isHeld(ChatHolds::newRoom()); }
 
 QCoro::Task<void> PlazaChatModel::createRoom() {
-    if (m_creatingRoom || createHeld()) co_return;
+    if (m_creatingRoom) co_return;
+    if (createHeld()) {
+        // Refused until a room list shows whether the first one was made; read it now.
+        m_createNote = createUnclearMessage();
+        notify();
+        co_await reloadRooms();
+        co_return;
+    }
     m_creatingRoom = true;
     m_createNote.clear();
     notify();
-    const QString key = newRoomKey();
+    const bool direct = m_newRoomKind == QLatin1String("Direct message");
+    const ChatHolds::RoomCreation sent{direct ? QStringLiteral("dm") : QStringLiteral("channel"),
+                                       direct ? QString() : m_newRoomName.trimmed(), direct ? m_newRoomPerson : QString()};
     QPointer<PlazaChatModel> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     std::exception_ptr failure;
+    bool made = false;
     try {
         PlazaCreatedID created;
-        if (m_newRoomKind == QLatin1String("Direct message"))
+        if (direct)
             created = co_await ::createDirectRoom(m_api, m_newRoomPerson);
         else
             created = co_await ::createChannel(m_api, m_newRoomName.trimmed(), m_newRoomPrivate, setToList(m_newRoomMembers));
         if (!self) co_return;
+        made = true;
         closeNewRoom();
-        QList<PlazaRoom> list = co_await ::rooms(m_api);
+        co_await readRooms();
         if (!self) co_return;
-        m_rooms = std::move(list);
         setSelectedRoom(created.id);
     } catch (...) {
         failure = std::current_exception();
     }
+    const bool unclear = failure && !made && plazaMayHaveHappened(failure);
+    // Held on the client, so a sheet opened again (or the page left) still refuses it.
+    if (unclear && holds) ChatHolds::holdRoom(*holds, ChatHolds::newRoom(), createUnclearMessage(), sent);
     if (!self) co_return;
     if (failure) {
         // An unclear answer is told by the sheet's note while it is open; anything else, or
         // with the sheet gone, by the page.
-        if (!isUnclear(failure) || !m_showingNewRoom) handle(failure);
-        if (isUnclear(failure)) {
-            // The room may exist: say so, show the list as it now is, and refuse the same
-            // creation until the sheet is opened again.
-            if (m_showingNewRoom) {
-                m_createNote = QStringLiteral("The conversation may have been created. Check the list before trying again.");
-                m_createHeld = key;
-            }
+        if (!unclear || !m_showingNewRoom) handle(failure);
+        if (unclear) {
+            if (m_showingNewRoom) m_createNote = createUnclearMessage();
+            m_creatingRoom = false;
+            // The room list read now tells whether it was made.
             co_await reloadRooms();
             if (!self) co_return;
         }
@@ -1009,15 +1253,27 @@ QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
 
 QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     const QList<QString> picked = setToList(m_meetPick);
-    if (picked.isEmpty() || m_startingMeeting || meetingHeld()) co_return;
+    if (picked.isEmpty() || m_startingMeeting) co_return;
+    if (meetingHeld()) {
+        // Refused until a room list shows whether the last start made its room; read it now.
+        m_meetingNote = meetingUnclearMessage();
+        notify();
+        co_await reloadRooms();
+        co_return;
+    }
     m_startingMeeting = true;
     m_meetingNote.clear();
     notify();
     QPointer<PlazaChatModel> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const QString picks = sortedKey(picked);
     QString roomID;
+    // What the creation that may have happened sent, for the hold.
+    ChatHolds::RoomCreation sent{QString(), QString(), picks};
     std::exception_ptr failure;
     try {
         if (picked.size() == 1) {
+            sent.kind = QStringLiteral("dm");
             roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
         } else {
             QList<QString> names;
@@ -1034,35 +1290,43 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
                     roomID = r.id;
                     break;
                 }
+            // A start whose answer was lost made this room for the same people.
+            if (roomID.isEmpty() && m_meetingRooms.contains(picks))
+                for (const PlazaRoom& r : m_rooms)
+                    if (r.id == m_meetingRooms.value(picks)) roomID = r.id;
             if (roomID.isEmpty()) {
+                sent.kind = QStringLiteral("channel");
+                sent.name = name;
                 try {
                     roomID = (co_await ::createChannel(m_api, name, true, picked)).id;
                 } catch (...) {
                     // Only a refusal the service states (a taken name) is retried under the
                     // second name; after an unclear answer the channel may exist already.
                     const std::exception_ptr e = std::current_exception();
-                    if (isUnclear(e) || isSignedOut(e) || isCancellation(e)) throw;
+                    if (plazaMayHaveHappened(e) || isSignedOut(e) || isCancellation(e)) throw;
                 }
                 if (!self) co_return;
-                if (roomID.isEmpty())
-                    roomID = (co_await ::createChannel(m_api, ChatRules::meetingFallbackName(name, m_now().toMSecsSinceEpoch()),
-                                                     true, picked))
-                                 .id;
+                if (roomID.isEmpty()) {
+                    sent.name = ChatRules::meetingFallbackName(name, m_now().toMSecsSinceEpoch());
+                    roomID = (co_await ::createChannel(m_api, sent.name, true, picked)).id;
+                }
             }
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    const bool unclear = failure && !sent.kind.isEmpty() && plazaMayHaveHappened(failure);
+    // Held on the client: opening the sheet again, or leaving the page, keeps it.
+    if (unclear && holds) ChatHolds::holdRoom(*holds, ChatHolds::meeting(), meetingUnclearMessage(), sent);
     if (!self) co_return;
     if (failure) {
         // An unclear answer is told by the sheet's note; anything else by the page.
-        if (!isUnclear(failure)) handle(failure);
-        if (isUnclear(failure)) {
-            // The room may exist: say so, show the list as it now is, and refuse the same
-            // start until the sheet is opened again.
-            m_meetingHeld = sortedKey(picked);
+        if (!unclear) handle(failure);
+        if (unclear) {
             m_meetingNote = meetingUnclearMessage();
             emit sheetsChanged();
+            m_startingMeeting = false;
+            // The room list read now tells whether the room was made.
             co_await reloadRooms();
             if (!self) co_return;
         }
@@ -1071,12 +1335,12 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
         co_return;
     }
     try {
-        QList<PlazaRoom> list = co_await ::rooms(m_api);
+        co_await readRooms();
         if (!self) co_return;
-        m_rooms = std::move(list);
         setSelectedRoom(roomID);
         m_showingMeeting = false;
         m_meetPick.clear();
+        m_meetingNote.clear();
         emit sheetsChanged();
         notify();
         if (m_huddle) co_await m_huddle->join(roomID, QStringList(picked.begin(), picked.end()));
@@ -1089,9 +1353,7 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     notify();
 }
 
-bool PlazaChatModel::meetingHeld() const {
-    return !m_meetingHeld.isEmpty() && m_meetingHeld == sortedKey(setToList(m_meetPick));
-}
+bool PlazaChatModel::meetingHeld() const { return m_api.holds().isHeld(ChatHolds::meeting()); }
 
 QCoro::Task<void> PlazaChatModel::joinHuddle(QString room) {
     if (!m_huddle) co_return;

@@ -106,10 +106,12 @@ public:
     bool newRoomPrivate() const { return m_newRoomPrivate; }
     const QSet<QString>& newRoomMembers() const { return m_newRoomMembers; }
     bool creatingRoom() const { return m_creatingRoom; }
-    // Set after a creation whose outcome is unknown (the reply never came): the room may exist.
+    // What the new-room sheet says of a creation whose answer was lost: that the room may exist
+    // (while the creation is held), then whether the room list showed it.
     const QString& createNote() const { return m_createNote; }
-    // The sheet's fields are those of a creation whose outcome is unknown: Create is refused
-    // until the sheet is opened again (or the fields change).
+    // A creation whose answer was lost is held on the client until a room list read after it
+    // shows whether the room was made: until then Create is refused, whatever the fields and
+    // however often the sheet is opened again.
     bool createHeld() const;
     const QList<PlazaChatPerson>& people() const { return m_people; }
     const std::optional<PlazaRoomSettings>& roomSettings() const { return m_roomSettings; }
@@ -128,14 +130,36 @@ public:
     const std::optional<QString>& gifQuery() const { return m_gifQuery; }
     const QSet<QString>& meetPick() const { return m_meetPick; }
     bool startingMeeting() const { return m_startingMeeting; }
-    // After a start whose outcome is unknown (the meeting room may exist): the note the sheet
-    // shows, and whether the same people are refused until the sheet is opened again.
+    // After a start whose room creation may have happened: the note the sheet shows, and the
+    // hold that refuses another start until a room list read after it shows whether the room
+    // was made (closing and opening the sheet again keeps it).
     const QString& meetingNote() const { return m_meetingNote; }
     bool meetingHeld() const;
     static QString meetingUnclearMessage() {
         return QStringLiteral("The meeting room may have been created: Plaza's answer was lost. Check the conversation list "
                               "before starting it again.");
     }
+    static QString meetingMadeMessage() {
+        return QStringLiteral("The meeting room was made before Plaza's answer was lost. Start the meeting to join it.");
+    }
+    static QString meetingNotMadeMessage() {
+        return QStringLiteral("The meeting room was not made. You can start the meeting again.");
+    }
+    static QString createUnclearMessage() {
+        return QStringLiteral("The conversation may have been created. Check the list before trying again.");
+    }
+    static QString createNotMadeMessage() {
+        return QStringLiteral("The conversation was not created. You can create it again.");
+    }
+    // A message or reply whose answer was lost: held until the room (or thread) read again
+    // shows whether it was posted.
+    static QString postUnclearMessage() {
+        return QStringLiteral("Your message may have been posted: Plaza's answer was lost. It can be sent again once the "
+                              "room shows whether it arrived.");
+    }
+    // A post of the open room (composer, GIF) or of the open thread is held.
+    bool postHeld() const;
+    bool threadPostHeld() const;
     const std::optional<qint64>& newFromSeq() const { return m_newFromSeq; }
 
     // ---- derived
@@ -253,10 +277,19 @@ signals:
 private:
     void scheduleRefresh();
     QCoro::Task<void> loop();
+    // Reads the room list (throws its failure) and settles the room creations it can tell about.
+    QCoro::Task<void> readRooms();
+    void settleRoomHolds(quint64 stamp);
+    // Settles the held posts of `room` (or of the thread under `parent`) that a page read at
+    // `stamp` shows; a post found there clears what it sent from the composer.
+    void settlePosts(const QString& room, const std::optional<QString>& parent, const QList<PlazaMessage>& page,
+                     quint64 stamp);
+    // Reads the room again after a post whose answer was lost; when the page shows it did not
+    // arrive, `said` (the failure's words) stays on the page.
+    QCoro::Task<void> recheckPost(QString room, QString said);
     void setMessages(QList<PlazaMessage> messages);
     QCoro::Task<void> afterChange(QString room);
     QCoro::Task<void> reloadRooms();
-    QString newRoomKey() const;
     void notify() { emit changed(); }
 
     PlazaAPI& m_api;
@@ -304,7 +337,6 @@ private:
     QSet<QString> m_newRoomMembers;
     bool m_creatingRoom = false;
     QString m_createNote;
-    QString m_createHeld;  // the fields of a creation whose outcome is unknown
     QList<PlazaChatPerson> m_people;
     std::optional<PlazaRoomSettings> m_roomSettings;
     QString m_settingsName;
@@ -322,7 +354,8 @@ private:
     std::optional<QString> m_gifQuery;
     QSet<QString> m_meetPick;
     bool m_startingMeeting = false;
-    QString m_meetingHeld;  // the picks of a start whose outcome is unknown
     QString m_meetingNote;
+    QHash<QString, QString> m_meetingRooms;  // picks → the room a held start turned out to have made
     std::optional<qint64> m_newFromSeq;
+    QHash<QString, bool> m_postOutcomes;  // room → whether its held post was found by the last read
 };

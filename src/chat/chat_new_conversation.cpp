@@ -4,7 +4,8 @@
 #include "api/plaza_api.h"
 #include "api/rooms.h"
 #include "api/team.h"
-#include "chat/chat_failures.h"
+#include "api/write_holds.h"
+#include "chat/chat_holds.h"
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/icons.h"
@@ -111,32 +112,57 @@ QCoro::Task<void> PlazaNewConversationModel::loadTeam() {
     }
     m_loaded = true;
     emit changed();
+    // A channel held from an earlier sheet: the room list read now tells whether it was made.
+    if (held(QStringLiteral("channel"), QString())) co_await create(QStringLiteral("channel"), QString());
 }
 
-QString PlazaNewConversationModel::createKey(const QString& kind, const QString& person) const {
-    if (kind == QLatin1String("dm")) return QStringLiteral("dm\n") + person;
-    QStringList members(m_members.begin(), m_members.end());
-    members.sort();
-    return QStringLiteral("channel\n") + m_name.trimmed() + QLatin1Char('\n') + QLatin1Char(m_private ? '1' : '0') +
-           QLatin1Char('\n') + (m_private ? members.join(QLatin1Char(',')) : QString());
-}
-
-bool PlazaNewConversationModel::held(const QString& kind, const QString& person) const {
-    return m_held.contains(createKey(kind, person));
+bool PlazaNewConversationModel::held(const QString& kind, const QString&) const {
+    // A direct message is found again by the service whenever it is asked for; a channel made
+    // twice is two channels.
+    return kind == QLatin1String("channel") && m_api.holds().isHeld(ChatHolds::newRoom());
 }
 
 QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person) {
-    if (m_busy || held(kind, person)) co_return;
+    if (m_busy) co_return;
+    QPointer<PlazaNewConversationModel> self(this);
+    PlazaNavigation* navigation = &m_navigation;
+    std::function<void()> close = m_close;
+    const QString key = QStringLiteral("plaza.lastRoom.") + me();
+    if (held(kind, person)) {
+        // Refused until a room list read now shows whether the held channel was made.
+        m_busy = true;
+        m_error = unclearMessage();
+        emit changed();
+        QPointer<PlazaWriteHolds> holds(&m_api.holds());
+        const quint64 stamp = holds->readStarted();
+        try {
+            const QList<PlazaRoom> list = co_await ::rooms(m_api);
+            const std::optional<QString> made =
+                holds ? ChatHolds::settleRoom(*holds, ChatHolds::newRoom(), list, stamp) : std::nullopt;
+            if (made && !made->isEmpty()) {
+                // It was made before the answer was lost: open it, as after a clear answer.
+                QSettings().setValue(key, *made);
+                if (close) close();
+                navigation->restartChat();
+                co_return;
+            }
+            if (!self) co_return;
+            if (made) m_error = notMadeMessage();
+        } catch (...) {
+            if (self) fail(std::current_exception());
+        }
+        if (!self) co_return;
+        m_busy = false;
+        emit changed();
+        co_return;
+    }
     m_busy = true;
+    m_error.clear();
     emit changed();
     const QString name = m_name.trimmed();
     const bool isPrivate = m_private;
     const QList<QString> members = isPrivate ? QList<QString>(m_members.begin(), m_members.end()) : QList<QString>();
-    const QString key = QStringLiteral("plaza.lastRoom.") + me();
-    const QString createKey = this->createKey(kind, person);
-    QPointer<PlazaNewConversationModel> self(this);
-    PlazaNavigation* navigation = &m_navigation;
-    std::function<void()> close = m_close;
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     try {
         if (kind != QLatin1String("dm") && kind != QLatin1String("channel")) throw PlazaAPIError::invalidResponse();
         PlazaCreatedID created;
@@ -147,16 +173,15 @@ QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person
         if (close) close();
         navigation->restartChat();
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        const bool unclear = plazaMayHaveHappened(failure);
+        // Held on the client, so opening the sheet again still refuses the channel until a
+        // room list read after this shows whether it was made.
+        if (unclear && kind == QLatin1String("channel") && holds)
+            ChatHolds::holdRoom(*holds, ChatHolds::newRoom(), unclearMessage(), ChatHolds::RoomCreation{kind, name, {}});
         if (self) {
-            const std::exception_ptr failure = std::current_exception();
-            if (ChatFailures::isUnclear(failure)) {
-                // The room may exist: the same creation is refused while the sheet is open
-                // (opening it again starts over, after the user has looked at the list).
-                m_held.insert(createKey);
-                m_error = unclearMessage();
-            } else {
-                fail(failure);
-            }
+            if (unclear) m_error = unclearMessage();
+            else fail(failure);
         }
     }
     if (!self) co_return;

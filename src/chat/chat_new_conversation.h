@@ -50,12 +50,16 @@ public:
 
     QCoro::Task<void> loadTeam();
     QCoro::Task<void> create(QString kind, QString person);
-    // A creation whose outcome is unknown (the answer was lost or unreadable) is refused with
-    // the same fields while this sheet lives; the banner says why.
+    // A channel creation whose outcome is unknown (the answer was lost or unreadable) is held
+    // on the client until a room list read after it shows whether it was made; Create then
+    // reads the list instead of writing again.
     bool held(const QString& kind, const QString& person) const;
     static QString unclearMessage() {
         return QStringLiteral("The conversation may have been created: Plaza's answer was lost. Check your conversations "
                               "before trying again.");
+    }
+    static QString notMadeMessage() {
+        return QStringLiteral("The conversation was not created. You can create it again.");
     }
 
 signals:
@@ -63,7 +67,6 @@ signals:
 
 private:
     QString me() const;
-    QString createKey(const QString& kind, const QString& person) const;
     void fail(const std::exception_ptr& error);
 
     Mode m_mode;
@@ -79,7 +82,6 @@ private:
     QSet<QString> m_members;
     bool m_busy = false;
     QString m_error;
-    QSet<QString> m_held;
 };
 
 class NativeNewConversationSheet : public QWidget {

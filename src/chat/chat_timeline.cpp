@@ -484,7 +484,7 @@ QColor timelineAlpha(QColor c, double a) {
     return c;
 }
 
-QString byteCount(qint64 bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
+QString byteCount(qint64 bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); }
 
 bool isImageType(const PlazaAttachment& a) {
     return a.media_type && a.media_type->toLower().startsWith(QLatin1String("image/"));

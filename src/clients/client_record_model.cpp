@@ -124,7 +124,26 @@ void PlazaClientRecordModel::setDealForm(const DealForm& form) {
 }
 
 void PlazaClientRecordModel::applyForm(const PlazaRIR360Profile& profile) {
-    m_form = DealForm::from(profile);
+    // Any write reads the record again; a value typed and not yet saved (one that differs from
+    // what the record said when it was last shown) stays, the others follow the record.
+    const DealForm fresh = DealForm::from(profile);
+    if (!m_formBase || m_formClient != profile.client.id) {
+        m_form = fresh;
+    } else {
+        const DealForm& base = *m_formBase;
+        const auto keep = [](QString& typed, const QString& was, const QString& now) {
+            if (typed == was) typed = now;
+        };
+        keep(m_form.dealValue, base.dealValue, fresh.dealValue);
+        keep(m_form.temperature, base.temperature, fresh.temperature);
+        keep(m_form.ownerID, base.ownerID, fresh.ownerID);
+        keep(m_form.nextAction, base.nextAction, fresh.nextAction);
+        keep(m_form.nextActionDate, base.nextActionDate, fresh.nextActionDate);
+        keep(m_form.closeDate, base.closeDate, fresh.closeDate);
+        keep(m_form.tagsInput, base.tagsInput, fresh.tagsInput);
+    }
+    m_formBase = fresh;
+    m_formClient = profile.client.id;
     emit changed();
 }
 
@@ -354,7 +373,18 @@ QCoro::Task<void> PlazaClientRecordModel::settleArchive() {
         if (self->m_in.signedOut) self->m_in.signedOut();
         co_return;
     }
-    if (PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::server && !isUnclear(error)) {
+    // Only an answer that says the record is gone means archived; any other refusal (a 403, a
+    // 429 with a message) leaves the archive unsettled.
+    const auto gone = [](const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const PlazaAPIError& api) {
+            return api.kind() == PlazaAPIError::Kind::server && (api.status() == 404 || api.status() == 410);
+        } catch (...) {
+        }
+        return false;
+    };
+    if (error && gone(error)) {
         // The service says the record is no longer there: it was archived.
         self->m_unclear.remove(Write::archive);
         co_await self->callOnChanged();
@@ -458,8 +488,11 @@ QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
         const QJsonObject changes = self->dealChanges();
         if (changes.isEmpty()) co_return;
         const QString id = self->m_in.clientID;
+        const DealForm sent = self->m_form;
         const PlazaRIR360Profile reply = co_await rir360Update(self->m_api, id, changes);
         if (!self) co_return;
+        // What was sent is saved: those fields follow the record as stored; typed since, kept.
+        if (self->m_formBase && self->m_formClient == id) self->m_formBase = sent;
         if (self->adopt(reply)) co_await self->callOnChanged();
         if (self) co_await self->loadTimeline();
     };

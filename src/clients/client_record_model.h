@@ -160,6 +160,8 @@ private:
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;
     std::optional<PlazaClientRecord::ClientConfirm> m_confirm;
     PlazaClientRecord::DealForm m_form;
+    std::optional<PlazaClientRecord::DealForm> m_formBase;  // the record's values the form last showed
+    QString m_formClient;
     quint64 m_loadGeneration = 0;
     quint64 m_revision = 0;
 };

@@ -562,7 +562,7 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     }
     if (!*alive) co_return false;
     if (!error) {
-        emit recordSaved(key);
+        if (rule.changesRecord) emit recordSaved(key);
         co_return true;
     }
     if (!rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error)) {
@@ -707,7 +707,8 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
     auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
-    if (current(gen)) {
+    if (current(gen) && m_activityBody.trimmed() == body && trimBlanks(m_activityTitle) == title) {
+        // Only what was sent leaves the form: text typed while it went out stays open.
         if (m_tab == Tab::updates) m_activity = Activity::note;
         else m_activity.reset();
         m_activityBody.clear();
@@ -785,7 +786,9 @@ QCoro::Task<std::optional<QByteArray>> PlazaCustomerProfileModel::downloadFile(Q
         auto request = downloadRecordFile(*api, fileID);
         bytes = co_await std::move(request);
     };
-    auto written = write(std::move(send), WriteRule{});
+    WriteRule rule;
+    rule.changesRecord = false;
+    auto written = write(std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return std::nullopt;
     auto finish = finishWrite(std::nullopt, gen, false);

@@ -199,6 +199,8 @@ private:
         Write unclearWrite = Write::note;
         bool unclearCloses = false;
         bool unclearReloads = false;
+        // False for a request that only reads (a file download): the board is not told.
+        bool changesRecord = true;
     };
     // One write of the sheet: nothing while another runs; busy from the start; a lost session
     // calls signedOut; an unclear outcome follows the rule; any other failure reloads the sheet

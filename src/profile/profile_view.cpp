@@ -52,7 +52,7 @@ PlazaAppOpener& desktopApps() {
 }
 
 QString fileDetail(const PlazaRIR360Profile::File& f) {
-    QStringList parts{QLocale().formattedDataSize(f.size, 1, QLocale::DataSizeTraditionalFormat)};
+    QStringList parts{QLocale().formattedDataSize(f.size, 1, QLocale::DataSizeSIFormat)};
     if (f.author && !f.author->isEmpty()) parts << *f.author;
     if (f.created_at && !f.created_at->isEmpty()) parts << PlazaCustomerRecord::dayLabel(*f.created_at);
     return parts.join(QStringLiteral(" · "));

@@ -5,6 +5,8 @@
 
 #include "api/calendar.h"
 #include "api/errors.h"
+#include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "crm/crm_edit.h"
 #include "customer_record/customer_profile.h"
 #include "design/banners.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPainter>
 #include <QShortcut>
@@ -105,6 +108,12 @@ void PlazaProfileScheduleModel::setMeet(bool on) {
 QCoro::Task<void> PlazaProfileScheduleModel::open() {
     m_title = QStringLiteral("Meeting with ") + m_in.clientName;
     if (!m_in.guests.isEmpty()) m_invitees = m_in.guests.first();
+    // A meeting for this client whose answer was lost: the sheet says so, and the same meeting
+    // goes out again under its first key.
+    if (const auto held = m_api.holds().held(holdKey())) {
+        if (!held->requestKey.isEmpty()) m_key = held->requestKey;
+        m_error = heldMessage();
+    }
     emit changed();
     const auto alive = m_alive;
     std::optional<PlazaCalendars> reply;
@@ -139,12 +148,74 @@ QCoro::Task<void> PlazaProfileScheduleModel::open() {
     emit changed();
 }
 
+QString PlazaProfileScheduleModel::holdKey() const { return QStringLiteral("profile.meeting/") + m_in.clientName; }
+
+QByteArray PlazaProfileScheduleModel::meetingSent() const {
+    // What tells one meeting from another: the idempotency key is left out.
+    QJsonObject params = createParams();
+    params.remove(QStringLiteral("idempotencyKey"));
+    return QJsonDocument(params).toJson(QJsonDocument::Compact);
+}
+
 QCoro::Task<void> PlazaProfileScheduleModel::create() {
     if (!canCreate()) co_return;
     m_busy = true;
     emit changed();
     const auto alive = m_alive;
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const QString holdKey = this->holdKey();
+    if (const auto held = holds->held(holdKey)) {
+        // A meeting whose answer was lost: nothing more goes out until the calendar, read now,
+        // shows whether it was made.
+        const QJsonObject first = QJsonDocument::fromJson(held->sent).object();
+        const qint64 startMs = first.value(QStringLiteral("startMs")).toInteger();
+        const qint64 endMs = first.value(QStringLiteral("endMs")).toInteger();
+        const quint64 stamp = holds->readStarted();
+        std::optional<PlazaCalendarEvents> read;
+        std::exception_ptr error;
+        try {
+            auto request = ::calendarEvents(m_api, QDateTime::fromMSecsSinceEpoch(startMs - 60000),
+                                            QDateTime::fromMSecsSinceEpoch(endMs + 60000),
+                                            {first.value(QStringLiteral("calendarId")).toString()});
+            read = co_await std::move(request);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!*alive) co_return;
+        m_busy = false;
+        if (error) {
+            if (isSignedOut(error)) {
+                emit changed();
+                if (m_in.signedOut) m_in.signedOut();
+                co_return;
+            }
+            m_error = heldMessage();
+            emit changed();
+            co_return;
+        }
+        bool made = false;
+        for (const PlazaCalendarEvent& e : read->events)
+            made = made || (e.title == first.value(QStringLiteral("title")).toString() && e.startMs == startMs &&
+                            e.endMs == endMs);
+        if (holds) holds->settle(holdKey, stamp);
+        if (made) {
+            if (held->sent == meetingSent()) {
+                m_created = true;
+                m_error.clear();
+            } else {
+                // The first meeting exists; this sheet now books another one only when asked.
+                m_key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+                m_error = madeBeforeMessage();
+            }
+            emit changed();
+            co_return;
+        }
+        // It was not made: this meeting is a new write.
+        if (held->sent != meetingSent()) m_key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        m_busy = true;
+    }
     const QJsonObject params = createParams();
+    const QByteArray sent = meetingSent();
     const QString method = QStringLiteral("calendar.create");
     std::exception_ptr error;
     try {
@@ -153,6 +224,9 @@ QCoro::Task<void> PlazaProfileScheduleModel::create() {
     } catch (...) {
         error = std::current_exception();
     }
+    // Held on the client, so a sheet shown again for this client still waits for the calendar.
+    if (error && plazaMayHaveHappened(error) && holds)
+        holds->hold(holdKey, PlazaWriteHolds::Hold{heldMessage(), params.value(QStringLiteral("idempotencyKey")).toString(), sent, 0});
     if (!*alive) co_return;
     m_busy = false;
     if (!error) {
@@ -162,8 +236,8 @@ QCoro::Task<void> PlazaProfileScheduleModel::create() {
         emit changed();
         if (m_in.signedOut) m_in.signedOut();
         co_return;
-    } else if (isUnclear(error)) {
-        // The key stays: pressing Create again asks for this same event, not a second one.
+    } else if (plazaMayHaveHappened(error)) {
+        // The key stays: pressing Create again asks the calendar first, then this same event.
         m_error = describe(error) +
                   QStringLiteral(" The event may have been created. Check your calendar before you try again.");
     } else {

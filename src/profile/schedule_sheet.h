@@ -77,12 +77,26 @@ public:
 
     // Fills the title and the guest field and loads the calendars offered.
     QCoro::Task<void> open();
+    // After an answer that was lost, Create first reads the calendar: the meeting sent is there
+    // (created, when the fields are still those sent) or not (then the fields go out as a new
+    // meeting); while the calendar cannot be read, nothing is sent. The hold outlives the sheet.
     QCoro::Task<void> create();
+    static QString heldMessage() {
+        return QStringLiteral("Your last meeting for this client may have been created: Plaza's answer was lost. Check "
+                              "your calendar, then press Create again.");
+    }
+    static QString madeBeforeMessage() {
+        return QStringLiteral("Your first meeting was created before Plaza's answer was lost; this one was not. Check your "
+                              "calendar, or press Create to add this one as well.");
+    }
 
 signals:
     void changed();
 
 private:
+    QString holdKey() const;
+    QByteArray meetingSent() const;
+
     PlazaAPI& m_api;
     Inputs m_in;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -324,6 +324,49 @@ TEST(ChatModel, ACorrectedThreadReplyAfterALostAnswerIsNotDroppedAsADuplicate) {
     EXPECT_TRUE(p.model->threadDraft().isEmpty());
 }
 
+// Text typed in the thread while a reply goes out is not the reply: it stays in the field.
+TEST(ChatModel, ThreadReplyClearsOnlyWhatItSent) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaMessage* root = p.find(QStringLiteral("general-m1"));
+    ASSERT_NE(root, nullptr);
+    runTask(p.model->openThread(*root));
+    p.client.server.delayReplies("POST", "/api/rooms/general/messages", 400);
+    p.model->setThreadDraft(QStringLiteral("on it"));
+    QCoro::Task<void> sending = p.model->sendThreadReply();
+    ASSERT_TRUE(p.model->threadSending());
+    p.model->setThreadDraft(QStringLiteral("on it, and the slides"));
+    ASSERT_TRUE(waitFor([&] { return !p.model->threadSending(); }));
+    EXPECT_EQ(p.model->threadDraft(), QStringLiteral("on it, and the slides"));
+}
+
+// A room settings reply stays with its room: saved after the user moved to another room and
+// opened its sheet, it leaves that sheet open; a sheet still loading for a room left behind
+// does not open over the room now shown.
+TEST(ChatModel, RoomSettingsRepliesStayWithTheirRoom) {
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    runTask(p.model->openRoomSettings());
+    ASSERT_TRUE(p.model->roomSettings());
+    p.client.server.delayReplies("PATCH", "/api/rooms/general", 400);
+    QCoro::Task<void> save = p.model->saveRoomSettings(std::nullopt);
+    ASSERT_TRUE(p.open(QStringLiteral("design-crit")));
+    runTask(p.model->openRoomSettings());
+    ASSERT_TRUE(p.model->roomSettings());
+    ASSERT_TRUE(waitFor([&] { return !p.model->savingSettings(); }));
+    ASSERT_EQ(p.sent("PATCH", "/api/rooms/general").size(), 1);
+    ASSERT_TRUE(p.model->roomSettings()) << "the other room's sheet stays open";
+    EXPECT_EQ(p.model->roomSettings()->id, QStringLiteral("design-crit"));
+    p.model->closeRoomSettings();
+    p.client.server.delayReplies("GET", "/api/rooms/design-crit", 400);
+    QCoro::Task<void> opening = p.model->openRoomSettings();
+    ASSERT_TRUE(p.open(QStringLiteral("general")));
+    runTask(std::move(opening));
+    EXPECT_FALSE(p.model->roomSettings());
+}
+
 TEST(ChatModel, EditAndDeleteOnlyOwnVersionedMessagesWithOneRequestAtATime) {
     Page p;
     p.refresh();
@@ -398,7 +441,10 @@ namespace {
 const struct LostForm {
     const char* name;
     PlazaLostReply how;
-} kLostForms[] = {{"dropped", PlazaLostReply::drop}, {"502", PlazaLostReply::badGateway}, {"unreadable", PlazaLostReply::unreadable}};
+} kLostForms[] = {{"dropped", PlazaLostReply::drop},
+                  {"502", PlazaLostReply::badGateway},
+                  {"unreadable", PlazaLostReply::unreadable},
+                  {"503 with a message", PlazaLostReply::failedWithMessage}};
 
 int roomsNamed(PlazaAPI& api, const QString& name) {
     int n = 0;
@@ -408,42 +454,43 @@ int roomsNamed(PlazaAPI& api, const QString& name) {
 
 }  // namespace
 
-// The service creates the room and the answer is lost: the sheet says so, the list is read
-// again, and Create stays refused for the same fields however often it is pressed; opening the
-// sheet again (after looking at the list) starts over.
+// The service creates the room and the answer is lost, and the list read after it fails: the
+// sheet says so and Create stays refused (another name too, the sheet opened again too); a list
+// read after the failure shows the room was made, and it opens. One write in all.
 TEST(ChatModel, NewRoomsOpenAndAnUnclearCreateSaysSoReloadsAndIsNotRepeated) {
     for (const LostForm& form : kLostForms) {
         Page p;
         p.refresh();
         runTask(p.model->openNewRoom(QStringLiteral("Channel")));
         ASSERT_TRUE(p.model->showingNewRoom());
-        const QString name = QStringLiteral("launch-party-") + QString::fromLatin1(form.name);
+        const QString name = QStringLiteral("launch-party-") + QString::fromLatin1(form.name).replace(' ', '-');
         p.model->setNewRoomName(QStringLiteral(" ") + name + QStringLiteral(" "));
         p.model->setNewRoomPrivate(true);
         p.client.server.loseReplies("POST", "/api/rooms", form.how);
+        p.client.server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("Busy.")), "GET", "/api/rooms");
         p.client.server.clearRequests();
         runTask(p.model->createRoom());
         EXPECT_TRUE(p.model->showingNewRoom()) << form.name;
-        EXPECT_FALSE(p.model->createNote().isEmpty()) << form.name;
-        EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << form.name << ": the list is reloaded before another try";
-        bool listed = false;
-        for (const PlazaRoom& r : p.model->rooms()) listed = listed || r.name == name;
-        EXPECT_TRUE(listed) << form.name << ": the reloaded list shows the room the service made";
+        EXPECT_EQ(p.model->createNote(), PlazaChatModel::createUnclearMessage()) << form.name;
+        EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << form.name << ": the list is read again";
         EXPECT_FALSE(p.model->creatingRoom());
         EXPECT_TRUE(p.model->createHeld()) << form.name;
-        runTask(p.model->createRoom());
-        runTask(p.model->createRoom());
-        EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << form.name << ": one press, one write";
-        EXPECT_EQ(roomsNamed(p.client.api, name), 1) << form.name;
-        // Other fields are another creation.
         p.model->setNewRoomName(name + QStringLiteral("-b"));
-        EXPECT_FALSE(p.model->createHeld());
-        p.model->setNewRoomName(name);
-        EXPECT_TRUE(p.model->createHeld());
-        // Opened again: the note and the hold are gone.
+        EXPECT_TRUE(p.model->createHeld()) << form.name << ": another name waits for the read too";
+        // Opened again with the list failing once more: still held.
+        p.client.server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("Busy.")), "GET", "/api/rooms");
         runTask(p.model->openNewRoom(QStringLiteral("Channel")));
-        EXPECT_TRUE(p.model->createNote().isEmpty());
-        EXPECT_FALSE(p.model->createHeld());
+        EXPECT_TRUE(p.model->createHeld()) << form.name;
+        EXPECT_EQ(p.model->createNote(), PlazaChatModel::createUnclearMessage()) << form.name;
+        p.model->setNewRoomName(name);
+        // The press reads the list; it answers now and shows the room.
+        runTask(p.model->createRoom());
+        EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << form.name << ": one write";
+        EXPECT_FALSE(p.model->createHeld()) << form.name;
+        EXPECT_FALSE(p.model->showingNewRoom()) << form.name;
+        ASSERT_TRUE(p.model->room()) << form.name;
+        EXPECT_EQ(p.model->room()->name, name) << form.name;
+        EXPECT_EQ(roomsNamed(p.client.api, name), 1) << form.name;
     }
     // A refusal the service states is no reason to hold: Create is available again at once.
     Page p;
@@ -467,10 +514,11 @@ TEST(ChatModel, NewRoomsOpenAndAnUnclearCreateSaysSoReloadsAndIsNotRepeated) {
     EXPECT_EQ(p.model->room()->name, QStringLiteral("Your notes"));
 }
 
-// A quick meeting whose room creation may have happened (dropped, 502, unreadable): no retry
-// under the second name, a note, the list read again, and the same start refused; opened
-// again, the same people meet in the channel the service made.
-TEST(ChatModel, AnUnclearQuickMeetingSaysSoReloadsAndCreatesOneRoom) {
+// A quick meeting whose room creation may have happened, and the list read after it fails too:
+// no retry under the second name, and the start stays held when the sheet is closed and opened
+// again (a taken name then would fall back to a second channel). Only a list read after the
+// failure settles it: the same people then meet in the channel the service made.
+TEST(ChatModel, AnUnclearQuickMeetingStaysHeldAcrossTheSheetAndCreatesOneRoom) {
     for (const LostForm& form : kLostForms) {
         for (const bool direct : {false, true}) {
             const std::string label = std::string(form.name) + (direct ? " direct" : " channel");
@@ -478,34 +526,59 @@ TEST(ChatModel, AnUnclearQuickMeetingSaysSoReloadsAndCreatesOneRoom) {
             p.refresh();
             p.model->openMeeting();
             ASSERT_TRUE(waitFor([&] { return !p.model->people().isEmpty(); }));
-            QTest::qWait(100);
             p.model->toggleMeetPick(QStringLiteral("u-2"));
             if (!direct) p.model->toggleMeetPick(QStringLiteral("u-3"));
             p.client.server.loseReplies("POST", "/api/rooms", form.how);
+            // The list read after the failure fails, and so does the one when the sheet opens again.
+            for (int i = 0; i < 2; ++i)
+                p.client.server.pushFault(PlazaHttpResponse::error(500, QStringLiteral("Busy.")), "GET", "/api/rooms");
             p.client.server.clearRequests();
             runTask(p.model->startQuickMeeting());
             EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label << ": no second name after an unclear answer";
             EXPECT_EQ(p.model->meetingNote(), PlazaChatModel::meetingUnclearMessage()) << label;
-            EXPECT_EQ(p.sent("GET", "/api/rooms").size(), 1) << label << ": the list is read again";
-            EXPECT_TRUE(p.model->showingMeeting()) << label;
             EXPECT_FALSE(p.model->startingMeeting()) << label;
             EXPECT_TRUE(p.model->meetingHeld()) << label;
-            runTask(p.model->startQuickMeeting());
-            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label << ": the same start is refused";
-            if (direct) continue;
-            EXPECT_EQ(roomsNamed(p.client.api, QStringLiteral("meet-maren-priya-tobias")), 1) << label;
-            // After a look at the list the same people meet in that channel: nothing is created.
+            p.model->closeMeeting();
             p.model->openMeeting();
-            EXPECT_TRUE(p.model->meetingNote().isEmpty());
+            ASSERT_TRUE(waitFor([&] { return p.sent("GET", "/api/rooms").size() == 2; })) << label;
+            EXPECT_TRUE(p.model->meetingHeld()) << label << ": a failed read settles nothing";
+            EXPECT_EQ(p.model->meetingNote(), PlazaChatModel::meetingUnclearMessage()) << label;
             p.model->toggleMeetPick(QStringLiteral("u-2"));
-            p.model->toggleMeetPick(QStringLiteral("u-3"));
+            if (!direct) p.model->toggleMeetPick(QStringLiteral("u-3"));
+            // Refused while held: the press reads the list, which now answers and settles it.
             runTask(p.model->startQuickMeeting());
-            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label;
+            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label << ": the held start is refused";
+            EXPECT_FALSE(p.model->meetingHeld()) << label;
+            if (!direct) {
+                EXPECT_EQ(p.model->meetingNote(), PlazaChatModel::meetingMadeMessage()) << label;
+            }
+            runTask(p.model->startQuickMeeting());
             EXPECT_FALSE(p.model->showingMeeting()) << label;
+            if (direct) continue;
+            EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 1) << label << ": the channel made is joined, none created";
+            EXPECT_EQ(roomsNamed(p.client.api, QStringLiteral("meet-maren-priya-tobias")), 1) << label;
             ASSERT_TRUE(p.model->room()) << label;
             EXPECT_EQ(p.model->room()->name, QStringLiteral("meet-maren-priya-tobias")) << label;
         }
     }
+    // A start the service never saw (the answer dropped before the route ran) is settled as not
+    // made, and the same people can start again.
+    Page p;
+    p.refresh();
+    p.model->openMeeting();
+    ASSERT_TRUE(waitFor([&] { return !p.model->people().isEmpty(); }));
+    p.model->toggleMeetPick(QStringLiteral("u-2"));
+    p.model->toggleMeetPick(QStringLiteral("u-3"));
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    p.client.server.pushFault(dropped, "POST", "/api/rooms");
+    p.client.server.clearRequests();
+    runTask(p.model->startQuickMeeting());
+    EXPECT_FALSE(p.model->meetingHeld());
+    EXPECT_EQ(p.model->meetingNote(), PlazaChatModel::meetingNotMadeMessage());
+    runTask(p.model->startQuickMeeting());
+    EXPECT_EQ(p.sent("POST", "/api/rooms").size(), 2);
+    EXPECT_EQ(roomsNamed(p.client.api, QStringLiteral("meet-maren-priya-tobias")), 1);
 }
 
 TEST(ChatModel, QuickMeetingRetriesUnderTheSecondNameOnlyAfterARefusal) {
@@ -600,8 +673,9 @@ TEST(ChatModel, GifSendClearsOnlyACommandDraft) {
     }
 }
 
-// The same GIF picked again in the same room after an unclear post goes out with the same
-// nonce, so the room holds it once; after a clear result the next pick is a new message.
+// A GIF whose answer is lost after the service posted it: the room read again shows it, so the
+// picker closes and the room holds it once; picked again it is a new message. A GIF the service
+// never saw goes out again with the same nonce, however many other picks came in between.
 TEST(ChatModel, AGifPickedAgainAfterAnUnclearPostIsPostedOnce) {
     for (const LostForm& form : kLostForms) {
         Page p;
@@ -609,34 +683,45 @@ TEST(ChatModel, AGifPickedAgainAfterAnUnclearPostIsPostedOnce) {
         ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
         const PlazaGif party{QStringLiteral("gif-party"), QStringLiteral("Party! GIF"), 120, 90};
         const PlazaGif cat{QStringLiteral("gif-cat"), QStringLiteral("Cat"), 120, 90};
-        auto partyCount = [&] {
+        auto count = [&](const QString& file) {
             int n = 0;
             for (const PlazaMessage& m : runTask(messages(p.client.api, QStringLiteral("general"))).messages)
-                for (const PlazaAttachment& a : m.attachments) n += a.name == QStringLiteral("Party GIF.gif") ? 1 : 0;
+                for (const PlazaAttachment& a : m.attachments) n += a.name == file ? 1 : 0;
             return n;
         };
         p.model->openGifPicker(QString());
         p.client.server.loseReplies("POST", "/api/rooms/general/messages", form.how);
         runTask(p.model->sendGif(party));
-        EXPECT_TRUE(p.model->gifQuery()) << form.name << ": the picker stays open";
-        // Another GIF in between does not lose the first one's nonce.
-        p.client.server.pushFault(PlazaHttpResponse::error(413, QStringLiteral("Too large.")), "POST", "/api/rooms/general/messages");
-        runTask(p.model->sendGif(cat));
-        runTask(p.model->sendGif(party));
-        const auto posts = p.sent("POST", "/api/rooms/general/messages");
-        ASSERT_EQ(posts.size(), 3) << form.name;
-        EXPECT_EQ(posts[0].json().value("nonce"), posts[2].json().value("nonce")) << form.name;
-        EXPECT_NE(posts[0].json().value("nonce"), posts[1].json().value("nonce")) << form.name;
-        EXPECT_EQ(partyCount(), 1) << form.name;
-        EXPECT_FALSE(p.model->gifQuery()) << form.name;
-        // Posted: the next pick of the same GIF is a new message.
+        EXPECT_FALSE(p.model->gifQuery()) << form.name << ": the read shows it arrived";
+        EXPECT_TRUE(p.model->error().isEmpty()) << form.name;
+        EXPECT_EQ(count(QStringLiteral("Party GIF.gif")), 1) << form.name;
         p.model->openGifPicker(QString());
         runTask(p.model->sendGif(party));
-        const auto after = p.sent("POST", "/api/rooms/general/messages");
-        ASSERT_EQ(after.size(), 4);
-        EXPECT_NE(after[3].json().value("nonce"), after[2].json().value("nonce")) << form.name;
-        EXPECT_EQ(partyCount(), 2) << form.name;
+        auto posts = p.sent("POST", "/api/rooms/general/messages");
+        ASSERT_EQ(posts.size(), 2) << form.name;
+        EXPECT_NE(posts[0].json().value("nonce"), posts[1].json().value("nonce")) << form.name;
+        EXPECT_EQ(count(QStringLiteral("Party GIF.gif")), 2) << form.name;
     }
+    Page p;
+    p.refresh();
+    ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+    const PlazaGif party{QStringLiteral("gif-party"), QStringLiteral("Party! GIF"), 120, 90};
+    const PlazaGif cat{QStringLiteral("gif-cat"), QStringLiteral("Cat"), 120, 90};
+    p.model->openGifPicker(QString());
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    p.client.server.pushFault(dropped, "POST", "/api/rooms/general/messages");
+    runTask(p.model->sendGif(cat));
+    EXPECT_TRUE(p.model->gifQuery()) << "not posted: the picker stays open";
+    EXPECT_FALSE(p.model->error().isEmpty());
+    p.client.server.pushFault(PlazaHttpResponse::error(413, QStringLiteral("Too large.")), "POST", "/api/rooms/general/messages");
+    runTask(p.model->sendGif(party));
+    runTask(p.model->sendGif(cat));
+    const auto posts = p.sent("POST", "/api/rooms/general/messages");
+    ASSERT_EQ(posts.size(), 3);
+    EXPECT_EQ(posts[0].json().value("nonce"), posts[2].json().value("nonce"));
+    EXPECT_NE(posts[0].json().value("nonce"), posts[1].json().value("nonce"));
+    EXPECT_FALSE(p.model->gifQuery());
 }
 
 // The reload after a reaction reads the open thread's replies: when the user has moved to
@@ -801,8 +886,9 @@ TEST(ChatModel, RichRoomReadsEveryTimeFormAndAttachmentKind) {
     EXPECT_GT(days.size(), 5);
 }
 
-// The shell's sheet: a create whose answer is lost says the conversation may exist and refuses
-// the same create for as long as the sheet is open; the service holds one room.
+// The shell's sheet: a channel whose answer is lost is held on the client, so a sheet opened
+// again refuses it while the list cannot be read; a read that shows the channel opens it. A
+// direct message is found again by the service, so it holds nothing. The service holds one room.
 TEST(NewConversationSheet, AnUnclearCreateSaysSoAndIsNotRepeated) {
     for (const LostForm& form : kLostForms) {
         QSettings().clear();
@@ -810,31 +896,35 @@ TEST(NewConversationSheet, AnUnclearCreateSaysSoAndIsNotRepeated) {
         client.signInSandbox(QStringLiteral("u-1"));
         PlazaNavigation navigation;
         int closed = 0;
-        PlazaNewConversationModel sheet(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [&] { ++closed; });
-        runTask(sheet.loadTeam());
-        const QString name = QStringLiteral("unclear-") + QString::fromLatin1(form.name);
-        sheet.setName(name);
-        client.server.clearRequests();
-        client.server.loseReplies("POST", "/api/rooms", form.how);
-        runTask(sheet.create(QStringLiteral("channel"), QString()));
-        EXPECT_EQ(sheet.error(), PlazaNewConversationModel::unclearMessage()) << form.name;
-        EXPECT_TRUE(sheet.held(QStringLiteral("channel"), QString())) << form.name;
-        EXPECT_FALSE(sheet.busy());
-        runTask(sheet.create(QStringLiteral("channel"), QString()));
+        const QString name = QStringLiteral("unclear-") + QString::fromLatin1(form.name).replace(' ', '-');
+        {
+            PlazaNewConversationModel sheet(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [&] { ++closed; });
+            runTask(sheet.loadTeam());
+            sheet.setName(name);
+            client.server.clearRequests();
+            client.server.loseReplies("POST", "/api/rooms", form.how);
+            runTask(sheet.create(QStringLiteral("channel"), QString()));
+            EXPECT_EQ(sheet.error(), PlazaNewConversationModel::unclearMessage()) << form.name;
+            EXPECT_TRUE(sheet.held(QStringLiteral("channel"), QString())) << form.name;
+            EXPECT_FALSE(sheet.busy());
+        }
+        PlazaNewConversationModel again(PlazaNewConversationModel::Mode::channel, client.api, navigation, {}, [&] { ++closed; });
+        client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", "/api/rooms");
+        runTask(again.loadTeam());
+        EXPECT_TRUE(again.held(QStringLiteral("channel"), QString())) << form.name << ": a failed read settles nothing";
+        EXPECT_EQ(closed, 0);
+        again.setName(name);
+        runTask(again.create(QStringLiteral("channel"), QString()));
         int posts = 0;
         for (const PlazaHttpRequest& r : client.server.requests()) posts += r.method == "POST" && r.target == "/api/rooms";
         EXPECT_EQ(posts, 1) << form.name;
         EXPECT_EQ(roomsNamed(client.api, name), 1) << form.name;
-        EXPECT_EQ(closed, 0);
-        // Another name is another creation.
-        sheet.setName(name + QStringLiteral("-b"));
-        EXPECT_FALSE(sheet.held(QStringLiteral("channel"), QString()));
-        // A direct message whose answer is lost holds that person only.
+        EXPECT_FALSE(again.held(QStringLiteral("channel"), QString())) << form.name;
+        EXPECT_EQ(closed, 1) << form.name << ": the channel made is opened";
         PlazaNewConversationModel dm(PlazaNewConversationModel::Mode::dm, client.api, navigation, {}, [] {});
         client.server.loseReplies("POST", "/api/rooms", form.how);
         runTask(dm.create(QStringLiteral("dm"), QStringLiteral("u-2")));
-        EXPECT_TRUE(dm.held(QStringLiteral("dm"), QStringLiteral("u-2"))) << form.name;
-        EXPECT_FALSE(dm.held(QStringLiteral("dm"), QStringLiteral("u-3")));
+        EXPECT_FALSE(dm.held(QStringLiteral("dm"), QStringLiteral("u-2"))) << form.name;
     }
     // A refusal the service states shows its words and holds nothing.
     PlazaTestClient client;

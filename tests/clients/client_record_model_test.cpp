@@ -360,6 +360,43 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
     }
 }
 
+// Another write of the page (a stage change, a task marked done, a contact removed) reads the
+// record again: a deal value typed and not saved stays in the form, still to be saved.
+TEST_F(ClientRecordModel, AnotherWriteKeepsATypedDealValue) {
+    runTask(model->load());
+    const DealForm shown = model->dealForm();
+    DealForm typed = shown;
+    typed.dealValue = QStringLiteral("5000");
+    model->setDealForm(typed);
+    runTask(model->changeStage("Won"));
+    EXPECT_EQ(model->dealForm().dealValue, QStringLiteral("5000"));
+    EXPECT_EQ(model->dealForm().nextActionDate, shown.nextActionDate);
+    runTask(model->load());
+    EXPECT_EQ(model->dealForm().dealValue, QStringLiteral("5000"));
+    EXPECT_EQ(model->dealChanges().value("value").toString(), QStringLiteral("5000"));
+}
+
+// An archive whose answer is lost counts as done only when the record read again is said to be
+// gone; a refusal of that read in other words (not allowed, too many requests) settles nothing.
+TEST_F(ClientRecordModel, AnUnclearArchiveIsDoneOnlyWhenTheRecordIsGone) {
+    for (const int status : {403, 429}) {
+        SCOPED_TRACE(status);
+        removed = false;
+        archiveRemoves = true;
+        archived = 0;
+        model = make();
+        runTask(model->load());
+        ClientConfirm archive;
+        archive.kind = ClientConfirm::Kind::archive;
+        archive.version = 7;
+        server.loseReplies("POST", "/api/items/archive", PlazaLostReply::failedWithMessage, 1);
+        server.pushFault(PlazaHttpResponse::error(status, "Not now."), "GET", kPath);
+        runTask(model->runConfirmed(archive));
+        EXPECT_EQ(archived, 0);
+        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::archive));
+    }
+}
+
 // Every other write of the page and of its sheets whose answer is lost: one write reaches the
 // service however often it is pressed, the page says what to check, and the same write goes out
 // again once the user has checked. A sheet's save tells the sheet.
@@ -532,6 +569,23 @@ TEST_F(ClientRecordModel, AFileIsMeasuredBeforeItIsRead) {
         EXPECT_EQ(model->actionError().isEmpty(), c.sent) << c.name;
     }
     EXPECT_EQ(model->actionError(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// File sizes read in the decimal units the rest of the client uses, to one decimal.
+TEST(ClientRecordRules, FileSizesInDecimalUnits) {
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } cases[] = {{2'400'000, "2.4 MB"}, {999, "999 bytes"}, {1'500, "1.5 kB"}};
+    for (const auto& c : cases) {
+        PlazaRIR360Profile::File file;
+        file.size = c.bytes;
+        EXPECT_EQ(PlazaClientRecord::fileDetailLine(file), QString::fromUtf8(c.shown));
+    }
 }
 
 }  // namespace

@@ -352,6 +352,8 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     EXPECT_EQ(posts, 1);
     EXPECT_FALSE(model->activity());
     EXPECT_EQ(model->unclearNotice(), QStringLiteral("The call may have been logged. Check the activity before you log it again."));
+    // The form opened again and saved: the same call is refused.
+    model->startActivity(CustomerModel::Activity::call);
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
     model->acknowledgeUnclear();
@@ -369,6 +371,54 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     const auto sent = server.requests();
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object(), (QJsonObject{{"body", "Spoke about renewal"}}));
+}
+
+// A note saved slowly: a second press while it runs sends nothing, and what is typed meanwhile
+// stays in the open form (only the text that was sent is done).
+TEST_F(ProfileModel, ANoteTypedWhileItSavesStaysAndOneSaveRunsAtATime) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    int notes = 0;
+    server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
+        ++notes;
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    server.delayReplies("POST", "/api/rir360/clients/c1/notes", 400);
+    model->startActivity(CustomerModel::Activity::note);
+    model->setActivityBody(QStringLiteral("Spoke about renewal"));
+    QCoro::Task<void> first = model->saveActivity();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->busy(); }));
+    QCoro::Task<void> second = model->saveActivity();
+    model->setActivityBody(QStringLiteral("Spoke about renewal, and the new site"));
+    runTask(std::move(first));
+    runTask(std::move(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->busy(); }));
+    EXPECT_EQ(notes, 1);
+    ASSERT_TRUE(model->activity());
+    EXPECT_EQ(model->activityBody(), QStringLiteral("Spoke about renewal, and the new site"));
+}
+
+// A file download changes nothing: the board is not told to read its records again; a saved
+// note is.
+TEST_F(ProfileModel, OnlyWritesTellTheBoardTheRecordChanged) {
+    auto model = make({linked("c1")});
+    runTask(model->load());
+    int saved = 0;
+    QObject::connect(model.get(), &CustomerModel::recordSaved, model.get(), [&] { ++saved; });
+    server.route("GET", "/api/files/:id", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::raw(200, "application/pdf", "%PDF-1.4");
+    });
+    server.route("POST", "/api/rir360/clients/:id/notes", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    const auto bytes = runTask(model->downloadFile(QStringLiteral("f1")));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, QByteArray("%PDF-1.4"));
+    EXPECT_EQ(saved, 0);
+    model->startActivity(CustomerModel::Activity::note);
+    model->setActivityBody(QStringLiteral("Sent the contract"));
+    runTask(model->saveActivity());
+    EXPECT_EQ(saved, 1);
 }
 
 // Every form of an unclear answer (a dropped connection, a gateway failure, an unreadable 2xx) to

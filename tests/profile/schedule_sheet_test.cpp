@@ -49,6 +49,8 @@ protected:
             const QJsonObject params = call.value("params").toObject();
             if (call.value("method") == "calendar.calendars")
                 return PlazaHttpResponse::json(QJsonObject{{"calendars", calendars}, {"google", true}});
+            if (call.value("method") == "calendar.events")
+                return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"timeZone", "UTC"}, {"truncated", false}});
             creates << params;
             if (onCreate) return onCreate(params);
             return PlazaHttpResponse::json(QJsonObject{
@@ -194,6 +196,72 @@ TEST(ScheduleSheetSandbox, ARepeatedCreateIsTheSameEvent) {
     int made = 0;
     for (const auto& e : events.events) made += e.title == QLatin1String("Meeting with Bright Dental");
     EXPECT_EQ(made, 1);
+}
+
+// The service makes the meeting and its answer is lost; the user moves the time and presses
+// Create. The calendar, read first, shows the first meeting: the sheet says so instead of
+// "created", and nothing is booked until Create is pressed again. A sheet shown again for the
+// client still holds it, and while the calendar cannot be read nothing goes out.
+TEST(ScheduleSheetSandbox, AMovedMeetingAfterALostAnswerIsNotTakenForTheFirst) {
+    const struct {
+        const char* name;
+        PlazaLostReply how;
+    } forms[] = {{"dropped", PlazaLostReply::drop}, {"502", PlazaLostReply::badGateway},
+                 {"unreadable", PlazaLostReply::unreadable}, {"503 with a message", PlazaLostReply::failedWithMessage}};
+    for (const auto& form : forms) {
+        PlazaTestClient client;
+        client.signInSandbox("u-1");
+        ScheduleModel::Inputs in;
+        in.clientName = QStringLiteral("Bright Dental");
+        auto made = [&](const QDateTime& from) {
+            const auto events = runTask(calendarEvents(client.api, from.addDays(-1), from.addDays(2), {QStringLiteral("maren@halvorn.digital")}));
+            int n = 0;
+            for (const auto& e : events.events) n += e.title == QLatin1String("Meeting with Bright Dental");
+            return n;
+        };
+        auto first = std::make_unique<ScheduleModel>(client.api, in);
+        runTask(first->open());
+        ASSERT_TRUE(first->canCreate()) << first->error().toStdString();
+        const QDateTime start = first->start();
+        const QString key = first->key();
+        client.server.loseReplies("POST", "/api/plaza-mail/rpc", form.how);
+        runTask(first->create());
+        EXPECT_FALSE(first->created()) << form.name;
+        first.reset();
+        // Shown again: still held, under the first key.
+        ScheduleModel sheet(client.api, in);
+        runTask(sheet.open());
+        EXPECT_EQ(sheet.error(), ScheduleModel::heldMessage()) << form.name;
+        EXPECT_EQ(sheet.key(), key) << form.name;
+        sheet.setStart(start.addSecs(3600));
+        client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "POST", "/api/plaza-mail/rpc");
+        runTask(sheet.create());
+        EXPECT_EQ(sheet.error(), ScheduleModel::heldMessage()) << form.name << ": the calendar could not be read";
+        EXPECT_EQ(made(start), 1) << form.name;
+        runTask(sheet.create());
+        EXPECT_FALSE(sheet.created()) << form.name << ": the first meeting is not this one";
+        EXPECT_EQ(sheet.error(), ScheduleModel::madeBeforeMessage()) << form.name;
+        EXPECT_EQ(made(start), 1) << form.name;
+        runTask(sheet.create());
+        EXPECT_TRUE(sheet.created()) << form.name;
+        EXPECT_EQ(made(start), 2) << form.name << ": booked when asked again";
+    }
+    // The same meeting after an answer the service never sent: the calendar shows nothing, and
+    // it goes out once under its key.
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    ScheduleModel::Inputs in;
+    in.clientName = QStringLiteral("Bright Dental");
+    ScheduleModel sheet(client.api, in);
+    runTask(sheet.open());
+    PlazaHttpResponse dropped;
+    dropped.dropConnection = true;
+    client.server.pushFault(dropped, "POST", "/api/plaza-mail/rpc");
+    runTask(sheet.create());
+    EXPECT_FALSE(sheet.created());
+    runTask(sheet.create());
+    EXPECT_TRUE(sheet.created());
+    EXPECT_TRUE(sheet.error().isEmpty());
 }
 
 }  // namespace
