@@ -616,7 +616,10 @@ QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
         }
         co_return;
     }
-    const QString failure = chooseAndWrite ? co_await chooseAndWrite(bytes) : QString();
+    // Awaited in a statement of its own: GCC mishandles a co_await inside a conditional
+    // expression whose result is a class (the result is destroyed twice).
+    QString failure;
+    if (chooseAndWrite) failure = co_await chooseAndWrite(bytes);
     if (self && !failure.isEmpty()) self->setActionError(failure);
 }
 
