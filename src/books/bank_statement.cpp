@@ -9,7 +9,7 @@
 namespace {
 
 // Digits "0"-"9" only to an integer; nothing on overflow or any other character.
-std::optional<qint64> digitsValue(QStringView digits) {
+std::optional<qint64> statementDigits(QStringView digits) {
     if (digits.isEmpty()) return std::nullopt;
     qint64 v = 0;
     for (const QChar c : digits) {
@@ -23,13 +23,13 @@ std::optional<qint64> digitsValue(QStringView digits) {
 // "<digits>[.<one or two digits>]" as cents, exact; nothing on overflow.
 std::optional<qint64> centsOf(QStringView text) {
     const qsizetype point = text.indexOf(u'.');
-    const auto whole = digitsValue(point < 0 ? text : text.left(point));
+    const auto whole = statementDigits(point < 0 ? text : text.left(point));
     if (!whole) return std::nullopt;
     qint64 fraction = 0;
     if (point >= 0) {
         QString digits = text.mid(point + 1).toString();
         while (digits.size() < 2) digits.append(u'0');
-        const auto f = digitsValue(digits);
+        const auto f = statementDigits(digits);
         if (!f) return std::nullopt;
         fraction = *f;
     }
@@ -38,7 +38,7 @@ std::optional<qint64> centsOf(QStringView text) {
     return out;
 }
 
-bool matchesWhole(const QRegularExpression& re, const QString& text) { return re.match(text).hasMatch(); }
+bool statementMatches(const QRegularExpression& re, const QString& text) { return re.match(text).hasMatch(); }
 
 const QRegularExpression kDay(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
 // A statement amount after "$" and blanks are gone: commas only between groups of three.
@@ -57,8 +57,8 @@ QString normalizedDate(const QString& cell, qsizetype row) {
     QString text = cell;
     const QStringList pieces = cell.split(u'/', Qt::SkipEmptyParts);
     if (pieces.size() == 3) {
-        if (!matchesWhole(kSlashPart, pieces[0]) || !matchesWhole(kSlashPart, pieces[1]) ||
-            !matchesWhole(kSlashYear, pieces[2]))
+        if (!statementMatches(kSlashPart, pieces[0]) || !statementMatches(kSlashPart, pieces[1]) ||
+            !statementMatches(kSlashYear, pieces[2]))
             refuseRow(row, " has an invalid date.");
         text = pieces[2] + u'-' + pieces[0].rightJustified(2, u'0') + u'-' + pieces[1].rightJustified(2, u'0');
     }
@@ -71,7 +71,7 @@ qint64 statementCents(const QString& cell, qsizetype row) {
     t.remove(u'$');
     t.remove(u' ');
     if (t.size() >= 2 && t.startsWith(u'(') && t.endsWith(u')')) t = u'-' + t.mid(1, t.size() - 2);
-    if (!matchesWhole(kBankAmount, t)) refuseRow(row, " has an invalid amount.");
+    if (!statementMatches(kBankAmount, t)) refuseRow(row, " has an invalid amount.");
     t.remove(u',');
     const bool negative = t.startsWith(u'-');
     const auto c = centsOf(negative ? QStringView(t).mid(1) : QStringView(t));
@@ -86,7 +86,7 @@ bool isBlank(QChar c) { return c.isSpace(); }
 QString PlazaBankCSV::fileRefusedMessage() { return QStringLiteral("Choose a UTF-8 CSV under 900 KB."); }
 
 bool PlazaBankCSV::isDay(const QString& text) {
-    if (!matchesWhole(kDay, text)) return false;
+    if (!statementMatches(kDay, text)) return false;
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() && d.toString(QStringLiteral("yyyy-MM-dd")) == text;
 }
