@@ -38,7 +38,7 @@ struct Composer {
     QJsonObject outbox() const { return mail().value("outbox").toObject(); }
 };
 
-const std::pair<PlazaLostReply, const char*> kLostForms[] = {{PlazaLostReply::drop, "dropped connection"},
+const std::pair<PlazaLostReply, const char*> kComposerLostForms[] = {{PlazaLostReply::drop, "dropped connection"},
                                                              {PlazaLostReply::badGateway, "502"},
                                                              {PlazaLostReply::unreadable, "unreadable 200"},
                                                              {PlazaLostReply::failedWithMessage, "503 with a message"}};
@@ -188,7 +188,7 @@ TEST(EmailComposer, AMessageSentWhileItsComposerClosedIsNoDraftAfterwards) {
 // for the same client sends the same message under the same key (the service answers with the
 // first receipt), and holds a changed one until Sent shows whether the first went out.
 TEST(EmailComposer, ASendWhoseAnswerWasLostGoesOnceAfterTheComposerIsOpenedAgain) {
-    for (const auto& [how, name] : kLostForms) {
+    for (const auto& [how, name] : kComposerLostForms) {
         SCOPED_TRACE(name);
         Composer c;
         c.open();
