@@ -202,6 +202,8 @@ TEST(ChatPage, TakesFocusWhenShownAndTabWalksItsControlsInOrder) {
         return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == QStringLiteral("New conversation");
     }));
     chat->composer()->field()->setPlainText(QStringLiteral("Hello"));  // (an empty draft disables Send)
+    // The team's presence arrives on its own read.
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !chat->model().people().isEmpty(); }));
     const auto stops = plazaFocusWalk(chat->window(), 15);
     EXPECT_EQ(plazaFocusNames(stops),
               QStringList({"Find a conversation", "Conversations", "Team, 12 active", "Start a huddle", "Start a video call",
