@@ -218,7 +218,8 @@ private:
         // keyboard can go back to them at once.
         if (isVisible())
             for (QWidget* w : m_scroll->widget()->findChildren<QWidget*>())
-                if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+                // (never a drop-down's own popup, which is a window of its own)
+                if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->window() == window()) w->show();
         syncSheets();
         syncConfirmations();
         // The rebuilt controls follow the desk's header (its tabs and Refresh) in the Tab chain.
