@@ -687,6 +687,14 @@ protected:
 NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener,
                                        const PlazaClock* clock, QWidget* parent)
     : QWidget(parent), m_desk(api, std::move(signedOut), urlOpener, clock) {
+    // When the main window gets the keyboard back after a sheet or confirmation, the first
+    // control of the window (the sidebar) takes it: it comes back into the desk.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!m_focusBackPending || !now || now->window() != window() || now == this || isAncestorOf(now)) return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_focusBackPending) keepFocusInDesk();
+        });
+    });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -790,7 +798,7 @@ void NativePaymentsView::refresh() {
     // A write has ended and the page is drawn again: the keyboard goes back where the user worked.
     if (m_wasBusy && !m_desk.busy) {
         m_focus.restore(focusFallback());
-        if (!m_returnFocus.isEmpty()) QTimer::singleShot(0, this, [this] { keepFocusInDesk(); });
+        if (!m_returnFocus.isEmpty() || m_focusBackPending) QTimer::singleShot(0, this, [this] { keepFocusInDesk(); });
     }
     m_wasBusy = m_desk.busy;
 }
@@ -803,13 +811,16 @@ QWidget* NativePaymentsView::focusFallback() const {
 }
 
 void NativePaymentsView::keepFocusInDesk() {
+    m_focusBackPending = true;
     if (!isVisible() || openSheet() || m_confirm || m_desk.busy) return;
     QWidget* focused = QApplication::focusWidget();
     if (focused && (focused == this || isAncestorOf(focused))) {
         m_returnFocus.clear();
+        m_focusBackPending = false;
         return;
     }
-    if (focused && focused->window() != window()) return;  // another window is the user's
+    if (focused && focused->window() != window()) return;  // another window is the user's (for now)
+    m_focusBackPending = false;
     QWidget* target = nullptr;
     if (!m_returnFocus.isEmpty())
         for (QWidget* w : findChildren<QWidget*>())

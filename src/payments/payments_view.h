@@ -102,4 +102,7 @@ private:
     plaza::ui::FocusKeeper m_focus{this};
     bool m_wasBusy = false;
     QString m_returnFocus;  // the control a sheet was opened from
+    // The keyboard is to come back into the desk once no sheet, confirmation or write is in the
+    // way (a closing sheet's window gives the main window its activation back only later).
+    bool m_focusBackPending = false;
 };

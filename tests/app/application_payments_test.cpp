@@ -135,7 +135,9 @@ TEST(ApplicationPayments, TheKeyboardStaysInTheDeskAfterMarkPaidAndATabChosenWit
     QTest::keyClick(markPaid, Qt::Key_Space);
     QDialog* sheet = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (sheet = desk->openSheet()) != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    // (Without a window manager the sheet is made the active window by hand.)
+    sheet->activateWindow();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return QApplication::activeWindow() == sheet; }));
     QTest::keyClicks(QApplication::focusWidget(), "Check 1043");
     // On to the day received (filled with today), whose Return asks for the review.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
