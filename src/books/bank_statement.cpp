@@ -1,5 +1,7 @@
 #include "books/bank_statement.h"
 
+#include "books/books_numbers.h"
+
 #include "records/text_rules.h"
 
 #include <QDate>
@@ -8,28 +10,19 @@
 
 namespace {
 
-// Digits "0"-"9" only to an integer; nothing on overflow or any other character.
-std::optional<qint64> statementDigits(QStringView digits) {
-    if (digits.isEmpty()) return std::nullopt;
-    qint64 v = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9') return std::nullopt;
-        if (__builtin_mul_overflow(v, qint64(10), &v) || __builtin_add_overflow(v, qint64(c.unicode() - u'0'), &v))
-            return std::nullopt;
-    }
-    return v;
-}
+using plaza::books::digitsValue;
+using plaza::books::matchesWhole;
 
 // "<digits>[.<one or two digits>]" as cents, exact; nothing on overflow.
 std::optional<qint64> centsOf(QStringView text) {
     const qsizetype point = text.indexOf(u'.');
-    const auto whole = statementDigits(point < 0 ? text : text.left(point));
+    const auto whole = digitsValue(point < 0 ? text : text.left(point));
     if (!whole) return std::nullopt;
     qint64 fraction = 0;
     if (point >= 0) {
         QString digits = text.mid(point + 1).toString();
         while (digits.size() < 2) digits.append(u'0');
-        const auto f = statementDigits(digits);
+        const auto f = digitsValue(digits);
         if (!f) return std::nullopt;
         fraction = *f;
     }
@@ -38,7 +31,6 @@ std::optional<qint64> centsOf(QStringView text) {
     return out;
 }
 
-bool statementMatches(const QRegularExpression& re, const QString& text) { return re.match(text).hasMatch(); }
 
 const QRegularExpression kDay(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
 // A statement amount after "$" and blanks are gone: commas only between groups of three.
@@ -57,8 +49,8 @@ QString normalizedDate(const QString& cell, qsizetype row) {
     QString text = cell;
     const QStringList pieces = cell.split(u'/', Qt::SkipEmptyParts);
     if (pieces.size() == 3) {
-        if (!statementMatches(kSlashPart, pieces[0]) || !statementMatches(kSlashPart, pieces[1]) ||
-            !statementMatches(kSlashYear, pieces[2]))
+        if (!matchesWhole(kSlashPart, pieces[0]) || !matchesWhole(kSlashPart, pieces[1]) ||
+            !matchesWhole(kSlashYear, pieces[2]))
             refuseRow(row, " has an invalid date.");
         text = pieces[2] + u'-' + pieces[0].rightJustified(2, u'0') + u'-' + pieces[1].rightJustified(2, u'0');
     }
@@ -71,7 +63,7 @@ qint64 statementCents(const QString& cell, qsizetype row) {
     t.remove(u'$');
     t.remove(u' ');
     if (t.size() >= 2 && t.startsWith(u'(') && t.endsWith(u')')) t = u'-' + t.mid(1, t.size() - 2);
-    if (!statementMatches(kBankAmount, t)) refuseRow(row, " has an invalid amount.");
+    if (!matchesWhole(kBankAmount, t)) refuseRow(row, " has an invalid amount.");
     t.remove(u',');
     const bool negative = t.startsWith(u'-');
     const auto c = centsOf(negative ? QStringView(t).mid(1) : QStringView(t));
@@ -86,7 +78,7 @@ bool isBlank(QChar c) { return c.isSpace(); }
 QString PlazaBankCSV::fileRefusedMessage() { return QStringLiteral("Choose a UTF-8 CSV under 900 KB."); }
 
 bool PlazaBankCSV::isDay(const QString& text) {
-    if (!statementMatches(kDay, text)) return false;
+    if (!matchesWhole(kDay, text)) return false;
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() && d.toString(QStringLiteral("yyyy-MM-dd")) == text;
 }

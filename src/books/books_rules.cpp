@@ -1,5 +1,7 @@
 #include "books/books_rules.h"
 
+#include "books/books_numbers.h"
+
 #include "records/text_rules.h"
 
 #include <QDate>
@@ -9,19 +11,10 @@
 
 namespace {
 
-constexpr qint64 kMaxCents = PlazaBooksDocumentDraft::maxCents;
+using plaza::books::digitsValue;
+using plaza::books::matchesWhole;
 
-// Digits "0"-"9" only to an integer; nothing on overflow or any other character.
-std::optional<qint64> digitsValue(QStringView digits) {
-    if (digits.isEmpty()) return std::nullopt;
-    qint64 v = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9') return std::nullopt;
-        if (__builtin_mul_overflow(v, qint64(10), &v) || __builtin_add_overflow(v, qint64(c.unicode() - u'0'), &v))
-            return std::nullopt;
-    }
-    return v;
-}
+constexpr qint64 kMaxCents = PlazaBooksDocumentDraft::maxCents;
 
 // A decimal text "<digits>[.<digits>]" scaled by 10^scale, exact: the fraction digits past
 // `scale` must be zeros. Nothing for any other text or an overflow.
@@ -50,7 +43,6 @@ std::optional<qint64> scaled(QStringView text, int scale) {
     return out;
 }
 
-bool matchesWhole(const QRegularExpression& re, const QString& text) { return re.match(text).hasMatch(); }
 
 const QRegularExpression kQuantity(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(?:\\.[0-9]{1,3})?")));
 
