@@ -64,16 +64,3 @@ QString plazaAddressText(const QString& address) {
     return address.contains(u'@') ? address : plaza::ui::phoneText(address);
 }
 
-QString plazaStoredText(const QString& text) {
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unified.replace(u'\r', u'\n');
-    QStringList lines = unified.split(u'\n');
-    for (QString& line : lines) {
-        qsizetype e = line.size();
-        while (e > 0 && line[e - 1].isSpace()) --e;
-        line.truncate(e);
-    }
-    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines.join(u'\n');
-}

@@ -2,6 +2,8 @@
 // confirmation's preview, and times sent to the service.
 #pragma once
 
+#include "records/text_rules.h"  // plazaStoredText: what was saved is compared in that form
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -32,6 +34,3 @@ QString plazaComposerLimit(const QString& text);
 // A conversation's address as shown: a phone number in the client's one phone form; an e-mail
 // address as it is (its digits are no phone number).
 QString plazaAddressText(const QString& address);
-// Text as the service stores a reply draft or note: line ends unified, blanks at the ends of
-// lines and blank lines at the end dropped. What was saved is compared in this form.
-QString plazaStoredText(const QString& text);

@@ -1,5 +1,7 @@
 #include "mailbox/mail_send_hold.h"
 
+#include "records/text_rules.h"
+
 #include "api/agent.h"
 #include "api/errors.h"
 #include "api/mail.h"
@@ -31,8 +33,8 @@ qint64 detailMs(const QJsonObject& detail, const char* name) { return detail.val
 // that was sent (a mailbox may add the quoted history after it).
 bool isTheSend(const PlazaMailMessage& message, const QJsonObject& detail) {
     if (message.date < detailMs(detail, "startedMs") - kClockSlackMs) return false;
-    const QString sent = plaza::mailbox::storedText(detail.value(QStringLiteral("text")).toString());
-    return plaza::mailbox::storedText(message.text).startsWith(sent);
+    const QString sent = plazaStoredText(detail.value(QStringLiteral("text")).toString());
+    return plazaStoredText(message.text).startsWith(sent);
 }
 
 }  // namespace
@@ -165,9 +167,9 @@ QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(Pla
     bool found = false;
     try {
         const PlazaAgentConversation conversation = co_await agentConversation(api);
-        const QString content = storedText(detail.value(QStringLiteral("content")).toString());
+        const QString content = plazaStoredText(detail.value(QStringLiteral("content")).toString());
         for (const PlazaAgentRequest& r : conversation.requests) {
-            if (storedText(r.content) != content) continue;
+            if (plazaStoredText(r.content) != content) continue;
             // An older request with the same words (the same thread's reply asked for before)
             // is not this one; a time that cannot be read counts as this one.
             const QDateTime at = QDateTime::fromString(r.created_at, Qt::ISODateWithMs);
@@ -181,16 +183,3 @@ QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(Pla
     co_return found ? SendCheck::sent : SendCheck::notSent;
 }
 
-QString plaza::mailbox::storedText(const QString& text) {
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unified.replace(u'\r', u'\n');
-    QStringList lines = unified.split(u'\n');
-    for (QString& line : lines) {
-        qsizetype e = line.size();
-        while (e > 0 && line[e - 1].isSpace()) --e;
-        line.truncate(e);
-    }
-    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines.join(u'\n');
-}

@@ -86,8 +86,4 @@ std::optional<QString> heldAgentRequest(PlazaAPI& api, const QString& key);
 // (notSent); unknown when the read failed. A lost session is rethrown.
 QCoro::Task<SendCheck> checkHeldAgentRequest(PlazaAPI& api, QString key);
 
-// Text as a mailbox stores it, for comparing what was sent with what a read shows: line ends
-// unified, blanks at the ends of lines and blank lines at the end dropped.
-QString storedText(const QString& text);
-
 }  // namespace plaza::mailbox

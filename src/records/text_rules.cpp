@@ -50,3 +50,17 @@ QString plazaFirstGraphemes(const QString& text, qsizetype count) {
     const qsizetype end = boundaryAfter(text, count);
     return end >= text.size() ? text : text.left(end);
 }
+
+QString plazaStoredText(const QString& text) {
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    unified.replace(u'\r', u'\n');
+    QStringList lines = unified.split(u'\n');
+    for (QString& line : lines) {
+        qsizetype e = line.size();
+        while (e > 0 && line[e - 1].isSpace()) --e;
+        line.truncate(e);
+    }
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines.join(u'\n');
+}

@@ -12,3 +12,6 @@ qsizetype plazaGraphemeCount(QStringView text);
 qsizetype plazaGraphemeCount(QStringView text, qsizetype limit);
 // The first `count` graphemes of `text` (all of it when it is shorter).
 QString plazaFirstGraphemes(const QString& text, qsizetype count);
+// Text as the service stores a message, draft or note, for comparing what was sent with what a
+// read shows: line ends unified, blanks at the ends of lines and blank lines at the end dropped.
+QString plazaStoredText(const QString& text);
