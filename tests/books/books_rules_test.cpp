@@ -3,10 +3,10 @@
 #include "books/books_rules.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTimeZone>
 #include <functional>
 #include <limits>
+#include <time.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,8 +259,8 @@ TEST(BankCSV, RowNumbersCountRetainedRowsAndTheFirstFailureWins) {
     EXPECT_EQ(failure("Date,Description,Amount\nbad,x,1\n2025-01-01,x,bad"), "Row 2 has an invalid date.");
 }
 
-// The reader makes one pass over the text: a file twice as long takes about twice as long,
-// whatever its quoting. (Quoted carriage returns once made it quadratic: an 899 KB file took
+// The reader makes one pass over the text: a file four times as long takes about four times as
+// long (a quadratic reading sixteen), whatever its quoting. (Quoted carriage returns once made it quadratic: an 899 KB file took
 // 17 s and froze the window.)
 TEST(BankCSV, ReadingTimeGrowsWithTheFileNotItsSquare) {
     struct Shape {
@@ -275,33 +275,40 @@ TEST(BankCSV, ReadingTimeGrowsWithTheFileNotItsSquare) {
         {"doubled quotes",
          [](qsizetype n) { return QStringLiteral("Date,Description,Amount\n2026-12-01,\"") + QString(n, u'"') + QStringLiteral(",1\n"); }},
     };
-    // The best of several runs: a busy machine slows some runs, never speeds one up.
-    const auto best = [](const QString& text) {
+    // The reader's own processor time (a busy machine preempts a long run more often than a
+    // short one, so wall time grows faster than the work), the best of several runs.
+    const auto cpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    const auto best = [&](const QString& text) {
         qint64 fastest = std::numeric_limits<qint64>::max();
         for (int i = 0; i < 7; ++i) {
-            QElapsedTimer t;
-            t.start();
+            const qint64 start = cpuNs();
             try {
                 PlazaBankCSV::parse(text);
             } catch (const PlazaBankCSV::ParseError&) {
             }
-            fastest = std::min(fastest, t.nsecsElapsed());
+            fastest = std::min(fastest, cpuNs() - start);
         }
         return std::max<qint64>(fastest, 1);
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        const double once = double(best(shape.make(300'000)));
-        const double twice = double(best(shape.make(600'000)));
-        EXPECT_LT(twice / once, 3.0) << once / 1e6 << " ms, then " << twice / 1e6 << " ms";
+        // Sizes four times apart, so a busy machine's noise and the caches' edges (the longer
+        // text no longer fits where the shorter did) stay well inside the margin to sixteen.
+        const double once = double(best(shape.make(150'000)));
+        const double fourTimes = double(best(shape.make(600'000)));
+        EXPECT_LT(fourTimes / once, 8.0) << once / 1e6 << " ms, then " << fourTimes / 1e6 << " ms";
         // A whole file at the size limit, with a bound no linear reading comes near.
-        QElapsedTimer t;
-        t.start();
+        const QByteArray file = shape.make(440'000).toUtf8();
+        const qint64 start = cpuNs();
         try {
-            PlazaBankCSV::parseFile(shape.make(440'000).toUtf8());
+            PlazaBankCSV::parseFile(file);
         } catch (const PlazaBankCSV::ParseError&) {
         }
-        EXPECT_LT(t.elapsed(), 1500);
+        EXPECT_LT(cpuNs() - start, 1'500'000'000);
     }
 }
 
