@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -48,9 +49,19 @@ const QMap<QString, int> kConfirmationCallers = {
     {"work_plan/work_plan_view.cpp", 1},            // the live call: work plan tests
 };
 
+// The sources' src/ folder: this file's own name, as the compiler gave it, from where the test runs
+// or where its program lives (the name may be relative to the source tree).
 QString sourceRoot() {
-    QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    return QDir::cleanPath(here.absoluteFilePath(QStringLiteral("../../src")));
+    const QString self = QString::fromUtf8(__FILE__);
+    QStringList starts{QDir::currentPath(), QCoreApplication::applicationDirPath()};
+    for (const QString& start : starts) {
+        for (QDir dir(start);; ) {
+            const QFileInfo file(dir.absoluteFilePath(self));
+            if (file.exists()) return QDir::cleanPath(file.absoluteDir().absoluteFilePath(QStringLiteral("../../src")));
+            if (!dir.cdUp()) break;
+        }
+    }
+    return {};
 }
 
 int writesSent(const PlazaLoopbackServer& server) {
