@@ -1136,27 +1136,19 @@ void NativeClientDetailView::presentConfirm() {
     const auto& confirm = m_model->confirm();
     if (!confirm || m_dialog) return;
     const ClientConfirm c = *confirm;
-    auto* dialog = new PlazaDialog(c.title(), c.message(), QIcon(), this);
-    dialog->setObjectName(QStringLiteral("clientConfirm"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // What removes or archives is drawn destructive; a draft sent to the customer cannot be
+    // called back. Neither is what Return presses from the dialog: Cancel has the keyboard.
+    using Kind = PlazaConfirmation::Kind;
+    const PlazaConfirmation question{c.title(), c.message(), c.actionTitle(),
+                                     c.destructive() ? Kind::destructive : Kind::irreversible};
     QPointer<PlazaClientRecordModel> m(m_model);
-    QPointer<PlazaDialog> d(dialog);
-    PlazaButton* cancel = dialog->addButton(QStringLiteral("Cancel"), false, [d] {
-        if (d) d->reject();
-    });
-    PlazaButton* act = dialog->addButton(c.actionTitle(), !c.destructive(), [m, d, c] {
-        if (d) d->accept();
+    PlazaDialog* dialog = PlazaDialog::confirm(this, question, [m, c] {
         if (m) PlazaClientRecordModel::start(m->runConfirmed(c));
     });
-    // What removes or archives is drawn as such and is never what Return presses: Cancel is.
-    if (c.destructive()) {
-        act->setButtonStyle({PlazaButtonStyle::Variant::destructive, PlazaButtonStyle::Size::standard});
-        cancel->setDefault(true);
-    }
+    dialog->setObjectName(QStringLiteral("clientConfirm"));
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (m_dialog == dialog) m_dialog = nullptr;
         if (m_model->confirm()) m_model->setConfirm(std::nullopt);
     });
-    dialog->open();
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -79,6 +80,19 @@ void PlazaDialog::showEvent(QShowEvent* event) {
     QWidget* focused = focusWidget();
     auto* focusedButton = qobject_cast<PlazaButton*>(focused);
     if ((!focused || (focusedButton && focusedButton->neverDefault())) && safe) safe->setFocus(Qt::OtherFocusReason);
+}
+
+void PlazaDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        for (PlazaButton* b : findChildren<PlazaButton*>()) {
+            if (!b->isDefault() || !b->neverDefault()) continue;
+            b->setDefault(false);
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 PlazaDialog* PlazaDialog::confirm(QWidget* owner, const PlazaConfirmation& c, std::function<void()> onConfirm,

@@ -58,6 +58,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Return or Enter from anywhere in the dialog (a field, a list) presses the default button
+    // only when it is one that may be defaulted into: a destructive or irreversible action is
+    // pressed from its own focus or with the pointer, also when a screen made it the default
+    // after the dialog opened.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     PlazaLabel* m_title;

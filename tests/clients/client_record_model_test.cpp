@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
@@ -57,12 +58,19 @@ protected:
     // An archive takes the record away, as the service does, when asked to.
     bool archiveRemoves = false;
     bool removed = false;
+    QJsonArray storedTags;  // the record's tags as the service keeps them, when set
 
     void SetUp() override {
         client.signIn();
         auto profile = [this](const PlazaHttpRequest&) {
             if (removed) return PlazaHttpResponse::error(404, "This record is not on any board.");
-            return PlazaHttpResponse::json(profileJson(profileID));
+            QJsonObject p = profileJson(profileID);
+            if (!storedTags.isEmpty()) {
+                QJsonObject c = p.value("client").toObject();
+                c.insert("tags", storedTags);
+                p.insert("client", c);
+            }
+            return PlazaHttpResponse::json(p);
         };
         server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest& r) {
             return PlazaHttpResponse::json(timelineJson(r.queryValue("kind"), true));
@@ -374,6 +382,36 @@ TEST_F(ClientRecordModel, AnotherWriteKeepsATypedDealValue) {
     runTask(model->load());
     EXPECT_EQ(model->dealForm().dealValue, QStringLiteral("5000"));
     EXPECT_EQ(model->dealChanges().value("value").toString(), QStringLiteral("5000"));
+}
+
+// A deal save: the fields it sent follow the record as the service stores them ("vip,  west"
+// comes back as the tags "vip, west"), a field typed while it ran stays as typed.
+TEST_F(ClientRecordModel, ADealSaveKeepsOnlyWhatWasTypedWhileItRan) {
+    runTask(model->load());
+    server.delayReplies("PATCH", kPath, 300);
+    DealForm form = model->dealForm();
+    form.tagsInput = "vip,  west";
+    model->setDealForm(form);
+    // Typed once the save has reached the service, while its answer is on the way.
+    QTimer typing;
+    typing.setInterval(5);
+    QObject::connect(&typing, &QTimer::timeout, model.get(), [this, &typing] {
+        for (const PlazaHttpRequest& r : server.requests()) {
+            if (r.method != "PATCH") continue;
+            typing.stop();
+            DealForm typed = model->dealForm();
+            typed.nextAction = "Call Monday";
+            model->setDealForm(typed);
+            break;
+        }
+    });
+    typing.start();
+    storedTags = QJsonArray{"vip", "west"};  // what the save stores
+    runTask(model->saveDeal());
+    EXPECT_EQ(lastBody("PATCH", kPath).value("tags"), (QJsonArray{"vip", "west"}));
+    EXPECT_EQ(model->dealForm().tagsInput, "vip, west");
+    EXPECT_EQ(model->dealForm().nextAction, "Call Monday");
+    EXPECT_EQ(model->dealChanges(), (QJsonObject{{"next_action", "Call Monday"}}));
 }
 
 // An archive whose answer is lost counts as done only when the record read again is said to be

@@ -3,6 +3,7 @@
 #include "clients/client_record_view.h"
 
 #include "design/buttons.h"
+#include "design/dialogs.h"
 #include "design/widgets.h"
 #include "support/layout_checks.h"
 #include "support/loopback.h"
@@ -67,9 +68,9 @@ TEST(ClientRecordView, AReadOnlyRecordHasNoWriteControlsAndShowsServiceTextAsIs)
 
 }  // namespace
 
-// A confirmation that removes or archives has Cancel as its Return default and its action drawn
-// destructive; sending a draft keeps its action as the default.
-TEST(ClientRecordView, DestructiveConfirmationsDefaultToCancel) {
+// A confirmation that removes or archives has its action drawn destructive; one that sends a draft
+// to the customer cannot be called back. Neither is what Return presses: Cancel has the keyboard.
+TEST(ClientRecordView, ConfirmationsNeverRemoveOrSendOnReturn) {
     PlazaTestClient client;
     client.signIn();
     client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
@@ -91,25 +92,19 @@ TEST(ClientRecordView, DestructiveConfirmationsDefaultToCancel) {
     ASSERT_TRUE(loaded);
     using Kind = PlazaClientRecord::ClientConfirm::Kind;
     for (const Kind kind : {Kind::archive, Kind::sendDraft}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         PlazaClientRecord::ClientConfirm confirm;
         confirm.kind = kind;
         confirm.version = 2;
         view.model().setConfirm(confirm);
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = view.findChild<QDialog*>("clientConfirm")) != nullptr; }));
-        PlazaButton* byDefault = nullptr;
-        for (auto* b : dialog->findChildren<PlazaButton*>())
-            if (b->isDefault()) byDefault = b;
-        ASSERT_NE(byDefault, nullptr);
-        if (kind == Kind::archive) {
-            EXPECT_EQ(byDefault->text(), "Cancel");
-            bool destructive = false;
-            for (auto* b : dialog->findChildren<PlazaButton*>())
-                destructive = destructive || b->buttonStyle().variant == PlazaButtonStyle::Variant::destructive;
-            EXPECT_TRUE(destructive);
-        } else {
-            EXPECT_NE(byDefault->text(), "Cancel");
-        }
+        PlazaDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = view.findChild<PlazaDialog*>("clientConfirm")) != nullptr; }));
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(dialog->actionButton()->neverDefault());
+        EXPECT_FALSE(dialog->actionButton()->isDefault());
+        EXPECT_EQ(dialog->actionButton()->buttonStyle().variant == PlazaButtonStyle::Variant::destructive, kind == Kind::archive);
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        EXPECT_EQ(dialog->focusWidget()->property("text").toString(), "Cancel");
         dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return !view.model().confirm().has_value() && !view.findChild<QDialog*>("clientConfirm"); }));
     }

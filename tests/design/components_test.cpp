@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
@@ -453,6 +454,21 @@ TEST(PlazaDialogs, ConfirmationsDefaultOnlyIntoWhatCanBeUndoneAndDieWithTheirOwn
         dialog.setAttribute(Qt::WA_DontShowOnScreen);
         dialog.show();
         EXPECT_FALSE(go->isDefault());
+        // Made the default again once the dialog is open, Return from a field of the dialog (a
+        // reason typed) still presses nothing; only its own focus or the pointer press it.
+        int pressed = 0;
+        QObject::connect(go, &QAbstractButton::clicked, [&] { ++pressed; });
+        auto* reason = new QLineEdit(&dialog);
+        reason->show();
+        reason->setFocus();
+        go->setDefault(true);
+        QTest::keyClick(reason, Qt::Key_Return);
+        QTest::keyClick(reason, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(pressed, 0);
+        EXPECT_TRUE(dialog.isVisible());
+        go->setFocus();
+        QTest::keyClick(go, Qt::Key_Return);
+        EXPECT_EQ(pressed, 1);
     }
     // The owner goes away while the confirmation is open: the dialog goes with it, nothing runs.
     {

@@ -323,23 +323,16 @@ void NativeProposalBuilderView::reject() {
 
 void NativeProposalBuilderView::confirmCreate() {
     if (!m_model->canBuild()) return;
-    auto* dialog = new PlazaDialog(
+    const PlazaConfirmation question{
         QStringLiteral("Create this proposal draft?"),
         QStringLiteral("This creates a %1/month draft with %2 selected services and may move the CRM record to Proposal "
                        "Sent. It does not send, sign, or charge.")
             .arg(usd(m_model->monthly()))
             .arg(m_model->selected().size()),
-        QIcon(), this);
-    dialog->setObjectName(QStringLiteral("proposalConfirm"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<PlazaDialog> d(dialog);
+        QStringLiteral("Create draft"), PlazaConfirmation::Kind::ordinary};
     QPointer<PlazaProposalBuilderModel> m(m_model);
-    dialog->addButton(QStringLiteral("Cancel"), false, [d] {
-        if (d) d->reject();
-    });
-    dialog->addButton(QStringLiteral("Create draft"), true, [d, m] {
-        if (d) d->accept();
+    PlazaDialog* dialog = PlazaDialog::confirm(this, question, [m] {
         if (m) PlazaClientRecordModel::start(m->create());
     });
-    dialog->open();
+    dialog->setObjectName(QStringLiteral("proposalConfirm"));
 }
