@@ -533,8 +533,15 @@ TEST(HuddleGuard, OnlyDescriptionsAHuddleMakesAreTaken) {
 
 TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
     ScriptedHuddle h(testSession("u-3"), QJsonArray{engineParticipant("u-3", "c-me"), engineParticipant("u-2", "c2")});
+    // A name that resolves to this computer, and addresses that hide another host or port, never
+    // reach the media: only the server whose name leads elsewhere does.
+    h.names.insert(QStringLiteral("runsc"), {QHostAddress(QStringLiteral("127.0.0.1"))});
     h.iceServers = QJsonArray{QJsonObject{{"urls", QJsonArray{"stun:127.0.0.1:3478", "stun:stun.example.com:3478"}}},
-                              QJsonObject{{"urls", QJsonArray{"turn:localhost:3478"}}, {"username", "u"}, {"credential", "p"}}};
+                              QJsonObject{{"urls", QJsonArray{"turn:localhost:3478"}}, {"username", "u"}, {"credential", "p"}},
+                              QJsonObject{{"urls", QJsonArray{"turn:runsc:9622?transport=tcp", "turn:127.0.0.1#.example.com:3478",
+                                                              "turns:127.0.0.1/.example.com:5349"}},
+                                          {"username", "u"},
+                                          {"credential", "p"}}};
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
     EXPECT_EQ(h.media->servers.size(), 1);

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(DesktopSeams, AProposedFileNameIsReducedToOneSafeComponent) {
     const struct {
         const char* proposed;
@@ -59,4 +61,35 @@ TEST(DesktopSeams, SavingWritesTheWholeFileOrReportsWhyNot) {
     const QString missing = dir.filePath(QStringLiteral("no-such-folder/statement.pdf"));
     EXPECT_TRUE(PlazaFileDialogs::writeFile(missing, "x").startsWith(QStringLiteral("Could not save the file")));
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Saved attachments and exports hold other people's data: the file is this user's alone, also
+// under a umask that leaves new files readable by everyone, and also when it replaces a file
+// that was.
+TEST(DesktopSeams, ASavedFileIsReadableByThisUserOnly) {
+    struct Umask {
+        mode_t before = ::umask(022);
+        ~Umask() { ::umask(before); }
+    } umask022;
+    QTemporaryDir dir;
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
+    };
+    const QString fresh = dir.filePath(QStringLiteral("payroll.csv"));
+    EXPECT_EQ(PlazaFileDialogs::writeFile(fresh, "name,gross\nAda,100.00\n"), QString());
+    EXPECT_EQ(modeOf(fresh), mode_t(0600));
+
+    const QString shared = dir.filePath(QStringLiteral("invoice.pdf"));
+    {
+        QFile f(shared);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
+    EXPECT_EQ(PlazaFileDialogs::writeFile(shared, "%PDF-1.7 new"), QString());
+    EXPECT_EQ(modeOf(shared), mode_t(0600));
+    QFile f(shared);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.7 new"));
 }
