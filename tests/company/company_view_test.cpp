@@ -377,6 +377,7 @@ TEST(CompanySettingsAccess, TheConfirmationSendsWhatItNamed) {
     ASSERT_TRUE(mail->isChecked());
     mail->click();  // Daniel loses Mail
     EXPECT_FALSE(view.model().memberApps().contains("Mail"));
+    for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_EQ(r.method, "GET") << "switching an area saves nothing yet";
     visibleButton(&view, "Save access")->click();
     QPointer<PlazaDialog> confirm = qobject_cast<PlazaDialog*>(view.openDialog());
     ASSERT_TRUE(confirm);
@@ -388,11 +389,13 @@ TEST(CompanySettingsAccess, TheConfirmationSendsWhatItNamed) {
     // The list is read again while the dialog is open.
     c.server.clearRequests();
     view.model().load();
-    ASSERT_TRUE(waitUntil([&] {
-        for (const PlazaHttpRequest& r : c.server.requests())
-            if (r.path == "/api/team/overview") return !view.model().busy();
-        return false;
-    }));
+    // The read has landed once the model changes again after the load began.
+    int changes = 0;
+    QMetaObject::Connection counting = QObject::connect(&view.model(), &PlazaCompanySettingsModel::changed, [&] { ++changes; });
+    ASSERT_TRUE(waitUntil([&] { return changes > 0 && view.model().team().has_value(); }));
+    QObject::disconnect(counting);
+    EXPECT_EQ(c.server.requests().size(), 1);
+    EXPECT_EQ(c.server.requests().first().path, "/api/team/overview");
     runQueued(&view);
     ASSERT_TRUE(confirm && confirm->isVisible());
     EXPECT_FALSE(view.model().memberApps().contains("Mail"));
