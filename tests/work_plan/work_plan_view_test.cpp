@@ -7,6 +7,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
 #include "design/tokens.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -129,6 +130,23 @@ struct ViewPage {
         QCoreApplication::processEvents();
     }
 };
+
+// A tab that loses the choice while it has the keyboard (the tab was chosen from "More" or from
+// outside the row) hands the keyboard to the chosen tab, so only one tab looks chosen.
+TEST(WorkPlanView, TheKeyboardFollowsTheChosenTab) {
+    ViewPage page;
+    page.show();
+    PlazaIconTab* follow = named<PlazaIconTab>(page.view.get(), "Follow up");
+    PlazaIconTab* tasks = named<PlazaIconTab>(page.view.get(), "Our tasks");
+    ASSERT_TRUE(follow && tasks);
+    follow->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return follow->hasFocus(); }));
+    page.view->model().setTab("Our tasks");
+    ASSERT_TRUE(waitUntil([&] { return tasks->isSelected(); }));
+    EXPECT_FALSE(follow->isSelected());
+    EXPECT_FALSE(follow->hasFocus());
+    EXPECT_TRUE(tasks->hasFocus());
+}
 
 // The service may list an entry in two buckets under one id: each bucket shows its row, and
 // "Done" acts on the entry of the row pressed.
