@@ -282,7 +282,7 @@ std::optional<QString> PlazaWorkPlanModel::lastCallID() const {
 }
 
 bool PlazaWorkPlanModel::canStartCall() const {
-    return !m_busy && m_leadDetail && m_leadDetail->can_edit && !m_leadDetail->phone.isEmpty() && m_salesConfig &&
+    return !m_busy && callTarget() && m_leadDetail->can_edit && !m_leadDetail->phone.isEmpty() && m_salesConfig &&
            m_salesConfig->calls_active && !m_salesConfig->my_cell.isEmpty() &&
            !refused(callKey(m_leadDetail->id));
 }
@@ -315,7 +315,8 @@ bool PlazaWorkPlanModel::canComplete(const PlazaWorkEntry& entry, const QString&
 bool PlazaWorkPlanModel::canChangeTask(const PlazaAdminTask& task) const { return !m_busy && !refused(statusKey(task.id)); }
 
 std::optional<PlazaWorkPlanModel::CallTarget> PlazaWorkPlanModel::callTarget() const {
-    if (!m_leadDetail) return std::nullopt;
+    // Only the card of the lead picked: while another lead's card loads, the old one names no one.
+    if (!m_leadDetail || m_selectedLeadID != m_leadDetail->id) return std::nullopt;
     return CallTarget{m_leadDetail->id, m_leadDetail->name, m_leadDetail->phone};
 }
 
@@ -428,6 +429,8 @@ void PlazaWorkPlanModel::setShowTask(bool on) {
     emitChanged();
 }
 void PlazaWorkPlanModel::setShowCallConfirm(bool on) {
+    // The confirmation names the lead on the card: with no such lead there is nothing to ask.
+    if (on && !callTarget()) return;
     if (m_showCallConfirm == on) return;
     m_showCallConfirm = on;
     emitChanged();

@@ -1279,6 +1279,8 @@ void NativeWorkPlanView::syncSheets() {
     const bool wantSheet = m_model.showReminder() || m_model.showTask();
     if (wantSheet && !m_sheet) openSheet(m_model.showTask());
     if (!wantSheet && m_sheet) m_sheet->close();
+    // Another lead picked closes the confirmation before its card has loaded.
+    closeStaleCallConfirm();
     if (m_model.showCallConfirm() && !m_confirm) openCallConfirm();
 }
 

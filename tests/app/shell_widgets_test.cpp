@@ -127,6 +127,11 @@ TEST_F(ShellWidgets, HeaderTitleToggleAndSearch) {
     EXPECT_EQ(header.title(), "My account");
     nav.open(dest(S::overview));
     EXPECT_EQ(header.title(), "Work overview");
+    // A page that names the tab in front is named so; the next page opened names itself again.
+    nav.setPageTitle("Work");
+    EXPECT_EQ(header.title(), "Work");
+    nav.open(dest(S::overview));
+    EXPECT_EQ(header.title(), "Work overview");
 
     EXPECT_TRUE(header.searchButton()->query().isEmpty());
     nav.searchConversations("invoice");

@@ -108,6 +108,27 @@ TEST(CompanySettingsLoads, EachTabReadsItsRecord) {
     ASSERT_TRUE(waitUntil([&] { return !f.model->visibleMembers().isEmpty(); }));
     for (const PlazaTeamMember& m : f.model->visibleMembers())
         EXPECT_TRUE(m.name.contains("an", Qt::CaseInsensitive) || m.email.contains("an", Qt::CaseInsensitive));
+
+    // "Find a person" ignores letter case as the user's language does: "SS" finds "ß".
+    QJsonArray users = f.c.sandbox->data.value("users").toArray();
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject u = users.at(i).toObject();
+        if (u.value("id") == "u-4") {
+            u.insert("name", QString::fromUtf8("Daniel Straßer"));
+            users.replace(i, u);
+        }
+    }
+    f.c.sandbox->data.insert("users", users);
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] {
+        return f.model->team() && std::any_of(f.model->team()->members.begin(), f.model->team()->members.end(),
+                                              [](const PlazaTeamMember& m) { return m.name.contains(QChar(0xDF)); });
+    }));
+    f.model->setSearch("STRASSER");
+    ASSERT_EQ(f.model->visibleMembers().size(), 1);
+    EXPECT_EQ(f.model->visibleMembers().first().id, "u-4");
+    f.model->setSearch("STRASSER ");
+    EXPECT_TRUE(f.model->visibleMembers().isEmpty()) << "the search text is not trimmed";
 }
 
 TEST(CompanySettingsLoads, RefusedOverviewIsAnErrorNotAList) {

@@ -12,6 +12,7 @@
 #include "design/buttons.h"
 #include "design/dialogs.h"
 #include "design/headers.h"
+#include "design/tones.h"
 #include "screenkit/screen_request.h"
 #include "support/loopback.h"
 #include "support/private_preferences.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QJsonArray>
@@ -172,6 +174,47 @@ namespace {
 
 // The HR list: the owner reads the team; anyone the service refuses reads the one sentence; a
 // lost session signs out and leaves the loading row.
+// The team list marks a switched-off person with an "Off" pill drawn after the name (a filled
+// rounded box in the neutral tone), and an active person's row has none.
+TEST(CompanySettingsTeamList, ASwitchedOffPersonCarriesTheOffPill) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    NativeCompanySettingsView view(c.api, nullptr, [] {});
+    view.resize(1100, 720);
+    view.show();
+    view.model().setTab("Team & access");
+    ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
+    QListView* list = named<QListView>(&view, "Team members");
+    ASSERT_TRUE(list);
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data().toString() == name) return list->model()->index(r, 0);
+        return QModelIndex();
+    };
+    const QColor fill = plaza::tone::background(plaza::tone::fromPill(PlazaPillTone::neutral)).current();
+    const auto pillPixels = [&](const QModelIndex& index) {
+        list->scrollTo(index);
+        QCoreApplication::processEvents();
+        const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = image.devicePixelRatio();
+        const QRect rect = list->visualRect(index);
+        // The first line of the row, where the name and what follows it are drawn.
+        const QRect line(rect.left(), rect.top(), rect.width(), rect.height() / 2);
+        int n = 0;
+        for (int y = int(line.top() * ratio); y < int(line.bottom() * ratio); ++y)
+            for (int x = int(line.left() * ratio); x < int(line.right() * ratio); ++x) {
+                const QColor px = image.pixelColor(x, y);
+                n += std::abs(px.red() - fill.red()) + std::abs(px.green() - fill.green()) + std::abs(px.blue() - fill.blue()) <= 6;
+            }
+        return n;
+    };
+    const QModelIndex off = rowOf("Hanna Berg");
+    const QModelIndex on = rowOf("Jonas Weber");
+    ASSERT_TRUE(off.isValid() && on.isValid());
+    EXPECT_GT(pillPixels(off), 200) << "no pill after a switched-off person's name";
+    EXPECT_LT(pillPixels(on), 20) << "a pill after an active person's name";
+}
+
 TEST(CompanyHR, TeamListRefusalAndLostSession) {
     struct Case {
         const char* user;
@@ -377,6 +420,7 @@ TEST(CompanySettingsAccess, TheConfirmationSendsWhatItNamed) {
     ASSERT_TRUE(mail->isChecked());
     mail->click();  // Daniel loses Mail
     EXPECT_FALSE(view.model().memberApps().contains("Mail"));
+    for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_EQ(r.method, "GET") << "switching an area saves nothing yet";
     visibleButton(&view, "Save access")->click();
     QPointer<PlazaDialog> confirm = qobject_cast<PlazaDialog*>(view.openDialog());
     ASSERT_TRUE(confirm);
@@ -388,11 +432,13 @@ TEST(CompanySettingsAccess, TheConfirmationSendsWhatItNamed) {
     // The list is read again while the dialog is open.
     c.server.clearRequests();
     view.model().load();
-    ASSERT_TRUE(waitUntil([&] {
-        for (const PlazaHttpRequest& r : c.server.requests())
-            if (r.path == "/api/team/overview") return !view.model().busy();
-        return false;
-    }));
+    // The read has landed once the model changes again after the load began.
+    int changes = 0;
+    QMetaObject::Connection counting = QObject::connect(&view.model(), &PlazaCompanySettingsModel::changed, [&] { ++changes; });
+    ASSERT_TRUE(waitUntil([&] { return changes > 0 && view.model().team().has_value(); }));
+    QObject::disconnect(counting);
+    EXPECT_EQ(c.server.requests().size(), 1);
+    EXPECT_EQ(c.server.requests().first().path, "/api/team/overview");
     runQueued(&view);
     ASSERT_TRUE(confirm && confirm->isVisible());
     EXPECT_FALSE(view.model().memberApps().contains("Mail"));

@@ -49,6 +49,17 @@ TEST(ScheduleModel, ConnectedLoadsTheChosenCalendarsForTheWeek) {
     EXPECT_EQ(params.value("toMs").toInteger() - params.value("fromMs").toInteger(), 604800000);
     EXPECT_EQ(params.value("timeZone").toString(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     EXPECT_FALSE(cal.model->events().isEmpty());
+    // The stand-in service merges the two calendars in order of start, as the service does (the
+    // page shows the reply's order).
+    QStringList calendars;
+    for (qsizetype i = 0; i < cal.model->events().size(); ++i) {
+        calendars << cal.model->events().at(i).calendarId;
+        if (i > 0) {
+            EXPECT_LE(cal.model->events().at(i - 1).startMs, cal.model->events().at(i).startMs) << i;
+        }
+    }
+    EXPECT_TRUE(calendars.contains("team@halvorn.digital"));
+    EXPECT_TRUE(calendars.contains("maren@halvorn.digital"));
 }
 
 TEST(ScheduleModel, NotConnectedMakesNoCalendarRequest) {

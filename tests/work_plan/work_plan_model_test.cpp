@@ -433,20 +433,27 @@ TEST_F(WorkPlanModel, TheCallGoesOnlyToTheNamedLead) {
         if (l.id != named.id && !l.phone.isEmpty() && other.isEmpty()) other = l.id;
     model->setSelectedLeadID(other);
     ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == other; }));
-    runTask(model->startCall(named));
-    EXPECT_EQ(count("POST", "/api/sales/leads/"), 0);
-    EXPECT_TRUE(model->error().contains("No call was placed")) << model->error().toStdString();
-    EXPECT_TRUE(model->error().contains(named.name));
+    ASSERT_TRUE(model->error().isEmpty());
 
-    // While the named lead's card is still loading, the card shows another lead: nothing is sent either.
+    // While the named lead's card is still loading, the card shows another lead: nothing is
+    // sent, and the page says so.
     server.delayReplies("GET", "/api/sales/leads/" + named.id.toUtf8(), 400);
     model->setSelectedLeadID(named.id);
     runTask(model->startCall(named));
     EXPECT_EQ(count("POST", "/api/sales/leads/"), 0);
+    EXPECT_TRUE(model->error().contains("No call was placed")) << model->error().toStdString();
+    EXPECT_TRUE(model->error().contains(named.name));
     ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == named.id; }));
     runTask(model->startCall(named));
     EXPECT_EQ(count("POST", "/api/sales/leads/" + named.id.toUtf8() + "/call"), 1);
     EXPECT_EQ(model->error(), PlazaWorkPlanModel::callStartedNotice());
+
+    // Another lead's card shown in full: nothing is sent either.
+    model->setSelectedLeadID(other);
+    ASSERT_TRUE(waitUntil([&] { return model->leadDetail() && model->leadDetail()->id == other; }));
+    runTask(model->startCall(named));
+    EXPECT_EQ(count("POST", "/api/sales/leads/"), 1);
+    EXPECT_TRUE(model->error().contains("No call was placed")) << model->error().toStdString();
 }
 
 // A save clears only what it sent: text typed while it ran stays.

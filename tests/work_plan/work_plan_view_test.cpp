@@ -7,6 +7,7 @@
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
 #include "design/tokens.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,23 @@ struct ViewPage {
     }
 };
 
+// A tab that loses the choice while it has the keyboard (the tab was chosen from "More" or from
+// outside the row) hands the keyboard to the chosen tab, so only one tab looks chosen.
+TEST(WorkPlanView, TheKeyboardFollowsTheChosenTab) {
+    ViewPage page;
+    page.show();
+    PlazaIconTab* follow = named<PlazaIconTab>(page.view.get(), "Follow up");
+    PlazaIconTab* tasks = named<PlazaIconTab>(page.view.get(), "Our tasks");
+    ASSERT_TRUE(follow && tasks);
+    follow->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return follow->hasFocus(); }));
+    page.view->model().setTab("Our tasks");
+    ASSERT_TRUE(waitUntil([&] { return tasks->isSelected(); }));
+    EXPECT_FALSE(follow->isSelected());
+    EXPECT_FALSE(follow->hasFocus());
+    EXPECT_TRUE(tasks->hasFocus());
+}
+
 // The service may list an entry in two buckets under one id: each bucket shows its row, and
 // "Done" acts on the entry of the row pressed.
 TEST(WorkPlanView, AnEntryInTwoBucketsShowsInBoth) {
@@ -234,6 +253,36 @@ TEST(WorkPlanView, TheLiveCallConfirmationNamesItsLead) {
     }));
     EXPECT_TRUE(page.view->model().error().contains("No call was placed")) << page.view->model().error().toStdString();
     EXPECT_EQ(page.count("POST", "/api/sales/leads/"), 0);
+}
+
+// Another lead picked while the confirmation is open: the dialog goes at once, before the new
+// card has loaded (the old card still on screen is not the lead picked), it says that no call
+// was placed, and neither lead is called.
+TEST(WorkPlanView, PickingAnotherLeadClosesTheConfirmationAtOnce) {
+    ViewPage page;
+    page.show();
+    page.openDialer();
+    PlazaWorkPlanModel& model = page.view->model();
+    const PlazaWorkPlanModel::CallTarget first = *model.callTarget();
+    const QString second = model.leads()->leads.at(1).id;
+    ASSERT_NE(second, first.id);
+    PlazaButton* call = named<PlazaButton>(page.view.get(), "Call this lead");
+    ASSERT_TRUE(call && call->isEnabled());
+    QTest::mouseClick(call, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->callConfirm() && page.view->callConfirm()->isVisible(); }));
+    QPointer<PlazaDialog> dialog = page.view->callConfirm();
+
+    page.c.server.delayReplies("GET", "/api/sales/leads/" + second.toUtf8(), 600);
+    model.setSelectedLeadID(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog still offers to call " << first.name.toStdString();
+    EXPECT_FALSE(model.callTarget()) << "the card shown is not the lead picked";
+    EXPECT_FALSE(model.canStartCall());
+    EXPECT_TRUE(model.error().contains("No call was placed")) << model.error().toStdString();
+    runTask(model.startCall(first));
+    EXPECT_EQ(page.count("POST", "/api/sales/leads/"), 0);
+    ASSERT_TRUE(waitUntil([&] { return model.leadDetail() && model.leadDetail()->id == second; }));
+    EXPECT_TRUE(model.canStartCall());
 }
 
 // After a call that started, a second call whose answer is lost: only the warning shows, not
