@@ -414,6 +414,34 @@ TEST(SupportBoardView, PickersPopUpMenus) {
     EXPECT_EQ(group->accessibleDescription(), "Client");
 }
 
+// A task just picked can be changed at once: its Status and Priority pickers do not wait for the
+// task's detail, and the Status menu is in the accessibility tree while open.
+TEST(SupportBoardView, APickedTasksPickersWorkBeforeItsDetailComes) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    p.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 3000);
+    p.view->model().setSelectedTask(QString("t1"));
+    const auto picker = [&](const QString& name) -> PlazaSupportPicker* {
+        for (auto* w : p.view->detailPane()->findChildren<PlazaSupportPicker*>())
+            if (w->isVisible() && w->accessibleName() == name) return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return picker("Status") && picker("Priority"); }));
+    EXPECT_FALSE(p.view->model().selectedDetail().has_value()) << "the detail is still on its way";
+    PlazaSupportPicker* status = picker("Status");
+    EXPECT_TRUE(status->isEnabled());
+    EXPECT_TRUE(picker("Priority")->isEnabled());
+    QTest::mouseClick(status, Qt::LeftButton);
+    QMenu* menu = status->optionsMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(a11y->childCount(), int(p.view->model().board()->statuses.size()));
+    menu->close();
+}
+
 // A reload of the task shown (after a write, or a refresh) keeps its pane: what is typed, the
 // field with the keyboard, the caret and the scroll position.
 TEST(SupportBoardView, AReloadKeepsTypingFocusAndPlace) {
