@@ -476,6 +476,52 @@ TEST(SupportBoardView, AReloadKeepsTypingFocusAndPlace) {
     EXPECT_EQ(area->verticalScrollBar()->sizeHint().width(), plaza::ui::kScrollBarWidth) << "the client's thin scroll bars";
 }
 
+// A comment posted from the keyboard in a small window: the keyboard stays in the comment field,
+// which is empty again, and the pane stays where the user was, with the new comment in sight.
+TEST(SupportBoardView, APostedCommentStaysInSight) {
+    Page p;
+    p.view->resize(1000, 600);
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    p.view->model().setSelectedTask(QString("t1"));
+    QLineEdit* comment = nullptr;
+    const auto findComment = [&] {
+        comment = nullptr;
+        for (auto* e : p.view->detailPane()->findChildren<QLineEdit*>())
+            if (e->accessibleName() == QLatin1String("Add a comment") && e->isVisible()) comment = e;
+        return comment != nullptr;
+    };
+    ASSERT_TRUE(waitUntil(findComment));
+    p.view->activateWindow();
+    QScrollArea* area = qobject_cast<QScrollArea*>(p.view->detailPane());
+    area->ensureWidgetVisible(comment);
+    ASSERT_GT(area->verticalScrollBar()->value(), 0) << "the comment field lies below the pane's first screen";
+    comment->setFocus();
+    QTest::keyClicks(comment, "Looks good to me");
+    QTest::keyClick(comment, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& d = p.view->model().selectedDetail();
+        if (!d || p.view->model().busy()) return false;
+        for (const auto& cm : d->comment_list)
+            if (cm.body == QLatin1String("Looks good to me")) return true;
+        return false;
+    }));
+    QLabel* posted = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* l : p.view->detailPane()->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == QLatin1String("Looks good to me")) posted = l;
+        return posted != nullptr;
+    }));
+    ASSERT_TRUE(findComment());
+    EXPECT_EQ(QApplication::focusWidget(), comment);
+    EXPECT_TRUE(comment->text().isEmpty());
+    const auto inSight = [&](QWidget* w) {
+        return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+    };
+    ASSERT_TRUE(waitUntil([&] { return inSight(posted) && inSight(comment); }));
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+}
+
 // A create whose answer was lost is held with the sheet: cancelled and opened again, the sheet
 // still refuses it and says why.
 TEST(SupportBoardView, AHeldNewTaskOutlivesItsSheet) {
