@@ -420,7 +420,7 @@ TEST(SupportBoardView, APickedTasksPickersWorkBeforeItsDetailComes) {
     Page p;
     p.view->start(QStringLiteral("Work"));
     ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
-    p.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 3000);
+    p.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 8000);
     p.view->model().setSelectedTask(QString("t1"));
     const auto picker = [&](const QString& name) -> PlazaSupportPicker* {
         for (auto* w : p.view->detailPane()->findChildren<PlazaSupportPicker*>())
