@@ -172,28 +172,13 @@ void restorePane(QScrollArea* area, const PaneState& s) {
     });
 }
 
-// When a comment was written, in the user's locale; the text as received when it is no time.
-QString commentTime(const QString& createdAt) {
-    const QDateTime at = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
-    if (!at.isValid() || at.timeSpec() == Qt::LocalTime) return createdAt;
-    const QDateTime local = at.toLocalTime();
-    return plaza::ui::dayText(local.date(), plaza::ui::DayForm::abbreviated) + QStringLiteral(", ") +
-           plaza::ui::shortTime(local.time());
-}
-
-// One comment: the author above the body, on a quiet card; the time it was written is the
-// author line's tooltip and part of the card's accessible text.
+// One comment: the author above the body, on a quiet card.
 QWidget* commentCard(const PlazaSupportComment& c, int radius, int margin, QWidget* parent) {
     auto* card = new PlazaCardSurface(radius, parent);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(margin, margin, margin, margin);
     cv->setSpacing(3);
     auto* author = PlazaSupportUI::label(c.author, PlazaTokens::Typeface::badge(), PlazaVisualStyle::ink, card);
-    const QString when = c.created_at.isEmpty() ? QString() : commentTime(c.created_at);
-    if (!when.isEmpty()) {
-        author->setToolTip(plaza::ui::plainToolTip(when));
-        card->setAccessibleDescription(when);
-    }
     cv->addWidget(author);
     auto* body = PlazaSupportUI::label(c.body, PlazaTokens::Typeface::body(), PlazaVisualStyle::ink, card);
     body->setWordWrap(true);

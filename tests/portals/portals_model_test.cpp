@@ -270,6 +270,66 @@ TEST_F(PortalsModel, UnclearBuildAndInviteAreNotSentTwice) {
     EXPECT_TRUE(model->reportUncertain());
 }
 
+// Reload on an unclear banner lifts the hold only when its read lands: not while the read is
+// under way, and not when the read itself fails (it showed nothing). Every kind of hold alike.
+TEST_F(PortalsModel, ReloadLiftsAHoldOnlyWhenItsReadLands) {
+    struct Case {
+        const char* name;
+        PlazaPortalsModel::Held kind;
+        QByteArray route;
+        std::function<void(PlazaPortalsModel&)> write;
+        void (PlazaPortalsModel::*retry)();
+    };
+    const QList<Case> cases = {
+        {"work", PlazaPortalsModel::Held::work, "/api/portal-admin/accounts/pa1/work",
+         [](PlazaPortalsModel& m) {
+             m.setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+             runTask(m.createWork("pa1"));
+         },
+         &PlazaPortalsModel::retryAfterUnclearWork},
+        {"report", PlazaPortalsModel::Held::report, "/api/portal-admin/accounts/pa1/reports",
+         [](PlazaPortalsModel& m) {
+             m.setReportMonth(QStringLiteral("2026-08"));
+             runTask(m.buildReport("pa1"));
+         },
+         &PlazaPortalsModel::retryAfterUnclearReport},
+        {"invite", PlazaPortalsModel::Held::invite, "/api/portal-admin/accounts/pa1/invite",
+         [](PlazaPortalsModel& m) {
+             m.prepareInvite();
+             m.setInviteFields(QStringLiteral("Ada"), QStringLiteral("ada@northwind.example"));
+             runTask(m.invite());
+         },
+         &PlazaPortalsModel::retryAfterUnclearInvite},
+    };
+    const QByteArray detail = "/api/portal-admin/accounts/pa1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
+        loadFirst();
+        server.loseReplies("POST", c.route, PlazaLostReply::badGateway);
+        c.write(*model);
+        ASSERT_TRUE(model->isHeld(c.kind, QStringLiteral("pa1")));
+        server.clearFaults();
+
+        // The reload's read fails: it showed nothing, the hold stands.
+        server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET", detail);
+        (model.get()->*c.retry)();
+        ASSERT_TRUE(waitUntil([&] { return !s().detailError.isEmpty(); }));
+        EXPECT_TRUE(model->isHeld(c.kind, QStringLiteral("pa1")));
+
+        // The next one is slow: held while it runs, lifted once it lands.
+        server.clearRequests();
+        server.delayReplies("GET", detail, 600);
+        (model.get()->*c.retry)();
+        ASSERT_TRUE(waitUntil([&] { return received("GET", detail); }));
+        EXPECT_TRUE(model->isHeld(c.kind, QStringLiteral("pa1")));
+        ASSERT_TRUE(waitUntil([&] { return !model->isHeld(c.kind, QStringLiteral("pa1")); }));
+        EXPECT_TRUE(s().detailError.isEmpty());
+        server.clearFaults();
+    }
+    EXPECT_EQ(signedOut, 0);
+}
+
 TEST_F(PortalsModel, LostKeyReplyWarnsAndReloads) {
     loadFirst();
     server.clearRequests();

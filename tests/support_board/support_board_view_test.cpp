@@ -414,6 +414,34 @@ TEST(SupportBoardView, PickersPopUpMenus) {
     EXPECT_EQ(group->accessibleDescription(), "Client");
 }
 
+// A task just picked can be changed at once: its Status and Priority pickers do not wait for the
+// task's detail, and the Status menu is in the accessibility tree while open.
+TEST(SupportBoardView, APickedTasksPickersWorkBeforeItsDetailComes) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    p.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 8000);
+    p.view->model().setSelectedTask(QString("t1"));
+    const auto picker = [&](const QString& name) -> PlazaSupportPicker* {
+        for (auto* w : p.view->detailPane()->findChildren<PlazaSupportPicker*>())
+            if (w->isVisible() && w->accessibleName() == name) return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return picker("Status") && picker("Priority"); }));
+    EXPECT_FALSE(p.view->model().selectedDetail().has_value()) << "the detail is still on its way";
+    PlazaSupportPicker* status = picker("Status");
+    EXPECT_TRUE(status->isEnabled());
+    EXPECT_TRUE(picker("Priority")->isEnabled());
+    QTest::mouseClick(status, Qt::LeftButton);
+    QMenu* menu = status->optionsMenu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(a11y->childCount(), int(p.view->model().board()->statuses.size()));
+    menu->close();
+}
+
 // A reload of the task shown (after a write, or a refresh) keeps its pane: what is typed, the
 // field with the keyboard, the caret and the scroll position.
 TEST(SupportBoardView, AReloadKeepsTypingFocusAndPlace) {
@@ -446,6 +474,52 @@ TEST(SupportBoardView, AReloadKeepsTypingFocusAndPlace) {
     EXPECT_EQ(comment->cursorPosition(), 1);
     EXPECT_EQ(area->verticalScrollBar()->value(), scroll);
     EXPECT_EQ(area->verticalScrollBar()->sizeHint().width(), plaza::ui::kScrollBarWidth) << "the client's thin scroll bars";
+}
+
+// A comment posted from the keyboard in a small window: the keyboard stays in the comment field,
+// which is empty again, and the pane stays where the user was, with the new comment in sight.
+TEST(SupportBoardView, APostedCommentStaysInSight) {
+    Page p;
+    p.view->resize(1000, 600);
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    p.view->model().setSelectedTask(QString("t1"));
+    QLineEdit* comment = nullptr;
+    const auto findComment = [&] {
+        comment = nullptr;
+        for (auto* e : p.view->detailPane()->findChildren<QLineEdit*>())
+            if (e->accessibleName() == QLatin1String("Add a comment") && e->isVisible()) comment = e;
+        return comment != nullptr;
+    };
+    ASSERT_TRUE(waitUntil(findComment));
+    p.view->activateWindow();
+    QScrollArea* area = qobject_cast<QScrollArea*>(p.view->detailPane());
+    area->ensureWidgetVisible(comment);
+    ASSERT_GT(area->verticalScrollBar()->value(), 0) << "the comment field lies below the pane's first screen";
+    comment->setFocus();
+    QTest::keyClicks(comment, "Looks good to me");
+    QTest::keyClick(comment, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& d = p.view->model().selectedDetail();
+        if (!d || p.view->model().busy()) return false;
+        for (const auto& cm : d->comment_list)
+            if (cm.body == QLatin1String("Looks good to me")) return true;
+        return false;
+    }));
+    QLabel* posted = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* l : p.view->detailPane()->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == QLatin1String("Looks good to me")) posted = l;
+        return posted != nullptr;
+    }));
+    ASSERT_TRUE(findComment());
+    EXPECT_EQ(QApplication::focusWidget(), comment);
+    EXPECT_TRUE(comment->text().isEmpty());
+    const auto inSight = [&](QWidget* w) {
+        return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
+    };
+    ASSERT_TRUE(waitUntil([&] { return inSight(posted) && inSight(comment); }));
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
 }
 
 // A create whose answer was lost is held with the sheet: cancelled and opened again, the sheet
