@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,52 @@ bool newestFirst(const QString& dateA, const QString& idA, const QString& dateB,
 }
 
 QString lower(const QString& s) { return s.toLower(); }
+
+// A day "YYYY-MM-DD" as one number in the same order as its text (0: another form).
+quint32 packedDay(const QString& text) {
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-') return 0;
+    quint32 v = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') return 0;
+        v = v * 10 + quint32(c - u'0');
+    }
+    return v + 1;
+}
+
+// The order of rows newest first (day, then id, both by code point; equal rows keep their
+// order), worked out over a small array of keys instead of the rows themselves: a day in its
+// usual form compares as one number, so most comparisons never read the texts.
+template <typename Row, typename DayOf, typename IdOf>
+QList<qsizetype> newestFirstOrder(const QList<Row>& rows, DayOf dayOf, IdOf idOf) {
+    struct Key {
+        quint32 day;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(rows.size()));
+    bool packed = true;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const quint32 d = packedDay(dayOf(rows[i]));
+        packed = packed && d != 0;
+        keys.push_back({d, i});
+    }
+    if (packed) {
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.day != b.day) return a.day > b.day;
+            return codePointOrder(idOf(rows[a.index]), idOf(rows[b.index])) > 0;
+        });
+    } else {
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            return newestFirst(dayOf(rows[a.index]), idOf(rows[a.index]), dayOf(rows[b.index]), idOf(rows[b.index]));
+        });
+    }
+    QList<qsizetype> order;
+    order.reserve(rows.size());
+    for (const Key& k : keys) order.push_back(k.index);
+    return order;
+}
 
 }  // namespace
 
@@ -262,9 +309,11 @@ QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& op
         if (d != 0) return d < 0;
         return compareCodePoints(a.id, b.id) < 0;
     });
-    std::stable_sort(closedRows.begin(), closedRows.end(),
-                     [](const InvoiceRow& a, const InvoiceRow& b) { return newestFirst(a.date, a.id, b.date, b.id); });
-    openRows.append(closedRows);
+    const QList<qsizetype> closedOrder =
+        newestFirstOrder(closedRows, [](const InvoiceRow& r) -> const QString& { return r.date; },
+                         [](const InvoiceRow& r) -> const QString& { return r.id; });
+    openRows.reserve(openRows.size() + closedRows.size());
+    for (qsizetype i : closedOrder) openRows.push_back(std::move(closedRows[i]));
     return openRows;
 }
 
@@ -312,14 +361,11 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
         rows.push_back(std::move(t));
     }
     // Sorted through an index (the rows themselves move once).
-    QList<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
-        return newestFirst(rows[a].date, rows[a].id, rows[b].date, rows[b].id);
-    });
+    const QList<qsizetype> order = newestFirstOrder(rows, [](const Transaction& t) -> const QString& { return t.date; },
+                                                    [](const Transaction& t) -> const QString& { return t.id; });
     QList<Transaction> sorted;
     sorted.reserve(rows.size());
-    for (int i : order) sorted.push_back(std::move(rows[i]));
+    for (qsizetype i : order) sorted.push_back(std::move(rows[i]));
     return sorted;
 }
 
