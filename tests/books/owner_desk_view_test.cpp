@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +226,87 @@ TEST(OwnerDeskView, TheUnclearBannerSpansThePageAndReversedEntriesOfferNoReversa
         EXPECT_TRUE(r.innerAction.isEmpty());
     }
     EXPECT_TRUE(seen);
+}
+
+// The Books page as a new owner reads it: the figures name their period, money is written
+// with a minus sign, journal entries name their kind in words, days are written as days, the
+// overdue bill is marked, a greyed button says why, and the register's count has its way on
+// beside it.
+TEST(OwnerDeskView, TheBooksPageSaysWhatItShows) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    const auto list = [&](const QString& name) -> NativeBooksListModel* {
+        for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+            if (l->accessibleName() == name) return l->rows();
+        return nullptr;
+    };
+    auto* period = s.view->findChild<PlazaLabel*>("booksPeriod");
+    ASSERT_TRUE(period);
+    ASSERT_TRUE(waitUntil([&] { return s.m->report.has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(period->text().startsWith(QStringLiteral("Year to date \u00B7 "))) << period->text().toStdString();
+    EXPECT_TRUE(period->text().contains(QStringLiteral("Jan"))) << period->text().toStdString();
+
+    const QRegularExpression rawDay(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}.*")));
+    bool minus = false;
+    for (const char* name : {"Accounts", "Unmatched bank transactions", "Recent journal entries", "Ledger register"}) {
+        SCOPED_TRACE(name);
+        NativeBooksListModel* rows = list(QString::fromUtf8(name));
+        ASSERT_TRUE(rows);
+        ASSERT_FALSE(rows->rows().isEmpty());
+        for (const NativeBooksRow& r : rows->rows()) {
+            EXPECT_FALSE(rawDay.match(r.date).hasMatch()) << r.date.toStdString();
+            EXPECT_FALSE(r.amountText().startsWith(u'-')) << r.amountText().toStdString();
+            EXPECT_FALSE(r.trailing.contains(u'_')) << r.trailing.toStdString();
+            minus = minus || r.amountText().startsWith(QChar(0x2212));
+        }
+    }
+    EXPECT_TRUE(minus);
+    bool receipt = false;
+    for (const NativeBooksRow& r : list("Recent journal entries")->rows()) receipt = receipt || r.trailing == "Customer Receipt";
+    for (const NativeBooksRow& r : list("Ledger register")->rows()) receipt = receipt || r.trailing == "Customer Receipt";
+    EXPECT_TRUE(receipt);
+
+    // Due on Dec 5 with money left on Dec 16: overdue; due on Dec 20: not yet.
+    for (const NativeBooksRow& r : list("Open bills")->rows()) {
+        SCOPED_TRACE(r.key.toStdString());
+        if (r.key == "b2") {
+            EXPECT_EQ(r.pill, "Overdue");
+        } else if (r.key == "b/1") {
+            EXPECT_TRUE(r.pill.isEmpty());
+        }
+    }
+
+    // A Mercury row Mercury has not sent: greyed, and its tooltip and spoken text say why.
+    NativeBooksListModel* bank = list("Unmatched bank transactions");
+    const int pending = [&] {
+        for (int i = 0; i < bank->rows().size(); ++i)
+            if (bank->rows()[i].key == "br2") return i;
+        return -1;
+    }();
+    ASSERT_GE(pending, 0);
+    EXPECT_FALSE(bank->rows()[pending].actionEnabled);
+    const QString tip = bank->data(bank->index(pending), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith("Categorize is unavailable: Mercury changed this transaction")) << tip.toStdString();
+    EXPECT_TRUE(bank->data(bank->index(pending), Qt::AccessibleTextRole).toString().contains("(unavailable: Mercury changed"));
+
+    // "Showing 100 of 263 entries" with "Load more entries" on its line.
+    ASSERT_TRUE(s.m->register_);
+    PlazaLabel* showing = nullptr;
+    for (PlazaLabel* l : s.view->findChildren<PlazaLabel*>())
+        if (l->text().startsWith("Showing ") && l->isVisible()) showing = l;
+    ASSERT_TRUE(showing);
+    EXPECT_EQ(showing->text(), QStringLiteral("Showing %1 of %2 entries").arg(s.m->register_->entries.size()).arg(s.m->register_->total));
+    ASSERT_LT(s.m->register_->entries.size(), s.m->register_->total);
+    PlazaButton* more = nullptr;
+    for (PlazaButton* b : s.view->findChildren<PlazaButton*>()) {
+        if (b->text() != "Load more entries" || !b->isVisible()) continue;
+        const int mid = b->mapTo(s.view.get(), b->rect().center()).y();
+        const QRect line(showing->mapTo(s.view.get(), QPoint(0, 0)), showing->size());
+        if (mid >= line.top() - 8 && mid <= line.bottom() + 8) more = b;
+    }
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->isEnabled());
 }
 
 }  // namespace
