@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -45,6 +46,47 @@ bool newestFirst(const QString& dateA, const QString& idA, const QString& dateB,
 }
 
 QString lower(const QString& s) { return s.toLower(); }
+
+// The days of a long list, each text made once: many rows share a day, and a stored time cut
+// to its day would otherwise be a new text per row.
+class DayTexts {
+public:
+    QString operator()(const QString& text) {
+        if (text.size() <= 10) return text;
+        const QStringView key = QStringView(text).left(10);
+        auto it = m_days.constFind(key);
+        if (it == m_days.constEnd()) {
+            m_store.push_back(text.left(10));
+            it = m_days.insert(QStringView(m_store.back()), m_store.back());
+        }
+        return *it;
+    }
+
+private:
+    std::deque<QString> m_store;  // the keys' texts (a deque keeps them in place)
+    QHash<QStringView, QString> m_days;
+};
+
+// Puts rows in the order given (order[k]: the row that goes to place k) in place, moving each
+// row once.
+template <typename Row> void applyOrder(QList<Row>& rows, const QList<qsizetype>& order) {
+    std::vector<bool> placed(std::size_t(rows.size()), false);
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (placed[std::size_t(k)]) continue;
+        Row held = std::move(rows[k]);
+        qsizetype j = k;
+        while (true) {
+            placed[std::size_t(j)] = true;
+            const qsizetype from = order[j];
+            if (from == k) {
+                rows[j] = std::move(held);
+                break;
+            }
+            rows[j] = std::move(rows[from]);
+            j = from;
+        }
+    }
+}
 
 // A day "YYYY-MM-DD" as one number in the same order as its text (0: another form).
 quint32 packedDay(const QString& text) {
@@ -283,6 +325,7 @@ P::UnpaidBills PlazaBooksPages::unpaidBills(const QList<PlazaBooksBill>& bills) 
 QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& open, const QList<PlazaPayment>& payments,
                                                const QList<PlazaBooksInvoice>& books) {
     QList<InvoiceRow> openRows, closedRows;
+    DayTexts days;
     for (const PlazaOpenInvoice& i : open) {
         const QString status = i.declined ? QStringLiteral("Card declined")
                                : i.sent   ? QStringLiteral("Sent")
@@ -294,7 +337,7 @@ QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& op
         if (!p.document_id || p.status != QLatin1String("Paid") || p.id.startsWith(QLatin1String("refund-"))) continue;
         closedRows.push_back({QStringLiteral("paid-") + p.id,
                               p.reference.isEmpty() ? QStringLiteral("Invoice payment") : p.reference,
-                              p.client_name.value_or(QString()), day(p.paid_on), absCents(p.amount), 0, false,
+                              p.client_name.value_or(QString()), days(p.paid_on), absCents(p.amount), 0, false,
                               QStringLiteral("Paid"), Source::payments});
     }
     for (const PlazaBooksInvoice& i : books) {
@@ -312,8 +355,8 @@ QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& op
     const QList<qsizetype> closedOrder =
         newestFirstOrder(closedRows, [](const InvoiceRow& r) -> const QString& { return r.date; },
                          [](const InvoiceRow& r) -> const QString& { return r.id; });
-    openRows.reserve(openRows.size() + closedRows.size());
-    for (qsizetype i : closedOrder) openRows.push_back(std::move(closedRows[i]));
+    applyOrder(closedRows, closedOrder);
+    openRows.append(std::move(closedRows));
     return openRows;
 }
 
@@ -333,6 +376,7 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
     QList<Transaction> rows;
     rows.reserve(entries.size() + payments.size());
     QHash<QString, QString> labels;  // a few source types label many entries
+    DayTexts days;
     const QString manual = sourceLabel(std::nullopt);
     for (const PlazaBooksEntry& e : entries) {
         QString label = manual;
@@ -351,7 +395,7 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
         if (!refund && p.status != QLatin1String("Paid")) continue;
         Transaction t;
         t.id = QStringLiteral("payment-") + p.id;
-        t.date = day(p.paid_on);
+        t.date = days(p.paid_on);
         t.title = p.client_name ? *p.client_name : (refund ? QStringLiteral("Refund") : QStringLiteral("Payment"));
         t.detail = p.reference;
         t.cents = absCents(p.amount);
@@ -363,10 +407,8 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
     // Sorted through an index (the rows themselves move once).
     const QList<qsizetype> order = newestFirstOrder(rows, [](const Transaction& t) -> const QString& { return t.date; },
                                                     [](const Transaction& t) -> const QString& { return t.id; });
-    QList<Transaction> sorted;
-    sorted.reserve(rows.size());
-    for (qsizetype i : order) sorted.push_back(std::move(rows[i]));
-    return sorted;
+    applyOrder(rows, order);
+    return rows;
 }
 
 QList<P::Transaction> PlazaBooksPages::mercuryTransactions(const QList<PlazaMercuryTransaction>& transactions) {
