@@ -309,6 +309,42 @@ TEST(OwnerDeskView, TheBooksPageSaysWhatItShows) {
     EXPECT_TRUE(more->isEnabled());
 }
 
+// The journal entry sheet's greyed "Review entry" says what it waits for, one thing at a time,
+// and the line goes once the entry can be reviewed.
+TEST(OwnerDeskView, AGreyedJournalReviewSaysWhatItWaitsFor) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    s.m->prepareManualEntry();
+    ASSERT_TRUE(waitUntil([&] { return s.view->sheet() && s.view->sheet()->isVisible(); }));
+    QWidget* sheet = s.view->sheet();
+    PlazaButton* review = s.button(sheet, "Review entry");
+    auto* reason = sheet->findChild<PlazaLabel*>("greyedReason");
+    ASSERT_TRUE(review && reason);
+    const struct {
+        std::function<void()> change;
+        const char* reason;  // empty: nothing to wait for
+    } steps[] = {
+        {[&] {}, "Say what happened."},
+        {[&] { s.m->manualMemo = "Owner draw"; }, "Enter an amount."},
+        {[&] { s.m->manualAmount = "1,00"; }, nullptr},
+        {[&] { s.m->manualAmount = "100"; s.m->manualCreditID = s.m->manualDebitID; }, "Debit one account and credit another."},
+        {[&] { s.m->manualDate = "2026-02-30"; }, "Enter the entry date as YYYY-MM-DD."},
+        {[&] { s.m->manualDate = "2026-12-16"; s.m->manualCreditID = s.m->books->accounts.value(2).id; }, ""},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        s.m->notify();
+        QCoreApplication::processEvents();
+        const QString expected = step.reason ? QString::fromUtf8(step.reason) : s.m->manualEntryReason();
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(review->isEnabled(), expected.isEmpty());
+        EXPECT_EQ(reason->isVisible(), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(reason->text().toStdString(), expected.toStdString());
+        }
+    }
+}
+
 }  // namespace
 
 // A narrow window: the page's rows wrap and narrow, nothing is cut or scrolled sideways; the tab
