@@ -345,6 +345,44 @@ TEST(OwnerDeskView, AGreyedJournalReviewSaysWhatItWaitsFor) {
     }
 }
 
+// After a post the keyboard is back where the owner worked: on the row list the payment was
+// started from, its row still the current one, though the post's reload rebuilt the list.
+TEST(OwnerDeskView, AfterAPostTheKeyboardIsBackOnTheRowItStartedFrom) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    s.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+    NativeBooksList* bills = nullptr;
+    for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+        if (l->accessibleName() == "Open bills") bills = l;
+    ASSERT_TRUE(bills);
+    int row = -1;
+    for (int i = 0; i < bills->rows()->rowCount(); ++i)
+        if (bills->rows()->row(i)->key == "b2") row = i;
+    ASSERT_GE(row, 0);
+    bills->setFocus(Qt::TabFocusReason);
+    bills->setCurrentIndex(bills->model()->index(row, 0));
+    QTest::keyClick(bills, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return s.view->sheet() && s.view->sheet()->isVisible(); }));
+    s.m->settlementReference = "ACH 9";
+    s.m->settlementAmount = "100";
+    s.m->notify();
+    PlazaButton* review = s.button(s.view->sheet(), "Review");
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(waitUntil([&] { return review->isEnabled(); }));
+    QTest::mouseClick(review, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    const int posts = s.requests("POST");
+    QTest::mouseClick(s.button(s.view->confirmation(), "Record bill payment"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.requests("POST") == posts + 1 && !s.m->busy() && !s.view->confirmation(); }));
+    // The window's own keyboard place (without a window manager nothing reactivates the window
+    // after a dialog).
+    const auto focusName = [&] { return s.view->focusWidget() ? s.view->focusWidget()->accessibleName() : QString(); };
+    ASSERT_TRUE(waitUntil([&] { return s.view->focusWidget() == bills; })) << focusName().toStdString();
+    ASSERT_TRUE(bills->currentIndex().isValid());
+    EXPECT_EQ(bills->rows()->row(bills->currentIndex().row())->key, "b2");
+}
+
 }  // namespace
 
 // A narrow window: the page's rows wrap and narrow, nothing is cut or scrolled sideways; the tab
