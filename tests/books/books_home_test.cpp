@@ -620,3 +620,30 @@ TEST_F(BooksHomePages, PagesOpenAtTheirTopAndTheDashboardDoesNotWaitForTheRegist
     QApplication::processEvents();
     EXPECT_TRUE(waitUntil([scroll] { return scroll->verticalScrollBar()->value() == 0; }, 1000));
 }
+
+// Transactions rows carry their direction in their amount: "+" for money in, the minus sign for
+// money out; a journal entry (its direction is in its lines) shows no "+".
+TEST_F(BooksHomePages, TransactionAmountsAreSigned) {
+    NativeBooksHome* page = open("Transactions");
+    ASSERT_TRUE(page);
+    PlazaBooksRowList* list = nullptr;
+    for (auto* l : page->findChildren<PlazaBooksRowList*>())
+        if (l->accessibleName() == "Transactions") list = l;
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(list->rowModel()->rows().isEmpty());
+    QSet<QString> kinds;
+    for (const PlazaBooksRow& r : list->rowModel()->rows()) {
+        SCOPED_TRACE((r.symbolLabel + u' ' + r.amount).toStdString());
+        kinds.insert(r.symbolLabel);
+        EXPECT_FALSE(r.amount.contains(u'-'));
+        if (r.symbolLabel == "Money in") {
+            EXPECT_TRUE(r.amount.startsWith(u'+'));
+        } else if (r.symbolLabel == "Money out") {
+            EXPECT_TRUE(r.amount.startsWith(QChar(0x2212)));
+        } else {
+            EXPECT_FALSE(r.amount.startsWith(u'+'));
+        }
+    }
+    EXPECT_TRUE(kinds.contains("Money in"));
+    EXPECT_TRUE(kinds.contains("Journal entry"));
+}
