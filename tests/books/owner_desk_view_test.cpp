@@ -345,8 +345,9 @@ TEST(OwnerDeskView, AGreyedJournalReviewSaysWhatItWaitsFor) {
     }
 }
 
-// After a post the keyboard is back where the owner worked: on the row list the payment was
-// started from, its row still the current one, though the post's reload rebuilt the list.
+// After a write the keyboard is back where the owner worked: on the row list a payment was
+// started from, its row still the current one, though the post's reload rebuilt the list; on
+// a button the write greyed while it ran.
 TEST(OwnerDeskView, AfterAPostTheKeyboardIsBackOnTheRowItStartedFrom) {
     Shown s(std::nullopt);
     ASSERT_TRUE(s.m->books);
@@ -381,6 +382,22 @@ TEST(OwnerDeskView, AfterAPostTheKeyboardIsBackOnTheRowItStartedFrom) {
     ASSERT_TRUE(waitUntil([&] { return s.view->focusWidget() == bills; })) << focusName().toStdString();
     ASSERT_TRUE(bills->currentIndex().isValid());
     EXPECT_EQ(bills->rows()->row(bills->currentIndex().row())->key, "b2");
+
+    // A button the write greys while it runs: the keyboard comes back to it, not to the next
+    // control Qt moved it to.
+    s.m->reconBalance = "100";
+    if (s.m->reconDate.isEmpty()) s.m->reconDate = "2026-12-15";
+    s.m->notify();
+    PlazaButton* preview = s.button(s.view.get(), "Preview reconciliation");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return preview->isEnabled(); }));
+    s.c.server.delayReplies("GET", "/api/accounting/reconciliation", 300);
+    preview->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(preview, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return s.m->busy(); }));
+    EXPECT_FALSE(preview->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !s.m->busy() && s.m->reconPreview; }));
+    ASSERT_TRUE(waitUntil([&] { return s.view->focusWidget() == preview; })) << focusName().toStdString();
 }
 
 }  // namespace
