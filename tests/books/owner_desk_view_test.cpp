@@ -242,9 +242,8 @@ TEST(OwnerDeskView, TheBooksPageSaysWhatItShows) {
     };
     auto* period = s.view->findChild<PlazaLabel*>("booksPeriod");
     ASSERT_TRUE(period);
-    ASSERT_TRUE(waitUntil([&] { return s.m->report.has_value(); }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(period->text().startsWith(QStringLiteral("Year to date \u00B7 "))) << period->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return s.m->report.has_value() && period->text().startsWith(QStringLiteral("Year to date \u00B7 ")); }))
+        << period->text().toStdString();
     EXPECT_TRUE(period->text().contains(QStringLiteral("Jan"))) << period->text().toStdString();
 
     const QRegularExpression rawDay(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}.*")));
@@ -293,19 +292,23 @@ TEST(OwnerDeskView, TheBooksPageSaysWhatItShows) {
     // "Showing 100 of 263 entries" with "Load more entries" on its line.
     ASSERT_TRUE(s.m->register_);
     PlazaLabel* showing = nullptr;
-    for (PlazaLabel* l : s.view->findChildren<PlazaLabel*>())
-        if (l->text().startsWith("Showing ") && l->isVisible()) showing = l;
-    ASSERT_TRUE(showing);
+    ASSERT_TRUE(waitUntil([&] {
+        for (PlazaLabel* l : s.view->findChildren<PlazaLabel*>())
+            if (l->text().startsWith("Showing ") && l->isVisible()) showing = l;
+        return showing != nullptr;
+    }));
     EXPECT_EQ(showing->text(), QStringLiteral("Showing %1 of %2 entries").arg(s.m->register_->entries.size()).arg(s.m->register_->total));
     ASSERT_LT(s.m->register_->entries.size(), s.m->register_->total);
     PlazaButton* more = nullptr;
-    for (PlazaButton* b : s.view->findChildren<PlazaButton*>()) {
-        if (b->text() != "Load more entries" || !b->isVisible()) continue;
-        const int mid = b->mapTo(s.view.get(), b->rect().center()).y();
-        const QRect line(showing->mapTo(s.view.get(), QPoint(0, 0)), showing->size());
-        if (mid >= line.top() - 8 && mid <= line.bottom() + 8) more = b;
-    }
-    ASSERT_TRUE(more);
+    ASSERT_TRUE(waitUntil([&] {
+        for (PlazaButton* b : s.view->findChildren<PlazaButton*>()) {
+            if (b->text() != "Load more entries" || !b->isVisible()) continue;
+            const int mid = b->mapTo(s.view.get(), b->rect().center()).y();
+            const QRect line(showing->mapTo(s.view.get(), QPoint(0, 0)), showing->size());
+            if (mid >= line.top() - 8 && mid <= line.bottom() + 8) more = b;
+        }
+        return more != nullptr;
+    }));
     EXPECT_TRUE(more->isEnabled());
 }
 
