@@ -102,13 +102,20 @@ quint32 packedDay(const QString& text) {
 }
 
 // The order of rows newest first (day, then id, both by code point; equal rows keep their
-// order), worked out over a small array of keys instead of the rows themselves: a day in its
-// usual form compares as one number, so most comparisons never read the texts.
+// order), worked out over an array of keys instead of the rows themselves: a day in its usual
+// form compares as one number and the start of an id as three, so most comparisons never read
+// the texts.
 template <typename Row, typename DayOf, typename IdOf>
 QList<qsizetype> newestFirstOrder(const QList<Row>& rows, DayOf dayOf, IdOf idOf) {
+    // The id's first twelve UTF-16 units in code point order, four to a word (orderUnit keeps
+    // each in 16 bits; a shorter id is padded with 0), so most ties of a day are decided by
+    // comparing words; ids equal in all twelve units are compared as texts.
+    constexpr qsizetype kPacked = 12;
     struct Key {
         quint32 day;
+        quint64 id[3];
         qsizetype index;
+        qsizetype idLength;
     };
     std::vector<Key> keys;
     keys.reserve(std::size_t(rows.size()));
@@ -116,11 +123,22 @@ QList<qsizetype> newestFirstOrder(const QList<Row>& rows, DayOf dayOf, IdOf idOf
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const quint32 d = packedDay(dayOf(rows[i]));
         packed = packed && d != 0;
-        keys.push_back({d, i});
+        Key k{d, {0, 0, 0}, i, 0};
+        const QString& id = idOf(rows[i]);
+        k.idLength = id.size();
+        const char16_t* units = reinterpret_cast<const char16_t*>(id.constData());
+        for (qsizetype u = 0; u < kPacked; ++u) {
+            const quint64 unit = u < id.size() ? quint64(orderUnit(units[u])) : 0;
+            k.id[u / 4] = (k.id[u / 4] << 16) | unit;
+        }
+        keys.push_back(k);
     }
     if (packed) {
         std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
             if (a.day != b.day) return a.day > b.day;
+            for (int w = 0; w < 3; ++w)
+                if (a.id[w] != b.id[w]) return a.id[w] > b.id[w];
+            if (a.idLength <= kPacked && b.idLength <= kPacked) return a.idLength > b.idLength;
             return codePointOrder(idOf(rows[a.index]), idOf(rows[b.index])) > 0;
         });
     } else {
