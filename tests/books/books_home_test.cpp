@@ -10,6 +10,7 @@
 #include "design/buttons.h"
 #include "design/charts.h"
 #include "design/dialogs.h"
+#include "design/tokens.h"
 #include "platform/desktop_seams.h"
 
 #include "support/screen_harness.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -339,6 +343,50 @@ TEST(BooksChart, TicksAndLabelsNotPixels) {
     EXPECT_EQ(PlazaBooksChart::axisLabel(1500, QLocale(QLocale::German, QLocale::Germany)).contains(u','), false);
 }
 
+// The chart as the dashboard draws it: the legend on one line at the top leading corner, the
+// plot 12 points under it, money in before money out in each month's slot, and bars whose
+// corners are rounded (a corner pixel stays the background, the bar's middle is its colour).
+TEST(BooksChart, LegendAtTheTopLeadingCornerAndRoundedBars) {
+    const QStringList months = {"2026-07", "2026-08", "2026-09", "2026-10", "2026-11", "2026-12"};
+    const QList<PlazaBooksPages::MonthSummary> summaries = {{"2026-11", 6800000, 1790000, PlazaBooksPages::Source::books,
+                                                             PlazaBooksPages::Source::books}};
+    PlazaBooksMoneyChart chart;
+    chart.setSpec(PlazaBooksChart::moneyChart(summaries, months, QLocale(QLocale::English, QLocale::UnitedStates)));
+    const QSize size(600, 240);
+    const PlazaBooksMoneyChart::Layout l = chart.layoutAt(size);
+    EXPECT_EQ(l.legend.topLeft(), QPointF(0, 0));
+    ASSERT_EQ(l.legendSwatches.size(), 2);
+    EXPECT_LT(l.legendSwatches[0].right(), l.legendSwatches[1].left());  // "Money in", then "Money out"
+    EXPECT_LT(l.legend.width(), size.width() / 2.0);                       // leading, not centred
+    EXPECT_GE(l.plot.top(), l.legend.bottom() + PlazaBooksMoneyChart::legendGap);
+    ASSERT_EQ(l.bars.size(), 12);
+    const QRectF in = l.bars[8], out = l.bars[9];  // November's pair
+    ASSERT_FALSE(in.isEmpty());
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_LT(in.right(), out.left());
+    const qreal slot = l.plot.width() / 6;
+    EXPECT_GE(in.left(), l.plot.left() + slot * 4);
+    EXPECT_LE(out.right(), l.plot.left() + slot * 5);
+    for (int i = 0; i < 12; ++i)
+        if (i != 8 && i != 9) {
+            EXPECT_TRUE(l.bars[i].isEmpty()) << i;  // months without figures keep their slot empty
+        }
+
+    chart.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    chart.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(in.center().toPoint()).rgb(), PlazaTokens::success.current().rgb());
+    // The 3 x 3 pixels at the bar's top leading corner: a square corner would cover all of them
+    // that lie inside the bar; a corner of radius 4 leaves about 2.5 of them empty.
+    const int x0 = int(std::floor(in.left())), y0 = int(std::floor(in.top()));
+    double covered = 0;
+    for (int y = y0; y < y0 + 3; ++y)
+        for (int x = x0; x < x0 + 3; ++x) covered += image.pixelColor(x, y).alphaF();
+    const double square = (3 - (in.left() - x0)) * (3 - (in.top() - y0));
+    EXPECT_LT(covered, square - 1.5) << "square bar corners";
+}
+
 namespace {
 // The pages as the router builds them, against the sandbox.
 class BooksHomePages : public ::testing::Test {
@@ -571,4 +619,31 @@ TEST_F(BooksHomePages, PagesOpenAtTheirTopAndTheDashboardDoesNotWaitForTheRegist
     ASSERT_TRUE(waitUntil([page] { return page->model().page() == PlazaBooksPages::Page::transactions; }));
     QApplication::processEvents();
     EXPECT_TRUE(waitUntil([scroll] { return scroll->verticalScrollBar()->value() == 0; }, 1000));
+}
+
+// Transactions rows carry their direction in their amount: "+" for money in, the minus sign for
+// money out; a journal entry (its direction is in its lines) shows no "+".
+TEST_F(BooksHomePages, TransactionAmountsAreSigned) {
+    NativeBooksHome* page = open("Transactions");
+    ASSERT_TRUE(page);
+    PlazaBooksRowList* list = nullptr;
+    for (auto* l : page->findChildren<PlazaBooksRowList*>())
+        if (l->accessibleName() == "Transactions") list = l;
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(list->rowModel()->rows().isEmpty());
+    QSet<QString> kinds;
+    for (const PlazaBooksRow& r : list->rowModel()->rows()) {
+        SCOPED_TRACE((r.symbolLabel + u' ' + r.amount).toStdString());
+        kinds.insert(r.symbolLabel);
+        EXPECT_FALSE(r.amount.contains(u'-'));
+        if (r.symbolLabel == "Money in") {
+            EXPECT_TRUE(r.amount.startsWith(u'+'));
+        } else if (r.symbolLabel == "Money out") {
+            EXPECT_TRUE(r.amount.startsWith(QChar(0x2212)));
+        } else {
+            EXPECT_FALSE(r.amount.startsWith(u'+'));
+        }
+    }
+    EXPECT_TRUE(kinds.contains("Money in"));
+    EXPECT_TRUE(kinds.contains("Journal entry"));
 }

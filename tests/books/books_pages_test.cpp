@@ -269,3 +269,32 @@ TEST(BooksPages, CodePointOrderIsNotUtf16Order) {
     EXPECT_EQ(P::compareCodePoints("a", "a"), 0);
     EXPECT_LT(P::compareCodePoints("a", "ab"), 0);
 }
+
+TEST(BooksPages, TransactionsComeNewestFirstByDayThenIdInCodePointOrder) {
+    const QString bmpHigh = QString(QChar(0xFF5E));
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char* name;
+        QList<PlazaBooksEntry> entries;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"days in their usual form",
+         {entry("a" + bmpHigh, "2024-03-04", "", 1), entry("b", "2024-12-31", "", 1), entry("a" + astral, "2024-03-04", "", 1),
+          entry("a", "2024-03-04", "", 1), entry("c", "2023-12-31", "", 1)},
+         {"entry-b", "entry-a" + astral, "entry-a" + bmpHigh, "entry-a", "entry-c"}},
+        {"ids alike in their first twelve units, or one the start of another",
+         {entry("abcdefghij1", "2024-03-04", "", 1), entry("abcdefghij2", "2024-03-04", "", 1), entry("ab", "2024-03-04", "", 1),
+          entry("abc", "2024-03-04", "", 1), entry("abcdefghij", "2024-03-04", "", 1)},
+         {"entry-abcdefghij2", "entry-abcdefghij1", "entry-abcdefghij", "entry-abc", "entry-ab"}},
+        {"a day in another form among them orders as its text",
+         {entry("a", "2024-03-04", "", 1), entry("b", "2024-3-9", "", 1), entry("c", "", "", 1), entry("d", "2024-03-04", "", 1),
+          entry("e", "2024-03-10", "", 1)},
+         {"entry-b", "entry-e", "entry-d", "entry-a", "entry-c"}},
+    };
+    for (const Case& c : cases) {
+        QStringList ids;
+        for (const auto& r : P::transactions(c.entries, {})) ids << r.id;
+        EXPECT_EQ(ids, c.expected) << c.name;
+    }
+}

@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +226,181 @@ TEST(OwnerDeskView, TheUnclearBannerSpansThePageAndReversedEntriesOfferNoReversa
         EXPECT_TRUE(r.innerAction.isEmpty());
     }
     EXPECT_TRUE(seen);
+}
+
+// The Books page as a new owner reads it: the figures name their period, money is written
+// with a minus sign, journal entries name their kind in words, days are written as days, the
+// overdue bill is marked, a greyed button says why, and the register's count has its way on
+// beside it.
+TEST(OwnerDeskView, TheBooksPageSaysWhatItShows) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    const auto list = [&](const QString& name) -> NativeBooksListModel* {
+        for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+            if (l->accessibleName() == name) return l->rows();
+        return nullptr;
+    };
+    auto* period = s.view->findChild<PlazaLabel*>("booksPeriod");
+    ASSERT_TRUE(period);
+    ASSERT_TRUE(waitUntil([&] { return s.m->report.has_value() && period->text().startsWith(QStringLiteral("Year to date \u00B7 ")); }))
+        << period->text().toStdString();
+    EXPECT_TRUE(period->text().contains(QStringLiteral("Jan"))) << period->text().toStdString();
+
+    const QRegularExpression rawDay(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}.*")));
+    bool minus = false;
+    for (const char* name : {"Accounts", "Unmatched bank transactions", "Recent journal entries", "Ledger register"}) {
+        SCOPED_TRACE(name);
+        NativeBooksListModel* rows = list(QString::fromUtf8(name));
+        ASSERT_TRUE(rows);
+        ASSERT_FALSE(rows->rows().isEmpty());
+        for (const NativeBooksRow& r : rows->rows()) {
+            EXPECT_FALSE(rawDay.match(r.date).hasMatch()) << r.date.toStdString();
+            EXPECT_FALSE(r.amountText().startsWith(u'-')) << r.amountText().toStdString();
+            EXPECT_FALSE(r.trailing.contains(u'_')) << r.trailing.toStdString();
+            minus = minus || r.amountText().startsWith(QChar(0x2212));
+        }
+    }
+    EXPECT_TRUE(minus);
+    bool receipt = false;
+    for (const NativeBooksRow& r : list("Recent journal entries")->rows()) receipt = receipt || r.trailing == "Customer Receipt";
+    for (const NativeBooksRow& r : list("Ledger register")->rows()) receipt = receipt || r.trailing == "Customer Receipt";
+    EXPECT_TRUE(receipt);
+
+    // Due on Dec 5 with money left on Dec 16: overdue; due on Dec 20: not yet.
+    for (const NativeBooksRow& r : list("Open bills")->rows()) {
+        SCOPED_TRACE(r.key.toStdString());
+        if (r.key == "b2") {
+            EXPECT_EQ(r.pill, "Overdue");
+        } else if (r.key == "b/1") {
+            EXPECT_TRUE(r.pill.isEmpty());
+        }
+    }
+
+    // A Mercury row Mercury has not sent: greyed, and its tooltip and spoken text say why.
+    NativeBooksListModel* bank = list("Unmatched bank transactions");
+    const int pending = [&] {
+        for (int i = 0; i < bank->rows().size(); ++i)
+            if (bank->rows()[i].key == "br2") return i;
+        return -1;
+    }();
+    ASSERT_GE(pending, 0);
+    EXPECT_FALSE(bank->rows()[pending].actionEnabled);
+    const QString tip = bank->data(bank->index(pending), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith("Categorize is unavailable: Mercury changed this transaction")) << tip.toStdString();
+    EXPECT_TRUE(bank->data(bank->index(pending), Qt::AccessibleTextRole).toString().contains("(unavailable: Mercury changed"));
+
+    // "Showing 100 of 263 entries" with "Load more entries" on its line.
+    ASSERT_TRUE(s.m->register_);
+    PlazaLabel* showing = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PlazaLabel* l : s.view->findChildren<PlazaLabel*>())
+            if (l->text().startsWith("Showing ") && l->isVisible()) showing = l;
+        return showing != nullptr;
+    }));
+    EXPECT_EQ(showing->text(), QStringLiteral("Showing %1 of %2 entries").arg(s.m->register_->entries.size()).arg(s.m->register_->total));
+    ASSERT_LT(s.m->register_->entries.size(), s.m->register_->total);
+    PlazaButton* more = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (PlazaButton* b : s.view->findChildren<PlazaButton*>()) {
+            if (b->text() != "Load more entries" || !b->isVisible()) continue;
+            const int mid = b->mapTo(s.view.get(), b->rect().center()).y();
+            const QRect line(showing->mapTo(s.view.get(), QPoint(0, 0)), showing->size());
+            if (mid >= line.top() - 8 && mid <= line.bottom() + 8) more = b;
+        }
+        return more != nullptr;
+    }));
+    EXPECT_TRUE(more->isEnabled());
+}
+
+// The journal entry sheet's greyed "Review entry" says what it waits for, one thing at a time,
+// and the line goes once the entry can be reviewed.
+TEST(OwnerDeskView, AGreyedJournalReviewSaysWhatItWaitsFor) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    s.m->prepareManualEntry();
+    ASSERT_TRUE(waitUntil([&] { return s.view->sheet() && s.view->sheet()->isVisible(); }));
+    QWidget* sheet = s.view->sheet();
+    PlazaButton* review = s.button(sheet, "Review entry");
+    auto* reason = sheet->findChild<PlazaLabel*>("greyedReason");
+    ASSERT_TRUE(review && reason);
+    const struct {
+        std::function<void()> change;
+        const char* reason;  // empty: nothing to wait for
+    } steps[] = {
+        {[&] {}, "Say what happened."},
+        {[&] { s.m->manualMemo = "Owner draw"; }, "Enter an amount."},
+        {[&] { s.m->manualAmount = "1,00"; }, nullptr},
+        {[&] { s.m->manualAmount = "100"; s.m->manualCreditID = s.m->manualDebitID; }, "Debit one account and credit another."},
+        {[&] { s.m->manualDate = "2026-02-30"; }, "Enter the entry date as YYYY-MM-DD."},
+        {[&] { s.m->manualDate = "2026-12-16"; s.m->manualCreditID = s.m->books->accounts.value(2).id; }, ""},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        s.m->notify();
+        QCoreApplication::processEvents();
+        const QString expected = step.reason ? QString::fromUtf8(step.reason) : s.m->manualEntryReason();
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(review->isEnabled(), expected.isEmpty());
+        EXPECT_EQ(reason->isVisible(), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(reason->text().toStdString(), expected.toStdString());
+        }
+    }
+}
+
+// After a write the keyboard is back where the owner worked: on the row list a payment was
+// started from, its row still the current one, though the post's reload rebuilt the list; on
+// a button the write greyed while it ran.
+TEST(OwnerDeskView, AfterAPostTheKeyboardIsBackOnTheRowItStartedFrom) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    s.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.view.get()));
+    NativeBooksList* bills = nullptr;
+    for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+        if (l->accessibleName() == "Open bills") bills = l;
+    ASSERT_TRUE(bills);
+    int row = -1;
+    for (int i = 0; i < bills->rows()->rowCount(); ++i)
+        if (bills->rows()->row(i)->key == "b2") row = i;
+    ASSERT_GE(row, 0);
+    bills->setFocus(Qt::TabFocusReason);
+    bills->setCurrentIndex(bills->model()->index(row, 0));
+    QTest::keyClick(bills, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return s.view->sheet() && s.view->sheet()->isVisible(); }));
+    s.m->settlementReference = "ACH 9";
+    s.m->settlementAmount = "100";
+    s.m->notify();
+    PlazaButton* review = s.button(s.view->sheet(), "Review");
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(waitUntil([&] { return review->isEnabled(); }));
+    QTest::mouseClick(review, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.view->confirmation() && s.view->confirmation()->isVisible(); }));
+    const int posts = s.requests("POST");
+    QTest::mouseClick(s.button(s.view->confirmation(), "Record bill payment"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return s.requests("POST") == posts + 1 && !s.m->busy() && !s.view->confirmation(); }));
+    // The window's own keyboard place (without a window manager nothing reactivates the window
+    // after a dialog).
+    const auto focusName = [&] { return s.view->focusWidget() ? s.view->focusWidget()->accessibleName() : QString(); };
+    ASSERT_TRUE(waitUntil([&] { return s.view->focusWidget() == bills; })) << focusName().toStdString();
+    ASSERT_TRUE(bills->currentIndex().isValid());
+    EXPECT_EQ(bills->rows()->row(bills->currentIndex().row())->key, "b2");
+
+    // A button the write greys while it runs: the keyboard comes back to it, not to the next
+    // control Qt moved it to.
+    s.m->reconBalance = "100";
+    if (s.m->reconDate.isEmpty()) s.m->reconDate = "2026-12-15";
+    s.m->notify();
+    PlazaButton* preview = s.button(s.view.get(), "Preview reconciliation");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return preview->isEnabled(); }));
+    s.c.server.delayReplies("GET", "/api/accounting/reconciliation", 300);
+    preview->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(preview, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return s.m->busy(); }));
+    EXPECT_FALSE(preview->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !s.m->busy() && s.m->reconPreview; }));
+    ASSERT_TRUE(waitUntil([&] { return s.view->focusWidget() == preview; })) << focusName().toStdString();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -359,4 +360,45 @@ TEST(PayrollPane, FiguresKeepOneTypeSizeAndAmountsKeepTheirRoom) {
                                                scheme + ".png");
             });
     }
+}
+
+// After a write the keyboard is where the owner worked: back on the control that opened the
+// sheet, or still in the field whose text was saved (never somewhere outside the desk).
+TEST(PayrollPane, AfterAWriteTheKeyboardStaysWhereTheOwnerWorked) {
+    ShownDesk s;
+    s.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.window));
+    // The window's own keyboard place (what has the keys once the window is active again; with
+    // no window manager here nothing reactivates it after a sheet).
+    const auto focusName = [&s] { return s.window.focusWidget() ? s.window.focusWidget()->accessibleName() : QString(); };
+
+    // Pay settings, saved from the sheet the person's "Edit" opened.
+    const QString edit = QStringLiteral("Edit pay settings of Daniel Okafor");
+    s.button(edit)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(s.button(edit), Qt::Key_Space);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = s.dialog()) != nullptr; }));
+    QLineEdit* rate = nullptr;
+    for (auto* e : sheet->findChildren<QLineEdit*>())
+        if (e->accessibleName() == "Hourly rate in USD") rate = e;
+    ASSERT_TRUE(rate);
+    rate->setFocus();
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("40"));
+    const int patches = s.count("PATCH");
+    ASSERT_TRUE(s.button("Save pay settings", sheet)->isEnabled()) << rate->text().toStdString();
+    QTest::mouseClick(s.button("Save pay settings", sheet), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.dialog() && !s.desk->busy() && s.count("PATCH") == patches + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return focusName() == edit; })) << focusName().toStdString();
+
+    // Notes, saved with "Save notes": the keyboard stays in the notes.
+    QPlainTextEdit* notes = s.view->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(notes && notes->isVisible());
+    notes->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(notes, QStringLiteral(" Checked."));
+    const QString notesName = notes->accessibleName();
+    const int puts = s.count("PUT") + s.count("PATCH");
+    QTest::mouseClick(s.button("Save notes"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !s.desk->busy() && s.count("PUT") + s.count("PATCH") == puts + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return focusName() == notesName && !notesName.isEmpty(); })) << focusName().toStdString();
 }

@@ -6,7 +6,9 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <deque>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,111 @@ bool newestFirst(const QString& dateA, const QString& idA, const QString& dateB,
 }
 
 QString lower(const QString& s) { return s.toLower(); }
+
+// The days of a long list, each text made once: many rows share a day, and a stored time cut
+// to its day would otherwise be a new text per row.
+class DayTexts {
+public:
+    QString operator()(const QString& text) {
+        if (text.size() <= 10) return text;
+        const QStringView key = QStringView(text).left(10);
+        auto it = m_days.constFind(key);
+        if (it == m_days.constEnd()) {
+            m_store.push_back(text.left(10));
+            it = m_days.insert(QStringView(m_store.back()), m_store.back());
+        }
+        return *it;
+    }
+
+private:
+    std::deque<QString> m_store;  // the keys' texts (a deque keeps them in place)
+    QHash<QStringView, QString> m_days;
+};
+
+// Puts rows in the order given (order[k]: the row that goes to place k) in place, moving each
+// row once.
+template <typename Row> void applyOrder(QList<Row>& rows, const QList<qsizetype>& order) {
+    std::vector<bool> placed(std::size_t(rows.size()), false);
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (placed[std::size_t(k)]) continue;
+        Row held = std::move(rows[k]);
+        qsizetype j = k;
+        while (true) {
+            placed[std::size_t(j)] = true;
+            const qsizetype from = order[j];
+            if (from == k) {
+                rows[j] = std::move(held);
+                break;
+            }
+            rows[j] = std::move(rows[from]);
+            j = from;
+        }
+    }
+}
+
+// A day "YYYY-MM-DD" as one number in the same order as its text (0: another form).
+quint32 packedDay(const QString& text) {
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-') return 0;
+    quint32 v = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') return 0;
+        v = v * 10 + quint32(c - u'0');
+    }
+    return v + 1;
+}
+
+// The order of rows newest first (day, then id, both by code point; equal rows keep their
+// order), worked out over an array of keys instead of the rows themselves: a day in its usual
+// form compares as one number and the start of an id as three, so most comparisons never read
+// the texts.
+template <typename Row, typename DayOf, typename IdOf>
+QList<qsizetype> newestFirstOrder(const QList<Row>& rows, DayOf dayOf, IdOf idOf) {
+    // The id's first twelve UTF-16 units in code point order, four to a word (orderUnit keeps
+    // each in 16 bits; a shorter id is padded with 0), so most ties of a day are decided by
+    // comparing words; ids equal in all twelve units are compared as texts.
+    constexpr qsizetype kPacked = 12;
+    struct Key {
+        quint32 day;
+        quint64 id[3];
+        qsizetype index;
+        qsizetype idLength;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(rows.size()));
+    bool packed = true;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const quint32 d = packedDay(dayOf(rows[i]));
+        packed = packed && d != 0;
+        Key k{d, {0, 0, 0}, i, 0};
+        const QString& id = idOf(rows[i]);
+        k.idLength = id.size();
+        const char16_t* units = reinterpret_cast<const char16_t*>(id.constData());
+        for (qsizetype u = 0; u < kPacked; ++u) {
+            const quint64 unit = u < id.size() ? quint64(orderUnit(units[u])) : 0;
+            k.id[u / 4] = (k.id[u / 4] << 16) | unit;
+        }
+        keys.push_back(k);
+    }
+    if (packed) {
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.day != b.day) return a.day > b.day;
+            for (int w = 0; w < 3; ++w)
+                if (a.id[w] != b.id[w]) return a.id[w] > b.id[w];
+            if (a.idLength <= kPacked && b.idLength <= kPacked) return a.idLength > b.idLength;
+            return codePointOrder(idOf(rows[a.index]), idOf(rows[b.index])) > 0;
+        });
+    } else {
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            return newestFirst(dayOf(rows[a.index]), idOf(rows[a.index]), dayOf(rows[b.index]), idOf(rows[b.index]));
+        });
+    }
+    QList<qsizetype> order;
+    order.reserve(rows.size());
+    for (const Key& k : keys) order.push_back(k.index);
+    return order;
+}
 
 }  // namespace
 
@@ -236,6 +343,7 @@ P::UnpaidBills PlazaBooksPages::unpaidBills(const QList<PlazaBooksBill>& bills) 
 QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& open, const QList<PlazaPayment>& payments,
                                                const QList<PlazaBooksInvoice>& books) {
     QList<InvoiceRow> openRows, closedRows;
+    DayTexts days;
     for (const PlazaOpenInvoice& i : open) {
         const QString status = i.declined ? QStringLiteral("Card declined")
                                : i.sent   ? QStringLiteral("Sent")
@@ -247,7 +355,7 @@ QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& op
         if (!p.document_id || p.status != QLatin1String("Paid") || p.id.startsWith(QLatin1String("refund-"))) continue;
         closedRows.push_back({QStringLiteral("paid-") + p.id,
                               p.reference.isEmpty() ? QStringLiteral("Invoice payment") : p.reference,
-                              p.client_name.value_or(QString()), day(p.paid_on), absCents(p.amount), 0, false,
+                              p.client_name.value_or(QString()), days(p.paid_on), absCents(p.amount), 0, false,
                               QStringLiteral("Paid"), Source::payments});
     }
     for (const PlazaBooksInvoice& i : books) {
@@ -262,9 +370,11 @@ QList<P::InvoiceRow> PlazaBooksPages::invoices(const QList<PlazaOpenInvoice>& op
         if (d != 0) return d < 0;
         return compareCodePoints(a.id, b.id) < 0;
     });
-    std::stable_sort(closedRows.begin(), closedRows.end(),
-                     [](const InvoiceRow& a, const InvoiceRow& b) { return newestFirst(a.date, a.id, b.date, b.id); });
-    openRows.append(closedRows);
+    const QList<qsizetype> closedOrder =
+        newestFirstOrder(closedRows, [](const InvoiceRow& r) -> const QString& { return r.date; },
+                         [](const InvoiceRow& r) -> const QString& { return r.id; });
+    applyOrder(closedRows, closedOrder);
+    openRows.append(std::move(closedRows));
     return openRows;
 }
 
@@ -284,6 +394,7 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
     QList<Transaction> rows;
     rows.reserve(entries.size() + payments.size());
     QHash<QString, QString> labels;  // a few source types label many entries
+    DayTexts days;
     const QString manual = sourceLabel(std::nullopt);
     for (const PlazaBooksEntry& e : entries) {
         QString label = manual;
@@ -302,7 +413,7 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
         if (!refund && p.status != QLatin1String("Paid")) continue;
         Transaction t;
         t.id = QStringLiteral("payment-") + p.id;
-        t.date = day(p.paid_on);
+        t.date = days(p.paid_on);
         t.title = p.client_name ? *p.client_name : (refund ? QStringLiteral("Refund") : QStringLiteral("Payment"));
         t.detail = p.reference;
         t.cents = absCents(p.amount);
@@ -312,15 +423,10 @@ QList<P::Transaction> PlazaBooksPages::transactions(const QList<PlazaBooksEntry>
         rows.push_back(std::move(t));
     }
     // Sorted through an index (the rows themselves move once).
-    QList<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
-        return newestFirst(rows[a].date, rows[a].id, rows[b].date, rows[b].id);
-    });
-    QList<Transaction> sorted;
-    sorted.reserve(rows.size());
-    for (int i : order) sorted.push_back(std::move(rows[i]));
-    return sorted;
+    const QList<qsizetype> order = newestFirstOrder(rows, [](const Transaction& t) -> const QString& { return t.date; },
+                                                    [](const Transaction& t) -> const QString& { return t.id; });
+    applyOrder(rows, order);
+    return rows;
 }
 
 QList<P::Transaction> PlazaBooksPages::mercuryTransactions(const QList<PlazaMercuryTransaction>& transactions) {
