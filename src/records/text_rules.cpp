@@ -1,5 +1,6 @@
 #include "records/text_rules.h"
 
+#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <limits>
 
