@@ -431,3 +431,92 @@ TEST_F(PaymentsViews, HistoryKeepsItsAmountsInANarrowWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reaches the charge review of `invoice` in `view`'s open sheet and waits until its
+// confirmation takes presses. Returns the confirmation.
+QAbstractButton* reachChargeReview(NativePaymentsView* view, const PlazaOpenInvoice& invoice) {
+    PlazaPaymentsDesk& desk = view->desk();
+    desk.prepareCharge(invoice);
+    QAbstractButton* review = nullptr;
+    if (!waitUntil([&] {
+            review = view->openSheet() ? shownButton(view->openSheet(), "Review charge") : nullptr;
+            return review && review->isEnabled();
+        }))
+        return nullptr;
+    review->click();
+    QAbstractButton* confirm = nullptr;
+    waitUntil([&] {
+        confirm = view->openSheet() ? shownButton(view->openSheet(), "Confirm charge") : nullptr;
+        return confirm && confirm->isEnabled();
+    });
+    return confirm;
+}
+
+// Inside the money home: while a charge runs neither its sheet nor the money home's sheet
+// closes (Escape, the window's close), so the desk lives to mark a lost answer; the row then
+// says why its "Charge card" is grey, also in a desk built again at the next opening.
+TEST_F(PaymentsViews, InTheMoneyHomeAChargeOutlivesEveryCloseAndItsLostAnswerStaysMarked) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* home = new NativeMoneyHome(client.api, [] {}, [this] { return new NativePaymentsView(client.api, [] {}, nullptr, &clock); },
+                                     &clock, &window);
+    home->resize(1280, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return home->model().ledger && !home->model().loading; }));
+    const auto openDesk = [&]() -> NativePaymentsView* {
+        QTest::mouseClick(home->actionCard(0), Qt::LeftButton, {}, QPoint(60, 60));
+        NativePaymentsView* view = nullptr;
+        waitUntil([&] {
+            view = home->openSheet() ? qobject_cast<NativePaymentsView*>(home->openSheet()->content()) : nullptr;
+            return view && view->desk().invoices && !view->desk().loadInFlight;
+        });
+        return view;
+    };
+    NativePaymentsView* view = openDesk();
+    ASSERT_TRUE(view);
+    QPointer<MoneyHomeSheet> outer = home->openSheet();
+    const PlazaOpenInvoice inv = view->desk().invoices->invoices.at(1);
+    QAbstractButton* confirm = reachChargeReview(view, inv);
+    ASSERT_TRUE(confirm);
+    QPointer<QDialog> chargeSheet = view->openSheet();
+    // A gateway's 502 with a message: the charge may be settling at the processor, and the
+    // invoice stays open in every read after it.
+    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Upstream request timeout")), "POST",
+                            "/api/payments-terminal/charge");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(view->desk().busy);
+    QTest::keyClick(chargeSheet, Qt::Key_Escape);
+    chargeSheet->close();
+    QTest::keyClick(outer, Qt::Key_Escape);
+    outer->close();
+    ASSERT_TRUE(chargeSheet && chargeSheet->isVisible());
+    ASSERT_TRUE(outer && outer->isVisible());
+    ASSERT_EQ(home->openSheet(), outer.data());
+    ASSERT_TRUE(waitUntil([&] { return !view->desk().busy && !view->desk().showingCharge; }));
+    EXPECT_TRUE(view->desk().error.startsWith("Charge result is unclear")) << view->desk().error.toStdString();
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+
+    // The grey button of the invoice says why, in this desk and in the next one.
+    const auto saysWhy = [&](NativePaymentsView* v) {
+        QAbstractButton* charge = shownButton(v, "Charge card " + inv.client_name);
+        if (!charge || charge->isEnabled()) return false;
+        for (QLabel* l : v->findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith("Charge result unclear")) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return saysWhy(view); }));
+    QTest::keyClick(outer, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !outer; }));
+    view = openDesk();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return saysWhy(view); }));
+    view->desk().prepareCharge(inv);
+    view->desk().chargeStep = QStringLiteral("Review");
+    view->desk().charge();
+    QTest::qWait(50);
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+}
+
+}  // namespace
