@@ -229,11 +229,18 @@ public:
             const QString focusName = hadFocus ? focused->accessibleName() : QString();
             const auto* focusedEdit = hadFocus ? qobject_cast<QLineEdit*>(focused) : nullptr;
             const int caret = focusedEdit ? focusedEdit->cursorPosition() : -1;
+            // The controls going away give up the keyboard now and are hidden, so that neither
+            // the focus kept below nor their own deletion later takes it to them (or nowhere).
+            if (hadFocus) focused->clearFocus();
+            const auto retire = [](QWidget* w) {
+                w->hide();
+                w->deleteLater();
+            };
             while (QLayoutItem* item = m_layout->takeAt(0)) {
-                if (QWidget* w = item->widget()) w->deleteLater();
+                if (QWidget* w = item->widget()) retire(w);
                 if (QLayout* l = item->layout()) {
                     while (QLayoutItem* inner = l->takeAt(0)) {
-                        if (inner->widget()) inner->widget()->deleteLater();
+                        if (inner->widget()) retire(inner->widget());
                         delete inner;
                     }
                 }
@@ -241,17 +248,30 @@ public:
             }
             m_updaters.clear();
             m_build(m_layout, m_updaters);
-            if (hadFocus) {
-                // Give the focus back to the control of the same name, or to the first one.
-                for (QWidget* w : findChildren<QWidget*>())
-                    if (!w->isHidden() && w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
-                        w->setFocus(Qt::TabFocusReason);
-                        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && caret >= 0) {
-                            for (const auto& u : m_updaters) u();  // the text first, then the caret
-                            edit->setCursorPosition(caret);
-                        }
+            QWidget* chosen = window()->focusWidget();
+            if (hadFocus && !(chosen && isAncestorOf(chosen))) {
+                // The part chose no control of its own (a review's summary): the control of the
+                // same name, else the first one that takes presses.
+                for (const auto& u : m_updaters) u();
+                QWidget* first = nullptr;
+                QWidget* same = nullptr;
+                for (QWidget* w : findChildren<QWidget*>()) {
+                    if (w->isHidden() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) continue;
+                    bool retired = false;
+                    for (QWidget* p = w; p && p != this; p = p->parentWidget()) retired |= p->isHidden();
+                    if (retired) continue;
+                    if (!first) first = w;
+                    if (w->accessibleName() == focusName) {
+                        same = w;
                         break;
                     }
+                }
+                if (QWidget* w = same ? same : first) {
+                    w->setFocus(Qt::TabFocusReason);
+                    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && same && caret >= 0) {
+                        edit->setCursorPosition(caret);  // the text is in (the updaters ran)
+                    }
+                }
             }
             announceChildren(this);
             m_rebuilt = true;

@@ -520,3 +520,116 @@ TEST_F(PaymentsViews, InTheMoneyHomeAChargeOutlivesEveryCloseAndItsLostAnswerSta
 }
 
 }  // namespace
+
+namespace {
+
+int postsUnder(const PlazaLoopbackServer& server, const QByteArray& prefix) {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.method == "POST" && r.path.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// A charge, a recorded payment, a refund made in Maverick and every decision on a refund
+// request are pressed, never defaulted into: the review reached by the keyboard has the
+// keyboard on what it shows, and Return and Enter there (or with nothing focused) send nothing
+// and leave the sheet up.
+TEST_F(PaymentsViews, ReturnInNoReviewOrDecisionWritesAnything) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.ledger && desk.refunds && !desk.loadInFlight; }));
+    std::optional<PlazaPayment> refundable;
+    const PlazaPaymentRefundState state = desk.refundState();
+    for (const PlazaPayment& p : *desk.ledger)
+        if (!refundable && desk.canOfferRefund(p, state)) refundable = p;
+    ASSERT_TRUE(refundable);
+    std::optional<PlazaRefundRequest> waiting;
+    for (const PlazaRefundRequest& r : desk.refunds->requests)
+        if (!waiting && r.status == QLatin1String("Requested")) waiting = r;
+    ASSERT_TRUE(waiting);
+    ASSERT_TRUE(desk.refunds->can_decide);
+
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QByteArray path;
+        const char* reviewButton = nullptr;  // the first step's button that opens the review
+    };
+    const auto decision = [&](const char* action, const char* note) {
+        return [&desk, &waiting, action, note] {
+            desk.pendingRefund = waiting;
+            desk.refundAction = QString::fromLatin1(action);
+            desk.refundNote = QString::fromLatin1(note);
+            desk.notify();
+        };
+    };
+    const Case cases[] = {
+        {"charge", [&] { desk.prepareCharge(desk.invoices->invoices.at(1)); }, "/api/payments-terminal/charge", "Review charge"},
+        {"recorded payment",
+         [&] {
+             desk.openPaymentForm(std::nullopt);
+             desk.formAmount = QStringLiteral("125.00");
+             desk.formReference = QStringLiteral("Check 12");
+             desk.formDate = QStringLiteral("2026-12-16");
+             desk.notify();
+         },
+         "/api/payments", "Review"},
+        {"refund made in Maverick",
+         [&] {
+             desk.openExternalRefund(*refundable);
+             desk.externalRefundReason = QStringLiteral("Charged twice");
+             desk.externalRefundMaverickRef = QStringLiteral("Refund 5521");
+             desk.externalRefundDoneInMaverick = true;
+             desk.notify();
+         },
+         "/api/payments-terminal/refund-requests", "Review"},
+        {"marked refunded", decision("done", "Refund 5521"), "/api/payments-terminal/refund-requests"},
+        {"declined", decision("decline", "Out of policy"), "/api/payments-terminal/refund-requests"},
+        {"withdrawn", decision("withdraw", ""), "/api/payments-terminal/refund-requests"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = postsUnder(client.server, c.path);
+        c.open();
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        if (c.reviewButton) {
+            QAbstractButton* review = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (review = shownButton(sheet, c.reviewButton)) && review->isEnabled(); }));
+            review->setFocus();
+            QTest::keyClick(review, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shownButton(sheet, c.reviewButton); }));
+        }
+        QWidget* focused = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (focused = sheet->focusWidget()) != nullptr; }))
+            << "the keyboard is nowhere in " << sheet->windowTitle().toStdString();
+        // The keyboard starts on what is reviewed (or on Cancel), never on the write.
+        auto* focusedButton = qobject_cast<QAbstractButton*>(focused);
+        const bool onCancel = focusedButton && focusedButton->text() == QStringLiteral("Cancel");
+        EXPECT_TRUE(!focusedButton || onCancel) << focusedButton->text().toStdString();
+        if (c.reviewButton) {
+            EXPECT_TRUE(focused->accessibleName().startsWith("Review: ")) << focused->accessibleName().toStdString();
+        }
+        QTest::keyClick(focused, Qt::Key_Return);
+        if (!onCancel) {
+            QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+            ASSERT_TRUE(sheet);
+            pressReturn(sheet);
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(postsUnder(client.server, c.path), before);
+        if (onCancel) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+            continue;
+        }
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        sheet->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));  // gone, not only closed
+    }
+}
+
+}  // namespace
