@@ -158,7 +158,9 @@ void announceChildren(QWidget* root) {
 // a later rebuild added (a client picker, a card picker) come where they are seen.
 void collectFocusOrder(QLayout* layout, QList<QWidget*>& out);
 void collectFocusOrder(QWidget* w, QList<QWidget*>& out) {
-    if (!w || w->isHidden()) return;
+    // A control a rebuild just added is shown by its layout a moment later: only a control
+    // hidden on purpose stays out of the chain.
+    if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) return;
     if (w->focusPolicy() & Qt::TabFocus) out << w;
     if (w->layout()) collectFocusOrder(w->layout(), out);
 }
@@ -248,6 +250,9 @@ public:
             }
             m_updaters.clear();
             m_build(m_layout, m_updaters);
+            // Shown now rather than when their layout gets to it: a control the part chose
+            // takes the keyboard only once shown (and no later choice below overrides it).
+            showBuilt(m_layout);
             QWidget* chosen = window()->focusWidget();
             if (hadFocus && !(chosen && isAncestorOf(chosen))) {
                 // The part chose no control of its own (a review's summary): the control of the
@@ -256,10 +261,13 @@ public:
                 QWidget* first = nullptr;
                 QWidget* same = nullptr;
                 for (QWidget* w : findChildren<QWidget*>()) {
-                    if (w->isHidden() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) continue;
-                    bool retired = false;
-                    for (QWidget* p = w; p && p != this; p = p->parentWidget()) retired |= p->isHidden();
-                    if (retired) continue;
+                    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) continue;
+                    // New controls are shown by their layout a moment later; retired ones (and
+                    // controls hidden on purpose) are hidden already.
+                    bool hidden = false;
+                    for (QWidget* p = w; p && p != this; p = p->parentWidget())
+                        hidden |= p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide);
+                    if (hidden) continue;
                     if (!first) first = w;
                     if (w->accessibleName() == focusName) {
                         same = w;
@@ -280,6 +288,17 @@ public:
     }
 
 private:
+    static void showBuilt(QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget()) {
+                if (!(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) w->show();
+            } else if (QLayout* l = item->layout()) {
+                showBuilt(l);
+            }
+        }
+    }
+
     std::function<QString()> m_signature;
     Builder m_build;
     QVBoxLayout* m_layout;

@@ -633,3 +633,49 @@ TEST_F(PaymentsViews, ReturnInNoReviewOrDecisionWritesAnything) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new recurring charge from the keyboard alone: the client list a search brings comes next
+// in the Tab order after the search, and a client chosen there brings its card picker next.
+TEST_F(PaymentsViews, TheNewPlanClientListIsReachedByTab) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.schedules && !desk.loadInFlight; }));
+    desk.setTab(PlazaPaymentsDesk::schedulesTab);
+    desk.prepareNewSchedule();
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view->openSheet()) != nullptr; }));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QWidget* query = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (query = QApplication::focusWidget()) && query->accessibleName() == "Find a client"; }));
+    QTest::keyClicks(query, "cedar");
+    QTest::keyClick(query, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.scheduleClients.isEmpty(); }));
+    QApplication::processEvents();
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) return true;
+        }
+        return false;
+    };
+    query->setFocus();
+    ASSERT_TRUE(tabTo("Client"));
+    auto* clients = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_TRUE(clients);
+    EXPECT_EQ(clients->currentText(), "Choose a client");
+    QTest::keyClick(clients, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.scheduleClientID.isEmpty() && !desk.scheduleCards.isEmpty(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Client");
+    ASSERT_TRUE(tabTo("Saved card"));
+}
+
+}  // namespace
