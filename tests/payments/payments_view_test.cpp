@@ -679,3 +679,70 @@ TEST_F(PaymentsViews, TheNewPlanClientListIsReachedByTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every accessible name under `iface`, walking the tree as a screen reader does.
+void collectAccessibleNames(QAccessibleInterface* iface, QStringList& out, int depth = 0) {
+    if (!iface || depth > 40) return;
+    out << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i) collectAccessibleNames(iface->child(i), out, depth + 1);
+}
+
+// A screen reader reads the charge review as it comes (its controls in the tree under the
+// sheet), and a refund request's "Review" menu while it is open (a popup menu in the tree,
+// named as its button, with its choices).
+TEST_F(PaymentsViews, TheChargeReviewAndTheRefundMenuAreReadByAScreenReader) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.invoices && desk.refunds && !desk.loadInFlight; }));
+    desk.prepareCharge(desk.invoices->invoices.at(1));
+    QAbstractButton* review = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        review = view->openSheet() ? shownButton(view->openSheet(), "Review charge") : nullptr;
+        return review && review->isEnabled();
+    }));
+    QDialog* sheet = view->openSheet();
+    review->click();
+    QAbstractButton* confirm = nullptr;
+    QAbstractButton* back = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        confirm = shownButton(sheet, "Confirm charge");
+        back = shownButton(sheet, "Back");
+        return confirm && back && confirm->isVisible();
+    }));
+    QStringList names;
+    collectAccessibleNames(QAccessible::queryAccessibleInterface(sheet), names);
+    EXPECT_TRUE(names.contains("Confirm charge")) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains("Back")) << names.join(" | ").toStdString();
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith("Review: charge $"); }))
+        << names.join(" | ").toStdString();
+    desk.set(&PlazaPaymentsDesk::showingCharge, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->openSheet(); }));
+
+    // The refund request's "Review" menu, open, is a popup menu in the tree with its choices.
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    QAbstractButton* menuButton = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->accessibleName().startsWith("Review refund request of ")) menuButton = b;
+        return menuButton != nullptr;
+    }));
+    menuButton->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && menu->isVisible(); }));
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(popup && popup->parent());
+    EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(popup->text(QAccessible::Name), menuButton->accessibleName());
+    QStringList items;
+    for (int i = 0; i < popup->childCount(); ++i) items << popup->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(items.contains(QStringLiteral("Decline\u2026"))) << items.join(" | ").toStdString();
+    menu->close();
+}
+
+}  // namespace
