@@ -746,3 +746,48 @@ TEST_F(PaymentsViews, TheChargeReviewAndTheRefundMenuAreReadByAScreenReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels that differ between two pictures of one size, leaving out `margin` pixels at the edges.
+int paymentsInnerDifference(const QImage& a, const QImage& b, int margin) {
+    int n = 0;
+    for (int y = margin; y < qMin(a.height(), b.height()) - margin; ++y)
+        for (int x = margin; x < qMin(a.width(), b.width()) - margin; ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+// A row's filled "Charge card" button reached by Tab shows its focus inside its fill (the accent
+// ring around its edge melts into the fill), in light and dark.
+TEST_F(PaymentsViews, AFilledRowButtonShowsKeyboardFocusInsideItsFill) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.invoices && !desk.loadInFlight; }));
+    const QString name = "Charge card " + desk.invoices->invoices.at(1).client_name;
+    QAbstractButton* charge = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (charge = shownButton(view, name)) && charge->isEnabled(); }));
+    QAbstractButton* markPaid = shownButton(view, "Mark paid " + desk.invoices->invoices.at(1).client_name);
+    ASSERT_TRUE(markPaid);
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        SCOPED_TRACE(scheme.toStdString());
+        markPaid->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return markPaid->hasFocus(); }));
+        QTest::qWait(20);
+        const QImage plain = charge->grab().toImage();
+        charge->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return charge->hasFocus(); }));
+        QTest::qWait(20);
+        const QImage focused = charge->grab().toImage();
+        ASSERT_EQ(plain.size(), focused.size());
+        // Inside the outer ring (its 3 pixels at the edge) the focus still shows.
+        EXPECT_GT(paymentsInnerDifference(plain, focused, 3 * int(plain.devicePixelRatio())), 40);
+    });
+}
+
+}  // namespace
