@@ -348,7 +348,7 @@ TEST_F(PaymentsViews, EveryFieldAReloadChangesIsDrawnAndEveryRefundRequestIsReac
     NativePaymentsView view(client.api, [] {}, nullptr, &clock);
     view.resize(1180, 820);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return view.desk().refunds && !view.desk().loadInFlight; }));
+    ASSERT_TRUE(waitUntil([&] { return view.desk().refunds && view.desk().externalBalance && !view.desk().loadInFlight; }));
     PlazaPaymentsDesk& desk = view.desk();
     const auto shows = [&](const QString& t) {
         for (QLabel* l : view.findChildren<QLabel*>())
@@ -360,6 +360,29 @@ TEST_F(PaymentsViews, EveryFieldAReloadChangesIsDrawnAndEveryRefundRequestIsReac
     desk.schedules->plans[0].client_name = QStringLiteral("Renamed & Co.");
     desk.notify();
     ASSERT_TRUE(waitUntil([&] { return shows("$1,234.56") && shows("Renamed & Co."); }));
+    desk.schedules->plans[0].cadence = QStringLiteral("fortnightly");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("fortnightly"); }));
+
+    desk.setTab(PlazaPaymentsDesk::openInvoicesTab);
+    desk.invoices->invoices[0].title = QStringLiteral("Retitled invoice");
+    desk.invoices->invoices[0].client_name = QStringLiteral("Moved Client LLC");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("Retitled invoice") && shows("Moved Client LLC"); }));
+
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    ASSERT_FALSE(desk.refunds->requests.isEmpty());
+    desk.refunds->requests[0].amount = 43210;
+    desk.refunds->requests[0].paid_amount = 98765;
+    desk.refunds->requests[0].reason = QStringLiteral("Changed reason");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("$432.10") && shows("$987.65") && shows("Changed reason"); }));
+
+    desk.setTab(PlazaPaymentsDesk::externalTab);
+    ASSERT_TRUE(desk.externalBalance && !desk.externalBalance->transfers.isEmpty());
+    desk.externalBalance->transfers[0].status = QStringLiteral("returned");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("returned"); }));
 
     desk.setTab(PlazaPaymentsDesk::refundsTab);
     PlazaRefundRequests many = *desk.refunds;
