@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -811,6 +812,64 @@ TEST_F(PaymentsViews, AFilledRowButtonShowsKeyboardFocusInsideItsFill) {
         // Inside the outer ring (its 3 pixels at the edge) the focus still shows.
         EXPECT_GT(paymentsInnerDifference(plain, focused, 3 * int(plain.devicePixelRatio())), 40);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// After a refund request is declined from its Review menu, the keyboard stays in the desk (it
+// went to the window's first control, the sidebar in the shipped client).
+TEST_F(PaymentsViews, AfterADeclineTheKeyboardStaysInTheDesk) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* layout = new QHBoxLayout(&window);
+    auto* sidebar = new QPushButton(QStringLiteral("Work with Quill"), &window);
+    sidebar->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(sidebar);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    layout->addWidget(view, 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.refunds && !desk.loadInFlight; }));
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    QAbstractButton* review = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
+            if (!review && b->isVisible() && b->isEnabled() && b->accessibleName().startsWith("Review refund request of ")) review = b;
+        return review != nullptr;
+    }));
+    review->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(review, Qt::Key_Space);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction* decline = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith("Decline")) decline = a;
+    ASSERT_TRUE(decline);
+    decline->trigger();
+    menu->close();
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QAbstractButton* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = shownButton(sheet, "Decline request")) && confirm->isEnabled(); }));
+    const int before = postsUnder(client.server, "/api/payments-terminal/refund-requests/");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet && !desk.busy && !desk.loadInFlight; }));
+    EXPECT_EQ(postsUnder(client.server, "/api/payments-terminal/refund-requests/"), before + 1);
+    // The window manager gives the window back its activation once the sheet is gone.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && view->isAncestorOf(f);
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() + " " +
+                                              QApplication::focusWidget()->metaObject()->className()
+                                        : std::string("no focus"));
 }
 
 }  // namespace
