@@ -2256,7 +2256,9 @@ void NativePaymentsView::syncConfirmations() {
             d.notify();
         };
     } else if (kind == QLatin1String("refund")) {
-        c = {QStringLiteral("Send refund request?"), d.refundRequestMessage(), QStringLiteral("Request refund"), Kind::ordinary};
+        // A request sets a refund going: pressed, never defaulted into (two Returns from the
+        // request sheet would send it).
+        c = {QStringLiteral("Send refund request?"), d.refundRequestMessage(), QStringLiteral("Request refund"), Kind::irreversible};
         record = [&d] {
             const auto p = d.refundPayment();
             const auto cents = d.refundAmountCents();

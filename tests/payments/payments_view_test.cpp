@@ -873,3 +873,70 @@ TEST_F(PaymentsViews, AfterADeclineTheKeyboardStaysInTheDesk) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desk's confirmations (a plan cancelled, a new plan started, a refund request sent) are
+// pressed, never defaulted into: Return on each as it opens sends nothing.
+TEST_F(PaymentsViews, ReturnInNoDeskConfirmationWritesAnything) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.schedules && desk.ledger && desk.refunds && !desk.loadInFlight; }));
+    std::optional<PlazaPaymentSchedule> plan;
+    for (const PlazaPaymentSchedule& p : desk.schedules->plans)
+        if (!plan && desk.canManage(p)) plan = p;
+    ASSERT_TRUE(plan);
+    std::optional<PlazaPayment> refundable;
+    const PlazaPaymentRefundState state = desk.refundState();
+    for (const PlazaPayment& p : *desk.ledger)
+        if (!refundable && desk.canOfferRefund(p, state)) refundable = p;
+    ASSERT_TRUE(refundable);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QByteArray path;
+    } cases[] = {
+        {"plan cancelled", [&] { desk.askScheduleChange(*plan, QStringLiteral("cancel")); }, "/api/payments-terminal/"},
+        {"new plan",
+         [&] {
+             desk.prepareNewSchedule();
+             desk.showingNewSchedule = false;
+             desk.scheduleClientID = QStringLiteral("c-1");
+             desk.scheduleDescription = QStringLiteral("Monthly care");
+             desk.scheduleAmount = QStringLiteral("120.00");
+             desk.set(&PlazaPaymentsDesk::confirmingNewSchedule, true);
+         },
+         "/api/payments-terminal/"},
+        {"refund request",
+         [&] {
+             desk.openRefundRequest(*refundable);
+             desk.refundReason = QStringLiteral("Charged twice");
+             desk.showingRefundRequest = false;
+             desk.set(&PlazaPaymentsDesk::showingRefundRequestConfirm, true);
+         },
+         "/api/payments-terminal/refund-requests"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = postsUnder(client.server, c.path);
+        c.open();
+        QPointer<QDialog> dialog;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = view->openConfirmation()) && dialog->isVisible(); }));
+        auto* confirmation = qobject_cast<PlazaDialog*>(dialog.data());
+        ASSERT_TRUE(confirmation && confirmation->actionButton());
+        EXPECT_FALSE(confirmation->actionButton()->isDefault());
+        QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog.data();
+        EXPECT_NE(focused, confirmation->actionButton());
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_EQ(postsUnder(client.server, c.path), before);
+        if (dialog) dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && !view->openConfirmation(); }));
+    }
+}
+
+}  // namespace
