@@ -1319,6 +1319,9 @@ QWidget* NativePaymentsView::buildRefunds() {
     // A long list shows its first requests in the service's order; "Show more" brings the rest.
     const int limit = m_desk.refundLimit;
     int shown = 0;
+    // Rows without a "Review" menu keep its place, so the amounts stay in one column.
+    QList<QWidget*> reviewPlaces;
+    int reviewWidth = 0;
     for (const PlazaRefundRequest& r : list.requests) {
         if (shown++ >= limit) break;
         auto* w = new QWidget;
@@ -1361,6 +1364,12 @@ QWidget* NativePaymentsView::buildRefunds() {
             attachMenu(review, menu);
             m_updaters.push_back([this, review, r] { review->setEnabled(m_desk.canOpenDecision(r)); });
             h->addWidget(review, 0, Qt::AlignTop);
+            reviewWidth = qMax(reviewWidth, review->sizeHint().width());
+        } else {
+            auto* place = new QWidget;
+            place->setFixedHeight(0);
+            reviewPlaces << place;
+            h->addWidget(place, 0, Qt::AlignTop);
         }
         if (!open) {
             auto* effect = new QGraphicsOpacityEffect(w);
@@ -1368,6 +1377,10 @@ QWidget* NativePaymentsView::buildRefunds() {
             w->setGraphicsEffect(effect);
         }
         rows->addRow(w);
+    }
+    for (QWidget* place : reviewPlaces) {
+        place->setFixedWidth(reviewWidth);
+        place->setVisible(reviewWidth > 0);
     }
     column->addWidget(rows);
     if (list.requests.size() > limit) {
