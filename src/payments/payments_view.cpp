@@ -158,7 +158,9 @@ void announceChildren(QWidget* root) {
 // a later rebuild added (a client picker, a card picker) come where they are seen.
 void collectFocusOrder(QLayout* layout, QList<QWidget*>& out);
 void collectFocusOrder(QWidget* w, QList<QWidget*>& out) {
-    if (!w || w->isHidden()) return;
+    // A control a rebuild just added is shown by its layout a moment later: only a control
+    // hidden on purpose stays out of the chain.
+    if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) return;
     if (w->focusPolicy() & Qt::TabFocus) out << w;
     if (w->layout()) collectFocusOrder(w->layout(), out);
 }
@@ -229,11 +231,18 @@ public:
             const QString focusName = hadFocus ? focused->accessibleName() : QString();
             const auto* focusedEdit = hadFocus ? qobject_cast<QLineEdit*>(focused) : nullptr;
             const int caret = focusedEdit ? focusedEdit->cursorPosition() : -1;
+            // The controls going away give up the keyboard now and are hidden, so that neither
+            // the focus kept below nor their own deletion later takes it to them (or nowhere).
+            if (hadFocus) focused->clearFocus();
+            const auto retire = [](QWidget* w) {
+                w->hide();
+                w->deleteLater();
+            };
             while (QLayoutItem* item = m_layout->takeAt(0)) {
-                if (QWidget* w = item->widget()) w->deleteLater();
+                if (QWidget* w = item->widget()) retire(w);
                 if (QLayout* l = item->layout()) {
                     while (QLayoutItem* inner = l->takeAt(0)) {
-                        if (inner->widget()) inner->widget()->deleteLater();
+                        if (inner->widget()) retire(inner->widget());
                         delete inner;
                     }
                 }
@@ -241,17 +250,36 @@ public:
             }
             m_updaters.clear();
             m_build(m_layout, m_updaters);
-            if (hadFocus) {
-                // Give the focus back to the control of the same name, or to the first one.
-                for (QWidget* w : findChildren<QWidget*>())
-                    if (!w->isHidden() && w->focusPolicy() != Qt::NoFocus && w->accessibleName() == focusName) {
-                        w->setFocus(Qt::TabFocusReason);
-                        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && caret >= 0) {
-                            for (const auto& u : m_updaters) u();  // the text first, then the caret
-                            edit->setCursorPosition(caret);
-                        }
+            // Shown now rather than when their layout gets to it: a control the part chose
+            // takes the keyboard only once shown (and no later choice below overrides it).
+            showBuilt(m_layout);
+            QWidget* chosen = window()->focusWidget();
+            if (hadFocus && !(chosen && isAncestorOf(chosen))) {
+                // The part chose no control of its own (a review's summary): the control of the
+                // same name, else the first one that takes presses.
+                for (const auto& u : m_updaters) u();
+                QWidget* first = nullptr;
+                QWidget* same = nullptr;
+                for (QWidget* w : findChildren<QWidget*>()) {
+                    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) continue;
+                    // New controls are shown by their layout a moment later; retired ones (and
+                    // controls hidden on purpose) are hidden already.
+                    bool hidden = false;
+                    for (QWidget* p = w; p && p != this; p = p->parentWidget())
+                        hidden |= p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide);
+                    if (hidden) continue;
+                    if (!first) first = w;
+                    if (w->accessibleName() == focusName) {
+                        same = w;
                         break;
                     }
+                }
+                if (QWidget* w = same ? same : first) {
+                    w->setFocus(Qt::TabFocusReason);
+                    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && same && caret >= 0) {
+                        edit->setCursorPosition(caret);  // the text is in (the updaters ran)
+                    }
+                }
             }
             announceChildren(this);
             m_rebuilt = true;
@@ -260,6 +288,17 @@ public:
     }
 
 private:
+    static void showBuilt(QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* w = item->widget()) {
+                if (!(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) w->show();
+            } else if (QLayout* l = item->layout()) {
+                showBuilt(l);
+            }
+        }
+    }
+
     std::function<QString()> m_signature;
     Builder m_build;
     QVBoxLayout* m_layout;
@@ -1280,6 +1319,9 @@ QWidget* NativePaymentsView::buildRefunds() {
     // A long list shows its first requests in the service's order; "Show more" brings the rest.
     const int limit = m_desk.refundLimit;
     int shown = 0;
+    // Rows without a "Review" menu keep its place, so the amounts stay in one column.
+    QList<QWidget*> reviewPlaces;
+    int reviewWidth = 0;
     for (const PlazaRefundRequest& r : list.requests) {
         if (shown++ >= limit) break;
         auto* w = new QWidget;
@@ -1322,6 +1364,12 @@ QWidget* NativePaymentsView::buildRefunds() {
             attachMenu(review, menu);
             m_updaters.push_back([this, review, r] { review->setEnabled(m_desk.canOpenDecision(r)); });
             h->addWidget(review, 0, Qt::AlignTop);
+            reviewWidth = qMax(reviewWidth, review->sizeHint().width());
+        } else {
+            auto* place = new QWidget;
+            place->setFixedHeight(0);
+            reviewPlaces << place;
+            h->addWidget(place, 0, Qt::AlignTop);
         }
         if (!open) {
             auto* effect = new QGraphicsOpacityEffect(w);
@@ -1329,6 +1377,10 @@ QWidget* NativePaymentsView::buildRefunds() {
             w->setGraphicsEffect(effect);
         }
         rows->addRow(w);
+    }
+    for (QWidget* place : reviewPlaces) {
+        place->setFixedWidth(reviewWidth);
+        place->setVisible(reviewWidth > 0);
     }
     column->addWidget(rows);
     if (list.requests.size() > limit) {
@@ -2217,7 +2269,9 @@ void NativePaymentsView::syncConfirmations() {
             d.notify();
         };
     } else if (kind == QLatin1String("refund")) {
-        c = {QStringLiteral("Send refund request?"), d.refundRequestMessage(), QStringLiteral("Request refund"), Kind::ordinary};
+        // A request sets a refund going: pressed, never defaulted into (two Returns from the
+        // request sheet would send it).
+        c = {QStringLiteral("Send refund request?"), d.refundRequestMessage(), QStringLiteral("Request refund"), Kind::irreversible};
         record = [&d] {
             const auto p = d.refundPayment();
             const auto cents = d.refundAmountCents();

@@ -840,6 +840,16 @@ TEST_F(PaymentsDesk, ARefundIsCheckedAgainstWhatIsLeftAndEveryAmountFieldSaysWhy
     }
     desk->balanceAmount = "1,00";
     EXPECT_FALSE(desk->balanceAmountProblem().isEmpty());
+    // "1,000" is a thousand dollars in each of them.
+    for (QString PlazaPaymentsDesk::*field : {&PlazaPaymentsDesk::scheduleAmount, &PlazaPaymentsDesk::formAmount}) {
+        (*desk).*field = "1,000";
+        EXPECT_EQ(PlazaMoneyInput::cents((*desk).*field), 100000);
+        EXPECT_TRUE(desk->amountProblem((*desk).*field).isEmpty());
+    }
+    desk->balanceAmount = "1,000";
+    EXPECT_TRUE(desk->balanceAmountProblem().isEmpty());
+    desk->refundAmountText = "1,000";
+    EXPECT_TRUE(desk->refundAmountProblem().startsWith("Enter an amount up to $335.00")) << desk->refundAmountProblem().toStdString();
 }
 
 TEST_F(PaymentsDesk, ALateCardReplyOfAnEarlierClientAndAnEarlierOpeningsSearchAreDropped) {

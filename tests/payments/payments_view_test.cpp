@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -348,7 +349,7 @@ TEST_F(PaymentsViews, EveryFieldAReloadChangesIsDrawnAndEveryRefundRequestIsReac
     NativePaymentsView view(client.api, [] {}, nullptr, &clock);
     view.resize(1180, 820);
     view.show();
-    ASSERT_TRUE(waitUntil([&] { return view.desk().refunds && !view.desk().loadInFlight; }));
+    ASSERT_TRUE(waitUntil([&] { return view.desk().refunds && view.desk().externalBalance && !view.desk().loadInFlight; }));
     PlazaPaymentsDesk& desk = view.desk();
     const auto shows = [&](const QString& t) {
         for (QLabel* l : view.findChildren<QLabel*>())
@@ -360,6 +361,29 @@ TEST_F(PaymentsViews, EveryFieldAReloadChangesIsDrawnAndEveryRefundRequestIsReac
     desk.schedules->plans[0].client_name = QStringLiteral("Renamed & Co.");
     desk.notify();
     ASSERT_TRUE(waitUntil([&] { return shows("$1,234.56") && shows("Renamed & Co."); }));
+    desk.schedules->plans[0].cadence = QStringLiteral("fortnightly");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("fortnightly"); }));
+
+    desk.setTab(PlazaPaymentsDesk::openInvoicesTab);
+    desk.invoices->invoices[0].title = QStringLiteral("Retitled invoice");
+    desk.invoices->invoices[0].client_name = QStringLiteral("Moved Client LLC");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("Retitled invoice") && shows("Moved Client LLC"); }));
+
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    ASSERT_FALSE(desk.refunds->requests.isEmpty());
+    desk.refunds->requests[0].amount = 43210;
+    desk.refunds->requests[0].paid_amount = 98765;
+    desk.refunds->requests[0].reason = QStringLiteral("Changed reason");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("$432.10") && shows("$987.65") && shows("Changed reason"); }));
+
+    desk.setTab(PlazaPaymentsDesk::externalTab);
+    ASSERT_TRUE(desk.externalBalance && !desk.externalBalance->transfers.isEmpty());
+    desk.externalBalance->transfers[0].status = QStringLiteral("returned");
+    desk.notify();
+    ASSERT_TRUE(waitUntil([&] { return shows("returned"); }));
 
     desk.setTab(PlazaPaymentsDesk::refundsTab);
     PlazaRefundRequests many = *desk.refunds;
@@ -428,6 +452,491 @@ TEST_F(PaymentsViews, HistoryKeepsItsAmountsInANarrowWindow) {
         return plaza::test::grab(&view);
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Reaches the charge review of `invoice` in `view`'s open sheet and waits until its
+// confirmation takes presses. Returns the confirmation.
+QAbstractButton* reachChargeReview(NativePaymentsView* view, const PlazaOpenInvoice& invoice) {
+    PlazaPaymentsDesk& desk = view->desk();
+    desk.prepareCharge(invoice);
+    QAbstractButton* review = nullptr;
+    if (!waitUntil([&] {
+            review = view->openSheet() ? shownButton(view->openSheet(), "Review charge") : nullptr;
+            return review && review->isEnabled();
+        }))
+        return nullptr;
+    review->click();
+    QAbstractButton* confirm = nullptr;
+    waitUntil([&] {
+        confirm = view->openSheet() ? shownButton(view->openSheet(), "Confirm charge") : nullptr;
+        return confirm && confirm->isEnabled();
+    });
+    return confirm;
+}
+
+// Inside the money home: while a charge runs neither its sheet nor the money home's sheet
+// closes (Escape, the window's close), so the desk lives to mark a lost answer; the row then
+// says why its "Charge card" is grey, also in a desk built again at the next opening.
+TEST_F(PaymentsViews, InTheMoneyHomeAChargeOutlivesEveryCloseAndItsLostAnswerStaysMarked) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* home = new NativeMoneyHome(client.api, [] {}, [this] { return new NativePaymentsView(client.api, [] {}, nullptr, &clock); },
+                                     &clock, &window);
+    home->resize(1280, 820);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return home->model().ledger && !home->model().loading; }));
+    const auto openDesk = [&]() -> NativePaymentsView* {
+        QTest::mouseClick(home->actionCard(0), Qt::LeftButton, {}, QPoint(60, 60));
+        NativePaymentsView* view = nullptr;
+        waitUntil([&] {
+            view = home->openSheet() ? qobject_cast<NativePaymentsView*>(home->openSheet()->content()) : nullptr;
+            return view && view->desk().invoices && !view->desk().loadInFlight;
+        });
+        return view;
+    };
+    NativePaymentsView* view = openDesk();
+    ASSERT_TRUE(view);
+    QPointer<MoneyHomeSheet> outer = home->openSheet();
+    const PlazaOpenInvoice inv = view->desk().invoices->invoices.at(1);
+    QAbstractButton* confirm = reachChargeReview(view, inv);
+    ASSERT_TRUE(confirm);
+    QPointer<QDialog> chargeSheet = view->openSheet();
+    // A gateway's 502 with a message: the charge may be settling at the processor, and the
+    // invoice stays open in every read after it.
+    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Upstream request timeout")), "POST",
+                            "/api/payments-terminal/charge");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(view->desk().busy);
+    QTest::keyClick(chargeSheet, Qt::Key_Escape);
+    chargeSheet->close();
+    QTest::keyClick(outer, Qt::Key_Escape);
+    outer->close();
+    ASSERT_TRUE(chargeSheet && chargeSheet->isVisible());
+    ASSERT_TRUE(outer && outer->isVisible());
+    ASSERT_EQ(home->openSheet(), outer.data());
+    ASSERT_TRUE(waitUntil([&] { return !view->desk().busy && !view->desk().showingCharge; }));
+    EXPECT_TRUE(view->desk().error.startsWith("Charge result is unclear")) << view->desk().error.toStdString();
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+
+    // The grey button of the invoice says why, in this desk and in the next one.
+    const auto saysWhy = [&](NativePaymentsView* v) {
+        QAbstractButton* charge = shownButton(v, "Charge card " + inv.client_name);
+        if (!charge || charge->isEnabled()) return false;
+        for (QLabel* l : v->findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith("Charge result unclear")) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return saysWhy(view); }));
+    QTest::keyClick(outer, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !outer; }));
+    view = openDesk();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return saysWhy(view); }));
+    view->desk().prepareCharge(inv);
+    view->desk().chargeStep = QStringLiteral("Review");
+    view->desk().charge();
+    QTest::qWait(50);
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+int postsUnder(const PlazaLoopbackServer& server, const QByteArray& prefix) {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.method == "POST" && r.path.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// A charge, a recorded payment, a refund made in Maverick and every decision on a refund
+// request are pressed, never defaulted into: the review reached by the keyboard has the
+// keyboard on what it shows, and Return and Enter there (or with nothing focused) send nothing
+// and leave the sheet up.
+TEST_F(PaymentsViews, ReturnInNoReviewOrDecisionWritesAnything) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.ledger && desk.refunds && !desk.loadInFlight; }));
+    std::optional<PlazaPayment> refundable;
+    const PlazaPaymentRefundState state = desk.refundState();
+    for (const PlazaPayment& p : *desk.ledger)
+        if (!refundable && desk.canOfferRefund(p, state)) refundable = p;
+    ASSERT_TRUE(refundable);
+    std::optional<PlazaRefundRequest> waiting;
+    for (const PlazaRefundRequest& r : desk.refunds->requests)
+        if (!waiting && r.status == QLatin1String("Requested")) waiting = r;
+    ASSERT_TRUE(waiting);
+    ASSERT_TRUE(desk.refunds->can_decide);
+
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QByteArray path;
+        const char* reviewButton = nullptr;  // the first step's button that opens the review
+    };
+    const auto decision = [&](const char* action, const char* note) {
+        return [&desk, &waiting, action, note] {
+            desk.pendingRefund = waiting;
+            desk.refundAction = QString::fromLatin1(action);
+            desk.refundNote = QString::fromLatin1(note);
+            desk.notify();
+        };
+    };
+    const Case cases[] = {
+        {"charge", [&] { desk.prepareCharge(desk.invoices->invoices.at(1)); }, "/api/payments-terminal/charge", "Review charge"},
+        {"recorded payment",
+         [&] {
+             desk.openPaymentForm(std::nullopt);
+             desk.formAmount = QStringLiteral("125.00");
+             desk.formReference = QStringLiteral("Check 12");
+             desk.formDate = QStringLiteral("2026-12-16");
+             desk.notify();
+         },
+         "/api/payments", "Review"},
+        {"refund made in Maverick",
+         [&] {
+             desk.openExternalRefund(*refundable);
+             desk.externalRefundReason = QStringLiteral("Charged twice");
+             desk.externalRefundMaverickRef = QStringLiteral("Refund 5521");
+             desk.externalRefundDoneInMaverick = true;
+             desk.notify();
+         },
+         "/api/payments-terminal/refund-requests", "Review"},
+        {"marked refunded", decision("done", "Refund 5521"), "/api/payments-terminal/refund-requests"},
+        {"declined", decision("decline", "Out of policy"), "/api/payments-terminal/refund-requests"},
+        {"withdrawn", decision("withdraw", ""), "/api/payments-terminal/refund-requests"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = postsUnder(client.server, c.path);
+        c.open();
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        if (c.reviewButton) {
+            QAbstractButton* review = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (review = shownButton(sheet, c.reviewButton)) && review->isEnabled(); }));
+            review->setFocus();
+            QTest::keyClick(review, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shownButton(sheet, c.reviewButton); }));
+        }
+        QWidget* focused = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (focused = sheet->focusWidget()) != nullptr; }))
+            << "the keyboard is nowhere in " << sheet->windowTitle().toStdString();
+        // The keyboard starts on what is reviewed (or on Cancel), never on the write.
+        auto* focusedButton = qobject_cast<QAbstractButton*>(focused);
+        const bool onCancel = focusedButton && focusedButton->text() == QStringLiteral("Cancel");
+        EXPECT_TRUE(!focusedButton || onCancel) << focusedButton->text().toStdString();
+        if (c.reviewButton) {
+            EXPECT_TRUE(focused->accessibleName().startsWith("Review: ")) << focused->accessibleName().toStdString();
+        }
+        QTest::keyClick(focused, Qt::Key_Return);
+        if (!onCancel) {
+            QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+            ASSERT_TRUE(sheet);
+            pressReturn(sheet);
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(postsUnder(client.server, c.path), before);
+        if (onCancel) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+            continue;
+        }
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        sheet->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet; }));  // gone, not only closed
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A new recurring charge from the keyboard alone: the client list a search brings comes next
+// in the Tab order after the search, and a client chosen there brings its card picker next.
+TEST_F(PaymentsViews, TheNewPlanClientListIsReachedByTab) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.schedules && !desk.loadInFlight; }));
+    desk.setTab(PlazaPaymentsDesk::schedulesTab);
+    desk.prepareNewSchedule();
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view->openSheet()) != nullptr; }));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QWidget* query = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (query = QApplication::focusWidget()) && query->accessibleName() == "Find a client"; }));
+    QTest::keyClicks(query, "cedar");
+    QTest::keyClick(query, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.scheduleClients.isEmpty(); }));
+    QApplication::processEvents();
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) return true;
+        }
+        return false;
+    };
+    query->setFocus();
+    ASSERT_TRUE(tabTo("Client"));
+    auto* clients = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_TRUE(clients);
+    EXPECT_EQ(clients->currentText(), "Choose a client");
+    QTest::keyClick(clients, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desk.scheduleClientID.isEmpty() && !desk.scheduleCards.isEmpty(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Client");
+    ASSERT_TRUE(tabTo("Saved card"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every accessible name under `iface`, walking the tree as a screen reader does.
+void collectAccessibleNames(QAccessibleInterface* iface, QStringList& out, int depth = 0) {
+    if (!iface || depth > 40) return;
+    out << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i) collectAccessibleNames(iface->child(i), out, depth + 1);
+}
+
+// A screen reader reads the charge review as it comes (its controls in the tree under the
+// sheet), and a refund request's "Review" menu while it is open (a popup menu in the tree,
+// named as its button, with its choices).
+TEST_F(PaymentsViews, TheChargeReviewAndTheRefundMenuAreReadByAScreenReader) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.invoices && desk.refunds && !desk.loadInFlight; }));
+    desk.prepareCharge(desk.invoices->invoices.at(1));
+    QAbstractButton* review = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        review = view->openSheet() ? shownButton(view->openSheet(), "Review charge") : nullptr;
+        return review && review->isEnabled();
+    }));
+    QDialog* sheet = view->openSheet();
+    review->click();
+    QAbstractButton* confirm = nullptr;
+    QAbstractButton* back = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        confirm = shownButton(sheet, "Confirm charge");
+        back = shownButton(sheet, "Back");
+        return confirm && back && confirm->isVisible();
+    }));
+    QStringList names;
+    collectAccessibleNames(QAccessible::queryAccessibleInterface(sheet), names);
+    EXPECT_TRUE(names.contains("Confirm charge")) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains("Back")) << names.join(" | ").toStdString();
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith("Review: charge $"); }))
+        << names.join(" | ").toStdString();
+    desk.set(&PlazaPaymentsDesk::showingCharge, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->openSheet(); }));
+
+    // The refund request's "Review" menu, open, is a popup menu in the tree with its choices.
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    QAbstractButton* menuButton = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->accessibleName().startsWith("Review refund request of ")) menuButton = b;
+        return menuButton != nullptr;
+    }));
+    menuButton->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && menu->isVisible(); }));
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_TRUE(popup && popup->parent());
+    EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(popup->text(QAccessible::Name), menuButton->accessibleName());
+    QStringList items;
+    for (int i = 0; i < popup->childCount(); ++i) items << popup->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(items.contains(QStringLiteral("Decline\u2026"))) << items.join(" | ").toStdString();
+    menu->close();
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels that differ between two pictures of one size, leaving out `margin` pixels at the edges.
+int paymentsInnerDifference(const QImage& a, const QImage& b, int margin) {
+    int n = 0;
+    for (int y = margin; y < qMin(a.height(), b.height()) - margin; ++y)
+        for (int x = margin; x < qMin(a.width(), b.width()) - margin; ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+// A row's filled "Charge card" button reached by Tab shows its focus inside its fill (the accent
+// ring around its edge melts into the fill), in light and dark.
+TEST_F(PaymentsViews, AFilledRowButtonShowsKeyboardFocusInsideItsFill) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.invoices && !desk.loadInFlight; }));
+    const QString name = "Charge card " + desk.invoices->invoices.at(1).client_name;
+    QAbstractButton* charge = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (charge = shownButton(view, name)) && charge->isEnabled(); }));
+    QAbstractButton* markPaid = shownButton(view, "Mark paid " + desk.invoices->invoices.at(1).client_name);
+    ASSERT_TRUE(markPaid);
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        SCOPED_TRACE(scheme.toStdString());
+        markPaid->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return markPaid->hasFocus(); }));
+        QTest::qWait(20);
+        const QImage plain = charge->grab().toImage();
+        charge->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return charge->hasFocus(); }));
+        QTest::qWait(20);
+        const QImage focused = charge->grab().toImage();
+        ASSERT_EQ(plain.size(), focused.size());
+        // Inside the outer ring (its 3 pixels at the edge) the focus still shows.
+        EXPECT_GT(paymentsInnerDifference(plain, focused, 3 * int(plain.devicePixelRatio())), 40);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// After a refund request is declined from its Review menu, the keyboard stays in the desk (it
+// went to the window's first control, the sidebar in the shipped client).
+TEST_F(PaymentsViews, AfterADeclineTheKeyboardStaysInTheDesk) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* layout = new QHBoxLayout(&window);
+    auto* sidebar = new QPushButton(QStringLiteral("Work with Quill"), &window);
+    sidebar->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(sidebar);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    layout->addWidget(view, 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.refunds && !desk.loadInFlight; }));
+    desk.setTab(PlazaPaymentsDesk::refundsTab);
+    QAbstractButton* review = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
+            if (!review && b->isVisible() && b->isEnabled() && b->accessibleName().startsWith("Review refund request of ")) review = b;
+        return review != nullptr;
+    }));
+    review->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(review, Qt::Key_Space);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction* decline = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith("Decline")) decline = a;
+    ASSERT_TRUE(decline);
+    decline->trigger();
+    menu->close();
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = view->openSheet()) && sheet->isVisible(); }));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QAbstractButton* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = shownButton(sheet, "Decline request")) && confirm->isEnabled(); }));
+    const int before = postsUnder(client.server, "/api/payments-terminal/refund-requests/");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet && !desk.busy && !desk.loadInFlight; }));
+    EXPECT_EQ(postsUnder(client.server, "/api/payments-terminal/refund-requests/"), before + 1);
+    // The window manager gives the window back its activation once the sheet is gone.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && view->isAncestorOf(f);
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() + " " +
+                                              QApplication::focusWidget()->metaObject()->className()
+                                        : std::string("no focus"));
+}
+
+}  // namespace
+
+namespace {
+
+// The desk's confirmations (a plan cancelled, a new plan started, a refund request sent) are
+// pressed, never defaulted into: Return on each as it opens sends nothing.
+TEST_F(PaymentsViews, ReturnInNoDeskConfirmationWritesAnything) {
+    QWidget window;
+    window.resize(1280, 820);
+    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+    view->resize(1280, 820);
+    window.show();
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.schedules && desk.ledger && desk.refunds && !desk.loadInFlight; }));
+    std::optional<PlazaPaymentSchedule> plan;
+    for (const PlazaPaymentSchedule& p : desk.schedules->plans)
+        if (!plan && desk.canManage(p)) plan = p;
+    ASSERT_TRUE(plan);
+    std::optional<PlazaPayment> refundable;
+    const PlazaPaymentRefundState state = desk.refundState();
+    for (const PlazaPayment& p : *desk.ledger)
+        if (!refundable && desk.canOfferRefund(p, state)) refundable = p;
+    ASSERT_TRUE(refundable);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QByteArray path;
+    } cases[] = {
+        {"plan cancelled", [&] { desk.askScheduleChange(*plan, QStringLiteral("cancel")); }, "/api/payments-terminal/"},
+        {"new plan",
+         [&] {
+             desk.prepareNewSchedule();
+             desk.showingNewSchedule = false;
+             desk.scheduleClientID = QStringLiteral("c-1");
+             desk.scheduleDescription = QStringLiteral("Monthly care");
+             desk.scheduleAmount = QStringLiteral("120.00");
+             desk.set(&PlazaPaymentsDesk::confirmingNewSchedule, true);
+         },
+         "/api/payments-terminal/"},
+        {"refund request",
+         [&] {
+             desk.openRefundRequest(*refundable);
+             desk.refundReason = QStringLiteral("Charged twice");
+             desk.showingRefundRequest = false;
+             desk.set(&PlazaPaymentsDesk::showingRefundRequestConfirm, true);
+         },
+         "/api/payments-terminal/refund-requests"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = postsUnder(client.server, c.path);
+        c.open();
+        QPointer<QDialog> dialog;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = view->openConfirmation()) && dialog->isVisible(); }));
+        auto* confirmation = qobject_cast<PlazaDialog*>(dialog.data());
+        ASSERT_TRUE(confirmation && confirmation->actionButton());
+        EXPECT_FALSE(confirmation->actionButton()->isDefault());
+        QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog.data();
+        EXPECT_NE(focused, confirmation->actionButton());
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_EQ(postsUnder(client.server, c.path), before);
+        if (dialog) dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && !view->openConfirmation(); }));
+    }
 }
 
 }  // namespace
