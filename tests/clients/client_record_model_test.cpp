@@ -293,14 +293,17 @@ TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {
 }
 
 // A stage change, an archive and a follow-up date whose answer is lost (a dropped connection, a
-// gateway failure, an unreadable 2xx): the page says it may have been saved, reads the record
+// gateway failure, an unreadable 2xx, a 503 with the service's message): the page says it may have been saved, reads the record
 // again and sends the same write no more until the user has checked; a Refresh keeps the notice.
 // An archive that did happen closes the page only once the reload shows the record gone.
 TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
     const struct {
         PlazaLostReply how;
         const char* name;
-    } forms[] = {{PlazaLostReply::drop, "drop"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable"}};
+    } forms[] = {{PlazaLostReply::drop, "drop"},
+                 {PlazaLostReply::badGateway, "502"},
+                 {PlazaLostReply::unreadable, "unreadable"},
+                 {PlazaLostReply::failedWithMessage, "503 with a message"}};
     PlazaSalesRecordActions actions;
     actions.id = "bi-1";
     actions.version = 3;
@@ -459,7 +462,8 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
         {"reminder (sheet)", "POST", "/api/work-plan/reminders", [&] { return m->saveReminder("Call back", "2025-05-02"); },
          "The reminder may have been added"},
     };
-    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             model = make();

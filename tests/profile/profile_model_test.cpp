@@ -442,7 +442,10 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     const struct {
         PlazaLostReply how;
         const char* name;
-    } forms[] = {{PlazaLostReply::drop, "drop"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable"}};
+    } forms[] = {{PlazaLostReply::drop, "drop"},
+                 {PlazaLostReply::badGateway, "502"},
+                 {PlazaLostReply::unreadable, "unreadable"},
+                 {PlazaLostReply::failedWithMessage, "503 with a message"}};
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         notes = events = uploads = 0;
@@ -511,7 +514,8 @@ TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
             if (r.method == "PATCH" && r.path == "/api/rir360/clients/c1/details") ++n;
         return n;
     };
-    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
         server.clearRequests();
         auto model = make({linked("c1")});
         runTask(model->load());
