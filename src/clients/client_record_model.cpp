@@ -3,7 +3,10 @@
 #include "api/client_records.h"
 #include "api/errors.h"
 #include "api/rir360.h"
+#include "api/plaza_api.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
+#include "clients/proposals/proposal_builder.h"
 #include "customer_record/write_outcome.h"
 
 #include <QFile>
@@ -190,6 +193,10 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
     }
     emit changed();
     const QString id = m_in.clientID;
+    PlazaAPI& api = m_api;
+    // The record lists the client's proposals: read after a create whose answer was lost, it
+    // shows whether that create happened.
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaRIR360Profile> reply;
     try {
@@ -197,6 +204,7 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
     } catch (...) {
         error = std::current_exception();
     }
+    if (reply) api.holds().settle(PlazaProposalBuilderModel::holdKey(id), stamp);
     if (!self || generation != self->m_loadGeneration) co_return;
     if (reply) {
         self->m_profile = *reply;
@@ -221,6 +229,8 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
 QCoro::Task<void> PlazaClientRecordModel::reload() {
     QPointer<PlazaClientRecordModel> self(this);
     const QString id = m_in.clientID;
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaRIR360Profile> reply;
     try {
@@ -228,6 +238,7 @@ QCoro::Task<void> PlazaClientRecordModel::reload() {
     } catch (...) {
         error = std::current_exception();
     }
+    if (reply) api.holds().settle(PlazaProposalBuilderModel::holdKey(id), stamp);
     if (!self) co_return;
     if (reply) {
         if (self->adopt(*reply)) co_await self->callOnChanged();
