@@ -283,6 +283,62 @@ TEST_F(MarketScans, StartSendsOnlyWhatTheKindUsesAndAFailureKeepsTheList) {
     EXPECT_EQ(PlazaMarketScanModel::tone("Completed"), PlazaPillTone::good);
 }
 
+// A start whose answer leaves it open may have queued the scan: while the list cannot be read
+// again, Run sends nothing more, also from a screen opened again; the list read again lets it.
+TEST_F(MarketScans, AStartWhoseAnswerWasLostWaitsForTheListToBeReadAgain) {
+    const std::pair<PlazaLostReply, const char*> forms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
+    int starts = 0;
+    onStart = [&starts](const PlazaHttpRequest&) {
+        ++starts;
+        return PlazaHttpResponse::json(QJsonObject{{"id", "s2"}, {"status", "queued"}});
+    };
+    const auto fill = [](PlazaMarketScanModel& m) {
+        m.mode = "market";
+        m.city = "Austin, TX";
+        m.service = "plumber";
+    };
+    for (const auto& [how, name] : forms) {
+        SCOPED_TRACE(name);
+        starts = 0;
+        auto first = std::make_unique<PlazaMarketScanModel>(client.api, std::function<void()>{});
+        first->setRetryDelay(10);
+        runTask(first->load());
+        fill(*first);
+        indexFails = true;
+        client.server.loseReplies("POST", "/api/market-scan", how);
+        EXPECT_FALSE(runTask(first->startScan()));
+        EXPECT_EQ(starts, 1);
+        EXPECT_FALSE(first->canRun());
+        EXPECT_FALSE(runTask(first->startScan()));
+        first.reset();
+        PlazaMarketScanModel again(client.api, {});
+        fill(again);
+        EXPECT_FALSE(again.canRun());
+        EXPECT_FALSE(runTask(again.startScan()));
+        EXPECT_EQ(starts, 1);
+
+        indexFails = false;
+        runTask(again.load());
+        EXPECT_TRUE(again.canRun());
+        EXPECT_TRUE(runTask(again.startScan()));
+        EXPECT_EQ(starts, 2);
+    }
+    // A refusal in the service's words queued nothing: Run may go again at once.
+    starts = 0;
+    PlazaMarketScanModel m(client.api, {});
+    m.setRetryDelay(10);
+    fill(m);
+    indexFails = true;
+    client.server.pushFault(PlazaHttpResponse::error(429, "Daily limit reached."), "POST", "/api/market-scan");
+    EXPECT_FALSE(runTask(m.startScan()));
+    EXPECT_TRUE(m.canRun());
+    EXPECT_TRUE(runTask(m.startScan()));
+    EXPECT_EQ(starts, 1);
+}
+
 TEST(ClientRules, TypedDaysAndNearDuplicateNames) {
     // A meeting day of blanks is no day; blanks around a real day are dropped.
     EXPECT_EQ(composeProblem(ComposeKind::meeting, "", "", "   ", ""), "Choose the meeting date.");
