@@ -70,7 +70,12 @@ QString unclearText(PlazaClientRecordModel::Write write) {
 }  // namespace
 
 PlazaClientRecordModel::PlazaClientRecordModel(PlazaAPI& api, Inputs inputs, QObject* parent)
-    : QObject(parent), m_api(api), m_in(std::move(inputs)) {}
+    : QObject(parent), m_api(api), m_in(std::move(inputs)) {
+    // A hold of this client set or lifted by the record open elsewhere (or open before).
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(unclearPrefix())) emit changed();
+    });
+}
 
 PlazaClientRecordModel::~PlazaClientRecordModel() = default;
 
@@ -97,16 +102,35 @@ void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta
     emit changed();
 }
 
-QString PlazaClientRecordModel::unclearNotice() const { return QStringList(m_unclear.values()).join(QLatin1Char(' ')); }
+QString PlazaClientRecordModel::unclearKey(const QString& clientID, Write write) {
+    return QStringLiteral("clients.unclear/") + clientID + u'/' + QString::number(int(write)).rightJustified(2, u'0');
+}
+
+QString PlazaClientRecordModel::unclearPrefix() const { return QStringLiteral("clients.unclear/") + m_in.clientID + u'/'; }
+
+bool PlazaClientRecordModel::refused(Write write) const { return m_api.holds().isHeld(unclearKey(m_in.clientID, write)); }
+
+QString PlazaClientRecordModel::unclearNotice() const {
+    QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    keys.sort();  // in the order of the writes
+    QStringList notices;
+    for (const QString& key : std::as_const(keys))
+        if (const auto hold = m_api.holds().held(key)) notices.append(hold->notice);
+    return notices.join(QLatin1Char(' '));
+}
 
 void PlazaClientRecordModel::acknowledgeUnclear() {
-    if (m_unclear.isEmpty()) return;
-    m_unclear.clear();
+    const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    if (keys.isEmpty()) return;
+    for (const QString& key : keys) m_api.holds().release(key);
     emit changed();
 }
 
 void PlazaClientRecordModel::markUnclear(Write write) {
-    m_unclear.insert(write, unclearText(write));
+    // Held on the API client, so a write that ended after its page closed still holds.
+    PlazaWriteHolds::Hold hold;
+    hold.notice = unclearText(write);
+    m_api.holds().hold(unclearKey(m_in.clientID, write), std::move(hold));
     emit changed();
 }
 
@@ -333,6 +357,8 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
         co_return;
     }
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI& api = m_api;
+    const QString clientID = m_in.clientID;
     setSaving(true);
     std::exception_ptr error;
     try {
@@ -340,7 +366,12 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self) {
+        // The page closed meanwhile: a write that may have happened is still held for the client.
+        if (write && error && isUnclear(error) && !PlazaAPIError::isSignedOut(error))
+            api.holds().hold(unclearKey(clientID, *write), PlazaWriteHolds::Hold{unclearText(*write), {}, {}, 0, {}});
+        co_return;
+    }
     if (!error) {
         self->setActionError({});
     } else if (PlazaAPIError::isSignedOut(error)) {
@@ -397,7 +428,7 @@ QCoro::Task<void> PlazaClientRecordModel::settleArchive() {
     };
     if (error && gone(error)) {
         // The service says the record is no longer there: it was archived.
-        self->m_unclear.remove(Write::archive);
+        self->m_api.holds().release(unclearKey(self->m_in.clientID, Write::archive));
         co_await self->callOnChanged();
         if (self && self->m_in.onArchived) self->m_in.onArchived();
         co_return;
@@ -789,6 +820,8 @@ QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<
     // A write that may already have happened is not sent again until the user has checked.
     if (refused(write)) throw PlazaAPIError::server(unclearText(write));
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI& api = m_api;
+    const QString clientID = m_in.clientID;
     std::exception_ptr error;
     try {
         co_await work();
@@ -796,6 +829,8 @@ QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<
         error = std::current_exception();
     }
     if (!error) co_return;
+    if (!self && isUnclear(error) && !PlazaAPIError::isSignedOut(error))
+        api.holds().hold(unclearKey(clientID, write), PlazaWriteHolds::Hold{unclearText(write), {}, {}, 0, {}});
     if (!self || !isUnclear(error)) std::rethrow_exception(error);
     self->markUnclear(write);
     co_await self->reload();

@@ -67,7 +67,7 @@ public:
         reminder,
     };
     QString unclearNotice() const;
-    bool refused(Write write) const { return m_unclear.contains(write); }
+    bool refused(Write write) const;
     void acknowledgeUnclear();
 
     // The sheet and confirmation shown; the view presents them and clears them when they close.
@@ -156,7 +156,10 @@ private:
     QString m_timelineKind;
     QString m_timelineError;
     bool m_uncertainTask = false;
-    QMap<Write, QString> m_unclear;
+    // The unclear writes not yet checked live on the API client's write holds, one per client
+    // and write, so the record opened again still refuses them.
+    static QString unclearKey(const QString& clientID, Write write);
+    QString unclearPrefix() const;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;
     std::optional<PlazaClientRecord::ClientConfirm> m_confirm;
     PlazaClientRecord::DealForm m_form;

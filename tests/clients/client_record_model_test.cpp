@@ -296,6 +296,31 @@ TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {
 // gateway failure, an unreadable 2xx, a 503 with the service's message): the page says it may have been saved, reads the record
 // again and sends the same write no more until the user has checked; a Refresh keeps the notice.
 // An archive that did happen closes the page only once the reload shows the record gone.
+// The hold outlives the page: the record opened again, also after the page closed while the
+// stage change went out, refuses the same change and shows the notice until the user has checked.
+TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
+    for (bool closedWhileSaving : {false, true}) {
+        SCOPED_TRACE(closedWhileSaving ? "closed while saving" : "closed after");
+        server.clearRequests();
+        model = make();
+        runTask(model->load());
+        server.loseReplies("POST", kPath + "/stage", PlazaLostReply::failedWithMessage, 1);
+        QCoro::Task<void> change = model->changeStage("Won");
+        if (closedWhileSaving) model.reset();
+        runTask(std::move(change));
+        ASSERT_EQ(sent("POST", kPath + "/stage").size(), 1);
+        model = make();
+        runTask(model->load());
+        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::stage));
+        EXPECT_FALSE(model->unclearNotice().isEmpty());
+        runTask(model->changeStage("Won"));
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
+        model->acknowledgeUnclear();
+        runTask(model->changeStage("Won"));
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
+    }
+}
+
 TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
     const struct {
         PlazaLostReply how;
