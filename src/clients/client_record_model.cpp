@@ -73,7 +73,7 @@ PlazaClientRecordModel::PlazaClientRecordModel(PlazaAPI& api, Inputs inputs, QOb
     : QObject(parent), m_api(api), m_in(std::move(inputs)) {
     // A hold of this client set or lifted by the record open elsewhere (or open before).
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(unclearPrefix())) emit changed();
+        if (key.startsWith(unclearPrefix()) || key == QStringLiteral("clients.task/") + m_in.clientID) emit changed();
     });
 }
 
@@ -91,9 +91,11 @@ void PlazaClientRecordModel::start(QCoro::Task<void> task) {
 
 void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
 
+bool PlazaClientRecordModel::uncertainTask() const { return m_api.holds().isHeld(QStringLiteral("clients.task/") + m_in.clientID); }
+
 void PlazaClientRecordModel::clearUncertainTask() {
-    if (!m_uncertainTask) return;
-    m_uncertainTask = false;
+    if (!uncertainTask()) return;
+    m_api.holds().release(QStringLiteral("clients.task/") + m_in.clientID);
     emit changed();
 }
 
@@ -213,7 +215,6 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
         m_profile.reset();
         ++m_revision;
         m_timeline.reset();
-        m_uncertainTask = false;
     }
     emit changed();
     const QString id = m_in.clientID;
@@ -729,12 +730,16 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
         co_return;
     }
     const QString id = m_in.clientID;
+    PlazaAPI& api = m_api;
+    const QString taskHold = QStringLiteral("clients.task/") + id;
     std::exception_ptr error;
     try {
         co_await createClientTask(m_api, id, name, due, assignee);
     } catch (...) {
         error = std::current_exception();
     }
+    // Held on the API client, also when the page closed meanwhile.
+    if (error && isUnclear(error)) api.holds().hold(taskHold, PlazaWriteHolds::Hold{QStringLiteral("The task may have been created."), {}, {}, 0, {}});
     if (!self) {
         if (error) std::rethrow_exception(error);
         co_return;
@@ -744,7 +749,6 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
         co_return;
     }
     if (isUnclear(error)) {
-        self->m_uncertainTask = true;
         emit self->changed();
         co_await self->reload();
     }

@@ -57,7 +57,8 @@ public:
     const std::optional<PlazaRIR360Timeline>& timeline() const { return m_timeline; }
     const QString& timelineKind() const { return m_timelineKind; }
     const QString& timelineError() const { return m_timelineError; }
-    bool uncertainTask() const { return m_uncertainTask; }
+    // A task create whose answer was lost: held for the client on the API client until checked.
+    bool uncertainTask() const;
     void clearUncertainTask();
     // The writes whose answer was lost, a gateway failure or unreadable: the service may have
     // done them. Each is refused until the user has checked the reloaded record.
@@ -155,7 +156,6 @@ private:
     std::optional<PlazaRIR360Timeline> m_timeline;
     QString m_timelineKind;
     QString m_timelineError;
-    bool m_uncertainTask = false;
     // The unclear writes not yet checked live on the API client's write holds, one per client
     // and write, so the record opened again still refuses them.
     static QString unclearKey(const QString& clientID, Write write);

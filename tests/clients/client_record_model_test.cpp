@@ -318,6 +318,16 @@ TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
         model->acknowledgeUnclear();
         runTask(model->changeStage("Won"));
         EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
+
+        // A task create the same: the record opened again keeps Add task off until checked.
+        server.loseReplies("POST", kPath + "/tasks", PlazaLostReply::failedWithMessage, 1);
+        QCoro::Task<void> task = model->saveTask(std::nullopt, "Call", "", "");
+        if (closedWhileSaving) model.reset();
+        EXPECT_ANY_THROW(runTask(std::move(task)));
+        model = make();
+        EXPECT_TRUE(model->uncertainTask());
+        model->clearUncertainTask();
+        EXPECT_FALSE(make()->uncertainTask());
     }
 }
 
