@@ -2,6 +2,7 @@
 
 #include "agent/agent_feed.h"
 #include "api/agent.h"
+#include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/quill_run.h"
 
@@ -89,26 +90,14 @@ QCoro::Task<bool> PlazaQuillConversation::send(QString content, std::optional<QS
         co_await askAgent(m_api, text, page, run);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (!*alive) {
-            // The view went away; the account's flag still records what happened.
-            try {
-                std::rethrow_exception(failure);
-            } catch (const PlazaAPIError& e) {
-                if (e.kind() != PlazaAPIError::Kind::signedOut) feeds->setUncertainSend(true);
-            } catch (...) {
-                if (!isCancellation(failure)) feeds->setUncertainSend(true);
-            }
-            co_return false;
-        }
+        // The request may or may not have been recorded (a lost or unreadable answer, any 5xx):
+        // no other send until a read shows it. The account's flag records it even when the view
+        // went away; a refusal in the service's words recorded nothing.
+        const bool unclear = plazaMayHaveHappened(failure);
+        if (unclear) feeds->setUncertainSend(true);
+        if (!*alive) co_return false;
         setSending(false);
-        try {
-            std::rethrow_exception(failure);
-        } catch (const PlazaAPIError& e) {
-            if (e.kind() == PlazaAPIError::Kind::signedOut) throw;
-        } catch (...) {
-        }
-        // The request may or may not have been recorded.
-        feeds->setUncertainSend(true);
+        if (PlazaAPIError::isSignedOut(failure)) std::rethrow_exception(failure);
         setError(errorDescription(failure));
         co_return false;
     }

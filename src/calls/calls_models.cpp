@@ -4,9 +4,11 @@
 #include "api/calendar.h"
 #include "api/calls.h"
 #include "api/errors.h"
+#include "api/plaza_api.h"
 #include "api/rir360.h"
 #include "api/rooms.h"
 #include "api/team.h"
+#include "api/write_holds.h"
 #include "crm/crm_edit.h"
 #include "platform/plugin_library.h"
 
@@ -434,7 +436,11 @@ void PlazaCallBookModel::video(const PlazaCallBookEntry& entry) {
 QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self, PlazaCallBookEntry entry) {
     PlazaAPI& api = self->m_api;
     const QDateTime start = self->m_now ? self->m_now() : QDateTime::currentDateTimeUtc();
+    // A meeting whose answer was lost, asked for by this book or one open before it: the same
+    // key again, so the service answers with that meeting instead of making a second.
+    const QString holdKey = QStringLiteral("calls.meet/") + entry.id;
     QString key = self->m_meetKeys.value(entry.id);
+    if (const auto held = api.holds().held(holdKey); held && !held->requestKey.isEmpty()) key = held->requestKey;
     if (key.isEmpty()) {
         key = newUUID();
         self->m_meetKeys.insert(entry.id, key);
@@ -461,6 +467,14 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
         if (!link) throw PlazaAPIError::server(QStringLiteral("Google Calendar didn't return a Meet link."));
     } catch (...) {
         error = std::current_exception();
+    }
+    if (error && plazaMayHaveHappened(error)) {
+        PlazaWriteHolds::Hold hold;
+        hold.notice = QStringLiteral("The meeting may have been made: Plaza's answer was lost.");
+        hold.requestKey = key;
+        api.holds().hold(holdKey, std::move(hold));
+    } else if (!error) {
+        api.holds().release(holdKey);
     }
     if (!self) co_return;
     if (error) {
@@ -492,6 +506,11 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
     if (error) {
         if (isSignedOut(error)) {
             if (self->m_signedOut) self->m_signedOut();
+        } else if (plazaMayHaveHappened(error)) {
+            // The message may be in the DM already: say so rather than that it is not.
+            self->m_error = QStringLiteral("The Meet is open, but the link may not have reached ") + firstName +
+                            QStringLiteral(": ") + errorDescription(error) + QStringLiteral(" Check your DM with ") + firstName +
+                            QStringLiteral(", or copy it from the browser: ") + linkText;
         } else {
             self->m_error = QStringLiteral("The Meet is open, but the link didn't reach ") + firstName + QStringLiteral(": ") +
                             errorDescription(error) + QStringLiteral(" Copy it from the browser: ") + linkText;

@@ -8,6 +8,7 @@
 #include "design/avatars.h"
 #include "design/badges.h"
 #include "design/icons.h"
+#include "design/time_text.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
 
@@ -484,7 +485,7 @@ QColor timelineAlpha(QColor c, double a) {
     return c;
 }
 
-QString byteCount(qint64 bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); }
+QString byteCount(qint64 bytes) { return plaza::ui::fileSizeText(bytes); }
 
 bool isImageType(const PlazaAttachment& a) {
     return a.media_type && a.media_type->toLower().startsWith(QLatin1String("image/"));

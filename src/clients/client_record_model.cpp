@@ -3,7 +3,10 @@
 #include "api/client_records.h"
 #include "api/errors.h"
 #include "api/rir360.h"
+#include "api/plaza_api.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
+#include "clients/proposals/proposal_builder.h"
 #include "customer_record/write_outcome.h"
 
 #include <QFile>
@@ -67,7 +70,12 @@ QString unclearText(PlazaClientRecordModel::Write write) {
 }  // namespace
 
 PlazaClientRecordModel::PlazaClientRecordModel(PlazaAPI& api, Inputs inputs, QObject* parent)
-    : QObject(parent), m_api(api), m_in(std::move(inputs)) {}
+    : QObject(parent), m_api(api), m_in(std::move(inputs)) {
+    // A hold of this client set or lifted by the record open elsewhere (or open before).
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(unclearPrefix()) || key == QStringLiteral("clients.task/") + m_in.clientID) emit changed();
+    });
+}
 
 PlazaClientRecordModel::~PlazaClientRecordModel() = default;
 
@@ -83,9 +91,11 @@ void PlazaClientRecordModel::start(QCoro::Task<void> task) {
 
 void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
 
+bool PlazaClientRecordModel::uncertainTask() const { return m_api.holds().isHeld(QStringLiteral("clients.task/") + m_in.clientID); }
+
 void PlazaClientRecordModel::clearUncertainTask() {
-    if (!m_uncertainTask) return;
-    m_uncertainTask = false;
+    if (!uncertainTask()) return;
+    m_api.holds().release(QStringLiteral("clients.task/") + m_in.clientID);
     emit changed();
 }
 
@@ -94,16 +104,35 @@ void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta
     emit changed();
 }
 
-QString PlazaClientRecordModel::unclearNotice() const { return QStringList(m_unclear.values()).join(QLatin1Char(' ')); }
+QString PlazaClientRecordModel::unclearKey(const QString& clientID, Write write) {
+    return QStringLiteral("clients.unclear/") + clientID + u'/' + QString::number(int(write)).rightJustified(2, u'0');
+}
+
+QString PlazaClientRecordModel::unclearPrefix() const { return QStringLiteral("clients.unclear/") + m_in.clientID + u'/'; }
+
+bool PlazaClientRecordModel::refused(Write write) const { return m_api.holds().isHeld(unclearKey(m_in.clientID, write)); }
+
+QString PlazaClientRecordModel::unclearNotice() const {
+    QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    keys.sort();  // in the order of the writes
+    QStringList notices;
+    for (const QString& key : std::as_const(keys))
+        if (const auto hold = m_api.holds().held(key)) notices.append(hold->notice);
+    return notices.join(QLatin1Char(' '));
+}
 
 void PlazaClientRecordModel::acknowledgeUnclear() {
-    if (m_unclear.isEmpty()) return;
-    m_unclear.clear();
+    const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    if (keys.isEmpty()) return;
+    for (const QString& key : keys) m_api.holds().release(key);
     emit changed();
 }
 
 void PlazaClientRecordModel::markUnclear(Write write) {
-    m_unclear.insert(write, unclearText(write));
+    // Held on the API client, so a write that ended after its page closed still holds.
+    PlazaWriteHolds::Hold hold;
+    hold.notice = unclearText(write);
+    m_api.holds().hold(unclearKey(m_in.clientID, write), std::move(hold));
     emit changed();
 }
 
@@ -186,10 +215,13 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
         m_profile.reset();
         ++m_revision;
         m_timeline.reset();
-        m_uncertainTask = false;
     }
     emit changed();
     const QString id = m_in.clientID;
+    PlazaAPI& api = m_api;
+    // The record lists the client's proposals: read after a create whose answer was lost, it
+    // shows whether that create happened.
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaRIR360Profile> reply;
     try {
@@ -197,6 +229,7 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
     } catch (...) {
         error = std::current_exception();
     }
+    if (reply) api.holds().settle(PlazaProposalBuilderModel::holdKey(id), stamp);
     if (!self || generation != self->m_loadGeneration) co_return;
     if (reply) {
         self->m_profile = *reply;
@@ -221,6 +254,8 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
 QCoro::Task<void> PlazaClientRecordModel::reload() {
     QPointer<PlazaClientRecordModel> self(this);
     const QString id = m_in.clientID;
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaRIR360Profile> reply;
     try {
@@ -228,6 +263,7 @@ QCoro::Task<void> PlazaClientRecordModel::reload() {
     } catch (...) {
         error = std::current_exception();
     }
+    if (reply) api.holds().settle(PlazaProposalBuilderModel::holdKey(id), stamp);
     if (!self) co_return;
     if (reply) {
         if (self->adopt(*reply)) co_await self->callOnChanged();
@@ -322,6 +358,8 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
         co_return;
     }
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI& api = m_api;
+    const QString clientID = m_in.clientID;
     setSaving(true);
     std::exception_ptr error;
     try {
@@ -329,7 +367,12 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self) {
+        // The page closed meanwhile: a write that may have happened is still held for the client.
+        if (write && error && isUnclear(error) && !PlazaAPIError::isSignedOut(error))
+            api.holds().hold(unclearKey(clientID, *write), PlazaWriteHolds::Hold{unclearText(*write), {}, {}, 0, {}});
+        co_return;
+    }
     if (!error) {
         self->setActionError({});
     } else if (PlazaAPIError::isSignedOut(error)) {
@@ -386,7 +429,7 @@ QCoro::Task<void> PlazaClientRecordModel::settleArchive() {
     };
     if (error && gone(error)) {
         // The service says the record is no longer there: it was archived.
-        self->m_unclear.remove(Write::archive);
+        self->m_api.holds().release(unclearKey(self->m_in.clientID, Write::archive));
         co_await self->callOnChanged();
         if (self && self->m_in.onArchived) self->m_in.onArchived();
         co_return;
@@ -687,12 +730,16 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
         co_return;
     }
     const QString id = m_in.clientID;
+    PlazaAPI& api = m_api;
+    const QString taskHold = QStringLiteral("clients.task/") + id;
     std::exception_ptr error;
     try {
         co_await createClientTask(m_api, id, name, due, assignee);
     } catch (...) {
         error = std::current_exception();
     }
+    // Held on the API client, also when the page closed meanwhile.
+    if (error && isUnclear(error)) api.holds().hold(taskHold, PlazaWriteHolds::Hold{QStringLiteral("The task may have been created."), {}, {}, 0, {}});
     if (!self) {
         if (error) std::rethrow_exception(error);
         co_return;
@@ -702,7 +749,6 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
         co_return;
     }
     if (isUnclear(error)) {
-        self->m_uncertainTask = true;
         emit self->changed();
         co_await self->reload();
     }
@@ -778,6 +824,8 @@ QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<
     // A write that may already have happened is not sent again until the user has checked.
     if (refused(write)) throw PlazaAPIError::server(unclearText(write));
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI& api = m_api;
+    const QString clientID = m_in.clientID;
     std::exception_ptr error;
     try {
         co_await work();
@@ -785,6 +833,8 @@ QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<
         error = std::current_exception();
     }
     if (!error) co_return;
+    if (!self && isUnclear(error) && !PlazaAPIError::isSignedOut(error))
+        api.holds().hold(unclearKey(clientID, write), PlazaWriteHolds::Hold{unclearText(write), {}, {}, 0, {}});
     if (!self || !isUnclear(error)) std::rethrow_exception(error);
     self->markUnclear(write);
     co_await self->reload();

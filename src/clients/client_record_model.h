@@ -57,7 +57,8 @@ public:
     const std::optional<PlazaRIR360Timeline>& timeline() const { return m_timeline; }
     const QString& timelineKind() const { return m_timelineKind; }
     const QString& timelineError() const { return m_timelineError; }
-    bool uncertainTask() const { return m_uncertainTask; }
+    // A task create whose answer was lost: held for the client on the API client until checked.
+    bool uncertainTask() const;
     void clearUncertainTask();
     // The writes whose answer was lost, a gateway failure or unreadable: the service may have
     // done them. Each is refused until the user has checked the reloaded record.
@@ -67,7 +68,7 @@ public:
         reminder,
     };
     QString unclearNotice() const;
-    bool refused(Write write) const { return m_unclear.contains(write); }
+    bool refused(Write write) const;
     void acknowledgeUnclear();
 
     // The sheet and confirmation shown; the view presents them and clears them when they close.
@@ -155,8 +156,10 @@ private:
     std::optional<PlazaRIR360Timeline> m_timeline;
     QString m_timelineKind;
     QString m_timelineError;
-    bool m_uncertainTask = false;
-    QMap<Write, QString> m_unclear;
+    // The unclear writes not yet checked live on the API client's write holds, one per client
+    // and write, so the record opened again still refuses them.
+    static QString unclearKey(const QString& clientID, Write write);
+    QString unclearPrefix() const;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;
     std::optional<PlazaClientRecord::ClientConfirm> m_confirm;
     PlazaClientRecord::DealForm m_form;

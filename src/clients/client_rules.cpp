@@ -421,7 +421,7 @@ ClientSheet replySheet(const PlazaRIR360Timeline::Event& event) {
 }
 
 QString fileDetailLine(const PlazaRIR360Profile::File& file) {
-    const QString size = QLocale().formattedDataSize(file.size, 1, QLocale::DataSizeSIFormat);
+    const QString size = plaza::ui::fileSizeText(file.size);
     return joinParts({size, file.author.value_or(QString()), PlazaCustomerRecord::dayLabel(file.created_at.value_or(QString()))});
 }
 

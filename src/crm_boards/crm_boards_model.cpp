@@ -29,22 +29,8 @@ QString mayHaveSaved(const QString& name) {
                           "before trying again.");
 }
 
-bool isInvalidResponse(const std::exception_ptr& error) {
-    return PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::invalidResponse;
-}
 // The service answered with a refusal and its message: the board may be stale.
 bool isRefusal(const std::exception_ptr& error) { return PlazaAPIError::kindOf(error) == PlazaAPIError::Kind::server; }
-
-// The connection failed after the change was sent (dropped, timed out): it may have landed.
-bool isLostAnswer(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlazaNetworkError& e) {
-        return !e.isCancellation();
-    } catch (...) {
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -368,8 +354,9 @@ QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, Pl
         if (m_signedOut) m_signedOut();
         co_return;
     }
-    if (reached && (isInvalidResponse(error) || isLostAnswer(error))) {
-        // The answer did not read, or never came: the change may be in.
+    if (reached && plazaMayHaveHappened(error)) {
+        // The answer never came, did not read or was a failure of the service (any 5xx): the
+        // change may be in.
         setError(mayHaveSaved(row.name));
         co_await loadList(true);
     } else if (reached && isRefusal(error)) {

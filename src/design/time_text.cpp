@@ -98,4 +98,8 @@ QString listDay(const QDate& day, const QDate& today, const QLocale& locale) {
 
 QString phoneText(const QString& number) { return PlazaPersonMatch::formatPhone(number); }
 
+QString fileSizeText(qint64 bytes, const QLocale& locale) {
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
 }  // namespace plaza::ui

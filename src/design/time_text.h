@@ -1,5 +1,5 @@
-// Times of day, days and phone numbers as the screens show them: one form for the whole client,
-// from the user's locale.
+// Times of day, days, phone numbers and file sizes as the screens show them: one form for the
+// whole client, from the user's locale.
 #pragma once
 
 #include <QDate>
@@ -27,4 +27,7 @@ QString listDay(const QDate& day, const QDate& today, const QLocale& locale = QL
 // A phone number as people read it: US numbers of ten digits (or eleven starting with 1) as
 // "(512) 555-0126"; anything else as it was given.
 QString phoneText(const QString& number);
+// A file's size in decimal units to one decimal, as people read sizes ("2.4 MB", "1.5 kB",
+// "999 bytes").
+QString fileSizeText(qint64 bytes, const QLocale& locale = QLocale());
 }  // namespace plaza::ui

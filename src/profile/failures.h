@@ -8,8 +8,8 @@
 namespace plaza::profile {
 
 bool isSignedOut(const std::exception_ptr& error);
-// A write whose outcome is unknown: the service may have stored it (the answer was lost, was a
-// gateway failure or could not be read). A refusal of the service and a lost session are not.
+// A write whose outcome is unknown: the service may have stored it (the answer was lost, was any
+// 5xx or could not be read). A refusal of the service (a 4xx) and a lost session are not.
 bool isUnclear(const std::exception_ptr& error);
 QString describe(const std::exception_ptr& error);
 

@@ -221,6 +221,11 @@ QCoro::Task<void> PlazaProductBoardsModel::move(QString id, QString status) {
     if (error) {
         handle(error);
         if (isSignedOut(error)) co_return;
+        // An answer lost, unreadable or any 5xx: the move may be in, and the read below shows
+        // where the card stands.
+        if (plazaMayHaveHappened(error))
+            m_error = QStringLiteral("The move may have been saved: Plaza's answer was lost. The board was read again; "
+                                     "check the card before moving it again.");
         // The task may have changed on the service (a refused version): read the board again
         // so the next move goes out with the current version; the message stays.
         const QString message = m_error;

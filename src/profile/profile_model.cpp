@@ -3,6 +3,8 @@
 #include "profile/failures.h"
 #include "api/client_records.h"
 #include "api/errors.h"
+#include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "api/portals.h"
 #include "api/rir360.h"
 #include "crm/crm_edit.h"
@@ -57,6 +59,10 @@ PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs input
     // For screenshots of the composer: it opens after the first load and after each step.
     m_screenshotComposer = qEnvironmentVariableIsSet("QUILL_PLAZA_SCREENSHOT_COMPOSER");
     m_composeAfterLoad = m_screenshotComposer;
+    // A hold of the client shown, set or lifted by another sheet for the same client.
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(unclearPrefix())) emit changed();
+    });
 }
 
 PlazaCustomerProfileModel::~PlazaCustomerProfileModel() { *m_alive = false; }
@@ -71,19 +77,25 @@ void PlazaCustomerProfileModel::start(QCoro::Task<void> task) {
     }(std::move(task));
 }
 
+QString PlazaCustomerProfileModel::unclearPrefix() const { return QStringLiteral("profile.unclear/") + m_client.key + u'/'; }
+
 QString PlazaCustomerProfileModel::unclearNotice() const {
-    const auto found = m_unclear.constFind(m_client.key);
-    if (found == m_unclear.cend()) return {};
-    return QStringList(found->values()).join(QLatin1Char(' '));
+    QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    keys.sort();  // in the order of the writes
+    QStringList notices;
+    for (const QString& key : std::as_const(keys))
+        if (const auto hold = m_api.holds().held(key)) notices.append(hold->notice);
+    return notices.join(QLatin1Char(' '));
 }
 
 bool PlazaCustomerProfileModel::refused(Write write) const {
-    const auto found = m_unclear.constFind(m_client.key);
-    return found != m_unclear.cend() && found->contains(write);
+    return m_api.holds().isHeld(unclearPrefix() + QString::number(int(write)));
 }
 
 void PlazaCustomerProfileModel::acknowledgeUnclear() {
-    if (!m_unclear.remove(m_client.key)) return;
+    const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    if (keys.isEmpty()) return;
+    for (const QString& key : keys) m_api.holds().release(key);
     emit changed();
 }
 
@@ -553,6 +565,7 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     const auto alive = m_alive;
     const quint64 gen = m_generation;
     const QString key = m_client.key;
+    PlazaAPI& api = m_api;
     std::exception_ptr error;
     try {
         auto request = send();
@@ -560,17 +573,25 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     } catch (...) {
         error = std::current_exception();
     }
+    const bool unclear = error && !rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error);
+    if (unclear) {
+        // Held on the API client even when the sheet has closed meanwhile: a sheet opened again
+        // for this client refuses the same write until the user has checked.
+        PlazaWriteHolds::Hold hold;
+        hold.notice = rule.unclear;
+        api.holds().hold(QStringLiteral("profile.unclear/") + key + u'/' + QString::number(int(rule.unclearWrite)),
+                         std::move(hold));
+    }
     if (!*alive) co_return false;
     if (!error) {
         if (rule.changesRecord) emit recordSaved(key);
         co_return true;
     }
-    if (!rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error)) {
+    if (unclear) {
         emit recordSaved(key);
         // The service may have stored it: say so at once, refuse the same write for this client
         // until the user has checked, and read again what it would have changed. The notice is
         // not the error banner, so the reload and any Refresh keep it.
-        m_unclear[key].insert(rule.unclearWrite, rule.unclear);
         if (current(gen) && rule.unclearCloses) m_activity.reset();
         emit changed();
         auto reread = rule.unclearReloads ? load() : refreshActivity();

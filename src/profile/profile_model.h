@@ -255,6 +255,7 @@ private:
     bool m_loading = true;
     QString m_error;
     QString m_notice;
-    // By client key: the unclear writes not yet checked, each with its message.
-    QMap<QString, QMap<Write, QString>> m_unclear;
+    // The unclear writes not yet checked live on the API client's write holds, one per client
+    // and write with its message, so a sheet opened again for the client still refuses them.
+    QString unclearPrefix() const;
 };

@@ -52,7 +52,7 @@ PlazaAppOpener& desktopApps() {
 }
 
 QString fileDetail(const PlazaRIR360Profile::File& f) {
-    QStringList parts{QLocale().formattedDataSize(f.size, 1, QLocale::DataSizeSIFormat)};
+    QStringList parts{plaza::ui::fileSizeText(f.size)};
     if (f.author && !f.author->isEmpty()) parts << *f.author;
     if (f.created_at && !f.created_at->isEmpty()) parts << PlazaCustomerRecord::dayLabel(*f.created_at);
     return parts.join(QStringLiteral(" · "));

@@ -279,6 +279,39 @@ TEST(QuillConversation, UnclearSendRefusesUntilRefreshEvenAcrossPanels) {
     EXPECT_EQ(reopened.draft(), "");
 }
 
+// One reading of a failed ask: every answer that leaves open whether Quill took it (lost, a 502,
+// unreadable, a 503 with the service's message) holds further sends, with the request recorded
+// once at the service; a refusal in the service's words holds nothing, so the user may send again.
+TEST(QuillConversation, OnlyAnAskThatMayHaveBeenTakenHoldsTheNextOne) {
+    const std::pair<PlazaLostReply, const char*> forms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
+    for (const auto& [how, name] : forms) {
+        SCOPED_TRACE(name);
+        AgentFixture f;
+        PlazaQuillConversation model(f.c.api);
+        f.c.server.loseReplies("POST", "/api/agent-requests", how);
+        EXPECT_FALSE(runTask(model.send(QStringLiteral("Draft the newsletter"), std::nullopt)));
+        EXPECT_TRUE(model.uncertainSend());
+        EXPECT_FALSE(runTask(model.send(QStringLiteral("Draft the newsletter"), std::nullopt)));
+        EXPECT_EQ(posts(f.c.server), 1);
+        int stored = 0;
+        for (const QJsonValue& r : f.c.sandbox->data["agent"].toObject().value("requests").toArray())
+            stored += r.toObject().value("content").toString() == QLatin1String("Draft the newsletter");
+        EXPECT_EQ(stored, 1);
+    }
+    AgentFixture f;
+    PlazaQuillConversation model(f.c.api);
+    f.c.server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("That request is too long for Quill.")), "POST",
+                         "/api/agent-requests");
+    EXPECT_FALSE(runTask(model.send(QStringLiteral("Draft the newsletter"), std::nullopt)));
+    EXPECT_FALSE(model.uncertainSend());
+    EXPECT_EQ(model.error(), "That request is too long for Quill.");
+    EXPECT_TRUE(runTask(model.send(QStringLiteral("Draft the newsletter"), std::nullopt)));
+    EXPECT_EQ(posts(f.c.server), 2);
+}
+
 TEST(QuillConversation, StaleRepliesAreDroppedWhenTheThreadChanges) {
     PlazaTestClient c;
     c.signIn();

@@ -250,7 +250,7 @@ TEST_F(CallsModels, TeamVideoCallReusesItsKeyUntilAMeetingOpens) {
     });
     client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
     client.server.route("POST", "/api/rooms/:room/messages", [&](const PlazaHttpRequest&) {
-        if (messageFails) return PlazaHttpResponse::error(500, "Chat is down.");
+        if (messageFails) return PlazaHttpResponse::error(403, "Chat is closed to you.");
         return messageReply();
     });
     PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
@@ -285,14 +285,57 @@ TEST_F(CallsModels, TeamVideoCallReusesItsKeyUntilAMeetingOpens) {
     EXPECT_EQ(book.notice(), "Google Meet open. The link is in your DM with Ann.");
     EXPECT_EQ(book.error(), "");
 
+    // The link's message refused in the service's words did not go; any 5xx leaves it open.
     messageFails = true;
     book.video(ann);
     ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
     ASSERT_EQ(params.size(), 3);
     EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey")) << "a new meeting after one opened";
-    EXPECT_EQ(book.error(), "The Meet is open, but the link didn't reach Ann: Chat is down. Copy it from the browser: "
+    EXPECT_EQ(book.error(), "The Meet is open, but the link didn't reach Ann: Chat is closed to you. Copy it from the browser: "
                             "https://meet.google.com/abc-defg-hij");
     EXPECT_EQ(book.notice(), "");
+    client.server.loseReplies("POST", "/api/rooms/dm-7/messages", PlazaLostReply::failedWithMessage);
+    messageFails = false;
+    book.video(ann);
+    ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+    EXPECT_TRUE(book.error().startsWith("The Meet is open, but the link may not have reached Ann: ")) << book.error().toStdString();
+    EXPECT_TRUE(book.error().endsWith(" Check your DM with Ann, or copy it from the browser: https://meet.google.com/abc-defg-hij"))
+        << book.error().toStdString();
+}
+
+// A meeting whose answer was lost is asked for again under the same key, also from a call book
+// opened afresh, so the service answers with that meeting; once one opens, the next is new.
+TEST_F(CallsModels, AMeetingWhoseAnswerWasLostIsAskedForUnderItsKeyFromANewBook) {
+    QList<QJsonObject> params;
+    client.server.route("POST", "/api/plaza-mail/rpc", [&](const PlazaHttpRequest& r) {
+        params.append(r.json().value("params").toObject());
+        return PlazaHttpResponse::json(QJsonObject{
+            {"event", QJsonObject{{"id", "e1"}, {"calendarId", "primary"}, {"source", "google"}, {"title", "t"}, {"startMs", 0},
+                                  {"endMs", 0}, {"allDay", false}, {"location", ""}, {"conferenceUrl", "https://meet.google.com/abc-defg-hij"},
+                                  {"description", ""}, {"readOnly", false}}}});
+    });
+    client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
+    client.server.route("POST", "/api/rooms/:room/messages", [](const PlazaHttpRequest&) { return messageReply(); });
+    const PlazaCallBookEntry ann{"u-9", "Ann Lee", "", "", "Team", false};
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
+        params.clear();
+        auto first = std::make_unique<PlazaCallBookModel>(client.api, onSignedOut(), PlazaCallBookModel::OpenRecord{},
+                                                          NativeCallsLinks(&urls, &apps));
+        client.server.loseReplies("POST", "/api/plaza-mail/rpc", how);
+        first->video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !first->joining(); }));
+        first.reset();
+        PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
+        book.video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+        EXPECT_EQ(book.notice(), "Google Meet open. The link is in your DM with Ann.");
+        book.video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+        ASSERT_EQ(params.size(), 3);
+        EXPECT_EQ(params[1].value("idempotencyKey"), params[0].value("idempotencyKey")) << int(how);
+        EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey")) << int(how);
+    }
 }
 
 TEST_F(CallsModels, NoticeClearsItself) {

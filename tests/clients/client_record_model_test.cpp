@@ -301,14 +301,52 @@ TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {
 }
 
 // A stage change, an archive and a follow-up date whose answer is lost (a dropped connection, a
-// gateway failure, an unreadable 2xx): the page says it may have been saved, reads the record
+// gateway failure, an unreadable 2xx, a 503 with the service's message): the page says it may have been saved, reads the record
 // again and sends the same write no more until the user has checked; a Refresh keeps the notice.
 // An archive that did happen closes the page only once the reload shows the record gone.
+// The hold outlives the page: the record opened again, also after the page closed while the
+// stage change went out, refuses the same change and shows the notice until the user has checked.
+TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
+    for (bool closedWhileSaving : {false, true}) {
+        SCOPED_TRACE(closedWhileSaving ? "closed while saving" : "closed after");
+        server.clearRequests();
+        model = make();
+        runTask(model->load());
+        server.loseReplies("POST", kPath + "/stage", PlazaLostReply::failedWithMessage, 1);
+        QCoro::Task<void> change = model->changeStage("Won");
+        if (closedWhileSaving) model.reset();
+        runTask(std::move(change));
+        ASSERT_EQ(sent("POST", kPath + "/stage").size(), 1);
+        model = make();
+        runTask(model->load());
+        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::stage));
+        EXPECT_FALSE(model->unclearNotice().isEmpty());
+        runTask(model->changeStage("Won"));
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
+        model->acknowledgeUnclear();
+        runTask(model->changeStage("Won"));
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
+
+        // A task create the same: the record opened again keeps Add task off until checked.
+        server.loseReplies("POST", kPath + "/tasks", PlazaLostReply::failedWithMessage, 1);
+        QCoro::Task<void> task = model->saveTask(std::nullopt, "Call", "", "");
+        if (closedWhileSaving) model.reset();
+        EXPECT_ANY_THROW(runTask(std::move(task)));
+        model = make();
+        EXPECT_TRUE(model->uncertainTask());
+        model->clearUncertainTask();
+        EXPECT_FALSE(make()->uncertainTask());
+    }
+}
+
 TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
     const struct {
         PlazaLostReply how;
         const char* name;
-    } forms[] = {{PlazaLostReply::drop, "drop"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable"}};
+    } forms[] = {{PlazaLostReply::drop, "drop"},
+                 {PlazaLostReply::badGateway, "502"},
+                 {PlazaLostReply::unreadable, "unreadable"},
+                 {PlazaLostReply::failedWithMessage, "503 with a message"}};
     PlazaSalesRecordActions actions;
     actions.id = "bi-1";
     actions.version = 3;
@@ -497,7 +535,8 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
         {"reminder (sheet)", "POST", "/api/work-plan/reminders", [&] { return m->saveReminder("Call back", "2025-05-02"); },
          "The reminder may have been added"},
     };
-    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             model = make();

@@ -1,6 +1,7 @@
 // The proposal builder (estimate, gate, the unclear create) and market scans (start body, a
 // failed re-read keeps the list, polling on lower-cased statuses) against the loopback
 // service; and the client record's input rules that mend typed days and near-duplicate names.
+#include "clients/client_record_model.h"
 #include "clients/client_rules.h"
 #include "clients/proposals/proposal_builder.h"
 #include "clients/scans/market_scan_model.h"
@@ -100,6 +101,99 @@ TEST(ProposalBuilder, EstimateGateAndTheUnclearCreate) {
     EXPECT_FALSE(body.contains("site_check"));
 }
 
+
+// A create whose answer leaves it open holds every builder for that client, one opened again
+// too, until the client's record (which lists its proposals) has been read again; a refusal in
+// the service's words holds nothing. Counted at the service: one proposal built per answer lost.
+TEST(ProposalBuilder, AnUnclearCreateHoldsTheClientUntilItsRecordIsReadAgain) {
+    const std::pair<PlazaLostReply, const char*> forms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
+    const auto setUp = [](PlazaTestClient& client, int& builds, std::function<PlazaHttpResponse()> answer) {
+        client.signIn();
+        client.server.route("GET", "/api/proposals/catalog", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(catalog()); });
+        client.server.route("POST", "/api/proposals/build", [&builds, answer](const PlazaHttpRequest&) {
+            ++builds;
+            return answer();
+        });
+        client.server.route("GET", "/api/rir360/clients/:id", [](const PlazaHttpRequest& r) {
+            const QString id = r.params.value(0);
+            return PlazaHttpResponse::json(QJsonObject{
+                {"client", QJsonObject{{"id", id}, {"name", "Acme"}}},
+                {"record", QJsonObject{{"id", id}, {"version", 1}, {"can_edit", true}}},
+                {"deal", QJsonObject{{"stage", "leads"}, {"stage_label", "Lead"}, {"stage_options", QJsonArray()},
+                                     {"proposals", QJsonArray{QJsonObject{{"id", "pr-1"}, {"title", "Website"}, {"status", "Draft"}, {"amount", 500}}}}}},
+                {"contacts", QJsonArray()}});
+        });
+        client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
+            return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+        });
+    };
+    PlazaProposalPrefill prefill;
+    prefill.clientID = "c1";
+    prefill.company = "Acme";
+    prefill.email = "ada@acme.example";
+    const auto ready = [](PlazaProposalBuilderModel& m) {
+        runTask(m.appear());
+        m.toggle(service(m, "site"), true);
+    };
+    const auto built = [] {
+        return PlazaHttpResponse::json(QJsonObject{{"id", "pr-1"}, {"monthly", 500}, {"findings", QJsonArray()}});
+    };
+    for (const auto& [how, name] : forms) {
+        SCOPED_TRACE(name);
+        PlazaTestClient client;
+        int builds = 0;
+        setUp(client, builds, built);
+        QString created;
+        auto first = std::make_unique<PlazaProposalBuilderModel>(
+            client.api, prefill, PlazaProposalBuilderModel::Callbacks{[&created](const QString& id) { created = id; }, {}, {}});
+        ready(*first);
+        ASSERT_TRUE(first->canBuild());
+        client.server.loseReplies("POST", "/api/proposals/build", how);
+        runTask(first->create());
+        EXPECT_EQ(builds, 1);
+        EXPECT_TRUE(first->uncertain());
+        EXPECT_FALSE(first->canBuild());
+        first.reset();
+
+        // Opened again for the same client: still held, and a create sends nothing.
+        PlazaProposalBuilderModel again(client.api, prefill,
+                                        PlazaProposalBuilderModel::Callbacks{[&created](const QString& id) { created = id; }, {}, {}});
+        ready(again);
+        EXPECT_TRUE(again.uncertain());
+        EXPECT_FALSE(again.canBuild());
+        runTask(again.create());
+        EXPECT_EQ(builds, 1);
+        EXPECT_TRUE(created.isEmpty());
+
+        // The record read again shows the proposals; the builder may build once more.
+        PlazaClientRecordModel::Inputs in;
+        in.clientID = "c1";
+        PlazaClientRecordModel record(client.api, in);
+        runTask(record.load());
+        ASSERT_TRUE(record.profile());
+        EXPECT_FALSE(again.uncertain());
+        EXPECT_TRUE(again.canBuild());
+        runTask(again.create());
+        EXPECT_EQ(builds, 2);
+        EXPECT_EQ(created, "pr-1");
+    }
+    // Refused in the service's words: nothing was made, nothing is held.
+    PlazaTestClient client;
+    int builds = 0;
+    setUp(client, builds, [] { return PlazaHttpResponse::error(422, "The start date is in the past."); });
+    PlazaProposalBuilderModel m(client.api, prefill, {});
+    ready(m);
+    runTask(m.create());
+    EXPECT_EQ(m.error(), "The start date is in the past.");
+    EXPECT_FALSE(m.uncertain());
+    EXPECT_TRUE(m.canBuild());
+    runTask(m.create());
+    EXPECT_EQ(builds, 2);
+}
+
 class MarketScans : public ::testing::Test {
 protected:
     PlazaTestClient client;
@@ -187,6 +281,62 @@ TEST_F(MarketScans, StartSendsOnlyWhatTheKindUsesAndAFailureKeepsTheList) {
     EXPECT_EQ(m.mode, "market");
     EXPECT_EQ(PlazaMarketScanModel::listTitle(m.index()->scans.first()), QStringLiteral("Acme"));
     EXPECT_EQ(PlazaMarketScanModel::tone("Completed"), PlazaPillTone::good);
+}
+
+// A start whose answer leaves it open may have queued the scan: while the list cannot be read
+// again, Run sends nothing more, also from a screen opened again; the list read again lets it.
+TEST_F(MarketScans, AStartWhoseAnswerWasLostWaitsForTheListToBeReadAgain) {
+    const std::pair<PlazaLostReply, const char*> forms[] = {{PlazaLostReply::drop, "dropped connection"},
+                                                             {PlazaLostReply::badGateway, "502"},
+                                                             {PlazaLostReply::unreadable, "unreadable 200"},
+                                                             {PlazaLostReply::failedWithMessage, "503 with a message"}};
+    int starts = 0;
+    onStart = [&starts](const PlazaHttpRequest&) {
+        ++starts;
+        return PlazaHttpResponse::json(QJsonObject{{"id", "s2"}, {"status", "queued"}});
+    };
+    const auto fill = [](PlazaMarketScanModel& m) {
+        m.mode = "market";
+        m.city = "Austin, TX";
+        m.service = "plumber";
+    };
+    for (const auto& [how, name] : forms) {
+        SCOPED_TRACE(name);
+        starts = 0;
+        auto first = std::make_unique<PlazaMarketScanModel>(client.api, std::function<void()>{});
+        first->setRetryDelay(10);
+        runTask(first->load());
+        fill(*first);
+        indexFails = true;
+        client.server.loseReplies("POST", "/api/market-scan", how);
+        EXPECT_FALSE(runTask(first->startScan()));
+        EXPECT_EQ(starts, 1);
+        EXPECT_FALSE(first->canRun());
+        EXPECT_FALSE(runTask(first->startScan()));
+        first.reset();
+        PlazaMarketScanModel again(client.api, {});
+        fill(again);
+        EXPECT_FALSE(again.canRun());
+        EXPECT_FALSE(runTask(again.startScan()));
+        EXPECT_EQ(starts, 1);
+
+        indexFails = false;
+        runTask(again.load());
+        EXPECT_TRUE(again.canRun());
+        EXPECT_TRUE(runTask(again.startScan()));
+        EXPECT_EQ(starts, 2);
+    }
+    // A refusal in the service's words queued nothing: Run may go again at once.
+    starts = 0;
+    PlazaMarketScanModel m(client.api, {});
+    m.setRetryDelay(10);
+    fill(m);
+    indexFails = true;
+    client.server.pushFault(PlazaHttpResponse::error(429, "Daily limit reached."), "POST", "/api/market-scan");
+    EXPECT_FALSE(runTask(m.startScan()));
+    EXPECT_TRUE(m.canRun());
+    EXPECT_TRUE(runTask(m.startScan()));
+    EXPECT_EQ(starts, 1);
 }
 
 TEST(ClientRules, TypedDaysAndNearDuplicateNames) {

@@ -310,8 +310,9 @@ TEST_F(CRMBoardsView, ACardsMenuMovesItToAnotherColumnAsADropDoes) {
         const char* banner;
     };
     for (const Lost& lost : {Lost{"dropped", PlazaLostReply::drop, "may have been saved"},
-                             Lost{"502", PlazaLostReply::badGateway, "502"},
-                             Lost{"unreadable", PlazaLostReply::unreadable, "may have been saved"}}) {
+                             Lost{"502", PlazaLostReply::badGateway, "may have been saved"},
+                             Lost{"unreadable", PlazaLostReply::unreadable, "may have been saved"},
+                             Lost{"503 with a message", PlazaLostReply::failedWithMessage, "may have been saved"}}) {
         SCOPED_TRACE(lost.name);
         const PlazaRIR360Row next = *view->model().columns().value(0).rows.value(0);
         view->column("Inbound")->list()->focusCard(0);

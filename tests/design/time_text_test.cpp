@@ -51,3 +51,17 @@ TEST(TimeText, PhonesReadAsPeopleWriteThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// One form of a file's size for chat, the profile and the client record: decimal units to one
+// decimal, so 2.4 million bytes read "2.4 MB" (binary units made it 2.3, or "2 MB" rounded).
+TEST(TimeText, FileSizesInDecimalUnitsToOneDecimal) {
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } cases[] = {{2'400'000, "2.4 MB"}, {2'097'152, "2.1 MB"}, {1'500, "1.5 kB"}, {999, "999 bytes"}, {0, "0 bytes"}};
+    for (const auto& c : cases) EXPECT_EQ(plaza::ui::fileSizeText(c.bytes, QLocale::c()), QString::fromUtf8(c.shown)) << c.bytes;
+}
+
+}  // namespace

@@ -979,3 +979,60 @@ TEST(MailboxAgentHolds, AGenerateWhoseAnswerWasLostSaysQuillIsDrafting) {
     EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
     EXPECT_EQ(agentAsks(s), 1);
 }
+
+// A question or a Generate whose answer was lost, while the conversation with Quill cannot be read
+// either: pressed again (the same words or others) nothing more goes to Quill until a read shows
+// whether the first arrived; that read, once it works, shows it did, and still nothing more goes.
+TEST(MailboxAgentHolds, ARequestStaysHeldWhileTheConversationCannotBeRead) {
+    const QString unclearAsk = QStringLiteral("The question may have reached Quill: the answer was lost. Check Quill chat; "
+                                              "asking again waits until it can be read.");
+    const QString unclearGenerate = QStringLiteral("Quill may already be drafting this: the answer was lost. Check the Email "
+                                                   "conversation with Quill; Generate waits until it can be read.");
+    const auto readFails = [](SandboxMail& s) {
+        s.client.server.pushFault(PlazaHttpResponse::error(500, "Agent list unavailable."), "GET", "/api/agent-requests");
+    };
+    for (const auto& [how, name] : kLostForms) {
+        SCOPED_TRACE(name);
+        SandboxMail s;
+        s.load();
+        QJsonObject d = s.mail();
+        d.insert("drafts", QJsonArray{});
+        d.insert("draftsEnabled", true);
+        s.setMail(d);
+        runTask(s.model->loadDrafts());
+        s.open("t2");
+
+        s.model->setAskText("When is the kickoff?");
+        s.client.server.loseReplies("POST", "/api/agent-requests", how);
+        readFails(s);
+        runTask(s.model->ask(*s.model->thread()));
+        EXPECT_EQ(s.model->askNote(), unclearAsk);
+        EXPECT_EQ(s.model->askText(), "When is the kickoff?");
+        EXPECT_EQ(agentAsks(s), 1);
+        readFails(s);
+        runTask(s.model->ask(*s.model->thread()));
+        s.model->setAskText("When is the kickoff, and where?");
+        readFails(s);
+        runTask(s.model->ask(*s.model->thread()));
+        EXPECT_EQ(s.model->askNote(), unclearAsk);
+        EXPECT_EQ(agentAsks(s), 1);
+        s.model->setAskText("When is the kickoff?");
+        runTask(s.model->ask(*s.model->thread()));
+        EXPECT_EQ(s.model->askNote(), "Sent to Quill. The answer is in Quill chat.");
+        EXPECT_EQ(agentAsks(s), 1);
+
+        s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+        s.client.server.loseReplies("POST", "/api/agent-requests", how);
+        readFails(s);
+        runTask(s.model->generateReply());
+        EXPECT_EQ(s.model->composeError(), unclearGenerate);
+        EXPECT_EQ(agentAsks(s), 2);
+        readFails(s);
+        runTask(s.model->generateReply());
+        EXPECT_EQ(s.model->composeError(), unclearGenerate);
+        EXPECT_EQ(agentAsks(s), 2);
+        runTask(s.model->generateReply());
+        EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
+        EXPECT_EQ(agentAsks(s), 2);
+    }
+}

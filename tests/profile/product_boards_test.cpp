@@ -236,6 +236,31 @@ TEST_F(ProductBoardsModel, RefusedMoveReadsTheBoardAgain) {
     EXPECT_EQ(bodies.size(), 2);
 }
 
+// A move whose answer leaves it open (lost, a 502, unreadable, a 503 with the service's message)
+// may be in: the board says so and is read again to show where the card stands.
+TEST_F(ProductBoardsModel, AMoveWhoseAnswerWasLostSaysItMayBeInAndReadsTheBoard) {
+    int patches = 0;
+    server.route("PATCH", "/api/support/board/tasks/:id", [&](const PlazaHttpRequest& r) {
+        ++patches;
+        return PlazaHttpResponse::json(taskJson("t1", QJsonDocument::fromJson(r.body).object().value("status").toString(), version + 1));
+    });
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
+        patches = 0;
+        PlazaProductBoardsModel model(client.api, [this] { ++signedOut; });
+        runTask(model.load());
+        const int reads = boardReads;
+        server.loseReplies("PATCH", "/api/support/board/tasks/t1", how);
+        runTask(model.move("t1", "In progress"));
+        EXPECT_EQ(patches, 1) << int(how);
+        EXPECT_EQ(model.error(), QStringLiteral("The move may have been saved: Plaza's answer was lost. The board was read "
+                                                "again; check the card before moving it again."))
+            << int(how);
+        EXPECT_EQ(boardReads, reads + 1) << int(how);
+        EXPECT_TRUE(model.saving().isEmpty());
+    }
+}
+
 TEST_F(ProductBoardsModel, LostSessionOnTheLaterRequestsSignsOut) {
     for (const char* path : {"/api/fulfillment", "/api/portal-admin/accounts"}) {
         SCOPED_TRACE(path);

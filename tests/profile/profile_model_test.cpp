@@ -442,7 +442,10 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     const struct {
         PlazaLostReply how;
         const char* name;
-    } forms[] = {{PlazaLostReply::drop, "drop"}, {PlazaLostReply::badGateway, "502"}, {PlazaLostReply::unreadable, "unreadable"}};
+    } forms[] = {{PlazaLostReply::drop, "drop"},
+                 {PlazaLostReply::badGateway, "502"},
+                 {PlazaLostReply::unreadable, "unreadable"},
+                 {PlazaLostReply::failedWithMessage, "503 with a message"}};
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         notes = events = uploads = 0;
@@ -501,6 +504,52 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     }
 }
 
+// The hold outlives the sheet: a sheet opened again for the client, also after the first one
+// closed while the note went out, refuses the same note and shows the notice until checked.
+TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
+    int notes = 0;
+    server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
+        ++notes;
+        return PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+    });
+    const auto saveNote = [](CustomerModel& model) {
+        model.startActivity(CustomerModel::Activity::note);
+        model.setActivityBody(QStringLiteral("Renewal call booked"));
+        return model.saveActivity();
+    };
+    const QString notice = QStringLiteral("The note may have been saved. Check the activity before you add it again.");
+    for (bool closedWhileSaving : {false, true}) {
+        SCOPED_TRACE(closedWhileSaving ? "closed while saving" : "closed after");
+        notes = 0;
+        auto first = make({linked("c1")});
+        runTask(first->load());
+        server.loseReplies("POST", "/api/rir360/clients/c1/notes", PlazaLostReply::failedWithMessage, 1);
+        if (closedWhileSaving) {
+            QCoro::Task<void> saving = saveNote(*first);
+            ASSERT_TRUE(first->busy());
+            first.reset();
+            runTask(std::move(saving));
+            ASSERT_EQ(notes, 1);
+        } else {
+            runTask(saveNote(*first));
+            first.reset();
+        }
+        auto again = make({linked("c1"), linked("c2")});
+        runTask(again->load());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return again->unclearNotice() == notice; })) << again->unclearNotice().toStdString();
+        runTask(saveNote(*again));
+        EXPECT_EQ(notes, 1);
+        again->go(QStringLiteral("c2"));
+        runTask(again->load());
+        EXPECT_TRUE(again->unclearNotice().isEmpty());
+        again->go(QStringLiteral("c1"));
+        runTask(again->load());
+        again->acknowledgeUnclear();
+        runTask(saveNote(*again));
+        EXPECT_EQ(notes, 2);
+    }
+}
+
 // A record change whose answer is lost (field, name, status or owner): the sheet says it may have
 // been saved, reads the record again keeping what was typed, and changes nothing more until the
 // user has checked.
@@ -511,7 +560,8 @@ TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
             if (r.method == "PATCH" && r.path == "/api/rir360/clients/c1/details") ++n;
         return n;
     };
-    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable}) {
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
         server.clearRequests();
         auto model = make({linked("c1")});
         runTask(model->load());

@@ -2,7 +2,9 @@
 
 #include "api/client_records.h"
 #include "api/errors.h"
+#include "api/plaza_api.h"
 #include "api/proposals.h"
+#include "api/write_holds.h"
 #include "api/sales.h"
 #include "clients/client_record_model.h"
 #include "clients/client_rules.h"
@@ -25,6 +27,10 @@ PlazaProposalBuilderModel::PlazaProposalBuilderModel(PlazaAPI& api, std::optiona
         recipientPhone = m_prefill->phone.startsWith(QLatin1Char('+')) ? m_prefill->phone : QString();
         m_website = m_prefill->website;
     }
+    // A hold for the chosen client set or lifted elsewhere (another builder, the record's read).
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (!clientID.isEmpty() && key == holdKey(clientID)) emit changed();
+    });
 }
 
 std::optional<double> PlazaProposalBuilderModel::parseAmount(const QString& text) {
@@ -67,8 +73,17 @@ double PlazaProposalBuilderModel::monthly() const {
     return total;
 }
 
+QString PlazaProposalBuilderModel::holdKey(const QString& clientID) { return QStringLiteral("clients.proposal/") + clientID; }
+
+QString PlazaProposalBuilderModel::heldNotice() {
+    return QStringLiteral("The create result is unclear. Check Documents and the CRM record before another attempt so a "
+                          "duplicate proposal is not made.");
+}
+
+bool PlazaProposalBuilderModel::uncertain() const { return !clientID.isEmpty() && m_api.holds().isHeld(holdKey(clientID)); }
+
 bool PlazaProposalBuilderModel::canBuild() const {
-    if (m_busy || m_uncertain || clientID.isEmpty()) return false;
+    if (m_busy || uncertain() || clientID.isEmpty()) return false;
     if (PlazaCRMEdit::trimSpacesAndLineBreaks(recipientEmail).isEmpty()) return false;
     if (m_selected.isEmpty() || !(monthly() > 0) || startDate.isEmpty()) return false;
     if (m_selected.contains(QStringLiteral("ppc"))) {
@@ -136,7 +151,11 @@ void PlazaProposalBuilderModel::fail(const std::exception_ptr& error, bool creat
     }
     if (isCancellation(error)) return;
     m_error = PlazaClientRecord::describe(error);
-    if (createFailure) m_uncertain = true;
+    if (createFailure && plazaMayHaveHappened(error)) {
+        PlazaWriteHolds::Hold hold;
+        hold.notice = heldNotice();
+        m_api.holds().hold(holdKey(clientID), std::move(hold));
+    }
 }
 
 QCoro::Task<void> PlazaProposalBuilderModel::appear() { co_await loadCatalog(); }

@@ -1,7 +1,9 @@
 // The proposal builder's state and operations: the CRM record and signer, the website check,
 // the pasted scan pitch, the chosen services with their monthly estimate, and the create. A
-// create that fails for any reason but a lost session leaves the result unclear: no further
-// create is allowed while the builder is open.
+// create whose answer leaves open whether the service made the proposal (plazaMayHaveHappened)
+// is held for its client on the API client: no further create for that client, in this builder
+// or one opened again, until a read of the client's record started after the failure (which
+// lists the proposals) has landed. A refusal in the service's words holds nothing.
 #pragma once
 
 #include "crm/crm_edit.h"
@@ -43,7 +45,8 @@ public:
     const QSet<QString>& selected() const { return m_selected; }
     bool checking() const { return m_checking; }
     bool busy() const { return m_busy; }
-    bool uncertain() const { return m_uncertain; }
+    // Whether a create for the chosen client may have happened and is held (see above).
+    bool uncertain() const;
     bool searching() const { return m_searching; }
     bool searched() const { return m_searched; }
     const QString& error() const { return m_error; }
@@ -63,6 +66,10 @@ public:
     QCoro::Task<void> checkWebsite();
     QCoro::Task<void> create();
 
+    // The hold of a create for `clientID`, and what a builder shows while it stands.
+    static QString holdKey(const QString& clientID);
+    static QString heldNotice();
+
 signals:
     void changed();
 
@@ -79,7 +86,6 @@ private:
     QSet<QString> m_selected;
     bool m_checking = false;
     bool m_busy = false;
-    bool m_uncertain = false;
     bool m_searching = false;
     bool m_searched = false;
     QString m_error;

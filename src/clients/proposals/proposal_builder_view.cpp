@@ -212,10 +212,7 @@ NativeProposalBuilderView::NativeProposalBuilderView(PlazaAPI& api, std::optiona
         plaza::clients::clear(m_banners);
         if (!m->error().isEmpty()) m_banners->addWidget(new PlazaErrorBanner(m->error(), {}, this));
         if (m->uncertain())
-            m_banners->addWidget(new PlazaErrorBanner(
-                QStringLiteral("The create result is unclear. Check Documents and the CRM record before another attempt so "
-                               "a duplicate proposal is not made."),
-                {}, this));
+            m_banners->addWidget(new PlazaErrorBanner(PlazaProposalBuilderModel::heldNotice(), {}, this));
         // Search results and the chosen record.
         search->setText(m->searching() ? QStringLiteral("Searching…") : QStringLiteral("Search"));
         search->setEnabled(!m->searching() && !PlazaCRMEdit::trimSpaces(m->clientQuery).isEmpty());

@@ -3,6 +3,8 @@
 #include "api/client_records.h"
 #include "api/errors.h"
 #include "api/market_scan.h"
+#include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "clients/client_record_model.h"
 #include "crm/crm_edit.h"
 
@@ -13,7 +15,11 @@ using PlazaCRMEdit::trimSpaces;
 using PlazaCRMEdit::trimSpacesAndLineBreaks;
 
 PlazaMarketScanModel::PlazaMarketScanModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent)
-    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {}
+    : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key == holdKey()) emit changed();
+    });
+}
 
 PlazaPillTone PlazaMarketScanModel::tone(const QString& status) {
     const QString s = status.toLower();
@@ -56,8 +62,12 @@ std::optional<PlazaMarketScan> PlazaMarketScanModel::shown() const {
     return std::nullopt;
 }
 
+QString PlazaMarketScanModel::holdKey() { return QStringLiteral("clients.scan"); }
+
+bool PlazaMarketScanModel::startHeld() const { return m_api.holds().isHeld(holdKey()); }
+
 bool PlazaMarketScanModel::canRun() const {
-    if (m_starting) return false;
+    if (m_starting || startHeld()) return false;
     if (trimSpaces(city).isEmpty() || trimSpaces(service).isEmpty()) return false;
     return mode != u"business" || !trimSpaces(business).isEmpty() || !trimSpaces(website).isEmpty();
 }
@@ -92,6 +102,8 @@ void PlazaMarketScanModel::select(const std::optional<QString>& id) {
 
 QCoro::Task<void> PlazaMarketScanModel::load() {
     QPointer<PlazaMarketScanModel> self(this);
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaMarketScanIndex> reply;
     try {
@@ -99,6 +111,8 @@ QCoro::Task<void> PlazaMarketScanModel::load() {
     } catch (...) {
         error = std::current_exception();
     }
+    // The list shows a scan a lost start may have queued.
+    if (reply) api.holds().settle(holdKey(), stamp);
     if (!self) co_return;
     if (!reply) {
         handle(error);
@@ -137,8 +151,9 @@ QCoro::Task<void> PlazaMarketScanModel::loadDetail() {
 }
 
 QCoro::Task<bool> PlazaMarketScanModel::startScan() {
-    if (m_starting) co_return false;
+    if (m_starting || startHeld()) co_return false;
     QPointer<PlazaMarketScanModel> self(this);
+    PlazaAPI& api = m_api;
     m_starting = true;
     emit changed();
     const QJsonObject body = startBody();
@@ -167,6 +182,7 @@ QCoro::Task<bool> PlazaMarketScanModel::startScan() {
         emit changed();
         co_return true;
     }
+    if (plazaMayHaveHappened(error)) api.holds().hold(holdKey(), PlazaWriteHolds::Hold{});
     m_error = PlazaClientRecord::describe(error) + QStringLiteral(" Check recent scans before running it again.");
     emit changed();
     if (PlazaAPIError::isSignedOut(error)) {
@@ -179,8 +195,10 @@ QCoro::Task<bool> PlazaMarketScanModel::startScan() {
     if (!self) co_return false;
     // Read the list again so a scan the service did create shows up; a failure of this read
     // keeps the list on screen.
+    const quint64 stamp = api.holds().readStarted();
     try {
-        PlazaMarketScanIndex again = co_await marketScans(m_api);
+        PlazaMarketScanIndex again = co_await marketScans(api);
+        api.holds().settle(holdKey(), stamp);
         if (self) m_index = std::move(again);
     } catch (...) {
     }

@@ -44,6 +44,10 @@ public:
     QString business, city, website, service;
     bool canRun() const;
     QJsonObject startBody() const;
+    // A start whose answer was lost may have queued the scan: Run is refused, in this screen or
+    // one opened again, until a read of the list started after the failure has landed.
+    bool startHeld() const;
+    static QString holdKey();
 
     void select(const std::optional<QString>& id);
     QCoro::Task<void> load();
