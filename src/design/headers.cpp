@@ -27,10 +27,20 @@ PlazaPageHeader::PlazaPageHeader(const QString& eyebrow, const QString& title, c
     m_description = new PlazaLabel({}, PlazaTokens::Typeface::body(), PlazaTokens::mutedForeground, this);
     m_description->setMaximumWidth(640);
     m_description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // The block takes the row's width, so the actions sit at its trailing edge and its texts
+    // start at its leading edge (a column held to the description's 640 would be centred).
+    m_title->setSizePolicy(QSizePolicy::Expanding, m_title->sizePolicy().verticalPolicy());
     text->addWidget(m_eyebrow);
     text->addWidget(m_title);
-    text->addWidget(m_description);
+    // The description's frame: up to 640 wide, leading-aligned.
+    auto* descriptionFrame = new QHBoxLayout;
+    descriptionFrame->setContentsMargins(0, 0, 0, 0);
+    descriptionFrame->setSpacing(0);
+    descriptionFrame->addWidget(m_description, 1);
+    descriptionFrame->addStretch(0);
+    text->addLayout(descriptionFrame);
     row->addLayout(text, 1);  // the text block wins space over the actions
+    row->addSpacing(12);
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(8);
     row->addLayout(m_actions, 0);
