@@ -321,8 +321,12 @@ TEST(PayrollPane, GreyedActionsSayWhy) {
         }
     }
     QTest::keyClick(rate, Qt::Key_Return);  // "Save pay settings" is the sheet's default
-    ASSERT_TRUE(waitUntil([&] { return !s.dialog() && !s.desk->busy() && s.button("Approve this pay period"); }));
-    EXPECT_TRUE(s.button("Approve this pay period")->isEnabled());
+    // The save's reload builds the pane again: wait for the approval it enables, not for the
+    // end of the write (the pane of before the reload still greys it for a moment).
+    ASSERT_TRUE(waitUntil([&] {
+        PlazaButton* approve = s.dialog() ? nullptr : s.button("Approve this pay period");
+        return approve && approve->isEnabled() && !s.desk->busy();
+    }));
     EXPECT_FALSE(s.shows("Set a pay rate for Daniel Okafor in Team pay settings before approving."));
 }
 
