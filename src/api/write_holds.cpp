@@ -32,6 +32,12 @@ QStringList PlazaWriteHolds::heldUnder(const QString& prefix) const {
     return keys;
 }
 
+QStringList PlazaWriteHolds::noticesUnder(const QString& prefix) const {
+    QStringList notices;
+    for (const QString& key : heldUnder(prefix)) notices.append(m_holds.value(key).notice);
+    return notices;
+}
+
 bool PlazaWriteHolds::canSettle(const QString& key, quint64 readStamp) const {
     const auto it = m_holds.constFind(key);
     return it != m_holds.constEnd() && readStamp > it->at;

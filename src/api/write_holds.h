@@ -42,6 +42,8 @@ public:
     std::optional<Hold> held(const QString& key) const;
     // The keys held under `prefix` ("payments.charge/").
     QStringList heldUnder(const QString& prefix) const;
+    // The notices of the holds under `prefix`, in the order of their keys.
+    QStringList noticesUnder(const QString& prefix) const;
 
     // A stamp for a read about to start; give it back to settle() when the read lands.
     quint64 readStarted() { return ++m_clock; }

@@ -113,12 +113,7 @@ QString PlazaClientRecordModel::unclearPrefix() const { return QStringLiteral("c
 bool PlazaClientRecordModel::refused(Write write) const { return m_api.holds().isHeld(unclearKey(m_in.clientID, write)); }
 
 QString PlazaClientRecordModel::unclearNotice() const {
-    QStringList keys = m_api.holds().heldUnder(unclearPrefix());
-    keys.sort();  // in the order of the writes
-    QStringList notices;
-    for (const QString& key : std::as_const(keys))
-        if (const auto hold = m_api.holds().held(key)) notices.append(hold->notice);
-    return notices.join(QLatin1Char(' '));
+    return m_api.holds().noticesUnder(unclearPrefix()).join(QLatin1Char(' '));  // in the order of the writes
 }
 
 void PlazaClientRecordModel::acknowledgeUnclear() {

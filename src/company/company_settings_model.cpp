@@ -243,7 +243,7 @@ QStringList PlazaCompanySettingsModel::heldNotices() const {
     else if (content == myAccountTab) prefixes << kRename << kSessions;
     QStringList out;
     for (const QString& prefix : prefixes)
-        for (const QString& key : holds.heldUnder(prefix)) out << holds.held(key)->notice;
+        out << holds.noticesUnder(prefix);
     return out;
 }
 

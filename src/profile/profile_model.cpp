@@ -80,12 +80,7 @@ void PlazaCustomerProfileModel::start(QCoro::Task<void> task) {
 QString PlazaCustomerProfileModel::unclearPrefix() const { return QStringLiteral("profile.unclear/") + m_client.key + u'/'; }
 
 QString PlazaCustomerProfileModel::unclearNotice() const {
-    QStringList keys = m_api.holds().heldUnder(unclearPrefix());
-    keys.sort();  // in the order of the writes
-    QStringList notices;
-    for (const QString& key : std::as_const(keys))
-        if (const auto hold = m_api.holds().held(key)) notices.append(hold->notice);
-    return notices.join(QLatin1Char(' '));
+    return m_api.holds().noticesUnder(unclearPrefix()).join(QLatin1Char(' '));  // in the order of the writes
 }
 
 bool PlazaCustomerProfileModel::refused(Write write) const {
