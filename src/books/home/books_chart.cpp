@@ -55,9 +55,9 @@ namespace {
 QFont axisFont() { return PlazaTokens::Typeface::small(); }
 
 // The value range the plot spans: the ticks' when there are ticks, else the values' (0 in it).
-std::pair<double, double> plotRange(const PlazaChartSpec& spec) {
-    if (spec.ticks.size() >= 2) return {spec.ticks.first().value, spec.ticks.last().value};
-    auto [lo, hi] = plaza::chart::valueRange(spec.series);
+std::pair<double, double> plotRange(const PlazaChartSpec& chart) {
+    if (chart.ticks.size() >= 2) return {chart.ticks.first().value, chart.ticks.last().value};
+    auto [lo, hi] = plaza::chart::valueRange(chart.series);
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 1.0);
     return {lo, hi};
