@@ -154,13 +154,15 @@ void announceChildren(QWidget* root) {
     QAccessible::updateAccessibility(&reorder);
 }
 
+// A control hidden on purpose (or retired by a rebuild); one a rebuild just added is hidden
+// only until its layout shows it a moment later.
+bool hiddenOnPurpose(const QWidget* w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide); }
+
 // The focus chain of a sheet or page follows its layout from top to bottom, so that controls
 // a later rebuild added (a client picker, a card picker) come where they are seen.
 void collectFocusOrder(QLayout* layout, QList<QWidget*>& out);
 void collectFocusOrder(QWidget* w, QList<QWidget*>& out) {
-    // A control a rebuild just added is shown by its layout a moment later: only a control
-    // hidden on purpose stays out of the chain.
-    if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) return;
+    if (!w || hiddenOnPurpose(w)) return;
     if (w->focusPolicy() & Qt::TabFocus) out << w;
     if (w->layout()) collectFocusOrder(w->layout(), out);
 }
@@ -262,11 +264,8 @@ public:
                 QWidget* same = nullptr;
                 for (QWidget* w : findChildren<QWidget*>()) {
                     if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()) continue;
-                    // New controls are shown by their layout a moment later; retired ones (and
-                    // controls hidden on purpose) are hidden already.
                     bool hidden = false;
-                    for (QWidget* p = w; p && p != this; p = p->parentWidget())
-                        hidden |= p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide);
+                    for (QWidget* p = w; p && p != this; p = p->parentWidget()) hidden |= hiddenOnPurpose(p);
                     if (hidden) continue;
                     if (!first) first = w;
                     if (w->accessibleName() == focusName) {
@@ -292,7 +291,7 @@ private:
         for (int i = 0; i < layout->count(); ++i) {
             QLayoutItem* item = layout->itemAt(i);
             if (QWidget* w = item->widget()) {
-                if (!(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) w->show();
+                if (!hiddenOnPurpose(w)) w->show();
             } else if (QLayout* l = item->layout()) {
                 showBuilt(l);
             }

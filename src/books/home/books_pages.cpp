@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <numeric>
 #include <deque>
 #include <limits>
 #include <vector>
