@@ -73,7 +73,7 @@ PlazaClientRecordModel::PlazaClientRecordModel(PlazaAPI& api, Inputs inputs, QOb
     : QObject(parent), m_api(api), m_in(std::move(inputs)) {
     // A hold of this client set or lifted by the record open elsewhere (or open before).
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(unclearPrefix()) || key == QStringLiteral("clients.task/") + m_in.clientID) emit changed();
+        if (key.startsWith(unclearPrefix()) || key == taskHoldKey(m_in.clientID)) emit changed();
     });
 }
 
@@ -91,11 +91,13 @@ void PlazaClientRecordModel::start(QCoro::Task<void> task) {
 
 void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
 
-bool PlazaClientRecordModel::uncertainTask() const { return m_api.holds().isHeld(QStringLiteral("clients.task/") + m_in.clientID); }
+QString PlazaClientRecordModel::taskHoldKey(const QString& clientID) { return QStringLiteral("clients.task/") + clientID; }
+
+bool PlazaClientRecordModel::uncertainTask() const { return m_api.holds().isHeld(taskHoldKey(m_in.clientID)); }
 
 void PlazaClientRecordModel::clearUncertainTask() {
     if (!uncertainTask()) return;
-    m_api.holds().release(QStringLiteral("clients.task/") + m_in.clientID);
+    m_api.holds().release(taskHoldKey(m_in.clientID));
     emit changed();
 }
 
@@ -123,11 +125,14 @@ void PlazaClientRecordModel::acknowledgeUnclear() {
     emit changed();
 }
 
-void PlazaClientRecordModel::markUnclear(Write write) {
-    // Held on the API client, so a write that ended after its page closed still holds.
+void PlazaClientRecordModel::holdUnclear(PlazaAPI& api, const QString& clientID, Write write) {
     PlazaWriteHolds::Hold hold;
     hold.notice = unclearText(write);
-    m_api.holds().hold(unclearKey(m_in.clientID, write), std::move(hold));
+    api.holds().hold(unclearKey(clientID, write), std::move(hold));
+}
+
+void PlazaClientRecordModel::markUnclear(Write write) {
+    holdUnclear(m_api, m_in.clientID, write);
     emit changed();
 }
 
@@ -364,8 +369,7 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
     }
     if (!self) {
         // The page closed meanwhile: a write that may have happened is still held for the client.
-        if (write && error && isUnclear(error) && !PlazaAPIError::isSignedOut(error))
-            api.holds().hold(unclearKey(clientID, *write), PlazaWriteHolds::Hold{unclearText(*write), {}, {}, 0, {}});
+        if (write && error && isUnclear(error) && !PlazaAPIError::isSignedOut(error)) holdUnclear(api, clientID, *write);
         co_return;
     }
     if (!error) {
@@ -726,7 +730,6 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
     }
     const QString id = m_in.clientID;
     PlazaAPI& api = m_api;
-    const QString taskHold = QStringLiteral("clients.task/") + id;
     std::exception_ptr error;
     try {
         co_await createClientTask(m_api, id, name, due, assignee);
@@ -734,7 +737,11 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
         error = std::current_exception();
     }
     // Held on the API client, also when the page closed meanwhile.
-    if (error && isUnclear(error)) api.holds().hold(taskHold, PlazaWriteHolds::Hold{QStringLiteral("The task may have been created."), {}, {}, 0, {}});
+    if (error && isUnclear(error)) {
+        PlazaWriteHolds::Hold hold;
+        hold.notice = QStringLiteral("The task may have been created.");
+        api.holds().hold(taskHoldKey(id), std::move(hold));
+    }
     if (!self) {
         if (error) std::rethrow_exception(error);
         co_return;
@@ -828,8 +835,7 @@ QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<
         error = std::current_exception();
     }
     if (!error) co_return;
-    if (!self && isUnclear(error) && !PlazaAPIError::isSignedOut(error))
-        api.holds().hold(unclearKey(clientID, write), PlazaWriteHolds::Hold{unclearText(write), {}, {}, 0, {}});
+    if (!self && isUnclear(error) && !PlazaAPIError::isSignedOut(error)) holdUnclear(api, clientID, write);
     if (!self || !isUnclear(error)) std::rethrow_exception(error);
     self->markUnclear(write);
     co_await self->reload();

@@ -159,6 +159,9 @@ private:
     // The unclear writes not yet checked live on the API client's write holds, one per client
     // and write, so the record opened again still refuses them.
     static QString unclearKey(const QString& clientID, Write write);
+    // Holds `write` for `clientID` (also when the page that sent it has closed).
+    static void holdUnclear(PlazaAPI& api, const QString& clientID, Write write);
+    static QString taskHoldKey(const QString& clientID);
     QString unclearPrefix() const;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;
     std::optional<PlazaClientRecord::ClientConfirm> m_confirm;
