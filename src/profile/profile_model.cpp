@@ -77,7 +77,9 @@ void PlazaCustomerProfileModel::start(QCoro::Task<void> task) {
     }(std::move(task));
 }
 
-QString PlazaCustomerProfileModel::unclearPrefix() const { return QStringLiteral("profile.unclear/") + m_client.key + u'/'; }
+QString PlazaCustomerProfileModel::unclearPrefix(const QString& clientKey) { return QStringLiteral("profile.unclear/") + clientKey + u'/'; }
+
+QString PlazaCustomerProfileModel::unclearPrefix() const { return unclearPrefix(m_client.key); }
 
 QString PlazaCustomerProfileModel::unclearNotice() const {
     return m_api.holds().noticesUnder(unclearPrefix()).join(QLatin1Char(' '));  // in the order of the writes
@@ -574,8 +576,7 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
         // for this client refuses the same write until the user has checked.
         PlazaWriteHolds::Hold hold;
         hold.notice = rule.unclear;
-        api.holds().hold(QStringLiteral("profile.unclear/") + key + u'/' + QString::number(int(rule.unclearWrite)),
-                         std::move(hold));
+        api.holds().hold(unclearPrefix(key) + QString::number(int(rule.unclearWrite)), std::move(hold));
     }
     if (!*alive) co_return false;
     if (!error) {

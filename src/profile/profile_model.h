@@ -257,5 +257,7 @@ private:
     QString m_notice;
     // The unclear writes not yet checked live on the API client's write holds, one per client
     // and write with its message, so a sheet opened again for the client still refuses them.
+    // Where the unclear writes of a client are held on the API client (a write's number follows).
+    static QString unclearPrefix(const QString& clientKey);
     QString unclearPrefix() const;
 };
