@@ -802,11 +802,10 @@ TEST_F(PaymentsViews, AFilledRowButtonShowsKeyboardFocusInsideItsFill) {
         SCOPED_TRACE(scheme.toStdString());
         markPaid->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return markPaid->hasFocus(); }));
-        QTest::qWait(20);
+        // grab() paints the button as it is now: nothing to wait for once the focus has moved.
         const QImage plain = charge->grab().toImage();
         charge->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return charge->hasFocus(); }));
-        QTest::qWait(20);
         const QImage focused = charge->grab().toImage();
         ASSERT_EQ(plain.size(), focused.size());
         // Inside the outer ring (its 3 pixels at the edge) the focus still shows.
