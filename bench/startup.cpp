@@ -12,6 +12,9 @@
 // program goes on for three seconds after its first frame and says "settled"; the harness
 // reads the resident memory of the process and of every process it started (a bus launched
 // for it, a helper) at that moment, and ends them. Goal: at most 1.3 too.
+// Before the next run, everything a program started is gone: a bus autolaunched for one
+// program and still alive would be found and used by the next, which then starts without
+// launching one (the floor after the client, every time), and the two would not be compared alike.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -81,6 +84,20 @@ std::vector<pid_t> processTree(pid_t root) {
         for (const auto& [pid, parent] : parents)
             if (parent == tree[i]) tree.push_back(pid);
     return tree;
+}
+
+// What a program left behind (a bus it launched, still starting when the program ended) ends
+// before the next run, so no run finds a bus an earlier one started. A process that forks after
+// a sweep is caught by the next.
+void endLeftovers() {
+    for (int sweep = 0; sweep < 250; ++sweep) {
+        const std::vector<pid_t> left = processTree(getpid());
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (left.size() <= 1) return;
+        for (size_t i = 1; i < left.size(); ++i) kill(left[i], sweep < 100 ? SIGTERM : SIGKILL);
+        usleep(2000);
+    }
 }
 
 long long monotonicNs() {
@@ -160,10 +177,7 @@ std::optional<Sample> runOnce(const char* program, const std::vector<std::string
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    // What the program left behind (a bus it launched) ends with it; the harness reaps it.
-    const std::vector<pid_t> left = processTree(getpid());
-    for (size_t i = 1; i < left.size(); ++i) kill(left[i], SIGTERM);
-    for (int tries = 0; tries < 50 && waitpid(-1, nullptr, WNOHANG) >= 0; ++tries) usleep(2000);
+    endLeftovers();
     if (frame == 0) {
         std::fprintf(stderr, "%s did not report a painted frame\n", program);
         return std::nullopt;
