@@ -55,7 +55,7 @@ void PlazaCardChrome::paint(QPainter* p, const QRectF& card, bool selected, qrea
     p->setRenderHint(QPainter::Antialiasing);
     const qreal blur = 3 + (8 - 3) * hover;
     const qreal dy = 1 + (3 - 1) * hover;
-    plaza::ui::paintShadow(p, card, 10, PlazaTokens::shadowPopover.current(), blur, dy);
+    plaza::ui::paintShadowUnderOpaqueBox(p, card, 10, PlazaTokens::shadowPopover.current(), blur, dy);
     QColor border;
     qreal width;
     if (selected) {
@@ -137,7 +137,7 @@ void PlazaCardSurface::setPadding(int padding) {
 void PlazaCardSurface::paint(QPainter* p, const QRectF& card, qreal radius) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    plaza::ui::paintShadow(p, card, radius, PlazaTokens::shadowPopover.current(), 3, 1);
+    plaza::ui::paintShadowUnderOpaqueBox(p, card, radius, PlazaTokens::shadowPopover.current(), 3, 1);
     plaza::ui::paintRoundedBox(p, card, radius, PlazaTokens::card.current(), PlazaTokens::input.current(), 1);
     p->restore();
 }

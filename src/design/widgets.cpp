@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QtMath>
 
@@ -211,6 +212,32 @@ void paintShadow(QPainter* p, const QRectF& rect, qreal radius, const QColor& co
         p->setBrush(c);
         p->drawPath(roundedRect(base.adjusted(-grow, -grow, grow, grow), radius + qMax<qreal>(0, grow)));
     }
+    p->restore();
+}
+
+void paintShadowUnderOpaqueBox(QPainter* p, const QRectF& box, qreal radius, const QColor& color, qreal blur, qreal dy) {
+    // Under a rotation or shear the covered part is not a set of rectangles: the whole shadow.
+    if (p->transform().type() > QTransform::TxScale) {
+        paintShadow(p, box, radius, color, blur, dy);
+        return;
+    }
+    // The box covers its inside fully except its rounded corners and the antialiased pixel at
+    // its edge: two rectangles, whole pixels inside by the radius one way and a pixel the other.
+    auto inside = [](const QRectF& r) {
+        const QPoint topLeft(qCeil(r.left()), qCeil(r.top()));
+        const QPoint bottomRight(qFloor(r.right()) - 1, qFloor(r.bottom()) - 1);
+        return QRect(topLeft, bottomRight);
+    };
+    const qreal in = qMax<qreal>(radius, 1) + 1;
+    const QRect across = inside(box.adjusted(in, 1, -in, -1));
+    const QRect down = inside(box.adjusted(1, in, -1, -in));
+    const qreal reach = blur + qAbs(dy) + 2;
+    QRegion band(box.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+    if (across.isValid()) band -= across;
+    if (down.isValid()) band -= down;
+    p->save();
+    p->setClipRegion(band, Qt::IntersectClip);
+    paintShadow(p, box, radius, color, blur, dy);
     p->restore();
 }
 

@@ -27,6 +27,10 @@ int textWidth(const QFont& font, const QString& text);
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
 // A soft drop shadow under a rounded rectangle: colour, blur radius and vertical offset.
 void paintShadow(QPainter* painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, qreal dy);
+// The same shadow under a box that is then filled with an opaque colour: what the box covers
+// is left out, so only the band around it is blended (the same pixels, far fewer of them).
+void paintShadowUnderOpaqueBox(QPainter* painter, const QRectF& box, qreal radius, const QColor& color, qreal blur,
+                               qreal dy);
 // Fills and strokes a rounded rectangle; the stroke lies inside the edge.
 void paintRoundedBox(QPainter* painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
                      qreal strokeWidth);

@@ -34,7 +34,7 @@ QRectF PlazaMoneyCard::cardRect(const QRectF& outer) { return outer.marginsRemov
 void PlazaMoneyCard::paint(QPainter* p, const QRectF& card) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    plaza::ui::paintShadow(p, card, kMoneyCardRadius, PlazaTokens::shadowPopover.current(), 3, 1);
+    plaza::ui::paintShadowUnderOpaqueBox(p, card, kMoneyCardRadius, PlazaTokens::shadowPopover.current(), 3, 1);
     plaza::ui::paintRoundedBox(p, card, kMoneyCardRadius, PlazaTokens::card.current(), PlazaTokens::input.current(), 1);
     p->restore();
 }

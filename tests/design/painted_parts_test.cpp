@@ -3,11 +3,13 @@
 #include "design/headers.h"
 #include "design/painted_parts.h"
 #include "design/pane_parts.h"
+#include "design/widgets.h"
 
 #include <QBoxLayout>
 #include <QHash>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,4 +114,42 @@ TEST(PaintedParts, ReturnAndEnterPressAFocusedButtonAsSpaceDoes) {
     button->setEnabled(false);
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_EQ(pressed, 2);
+}
+
+TEST(PaintedParts, AShadowUnderAnOpaqueBoxDrawsTheSamePixelsAsTheWholeShadow) {
+    // Boxes on whole and half pixels, small and large radii, a hovered card's wider blur, and a
+    // window at twice the pixel density.
+    struct Case {
+        QRectF box;
+        qreal radius, blur, dy, ratio;
+    };
+    const QList<Case> cases{{{20, 20, 200, 60}, 10, 3, 1, 1},   {{20.5, 19.5, 180.25, 70.75}, 10, 8, 3, 1},
+                            {{16, 16, 220, 90}, 16, 3, 1, 2},   {{30, 30, 40, 12}, 0, 3, 1, 1},
+                            {{24, 24, 60, 30}, 18, 16, 10, 1}};
+    for (const Case& c : cases) {
+        auto draw = [&](bool underOnly) {
+            QImage image(QSize(260, 140) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(QColor(0xF4, 0xF5, 0xF7));
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QColor shadow(0, 0, 0, 60);
+            if (underOnly) plaza::ui::paintShadowUnderOpaqueBox(&p, c.box, c.radius, shadow, c.blur, c.dy);
+            else plaza::ui::paintShadow(&p, c.box, c.radius, shadow, c.blur, c.dy);
+            plaza::ui::paintRoundedBox(&p, c.box, c.radius, Qt::white, QColor(0xD0, 0xD4, 0xDA), 1);
+            return image;
+        };
+        const QImage whole = draw(false);
+        EXPECT_EQ(draw(true), whole) << c.box.x() << "," << c.box.y() << " radius " << c.radius << " at " << c.ratio << "x";
+        // The shadow shows at all around the box.
+        QImage bare(whole.size(), whole.format());
+        bare.setDevicePixelRatio(c.ratio);
+        bare.fill(QColor(0xF4, 0xF5, 0xF7));
+        {
+            QPainter p(&bare);
+            p.setRenderHint(QPainter::Antialiasing);
+            plaza::ui::paintRoundedBox(&p, c.box, c.radius, Qt::white, QColor(0xD0, 0xD4, 0xDA), 1);
+        }
+        EXPECT_NE(bare, whole);
+    }
 }
