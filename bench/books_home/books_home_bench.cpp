@@ -4,7 +4,8 @@
 //   pages: decoding them, shaping the pages' lists and painting the first Transactions page,
 //          and the same for the Invoices page (a page already on screen, 1280 × 820);
 //   keystroke: one more character in the Transactions search, the list narrowed and painted.
-// Prints the medians and their ratios against the goals (pages 1.5, keystroke 0.25).
+// The floor and the two pages are timed in turn, round by round. Prints the medians and their
+// ratios against the goals (pages 1.5, keystroke 0.25).
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "../bench_timing.h"
 #include "api/plaza_api.h"
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int kRows = 20000;
-constexpr int kRuns = 11;
+constexpr int kRuns = 15;
 
 QByteArray overviewReply() {
     const QJsonObject o{{"company", "Halvorn Digital LLC"}, {"source_linked", true}, {"accounts", QJsonArray{}},
@@ -59,29 +60,36 @@ int main(int argc, char** argv) {
     std::size_t sink = 0;
 
     // The decoded lists are freed untimed between runs, as the pages' replaced lists are.
-    const double decode = medianMs([&] {
+    auto decodeAlone = [&] {
         auto o = std::make_shared<PlazaBooksOverview>(PlazaAPI::decodeReply<PlazaBooksOverview>(overview));
         auto p = std::make_shared<QList<PlazaPayment>>(PlazaAPI::decodeReply<QList<PlazaPayment>>(payments));
         sink += o->entries.size() + p->size();
         QTimer::singleShot(0, &app, [o = std::move(o), p = std::move(p)] {});
-    });
+    };
 
     QImage frame(1280, 820, QImage::Format_ARGB32_Premultiplied);
-    auto pageTime = [&](const QString& section) {
-        NativeBooksHome page(api, {});
-        page.setSection(section);
-        page.resize(1280, 820);
-        page.render(&frame);  // the page on screen before the replies arrive
-        return medianMs([&] {
+    auto pageOn = [&](const QString& section) {
+        auto page = std::make_shared<NativeBooksHome>(api, std::function<void()>{});
+        page->setSection(section);
+        page->resize(1280, 820);
+        page->render(&frame);  // the page on screen before the replies arrive
+        return page;
+    };
+    const auto transactionsPage = pageOn(QStringLiteral("Transactions"));
+    const auto invoicesPage = pageOn(QStringLiteral("Invoices"));
+    auto pageRun = [&](NativeBooksHome& page) {
+        return [&] {
             auto o = PlazaAPI::decodeReply<PlazaBooksOverview>(overview);
             auto p = PlazaAPI::decodeReply<QList<PlazaPayment>>(payments);
             page.model().show(std::move(o), std::move(p));
             page.render(&frame);
             sink += frame.pixel(10, 10);
-        });
+        };
     };
-    const double transactions = pageTime(QStringLiteral("Transactions"));
-    const double invoices = pageTime(QStringLiteral("Invoices"));
+    // The floor and the pages in turn, so the machine's slower spells fall on each alike.
+    const QList<double> medians =
+        plazaBenchInterleavedMediansMs({decodeAlone, pageRun(*transactionsPage), pageRun(*invoicesPage)}, kRuns, true);
+    const double decode = medians[0], transactions = medians[1], invoices = medians[2];
 
     NativeBooksHome page(api, {});
     page.setSection(QStringLiteral("Transactions"));
