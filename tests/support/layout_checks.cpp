@@ -44,6 +44,9 @@ std::vector<PlazaFocusStop> plazaFocusWalk(QWidget* window, int steps) {
         if (!from || from->window() != window) from = window;
         QTest::keyClick(from, Qt::Key_Tab);
         QApplication::processEvents();
+        // A stop a scroll area brings into view once its layouts have run (later on a busy
+        // machine) is one the user sees; one that stays out of sight is not.
+        (void)QTest::qWaitFor([] { return shownInWindow(QApplication::focusWidget()); }, 1500);
         QWidget* now = QApplication::focusWidget();
         PlazaFocusStop stop;
         stop.widget = now;
