@@ -169,7 +169,15 @@ void PlazaRootView::showFace() {
     }
     switch (face) {
     case PlazaSignInGate::Face::opening: m_stack->setCurrentWidget(m_opening); break;
-    case PlazaSignInGate::Face::signIn: m_stack->setCurrentWidget(m_card); break;
+    case PlazaSignInGate::Face::signIn: {
+        m_stack->setCurrentWidget(m_card);
+        // The keyboard is on the card's way in, so Return signs in (also once a sign-in that
+        // held the button busy has ended), unless the user is already on the card.
+        PlazaButton* signIn = m_card->signInButton();
+        const QWidget* focus = window()->focusWidget();
+        if (signIn->isEnabled() && (!focus || !m_card->isAncestorOf(focus))) signIn->setFocus(Qt::OtherFocusReason);
+        break;
+    }
     case PlazaSignInGate::Face::workspace:
         if (!m_workspace) {
             m_workspace = m_makeWorkspace ? m_makeWorkspace(this) : new QWidget(this);

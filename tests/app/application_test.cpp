@@ -4,7 +4,9 @@
 
 #include "app/plaza_application.h"
 
+#include "api/session_store.h"
 #include "app/record_sheet.h"
+#include "app/root_view.h"
 #include "design/buttons.h"
 #include "design/components.h"
 #include "huddle/fake_media.h"
@@ -203,4 +205,20 @@ TEST(Application, ARingingHuddleInvitesJoiningShowsTheBarOnTheChatAndLeavingRemo
     ASSERT_TRUE(AppClient::waitFor([&] { return c.window()->findChild<NativeHuddleBar*>() == nullptr; }));
     EXPECT_FALSE(c.app->root().huddle().roomID());
     EXPECT_TRUE(AppClient::waitFor([&] { return leaves == 1; })) << "the service hears of it";
+}
+
+TEST(Application, AStartWithoutASessionHasTheKeyboardOnSignInAndReturnOpensTheBrowser) {
+    PlazaShippedClient c;
+    c.serveSession({});
+    (void)c.keyring.remove(QString::fromLatin1(NativeSessionStore::service), QString::fromLatin1(NativeSessionStore::account));
+    c.start();
+    PlazaSignInCard* card = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return (card = c.shown<PlazaSignInCard>()) != nullptr; }));
+    c.window()->activateWindow();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return QApplication::focusWidget() == card->signInButton(); }))
+        << "the keyboard is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "nothing");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !c.urls.opened.isEmpty(); }));
+    EXPECT_EQ(c.urls.opened.constFirst().path(), QStringLiteral("/api/mobile/start"));
+    EXPECT_EQ(card->signInButton()->text(), QStringLiteral("Signing in…"));
 }

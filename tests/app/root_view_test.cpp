@@ -87,6 +87,7 @@ TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
     EXPECT_TRUE(card->banner()->isVisible());
     EXPECT_EQ(card->banner()->message(), "Plaza is unreachable. Check your connection and retry.");
     EXPECT_TRUE(card->retryButton()->isVisible());
+    EXPECT_EQ(f.view->window()->focusWidget(), card->signInButton()) << "Return signs in";
 
     f.holdSignIn = true;
     f.signIns = {std::make_exception_ptr(PlazaCancelled())};
@@ -97,6 +98,7 @@ TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
     f.signInGate.wake();
     EXPECT_EQ(card->signInButton()->text(), "Sign in with Google");
     EXPECT_TRUE(card->signInButton()->isEnabled());
+    EXPECT_EQ(f.view->window()->focusWidget(), card->signInButton()) << "the keyboard is back once the button is";
     EXPECT_EQ(card->banner()->message(), "Plaza is unreachable. Check your connection and retry.")
         << "closing the browser leaves the message";
 
