@@ -10,6 +10,7 @@
 // Prints the medians, the ratios against the goal of 1.5, and the memory each view holds
 // (heap in use with the view alive, less the heap before it). Run with
 // QT_QPA_PLATFORM=offscreen (set here when unset).
+#include "../bench_timing.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "core/generate.h"
@@ -43,25 +44,8 @@ QByteArray hubReply() {
     return QJsonDocument(hub).toJson(QJsonDocument::Compact);
 }
 
-// Runs each in turn, round after round (so a busy machine slows all of them alike), and
-// returns each one's median.
-QList<double> interleavedMs(const QList<std::function<void()>>& runs) {
-    for (const auto& run : runs) run();  // warm-up
-    QList<QList<double>> times(runs.size());
-    for (int i = 0; i < kRuns; ++i)
-        for (qsizetype r = 0; r < runs.size(); ++r) {
-            QElapsedTimer t;
-            t.start();
-            runs[r]();
-            times[r].append(t.nsecsElapsed() / 1e6);
-        }
-    QList<double> medians;
-    for (QList<double>& list : times) {
-        std::sort(list.begin(), list.end());
-        medians.append(list[kRuns / 2]);
-    }
-    return medians;
-}
+// Each in turn, round after round, so a busy machine slows all of them alike.
+QList<double> interleavedMs(const QList<std::function<void()>>& runs) { return plazaBenchInterleavedMediansMs(runs, kRuns); }
 
 // Heap memory in use now, in KB (what the allocator has handed out and not taken back).
 long residentKB() { return long(mallinfo2().uordblks / 1024); }

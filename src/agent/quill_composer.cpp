@@ -242,6 +242,6 @@ void NativeQuillComposer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(16, 16, -16, -16);
-    plaza::ui::paintShadow(&p, card, 18, PlazaTokens::shadowCard.current(), 6, 2);
+    plaza::ui::paintShadowUnderOpaqueBox(&p, card, 18, PlazaTokens::shadowCard.current(), 6, 2);
     plaza::ui::paintRoundedBox(&p, card, 18, PlazaTokens::card.current(), PlazaTokens::border.current(), 1);
 }

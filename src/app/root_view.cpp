@@ -46,7 +46,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = cardRect();
-        plaza::ui::paintShadow(&p, r, 18, PlazaTokens::shadowPopover.current(), 16, 10);
+        plaza::ui::paintShadowUnderOpaqueBox(&p, r, 18, PlazaTokens::shadowPopover.current(), 16, 10);
         plaza::ui::paintRoundedBox(&p, r, 18, PlazaTokens::card.current(), PlazaTokens::cardRing.current(), 1);
     }
 };

@@ -225,7 +225,7 @@ void NativeCRMCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 1, -2, -4);
     QColor shadow = PlazaTokens::shadowPopover.current();
-    plaza::ui::paintShadow(&p, box, 10, shadow, m_hovering ? 8 : 3, m_hovering ? 3 : 1);
+    plaza::ui::paintShadowUnderOpaqueBox(&p, box, 10, shadow, m_hovering ? 8 : 3, m_hovering ? 3 : 1);
     QColor stroke = PlazaTokens::input.current();
     qreal width = 1;
     if (m_hovering) {

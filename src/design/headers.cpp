@@ -110,7 +110,7 @@ void PlazaSegment::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
     if (m_selected) {
-        plaza::ui::paintShadow(&p, box, 8, PlazaTokens::shadowCard.current(), 1, 1);
+        plaza::ui::paintShadowUnderOpaqueBox(&p, box, 8, PlazaTokens::shadowCard.current(), 1, 1);
         plaza::ui::paintRoundedBox(&p, box, 8, PlazaTokens::card.current(), QColor(), 0);
     }
     if (hasFocus()) plaza::ui::paintFocusRing(&p, box, 8);

@@ -148,7 +148,7 @@ void PlazaDocumentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(option.rect).adjusted(2, 3, -2, -3 - 6);
     const bool selected = m_selected && *m_selected == s.id;
-    paintShadow(p, box, 10, PlazaTokens::shadowPopover.current(), 3, 1);
+    paintShadowUnderOpaqueBox(p, box, 10, PlazaTokens::shadowPopover.current(), 3, 1);
     paintRoundedBox(p, box, 10, PlazaTokens::card.current(),
                     (selected ? PlazaTokens::primary : PlazaTokens::input).current(), selected ? 1.5 : 1.0);
     if (option.state & QStyle::State_HasFocus) paintFocusRing(p, box, 10);
