@@ -43,6 +43,14 @@ protected:
         for (const auto& r : client.server.requests()) n += r.method == "GET" && r.path == path ? 1 : 0;
         return n;
     }
+    // The desk's view in a shown window (the launch size unless given).
+    NativePaymentsView* showDesk(QWidget& window, QSize size = {1280, 820}) {
+        window.resize(size);
+        auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
+        view->resize(size);
+        window.show();
+        return view;
+    }
     PlazaTestClient client;
     FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
 };
@@ -114,10 +122,7 @@ namespace {
 
 TEST_F(PaymentsViews, SheetsInLightAndDark) {
     QWidget window;
-    window.resize(1180, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1180, 820);
-    window.show();
+    auto* view = showDesk(window, {1180, 820});
     ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
     PlazaPaymentsDesk& desk = view->desk();
     // The charge sheet's review of Bluebonnet Bakery's invoice.
@@ -160,10 +165,7 @@ namespace {
 
 TEST_F(PaymentsViews, AHistoryRowsActionsOpenByKeyboard) {
     QWidget window;
-    window.resize(1180, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1180, 820);
-    window.show();
+    auto* view = showDesk(window, {1180, 820});
     ASSERT_TRUE(waitUntil([&] { return view->desk().ledger && !view->desk().loadInFlight; }));
     view->desk().setTab(PlazaPaymentsDesk::historyTab);
     QListView* list = view->historyList();
@@ -220,10 +222,7 @@ void pressReturn(QWidget* sheet) {
 
 TEST_F(PaymentsViews, ReturnPressesTheSheetsPrimaryButton) {
     QWidget window;
-    window.resize(1180, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1180, 820);
-    window.show();
+    auto* view = showDesk(window, {1180, 820});
     ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
     PlazaPaymentsDesk& desk = view->desk();
     // The charge sheet: Return moves on to the review ("Review charge"), once a card is chosen.
@@ -269,10 +268,7 @@ int posts(const PlazaLoopbackServer& server, const QByteArray& path) {
 
 TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileItRuns) {
     QWidget window;
-    window.resize(1180, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1180, 820);
-    window.show();
+    auto* view = showDesk(window, {1180, 820});
     ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
     PlazaPaymentsDesk& desk = view->desk();
     desk.prepareCharge(desk.invoices->invoices.at(1));
@@ -318,10 +314,7 @@ TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileI
 
 TEST_F(PaymentsViews, AConfirmationWhoseInvoiceChangesClosesAndSendsNothing) {
     QWidget window;
-    window.resize(1180, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1180, 820);
-    window.show();
+    auto* view = showDesk(window, {1180, 820});
     ASSERT_TRUE(waitUntil([&] { return view->desk().invoices && !view->desk().loadInFlight; }));
     PlazaPaymentsDesk& desk = view->desk();
     const PlazaOpenInvoice inv = desk.invoices->invoices.at(2);
@@ -559,10 +552,7 @@ int postsUnder(const PlazaLoopbackServer& server, const QByteArray& prefix) {
 // and leave the sheet up.
 TEST_F(PaymentsViews, ReturnInNoReviewOrDecisionWritesAnything) {
     QWidget window;
-    window.resize(1280, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1280, 820);
-    window.show();
+    auto* view = showDesk(window);
     PlazaPaymentsDesk& desk = view->desk();
     ASSERT_TRUE(waitUntil([&] { return desk.ledger && desk.refunds && !desk.loadInFlight; }));
     std::optional<PlazaPayment> refundable;
@@ -664,10 +654,7 @@ namespace {
 // in the Tab order after the search, and a client chosen there brings its card picker next.
 TEST_F(PaymentsViews, TheNewPlanClientListIsReachedByTab) {
     QWidget window;
-    window.resize(1280, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1280, 820);
-    window.show();
+    auto* view = showDesk(window);
     PlazaPaymentsDesk& desk = view->desk();
     ASSERT_TRUE(waitUntil([&] { return desk.schedules && !desk.loadInFlight; }));
     desk.setTab(PlazaPaymentsDesk::schedulesTab);
@@ -718,10 +705,7 @@ void collectAccessibleNames(QAccessibleInterface* iface, QStringList& out, int d
 // named as its button, with its choices).
 TEST_F(PaymentsViews, TheChargeReviewAndTheRefundMenuAreReadByAScreenReader) {
     QWidget window;
-    window.resize(1280, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1280, 820);
-    window.show();
+    auto* view = showDesk(window);
     PlazaPaymentsDesk& desk = view->desk();
     ASSERT_TRUE(waitUntil([&] { return desk.invoices && desk.refunds && !desk.loadInFlight; }));
     desk.prepareCharge(desk.invoices->invoices.at(1));
@@ -785,10 +769,7 @@ int paymentsInnerDifference(const QImage& a, const QImage& b, int margin) {
 // ring around its edge melts into the fill), in light and dark.
 TEST_F(PaymentsViews, AFilledRowButtonShowsKeyboardFocusInsideItsFill) {
     QWidget window;
-    window.resize(1280, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1280, 820);
-    window.show();
+    auto* view = showDesk(window);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     PlazaPaymentsDesk& desk = view->desk();
@@ -879,10 +860,7 @@ namespace {
 // pressed, never defaulted into: Return on each as it opens sends nothing.
 TEST_F(PaymentsViews, ReturnInNoDeskConfirmationWritesAnything) {
     QWidget window;
-    window.resize(1280, 820);
-    auto* view = new NativePaymentsView(client.api, [] {}, nullptr, &clock, &window);
-    view->resize(1280, 820);
-    window.show();
+    auto* view = showDesk(window);
     PlazaPaymentsDesk& desk = view->desk();
     ASSERT_TRUE(waitUntil([&] { return desk.schedules && desk.ledger && desk.refunds && !desk.loadInFlight; }));
     std::optional<PlazaPaymentSchedule> plan;
