@@ -84,6 +84,13 @@ struct Page {
             if (b->isVisible() && (b->accessibleName() == name || b->text() == name)) return b;
         return nullptr;
     }
+    // The shown task's comment field, none while it does not show.
+    QLineEdit* commentField() const {
+        QLineEdit* comment = nullptr;
+        for (auto* e : view->detailPane()->findChildren<QLineEdit*>())
+            if (e->accessibleName() == QLatin1String("Add a comment") && e->isVisible()) comment = e;
+        return comment;
+    }
 };
 
 }  // namespace
@@ -451,12 +458,7 @@ TEST(SupportBoardView, AReloadKeepsTypingFocusAndPlace) {
     ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
     p.view->model().setSelectedTask(QString("t1"));
     QLineEdit* comment = nullptr;
-    const auto findComment = [&] {
-        comment = nullptr;
-        for (auto* e : p.view->detailPane()->findChildren<QLineEdit*>())
-            if (e->accessibleName() == QLatin1String("Add a comment") && e->isVisible()) comment = e;
-        return comment != nullptr;
-    };
+    const auto findComment = [&] { return (comment = p.commentField()) != nullptr; };
     ASSERT_TRUE(waitUntil(findComment));
     p.view->activateWindow();
     QScrollArea* area = qobject_cast<QScrollArea*>(p.view->detailPane());
@@ -485,12 +487,7 @@ TEST(SupportBoardView, APostedCommentStaysInSight) {
     ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
     p.view->model().setSelectedTask(QString("t1"));
     QLineEdit* comment = nullptr;
-    const auto findComment = [&] {
-        comment = nullptr;
-        for (auto* e : p.view->detailPane()->findChildren<QLineEdit*>())
-            if (e->accessibleName() == QLatin1String("Add a comment") && e->isVisible()) comment = e;
-        return comment != nullptr;
-    };
+    const auto findComment = [&] { return (comment = p.commentField()) != nullptr; };
     ASSERT_TRUE(waitUntil(findComment));
     p.view->activateWindow();
     QScrollArea* area = qobject_cast<QScrollArea*>(p.view->detailPane());
