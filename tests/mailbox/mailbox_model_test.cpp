@@ -75,6 +75,16 @@ struct SandboxMail {
         model->select(id);
         ASSERT_TRUE(waitUntil([&] { return model->thread() && model->thread()->id == id; }));
     }
+    // Loaded with drafts on and none kept yet, then this thread opened.
+    void openWithDrafts(const QString& id) {
+        load();
+        QJsonObject d = mail();
+        d.insert("drafts", QJsonArray{});
+        d.insert("draftsEnabled", true);
+        setMail(d);
+        runTask(model->loadDrafts());
+        open(id);
+    }
 };
 
 }  // namespace
@@ -966,13 +976,7 @@ TEST(MailboxAgentHolds, AnAnswerAfterTheUserMovedOnLeavesTheOtherThreadAlone) {
 // arrived, and the composer says where the draft is coming instead of an error to retry.
 TEST(MailboxAgentHolds, AGenerateWhoseAnswerWasLostSaysQuillIsDrafting) {
     SandboxMail s;
-    s.load();
-    QJsonObject d = s.mail();
-    d.insert("drafts", QJsonArray{});
-    d.insert("draftsEnabled", true);
-    s.setMail(d);
-    runTask(s.model->loadDrafts());
-    s.open("t2");
+    s.openWithDrafts("t2");
     s.model->reply(*s.model->thread(), nullptr, std::nullopt);
     s.client.server.loseReplies("POST", "/api/agent-requests", PlazaLostReply::failedWithMessage);
     runTask(s.model->generateReply());
@@ -994,13 +998,7 @@ TEST(MailboxAgentHolds, ARequestStaysHeldWhileTheConversationCannotBeRead) {
     for (const auto& [how, name] : kLostForms) {
         SCOPED_TRACE(name);
         SandboxMail s;
-        s.load();
-        QJsonObject d = s.mail();
-        d.insert("drafts", QJsonArray{});
-        d.insert("draftsEnabled", true);
-        s.setMail(d);
-        runTask(s.model->loadDrafts());
-        s.open("t2");
+        s.openWithDrafts("t2");
 
         s.model->setAskText("When is the kickoff?");
         s.client.server.loseReplies("POST", "/api/agent-requests", how);

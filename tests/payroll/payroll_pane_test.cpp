@@ -87,6 +87,13 @@ struct ShownDesk {
             if ((b->accessibleName() == name || b->text() == name) && b->isVisible()) return b;
         return nullptr;
     }
+    // The text field with this accessible name inside `root`.
+    static QLineEdit* field(const QString& name, QWidget* root) {
+        QLineEdit* found = nullptr;
+        for (auto* e : root->findChildren<QLineEdit*>())
+            if (e->accessibleName() == name) found = e;
+        return found;
+    }
     // A visible dialog of the pane's.
     template <class T = QDialog> T* dialog() const {
         for (T* d : view->findChildren<T*>())
@@ -294,9 +301,7 @@ TEST(PayrollPane, GreyedActionsSayWhy) {
     QTest::mouseClick(s.button("Edit pay settings of Daniel Okafor"), Qt::LeftButton);
     QDialog* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = s.dialog()) != nullptr; }));
-    QLineEdit* rate = nullptr;
-    for (auto* e : sheet->findChildren<QLineEdit*>())
-        if (e->accessibleName() == "Hourly rate in USD") rate = e;
+    QLineEdit* rate = s.field("Hourly rate in USD", sheet);
     ASSERT_TRUE(rate);
     PlazaButton* save = s.button("Save pay settings", sheet);
     auto reasonShown = [&](const QString& text) {
@@ -382,9 +387,7 @@ TEST(PayrollPane, AfterAWriteTheKeyboardStaysWhereTheOwnerWorked) {
     QTest::keyClick(s.button(edit), Qt::Key_Space);
     QDialog* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = s.dialog()) != nullptr; }));
-    QLineEdit* rate = nullptr;
-    for (auto* e : sheet->findChildren<QLineEdit*>())
-        if (e->accessibleName() == "Hourly rate in USD") rate = e;
+    QLineEdit* rate = s.field("Hourly rate in USD", sheet);
     ASSERT_TRUE(rate);
     rate->setFocus();
     rate->selectAll();
