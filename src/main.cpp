@@ -1,6 +1,7 @@
 // quill-plaza: the desktop client of the Plaza business workspace.
 #include "app/plaza_application.h"
 #include "design/style.h"
+#include "platform/background_pool.h"
 #include "platform/session_bus.h"
 #include "platform/single_instance.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     // embedded Brevane workspace sets up context sharing when it is first opened.
     QApplication app(argc, argv);
     plaza::ui::installStyle();
+    plazaLimitPaintingThreads();
 
     // One client per user: a second launch hands its quill-plaza:// address (the browser's
     // sign-in callback) or a plain "show yourself" to the running client and ends.

@@ -12,6 +12,7 @@
 #include "api/session_store.h"
 #include "books/home/books_home_view.h"
 #include "core/generate.h"
+#include "platform/background_pool.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 
@@ -49,6 +50,7 @@ double medianMs(const std::function<void()>& run) { return plazaBenchMedianMs(ru
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    plazaLimitPaintingThreads();  // as the client paints
     QApplication::setOrganizationName(QStringLiteral("quill-plaza-bench"));
     FakeKeyring keyring;
     NativeSessionStore store(keyring);

@@ -16,6 +16,7 @@
 #include "core/generate.h"
 #include "documents/documents_desk_view.h"
 #include "documents/documents_home_view.h"
+#include "platform/background_pool.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
 
@@ -70,6 +71,7 @@ struct Floor {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    plazaLimitPaintingThreads();  // as the client paints
     QApplication::setOrganizationName(QStringLiteral("quill-plaza-bench"));
     FakeKeyring keyring;
     NativeSessionStore store(keyring);

@@ -7,6 +7,7 @@
 #include "api/plaza_api.h"
 #include "books/books_text.h"
 #include "platform/desktop_seams.h"
+#include "platform/background_pool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -269,7 +270,7 @@ QCoro::Task<void> NativeOwnerModel::chooseBankFile(QString path) {
     const QString fileName = QFileInfo(path).fileName();
     bankFileReading = fileName;
     emit changed();
-    BankFileRead read = co_await QtConcurrent::run(readBankFile, path);
+    BankFileRead read = co_await QtConcurrent::run(plazaBackgroundPool(), readBankFile, path);
     // A later choice, or a desk that went away, drops this one.
     if (!self || generation != m_bankFileGeneration) co_return;
     bankFileReading.clear();

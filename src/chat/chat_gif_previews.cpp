@@ -2,6 +2,7 @@
 
 #include "design/tokens.h"
 #include "design/widgets.h"
+#include "platform/background_pool.h"
 
 #include <QBuffer>
 #include <QFutureWatcher>
@@ -84,7 +85,7 @@ void ChatGifPreviews::add(const QString& id, const QByteArray& bytes) {
         if (animates && m_running && !m_timer.isActive()) m_timer.start();
         emit changed();
     });
-    watcher->setFuture(QtConcurrent::run(chatDecodeGifPreview, bytes, m_fit));
+    watcher->setFuture(QtConcurrent::run(plazaBackgroundPool(), chatDecodeGifPreview, bytes, m_fit));
 }
 
 const QImage* ChatGifPreviews::frame(const QString& id) const {

@@ -8,6 +8,7 @@
 #include "chat/chat_holds.h"
 #include "chat/chat_outgoing.h"
 #include "screenkit/huddle_engine.h"
+#include "platform/background_pool.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -671,7 +672,7 @@ QCoro::Task<void> PlazaChatModel::attach(QList<PlazaOutgoingFile> files) {
         std::optional<PlazaOutgoingFile> prepared;
         if (f.data.size() > attachmentLimit) {
             QFuture<std::optional<PlazaOutgoingFile>> work =
-                QtConcurrent::run([name = f.name, data = f.data] { return ChatOutgoing::prepared(name, data, attachmentLimit); });
+                QtConcurrent::run(plazaBackgroundPool(), [name = f.name, data = f.data] { return ChatOutgoing::prepared(name, data, attachmentLimit); });
             prepared = co_await work;
             if (!self) co_return;
         } else {

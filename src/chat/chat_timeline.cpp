@@ -11,6 +11,7 @@
 #include "design/time_text.h"
 #include "design/tokens.h"
 #include "design/widgets.h"
+#include "platform/background_pool.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -240,7 +241,7 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
             }
             emit self->loaded();
         });
-        watcher->setFuture(QtConcurrent::run(decodePicture, *bytes));
+        watcher->setFuture(QtConcurrent::run(plazaBackgroundPool(), decodePicture, *bytes));
     });
     return nullptr;
 }

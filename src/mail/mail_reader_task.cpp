@@ -1,6 +1,7 @@
 #include "mail/mail_reader_task.h"
 
 #include "mail/reader/mail_html.h"
+#include "platform/background_pool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,7 +26,7 @@ PlazaMailDocument plaza::mailreader::parseBody(const std::optional<QString>& htm
 }
 
 QFuture<QHash<QString, PlazaMailDocument>> plaza::mailreader::parseThread(QList<PlazaMailMessage> messages, CancelFlag cancel) {
-    return QtConcurrent::run([messages = std::move(messages), cancel = std::move(cancel)] {
+    return QtConcurrent::run(plazaBackgroundPool(), [messages = std::move(messages), cancel = std::move(cancel)] {
         QHash<QString, PlazaMailDocument> out;
         for (const PlazaMailMessage& m : messages) {
             out.insert(m.id, parseBody(m.html, m.text, false, m.snippet, cancel.get()));
@@ -39,7 +40,7 @@ QFuture<QHash<QString, PlazaMailDocument>> plaza::mailreader::parseThread(QList<
 }
 
 QFuture<PlazaMailDocument> plaza::mailreader::parseEntire(PlazaMailMessage message, CancelFlag cancel) {
-    return QtConcurrent::run([message = std::move(message), cancel = std::move(cancel)] {
+    return QtConcurrent::run(plazaBackgroundPool(), [message = std::move(message), cancel = std::move(cancel)] {
         PlazaMailDocument document = parseBody(message.html, message.text, true, message.snippet, cancel.get());
         if (isSet(cancel)) ++cancelled;
         return document;

@@ -1,9 +1,15 @@
 // Pictures that come with a mail: only raster formats known by their bytes, no picture whose
 // real size is beyond the limit, and wide pictures scaled down to the tile.
 #include "mail/view/mail_picture.h"
+#include "mail/mail_reader_task.h"
 #include "mail_test_support.h"
+#include "platform/background_pool.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,4 +156,33 @@ TEST(MailPicture, ACancelledDecodeStopsBeforeTheNextPicture) {
         plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels, plaza::mailpicture::kTotalPixels, cancel);
     later.waitForFinished();
     EXPECT_TRUE(later.result().isEmpty());
+}
+
+// Qt's painting splits a large fill over the global pool and waits for the parts, and the client
+// keeps that pool small. The mail's long work runs on a pool of its own: with every painting
+// thread held, a thread's pictures and bodies are still read, and the painting threads are not
+// taken from a paint.
+TEST(MailPicture, LongWorkRunsApartFromThePoolQtPaintsWith) {
+    plazaLimitPaintingThreads();
+    QThreadPool* painting = QThreadPool::globalInstance();
+    ASSERT_LE(painting->maxThreadCount(), 2);
+    QSemaphore held, release;
+    for (int i = 0; i < painting->maxThreadCount(); ++i)
+        painting->start([&] {
+            held.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(held.tryAcquire(painting->maxThreadCount(), 10000));
+
+    const QByteArray tile = encoded(filled(40, 40), "PNG");
+    QFuture<plaza::mailpicture::Decoded> pictures =
+        plaza::mailpicture::decodeLater({{QStringLiteral("m"), QStringLiteral("k"), tile}});
+    QFuture<PlazaMailDocument> body = plaza::mailreader::parseEntire(PlazaMailMessage{});
+    const QDeadlineTimer deadline(10000);
+    while (!(pictures.isFinished() && body.isFinished()) && !deadline.hasExpired()) QThread::msleep(2);
+    const bool finished = pictures.isFinished() && body.isFinished();
+    release.release(painting->maxThreadCount());
+    painting->waitForDone();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(pictures.result().value(QStringLiteral("m")).size(), 1);
 }

@@ -1,4 +1,5 @@
 #include "mail/view/mail_picture.h"
+#include "platform/background_pool.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -95,7 +96,7 @@ plaza::mailpicture::Decoded plaza::mailpicture::decodeWithin(const QList<Job>& j
 
 QFuture<plaza::mailpicture::Decoded> plaza::mailpicture::decodeLater(QList<Job> jobs, qint64 messagePixels,
                                                                     qint64 totalPixels, Cancel cancel) {
-    return QtConcurrent::run([jobs = std::move(jobs), messagePixels, totalPixels, cancel = std::move(cancel)] {
+    return QtConcurrent::run(plazaBackgroundPool(), [jobs = std::move(jobs), messagePixels, totalPixels, cancel = std::move(cancel)] {
         return decodeWithin(jobs, messagePixels, totalPixels, cancel);
     });
 }
