@@ -3,17 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -28,13 +30,82 @@ bool isPlazaAddress(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     return url.isValid() && url.scheme() == QLatin1String("quill-plaza");
 }
+
+// The socket's address; false when the path does not fit.
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || size_t(encoded.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+// Waits up to `ms` for `events` on `fd`.
+bool waitFor(int fd, short events, int ms) {
+    pollfd p{fd, events, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & events);
+}
+
+// A blocking connection to the listener at `path`, within kConnectMs; -1 when none answers.
+int connectTo(const QString& path, int ms) {
+    sockaddr_un address{};
+    if (!socketAddress(path, address)) return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        int error = 0;
+        socklen_t len = sizeof error;
+        if ((errno != EINPROGRESS && errno != EAGAIN) || !waitFor(fd, POLLOUT, ms) ||
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const QByteArray& bytes, int ms) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, ms)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
+
+// A second launch's connection: its descriptor, its partial line and its deadline.
+struct PlazaLocalSingleInstance::Peer {
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr;
+    QByteArray buffer;
+};
 
 PlazaLocalSingleInstance::PlazaLocalSingleInstance(QString socketPath, QObject* parent)
     : PlazaSingleInstance(parent), m_path(std::move(socketPath)) {}
 
 PlazaLocalSingleInstance::~PlazaLocalSingleInstance() {
-    if (m_server) m_server->close();  // removes the socket file
+    const QList<int> open = m_peers.keys();
+    for (int fd : open) drop(fd);
+    if (m_listenFd >= 0) {
+        delete m_listening;
+        ::close(m_listenFd);
+        ::unlink(QFile::encodeName(m_path).constData());  // the socket file goes with the listener
+    }
     if (m_lockFd >= 0) ::close(m_lockFd);  // releases the lock
 }
 
@@ -59,7 +130,7 @@ bool PlazaLocalSingleInstance::isPrivateFolder(const QString& path) {
 }
 
 bool PlazaLocalSingleInstance::becomePrimary() {
-    if (m_server && m_server->isListening()) return true;
+    if (m_listenFd >= 0) return true;
     // No safe place for the socket: this client runs on its own, without hand-offs.
     if (m_path.isEmpty()) return true;
     if (m_lockFd < 0) {
@@ -68,9 +139,11 @@ bool PlazaLocalSingleInstance::becomePrimary() {
         if (fd < 0) {
             // No lock file can be made here: a listening socket is then the only sign of a
             // running client.
-            QLocalSocket probe;
-            probe.connectToServer(m_path);
-            if (probe.waitForConnected(500)) return false;
+            const int probe = connectTo(m_path, 500);
+            if (probe >= 0) {
+                ::close(probe);
+                return false;
+            }
         } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return false;  // a live primary holds it
@@ -78,16 +151,30 @@ bool PlazaLocalSingleInstance::becomePrimary() {
             m_lockFd = fd;
         }
     }
-    // We own the lock, so any socket file left here belongs to a client that is gone.
-    QLocalServer::removeServer(m_path);
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, &PlazaLocalSingleInstance::accept);
+    // We own the lock, so any socket file left here belongs to a client that is gone. Even
+    // without a listening socket this process is the only client running; it just cannot
+    // receive hand-offs.
+    ::unlink(QFile::encodeName(m_path).constData());
+    listen();
+    return true;
+}
+
+bool PlazaLocalSingleInstance::listen() {
+    sockaddr_un address{};
+    if (!socketAddress(m_path, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // Owner only, from the moment it exists.
+    const mode_t mask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
     }
-    // Even without a listening socket this process is the only client running; it just
-    // cannot receive hand-offs.
-    m_server->listen(m_path);
+    m_listenFd = fd;
+    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &PlazaLocalSingleInstance::accept);
     return true;
 }
 
@@ -101,65 +188,95 @@ bool PlazaLocalSingleInstance::handOff(const QString& address) {
         if (message.size() > maxMessageBytes) return false;
     }
     if (m_path.isEmpty()) return false;
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (!socket.waitForConnected(kConnectMs)) return false;
+    const int fd = connectTo(m_path, kConnectMs);
+    if (fd < 0) return false;
     // Only a client of this same user gets the address (it may carry a sign-in code).
-    if (!peerIsSameUser(socket.socketDescriptor())) {
-        socket.abort();
-        return false;
-    }
-    socket.write(message);
-    if (!socket.waitForBytesWritten(kConnectMs)) return false;
+    bool ok = peerIsSameUser(fd) && writeAll(fd, message, kConnectMs);
     QByteArray reply;
-    while (!reply.contains('\n')) {
-        if (!socket.waitForReadyRead(kReplyMs)) break;
-        reply += socket.readAll();
-        if (reply.size() > 64) break;
+    while (ok && !reply.contains('\n') && reply.size() <= 64) {
+        if (!waitFor(fd, POLLIN, kReplyMs)) break;
+        char buf[64];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        reply.append(buf, n);
     }
-    socket.disconnectFromServer();
-    return reply == "ok\n";
+    ::close(fd);
+    return ok && reply == "ok\n";
 }
 
-bool PlazaLocalSingleInstance::peerIsSameUser(qintptr descriptor) {
+bool PlazaLocalSingleInstance::peerIsSameUser(int descriptor) {
     if (descriptor < 0) return false;
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == getuid();
 }
 
 void PlazaLocalSingleInstance::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
-        if (!peerIsSameUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;  // EAGAIN: no more waiting; anything else: the next one is tried on its turn
+        }
+        if (!peerIsSameUser(fd)) {
+            ::close(fd);
             continue;
         }
+        auto* peer = new Peer;
+        peer->fd = fd;
+        peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(peer->notifier, &QSocketNotifier::activated, this, [this, fd] { read(fd); });
         // A peer that never finishes its line is dropped.
-        QTimer::singleShot(kIdleMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        if (socket->bytesAvailable() > 0) read(socket);
+        peer->idle = new QTimer(this);
+        peer->idle->setSingleShot(true);
+        connect(peer->idle, &QTimer::timeout, this, [this, fd] { drop(fd); });
+        peer->idle->start(kIdleMs);
+        m_peers.insert(fd, peer);
+        read(fd);
     }
 }
 
-void PlazaLocalSingleInstance::read(QLocalSocket* socket) {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->read(maxMessageBytes + 1 - buffer.size());
+void PlazaLocalSingleInstance::drop(int fd) {
+    Peer* peer = m_peers.take(fd);
+    if (!peer) return;
+    peer->notifier->setEnabled(false);
+    peer->notifier->deleteLater();
+    peer->idle->stop();
+    peer->idle->deleteLater();
+    ::close(fd);
+    delete peer;
+}
+
+void PlazaLocalSingleInstance::read(int fd) {
+    Peer* peer = m_peers.value(fd);
+    if (!peer) return;
+    QByteArray& buffer = peer->buffer;
+    bool closed = false;
+    while (buffer.size() <= maxMessageBytes && !buffer.contains('\n')) {
+        char chunk[4096];
+        const qsizetype room = std::min<qsizetype>(qsizetype(sizeof chunk), maxMessageBytes + 1 - buffer.size());
+        const ssize_t n = ::recv(fd, chunk, size_t(room), 0);
+        if (n > 0) {
+            buffer.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
     const qsizetype end = buffer.indexOf('\n');
     // The limit holds for the line itself, however the bytes arrived.
     if ((end < 0 && buffer.size() > maxMessageBytes) || end + 1 > maxMessageBytes) {
-        m_buffers.remove(socket);
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        socket->abort();
+        drop(fd);
         return;
     }
-    if (end < 0) return;
+    if (end < 0) {
+        if (closed) drop(fd);  // the peer left without finishing its line
+        return;
+    }
     const QByteArray line = buffer.left(end);
-    m_buffers.remove(socket);
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
 
     bool understood = true;
     QString address;
@@ -171,9 +288,8 @@ void PlazaLocalSingleInstance::read(QLocalSocket* socket) {
     } else {
         understood = false;
     }
-    socket->write(understood ? "ok\n" : "no\n");
-    socket->flush();
-    socket->disconnectFromServer();
+    (void)::send(fd, understood ? "ok\n" : "no\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+    drop(fd);
     if (!understood) return;
     if (address.isEmpty())
         emit activationRequested();

@@ -8,8 +8,7 @@
 #include <QHash>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class PlazaLocalSingleInstance : public PlazaSingleInstance {
     Q_OBJECT
@@ -34,12 +33,16 @@ public:
     static constexpr qsizetype maxMessageBytes = 16 * 1024;
 
 private:
+    struct Peer;
     void accept();
-    void read(QLocalSocket* socket);
-    static bool peerIsSameUser(qintptr descriptor);
+    void read(int fd);
+    void drop(int fd);
+    bool listen();
+    static bool peerIsSameUser(int descriptor);
 
     QString m_path;
-    int m_lockFd = -1;  // held open (and locked) while this process is primary
-    QLocalServer* m_server = nullptr;
-    QHash<QLocalSocket*, QByteArray> m_buffers;  // partial lines per connection
+    int m_lockFd = -1;    // held open (and locked) while this process is primary
+    int m_listenFd = -1;  // the listening socket (plain POSIX: no network library at start-up)
+    QSocketNotifier* m_listening = nullptr;
+    QHash<int, Peer*> m_peers;  // connections of second launches, by descriptor
 };
