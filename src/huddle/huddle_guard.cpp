@@ -1,12 +1,78 @@
 #include "huddle/huddle_guard.h"
 
+#include "platform/background_pool.h"
+
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHash>
-#include <QHostAddress>
-#include <QHostInfo>
+#include <QPromise>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
+#include <array>
+#include <cstring>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+// An address as the network stack reads it: IPv4 (an IPv4-mapped IPv6 address among them) or
+// IPv6, without a scope.
+struct IpAddress {
+    bool v6 = false;
+    std::array<unsigned char, 16> bytes{};  // IPv4 in the first four, network order
+    bool operator==(const IpAddress&) const = default;
+};
+
+std::optional<IpAddress> readAddress(const QString& text) {
+    QByteArray t = text.trimmed().toLatin1();
+    if (t.isEmpty() || t.contains('?')) return std::nullopt;
+    IpAddress a;
+    // Every form the resolver reads as IPv4 ("127.1", "0x7f000001", "2130706433").
+    in_addr v4{};
+    if (!t.contains(':') && ::inet_aton(t.constData(), &v4) != 0) {
+        std::memcpy(a.bytes.data(), &v4, 4);
+        return a;
+    }
+    const qsizetype scope = t.indexOf('%');
+    if (scope >= 0) t.truncate(scope);
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, t.constData(), &v6) != 1) return std::nullopt;
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        std::memcpy(a.bytes.data(), &v6.s6_addr[12], 4);
+        return a;
+    }
+    a.v6 = true;
+    std::memcpy(a.bytes.data(), &v6, 16);
+    return a;
+}
+
+// Loopback, unspecified or "this network" (0.0.0.0/8).
+bool ownMachineOnly(const IpAddress& a) {
+    if (!a.v6) return a.bytes[0] == 127 || a.bytes[0] == 0;
+    static const std::array<unsigned char, 16> any{};
+    std::array<unsigned char, 16> loopback{};
+    loopback[15] = 1;
+    return a.bytes == any || a.bytes == loopback;
+}
+
+QString addressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET &&
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text))
+        return QString::fromLatin1(text);
+    if (address->sa_family == AF_INET6 &&
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text))
+        return QString::fromLatin1(text);
+    return {};
+}
+
+}  // namespace
 
 bool plaza::huddle::addressAllowed(const QString& host) {
     QString h = host.trimmed().toLower();
@@ -14,15 +80,9 @@ bool plaza::huddle::addressAllowed(const QString& host) {
     if (h.endsWith(u'.')) h.chop(1);
     if (h.isEmpty()) return false;
     if (h == u"localhost" || h.endsWith(u".localhost")) return false;
-    QHostAddress address;
-    if (!address.setAddress(h)) return true;  // a name (mDNS or DNS): resolved by the stack
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) address = QHostAddress(v4);
-    if (address.isLoopback() || address.isNull()) return false;
-    if (address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6)) return false;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol && (address.toIPv4Address() >> 24) == 0) return false;
-    return true;
+    const std::optional<IpAddress> address = readAddress(h);
+    if (!address) return true;  // a name (mDNS or DNS): resolved by the stack
+    return !ownMachineOnly(*address);
 }
 
 bool plaza::huddle::candidateAllowed(const QString& line) {
@@ -73,15 +133,23 @@ bool dottedIPv4(const QString& host) {
     return true;
 }
 
-QHostAddress plainAddress(QHostAddress address) {
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) return QHostAddress(v4);
-    address.setScopeId(QString());
-    return address;
+// The system resolver's addresses for a name (blocking: run on a worker thread).
+QStringList resolveName(const QByteArray& name) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name.constData(), nullptr, &hints, &found) != 0) return {};
+    QStringList out;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        const QString text = addressText(a->ai_addr);
+        if (!text.isEmpty() && !out.contains(text)) out.append(text);
+    }
+    ::freeaddrinfo(found);
+    return out;
 }
 
-// Waits for one lookup of the system's resolver, which runs in Qt's lookup threads.
+// Waits for one lookup of the system's resolver on a worker thread, five seconds at most.
 class HostLookup {
 public:
     explicit HostLookup(QString host) : m_host(std::move(host)) {}
@@ -89,26 +157,32 @@ public:
     void await_suspend(std::coroutine_handle<> waiting) {
         auto done = std::make_shared<bool>(false);
         auto* addresses = &m_addresses;
-        auto finish = [done, waiting, addresses](QList<QHostAddress> found) {
+        auto finish = [done, waiting, addresses](QStringList found) {
             if (*done) return;
             *done = true;
             *addresses = std::move(found);
             waiting.resume();
         };
-        const int id = QHostInfo::lookupHost(m_host, qApp, [finish](const QHostInfo& info) {
-            finish(info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>{});
+        auto promise = std::make_shared<QPromise<QStringList>>();
+        auto* watcher = new QFutureWatcher<QStringList>(qApp);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finish] {
+            finish(watcher->future().resultCount() > 0 ? watcher->future().result() : QStringList{});
+            watcher->deleteLater();
+        });
+        watcher->setFuture(promise->future());
+        promise->start();
+        plazaBackgroundPool()->start([promise, name = m_host.toUtf8()] {
+            promise->addResult(resolveName(name));
+            promise->finish();
         });
         // A resolver that does not answer refuses the name rather than hold up the call.
-        QTimer::singleShot(5000, qApp, [finish, id] {
-            QHostInfo::abortHostLookup(id);
-            finish({});
-        });
+        QTimer::singleShot(5000, qApp, [finish] { finish({}); });
     }
-    QList<QHostAddress> await_resume() { return std::move(m_addresses); }
+    QStringList await_resume() { return std::move(m_addresses); }
 
 private:
     QString m_host;
-    QList<QHostAddress> m_addresses;
+    QStringList m_addresses;
 };
 
 }  // namespace
@@ -145,8 +219,8 @@ std::optional<plaza::huddle::HuddleIceAddress> plaza::huddle::parseIceAddress(co
         const QString after = rest.mid(close + 1);
         if (!after.isEmpty() && !after.startsWith(u':')) return std::nullopt;
         portText = after.mid(1);
-        QHostAddress v6;
-        if (!v6.setAddress(a.host) || v6.protocol() != QAbstractSocket::IPv6Protocol || a.host.contains(u'%')) return std::nullopt;
+        in6_addr v6{};
+        if (a.host.contains(u'%') || ::inet_pton(AF_INET6, a.host.toLatin1().constData(), &v6) != 1) return std::nullopt;
         a.literal = true;
         if (!after.isEmpty() && portText.isEmpty()) return std::nullopt;
     } else {
@@ -185,21 +259,32 @@ QList<HuddleIceServer> plaza::huddle::allowedServers(const QList<HuddleIceServer
 }
 
 plaza::huddle::HuddleHostResolver plaza::huddle::systemHostResolver() {
-    return [](QString host) -> QCoro::Task<QList<QHostAddress>> { co_return co_await HostLookup(std::move(host)); };
+    return [](QString host) -> QCoro::Task<QStringList> { co_return co_await HostLookup(std::move(host)); };
 }
 
-bool plaza::huddle::refusedAddress(const QHostAddress& address, const QList<QHostAddress>& own) {
-    const QHostAddress a = plainAddress(address);
-    if (a.isNull() || a.isLoopback()) return true;
-    if (a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::AnyIPv6)) return true;
-    if (a.protocol() == QAbstractSocket::IPv4Protocol && (a.toIPv4Address() >> 24) == 0) return true;
-    for (const QHostAddress& mine : own)
-        if (plainAddress(mine) == a) return true;
+QStringList plaza::huddle::thisComputersAddresses() {
+    QStringList out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr) continue;
+        const QString text = addressText(i->ifa_addr);
+        if (!text.isEmpty() && !out.contains(text)) out.append(text);
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+bool plaza::huddle::refusedAddress(const QString& address, const QStringList& own) {
+    const std::optional<IpAddress> a = readAddress(address);
+    if (!a || ownMachineOnly(*a)) return true;
+    for (const QString& mine : own)
+        if (readAddress(mine) == a) return true;
     return false;
 }
 
 QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
-                                                                    QList<QHostAddress> own) {
+                                                                    QStringList own) {
     QHash<QString, bool> judged;  // host -> may be used
     QList<HuddleIceServer> out;
     for (HuddleIceServer server : servers) {
@@ -208,11 +293,11 @@ QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<Huddle
             const std::optional<HuddleIceAddress> address = parseIceAddress(url);
             if (!address) continue;
             if (!judged.contains(address->host)) {
-                QList<QHostAddress> found;
-                if (address->literal) found.append(QHostAddress(address->host));
+                QStringList found;
+                if (address->literal) found.append(address->host);
                 else if (resolve) found = co_await resolve(address->host);
                 bool usable = !found.isEmpty();
-                for (const QHostAddress& a : found) usable = usable && !refusedAddress(a, own);
+                for (const QString& a : std::as_const(found)) usable = usable && !refusedAddress(a, own);
                 judged.insert(address->host, usable);
             }
             if (judged.value(address->host)) urls.append(address->text());

@@ -15,8 +15,8 @@
 #include "huddle/huddle_media.h"
 
 #include <QCoroTask>
-#include <QHostAddress>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -54,18 +54,22 @@ std::optional<HuddleIceAddress> parseIceAddress(const QString& url);
 // reachableServers().
 QList<HuddleIceServer> allowedServers(const QList<HuddleIceServer>& servers);
 
-// Resolves a host name to its addresses; none when it does not resolve.
-using HuddleHostResolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+// Resolves a host name to its addresses (as text); none when it does not resolve.
+using HuddleHostResolver = std::function<QCoro::Task<QStringList>(QString host)>;
 // The system's resolver, which looks names up off the UI thread (at most five seconds a name).
 HuddleHostResolver systemHostResolver();
+// This computer's own addresses, on every interface.
+QStringList thisComputersAddresses();
 // Whether an address is one no huddle connects to: loopback, unspecified, "this network"
-// (0.0.0.0/8), or one of `own` (this computer's addresses).
-bool refusedAddress(const QHostAddress& address, const QList<QHostAddress>& own);
+// (0.0.0.0/8), or one of `own` (this computer's addresses). IPv4 is read in every form the
+// system's resolver reads ("127.1" and "0x7f000001" too), an IPv4-mapped IPv6 address as its
+// IPv4 address, and an IPv6 scope ("%eth0") is left aside. Text that is no address is refused.
+bool refusedAddress(const QString& address, const QStringList& own);
 // The servers (already through allowedServers()) with every address taken out whose host
 // resolves to a refused address (or to none), or is a refused address itself; a server left
 // without one is dropped.
 QCoro::Task<QList<HuddleIceServer>> reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
-                                                     QList<QHostAddress> own);
+                                                     QStringList own);
 // The description when it is one a huddle takes (within the size, only audio and video
 // sections, at most kMaxMediaSections of them), with its refused candidates taken out;
 // nullopt otherwise.

@@ -9,7 +9,6 @@
 #include "huddle/huddle_media_loader.h"
 #include "records/common.h"
 
-#include <QNetworkInterface>
 #include <QTimer>
 #include <algorithm>
 
@@ -186,7 +185,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
         offered.append(HuddleIceServer{s.urls, s.username.value_or(QString()), s.credential.value_or(QString())});
     const QList<HuddleIceServer> servers = co_await plaza::huddle::reachableServers(
         plaza::huddle::allowedServers(offered), m_resolveHost ? m_resolveHost : plaza::huddle::systemHostResolver(),
-        QNetworkInterface::allAddresses());
+        plaza::huddle::thisComputersAddresses());
     if (!self) co_return;
     if (m_generation != token) {
         // A newer join or a leave came meanwhile: withdraw the session just opened.

@@ -10,7 +10,7 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QHostAddress>
+#include <QStringList>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -30,7 +30,7 @@ public:
     ~NativeHuddle() override;
     // Resolves the relay servers' host names before a join hands them to the media back end
     // (the system's resolver unless set).
-    using HostResolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+    using HostResolver = std::function<QCoro::Task<QStringList>(QString host)>;
     void setHostResolver(HostResolver resolver) { m_resolveHost = std::move(resolver); }
 
     // Published state besides the engine's own (room, visible huddles, camera, notice, ended).

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QJsonDocument>
-#include <QNetworkInterface>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,7 +46,7 @@ struct ScriptedHuddle {
     int leaveRequests = 0;
     QList<QJsonObject> leaveBodies;
     // What the relay servers' names resolve to (a name not listed does not resolve).
-    QHash<QString, QList<QHostAddress>> names{{QStringLiteral("stun.example.com"), {QHostAddress(QStringLiteral("203.0.113.10"))}}};
+    QHash<QString, QStringList> names{{QStringLiteral("stun.example.com"), {QStringLiteral("203.0.113.10")}}};
     bool holdJoins = false;  // join requests wait in `heldJoins` for the test to answer
     QList<PlazaHttpServer::Reply> heldJoins;
 
@@ -98,7 +97,7 @@ struct ScriptedHuddle {
         t.offerTimeoutMs = 400;
         t.failedSignalPauseMs = 200;
         engine->setTimings(t);
-        engine->setHostResolver([this](QString host) -> QCoro::Task<QList<QHostAddress>> { co_return names.value(host); });
+        engine->setHostResolver([this](QString host) -> QCoro::Task<QStringList> { co_return names.value(host); });
     }
     ~ScriptedHuddle() {
         for (auto& r : held) r(PlazaHttpResponse::json(QJsonObject{{"joined", true}, {"signals", QJsonArray()}, {"state", joinState}}));
@@ -399,6 +398,9 @@ TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
         {"127.8.9.10", false},  {"::1", false},         {"[::1]", false},         {"::ffff:127.0.0.1", false},
         {"localhost", false},   {"LocalHost.", false},  {"db.localhost", false},  {"0.0.0.0", false},
         {"::", false},          {"", false},
+        // Every way the system's resolver reads an IPv4 address, and scoped IPv6 addresses.
+        {"127.1", false},       {"0x7f000001", false},  {"2130706433", false},    {"0177.0.0.1", false},
+        {"::1%lo", false},      {"fe80::1%eth0", true},
     };
     for (const auto& c : hosts) EXPECT_EQ(plaza::huddle::addressAllowed(QString::fromUtf8(c.host)), c.allowed) << c.host;
 
@@ -479,18 +481,18 @@ TEST(HuddleGuard, RelayServerAddressesTakeOnlyTheirStandardForms) {
 }
 
 TEST(HuddleGuard, ANameThatLeadsToThisComputerIsRefused) {
-    const QHostAddress own(QStringLiteral("192.168.7.21"));
-    const QHash<QString, QList<QHostAddress>> names{
-        {"turn.example.com", {QHostAddress(QStringLiteral("203.0.113.9"))}},
-        {"runsc", {QHostAddress(QStringLiteral("127.0.0.1"))}},
-        {"rebind.example.com", {QHostAddress(QStringLiteral("203.0.113.9")), QHostAddress(QStringLiteral("127.0.0.2"))}},
-        {"mapped.example.com", {QHostAddress(QStringLiteral("::ffff:127.0.0.1"))}},
-        {"v6.example.com", {QHostAddress(QStringLiteral("::1"))}},
-        {"nothing.example.com", {QHostAddress(QStringLiteral("0.0.0.0"))}},
-        {"this-net.example.com", {QHostAddress(QStringLiteral("0.1.2.3"))}},
+    const QString own = QStringLiteral("192.168.7.21");
+    const QHash<QString, QStringList> names{
+        {"turn.example.com", {QStringLiteral("203.0.113.9")}},
+        {"runsc", {QStringLiteral("127.0.0.1")}},
+        {"rebind.example.com", {QStringLiteral("203.0.113.9"), QStringLiteral("127.0.0.2")}},
+        {"mapped.example.com", {QStringLiteral("::ffff:127.0.0.1")}},
+        {"v6.example.com", {QStringLiteral("::1")}},
+        {"nothing.example.com", {QStringLiteral("0.0.0.0")}},
+        {"this-net.example.com", {QStringLiteral("0.1.2.3")}},
         {"me.example.com", {own}},
     };
-    auto fake = [&names](QString host) -> QCoro::Task<QList<QHostAddress>> { co_return names.value(host); };
+    auto fake = [&names](QString host) -> QCoro::Task<QStringList> { co_return names.value(host); };
     QList<HuddleIceServer> offered;
     for (const QString& host : names.keys() + QStringList{"unknown.example.com"})
         offered.append({{QStringLiteral("turn:") + host + QStringLiteral(":3478?transport=tcp")}, QStringLiteral("u"), QStringLiteral("p")});
@@ -505,7 +507,7 @@ TEST(HuddleGuard, ANameThatLeadsToThisComputerIsRefused) {
     for (const QString& host : {self, QStringLiteral("localhost")}) {
         const QList<HuddleIceServer> mine = runTask(plaza::huddle::reachableServers(
             {{{QStringLiteral("turn:") + host + QStringLiteral(":9622?transport=tcp")}, {}, {}}}, plaza::huddle::systemHostResolver(),
-            QNetworkInterface::allAddresses()));
+            plaza::huddle::thisComputersAddresses()));
         EXPECT_TRUE(mine.isEmpty()) << host.toStdString();
     }
 }
@@ -535,7 +537,7 @@ TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
     ScriptedHuddle h(testSession("u-3"), QJsonArray{engineParticipant("u-3", "c-me"), engineParticipant("u-2", "c2")});
     // A name that resolves to this computer, and addresses that hide another host or port, never
     // reach the media: only the server whose name leads elsewhere does.
-    h.names.insert(QStringLiteral("runsc"), {QHostAddress(QStringLiteral("127.0.0.1"))});
+    h.names.insert(QStringLiteral("runsc"), {QStringLiteral("127.0.0.1")});
     h.iceServers = QJsonArray{QJsonObject{{"urls", QJsonArray{"stun:127.0.0.1:3478", "stun:stun.example.com:3478"}}},
                               QJsonObject{{"urls", QJsonArray{"turn:localhost:3478"}}, {"username", "u"}, {"credential", "p"}},
                               QJsonObject{{"urls", QJsonArray{"turn:runsc:9622?transport=tcp", "turn:127.0.0.1#.example.com:3478",
