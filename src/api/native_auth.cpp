@@ -14,7 +14,6 @@
 #include <QDialogButtonBox>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPromise>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -279,9 +278,9 @@ QCoro::Task<QString> NativeAuth::signIn() {
     options.followRedirects = false;
     options.origin = endpoint.homeURL;
     options.maxBytes = PlazaAPI::maxReplyBytes;
-    std::unique_ptr<QNetworkAccessManager> manager(plaza::transport::makeManager(nullptr));
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(
-        *manager, plaza::transport::tlsConfiguration(endpoint.extraCAs()), request, options);
+    std::unique_ptr<QObject> manager(plaza::transport::makeSession(nullptr));
+    const plaza::transport::Tls trust{endpoint.extraCAsPem};
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(*manager, trust, request, options);
     manager.reset();
     if (!*alive) throw PlazaCancelled();
 

@@ -26,11 +26,6 @@ const PlazaEndpoint& PlazaEndpoint::configured() {
     return endpoint;
 }
 
-QList<QSslCertificate> PlazaEndpoint::extraCAs() const {
-    if (extraCAsPem.isEmpty()) return {};
-    return QSslCertificate::fromData(extraCAsPem, QSsl::Pem);
-}
-
 QString PlazaEndpoint::configuredChargeConfirmation() { return QString::fromUtf8(PlazaConfig::chargeConfirmation); }
 QString PlazaEndpoint::configuredPlanConfirmation() { return QString::fromUtf8(PlazaConfig::planConfirmation); }
 QString PlazaEndpoint::configuredGoogleDocsHost() { return QString::fromUtf8(PlazaConfig::googleDocsHost); }
@@ -49,18 +44,12 @@ PlazaWriteHolds& PlazaAPI::holds() {
     return *m_holds;
 }
 
-// The network manager is made for the first exchange, not while the window opens.
-QNetworkAccessManager& PlazaAPI::transport() {
+// The session (and with it the network library) is made for the first exchange, not while the
+// window opens; so is the TLS trust, whose system authorities are slow to load.
+QObject& PlazaAPI::transport() {
     if (m_closing) throw PlazaCancelled();
-    if (!m_transport) m_transport = plaza::transport::makeManager(this);
+    if (!m_transport) m_transport = plaza::transport::makeSession(this);
     return *m_transport;
-}
-
-// Loading the system's certificate authorities is slow; it happens at the first request, not
-// while the window opens.
-const QSslConfiguration& PlazaAPI::tls() {
-    if (!m_tls) m_tls = plaza::transport::tlsConfiguration(m_endpoint.extraCAs());
-    return *m_tls;
 }
 
 // Exchanges still running end here, while the client is whole: the manager takes its replies
@@ -162,7 +151,9 @@ QCoro::Task<PlazaAPI::CheckedReply> PlazaAPI::sendChecked(QString path, QByteArr
     options.maxBytes = maxReplyBytes;
     options.cancel = cancel;
     QPointer<PlazaAPI> self(this);
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(transport(), tls(), request, options);
+    // Named, not a braced temporary in the awaited call: GCC 12 destroys such a temporary twice.
+    const plaza::transport::Tls trust{m_endpoint.extraCAsPem};
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(transport(), trust, request, options);
     if (!self) throw PlazaCancelled();
 
     // On the reply.
@@ -216,7 +207,9 @@ QCoro::Task<QByteArray> PlazaAPI::downloadFile(QString path, qint64 maxBytes) {
     options.origin = m_endpoint.homeURL;
     options.maxBytes = maxBytes;
     QPointer<PlazaAPI> self(this);
-    const plaza::transport::Reply reply = co_await plaza::transport::perform(transport(), tls(), request, options);
+    // Named, not a braced temporary in the awaited call: GCC 12 destroys such a temporary twice.
+    const plaza::transport::Tls trust{m_endpoint.extraCAsPem};
+    const plaza::transport::Reply reply = co_await plaza::transport::perform(transport(), trust, request, options);
     if (!self) throw PlazaCancelled();
 
     if (!reply.http || !reply.url.isValid() || reply.url.host() != m_endpoint.host() ||

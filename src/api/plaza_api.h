@@ -16,13 +16,11 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
-#include <QSslConfiguration>
 #include <QCoroTask>
 #include <chrono>
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class NativeSessionStore;
 class PlazaCancellation;
 class PlazaBadge;
@@ -34,9 +32,11 @@ struct PlazaEndpoint {
     QUrl homeURL;                          // absolute https, path "/"
     // Trusted for the service host besides the system store, as PEM. Kept as text and read when
     // the first connection needs it: parsing a certificate loads the TLS library, which the
-    // sign-in card does not need.
+    // sign-in card does not need. (The network library reads it; the web view reads it here.)
     QByteArray extraCAsPem;
-    QList<QSslCertificate> extraCAs() const;
+    QList<QSslCertificate> extraCAs() const {
+        return extraCAsPem.isEmpty() ? QList<QSslCertificate>{} : QSslCertificate::fromData(extraCAsPem, QSsl::Pem);
+    }
     // Deployment settings the operations send or check (defaults: the build's configuration).
     QString chargeConfirmation = configuredChargeConfirmation();  // typed to confirm a card charge
     QString googleDocsHost = configuredGoogleDocsHost();          // where prepared documents live
@@ -143,11 +143,9 @@ private:
     NativeSessionStore& m_store;
     PlazaBadge& m_badge;
     std::optional<PlazaSession> m_session;
-    QNetworkAccessManager* m_transport = nullptr;  // made on first use (transport())
-    QNetworkAccessManager& transport();
+    QObject* m_transport = nullptr;  // the exchanges' session, made on first use (transport())
+    QObject& transport();
     bool m_closing = false;  // set while the object is destroyed: no new exchange starts
-    const QSslConfiguration& tls();
-    std::optional<QSslConfiguration> m_tls;
     std::chrono::milliseconds m_timeout{60000};
     PlazaWriteHolds* m_holds = nullptr;  // made on first use
 };

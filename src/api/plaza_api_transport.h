@@ -1,6 +1,10 @@
-// The HTTP exchange under PlazaAPI and the sign-in: one request with an idle timeout, an
-// optional size limit, no cookie storage and redirects followed by hand (only to https on
-// the service's own host and port). Internal to the api library.
+// The HTTP exchange under PlazaAPI, the sign-in and pictures: one request with an idle timeout,
+// an optional size limit, no cookie storage and redirects followed by hand (only to https on
+// the origin's host and port).
+//
+// The exchange itself runs in the network library (api_network/, on Qt Network), which the
+// client loads for its first exchange: a signed-out window never makes one, and Qt Network
+// with what it loads (Kerberos, the proxy library) would cost it about 1.5 MB.
 #pragma once
 
 #include "api/cancellation.h"
@@ -9,15 +13,12 @@
 #include <QPointer>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <QCoroTask>
 #include <chrono>
 #include <optional>
 
-class QNetworkAccessManager;
 class QObject;
 
 namespace plaza::transport {
@@ -48,18 +49,29 @@ struct Reply {
     bool tooLarge = false;    // the body passed maxBytes and was not read to its end
 };
 
-// A manager that never stores or replays cookies and never follows redirects itself.
-QNetworkAccessManager* makeManager(QObject* parent);
+// Whom an exchange trusts: the system's certificate authorities, and these besides (PEM).
+struct Tls {
+    QByteArray extraCAsPem;
+};
 
-// TLS settings trusting `extraCAs` besides the system's certificate authorities.
-QSslConfiguration tlsConfiguration(const QList<QSslCertificate>& extraCAs);
+// A session for exchanges (a connection pool) that never stores or replays cookies and never
+// follows redirects itself. Destroying it ends the exchanges made on it (PlazaCancelled).
+QObject* makeSession(QObject* parent);
 
 // True when `url` is https on the scheme, host and port of `origin`.
 bool sameOrigin(const QUrl& url, const QUrl& origin);
 
 // Runs the exchange. A failure of the network layer (no connection, timeout, TLS refused,
 // cancellation) throws PlazaNetworkError; any HTTP reply, whatever its status, is returned.
-// When `manager` is destroyed first (its owner closing), the exchange throws PlazaCancelled.
-QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls, Request request, Options options);
+// When `session` is destroyed first (its owner closing), the exchange throws PlazaCancelled.
+// Without the network library the exchange fails with PlazaNetworkError, saying so.
+QCoro::Task<Reply> perform(QObject& session, Tls tls, Request request, Options options);
+
+// What the network library provides (its entry point plaza_network_backend returns it). The
+// exchange takes its arguments by reference and copies them before it first waits.
+struct Backend {
+    QObject* (*makeSession)(QObject* parent);
+    QCoro::Task<Reply> (*perform)(QObject& session, const Tls& tls, const Request& request, const Options& options);
+};
 
 }  // namespace plaza::transport

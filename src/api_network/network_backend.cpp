@@ -1,3 +1,5 @@
+// The network library: the client's HTTP exchanges on Qt Network, loaded for the first one
+// (see api/plaza_api_transport.h). Nothing links it.
 #include "api/plaza_api_transport.h"
 
 #include "api/errors.h"
@@ -7,6 +9,9 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <cstring>
@@ -132,28 +137,34 @@ const QList<QSslCertificate>& systemCAs() {
     return cas;
 }
 
-}  // namespace
+// TLS settings trusting the extra authorities besides the system's, made once for each set
+// (loading the system's authorities is slow). Main thread only, as the exchanges are.
+const QSslConfiguration& tlsConfiguration(const Tls& tls) {
+    static QHash<QByteArray, QSslConfiguration> made;
+    auto it = made.find(tls.extraCAsPem);
+    if (it == made.end()) {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setProtocol(QSsl::TlsV1_2OrLater);
+        const QList<QSslCertificate> extra =
+            tls.extraCAsPem.isEmpty() ? QList<QSslCertificate>{} : QSslCertificate::fromData(tls.extraCAsPem, QSsl::Pem);
+        if (!extra.isEmpty()) conf.setCaCertificates(systemCAs() + extra);
+        it = made.insert(tls.extraCAsPem, conf);
+    }
+    return *it;
+}
 
-QNetworkAccessManager* makeManager(QObject* parent) {
+QObject* makeManager(QObject* parent) {
     auto* manager = new QNetworkAccessManager(parent);
     manager->setCookieJar(new NoCookieJar(manager));
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     return manager;
 }
 
-QSslConfiguration tlsConfiguration(const QList<QSslCertificate>& extraCAs) {
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setProtocol(QSsl::TlsV1_2OrLater);
-    if (!extraCAs.isEmpty()) conf.setCaCertificates(systemCAs() + extraCAs);
-    return conf;
-}
-
-bool sameOrigin(const QUrl& url, const QUrl& origin) {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
-           url.host() == origin.host() && url.port(443) == origin.port(443);
-}
-
-QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls, Request request, Options options) {
+QCoro::Task<Reply> performOn(QObject& session, Tls tlsTrust, Request request, Options options) {
+    auto* managerObject = qobject_cast<QNetworkAccessManager*>(&session);
+    if (!managerObject) throw PlazaCancelled();
+    QNetworkAccessManager& manager = *managerObject;
+    const QSslConfiguration tls = tlsConfiguration(tlsTrust);
     for (int hop = 0;; ++hop) {
         QNetworkRequest req(request.url);
         req.setSslConfiguration(tls);
@@ -247,4 +258,15 @@ QCoro::Task<Reply> perform(QNetworkAccessManager& manager, QSslConfiguration tls
     }
 }
 
+// The copies are made here, before the exchange first waits.
+QCoro::Task<Reply> performEntry(QObject& session, const Tls& tls, const Request& request, const Options& options) {
+    return performOn(session, tls, request, options);
+}
+
+const Backend kBackend{&makeManager, &performEntry};
+
+}  // namespace
+
 }  // namespace plaza::transport
+
+extern "C" Q_DECL_EXPORT const plaza::transport::Backend* plaza_network_backend() { return &plaza::transport::kBackend; }

@@ -1,23 +1,49 @@
 #include "design/avatars.h"
 
+#include "api/cancellation.h"
+#include "api/errors.h"
+#include "api/plaza_api_transport.h"
 #include "design/badges.h"
 #include "design/icons.h"
 #include "design/theme.h"
 #include "design/tokens.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <QIcon>
 #include <QLinearGradient>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include "records/text_rules.h"
 
 namespace {
+
+// A photo (at most 8 MB, redirects only on its own host); null when it does not come.
+QCoro::Task<QImage> photoAt(QUrl url, QPointer<PlazaCancellation> cancel) {
+    static QObject* const session = plaza::transport::makeSession(QCoreApplication::instance());
+    plaza::transport::Request request;
+    request.url = url;
+    request.method = "GET";
+    plaza::transport::Options options;
+    options.timeout = std::chrono::seconds(30);
+    options.maxBytes = 8 * 1024 * 1024;
+    options.origin = url;
+    options.cancel = cancel;
+    const plaza::transport::Tls systemTrust;
+    plaza::transport::Reply reply;
+    try {
+        reply = co_await plaza::transport::perform(*session, systemTrust, request, options);
+    } catch (const PlazaNetworkError&) {
+        co_return QImage();
+    } catch (const PlazaCancelled&) {
+        co_return QImage();
+    }
+    QImage image;
+    if (reply.http && reply.status == 200 && !reply.tooLarge) image.loadFromData(reply.body);
+    co_return image;
+}
 
 void decorative(QWidget* w, int size) {
     w->setFixedSize(size, size);
@@ -172,28 +198,20 @@ PlazaInitialsLook MessagesAvatar::look(const QString& key, bool dark) {
 
 PlazaInitialsLook MessagesAvatar::look(const QString& key) { return look(key, PlazaTheme::instance().isDark()); }
 
+MessagesAvatar::~MessagesAvatar() {
+    // A photo whose avatar went away is not waited for.
+    if (m_photoFetch) m_photoFetch->cancel();
+}
+
 void MessagesAvatar::loadPhoto(const QUrl& url) {
-    static QNetworkAccessManager* manager = [] {
-        auto* m = new QNetworkAccessManager(QCoreApplication::instance());
-        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return m;
-    }();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
-    m_reply = manager->get(request);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) return;
-        const QByteArray bytes = reply->read(8 * 1024 * 1024);
-        QImage image;
-        if (image.loadFromData(bytes)) {
-            m_photo = image;
-            update();
-        }
-    });
-    // A reply whose avatar went away is dropped with it.
-    connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
+    if (!m_photoFetch) m_photoFetch = new PlazaCancellation(this);
+    // Never awaited: the exchange ends on its own, and its photo is dropped when the avatar is gone.
+    [](QPointer<MessagesAvatar> self, QUrl url, QPointer<PlazaCancellation> cancel) -> QCoro::Task<> {
+        const QImage image = co_await photoAt(std::move(url), std::move(cancel));
+        if (!self || image.isNull()) co_return;
+        self->m_photo = image;
+        self->update();
+    }(this, url, m_photoFetch);
 }
 
 void MessagesAvatar::paintEvent(QPaintEvent*) {

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
-class QNetworkReply;
+class PlazaCancellation;
 class QPainter;
 
 // The agent's picture: the resource ":/QuillAvatar.png", else the application's icon, on the
@@ -52,6 +52,7 @@ public:
     // `key` picks the colour (the name when empty); a photo address is loaded over https and
     // shown once it arrives, the initials until then and when it fails.
     MessagesAvatar(const QString& name, const QString& key, const QUrl& photoURL, int size, QWidget* parent = nullptr);
+    ~MessagesAvatar() override;
 
     // The palette index of a key: djb2 over its code points, modulo 9.
     static int paletteIndex(const QString& key);
@@ -74,7 +75,7 @@ private:
     QString m_key;
     int m_size;
     QImage m_photo;
-    QPointer<QNetworkReply> m_reply;
+    PlazaCancellation* m_photoFetch = nullptr;  // ends the photo's exchange with the avatar
 };
 
 class NativeContactAvatar : public QWidget {

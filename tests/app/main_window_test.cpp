@@ -314,9 +314,10 @@ TEST(MainWindow, ApplicationIconOnTheWindowAndInstalled) {
 }
 
 // The shipped program to its first frame: the window opens without the system's image format
-// plug-ins (the menu bar's overflow arrow is the client's own icon) and exports to the modules
-// it loads only what they take from it.
-TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugIns) {
+// plug-ins (the menu bar's overflow arrow is the client's own icon) and without Qt Network (the
+// network library comes with the first exchange, which a signed-out window never makes), and
+// exports to the modules it loads only what they take from it.
+TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugInsOrQtNetwork) {
     const QString program = plazaTestBinDir() + QStringLiteral("/quill-plaza");
     ASSERT_TRUE(QFile::exists(program));
     QTemporaryDir home;
@@ -337,6 +338,8 @@ TEST(MainWindow, TheProgramPaintsItsFirstFrameWithoutImagePlugIns) {
     const QString loads = QString::fromLocal8Bit(client.readAllStandardError());
     EXPECT_TRUE(loads.contains(QLatin1String("/platforms/")));  // the loader's report is there
     EXPECT_FALSE(loads.contains(QLatin1String("/imageformats/")));
+    EXPECT_FALSE(loads.contains(QLatin1String("libQt6Network")));
+    EXPECT_FALSE(loads.contains(QLatin1String("libplaza_api_network")));
 
     QProcess symbols;
     symbols.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), program});
