@@ -4,6 +4,7 @@
 #include "platform/plugin_library.h"
 
 #include <QObject>
+#include <utility>
 
 namespace plaza::transport {
 
@@ -43,7 +44,7 @@ bool sameOrigin(const QUrl& url, const QUrl& origin) {
 QCoro::Task<Reply> perform(QObject& session, Tls tls, Request request, Options options) {
     const Backend* b = backend();
     if (!b) return noNetworkLibrary();
-    return b->perform(session, tls, request, options);
+    return b->perform(session, std::move(tls), std::move(request), std::move(options));
 }
 
 }  // namespace plaza::transport

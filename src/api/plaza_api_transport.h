@@ -67,11 +67,10 @@ bool sameOrigin(const QUrl& url, const QUrl& origin);
 // Without the network library the exchange fails with PlazaNetworkError, saying so.
 QCoro::Task<Reply> perform(QObject& session, Tls tls, Request request, Options options);
 
-// What the network library provides (its entry point plaza_network_backend returns it). The
-// exchange takes its arguments by reference and copies them before it first waits.
+// What the network library provides (its entry point plaza_network_backend returns it).
 struct Backend {
     QObject* (*makeSession)(QObject* parent);
-    QCoro::Task<Reply> (*perform)(QObject& session, const Tls& tls, const Request& request, const Options& options);
+    QCoro::Task<Reply> (*perform)(QObject& session, Tls tls, Request request, Options options);
 };
 
 }  // namespace plaza::transport

@@ -258,12 +258,7 @@ QCoro::Task<Reply> performOn(QObject& session, Tls tlsTrust, Request request, Op
     }
 }
 
-// The copies are made here, before the exchange first waits.
-QCoro::Task<Reply> performEntry(QObject& session, const Tls& tls, const Request& request, const Options& options) {
-    return performOn(session, tls, request, options);
-}
-
-const Backend kBackend{&makeManager, &performEntry};
+const Backend kBackend{&makeManager, &performOn};
 
 }  // namespace
 
