@@ -1,19 +1,61 @@
 #include "api/write_holds.h"
 
+#include "api/errors.h"
+
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <algorithm>
+
+namespace {
+
+// Whether a failure is a time-out: the client stopped waiting (or a gateway did) while the
+// service may still be working on the request.
+bool timedOut(const std::exception_ptr& failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlazaNetworkError& e) {
+        return e.code() == QNetworkReply::TimeoutError;
+    } catch (const PlazaAPIError& e) {
+        return e.kind() == PlazaAPIError::Kind::server && e.status() == 504;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString storedText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(u'\r', u'\n');
+    return out.trimmed();
+}
+
+}  // namespace
+
+PlazaWriteHolds::PlazaWriteHolds(QObject* parent) : QObject(parent) { m_clock.start(); }
+
+quint64 PlazaWriteHolds::stamp() {
+    // Monotonic nanoseconds, strictly increasing: a stamp orders reads and failures and also
+    // tells how long after a failure a read started.
+    const auto now = static_cast<quint64>(m_clock.nsecsElapsed());
+    m_last = std::max(m_last + 1, now);
+    return m_last;
+}
 
 void PlazaWriteHolds::hold(const QString& key, Hold hold) {
     if (key.isEmpty()) return;
     auto it = m_holds.find(key);
     if (it == m_holds.end()) {
-        hold.at = ++m_clock;
+        hold.at = stamp();
+        if (hold.settlesNoEarlierThan <= hold.at) hold.settlesNoEarlierThan = hold.at + 1;
         m_holds.insert(key, std::move(hold));
     } else {
         if (!hold.notice.isEmpty()) it->notice = std::move(hold.notice);
         if (!hold.requestKey.isEmpty()) it->requestKey = std::move(hold.requestKey);
         if (!hold.sent.isEmpty()) it->sent = std::move(hold.sent);
         if (!hold.detail.isEmpty()) it->detail = std::move(hold.detail);
+        if (!hold.write.key.isEmpty()) it->write = std::move(hold.write);
+        it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, hold.settlesNoEarlierThan);
     }
     emit changed(key);
 }
@@ -38,6 +80,167 @@ QStringList PlazaWriteHolds::noticesUnder(const QString& prefix) const {
     return notices;
 }
 
+QString PlazaWriteHolds::refusal(const QString& key) const {
+    if (const auto it = m_holds.constFind(key); it != m_holds.constEnd())
+        return it->notice.isEmpty() ? QStringLiteral("This may already have been done: the answer was lost. Check before "
+                                                     "trying again.")
+                                    : it->notice;
+    if (inFlight(key)) return QStringLiteral("This is already on its way.");
+    if (isDone(key)) return QStringLiteral("This was already done.");
+    return {};
+}
+
+bool PlazaWriteHolds::takeOff(const QString& key) {
+    if (key.isEmpty() || !canSend(key)) return false;
+    m_flights.insert(key);
+    emit changed(key);
+    return true;
+}
+
+void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, bool timeOut) {
+    m_flights.remove(write.key);
+    if (done && write.once) m_done.insert(write.key);
+    if (unclear) {
+        Hold h;
+        h.notice = write.notice;
+        h.requestKey = write.requestKey;
+        h.detail = write.detail;
+        h.write = write;
+        hold(write.key, std::move(h));  // takes the failure's stamp
+        // After a time-out the service may still be working: a read says it did not happen only
+        // once it can have finished.
+        if (timeOut) {
+            auto it = m_holds.find(write.key);
+            const auto grace = static_cast<quint64>(std::chrono::nanoseconds(m_timeoutGrace).count());
+            if (it != m_holds.end()) it->settlesNoEarlierThan = std::max(it->settlesNoEarlierThan, it->at + grace);
+        }
+    }
+    emit changed(write.key);
+}
+
+QJsonValue PlazaWriteHolds::stored(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String: return storedText(value.toString());
+    case QJsonValue::Array: {
+        QJsonArray out;
+        for (const QJsonValue& v : value.toArray()) out.append(stored(v));
+        return out;
+    }
+    case QJsonValue::Object: {
+        QJsonObject out;
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) out.insert(it.key(), stored(it.value()));
+        return out;
+    }
+    default: return value;
+    }
+}
+
+bool PlazaWriteHolds::holdsFields(const QJsonObject& fields, const QJsonObject& match) {
+    for (auto it = match.begin(); it != match.end(); ++it) {
+        const auto field = fields.constFind(it.key());
+        if (field == fields.constEnd()) return false;
+        const QJsonValue want = stored(it.value());
+        const QJsonValue have = stored(field.value());
+        // Numbers as numbers (30 and 30.0 are one value); everything else as stored.
+        if (want.isDouble() && have.isDouble()) {
+            if (want.toDouble() != have.toDouble()) return false;
+        } else if (want != have) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList PlazaWriteHolds::matching(const QList<PlazaSeen>& records, const QJsonObject& match) {
+    QStringList ids;
+    for (const PlazaSeen& r : records)
+        if (holdsFields(r.fields, match)) ids.append(r.id);
+    return ids;
+}
+
+QStringList PlazaWriteHolds::idsOf(const QList<PlazaSeen>& records) {
+    QStringList ids;
+    ids.reserve(records.size());
+    for (const PlazaSeen& r : records) ids.append(r.id);
+    return ids;
+}
+
+bool PlazaWriteHolds::holdsOn(const QString& list) const {
+    return std::any_of(m_holds.constBegin(), m_holds.constEnd(),
+                       [&list](const Hold& h) { return !h.write.key.isEmpty() && h.write.list == list; });
+}
+
+QStringList PlazaWriteHolds::unseen(const QString& list, const QList<PlazaSeen>& records) const {
+    QStringList out;
+    for (auto it = m_holds.constBegin(); it != m_holds.constEnd(); ++it) {
+        const PlazaWrite& w = it->write;
+        if (w.key.isEmpty() || w.list != list || w.shows != PlazaWrite::Shows::set || w.record.isEmpty()) continue;
+        const bool seen = std::any_of(records.begin(), records.end(), [&w](const PlazaSeen& r) { return r.id == w.record; });
+        if (!seen && !out.contains(w.record)) out.append(w.record);
+    }
+    return out;
+}
+
+QList<PlazaWriteReading> PlazaWriteHolds::read(const QString& list, quint64 readStamp, const QList<PlazaSeen>& records,
+                                               bool complete) {
+    QList<PlazaWriteReading> readings;
+    QStringList keys;
+    for (auto it = m_holds.constBegin(); it != m_holds.constEnd(); ++it)
+        if (!it->write.key.isEmpty() && it->write.list == list) keys.append(it.key());
+    std::sort(keys.begin(), keys.end());
+    for (const QString& key : keys) {
+        const auto found = m_holds.constFind(key);  // a slot of an earlier reading may have lifted it
+        if (found == m_holds.constEnd()) continue;
+        const Hold& h = *found;
+        // A read that started before the failure tells nothing of it.
+        if (readStamp <= h.at) continue;
+        const PlazaWrite& w = h.write;
+        std::optional<bool> happened;
+        QString id;
+        const auto listed = [&records](const QString& recordID) -> const PlazaSeen* {
+            for (const PlazaSeen& r : records)
+                if (r.id == recordID) return &r;
+            return nullptr;
+        };
+        switch (w.shows) {
+        case PlazaWrite::Shows::made:
+            for (const QString& candidate : matching(records, w.match))
+                if (!w.before.contains(candidate)) {
+                    happened = true;
+                    id = candidate;
+                    break;
+                }
+            if (!happened && complete) happened = false;
+            break;
+        case PlazaWrite::Shows::set:
+            if (const PlazaSeen* r = listed(w.record)) {
+                happened = holdsFields(r->fields, w.match);
+                id = w.record;
+            }
+            break;
+        case PlazaWrite::Shows::gone:
+            if (listed(w.record)) {
+                if (w.listedTells) happened = false;
+            } else if (complete) {
+                happened = true;
+                id = w.record;
+            }
+            break;
+        case PlazaWrite::Shows::nothing: break;
+        }
+        if (!happened) continue;
+        // "It did not happen" only once the service can have finished with the first request.
+        if (!*happened && readStamp < h.settlesNoEarlierThan) continue;
+        PlazaWriteReading reading{key, *happened, id, *happened ? w.happened : w.missed, w};
+        m_holds.remove(key);
+        readings.append(reading);
+        emit changed(key);
+        emit settled(reading);
+    }
+    return readings;
+}
+
 bool PlazaWriteHolds::canSettle(const QString& key, quint64 readStamp) const {
     const auto it = m_holds.constFind(key);
     return it != m_holds.constEnd() && readStamp > it->at;
@@ -56,4 +259,38 @@ void PlazaWriteHolds::release(const QString& key) {
 
 QByteArray PlazaWriteHolds::fingerprint(const QByteArray& body) {
     return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+}
+
+// ---- flights -------------------------------------------------------------------------------
+
+PlazaWriteFlight::PlazaWriteFlight(PlazaWriteHolds& holds, PlazaWrite write) : m_holds(&holds), m_write(std::move(write)) {
+    m_flying = holds.takeOff(m_write.key);
+    if (!m_flying) m_refusal = m_write.key.isEmpty() ? QStringLiteral("This cannot be sent.") : holds.refusal(m_write.key);
+}
+
+PlazaWriteFlight::PlazaWriteFlight(PlazaWriteFlight&& other) noexcept
+    : m_holds(std::move(other.m_holds)),
+      m_write(std::move(other.m_write)),
+      m_refusal(std::move(other.m_refusal)),
+      m_flying(std::exchange(other.m_flying, false)) {}
+
+PlazaWriteFlight::~PlazaWriteFlight() {
+    // Never landed: nothing is known of it, so nothing is marked.
+    if (m_flying && m_holds) m_holds->landed(m_write, false, false, false);
+}
+
+PlazaWriteFlight::Landing PlazaWriteFlight::land(const std::exception_ptr& failure) {
+    Landing landing = Landing::done;
+    if (failure) {
+        if (PlazaAPIError::isSignedOut(failure)) landing = Landing::signedOut;
+        else if (isCancellation(failure)) landing = Landing::cancelled;
+        else if (plazaMayHaveHappened(failure)) landing = Landing::unclear;
+        else landing = Landing::refused;
+    }
+    if (m_flying) {
+        m_flying = false;
+        if (m_holds)
+            m_holds->landed(m_write, landing == Landing::done, landing == Landing::unclear, timedOut(failure));
+    }
+    return landing;
 }

@@ -124,6 +124,14 @@ PlazaNoticeBanner::PlazaNoticeBanner(const QString& message, const QString& symb
 
 void PlazaNoticeBanner::setMessage(const QString& message) { m_banner->setMessage(message); }
 
+PlazaHeldBanner::PlazaHeldBanner(const QString& notice, PlazaAction checked, QWidget* parent) : QWidget(parent) {
+    m_banner = new PlazaBanner(PlazaTone::warning, {}, notice, QStringLiteral("exclamationmark.triangle"), std::move(checked),
+                               QStringLiteral("I checked"), this);
+    pagePadding(this)->addWidget(m_banner);
+}
+
+void PlazaHeldBanner::setMessage(const QString& message) { m_banner->setMessage(message); }
+
 // ---- Loading and progress ------------------------------------------------------------
 
 PlazaLoadingState::PlazaLoadingState(const QString& title, QWidget* parent) : QWidget(parent) {

@@ -74,6 +74,19 @@ private:
     PlazaBanner* m_banner;
 };
 
+// A write whose answer was lost and that no read could tell about: its notice (what may have
+// happened, what to check) and "I checked", which lifts the hold once the user has looked.
+class PlazaHeldBanner : public QWidget {
+    Q_OBJECT
+public:
+    PlazaHeldBanner(const QString& notice, PlazaAction checked, QWidget* parent = nullptr);
+    void setMessage(const QString& message);
+    PlazaBanner* banner() const { return m_banner; }
+
+private:
+    PlazaBanner* m_banner;
+};
+
 // A spinner and a title, centred in all the room it gets.
 class PlazaLoadingState : public QWidget {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "api/posts.h"
 #include "api/support.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "records/text_rules.h"
 #include "screenkit/settle.h"
 
@@ -638,13 +639,6 @@ void PlazaSupportBoardModel::settleHolds(const QStringList& keys, quint64 stamp,
                 }
             } else if (key.startsWith(QLatin1String("support.subtask.create/"))) {
                 forms |= clearIfSent(subtaskTitle, sent);
-            } else if (key.startsWith(QLatin1String("support.time.log/"))) {
-                const QStringList parts = sent.split(kPart);
-                if (parts.size() == 2 && manualMinutes == parts.at(0) && timeNote == parts.at(1)) {
-                    manualMinutes.clear();
-                    timeNote.clear();
-                    forms = true;
-                }
             } else if (key.startsWith(QLatin1String("support.note/"))) {
                 forms |= clearIfSent(clientNote, sent);
             } else if (key == QLatin1String("support.task.create")) {
@@ -653,6 +647,42 @@ void PlazaSupportBoardModel::settleHolds(const QStringList& keys, quint64 stamp,
         }
         if (forms) emit formsChanged();
         emit writeSettled(key, shows == 1);
+    }
+}
+
+void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
+    const auto hold = reading.write;
+    // The notice gives way to what the read showed, where the notice stood.
+    if (m_error == hold.notice || m_error.isEmpty()) setError(reading.text);
+    if (reading.happened && reading.key.startsWith(QLatin1String("support.time.log/"))) {
+        // The log went through: the fields let go of what it sent (and only of that).
+        if (manualMinutes == hold.detail.value(QStringLiteral("typed")).toString() &&
+            timeNote == hold.match.value(QStringLiteral("note")).toString()) {
+            manualMinutes.clear();
+            timeNote.clear();
+            emit formsChanged();
+        }
+    }
+    emit writeSettled(reading.key, reading.happened);
+}
+
+void PlazaSupportBoardModel::reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error,
+                                           const PlazaWrite& write, QString* sheetError) {
+    QString text;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::signedOut:
+        if (m_signedOut) m_signedOut();
+        return;
+    case PlazaWriteFlight::Landing::cancelled:
+    case PlazaWriteFlight::Landing::done: return;
+    case PlazaWriteFlight::Landing::unclear: text = write.notice; break;
+    case PlazaWriteFlight::Landing::refused: text = describe(error); break;
+    }
+    if (sheetError) {
+        *sheetError = text;
+        emit formsChanged();
+    } else {
+        setError(text);
     }
 }
 
@@ -697,7 +727,9 @@ void PlazaSupportBoardModel::settleBoardHolds(const PlazaSupportBoard& board, qu
 
 void PlazaSupportBoardModel::settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp) {
     QStringList keys;
-    for (const char* action : {"subtask.create", "file.attach", "timer", "time.log", "comment"})
+    for (const PlazaWriteReading& r : plazaReadList(m_api.holds(), timesList(detail.id), stamp, detail.time))
+        applyReading(r);
+    for (const char* action : {"subtask.create", "file.attach", "timer", "comment"})
         keys << heldKey(QString::fromLatin1(action), detail.id);
     settleHolds(keys, stamp, [&detail](const QString& key, const QString& sent) -> std::optional<bool> {
         if (key.startsWith(QLatin1String("support.comment/"))) {
@@ -713,14 +745,6 @@ void PlazaSupportBoardModel::settleDetailHolds(const PlazaSupportTaskDetail& det
         if (key.startsWith(QLatin1String("support.file.attach/"))) {
             for (const PlazaSupportFile& f : detail.file_list)
                 if (f.name == sent) return true;
-            return false;
-        }
-        if (key.startsWith(QLatin1String("support.time.log/"))) {
-            const QStringList parts = sent.split(kPart);
-            for (const PlazaSupportTime& t : detail.time)
-                if (parts.size() == 2 && QString::number(t.minutes) == parts.at(0).mid(parts.at(0).startsWith(u'+') ? 1 : 0) &&
-                    t.note == parts.at(1))
-                    return true;
             return false;
         }
         return std::nullopt;
@@ -1069,17 +1093,30 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     if (m_busy) co_return;
     const auto minutes = minutesValue(manualMinutes);
     if (!minutes) co_return;
-    const QString key = heldKey(QStringLiteral("time.log"), task.id);
-    if (refuseHeld(key)) co_return;
-    QPointer<PlazaSupportBoardModel> self(this);
-    setBusy(true);
     const QString sentMinutes = manualMinutes;
     const QString note = timeNote;
+    // A new entry of these minutes and this note, among the task's entries as the press saw them.
+    PlazaWrite write;
+    write.key = heldKey(QStringLiteral("time.log"), task.id);
+    write.list = timesList(task.id);
+    write.match = QJsonObject{{QStringLiteral("minutes"), *minutes}, {QStringLiteral("note"), note}};
+    if (m_detail && m_detail->id == task.id) write.before = plazaIdsOf(m_detail->time);
+    else write.shows = PlazaWrite::Shows::nothing;  // no entries of this task were read
+    write.notice = noticeFor(write.key);
+    write.happened = QStringLiteral("The time was logged.");
+    write.missed = QStringLiteral("The time was not logged. You can log it again.");
+    write.detail = QJsonObject{{QStringLiteral("typed"), sentMinutes}};
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
+    QPointer<PlazaSupportBoardModel> self(this);
+    setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(logSupportTime(m_api, task.id, *minutes, note));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, sentMinutes + kPart + note)) co_await loadTaskDetail(task.id);
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         // Only what was sent goes: a field changed meanwhile keeps its text.
         if (manualMinutes == sentMinutes && timeNote == note) {
             manualMinutes.clear();
@@ -1087,6 +1124,10 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
             emit formsChanged();
         }
         co_await reloadBoardAndTask(task.id);
+    } else {
+        reportLanding(landing, error, write);
+        // The read that shows whether an unclear log happened.
+        if (landing == PlazaWriteFlight::Landing::unclear) co_await loadTaskDetail(task.id);
     }
     if (!self) co_return;
     setBusy(false);

@@ -18,6 +18,7 @@
 // through clears only what it sent: text typed meanwhile stays.
 #pragma once
 
+#include "api/write_holds.h"
 #include "records/support.h"
 #include "support/support_task_query.h"
 #include "support/support_views.h"
@@ -206,6 +207,8 @@ public:
     // ---- writes whose answer was lost
     // The key a write is held under: "support." + action + "/" + record.
     static QString heldKey(const QString& action, const QString& record = {});
+    // The list a task's time entries are read from (a held time log is recognised there).
+    static QString timesList(const QString& taskID) { return QStringLiteral("support.times/") + taskID; }
     bool isHeld(const QString& key) const;
 
     // The failure handler: signed out → the handler; else the banner's text.
@@ -268,6 +271,13 @@ private:
     void settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp);
     void settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp);
     void settlePostHolds(quint64 stamp);
+    // What a read told about a held write (PlazaWriteHolds::read): the banner says it, and a
+    // write that happened lets go of what it sent.
+    void applyReading(const PlazaWriteReading& reading);
+    // What a write that did not go through leaves: a lost session calls the handler; a refusal
+    // shows the service's text, an unclear result the write's notice (in `sheetError` when given).
+    void reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error, const PlazaWrite& write,
+                       QString* sheetError = nullptr);
     // Clears a field only when it still holds what a write sent.
     static bool clearIfSent(QString& field, const QString& sent);
 

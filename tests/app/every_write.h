@@ -1,0 +1,110 @@
+// The table of every write the API library can send (every function that sends a POST, PUT,
+// PATCH or DELETE), and the drives that send each held one through its model against the
+// sandbox when its answer is lost.
+//
+// Each area's file (every_write_<area>.cpp) adds its rows with PlazaWriteRows:
+//
+//     const PlazaWriteRows rows{{
+//         PlazaWriteRow::harmless("managePaymentSchedule", "it sets the plan's state"),
+//         PlazaWriteRow::held("chargeInvoice", "PlazaPaymentsDesk", "charge", &chargeDrive),
+//     }};
+//
+// every_write_test.cpp reads the API library's sources, fails for a write function no row
+// names (or a row naming no write), and runs every held row's drive four ways: the answer lost
+// after the route ran (each lost form) and a second press; a 502 before the route ran; the same
+// with an older matching record already there; and a second press during and after the write.
+#pragma once
+
+#include "support/test_api.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// One held write, sent through its model against a signed-in sandbox. A drive is made fresh
+// for every case; it owns its model and whatever the model needs.
+class PlazaWriteDrive {
+public:
+    virtual ~PlazaWriteDrive() = default;
+    // The request the write sends: its method and raw path (a prefix is enough when the path
+    // carries an id the service makes).
+    virtual QByteArray method() const = 0;
+    virtual QByteArray path() const = 0;
+    // Loads the model and fills in what the user types, ready for the press.
+    virtual void prepare() = 0;
+    // Presses the action once; does not wait for it.
+    virtual void press() = 0;
+    // Whether nothing the model started is still running (its write, and the reads after it).
+    virtual bool quiet() = 0;
+    // A read of the list the write shows in, as the screen makes it (Refresh); does not wait.
+    virtual void reload() = 0;
+    // How many records of the kind the write makes the sandbox holds now (what a second write
+    // would add to).
+    virtual int records() = 0;
+    // Makes an older record at the sandbox that matches what the press will send; called before
+    // prepare().
+    virtual void addOlderTwin() = 0;
+    // Whether the screen says the write was done.
+    virtual bool saysDone() = 0;
+    // Whether what the user typed for the write is still there (true for a write with nothing typed).
+    virtual bool keptTyping() = 0;
+};
+
+// What most drives share: tasks started from the event loop (as a press or a Refresh starts
+// them), counted until they end.
+class PlazaWriteDriveBase : public PlazaWriteDrive {
+protected:
+    // Runs `task` (a press, a reload) to its end from the event loop.
+    template <class T> void run(QCoro::Task<T>&& task) {
+        [](QCoro::Task<T> t, std::shared_ptr<int> running) -> QCoro::Task<void> {
+            ++*running;
+            try {
+                co_await std::move(t);
+            } catch (...) {
+            }
+            --*running;
+        }(std::move(task), m_running);
+    }
+    bool ran() const { return *m_running == 0; }
+    // Remembers whether `text` has ever been one the screen shows (call it whenever it may change).
+    void sawDone(bool now) { m_saidDone = m_saidDone || now; }
+    bool saidDone() const { return m_saidDone; }
+
+private:
+    std::shared_ptr<int> m_running = std::make_shared<int>(0);
+    bool m_saidDone = false;
+};
+
+struct PlazaWriteRow {
+    enum class Kind { held, harmless };
+    QString function;  // the API library's function
+    Kind kind = Kind::harmless;
+    QString who;       // held: the model that sends it; harmless: why sending it again does no harm
+    QString name;      // held: the case's name (unique with the function)
+    std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive;  // held only
+
+    static PlazaWriteRow harmless(QString function, QString why) {
+        return PlazaWriteRow{std::move(function), Kind::harmless, std::move(why), {}, {}};
+    }
+    static PlazaWriteRow held(QString function, QString model, QString name,
+                              std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive) {
+        return PlazaWriteRow{std::move(function), Kind::held, std::move(model), std::move(name), std::move(drive)};
+    }
+};
+
+// Every row any area added.
+QList<PlazaWriteRow>& plazaWriteRows();
+
+struct PlazaWriteRows {
+    PlazaWriteRows(std::initializer_list<PlazaWriteRow> rows) {
+        for (const PlazaWriteRow& r : rows) plazaWriteRows().append(r);
+    }
+};
+
+// Runs the event loop until `done` holds (at most `ms`); whether it holds.
+bool plazaWriteWait(const std::function<bool()>& done, int ms = 15000);
+// How many requests with this method and a raw path starting with `path` the server received.
+int plazaRequestsTo(const PlazaLoopbackServer& server, const QByteArray& method, const QByteArray& path);
