@@ -16,3 +16,8 @@ QCoro::Task<PlazaCalendars> calendars(PlazaAPI& api) {
     const QString method = QStringLiteral("calendar.calendars");
     co_return co_await mailRPC<PlazaCalendars>(api, method, QJsonObject());
 }
+
+QCoro::Task<PlazaCalendarCreated> createCalendarEvent(PlazaAPI& api, QJsonObject params) {
+    const QString method = QStringLiteral("calendar.create");
+    co_return co_await mailRPC<PlazaCalendarCreated>(api, method, params);
+}

@@ -11,3 +11,7 @@
 QCoro::Task<PlazaCalendarEvents> calendarEvents(PlazaAPI& api, QDateTime from, QDateTime to, QList<QString> ids);
 // "calendar.calendars" {}: the user's calendars.
 QCoro::Task<PlazaCalendars> calendars(PlazaAPI& api);
+// "calendar.create" {title, startMs, endMs, calendarId, timeZone, location, description, attendees,
+// addMeet, sendUpdates, idempotencyKey}: a new event; the same idempotency key answers with the
+// event it made first.
+QCoro::Task<PlazaCalendarCreated> createCalendarEvent(PlazaAPI& api, QJsonObject params);

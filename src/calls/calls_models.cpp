@@ -457,12 +457,11 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
                              {QStringLiteral("addMeet"), true},
                              {QStringLiteral("sendUpdates"), QStringLiteral("none")},
                              {QStringLiteral("idempotencyKey"), key}};
-    const QString method = QStringLiteral("calendar.create");
     const QString host = PlazaTeamMeet::host();
     std::optional<QUrl> link;
     std::exception_ptr error;
     try {
-        const PlazaCalendarCreated created = co_await mailRPC<PlazaCalendarCreated>(api, method, params);
+        const PlazaCalendarCreated created = co_await createCalendarEvent(api, params);
         link = PlazaTeamMeet::meetURL(created.event.conferenceUrl, host);
         if (!link) throw PlazaAPIError::server(QStringLiteral("Google Calendar didn't return a Meet link."));
     } catch (...) {

@@ -216,10 +216,9 @@ QCoro::Task<void> PlazaProfileScheduleModel::create() {
     }
     const QJsonObject params = createParams();
     const QByteArray sent = meetingSent();
-    const QString method = QStringLiteral("calendar.create");
     std::exception_ptr error;
     try {
-        auto request = mailRPC<PlazaCalendarCreated>(m_api, method, params);
+        auto request = createCalendarEvent(m_api, params);
         co_await std::move(request);
     } catch (...) {
         error = std::current_exception();
