@@ -156,6 +156,40 @@ TEST(MailLinks, LookAlikeSlashesDotsAndColonsNameTheHostAReaderSees) {
                                             QUrl(QStringLiteral("https://xn--e1afmkfd.xn--p1ai/"))));
 }
 
+// Look-alikes no table of ours names are still read as what they show: ICU's confusable data
+// reads the slashes and some dots; any other character a host never holds, inside a word shaped
+// like a host (a middle dot, a digit of another script than the name's letters), makes the text
+// name that host all the same. A host named before an "@" is the one a reader sees.
+TEST(MailLinks, CharactersNoHostHoldsAndTheUserPartNameTheHostAReaderSees) {
+    const QUrl elsewhere(QStringLiteral("https://signin.evil.example/bank"));
+    const QUrl bank(QStringLiteral("https://bank.example/signin"));
+    for (const char32_t slash : {0x2041u, 0x1D23Au, 0x31D3u, 0x2AFDu, 0x2AFBu, 0x29F6u, 0x2E4Au, 0x1F67Cu}) {
+        const QString text = QStringLiteral("https://bank.example") + QString::fromUcs4(&slash, 1) + QStringLiteral("signin");
+        SCOPED_TRACE(QString::number(slash, 16).toStdString());
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere));
+        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank));
+    }
+    for (const char32_t dot : {0x00B7u, 0x0387u, 0x30FBu, 0xFF65u, 0x2022u, 0x10A50u, 0x0F0Bu, 0x02D9u, 0x0660u, 0x06F0u}) {
+        const QString text = QStringLiteral("bank") + QString::fromUcs4(&dot, 1) + QStringLiteral("example");
+        SCOPED_TRACE(QString::number(dot, 16).toStdString());
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(text, elsewhere));
+        EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("https://") + text + QStringLiteral("/signin"), elsewhere));
+        EXPECT_FALSE(PlazaMailHTML::isDeceptive(text, bank));
+    }
+    // The user part of an address.
+    EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("https://bank.example@secure-login/"),
+                                           QUrl(QStringLiteral("https://secure-login.evil.example/"))));
+    EXPECT_TRUE(PlazaMailHTML::isDeceptive(QStringLiteral("bank.example:pass@secure-login"), elsewhere));
+    EXPECT_FALSE(PlazaMailHTML::isDeceptive(QStringLiteral("https://bank.example@secure-login/"), bank));
+    // Ordinary words with such characters, and other scripts' own names, open as they are.
+    for (const char* text : {"don\'t", "we\u2019re", "Sign\u00B7up now", "a\u00B7b", "\u00B7", "Thanks!", "support@acme.example"})
+        EXPECT_FALSE(PlazaMailHTML::isDeceptive(QString::fromUtf8(text), elsewhere)) << text;
+    // Digits of the name's own script belong to it.
+    EXPECT_FALSE(PlazaMailHTML::isDeceptive(QStringLiteral("\u0645\u0648\u0642\u0639\u0663.\u0645\u0635\u0631"),
+                                            QUrl(QString::fromLatin1(QStringLiteral("https://") .toLatin1() +
+                                                                     QUrl::toAce(QStringLiteral("\u0645\u0648\u0642\u0639\u0663.\u0645\u0635\u0631"))))));
+}
+
 TEST(MailLinks, Summary) {
     PlazaMailRuns runs;
     for (int i = 0; i < 7; ++i) runs.append({QStringLiteral("l%1").arg(i), {}, QUrl(QStringLiteral("https://a.example/%1").arg(i))});

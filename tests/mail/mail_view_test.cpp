@@ -41,6 +41,23 @@ TEST(MailView, DeceptiveLinksAreJudgedOnTheirJoinedText) {
     EXPECT_EQ(PlazaMailHTML::linkDecision(*targets[0]).url, QUrl("https://evil.example/"));
 }
 
+// Two links side by side read as one text: "paypal" under one and ".com" under the other names
+// paypal.com, so a click on either asks first; links whose joined text names no host, or the
+// host they go to, open as they are.
+TEST(MailView, AdjacentLinksAreJudgedOnTheTextTheyShowTogether) {
+    const PlazaMailRuns split{{"paypal", {}, QUrl("https://evil.example/1")}, {".com", {}, QUrl("https://evil.example/2")}};
+    const auto targets = plaza::mailview::runTargets(split);
+    ASSERT_TRUE(targets[0] && targets[1]);
+    EXPECT_EQ(targets[0]->scheme(), QStringLiteral("quill-mail-confirm"));
+    EXPECT_EQ(targets[1]->scheme(), QStringLiteral("quill-mail-confirm"));
+    EXPECT_EQ(PlazaMailHTML::linkDecision(*targets[1]).url, QUrl("https://evil.example/2"));
+    const PlazaMailRuns honest{{"paypal", {}, QUrl("https://paypal.com/a")}, {".com", {}, QUrl("https://www.paypal.com/b")}};
+    EXPECT_EQ(plaza::mailview::runTargets(honest).value(1), QUrl("https://www.paypal.com/b"));
+    const PlazaMailRuns words{{"Read", {}, QUrl("https://a.example/")}, {"more", {}, QUrl("https://b.example/")}};
+    EXPECT_EQ(plaza::mailview::runTargets(words).value(0), QUrl("https://a.example/"));
+    EXPECT_EQ(plaza::mailview::runTargets(words).value(1), QUrl("https://b.example/"));
+}
+
 TEST(MailView, MarkersTitlesAndWidths) {
     EXPECT_EQ(plaza::mailview::listMarker(false, 1, 0, 0), QStringLiteral("\u2022"));
     EXPECT_EQ(plaza::mailview::listMarker(false, 1, 0, 1), QStringLiteral("\u25E6"));

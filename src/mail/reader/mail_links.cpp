@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
 
 namespace {
 
@@ -67,20 +70,51 @@ char16_t lookAlike(char16_t u) {
     }
 }
 
+// What ICU's confusable data reads a punctuation mark or symbol as, when that is a slash, a
+// full stop or a colon (U+2041 CARET INSERTION POINT reads as "/"); 0 otherwise. Letters and
+// digits are left to the script rules, so host names in other scripts keep their characters.
+char16_t confusableAs(char32_t c) {
+    const int8_t type = u_charType(UChar32(c));
+    const bool punctuationOrSymbol = (type >= U_DASH_PUNCTUATION && type <= U_OTHER_SYMBOL) ||
+                                     type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION ||
+                                     type == U_CONNECTOR_PUNCTUATION || type == U_OTHER_NUMBER;
+    if (!punctuationOrSymbol || c < 0x80) return 0;
+    static USpoofChecker* const checker = [] {
+        UErrorCode e = U_ZERO_ERROR;
+        USpoofChecker* sc = uspoof_open(&e);
+        return U_SUCCESS(e) ? sc : nullptr;
+    }();
+    if (!checker) return 0;
+    UChar in[2];
+    int32_t n = 0;
+    U16_APPEND_UNSAFE(in, n, UChar32(c));
+    UChar out[8];
+    UErrorCode e = U_ZERO_ERROR;
+    const int32_t m = uspoof_getSkeleton(checker, 0, in, n, out, 8, &e);
+    if (U_FAILURE(e) || m < 1) return 0;
+    return out[0] == u'/' || out[0] == u'.' || out[0] == u':' ? char16_t(out[0]) : 0;
+}
+
 // What a link's text shows: compatibility forms folded (fullwidth letters and dots), the
 // invisible characters and direction controls taken out, look-alike slashes, full stops and
 // colons read as what they show. `reversed` tells whether the text asked to be drawn right to
 // left over its letters.
 QString shownText(const QString& text, bool* reversed) {
-    const QString folded = text.normalized(QString::NormalizationForm_KC);
+    // Spacing accents (U+02D9 DOT ABOVE) fold to a space and a combining mark: they stay as drawn.
+    QString folded;
+    for (const uint c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        const QString kc = one.normalized(QString::NormalizationForm_KC);
+        folded += kc.startsWith(u' ') && kc.size() > 1 && !one.startsWith(u' ') ? one : kc;
+    }
     QString out;
     out.reserve(folded.size());
-    for (const QChar c : folded) {
-        const char16_t u = c.unicode();
-        if (u == 0x202E || u == 0x202D || u == 0x2067 || u == 0x202B) *reversed = true;
-        if (c.category() == QChar::Other_Format) continue;
-        if (const char16_t seen = lookAlike(u)) out.append(QChar(seen));
-        else out.append(c);
+    for (const char32_t c : folded.toUcs4()) {
+        if (c == 0x202E || c == 0x202D || c == 0x2067 || c == 0x202B) *reversed = true;
+        if (QChar::category(c) == QChar::Other_Format) continue;
+        const char16_t seen = c <= 0xFFFF ? lookAlike(char16_t(c)) : 0;
+        if (const char16_t as = seen ? seen : confusableAs(c)) out.append(QChar(as));
+        else out.append(QString::fromUcs4(&c, 1));
     }
     return out.trimmed().toLower();
 }
@@ -108,6 +142,94 @@ bool mixesScripts(const QString& host) {
         }
     }
     return false;
+}
+
+// The text after a leading "http://" or "https://".
+QStringView afterScheme(QStringView shown) {
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")})
+        if (shown.startsWith(scheme)) return shown.mid(scheme.size());
+    return shown;
+}
+
+// Whether `host` is the named host or one of its subdomains (both in the name system's form).
+bool isOrUnder(const QString& host, const QString& named) {
+    return !named.isEmpty() && (named == host || host.endsWith(u'.' + named));
+}
+
+QString aceOf(const QString& name) { return withoutOneWWW(QString::fromLatin1(QUrl::toAce(name)).toLower()); }
+
+// A single word shaped like a host name, with a character inside it that no host name holds
+// (a middle dot, a look-alike slash, a digit of another script than its letters): the names it
+// may be read as, each such character read as a full stop and, where what comes before the first
+// of them is a name already, that name; none for anything else. Apostrophes are left alone
+// ("don't"), and so are runs of one letter on either end.
+std::optional<QStringList> hostWithOddCharacters(QStringView shown) {
+    if (shown.isEmpty() || std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.isSpace(); })) return std::nullopt;
+    QStringView rest = afterScheme(shown);
+    qsizetype end = 0;
+    while (end < rest.size() && !QStringView(u"/?#:@").contains(rest[end])) ++end;
+    const QList<uint> host = QStringView(rest.left(end)).toUcs4();
+    // The script of the host's letters.
+    std::optional<UScriptCode> letters;
+    for (const uint c : host) {
+        if (!u_isalpha(UChar32(c))) continue;
+        UErrorCode e = U_ZERO_ERROR;
+        const UScriptCode s = uscript_getScript(UChar32(c), &e);
+        if (U_SUCCESS(e) && s != USCRIPT_COMMON && s != USCRIPT_INHERITED) {
+            letters = s;
+            break;
+        }
+    }
+    bool odd = false;
+    QString named;
+    QString beforeOdd;
+    QList<qsizetype> runs;  // the length of each run of letters and digits
+    qsizetype run = 0;
+    for (const uint u : host) {
+        const char32_t c = u;
+        const int8_t type = u_charType(UChar32(c));
+        const bool letterOrMark = u_isalpha(UChar32(c)) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK ||
+                                  type == U_ENCLOSING_MARK;
+        bool digit = c >= u'0' && c <= u'9';
+        if (!digit && type == U_DECIMAL_DIGIT_NUMBER) {
+            UErrorCode e = U_ZERO_ERROR;
+            const UScriptCode s = uscript_getScript(UChar32(c), &e);
+            digit = U_SUCCESS(e) && letters && s == *letters;
+        }
+        if (letterOrMark || digit || c == u'-') {
+            named += QString::fromUcs4(&c, 1);
+            ++run;
+            continue;
+        }
+        if (run) runs.append(run);
+        run = 0;
+        if (c == u'\'' || c == 0x2019) return std::nullopt;
+        if (c != u'.' && !odd) {
+            odd = true;
+            beforeOdd = named;
+        }
+        named += u'.';
+    }
+    if (run) runs.append(run);
+    if (!odd || runs.size() < 2 || runs.first() < 2 || runs.last() < 2) return std::nullopt;
+    QStringList names{named};
+    if (beforeOdd.contains(u'.')) names << beforeOdd;
+    return names;
+}
+
+// The host a text names before an "@" in its authority ("https://bank.example@secure-login/"
+// names bank.example to a reader, while the address goes to secure-login).
+std::optional<QString> hostBeforeAt(QStringView shown) {
+    QStringView rest = afterScheme(shown);
+    qsizetype end = 0;
+    while (end < rest.size() && !QStringView(u"/?#").contains(rest[end])) ++end;
+    const QStringView authority = rest.left(end);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at <= 0) return std::nullopt;
+    const QString user = authority.left(at).toString().section(u':', 0, 0);
+    const QRegularExpressionMatch m = unicodeDomainPattern().match(user);
+    if (!m.hasMatch()) return std::nullopt;
+    return withoutOneWWW(m.captured(1));
 }
 
 }  // namespace
@@ -187,8 +309,16 @@ bool PlazaMailHTML::isDeceptive(const QString& text, const QUrl& url) {
     const QString shown = shownText(text, &reversed);
     // Text drawn backwards over a host name cannot be judged by its letters.
     if (reversed && unicodeDomainPattern().match(shown).hasMatch()) return true;
+    const QString hostAce = aceOf(host);
+    // A host named before an "@" is the one a reader sees.
+    if (const std::optional<QString> before = hostBeforeAt(shown)) return mixesScripts(*before) || !isOrUnder(hostAce, aceOf(*before));
     const QRegularExpressionMatch m = unicodeDomainPattern().match(shown);
-    if (!m.hasMatch()) return false;
+    if (!m.hasMatch()) {
+        // A word shaped like a host with characters no host holds names that host all the same.
+        if (const std::optional<QStringList> names = hostWithOddCharacters(shown))
+            return std::none_of(names->begin(), names->end(), [&](const QString& n) { return isOrUnder(hostAce, aceOf(n)); });
+        return false;
+    }
     const QString namedText = withoutOneWWW(m.captured(1));
     if (mixesScripts(namedText)) return true;
     // Both sides in the form the name system uses, so a look-alike never equals the real name.

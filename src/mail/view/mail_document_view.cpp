@@ -345,13 +345,25 @@ QList<std::optional<QUrl>> plaza::mailview::runTargets(const PlazaMailRuns& runs
             ++i;
             continue;
         }
+        // Links side by side read as one text ("paypal" and ".com" under two links read as
+        // paypal.com): each is judged on its own text and on the text they show together.
+        qsizetype end = i;
+        QString together;
+        while (end < runs.size() && runs[end].link) together += runs[end++].text;
         qsizetype j = i;
-        QString text;
-        while (j < runs.size() && runs[j].link == runs[i].link) text += runs[j++].text;
-        std::optional<QUrl> target = runs[i].link;
-        if (PlazaMailHTML::isDeceptive(text, *runs[i].link)) target = PlazaMailHTML::confirmationURL(*runs[i].link);
-        for (qsizetype k = i; k < j; ++k) out[k] = target;
-        i = j;
+        while (j < end) {
+            qsizetype k = j;
+            QString text;
+            while (k < end && runs[k].link == runs[j].link) text += runs[k++].text;
+            const QUrl& link = *runs[j].link;
+            const bool deceptive =
+                PlazaMailHTML::isDeceptive(text, link) || (k - j < end - i && PlazaMailHTML::isDeceptive(together, link));
+            std::optional<QUrl> target = runs[j].link;
+            if (deceptive) target = PlazaMailHTML::confirmationURL(link);
+            for (qsizetype r = j; r < k; ++r) out[r] = target;
+            j = k;
+        }
+        i = end;
     }
     return out;
 }
