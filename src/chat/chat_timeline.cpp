@@ -1,5 +1,7 @@
 #include "chat/chat_timeline.h"
 
+#include "records/picture_check.h"
+
 #include "chat/chat_video.h"
 #include "records/media_check.h"
 #include "records/service_time.h"
@@ -153,6 +155,13 @@ void ChatTimelineModel::setThreadRoot(const std::optional<QString>& id) {
 
 ChatMediaCache::ChatMediaCache(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) {}
 
+ChatMediaCache::~ChatMediaCache() { m_stopDecodes->store(true); }
+
+void ChatMediaCache::stopDecodes() {
+    m_stopDecodes->store(true);
+    m_stopDecodes = std::make_shared<std::atomic<bool>>(false);
+}
+
 namespace {
 constexpr int kMaxMovies = 8;
 constexpr qint64 kUnseenPauseMs = 1500;
@@ -171,12 +180,15 @@ qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.size
 struct DecodedPicture {
     QImage image;
     bool animates = false;
+    bool stopped = false;  // no longer wanted: neither decoded nor failed
 };
 
-// Decodes the first frame within the bounds (run on a worker thread).
-DecodedPicture decodePicture(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
+// Decodes the first frame within the bounds (run on a worker thread): the bytes' structure
+// first, then a decode that stops once it has used its share of the processor or is no longer
+// wanted.
+DecodedPicture decodePicture(const QByteArray& bytes, std::shared_ptr<const std::atomic<bool>> stop) {
+    if (!plazaPictureRefusal(bytes).isEmpty()) return {};
+    PlazaGuardedPictureBuffer buffer(bytes, kPlazaPictureDecodeBudget, stop);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer);
     if (reader.format() == "svg" || reader.format() == "svgz") return {};  // never a picture that names files
@@ -195,6 +207,7 @@ DecodedPicture decodePicture(const QByteArray& bytes) {
     if (scales) reader.setScaledSize(declared.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     DecodedPicture out;
     out.image = reader.read();
+    if (buffer.stopped()) return DecodedPicture{{}, false, stop && stop->load()};
     if (out.image.isNull()) return {};
     if (out.image.width() > kMaxSide || out.image.height() > kMaxSide)
         out.image = out.image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -232,7 +245,9 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
             if (!self) return;
             self->m_loading.remove(key);
             DecodedPicture decoded = watcher->result();
-            if (decoded.image.isNull()) {
+            if (decoded.stopped) {
+                // Left behind with its room: painted again, it is fetched again.
+            } else if (decoded.image.isNull()) {
                 self->m_failed.insert(key);
             } else {
                 const qsizetype cost = costOf(decoded.image);
@@ -241,7 +256,8 @@ const QImage* ChatMediaCache::image(const QString& room, const PlazaAttachment& 
             }
             emit self->loaded();
         });
-        watcher->setFuture(QtConcurrent::run(plazaBackgroundPool(), decodePicture, *bytes));
+        watcher->setFuture(QtConcurrent::run(plazaBackgroundPool(), decodePicture, *bytes,
+                                             std::shared_ptr<const std::atomic<bool>>(self->m_stopDecodes)));
     });
     return nullptr;
 }

@@ -5,6 +5,9 @@
 // One QListView row per message; no widget per message.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "chat/chat_rules.h"
 #include "records/chat.h"
 
@@ -67,11 +70,16 @@ public:
     using Fetch = std::function<void(const QString& room, const PlazaAttachment& file,
                                      std::function<void(std::optional<QByteArray>)> done)>;
     explicit ChatMediaCache(Fetch fetch, QObject* parent = nullptr);
+    ~ChatMediaCache() override;
     // The picture, when loaded; starts a download when it is neither loaded, loading nor failed.
     const QImage* image(const QString& room, const PlazaAttachment& file);
     bool failed(const QString& room, const PlazaAttachment& file) const;
     // The picture when it is loaded already; never starts a download.
     const QImage* cached(const QString& room, const PlazaAttachment& file) const;
+
+    // The pictures being decoded are no longer wanted (the room was left): each decode stops at
+    // its next read, and a picture stopped so is fetched again when it is next painted.
+    void stopDecodes();
 
     // Animations playing or paused (tests).
     int movieCount() const { return int(m_movies.size()); }
@@ -142,6 +150,8 @@ private:
     mutable QCache<QString, QImage> m_images{96 * 1024};
     QSet<QString> m_loading;
     QSet<QString> m_failed;
+    // Set to stop the decodes under way; replaced by a fresh one each time it is set.
+    std::shared_ptr<std::atomic<bool>> m_stopDecodes = std::make_shared<std::atomic<bool>>(false);
 };
 
 // What a point of a row hits.

@@ -269,7 +269,8 @@ NativeChatView::NativeChatView(PlazaAPI& api, Services services, QWidget* parent
     connect(m_model, &PlazaChatModel::sheetsChanged, this, [this] { syncSheets(); });
     connect(m_model, &PlazaChatModel::selectedRoomChanged, this, [this] {
         m_lastCount = 0;
-        m_media->stopVideo();  // a video does not play on in a room left behind
+        m_media->stopVideo();    // a video does not play on in a room left behind,
+        m_media->stopDecodes();  // nor are its pictures decoded
     });
     if (m_services.huddle)
         connect(m_services.huddle, &PlazaHuddleEngine::visibleChanged, this, [this] { m_rooms->rows()->sync(); });

@@ -5,8 +5,12 @@
 #include "mail_test_support.h"
 #include "platform/background_pool.h"
 
+#include "records/picture_check.h"
+#include "support/picture_samples.h"
+
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QImageReader>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -40,6 +44,51 @@ QByteArray screenGif(int side) {
 }
 
 }  // namespace
+
+// What a header does not say is checked before decoding: a JPEG with more scans than an encoder
+// writes and a PNG whose compressed data inflates past its rows are refused at once, and one
+// such picture costs next to no processor time; the decode of one that passes stops once it has
+// used its share of the processor, or once it is no longer wanted.
+TEST(MailPicture, PicturesWhoseCostIsNotInTheirHeaderAreRefusedOrStopped) {
+    const QByteArray scans = manyScansJpeg(1120, 20000);
+    const QByteArray bomb = inflatingPastPng(64 * 1024 * 1024);
+    EXPECT_GT(plazaJpegScanCount(scans), kPlazaMaxJpegScans);
+    EXPECT_EQ(plazaJpegScanCount(manyScansJpeg(64, 0)), 10) << "what the writer makes is read as it is";
+    EXPECT_EQ(plazaPngData(bomb).rowsNeed, 100 * 401);
+    EXPECT_TRUE(plaza::mailpicture::decode(manyScansJpeg(64, 0))) << "an ordinary progressive JPEG";
+    EXPECT_TRUE(plaza::mailpicture::decode(inflatingPastPng(0))) << "the same picture without the excess";
+    const auto before = plazaThreadCpuTime();
+    EXPECT_FALSE(plaza::mailpicture::decode(scans));
+    EXPECT_FALSE(plaza::mailpicture::decode(bomb));
+    EXPECT_LT(plazaThreadCpuTime() - before, std::chrono::milliseconds(100));
+    // A decode that passes the checks stops at its next read once over budget or cancelled.
+    const QByteArray png = noisePng(2000);
+    auto cancel = std::make_shared<std::atomic<bool>>(true);
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "over budget");
+        PlazaGuardedPictureBuffer buffer(png, cancelled ? std::chrono::hours(1) : std::chrono::nanoseconds(0),
+                                         cancelled ? cancel : nullptr);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer, "png");
+        const auto start = plazaThreadCpuTime();
+        reader.read();
+        EXPECT_TRUE(buffer.stopped());
+        EXPECT_LT(plazaThreadCpuTime() - start, std::chrono::milliseconds(50));
+    }
+}
+
+// Leaving a thread stops the picture being decoded, not only those still to come.
+TEST(MailPicture, ACancelStopsThePictureUnderWay) {
+    const QList<plaza::mailpicture::Job> jobs{{QStringLiteral("m"), QStringLiteral("k"), noisePng(4000)}};
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    const int begun = plaza::mailpicture::decodesBegun();
+    QFuture<plaza::mailpicture::Decoded> later =
+        plaza::mailpicture::decodeLater(jobs, plaza::mailpicture::kMessagePixels, plaza::mailpicture::kTotalPixels, cancel);
+    while (plaza::mailpicture::decodesBegun() == begun && !later.isFinished()) QThread::yieldCurrentThread();
+    cancel->store(true);
+    later.waitForFinished();
+    EXPECT_TRUE(later.result().isEmpty()) << "the picture under way was decoded to its end";
+}
 
 TEST(MailPicture, OnlyRasterFormatsByTheirBytes) {
     const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"

@@ -1,5 +1,6 @@
 #include "mail/view/mail_picture.h"
 #include "platform/background_pool.h"
+#include "records/picture_check.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -29,11 +30,15 @@ std::atomic<int> pictureDecodesStopped{0};
 int plaza::mailpicture::decodesBegun() { return pictureDecodesBegun.load(); }
 int plaza::mailpicture::decodesStopped() { return pictureDecodesStopped.load(); }
 
-std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray& bytes, qint64 maxPixels, qint64 room) {
+std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray& bytes, qint64 maxPixels, qint64 room,
+                                                               const Cancel& cancel) {
     const QByteArray format = rasterFormat(bytes);
     if (format.isEmpty() || room <= 0) return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(bytes);
+    // What the header does not say: the scans of a JPEG, the compressed data of a PNG.
+    if (!plazaPictureRefusal(bytes).isEmpty()) return std::nullopt;
+    // The decode stops at its next read once it has used its share of the processor, or once the
+    // pictures are no longer wanted.
+    PlazaGuardedPictureBuffer buffer(bytes, kPlazaPictureDecodeBudget, cancel);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);  // only the handler for the signature's format
@@ -57,6 +62,7 @@ std::optional<PlazaMailLoadedImage> plaza::mailpicture::decode(const QByteArray&
         reader.setScaledSize(keptSize(declared));
     pictureDecodesBegun.fetch_add(1);
     QImage image = reader.read();
+    if (buffer.stopped()) return std::nullopt;
     if (image.isNull()) return std::nullopt;
     // The real size, after the first frame: a header may understate it.
     const QSize real = declared.isValid() && reader.scaledSize().isValid() ? declared : image.size();
@@ -84,7 +90,11 @@ plaza::mailpicture::Decoded plaza::mailpicture::decodeWithin(const QList<Job>& j
         }
         const qint64 room = std::min(messagePixels - perMessage.value(job.message), totalPixels - total);
         if (room <= 0) continue;
-        const auto image = decode(job.bytes, kMaxPixels, room);
+        const auto image = decode(job.bytes, kMaxPixels, room, cancel);
+        if (cancel && cancel->load()) {
+            pictureDecodesStopped.fetch_add(1);
+            break;
+        }
         if (!image) continue;
         const qint64 held = pixelCount(image->image.size());
         perMessage[job.message] += held;

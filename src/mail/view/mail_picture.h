@@ -34,8 +34,11 @@ QByteArray rasterFormat(const QByteArray& bytes);
 // the bytes are not one of the raster formats, cannot be read, the picture holds more than
 // `maxPixels` pixels, or what is kept of it (scaled to the tile) would hold more than `room`
 // pixels. The sizes are read from the header first: a picture refused by them is never decoded.
+// The bytes' structure is checked first (records/picture_check.h), and the decode stops once it
+// has used its share of the processor or once `cancel` is set.
+using Cancel = std::shared_ptr<const std::atomic<bool>>;
 std::optional<PlazaMailLoadedImage> decode(const QByteArray& bytes, qint64 maxPixels = kMaxPixels,
-                                           qint64 room = std::numeric_limits<qint64>::max());
+                                           qint64 room = std::numeric_limits<qint64>::max(), const Cancel& cancel = {});
 // The size a picture of `size` is kept at: no wider than kTileWidth, its proportions kept.
 QSize keptSize(const QSize& size);
 
@@ -56,12 +59,11 @@ using Decoded = QHash<QString, PlazaMailLoadedImages>;
 qint64 pixels(const PlazaMailLoadedImages& images);
 
 // Set by the owner when the pictures are no longer wanted (the user left the thread): the
-// decodes still to come are skipped.
-using Cancel = std::shared_ptr<const std::atomic<bool>>;
+// decode under way stops at its next read and the decodes still to come are skipped.
 
 // Decodes the jobs in order within the budgets; a picture that cannot be decoded or does not
 // fit is left out, and one whose header already shows it cannot fit is not decoded at all.
-// Once `cancel` is set, nothing more is decoded.
+// Once `cancel` is set, the decode under way stops and nothing more is decoded.
 Decoded decodeWithin(const QList<Job>& jobs, qint64 messagePixels = kMessagePixels, qint64 totalPixels = kTotalPixels,
                      const Cancel& cancel = {});
 // The same on a worker thread.
