@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(DesktopSeams, AProposedFileNameIsReducedToOneSafeComponent) {
     const struct {
@@ -93,3 +95,35 @@ TEST(DesktopSeams, ASavedFileIsReadableByThisUserOnly) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.7 new"));
 }
+
+// A save never writes through a link another user left at the chosen name (in a shared folder a
+// planted "payroll.csv" leading to ~/.bashrc would make the user's own file the export); the
+// user's own link is followed as before.
+TEST(DesktopSeams, ASaveNeverFollowsALinkAnotherUserMade) {
+    QTemporaryDir dir;
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    const QString target = dir.filePath(QStringLiteral("bashrc"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("export PATH\n");
+    }
+    const QString own = dir.filePath(QStringLiteral("own.csv"));
+    ASSERT_TRUE(QFile::link(target, own));
+    EXPECT_EQ(PlazaFileDialogs::writeFile(own, "name,gross\n"), QString());
+    EXPECT_EQ(contents(target), QByteArray("name,gross\n")) << "the user's own link leads to the file saved";
+    EXPECT_TRUE(QFileInfo(own).isSymLink());
+
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link another user owns needs root";
+    const QString planted = dir.filePath(QStringLiteral("payroll-2026-12.csv"));
+    ASSERT_TRUE(QFile::link(target, planted));
+    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    const QString error = PlazaFileDialogs::writeFile(planted, "name,gross\nAda,100.00\n");
+    EXPECT_TRUE(error.contains(QStringLiteral("is a link another user made"))) << error.toStdString();
+    EXPECT_EQ(contents(target), QByteArray("name,gross\n")) << "the link's target was written";
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+}
+
