@@ -52,13 +52,47 @@ std::optional<IpAddress> readAddress(const QString& text) {
     return a;
 }
 
-// Loopback, unspecified or "this network" (0.0.0.0/8).
+// The IPv4 address an IPv6 address carries in its last four bytes in the forms that reach IPv4
+// hosts: IPv4-compatible (::a.b.c.d), IPv4-translated (::ffff:0:a.b.c.d) and NAT64
+// (64:ff9b::a.b.c.d). None for any other IPv6 address.
+std::optional<IpAddress> embeddedIPv4(const IpAddress& a) {
+    if (!a.v6) return std::nullopt;
+    const auto zeros = [&a](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (a.bytes[i] != 0) return false;
+        return true;
+    };
+    const bool compatible = zeros(0, 12) && !zeros(12, 16);
+    const bool translated = zeros(0, 8) && a.bytes[8] == 0xff && a.bytes[9] == 0xff && zeros(10, 12);
+    const bool nat64 = a.bytes[0] == 0x00 && a.bytes[1] == 0x64 && a.bytes[2] == 0xff && a.bytes[3] == 0x9b && zeros(4, 12);
+    if (!compatible && !translated && !nat64) return std::nullopt;
+    IpAddress v4;
+    std::memcpy(v4.bytes.data(), &a.bytes[12], 4);
+    return v4;
+}
+
+// An address no huddle connects to: loopback, unspecified, "this network" (0.0.0.0/8),
+// link-local, multicast or broadcast, in IPv4, in IPv6 or carried inside IPv6.
 bool ownMachineOnly(const IpAddress& a) {
-    if (!a.v6) return a.bytes[0] == 127 || a.bytes[0] == 0;
+    if (const std::optional<IpAddress> inside = embeddedIPv4(a)) return ownMachineOnly(*inside);
+    const auto& b = a.bytes;
+    if (!a.v6) {
+        const bool broadcast = b[0] == 255 && b[1] == 255 && b[2] == 255 && b[3] == 255;
+        return b[0] == 127 || b[0] == 0 || (b[0] == 169 && b[1] == 254) || (b[0] >= 224 && b[0] <= 239) || broadcast;
+    }
     static const std::array<unsigned char, 16> any{};
     std::array<unsigned char, 16> loopback{};
     loopback[15] = 1;
-    return a.bytes == any || a.bytes == loopback;
+    const bool linkLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0x80;
+    const bool multicast = b[0] == 0xff;
+    return b == any || b == loopback || linkLocal || multicast;
+}
+
+// An address in its one standard form ("203.0.113.9", "2001:db8::1").
+QString canonicalText(const IpAddress& a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!::inet_ntop(a.v6 ? AF_INET6 : AF_INET, a.bytes.data(), text, sizeof text)) return {};
+    return QString::fromLatin1(text);
 }
 
 QString addressText(const sockaddr* address) {
@@ -81,9 +115,15 @@ bool plaza::huddle::addressAllowed(const QString& host) {
     if (h.isEmpty()) return false;
     if (h == u"localhost" || h.endsWith(u".localhost")) return false;
     const std::optional<IpAddress> address = readAddress(h);
-    if (!address) return true;  // a name (mDNS or DNS): resolved by the stack
+    if (!address) return true;  // a relay server's name: judged once resolved (reachableServers)
     return !ownMachineOnly(*address);
 }
+
+namespace {
+// A candidate names an address, never a host name: a name would be looked up by the media
+// stack, after any check of ours, and could lead anywhere.
+bool candidateAddress(const QString& field) { return readAddress(field).has_value() && plaza::huddle::addressAllowed(field); }
+}  // namespace
 
 bool plaza::huddle::candidateAllowed(const QString& line) {
     QString text = line.trimmed();
@@ -92,12 +132,12 @@ bool plaza::huddle::candidateAllowed(const QString& line) {
     // foundation component transport priority address port "typ" type …; a line without an
     // address names nothing to connect to, and the media framework refuses it itself.
     if (fields.size() < 5 || !fields[0].startsWith(u"candidate:")) return true;
-    if (!addressAllowed(fields[4])) return false;
+    if (!candidateAddress(fields[4])) return false;
     // A relayed or reflexive candidate names its base too ("raddr"): that one is only
-    // information, but a loopback base is a sign of a forged candidate.
+    // information, but a loopback base (or a name) is a sign of a forged candidate.
     const qsizetype raddr = fields.indexOf(QStringLiteral("raddr"));
     if (raddr >= 0 && raddr + 1 < fields.size() && fields[raddr + 1] != u"0.0.0.0" && fields[raddr + 1] != u"::" &&
-        !addressAllowed(fields[raddr + 1]))
+        !candidateAddress(fields[raddr + 1]))
         return false;
     return true;
 }
@@ -285,12 +325,15 @@ bool plaza::huddle::refusedAddress(const QString& address, const QStringList& ow
 
 QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
                                                                     QStringList own) {
-    QHash<QString, bool> judged;  // host -> may be used
+    // Host -> the address it is used at (the one that was checked), none when it may not be.
+    // The media is handed that address, not the name: a second lookup by the media stack could
+    // answer otherwise (a name rebound to 127.0.0.1 between the two).
+    QHash<QString, std::optional<QString>> judged;
     QList<HuddleIceServer> out;
     for (HuddleIceServer server : servers) {
         QStringList urls;
         for (const QString& url : std::as_const(server.urls)) {
-            const std::optional<HuddleIceAddress> address = parseIceAddress(url);
+            std::optional<HuddleIceAddress> address = parseIceAddress(url);
             if (!address) continue;
             if (!judged.contains(address->host)) {
                 QStringList found;
@@ -298,9 +341,15 @@ QCoro::Task<QList<HuddleIceServer>> plaza::huddle::reachableServers(QList<Huddle
                 else if (resolve) found = co_await resolve(address->host);
                 bool usable = !found.isEmpty();
                 for (const QString& a : std::as_const(found)) usable = usable && !refusedAddress(a, own);
-                judged.insert(address->host, usable);
+                judged.insert(address->host, usable ? std::optional<QString>(found.first()) : std::nullopt);
             }
-            if (judged.value(address->host)) urls.append(address->text());
+            const std::optional<QString> at = judged.value(address->host);
+            if (!at) continue;
+            const std::optional<IpAddress> read = readAddress(*at);
+            if (!read) continue;
+            address->host = canonicalText(*read);
+            address->literal = true;
+            urls.append(address->text());
         }
         if (urls.isEmpty()) continue;
         server.urls = urls;

@@ -2,14 +2,17 @@
 // media framework: the relay servers and connection candidates it may use, and the session
 // descriptions it takes.
 //
-// Addresses: every public and private (LAN) address, link-local ones and mDNS names (".local")
-// are allowed, since calls inside one office network use them. Loopback (127.0.0.0/8, ::1,
-// "localhost", IPv4-mapped loopback) and the unspecified address are refused: no participant
-// reaches this computer's own loopback services through a huddle.
+// Addresses: every public and private (LAN) address is allowed. Loopback (127.0.0.0/8, ::1,
+// "localhost"), the unspecified address, "this network", link-local (169.254.0.0/16, fe80::/10),
+// multicast and broadcast are refused, in IPv4 and IPv6 and in the IPv6 forms that carry an IPv4
+// address (IPv4-mapped, IPv4-compatible, IPv4-translated, NAT64): no participant reaches this
+// computer's own services, or its link's, through a huddle. A participant's candidate names an
+// address, never a host name (the media stack would look a name up after any check of ours).
 //
 // Relay servers come from the service: their addresses are read strictly (the STUN and TURN
 // address forms only), and a server named by a host name is used only once the name has been
-// resolved and none of its addresses is loopback, unspecified or one of this computer's own.
+// resolved and none of its addresses is refused or one of this computer's own; the media is
+// then given the address that was checked, never the name.
 #pragma once
 
 #include "huddle/huddle_media.h"
@@ -27,10 +30,11 @@ namespace plaza::huddle {
 inline constexpr qsizetype kMaxDescriptionBytes = 64 * 1024;
 inline constexpr int kMaxMediaSections = 4;
 
-// Whether a host (a name or an address) may be connected to.
+// Whether a host (a name or an address) may be connected to; a name is judged later, once
+// resolved.
 bool addressAllowed(const QString& host);
 // Whether one candidate line ("candidate:… <address> <port> typ …", with or without "a=")
-// may be used: false when it names a refused address (or a refused base address).
+// may be used: false when it names a host name or a refused address (or such a base address).
 bool candidateAllowed(const QString& line);
 // One relay server address in the STUN and TURN forms only: "stun:" or "stuns:" host
 // [":" port], "turn:" or "turns:" host [":" port] ["?transport=udp" or "?transport=tcp"]. The
@@ -66,8 +70,8 @@ QStringList thisComputersAddresses();
 // IPv4 address, and an IPv6 scope ("%eth0") is left aside. Text that is no address is refused.
 bool refusedAddress(const QString& address, const QStringList& own);
 // The servers (already through allowedServers()) with every address taken out whose host
-// resolves to a refused address (or to none), or is a refused address itself; a server left
-// without one is dropped.
+// resolves to a refused address (or to none), or is a refused address itself, and each kept
+// name replaced by the address it was checked at; a server left without one is dropped.
 QCoro::Task<QList<HuddleIceServer>> reachableServers(QList<HuddleIceServer> servers, HuddleHostResolver resolve,
                                                      QStringList own);
 // The description when it is one a huddle takes (within the size, only audio and video

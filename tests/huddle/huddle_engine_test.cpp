@@ -393,14 +393,19 @@ TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
         const char* host;
         bool allowed;
     } hosts[] = {
-        {"203.0.113.7", true},  {"192.168.1.20", true}, {"10.0.0.5", true},       {"fe80::1", true},
+        {"203.0.113.7", true},  {"192.168.1.20", true}, {"10.0.0.5", true},       {"fe80::1", false},
         {"2001:db8::1", true},  {"a1b2c3.local", true}, {"turn.example.com", true}, {"127.0.0.1", false},
         {"127.8.9.10", false},  {"::1", false},         {"[::1]", false},         {"::ffff:127.0.0.1", false},
         {"localhost", false},   {"LocalHost.", false},  {"db.localhost", false},  {"0.0.0.0", false},
         {"::", false},          {"", false},
         // Every way the system's resolver reads an IPv4 address, and scoped IPv6 addresses.
         {"127.1", false},       {"0x7f000001", false},  {"2130706433", false},    {"0177.0.0.1", false},
-        {"::1%lo", false},      {"fe80::1%eth0", true},
+        {"::1%lo", false},      {"fe80::1%eth0", false},
+        // Loopback carried inside IPv6 (IPv4-compatible, IPv4-translated, NAT64); link-local,
+        // multicast and broadcast.
+        {"[::127.0.0.1]", false}, {"64:ff9b::7f00:1", false}, {"[::ffff:0:7f00:1]", false}, {"64:ff9b::cb00:7107", true},
+        {"169.254.10.1", false},  {"fe90::2", false},          {"224.0.0.251", false},       {"239.255.255.250", false},
+        {"ff02::1", false},       {"255.255.255.255", false},  {"2001:db8::7f00:1", true},
     };
     for (const auto& c : hosts) EXPECT_EQ(plaza::huddle::addressAllowed(QString::fromUtf8(c.host)), c.allowed) << c.host;
 
@@ -414,6 +419,12 @@ TEST(HuddleGuard, LoopbackIsNeverAPlaceToConnectTo) {
         {"candidate:3 1 udp 1686052607 203.0.113.7 40000 typ srflx raddr 192.168.1.20 rport 54321", true},
         {"candidate:3 1 udp 1686052607 203.0.113.7 40000 typ srflx raddr 127.0.0.1 rport 54321", false},
         {"candidate:4 1 udp 41885439 198.51.100.2 3478 typ relay raddr 0.0.0.0 rport 0", true},
+        // A name is looked up by the media stack after any check: never taken from a participant.
+        {"candidate:5 1 udp 2122260223 a1b2c3.local 54321 typ host", false},
+        {"candidate:5 1 udp 2122260223 rebind.example.com 54321 typ host", false},
+        {"candidate:6 1 udp 1686052607 203.0.113.7 40000 typ srflx raddr host.example.com rport 54321", false},
+        {"candidate:7 1 udp 2122260223 169.254.3.4 54321 typ host", false},
+        {"candidate:8 1 udp 2122260223 [64:ff9b::7f00:1] 54321 typ host", false},
     };
     for (const auto& c : candidates)
         EXPECT_EQ(plaza::huddle::candidateAllowed(QString::fromUtf8(c.line)), c.allowed) << c.line;
@@ -491,6 +502,9 @@ TEST(HuddleGuard, ANameThatLeadsToThisComputerIsRefused) {
         {"nothing.example.com", {QStringLiteral("0.0.0.0")}},
         {"this-net.example.com", {QStringLiteral("0.1.2.3")}},
         {"me.example.com", {own}},
+        {"link.example.com", {QStringLiteral("169.254.169.254")}},
+        {"nat64.example.com", {QStringLiteral("64:ff9b::7f00:1")}},
+        {"v6ok.example.com", {QStringLiteral("2001:DB8::9")}},
     };
     auto fake = [&names](QString host) -> QCoro::Task<QStringList> { co_return names.value(host); };
     QList<HuddleIceServer> offered;
@@ -500,7 +514,10 @@ TEST(HuddleGuard, ANameThatLeadsToThisComputerIsRefused) {
     const QList<HuddleIceServer> kept = runTask(plaza::huddle::reachableServers(plaza::huddle::allowedServers(offered), fake, {own}));
     QStringList urls;
     for (const HuddleIceServer& s : kept) urls += s.urls;
-    EXPECT_EQ(urls, (QStringList{"turn:turn.example.com:3478?transport=tcp", "stun:198.51.100.2:3478"}));
+    // The media is handed the address that was checked, never the name it could look up again.
+    std::sort(urls.begin(), urls.end());
+    EXPECT_EQ(urls, (QStringList{"stun:198.51.100.2:3478", "turn:203.0.113.9:3478?transport=tcp",
+                                 "turn:[2001:db8::9]:3478?transport=tcp"}));
 
     // The system's resolver, off the UI thread: this computer's own name leads back to it.
     const QString self = QHostInfo::localHostName().toLower();
@@ -547,7 +564,7 @@ TEST(HuddleSignalling, RefusedOffersCandidatesAndServersNeverReachTheMedia) {
     h.join();
     ASSERT_TRUE(h.waitPolls(1));
     EXPECT_EQ(h.media->servers.size(), 1);
-    EXPECT_EQ(h.media->servers.value(0).urls, QStringList{"stun:stun.example.com:3478"});
+    EXPECT_EQ(h.media->servers.value(0).urls, QStringList{"stun:203.0.113.10:3478"}) << "the address that was checked";
     QPointer<FakePeer> first = h.peer("u-2");
     ASSERT_TRUE(first);
     QString huge = QStringLiteral("v=0\r\n");
