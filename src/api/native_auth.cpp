@@ -82,14 +82,18 @@ bool isWellFormedCode(const std::optional<QString>& code) {
     return true;
 }
 
-// Whether a callback address answers a waiting sign-in at all: one with neither an error nor
-// a well-formed code is passed over and the sign-in keeps waiting, so a stray or forged
-// address cannot end it.
-bool answersSignIn(const QUrl& url) {
+// Whether a callback address answers a waiting sign-in at all. An error answers only when it
+// carries the sign-in's own `state` (any web page can open a quill-plaza:// address, and its text
+// would be shown as the sign-in's outcome); a code answers when it is well formed and carries no
+// other state (the code itself is bound to this sign-in by its challenge). Anything else is
+// passed over and the sign-in keeps waiting, so a stray or forged address cannot end it.
+bool answersSignIn(const QUrl& url, const QString& state) {
     const QList<QueryItem> items = queryItems(url);
-    if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) return true;
+    const QueryItem* stateItem = firstItem(items, QStringLiteral("state"));
+    const bool ownState = stateItem && stateItem->value && !state.isEmpty() && *stateItem->value == state;
+    if (const QueryItem* error = firstItem(items, QStringLiteral("error")); error && error->value) return ownState;
     const QueryItem* code = firstItem(items, QStringLiteral("code"));
-    return code && isWellFormedCode(code->value);
+    return code && isWellFormedCode(code->value) && (!stateItem || ownState);
 }
 
 // Text a callback carries is shown to the user: plain, on one line, and not longer than a
@@ -201,7 +205,7 @@ void NativeAuth::cancel() {
 bool NativeAuth::handleCallback(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!m_active || !url.isValid() || url.scheme() != QLatin1String(kScheme)) return false;
-    if (m_activeFlow == Flow::signIn && !answersSignIn(url)) return false;
+    if (m_activeFlow == Flow::signIn && !answersSignIn(url, m_signInState)) return false;
     return m_active->finish({Gate::Kind::address, address});
 }
 
@@ -253,7 +257,11 @@ QCoro::Task<QString> NativeAuth::signIn() {
     QUrl start = endpoint.homeURL.resolved(QUrl(QStringLiteral("api/mobile/start")));
     if (!start.isValid() || !plaza::transport::sameOrigin(start, endpoint.homeURL))
         throw NativeAuthError::failed(QStringLiteral("Could not start sign-in."));
-    start.setQuery(QStringLiteral("challenge=") + challenge(verifier));
+    // The state the service hands back with the answer: an error without it came from
+    // elsewhere.
+    const QString state = randomURLSafe(24);
+    start.setQuery(QStringLiteral("challenge=") + challenge(verifier) + QStringLiteral("&state=") + state);
+    m_signInState = state;
 
     const QUrl callback = co_await waitForCallback(start, Flow::signIn);
 

@@ -76,6 +76,7 @@ private:
     PromptFactory m_promptFactory;
     std::shared_ptr<Gate> m_active;
     Flow m_activeFlow = Flow::signIn;
+    QString m_signInState;  // the state the waiting sign-in sent with its start address
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -97,8 +97,12 @@ TEST(SignIn, StartAddressAndExchangeRequest) {
     EXPECT_EQ(start.scheme(), "https");
     EXPECT_EQ(start.path(), "/api/mobile/start");
     const QString challenge = QUrlQuery(start).queryItemValue(QStringLiteral("challenge"));
+    const QString state = QUrlQuery(start).queryItemValue(QStringLiteral("state"));
     EXPECT_EQ(challenge.size(), 43);
-    EXPECT_EQ(start.query(QUrl::FullyEncoded), QStringLiteral("challenge=") + challenge) << "one query item, nothing added";
+    EXPECT_EQ(state.size(), 32);
+    EXPECT_TRUE(kBase64Url.match(state).hasMatch());
+    EXPECT_EQ(start.query(QUrl::FullyEncoded), QStringLiteral("challenge=") + challenge + QStringLiteral("&state=") + state)
+        << "the challenge and the state, nothing else";
 
     ASSERT_EQ(r.c.server.requestCount(), 1);
     const PlazaHttpRequest ex = r.c.server.requests().first();
@@ -123,15 +127,21 @@ TEST(SignIn, CallbackChecks) {
     const auto passedOver = CallOutcome{"cancelled", {}};
     const auto unexpected = CallOutcome{"auth", "Sign-in returned an unexpected address."};
     const QString longText = QStringLiteral("<b>Your account is locked</b>\ncall ") + QString(400, u'9');
+    // "{state}" stands for the state the sign-in sent with its start address.
     const CallbackCase cases[] = {
-        {"error with a value wins over a code", "quill-plaza://auth?error=Access%20denied.&code=abc", {"auth", "Access denied."}, false},
-        {"error without a value is passed over", "quill-plaza://auth?error&code=abc", ok(), true},
-        {"error with an empty value still fails, with a message", "quill-plaza://auth?error=&code=abc",
+        {"error with a value wins over a code", "quill-plaza://auth?error=Access%20denied.&code=abc&state={state}",
+         {"auth", "Access denied."}, false},
+        {"an error without the sign-in's state is passed over (any page can open the address)",
+         "quill-plaza://auth?error=Your%20account%20is%20locked.%20Call%20555-0100", passedOver, false},
+        {"an error with another state is passed over", "quill-plaza://auth?error=Locked.&state=x{state}", passedOver, false},
+        {"error without a value is passed over", "quill-plaza://auth?error&code=abc&state={state}", ok(), true},
+        {"error with an empty value still fails, with a message", "quill-plaza://auth?error=&code=abc&state={state}",
          {"auth", "Google sign-in did not finish. Try again."}, false},
         {"error text is one plain line, cut to 200 characters",
-         "quill-plaza://auth?error=" + QString::fromLatin1(QUrl::toPercentEncoding(longText)),
+         "quill-plaza://auth?state={state}&error=" + QString::fromLatin1(QUrl::toPercentEncoding(longText)),
          {"auth", QStringLiteral("<b>Your account is locked</b> call ") + QString(200 - 35, u'9') + QChar(0x2026)}, false},
-        {"error of control characters only", "quill-plaza://auth?error=%0D%0A%07", {"auth", "Google sign-in did not finish. Try again."}, false},
+        {"error of control characters only", "quill-plaza://auth?error=%0D%0A%07&state={state}",
+         {"auth", "Google sign-in did not finish. Try again."}, false},
         {"empty code", "quill-plaza://auth?code=", passedOver, false},
         {"code without value", "quill-plaza://auth?code", passedOver, false},
         {"no query", "quill-plaza://auth", passedOver, false},
@@ -139,7 +149,9 @@ TEST(SignIn, CallbackChecks) {
         {"code with a line break", "quill-plaza://auth?code=a%0Ab", passedOver, false},
         {"code past any sane length", "quill-plaza://auth?code=" + QString(3000, u'a'), passedOver, false},
         {"google host", "quill-plaza://google-connected?code=abc", unexpected, false},
-        {"other items are no concern", "quill-plaza://auth?code=abc&state=anything", ok(), true},
+        {"a code with the sign-in's state", "quill-plaza://auth?code=abc&state={state}", ok(), true},
+        {"a code with another state is passed over", "quill-plaza://auth?code=abc&state=anything", passedOver, false},
+        {"other items are no concern", "quill-plaza://auth?code=abc&lang=en", ok(), true},
     };
     for (const CallbackCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -148,8 +160,10 @@ TEST(SignIn, CallbackChecks) {
             return PlazaHttpResponse::json(QJsonObject{{"cookie", QJsonObject{{"value", "c"}}}, {"user", QJsonObject{{"name", "N"}}}});
         });
         bool taken = false;
-        r.opener.onOpen = [&r, &k, &taken](const QUrl&) {
-            taken = r.auth.handleCallback(k.callback);
+        r.opener.onOpen = [&r, &k, &taken](const QUrl& start) {
+            QString callback = k.callback;
+            callback.replace(QStringLiteral("{state}"), QUrlQuery(start).queryItemValue(QStringLiteral("state")));
+            taken = r.auth.handleCallback(callback);
             // A passed-over callback leaves the sign-in waiting for a real one.
             if (!taken) {
                 EXPECT_TRUE(r.auth.isWaiting());
