@@ -25,6 +25,10 @@ constexpr char kRaise[] = "raise";
 constexpr int kConnectMs = 2000;
 constexpr int kReplyMs = 4000;
 constexpr int kIdleMs = 5000;
+// The most second launches held at once (each sends one short line), and how long the listener
+// rests when the process is out of descriptors.
+constexpr int kMaxPeers = 16;
+constexpr int kOutOfDescriptorsPauseMs = 500;
 
 bool isPlazaAddress(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
@@ -113,14 +117,20 @@ QString PlazaLocalSingleInstance::defaultSocketPath() { return socketPathIn(qEnv
 
 QString PlazaLocalSingleInstance::socketPathIn(const QString& runtimeDir) {
     // The sign-in callback travels through this socket: a folder others can write to would let
-    // them put their own listener in its place.
-    QString dir = runtimeDir;
-    if (dir.isEmpty() || !isPrivateFolder(dir)) {
-        dir = QDir::temp().filePath(QStringLiteral("quill-plaza-%1").arg(::getuid()));
-        ::mkdir(QFile::encodeName(dir).constData(), 0700);
-        if (!isPrivateFolder(dir)) return {};
-    }
-    return QDir(dir).filePath(QStringLiteral("quill-plaza.socket"));
+    // them put their own listener in its place. The runtime folder first; else a folder of this
+    // user's own in the temporary folder, unless another user made one of that name first (in a
+    // shared /tmp anyone can); else one in the user's own cache folder, which nobody else can.
+    if (!runtimeDir.isEmpty() && isPrivateFolder(runtimeDir))
+        return QDir(runtimeDir).filePath(QStringLiteral("quill-plaza.socket"));
+    const QString temporary = QDir::temp().filePath(QStringLiteral("quill-plaza-%1").arg(::getuid()));
+    ::mkdir(QFile::encodeName(temporary).constData(), 0700);
+    if (isPrivateFolder(temporary)) return QDir(temporary).filePath(QStringLiteral("quill-plaza.socket"));
+    const QString cache = QDir::home().filePath(QStringLiteral(".cache"));
+    const QString own = QDir(cache).filePath(QStringLiteral("quill-plaza-%1").arg(::getuid()));
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (isPrivateFolder(own)) return QDir(own).filePath(QStringLiteral("quill-plaza.socket"));
+    return {};
 }
 
 bool PlazaLocalSingleInstance::isPrivateFolder(const QString& path) {
@@ -215,9 +225,20 @@ bool PlazaLocalSingleInstance::peerIsSameUser(int descriptor) {
 
 void PlazaLocalSingleInstance::accept() {
     for (;;) {
+        // Enough held: the rest wait in the listen queue until one of these is done.
+        if (m_peers.size() >= kMaxPeers) {
+            m_listening->setEnabled(false);
+            return;
+        }
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: the connection stays pending and the socket readable, so
+                // watching it again at once would spin. Rest, then try again.
+                m_listening->setEnabled(false);
+                QTimer::singleShot(kOutOfDescriptorsPauseMs, this, [this] { resumeListening(); });
+            }
             return;  // EAGAIN: no more waiting; anything else: the next one is tried on its turn
         }
         if (!peerIsSameUser(fd)) {
@@ -247,6 +268,11 @@ void PlazaLocalSingleInstance::drop(int fd) {
     peer->idle->deleteLater();
     ::close(fd);
     delete peer;
+    resumeListening();
+}
+
+void PlazaLocalSingleInstance::resumeListening() {
+    if (m_listening && m_peers.size() < kMaxPeers) m_listening->setEnabled(true);
 }
 
 void PlazaLocalSingleInstance::read(int fd) {

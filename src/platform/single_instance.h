@@ -18,7 +18,8 @@ public:
     ~PlazaLocalSingleInstance() override;
 
     // The socket in $XDG_RUNTIME_DIR when that folder is private (see isPrivateFolder), else in
-    // a private folder of this user's own under the temporary folder.
+    // a private folder of this user's own under the temporary folder, else (when another user
+    // made that folder first) in one under the user's own cache folder.
     static QString defaultSocketPath();
     static QString socketPathIn(const QString& runtimeDir);
     // True for a real folder (not a link) owned by this user that nobody else may write to.
@@ -31,12 +32,16 @@ public:
 
     // Longest message accepted from a second launch.
     static constexpr qsizetype maxMessageBytes = 16 * 1024;
+    // Connections of second launches held now (at most a few; the rest wait to be accepted).
+    int heldConnections() const { return int(m_peers.size()); }
 
 private:
     struct Peer;
     void accept();
     void read(int fd);
     void drop(int fd);
+    // Watches the listening socket again, unless as many connections as are held at once are.
+    void resumeListening();
     bool listen();
     static bool peerIsSameUser(int descriptor);
 

@@ -6,7 +6,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 QString helperPath() {
@@ -78,3 +85,32 @@ TEST(SingleInstanceHandOff, ACrashedPrimaryDoesNotBlockTheNextStart) {
     PlazaLocalSingleInstance next(path);
     EXPECT_TRUE(next.becomePrimary());
 }
+
+// Out of descriptors, a connection waiting to be accepted keeps the listening socket readable:
+// the primary rests instead of trying again at once (it spun, 2.87 s of processor time in 3 s).
+TEST(SingleInstanceHandOff, APrimaryOutOfDescriptorsRestsInsteadOfSpinning) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plaza.socket"));
+    QProcess helper;
+    helper.start(helperPath(), {path, QStringLiteral("--starved")});
+    ASSERT_TRUE(helper.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.canReadLine() || helper.state() != QProcess::Running; }, 10000));
+    ASSERT_EQ(helper.readLine().trimmed(), QByteArray("starved"));
+    std::vector<int> waiting;
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray raw = QFile::encodeName(path);
+        std::memcpy(address.sun_path, raw.constData(), size_t(raw.size()));
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        waiting.push_back(fd);
+    }
+    QSignalSpy finished(&helper, &QProcess::finished);
+    ASSERT_TRUE(finished.wait(15000));
+    const QByteArray report = helper.readAll().trimmed();
+    ASSERT_TRUE(report.startsWith("cpu ")) << report.constData();
+    EXPECT_LT(report.mid(4).toInt(), 600) << "processor time in two seconds with connections it cannot accept";
+    for (int fd : waiting) ::close(fd);
+}
+

@@ -2,6 +2,7 @@
 // two processes is in tests/app/single_instance_test.cpp.
 #include "platform/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 TEST(LocalSingleInstance, SecondGuardOnTheSameSocketIsNotPrimary) {
     QTemporaryDir dir;
@@ -111,6 +113,60 @@ TEST(LocalSingleInstance, SocketLivesOnlyInAPrivateFolder) {
         ::chmod(QFile::encodeName(other).constData(), 0700);
         EXPECT_FALSE(PlazaLocalSingleInstance::isPrivateFolder(other));
     }
+}
+
+// Without a runtime folder, another user may make the temporary folder's quill-plaza-<uid>
+// first: the socket then lives in the user's own cache folder, so launches still find each other
+// (every launch became a client of its own).
+TEST(LocalSingleInstance, AFolderAnotherUserMadeFirstIsPassedOver) {
+    if (::getuid() != 0) GTEST_SKIP() << "making a folder another user owns needs root";
+    QTemporaryDir tmp;
+    QTemporaryDir home;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString squatted = QDir(tmp.path()).filePath(QStringLiteral("quill-plaza-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkdir(squatted));
+    ASSERT_EQ(::chown(QFile::encodeName(squatted).constData(), 65534, 65534), 0);
+    ::chmod(QFile::encodeName(squatted).constData(), 0700);
+    const QString path = PlazaLocalSingleInstance::socketPathIn(QString());
+    qputenv("TMPDIR", oldTmp);
+    qputenv("HOME", oldHome);
+    ASSERT_FALSE(path.isEmpty()) << "no place for the socket: every launch would be a client of its own";
+    EXPECT_FALSE(path.startsWith(squatted));
+    EXPECT_TRUE(path.startsWith(home.path()));
+    EXPECT_TRUE(PlazaLocalSingleInstance::isPrivateFolder(QFileInfo(path).path()));
+    PlazaLocalSingleInstance first(path);
+    EXPECT_TRUE(first.becomePrimary());
+    PlazaLocalSingleInstance second(path);
+    EXPECT_FALSE(second.becomePrimary());
+}
+
+// Connections that send nothing are held a few at a time; the rest wait to be accepted (3,000
+// attempts once held 392 descriptors).
+TEST(LocalSingleInstance, OnlyAFewSilentConnectionsAreHeldAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plaza.socket"));
+    PlazaLocalSingleInstance primary(path);
+    ASSERT_TRUE(primary.becomePrimary());
+    std::vector<int> open;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray raw = QFile::encodeName(path);
+        std::memcpy(address.sun_path, raw.constData(), size_t(raw.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) open.push_back(fd);
+        else ::close(fd);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primary.heldConnections() >= 16; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(primary.heldConnections(), 16);
+    for (int fd : open) ::close(fd);
+    // Once they are gone, a second launch is heard again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primary.heldConnections() == 0; }, 5000));
 }
 
 // The launching side checks who listens: a listener of another user never gets the address
