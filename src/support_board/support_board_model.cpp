@@ -578,6 +578,7 @@ void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
             if (clearIfSent(newTitle, sent("title"))) emit formsChanged();
             setSelectedTask(reading.id);
         } else if (key == QLatin1String("support.view.create")) {
+            if (clearIfSent(saveViewName, sent("name"))) emit formsChanged();
             for (const PlazaSupportSavedView& v : savedViews())
                 if (v.id == reading.id) {
                     m_activeViewID = v.id;
@@ -991,8 +992,15 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         setBusy(false);
         co_return;
     }
-    // A new file of this name and size, among the task's files as the press saw them.
+    // A new file of this name and size, among the task's files as the press saw them. One the
+    // task already lists (attached a moment ago, or found by a read after a lost answer) is
+    // not attached a second time.
     const PlazaWrite write = PlazaSupportWrites::attachFile(task.id, info.fileName(), bytes.size(), plazaIdsOf(before->file_list));
+    if (!PlazaWriteHolds::matching(plazaSeenAll(before->file_list), write.match).isEmpty()) {
+        setError(QStringLiteral("This file is already attached to the task."));
+        setBusy(false);
+        co_return;
+    }
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());
@@ -1158,6 +1166,7 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
         setBusy(false);
         co_return false;
     }
+    clearIfSent(saveViewName, name);
     emit formsChanged();
     co_await load();
     if (!self) co_return true;
@@ -1337,9 +1346,18 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
     const QString client = recurringClient;
     const QString kind = recurringKind;
     const QString due = recurringFirstDue;
-    // A new deliverable of this title, kind, rhythm and first day, among the board's as shown.
-    const PlazaWrite write = PlazaSupportWrites::addRecurring(client, kind, title, *days, due,
-                                                              plazaIdsOf(m_board->recurring.value_or(QList<PlazaSupportRecurring>{})));
+    QString clientName;
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.key == client && clientName.isEmpty()) clientName = c.name;
+    // A new deliverable of this client, title, kind, rhythm and first day, among the board's as
+    // shown. One the board already lists (added a moment ago, or found by a read after a lost
+    // answer) is not scheduled a second time.
+    const QList<PlazaSupportRecurring> listed = m_board->recurring.value_or(QList<PlazaSupportRecurring>{});
+    const PlazaWrite write = PlazaSupportWrites::addRecurring(client, clientName, kind, title, *days, due, plazaIdsOf(listed));
+    if (!PlazaWriteHolds::matching(plazaSeenAll(listed), write.match).isEmpty()) {
+        setError(QStringLiteral("This deliverable is already scheduled."));
+        co_return false;
+    }
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
         setError(flight.refusal());

@@ -121,12 +121,13 @@ PlazaWrite PlazaSupportWrites::createView(const QString& name, bool shared, cons
                 before, "The view may have been saved", "The view was saved.", "The view was not saved. You can save it again.");
 }
 
-PlazaWrite PlazaSupportWrites::addRecurring(const QString& clientKey, const QString& kind, const QString& title, qint64 everyDays,
-                                            const QString& nextDue, const QStringList& before) {
-    // The board lists a deliverable by its client's name, not its key: the key goes in the
-    // hold's detail, and the deliverable is told by what it holds of its own.
+PlazaWrite PlazaSupportWrites::addRecurring(const QString& clientKey, const QString& clientName, const QString& kind,
+                                            const QString& title, qint64 everyDays, const QString& nextDue,
+                                            const QStringList& before) {
+    // The board lists a deliverable by its client's name, not its key (kept in the detail).
     PlazaWrite w = made(key(QStringLiteral("recurring.add")), PlazaSupportLists::recurring(),
-                        QJsonObject{{QStringLiteral("title"), title},
+                        QJsonObject{{QStringLiteral("client"), clientName},
+                                    {QStringLiteral("title"), title},
                                     {QStringLiteral("kind"), kind},
                                     {QStringLiteral("every_days"), everyDays},
                                     {QStringLiteral("next_due"), nextDue}},

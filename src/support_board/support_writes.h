@@ -44,8 +44,9 @@ PlazaWrite attachFile(const QString& taskID, const QString& name, qint64 size, c
 PlazaWrite logTime(const QString& taskID, qint64 minutes, const QString& note, const QString& typed, const QStringList& before);
 PlazaWrite comment(const QString& taskID, const QString& body, const QStringList& before);
 PlazaWrite createView(const QString& name, bool shared, const QStringList& before);
-PlazaWrite addRecurring(const QString& clientKey, const QString& kind, const QString& title, qint64 everyDays,
-                        const QString& nextDue, const QStringList& before);
+// `clientName`: the client as the board lists a deliverable's client.
+PlazaWrite addRecurring(const QString& clientKey, const QString& clientName, const QString& kind, const QString& title,
+                        qint64 everyDays, const QString& nextDue, const QStringList& before);
 PlazaWrite clientNote(const QString& clientKey, const QString& body, const QStringList& before);
 
 // A change of a record.

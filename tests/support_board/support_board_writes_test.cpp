@@ -247,9 +247,10 @@ TEST(SupportBoardWrites, AnOlderTwinIsNeverTakenForTheWrite) {
         {"notes.txt again", "/api/support/board/tasks/t1/files",
          [](WriteDesk& b) { return int(detailList(b.client, "t1", "files").size()); },
          [uploadSize](WriteDesk& b) {
+             // An older version of notes.txt.
              QJsonArray files = detailList(b.client, "t1", "files");
-             files.append(QJsonObject{{"id", "f-older"}, {"name", "notes.txt"},
-                                      {"size", uploadSize}, {"author", "Maren Halvorn"}, {"created_at", "2026-12-01T09:00:00Z"}});
+             files.append(QJsonObject{{"id", "f-older"}, {"name", "notes.txt"}, {"size", uploadSize - 3},
+                                      {"author", "Maren Halvorn"}, {"created_at", "2026-12-01T09:00:00Z"}});
              putDetailList(b.client, "t1", "files", files);
              b.showTask("t1");
          },
@@ -321,6 +322,26 @@ TEST(SupportBoardWrites, MinutesAreComparedAsTheNumberStored) {
         ASSERT_EQ(time.size(), entries + 1);
         EXPECT_EQ(time.last().toObject().value("minutes").toInteger(), 30);
     }
+}
+
+// The read after a lost answer belongs to the task the write was for: when another task is
+// shown by the time its reply comes, it still settles the hold and lets go of what was sent.
+TEST(SupportBoardWrites, AReadNoLongerShownStillSettlesItsTasksHold) {
+    WriteDesk b;
+    b.showTask("t1");
+    b.model->supportComment = "Called the owner";
+    b.client.server.loseReplies("POST", "/api/support/tasks/t1/comments", PlazaLostReply::drop, 1);
+    b.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 600);
+    bool done = false;
+    b.start(b.model->commentOnTask(*b.model->task()), done);
+    ASSERT_TRUE(waitUntil([&] { return b.client.api.holds().isHeld("support.comment/t1"); }));
+    b.model->setSelectedTask(QString("t2"));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return b.model->selectedDetail() && b.model->selectedDetail()->id == "t2"; }));
+    EXPECT_FALSE(b.client.api.holds().isHeld("support.comment/t1"));
+    EXPECT_EQ(b.model->supportComment, "");
+    EXPECT_EQ(b.model->error(), "The comment was posted.");
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/support/tasks/t1/comments"), 1);
 }
 
 // A hold belongs to the API client, not to the page: a page opened again still refuses the held
