@@ -22,10 +22,10 @@
 #pragma once
 
 #include "api/write_holds.h"
-#include "support_board/support_writes.h"
 #include "records/support.h"
 #include "support/support_task_query.h"
 #include "support/support_views.h"
+#include "support_board/support_writes.h"
 
 #include <QCoroTask>
 #include <QDate>
