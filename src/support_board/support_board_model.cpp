@@ -503,99 +503,15 @@ int PlazaSupportBoardModel::openTaskCount(const QString& clientKey) const {
 
 // ---- writes whose answer was lost
 
-namespace {
-
-// The words of each kind of write: what may have happened, and what a later read showed (none:
-// the read shows the state itself, so the notice simply goes).
-struct WriteWords {
-    const char* prefix;
-    const char* mayHave;
-    const char* happened;
-    const char* missed;
-};
-
-const WriteWords kWriteWords[] = {
-    {"support.task.create", "The task may have been created", "The task was created.",
-     "The task was not created. You can create it again."},
-    {"support.task.update/", "The change may have been saved", nullptr, nullptr},
-    {"support.subtask.create/", "The subtask may have been added", "The subtask was added.",
-     "The subtask was not added. You can add it again."},
-    {"support.file.attach/", "The file may have been attached", "The file was attached.",
-     "The file was not attached. You can attach it again."},
-    {"support.timer/", "The timer may have changed", nullptr, nullptr},
-    {"support.time.log/", "The time may have been logged", "The time was logged.",
-     "The time was not logged. You can log it again."},
-    {"support.comment/", "The comment may have been posted", "The comment was posted.",
-     "The comment was not posted. You can post it again."},
-    {"support.view.create", "The view may have been saved", "The view was saved.",
-     "The view was not saved. You can save it again."},
-    {"support.view/", "The change to the view may have been saved", nullptr, nullptr},
-    {"support.post.read/", "The read confirmation may have been recorded", nullptr, nullptr},
-    {"support.post.decide/", "The decision may have been recorded", nullptr, nullptr},
-    {"support.recurring.add", "The deliverable may have been added", "The deliverable was added.",
-     "The deliverable was not added. You can add it again."},
-    {"support.recurring.stop/", "The deliverable may have been stopped", nullptr, nullptr},
-    {"support.note/", "The note may have been saved", "The note was saved.", "The note was not saved. You can save it again."},
-};
-
-const WriteWords* wordsFor(const QString& key) {
-    for (const WriteWords& w : kWriteWords) {
-        const QString prefix = QString::fromLatin1(w.prefix);
-        if (key == prefix || (prefix.endsWith(u'/') && key.startsWith(prefix))) return &w;
-    }
-    return nullptr;
-}
-
-QString noticeFor(const QString& key) {
-    const WriteWords* w = wordsFor(key);
-    return QString::fromLatin1(w ? w->mayHave : "It may have been saved") +
-           QStringLiteral(": the answer from Quill Plaza was lost. Wait until the page is read again before trying again.");
-}
-
-// The separator of the parts of what a write sent (minutes and note).
-constexpr QChar kPart = u'\x1f';
-
-}  // namespace
-
-QString PlazaSupportBoardModel::heldKey(const QString& action, const QString& record) {
-    return QStringLiteral("support.") + action + (record.isNull() ? QString() : u'/' + record);
-}
-
 bool PlazaSupportBoardModel::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
 
-bool PlazaSupportBoardModel::refuseHeld(const QString& key, QString* sheetError) {
-    const auto hold = m_api.holds().held(key);
-    if (!hold) return false;
-    if (sheetError) {
-        *sheetError = hold->notice;
-        emit formsChanged();
-    } else {
-        setError(hold->notice);
-    }
-    return true;
-}
-
-bool PlazaSupportBoardModel::failWrite(const std::exception_ptr& error, const QString& key, const QString& sent,
-                                       QString* sheetError) {
-    if (PlazaAPIError::isSignedOut(error)) {
-        if (m_signedOut) m_signedOut();
-        return false;
-    }
-    if (isCancellation(error)) return false;
-    const bool unclear = plazaMayHaveHappened(error);
-    QString text = describe(error);
-    if (unclear) {
-        text = noticeFor(key);
-        m_api.holds().hold(key, PlazaWriteHolds::Hold{text, {}, PlazaWriteHolds::fingerprint(sent.toUtf8()), 0});
-        m_sent.insert(key, sent);
-    }
+void PlazaSupportBoardModel::say(const QString& text, QString* sheetError) {
     if (sheetError) {
         *sheetError = text;
         emit formsChanged();
     } else {
         setError(text);
     }
-    return unclear;
 }
 
 bool PlazaSupportBoardModel::clearIfSent(QString& field, const QString& sent) {
@@ -604,185 +520,182 @@ bool PlazaSupportBoardModel::clearIfSent(QString& field, const QString& sent) {
     return true;
 }
 
-void PlazaSupportBoardModel::settleHolds(const QStringList& keys, quint64 stamp,
-                                         const std::function<std::optional<bool>(const QString&, const QString&)>& happened) {
-    PlazaWriteHolds& holds = m_api.holds();
-    for (const QString& key : keys) {
-        const auto hold = holds.held(key);
-        if (!hold || !holds.canSettle(key, stamp)) continue;
-        const bool known = m_sent.contains(key);
-        const QString sent = m_sent.take(key);
-        // Whether the read shows the write: 1 yes, 0 no, -1 it cannot tell.
-        int shows = -1;
-        if (known && happened) {
-            if (const std::optional<bool> did = happened(key, sent)) shows = did.value() ? 1 : 0;
+void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
+    const PlazaWrite& write = reading.write;
+    const QString& key = reading.key;
+    const auto sent = [&write](const char* field) { return write.match.value(QLatin1String(field)).toString(); };
+    bool forms = false;
+    if (key.startsWith(QLatin1String("support.post.decide/"))) {
+        // A decision the read found is told where a decision that answered is: the notice above
+        // the list; one that did not happen where its notice stood.
+        if (reading.happened) {
+            if (m_selectedPostID == write.record) m_selectedPostID.reset();
+            m_postNotice = reading.text;
+            emit postsChanged();
+            if (m_error == write.notice) setError(QString());
+        } else if (m_error == write.notice || m_error.isEmpty()) {
+            setError(reading.text);
         }
-        holds.settle(key, stamp);
-        const WriteWords* words = wordsFor(key);
-        QString result;
-        if (shows >= 0 && words && words->happened) result = QString::fromLatin1(shows == 1 ? words->happened : words->missed);
-        // The notice gives way to what the read showed, where the notice stood.
-        bool forms = false;
-        for (QString* line : {&newTaskError, &viewSheetError})
-            if (*line == hold->notice) {
-                *line = result;
+        emit writeSettled(key, reading.happened);
+        return;
+    }
+    // The notice gives way to what the read showed, where the notice stood.
+    bool inSheet = false;
+    for (QString* line : {&newTaskError, &viewSheetError})
+        if (!write.notice.isEmpty() && *line == write.notice) {
+            *line = reading.text;
+            forms = inSheet = true;
+        }
+    if (m_error == write.notice || (m_error.isEmpty() && !inSheet)) setError(reading.text);
+    if (reading.happened) {
+        // The write went through: its fields let go of what it sent (and only of that).
+        if (key.startsWith(QLatin1String("support.time.log/"))) {
+            if (manualMinutes == write.detail.value(QStringLiteral("typed")).toString() &&
+                timeNote == write.detail.value(QStringLiteral("note")).toString()) {
+                manualMinutes.clear();
+                timeNote.clear();
                 forms = true;
             }
-        if (m_error == hold->notice || (m_error.isEmpty() && !result.isEmpty() && !forms)) setError(result);
-        if (shows == 1) {
-            // The write went through: its fields let go of what it sent (and only of that).
-            if (key.startsWith(QLatin1String("support.comment/"))) {
-                forms |= clearIfSent(supportComment, sent);
-                if (clearIfSent(taskComment, sent)) {
-                    commentTaskID.reset();
-                    forms = true;
-                }
-            } else if (key.startsWith(QLatin1String("support.subtask.create/"))) {
-                forms |= clearIfSent(subtaskTitle, sent);
-            } else if (key.startsWith(QLatin1String("support.note/"))) {
-                forms |= clearIfSent(clientNote, sent);
-            } else if (key == QLatin1String("support.task.create")) {
-                forms |= clearIfSent(newTitle, sent.section(kPart, 0, 0));
+        } else if (key.startsWith(QLatin1String("support.comment/"))) {
+            forms |= clearIfSent(supportComment, sent("body"));
+            if (clearIfSent(taskComment, sent("body"))) {
+                commentTaskID.reset();
+                forms = true;
             }
-        }
-        if (forms) emit formsChanged();
-        emit writeSettled(key, shows == 1);
-    }
-}
-
-void PlazaSupportBoardModel::applyReading(const PlazaWriteReading& reading) {
-    const auto hold = reading.write;
-    // The notice gives way to what the read showed, where the notice stood.
-    if (m_error == hold.notice || m_error.isEmpty()) setError(reading.text);
-    if (reading.happened && reading.key.startsWith(QLatin1String("support.time.log/"))) {
-        // The log went through: the fields let go of what it sent (and only of that).
-        if (manualMinutes == hold.detail.value(QStringLiteral("typed")).toString() &&
-            timeNote == hold.match.value(QStringLiteral("note")).toString()) {
-            manualMinutes.clear();
-            timeNote.clear();
-            emit formsChanged();
+        } else if (key.startsWith(QLatin1String("support.subtask.create/"))) {
+            forms |= clearIfSent(subtaskTitle, sent("title"));
+        } else if (key.startsWith(QLatin1String("support.note/"))) {
+            forms |= clearIfSent(clientNote, sent("text"));
+        } else if (key.startsWith(QLatin1String("support.post.read/"))) {
+            m_openedPostIDs.insert(write.record);
+            emit postsChanged();
         }
     }
-    emit writeSettled(reading.key, reading.happened);
+    if (forms) emit formsChanged();
+    if (reading.happened && !reading.id.isEmpty()) {
+        // A record this page made, shown by the read: it opens, as after a create that answered.
+        if (key == QLatin1String("support.task.create")) {
+            if (clearIfSent(newTitle, sent("title"))) emit formsChanged();
+            setSelectedTask(reading.id);
+        } else if (key == QLatin1String("support.view.create")) {
+            if (clearIfSent(saveViewName, sent("name"))) emit formsChanged();
+            for (const PlazaSupportSavedView& v : savedViews())
+                if (v.id == reading.id) {
+                    m_activeViewID = v.id;
+                    setViewStateQuiet(PlazaSupportViewState::fromConfig(v.config));
+                    emit viewChanged();
+                }
+        }
+    }
+    emit writeSettled(key, reading.happened);
 }
 
 void PlazaSupportBoardModel::reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error,
                                            const PlazaWrite& write, QString* sheetError) {
-    QString text;
     switch (landing) {
     case PlazaWriteFlight::Landing::signedOut:
         if (m_signedOut) m_signedOut();
         return;
     case PlazaWriteFlight::Landing::cancelled:
     case PlazaWriteFlight::Landing::done: return;
-    case PlazaWriteFlight::Landing::unclear: text = write.notice; break;
-    case PlazaWriteFlight::Landing::refused: text = describe(error); break;
+    case PlazaWriteFlight::Landing::unclear: say(write.notice, sheetError); return;
+    case PlazaWriteFlight::Landing::refused: say(describe(error), sheetError); return;
     }
-    if (sheetError) {
-        *sheetError = text;
-        emit formsChanged();
-    } else {
-        setError(text);
+}
+
+void PlazaSupportBoardModel::letGoOfGone(const QString& list, const QList<PlazaSeen>& records) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const QStringList gone = holds.unseen(list, records);
+    if (gone.isEmpty()) return;
+    for (const char* prefix : {"support.task.update/", "support.view/", "support.post.read/"}) {
+        for (const QString& key : holds.heldUnder(QString::fromLatin1(prefix))) {
+            const auto hold = holds.held(key);
+            if (hold && hold->write.list == list && gone.contains(hold->write.record)) holds.release(key);
+        }
     }
 }
 
 void PlazaSupportBoardModel::settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp) {
     PlazaWriteHolds& holds = m_api.holds();
-    QStringList keys;
-    for (const char* prefix : {"support.task.", "support.subtask.", "support.view", "support.recurring."})
-        keys << holds.heldUnder(QString::fromLatin1(prefix));
-    if (keys.isEmpty()) return;
-    QString created;
-    settleHolds(keys, stamp, [&board, &created](const QString& key, const QString& sent) -> std::optional<bool> {
-        if (key == QLatin1String("support.task.create")) {
-            const QStringList parts = sent.split(kPart);
-            for (const PlazaSupportTask& t : board.tasks)
-                if (!t.parent_id && parts.size() == 2 && t.title == parts.at(0) && t.client_key == parts.at(1)) {
-                    created = t.id;
-                    return true;
-                }
-            return false;
-        }
-        if (key.startsWith(QLatin1String("support.subtask.create/"))) {
-            const QString parent = key.section(u'/', 1);
-            for (const PlazaSupportTask& t : board.tasks)
-                if (t.parent_id == parent && t.title == sent) return true;
-            return false;
-        }
-        if (key == QLatin1String("support.view.create")) {
-            for (const PlazaSupportSavedView& v : board.views.value_or(QList<PlazaSupportSavedView>{}))
-                if (v.mine && v.name == sent) return true;
-            return false;
-        }
-        if (key == QLatin1String("support.recurring.add")) {
-            for (const PlazaSupportRecurring& r : board.recurring.value_or(QList<PlazaSupportRecurring>{}))
-                if (r.title == sent) return true;
-            return false;
-        }
-        return std::nullopt;
-    });
-    // A task this page created, shown by the read: it opens, as after a create that answered.
-    if (!created.isEmpty()) setSelectedTask(created);
+    if (holds.heldUnder(QStringLiteral("support.")).isEmpty()) return;
+    QList<PlazaWriteReading> readings;
+    const QList<PlazaSeen> tasks = plazaSeenAll(board.tasks);
+    readings << holds.read(PlazaSupportLists::tasks(), stamp, tasks);
+    letGoOfGone(PlazaSupportLists::tasks(), tasks);
+    for (const QString& key : holds.heldUnder(QStringLiteral("support.subtask.create/"))) {
+        const QString parent = key.section(u'/', 1);
+        readings << holds.read(PlazaSupportLists::subtasks(parent), stamp, PlazaSupportLists::subtasksOf(board.tasks, parent));
+    }
+    if (board.views) {
+        const QList<PlazaSeen> views = plazaSeenAll(*board.views);
+        readings << holds.read(PlazaSupportLists::views(), stamp, views);
+        letGoOfGone(PlazaSupportLists::views(), views);
+    }
+    if (board.recurring) readings << plazaReadList(holds, PlazaSupportLists::recurring(), stamp, *board.recurring);
+    for (const PlazaWriteReading& r : readings) applyReading(r);
 }
 
 void PlazaSupportBoardModel::settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp) {
-    QStringList keys;
-    for (const PlazaWriteReading& r : plazaReadList(m_api.holds(), timesList(detail.id), stamp, detail.time))
-        applyReading(r);
-    for (const char* action : {"subtask.create", "file.attach", "timer", "comment"})
-        keys << heldKey(QString::fromLatin1(action), detail.id);
-    settleHolds(keys, stamp, [&detail](const QString& key, const QString& sent) -> std::optional<bool> {
-        if (key.startsWith(QLatin1String("support.comment/"))) {
-            for (const PlazaSupportComment& c : detail.comment_list)
-                if (c.body == sent) return true;
-            return false;
-        }
-        if (key.startsWith(QLatin1String("support.subtask.create/"))) {
-            for (const PlazaSupportTask& t : detail.subtask_list)
-                if (t.title == sent) return true;
-            return false;
-        }
-        if (key.startsWith(QLatin1String("support.file.attach/"))) {
-            for (const PlazaSupportFile& f : detail.file_list)
-                if (f.name == sent) return true;
-            return false;
-        }
-        return std::nullopt;
-    });
+    PlazaWriteHolds& holds = m_api.holds();
+    QList<PlazaWriteReading> readings;
+    readings << plazaReadList(holds, PlazaSupportLists::times(detail.id), stamp, detail.time);
+    if (holds.holdsOn(PlazaSupportLists::timer(detail.id)))
+        readings << holds.read(PlazaSupportLists::timer(detail.id), stamp, PlazaSupportLists::timerOf(detail));
+    readings << plazaReadList(holds, PlazaSupportLists::files(detail.id), stamp, detail.file_list);
+    readings << plazaReadList(holds, PlazaSupportLists::comments(detail.id), stamp, detail.comment_list);
+    readings << plazaReadList(holds, PlazaSupportLists::subtasks(detail.id), stamp, detail.subtask_list);
+    for (const PlazaWriteReading& r : readings) applyReading(r);
 }
 
 void PlazaSupportBoardModel::settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp) {
-    QStringList keys{heldKey(QStringLiteral("note"), detail.client.key)};
-    for (const PlazaSupportClientTask& t : detail.tasks) keys << heldKey(QStringLiteral("comment"), t.id);
-    settleHolds(keys, stamp, [&detail](const QString& key, const QString& sent) -> std::optional<bool> {
-        if (key.startsWith(QLatin1String("support.note/"))) {
-            for (const PlazaSupportActivity& a : detail.activity)
-                if (a.text == sent) return true;
-            return false;
-        }
-        const QString task = key.section(u'/', 1);
-        for (const PlazaSupportClientTask& t : detail.tasks)
-            if (t.id == task) {
-                for (const PlazaSupportComment& c : t.comments)
-                    if (c.body == sent) return true;
-                return false;
-            }
-        return std::nullopt;
-    });
+    PlazaWriteHolds& holds = m_api.holds();
+    QList<PlazaWriteReading> readings;
+    readings << plazaReadList(holds, PlazaSupportLists::notes(detail.client.key), stamp, detail.activity);
+    for (const PlazaSupportClientTask& t : detail.tasks)
+        readings << plazaReadList(holds, PlazaSupportLists::comments(t.id), stamp, t.comments);
+    for (const PlazaWriteReading& r : readings) applyReading(r);
 }
 
-void PlazaSupportBoardModel::settlePostHolds(quint64 stamp) {
-    const QStringList keys = m_api.holds().heldUnder(QStringLiteral("support.post."));
-    if (keys.isEmpty()) return;
-    const QList<PlazaReviewPost> posts = reviewPosts();
-    settleHolds(keys, stamp, [&posts](const QString& key, const QString&) -> std::optional<bool> {
-        if (!key.startsWith(QLatin1String("support.post.decide/"))) return std::nullopt;
-        // A decided post leaves the review list.
-        const QString listID = key.section(u'/', 1);
-        for (const PlazaReviewPost& p : posts)
-            if (p.listID() == listID && p.status == QLatin1String("review")) return false;
-        return true;
-    });
+void PlazaSupportBoardModel::settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp) {
+    PlazaWriteHolds& holds = m_api.holds();
+    QList<PlazaWriteReading> readings;
+    if (holds.holdsOn(PlazaSupportLists::posts())) {
+        const QList<PlazaSeen> posts = plazaSeenAll(feed.posts);
+        readings << holds.read(PlazaSupportLists::posts(), stamp, posts);
+        letGoOfGone(PlazaSupportLists::posts(), posts);
+    }
+    if (holds.holdsOn(PlazaSupportLists::review()))
+        readings << holds.read(PlazaSupportLists::review(), stamp, PlazaSupportLists::reviewOf(feed));
+    for (const PlazaWriteReading& r : readings) applyReading(r);
+}
+
+QCoro::Task<std::optional<PlazaSupportTaskDetail>> PlazaSupportBoardModel::detailBefore(QString taskID) {
+    // A copy: the task's promise moves from a returned lvalue (QCoro takes it as U&&).
+    if (m_detail && m_detail->id == taskID) co_return std::optional<PlazaSupportTaskDetail>(*m_detail);
+    QPointer<PlazaSupportBoardModel> self(this);
+    const quint64 stamp = m_api.holds().readStarted();
+    auto [reply, error] = co_await plazaSettle(supportTask(m_api, taskID));
+    if (!self) co_return std::nullopt;
+    if (!reply) {
+        handle(error);
+        co_return std::nullopt;
+    }
+    settleDetailHolds(*reply, stamp);
+    co_return reply;
+}
+
+QCoro::Task<std::optional<PlazaSupportClientDetail>> PlazaSupportBoardModel::clientBefore(QString clientKey) {
+    if (m_clientDetail && m_clientDetail->client.key == clientKey) co_return std::optional<PlazaSupportClientDetail>(*m_clientDetail);
+    QPointer<PlazaSupportBoardModel> self(this);
+    const quint64 stamp = m_api.holds().readStarted();
+    auto [reply, error] = co_await plazaSettle(supportClient(m_api, clientKey));
+    if (!self) co_return std::nullopt;
+    if (!reply) {
+        handle(error);
+        co_return std::nullopt;
+    }
+    settleClientHolds(*reply, stamp);
+    co_return reply;
 }
 
 // ---- loads
@@ -824,15 +737,14 @@ QCoro::Task<void> PlazaSupportBoardModel::load() {
     auto [reply, error] = co_await plazaSettle(supportBoard(m_api));
     if (!self) co_return;
     --m_boardLoads;
-    // The newest request wins: an older reply (success or failure) changes nothing.
-    if (generation == m_boardGeneration) {
-        if (reply) {
-            const PlazaSupportBoard board = *reply;
-            applyBoard(std::move(*reply));
-            settleBoardHolds(board, stamp);
-        } else {
-            handle(error);
-        }
+    // The newest request wins: an older reply (success or failure) changes nothing on screen;
+    // what it shows of held writes still counts.
+    if (reply) {
+        const PlazaSupportBoard board = *reply;
+        if (generation == m_boardGeneration) applyBoard(std::move(*reply));
+        settleBoardHolds(board, stamp);
+    } else if (generation == m_boardGeneration) {
+        handle(error);
     }
     if (m_tab == QLatin1String("Posts")) co_await loadPosts();
 }
@@ -853,15 +765,16 @@ QCoro::Task<void> PlazaSupportBoardModel::loadPosts() {
     auto [reply, error] = co_await plazaSettle(::postsFeed(m_api));
     if (!self) co_return;
     --m_postLoads;
-    if (generation == m_postsGeneration) {
-        if (reply) {
+    if (reply) {
+        const PlazaPostsFeed feed = *reply;
+        if (generation == m_postsGeneration) {
             m_postsFeed = std::move(*reply);
             if (m_selectedPostID && !selectedReviewPost()) m_selectedPostID.reset();
             setError(QString());
-            settlePostHolds(stamp);
-        } else {
-            handle(error);
         }
+        settlePostHolds(feed, stamp);
+    } else if (generation == m_postsGeneration) {
+        handle(error);
     }
     emit postsChanged();
 }
@@ -887,15 +800,17 @@ QCoro::Task<void> PlazaSupportBoardModel::loadTaskDetail(std::optional<QString> 
     }
     const quint64 stamp = m_api.holds().readStarted();
     auto [reply, error] = co_await plazaSettle(supportTask(m_api, *id));
-    if (!self || generation != m_detailGeneration) co_return;
+    if (!self) co_return;
     if (!reply) {
-        handle(error);
+        if (generation == m_detailGeneration) handle(error);
         co_return;
     }
-    if (m_selectedTask != id) co_return;
     const PlazaSupportTaskDetail detail = *reply;
-    m_detail = std::move(*reply);
-    emit detailChanged();
+    if (generation == m_detailGeneration && m_selectedTask == id) {
+        m_detail = std::move(*reply);
+        emit detailChanged();
+    }
+    // What it shows of the task's held writes counts even when another task is shown now.
     settleDetailHolds(detail, stamp);
 }
 
@@ -911,16 +826,17 @@ QCoro::Task<void> PlazaSupportBoardModel::loadClient(std::optional<QString> key)
     }
     const quint64 stamp = m_api.holds().readStarted();
     auto [reply, error] = co_await plazaSettle(supportClient(m_api, *key));
-    if (!self || generation != m_clientGeneration) co_return;
+    if (!self) co_return;
     if (!reply) {
-        handle(error);
+        if (generation == m_clientGeneration) handle(error);
         co_return;
     }
-    if (m_selectedClientKey != key) co_return;
     const PlazaSupportClientDetail detail = *reply;
-    m_clientDetail = std::move(*reply);
-    setError(QString());
-    emit clientChanged();
+    if (generation == m_clientGeneration && m_selectedClientKey == key) {
+        m_clientDetail = std::move(*reply);
+        setError(QString());
+        emit clientChanged();
+    }
     settleClientHolds(detail, stamp);
 }
 
@@ -934,23 +850,26 @@ QCoro::Task<void> PlazaSupportBoardModel::reloadBoardAndTask(QString taskID) {
 }
 
 QCoro::Task<bool> PlazaSupportBoardModel::createTask() {
-    if (m_busy) co_return false;
-    const QString key = heldKey(QStringLiteral("task.create"));
-    if (refuseHeld(key, &newTaskError)) co_return false;
+    if (m_busy || !m_board) co_return false;
+    const QString title = newTitle.trimmed();
+    const QString client = newClient;
+    if (title.isEmpty()) co_return false;
+    const PlazaWrite write = PlazaSupportWrites::createTask(title, client, plazaIdsOf(m_board->tasks));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        say(flight.refusal(), &newTaskError);
+        co_return false;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     newTaskError.clear();
     emit formsChanged();
-    const QString title = newTitle.trimmed();
-    const QString client = newClient;
-    if (title.isEmpty()) {
-        setBusy(false);
-        co_return false;
-    }
     auto [created, error] = co_await plazaSettle(createSupportTask(m_api, title, client));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return false;
-    if (!created) {
-        if (failWrite(error, key, title + kPart + client, &newTaskError)) {
+    if (landing != PlazaWriteFlight::Landing::done) {
+        reportLanding(landing, error, write, &newTaskError);
+        if (landing == PlazaWriteFlight::Landing::unclear) {
             // The board read that shows whether the task came; the sheet stays with its notice.
             co_await load();
             if (!self) co_return false;
@@ -969,34 +888,36 @@ QCoro::Task<bool> PlazaSupportBoardModel::createTask() {
 
 QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString field, QString value) {
     if (m_busy) co_return;
-    const QString key = heldKey(QStringLiteral("task.update"), task.id);
-    if (refuseHeld(key)) co_return;
+    const PlazaWrite write = PlazaSupportWrites::updateTask(task, field, value);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(updateSupportTask(m_api, task, field, value));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     // The task the change was for is the one shown (a subtask: its parent is).
     const auto shown = [this, &task] {
         return m_selectedTask == task.id || (task.parent_id && m_selectedTask == *task.parent_id);
     };
-    if (!error) {
+    if (landing == PlazaWriteFlight::Landing::done) {
         setError(QString());
         co_await load();
         if (!self) co_return;
         co_await loadTaskDetail(m_selectedTask);
         if (!self) co_return;
-    } else if (PlazaAPIError::isSignedOut(error)) {
+    } else if (landing == PlazaWriteFlight::Landing::signedOut) {
         if (m_signedOut) m_signedOut();
-    } else if (!isCancellation(error)) {
+    } else if (landing != PlazaWriteFlight::Landing::cancelled) {
         // The board shows the service's current values before the message does.
-        QString message = describe(error);
-        if (plazaMayHaveHappened(error)) {
-            m_api.holds().hold(key, PlazaWriteHolds::Hold{noticeFor(key), {}, PlazaWriteHolds::fingerprint((field + kPart + value).toUtf8()), 0});
-            message = noticeFor(key);
-        }
+        const bool unclear = landing == PlazaWriteFlight::Landing::unclear;
+        QString message = unclear ? write.notice : describe(error);
         co_await load();
         if (!self) co_return;
-        if (!isHeld(key) && plazaMayHaveHappened(error))
+        if (unclear && !isHeld(write.key))
             message = QStringLiteral("The answer from Quill Plaza was lost. The task shows what Quill Plaza holds now.");
         // Reported on its own task when another one is shown now.
         if (!shown()) message = QStringLiteral("“") + task.title + QStringLiteral("”: ") + message;
@@ -1009,28 +930,33 @@ QCoro::Task<void> PlazaSupportBoardModel::update(PlazaSupportTask task, QString 
 
 QCoro::Task<void> PlazaSupportBoardModel::addSubtask(PlazaSupportTask parent) {
     const QString title = subtaskTitle.trimmed();
-    if (m_busy || title.isEmpty()) co_return;
-    const QString key = heldKey(QStringLiteral("subtask.create"), parent.id);
-    if (refuseHeld(key)) co_return;
+    if (m_busy || title.isEmpty() || !m_board) co_return;
+    // A new subtask of this title under the parent, among its subtasks as the board shows them.
+    const PlazaWrite write = PlazaSupportWrites::addSubtask(
+        parent.id, title, PlazaWriteHolds::idsOf(PlazaSupportLists::subtasksOf(m_board->tasks, parent.id)));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(createSupportSubtask(m_api, title, parent));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, title)) co_await reloadBoardAndTask(parent.id);
-        if (!self) co_return;
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (clearIfSent(subtaskTitle, title)) emit formsChanged();
         co_await reloadBoardAndTask(parent.id);
-        if (!self) co_return;
+    } else {
+        reportLanding(landing, error, write);
+        if (landing == PlazaWriteFlight::Landing::unclear) co_await reloadBoardAndTask(parent.id);
     }
+    if (!self) co_return;
     setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QString path) {
     if (m_busy) co_return;
-    const QString key = heldKey(QStringLiteral("file.attach"), task.id);
-    if (refuseHeld(key)) co_return;
     QPointer<PlazaSupportBoardModel> self(this);
     static const QString tooLarge = QStringLiteral("Choose a file up to 5 MB.");
     // The size first: an empty or oversized file is refused before anything is read.
@@ -1054,16 +980,38 @@ QCoro::Task<void> PlazaSupportBoardModel::attachFile(PlazaSupportTask task, QStr
         setError(tooLarge);
         co_return;
     }
+    const QString key = heldKey(QStringLiteral("file.attach"), task.id);
+    if (!m_api.holds().canSend(key)) {
+        setError(m_api.holds().refusal(key));
+        co_return;
+    }
     setBusy(true);
-    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, info.fileName(), bytes));
+    const std::optional<PlazaSupportTaskDetail> before = co_await detailBefore(task.id);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, info.fileName())) co_await loadTaskDetail(task.id);
-        if (!self) co_return;
+    if (!before) {
         setBusy(false);
         co_return;
     }
-    co_await loadTaskDetail(task.id);
+    // A new file of this name and size, among the task's files as the press saw them. One the
+    // task already lists (attached a moment ago, or found by a read after a lost answer) is
+    // not attached a second time.
+    const PlazaWrite write = PlazaSupportWrites::attachFile(task.id, info.fileName(), bytes.size(), plazaIdsOf(before->file_list));
+    if (!PlazaWriteHolds::matching(plazaSeenAll(before->file_list), write.match).isEmpty()) {
+        setError(QStringLiteral("This file is already attached to the task."));
+        setBusy(false);
+        co_return;
+    }
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
+    const std::exception_ptr error = co_await plazaSettle(attachSupportFile(m_api, task.id, info.fileName(), bytes));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::unclear) co_await loadTaskDetail(task.id);
     if (!self) co_return;
     setBusy(false);
 }
@@ -1078,13 +1026,24 @@ QCoro::Task<std::optional<QByteArray>> PlazaSupportBoardModel::downloadFile(Plaz
 
 QCoro::Task<void> PlazaSupportBoardModel::changeTimer(PlazaSupportTask task, QString action) {
     if (m_busy) co_return;
-    const QString key = heldKey(QStringLiteral("timer"), task.id);
-    if (refuseHeld(key)) co_return;
+    // A stop with no timer of the user's own shown on the task has nothing to stop (it already
+    // went, say, with a press whose answer a read then showed).
+    if (action == QLatin1String("stop") && m_detail && m_detail->id == task.id && !(m_detail->timer && m_detail->timer->mine))
+        co_return;
+    const PlazaWrite write = PlazaSupportWrites::changeTimer(task.id, action);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(trackSupportTime(m_api, task.id, action));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (!error || failWrite(error, key, action)) co_await reloadBoardAndTask(task.id);
+    reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::unclear)
+        co_await reloadBoardAndTask(task.id);
     if (!self) co_return;
     setBusy(false);
 }
@@ -1095,24 +1054,27 @@ QCoro::Task<void> PlazaSupportBoardModel::logTime(PlazaSupportTask task) {
     if (!minutes) co_return;
     const QString sentMinutes = manualMinutes;
     const QString note = timeNote;
-    // A new entry of these minutes and this note, among the task's entries as the press saw them.
-    PlazaWrite write;
-    write.key = heldKey(QStringLiteral("time.log"), task.id);
-    write.list = timesList(task.id);
-    write.match = QJsonObject{{QStringLiteral("minutes"), *minutes}, {QStringLiteral("note"), note}};
-    if (m_detail && m_detail->id == task.id) write.before = plazaIdsOf(m_detail->time);
-    else write.shows = PlazaWrite::Shows::nothing;  // no entries of this task were read
-    write.notice = noticeFor(write.key);
-    write.happened = QStringLiteral("The time was logged.");
-    write.missed = QStringLiteral("The time was not logged. You can log it again.");
-    write.detail = QJsonObject{{QStringLiteral("typed"), sentMinutes}};
-    PlazaWriteFlight flight(m_api.holds(), write);
-    if (!flight) {
-        setError(flight.refusal());
+    const QString key = heldKey(QStringLiteral("time.log"), task.id);
+    if (!m_api.holds().canSend(key)) {
+        setError(m_api.holds().refusal(key));
         co_return;
     }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
+    const std::optional<PlazaSupportTaskDetail> before = co_await detailBefore(task.id);
+    if (!self) co_return;
+    if (!before) {
+        setBusy(false);
+        co_return;
+    }
+    // A new entry of these minutes and this note, among the task's entries as the press saw them.
+    const PlazaWrite write = PlazaSupportWrites::logTime(task.id, *minutes, note, sentMinutes, plazaIdsOf(before->time));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr error = co_await plazaSettle(logSupportTime(m_api, task.id, *minutes, note));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
@@ -1137,16 +1099,35 @@ QCoro::Task<void> PlazaSupportBoardModel::commentOnTask(PlazaSupportTask task) {
     const QString body = supportComment.trimmed();
     if (m_busy || body.isEmpty()) co_return;
     const QString key = heldKey(QStringLiteral("comment"), task.id);
-    if (refuseHeld(key)) co_return;
+    if (!m_api.holds().canSend(key)) {
+        setError(m_api.holds().refusal(key));
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, task.id, body));
+    const std::optional<PlazaSupportTaskDetail> before = co_await detailBefore(task.id);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, body)) co_await loadTaskDetail(task.id);
-    } else {
+    if (!before) {
+        setBusy(false);
+        co_return;
+    }
+    // A new comment of this text, among the task's comments as the press saw them.
+    const PlazaWrite write = PlazaSupportWrites::comment(task.id, body, plazaIdsOf(before->comment_list));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
+    const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, task.id, body));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (clearIfSent(supportComment, body)) emit formsChanged();
         co_await loadTaskDetail(task.id);
+    } else {
+        reportLanding(landing, error, write);
+        if (landing == PlazaWriteFlight::Landing::unclear) co_await loadTaskDetail(task.id);
     }
     if (!self) co_return;
     setBusy(false);
@@ -1156,30 +1137,36 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
     if (m_busy) co_return false;
     const QString name = saveViewName.trimmed();
     if (name.isEmpty() || nameLength(name) > 60) co_return false;
-    const QString key = rename ? heldKey(QStringLiteral("view"), rename->id) : heldKey(QStringLiteral("view.create"));
-    if (refuseHeld(key, &viewSheetError)) co_return false;
+    const bool shared = rename ? (isAdmin() ? saveViewShared : rename->shared) : (isAdmin() && saveViewShared);
+    const PlazaWrite write = rename ? PlazaSupportWrites::renameView(rename->id, name, shared)
+                                    : PlazaSupportWrites::createView(name, shared, plazaIdsOf(savedViews()));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        say(flight.refusal(), &viewSheetError);
+        co_return false;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     std::exception_ptr error;
     std::optional<PlazaSupportSavedView> stored;
     try {
-        if (rename) {
-            const bool shared = isAdmin() ? saveViewShared : rename->shared;
-            stored.emplace(co_await renameSupportView(m_api, rename->id, name, shared));
-        } else {
-            const bool shared = isAdmin() && saveViewShared;
-            stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, m_viewState.payload(), shared));
-        }
+        if (rename) stored.emplace(co_await renameSupportView(m_api, rename->id, name, shared));
+        else stored.emplace(co_await saveSupportView(m_api, std::nullopt, name, m_viewState.payload(), shared));
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return false;
-    if (error) {
-        if (failWrite(error, key, name, &viewSheetError)) co_await load();
-        if (!self) co_return false;
+    if (landing != PlazaWriteFlight::Landing::done) {
+        reportLanding(landing, error, write, &viewSheetError);
+        if (landing == PlazaWriteFlight::Landing::unclear) {
+            co_await load();
+            if (!self) co_return false;
+        }
         setBusy(false);
         co_return false;
     }
+    clearIfSent(saveViewName, name);
     emit formsChanged();
     co_await load();
     if (!self) co_return true;
@@ -1194,59 +1181,77 @@ QCoro::Task<bool> PlazaSupportBoardModel::saveView(std::optional<PlazaSupportSav
 
 QCoro::Task<void> PlazaSupportBoardModel::updateView(PlazaSupportSavedView view) {
     if (m_busy) co_return;
-    const QString key = heldKey(QStringLiteral("view"), view.id);
-    if (refuseHeld(key)) co_return;
+    const PlazaSupportViewState sent = m_viewState;
+    const PlazaWrite write = PlazaSupportWrites::updateView(view.id, sent.payload());
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    const PlazaSupportViewState sent = m_viewState;
     auto [stored, error] = co_await plazaSettle(saveSupportView(m_api, view.id, view.name, sent.payload(), view.shared));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, view.name)) co_await load();
-        if (!self) co_return;
-    } else {
+    reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done) {
         co_await load();
         if (!self) co_return;
         if (m_activeViewID == stored->id) setViewState(PlazaSupportViewState::fromConfig(stored->config));
+    } else if (landing == PlazaWriteFlight::Landing::unclear) {
+        co_await load();
+        if (!self) co_return;
     }
     setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::deleteView(PlazaSupportSavedView view) {
     if (m_busy) co_return;
-    const QString key = heldKey(QStringLiteral("view"), view.id);
-    if (refuseHeld(key)) co_return;
+    const PlazaWrite write = PlazaSupportWrites::deleteView(view.id);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(deleteSupportView(m_api, view.id));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, view.id)) co_await load();
-        if (!self) co_return;
-    } else {
+    reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (m_defaultViewID == view.id) clearDefaultView();
         co_await load();
         if (!self) co_return;
         if (m_activeViewID == view.id) applyView(QStringLiteral("everything"));
+    } else if (landing == PlazaWriteFlight::Landing::unclear) {
+        co_await load();
+        if (!self) co_return;
     }
     setBusy(false);
 }
 
 QCoro::Task<void> PlazaSupportBoardModel::markRead(PlazaReviewPost post) {
     if (m_postBusy || post.body.value_or(QString()).trimmed().isEmpty()) co_return;
-    const QString key = heldKey(QStringLiteral("post.read"), post.listID());
-    if (refuseHeld(key)) co_return;
+    const PlazaWrite write = PlazaSupportWrites::markRead(post);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     m_postBusy = true;
     emit postsChanged();
     const std::exception_ptr error = co_await plazaSettle(markPostRead(m_api, post));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, key, post.listID())) co_await loadPosts();
-        if (!self) co_return;
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         m_openedPostIDs.insert(post.listID());
         setError(QString());
+    } else {
+        reportLanding(landing, error, write);
+        if (landing == PlazaWriteFlight::Landing::unclear) co_await loadPosts();
+        if (!self) co_return;
     }
     m_postBusy = false;
     emit postsChanged();
@@ -1255,30 +1260,35 @@ QCoro::Task<void> PlazaSupportBoardModel::markRead(PlazaReviewPost post) {
 QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool approve, QString note) {
     const QString trimmedNote = note.trimmed();
     // Approval needs a read confirmation: the one the service holds or one this page recorded.
+    // A post no longer waiting in the feed has nothing left to decide.
+    const auto waiting = [this, &post] {
+        for (const PlazaReviewPost& p : reviewPosts())
+            if (p.listID() == post.listID()) return true;
+        return false;
+    };
     if (m_postBusy || !post.can_act.value_or(false) || !m_postsFeed || !m_postsFeed->approve_ready ||
-        (approve && !isRead(post)) || (!approve && trimmedNote.isEmpty()))
+        (approve && !isRead(post)) || (!approve && trimmedNote.isEmpty()) || !waiting())
         co_return false;
-    const QString key = heldKey(QStringLiteral("post.decide"), post.listID());
-    if (isHeld(key)) {
-        setError(m_api.holds().held(key)->notice);
+    const PlazaWrite write = PlazaSupportWrites::decide(post, approve);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
         co_return false;
     }
     QPointer<PlazaSupportBoardModel> self(this);
     m_postBusy = true;
     emit postsChanged();
     auto [decision, error] = co_await plazaSettle(decidePost(m_api, post, approve, approve ? QString() : trimmedNote));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return false;
-    if (error) {
-        if (PlazaAPIError::isSignedOut(error)) {
+    if (landing != PlazaWriteFlight::Landing::done) {
+        if (landing == PlazaWriteFlight::Landing::signedOut) {
             if (m_signedOut) m_signedOut();
-        } else if (!isCancellation(error)) {
-            const QString message = describe(error) + QStringLiteral(" Check the post's current status before trying again.");
-            // A decision whose answer was lost is held until a feed read started after it shows
-            // whether the post left the review list.
-            if (plazaMayHaveHappened(error)) {
-                m_api.holds().hold(key, PlazaWriteHolds::Hold{message, {}, PlazaWriteHolds::fingerprint(post.listID().toUtf8()), 0});
-                m_sent.insert(key, post.listID());
-            }
+        } else if (landing != PlazaWriteFlight::Landing::cancelled) {
+            // The feed again: it shows the post's current status (and whether an unclear
+            // decision left the posts waiting for one).
+            const bool unclear = landing == PlazaWriteFlight::Landing::unclear;
+            if (unclear) setError(write.notice);
             const quint64 generation = ++m_postsGeneration;
             const quint64 stamp = m_api.holds().readStarted();
             std::optional<PlazaPostsFeed> feed;
@@ -1287,11 +1297,9 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
             } catch (...) {
             }
             if (!self) co_return false;
-            if (generation == m_postsGeneration) {
-                m_postsFeed = std::move(feed);
-                if (m_postsFeed) settlePostHolds(stamp);
-            }
-            setError(message);
+            if (generation == m_postsGeneration) m_postsFeed = feed;
+            if (feed) settlePostHolds(*feed, stamp);
+            if (!unclear) setError(describe(error) + QStringLiteral(" Check the post's current status before trying again."));
         }
         m_postBusy = false;
         emit postsChanged();
@@ -1314,14 +1322,12 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
             boardError = std::current_exception();
         }
         if (!self) co_return true;
-        if (generation == m_boardGeneration) {
-            if (reply) {
-                const PlazaSupportBoard board = *reply;
-                applyBoard(std::move(*reply));
-                settleBoardHolds(board, stamp);
-            } else if (!m_board) {
-                handle(boardError);
-            }
+        if (reply) {
+            const PlazaSupportBoard board = *reply;
+            if (generation == m_boardGeneration) applyBoard(std::move(*reply));
+            settleBoardHolds(board, stamp);
+        } else if (generation == m_boardGeneration && !m_board) {
+            handle(boardError);
         }
     }
     co_await loadPosts();
@@ -1333,20 +1339,41 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
 }
 
 QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
-    if (m_busy) co_return false;
+    if (m_busy || !m_board) co_return false;
     const auto days = strictInteger(recurringDays);
     const QString title = recurringTitle.trimmed();
     if (!days || title.isEmpty() || recurringClient.isEmpty() || !isStrictDay(recurringFirstDue)) co_return false;
-    const QString key = heldKey(QStringLiteral("recurring.add"));
-    if (refuseHeld(key)) co_return false;
+    const QString client = recurringClient;
+    const QString kind = recurringKind;
+    const QString due = recurringFirstDue;
+    QString clientName;
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.key == client && clientName.isEmpty()) clientName = c.name;
+    // A new deliverable of this client, title, kind, rhythm and first day, among the board's as
+    // shown. One the board already lists (added a moment ago, or found by a read after a lost
+    // answer) is not scheduled a second time.
+    const QList<PlazaSupportRecurring> listed = m_board->recurring.value_or(QList<PlazaSupportRecurring>{});
+    const PlazaWrite write = PlazaSupportWrites::addRecurring(client, clientName, kind, title, *days, due, plazaIdsOf(listed));
+    if (!PlazaWriteHolds::matching(plazaSeenAll(listed), write.match).isEmpty()) {
+        setError(QStringLiteral("This deliverable is already scheduled."));
+        co_return false;
+    }
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return false;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    const std::exception_ptr error = co_await plazaSettle(
-        addSupportRecurring(m_api, recurringClient, recurringKind, title, *days, recurringFirstDue));
+    const std::exception_ptr error = co_await plazaSettle(addSupportRecurring(m_api, client, kind, title, *days, due));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return false;
-    if (error) {
-        if (failWrite(error, key, title)) co_await load();
-        if (!self) co_return false;
+    if (landing != PlazaWriteFlight::Landing::done) {
+        reportLanding(landing, error, write);
+        if (landing == PlazaWriteFlight::Landing::unclear) {
+            co_await load();
+            if (!self) co_return false;
+        }
         setBusy(false);
         co_return false;
     }
@@ -1358,13 +1385,19 @@ QCoro::Task<bool> PlazaSupportBoardModel::addRecurring() {
 
 QCoro::Task<void> PlazaSupportBoardModel::stopRecurring(PlazaSupportRecurring recurring) {
     if (m_busy) co_return;
-    const QString key = heldKey(QStringLiteral("recurring.stop"), recurring.id);
-    if (refuseHeld(key)) co_return;
+    const PlazaWrite write = PlazaSupportWrites::stopRecurring(recurring.id);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
     const std::exception_ptr error = co_await plazaSettle(stopSupportRecurring(m_api, recurring.id));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (!error || failWrite(error, key, recurring.id)) co_await load();
+    reportLanding(landing, error, write);
+    if (landing == PlazaWriteFlight::Landing::done || landing == PlazaWriteFlight::Landing::unclear) co_await load();
     if (!self) co_return;
     setBusy(false);
 }
@@ -1374,19 +1407,45 @@ QCoro::Task<void> PlazaSupportBoardModel::saveTaskComment(QString taskID) {
     const QString body = taskComment.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
     const QString hold = heldKey(QStringLiteral("comment"), taskID);
-    if (refuseHeld(hold)) co_return;
+    if (!m_api.holds().canSend(hold)) {
+        setError(m_api.holds().refusal(hold));
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
+    // The task's comments as the press saw them: in the client's record, else its own detail.
+    std::optional<QStringList> before;
+    if (m_clientDetail && m_clientDetail->client.key == *key)
+        for (const PlazaSupportClientTask& t : m_clientDetail->tasks)
+            if (t.id == taskID) before = plazaIdsOf(t.comments);
+    if (!before) {
+        const std::optional<PlazaSupportTaskDetail> detail = co_await detailBefore(taskID);
+        if (!self) co_return;
+        if (detail) before = plazaIdsOf(detail->comment_list);
+    }
+    if (!before) {
+        setBusy(false);
+        co_return;
+    }
+    const PlazaWrite write = PlazaSupportWrites::comment(taskID, body, *before);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr error = co_await plazaSettle(addSupportTaskComment(m_api, taskID, body));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, hold, body)) co_await loadClient(key);
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (clearIfSent(taskComment, body)) {
             commentTaskID.reset();
             emit formsChanged();
         }
         co_await loadClient(key);
+    } else {
+        reportLanding(landing, error, write);
+        if (landing == PlazaWriteFlight::Landing::unclear) co_await loadClient(key);
     }
     if (!self) co_return;
     setBusy(false);
@@ -1397,16 +1456,35 @@ QCoro::Task<void> PlazaSupportBoardModel::saveClientNote() {
     const QString body = clientNote.trimmed();
     if (!key || m_busy || body.isEmpty()) co_return;
     const QString hold = heldKey(QStringLiteral("note"), *key);
-    if (refuseHeld(hold)) co_return;
+    if (!m_api.holds().canSend(hold)) {
+        setError(m_api.holds().refusal(hold));
+        co_return;
+    }
     QPointer<PlazaSupportBoardModel> self(this);
     setBusy(true);
-    const std::exception_ptr error = co_await plazaSettle(addSupportClientNote(m_api, *key, body));
+    const std::optional<PlazaSupportClientDetail> before = co_await clientBefore(*key);
     if (!self) co_return;
-    if (error) {
-        if (failWrite(error, hold, body)) co_await loadClient(key);
-    } else {
+    if (!before) {
+        setBusy(false);
+        co_return;
+    }
+    // A new entry of this text in the client's activity, among its entries as the press saw them.
+    const PlazaWrite write = PlazaSupportWrites::clientNote(*key, body, plazaIdsOf(before->activity));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(flight.refusal());
+        setBusy(false);
+        co_return;
+    }
+    const std::exception_ptr error = co_await plazaSettle(addSupportClientNote(m_api, *key, body));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (clearIfSent(clientNote, body)) emit formsChanged();
         co_await loadClient(key);
+    } else {
+        reportLanding(landing, error, write);
+        if (landing == PlazaWriteFlight::Landing::unclear) co_await loadClient(key);
     }
     if (!self) co_return;
     setBusy(false);

@@ -11,17 +11,21 @@
 // text. Actions hold `busy` (posts: `postBusy`) for their whole run, reloads included, and return
 // at once while it is set.
 //
-// A write whose answer was lost (plazaMayHaveHappened) is held in the API client's write holds
-// under its action and record ("support.comment/t1"): the action is refused, with the hold's
-// notice, until a read that started after the failure shows whether it happened. The holds
-// outlive this page, so reopening a sheet or the page never lifts one. A write that went
-// through clears only what it sent: text typed meanwhile stays.
+// Every write is stated once in support_writes.h and sent in a flight (api/write_holds.h): it
+// cannot go out again while it is on its way, and one whose answer was lost is held in the API
+// client's write holds under its action and record ("support.comment/t1") until a read that
+// started after the failure shows whether it happened. Each read of the board, a task's detail,
+// a client's record or the review feed hands its lists to the holds, also when its reply is no
+// longer the one shown; a read that found the write lets go of what it sent (a field changed
+// meanwhile keeps its text) and opens a record it made. The holds outlive this page, so
+// reopening a sheet or the page never lifts one.
 #pragma once
 
 #include "api/write_holds.h"
 #include "records/support.h"
 #include "support/support_task_query.h"
 #include "support/support_views.h"
+#include "support_board/support_writes.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -206,9 +210,9 @@ public:
 
     // ---- writes whose answer was lost
     // The key a write is held under: "support." + action + "/" + record.
-    static QString heldKey(const QString& action, const QString& record = {});
+    static QString heldKey(const QString& action, const QString& record = {}) { return PlazaSupportWrites::key(action, record); }
     // The list a task's time entries are read from (a held time log is recognised there).
-    static QString timesList(const QString& taskID) { return QStringLiteral("support.times/") + taskID; }
+    static QString timesList(const QString& taskID) { return PlazaSupportLists::times(taskID); }
     bool isHeld(const QString& key) const;
 
     // The failure handler: signed out → the handler; else the banner's text.
@@ -253,31 +257,30 @@ private:
     QCoro::Task<void> reloadBoardAndTask(QString taskID);
     void setViewStateQuiet(const PlazaSupportViewState& state);
 
-    // A held write refuses its action: its notice shows (in `sheetError` when given, else in
-    // the banner) and true is returned.
-    bool refuseHeld(const QString& key, QString* sheetError = nullptr);
-    // A failure of a write: a lost session calls the handler; a write that may have happened
-    // is held under `key` with its notice (what was sent kept in `sent`); a refusal shows the
-    // service's text. Either text goes to `sheetError` when given, else to the banner. Returns
-    // true when the write is held.
-    bool failWrite(const std::exception_ptr& error, const QString& key, const QString& sent,
-                   QString* sheetError = nullptr);
-    // A read that started at `stamp` landed: the holds of `keys` it can tell about are lifted,
-    // and `happened` says, from what was sent, whether the read shows the write (none when it
-    // cannot tell). A write the read shows clears what it sent from its field.
-    void settleHolds(const QStringList& keys, quint64 stamp,
-                     const std::function<std::optional<bool>(const QString& key, const QString& sent)>& happened);
+    // Shows a write's text: in `sheetError` when given, else in the banner.
+    void say(const QString& text, QString* sheetError = nullptr);
+    // What each read shows of the lists held writes are stated on (support_writes.h); also for
+    // a reply no longer shown, since a hold belongs to its record, not to what is on screen.
     void settleBoardHolds(const PlazaSupportBoard& board, quint64 stamp);
     void settleDetailHolds(const PlazaSupportTaskDetail& detail, quint64 stamp);
     void settleClientHolds(const PlazaSupportClientDetail& detail, quint64 stamp);
-    void settlePostHolds(quint64 stamp);
-    // What a read told about a held write (PlazaWriteHolds::read): the banner says it, and a
-    // write that happened lets go of what it sent.
+    void settlePostHolds(const PlazaPostsFeed& feed, quint64 stamp);
+    // A change held for a record that left `list` (a task, view or post gone): no read can show
+    // it any more, and nothing is left to change again, so its hold goes.
+    void letGoOfGone(const QString& list, const QList<PlazaSeen>& records);
+    // What a read told about a held write (PlazaWriteHolds::read): the banner (or the sheet's
+    // line where the notice stood) says it, and a write that happened lets go of what it sent
+    // and opens the record it made.
     void applyReading(const PlazaWriteReading& reading);
     // What a write that did not go through leaves: a lost session calls the handler; a refusal
     // shows the service's text, an unclear result the write's notice (in `sheetError` when given).
     void reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error, const PlazaWrite& write,
                        QString* sheetError = nullptr);
+    // A task's detail as the press saw it (the one shown), else read just before the write;
+    // none when that read failed (its failure shows).
+    QCoro::Task<std::optional<PlazaSupportTaskDetail>> detailBefore(QString taskID);
+    // The same for a client's record.
+    QCoro::Task<std::optional<PlazaSupportClientDetail>> clientBefore(QString clientKey);
     // Clears a field only when it still holds what a write sent.
     static bool clearIfSent(QString& field, const QString& sent);
 
@@ -324,9 +327,6 @@ private:
     std::optional<QString> m_selectedClientKey;
     std::optional<PlazaSupportClientDetail> m_clientDetail;
     quint64 m_clientGeneration = 0;
-
-    // What this page's held writes sent, by key (a hold made by an earlier page has none).
-    QHash<QString, QString> m_sent;
 
 public:
     int noDateCount() const { return m_noDateCount; }

@@ -10,6 +10,8 @@
 #include "support/loopback.h"
 #include "support/test_api.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -181,6 +183,165 @@ TEST(SupportBoardWrites, UnclearWritesAreHeldUntilAReadShowsThem) {
             EXPECT_EQ(sent(b.client.server, c.method, c.path), 1);
         }
     }
+}
+
+// The sandbox's stored support data: the board's tasks and a task's detail lists.
+QJsonObject supportData(PlazaTestClient& c) { return c.sandbox->data.value("support").toObject(); }
+QJsonArray detailList(PlazaTestClient& c, const QString& task, const QString& list) {
+    return supportData(c).value("details").toObject().value(task).toObject().value(list).toArray();
+}
+void putDetailList(PlazaTestClient& c, const QString& task, const QString& list, const QJsonArray& items) {
+    QJsonObject s = supportData(c);
+    QJsonObject details = s.value("details").toObject();
+    QJsonObject d = details.value(task).toObject();
+    d.insert(list, items);
+    details.insert(task, d);
+    s.insert("details", details);
+    c.sandbox->data.insert("support", s);
+}
+QJsonArray boardTasks(PlazaTestClient& c) { return supportData(c).value("board").toObject().value("tasks").toArray(); }
+
+// A 502 that never reached the service, while an older record with the same text is already
+// there: the read after it finds no record of its own, so the board says the write did not
+// happen, keeps what was typed, opens nothing, and a second press sends it.
+TEST(SupportBoardWrites, AnOlderTwinIsNeverTakenForTheWrite) {
+    QTemporaryDir uploads;
+    const QString notes = uploads.filePath("notes.txt");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("second version of the notes");
+    }
+    const qint64 uploadSize = QFileInfo(notes).size();
+    struct Case {
+        const char* name;
+        QByteArray path;
+        std::function<int(WriteDesk&)> records;
+        std::function<void(WriteDesk&)> prepare;  // the older twin is there, the form filled in
+        std::function<void(WriteDesk&)> press;
+        std::function<bool(WriteDesk&)> keptTyping;
+        const char* done;
+        const char* missed;
+    };
+    const QList<Case> cases{
+        {"20 minutes logged", "/api/support/board/tasks/t1/time",
+         [](WriteDesk& b) { return int(detailList(b.client, "t1", "time").size()); },
+         [](WriteDesk& b) {
+             // tm-2 holds 20 minutes with no note.
+             b.showTask("t1");
+             b.model->manualMinutes = "20";
+             b.model->timeNote = "";
+         },
+         [](WriteDesk& b) { runTask(b.model->logTime(*b.model->task())); },
+         [](WriteDesk& b) { return b.model->manualMinutes == "20"; }, "The time was logged.",
+         "The time was not logged. You can log it again."},
+        {"comment", "/api/support/tasks/t1/comments",
+         [](WriteDesk& b) { return int(detailList(b.client, "t1", "comments").size()); },
+         [](WriteDesk& b) {
+             b.showTask("t1");
+             b.model->supportComment = "Client confirmed the new inbox.";
+         },
+         [](WriteDesk& b) { runTask(b.model->commentOnTask(*b.model->task())); },
+         [](WriteDesk& b) { return b.model->supportComment == "Client confirmed the new inbox."; }, "The comment was posted.",
+         "The comment was not posted. You can post it again."},
+        {"notes.txt again", "/api/support/board/tasks/t1/files",
+         [](WriteDesk& b) { return int(detailList(b.client, "t1", "files").size()); },
+         [uploadSize](WriteDesk& b) {
+             // An older version of notes.txt.
+             QJsonArray files = detailList(b.client, "t1", "files");
+             files.append(QJsonObject{{"id", "f-older"}, {"name", "notes.txt"}, {"size", uploadSize - 3},
+                                      {"author", "Maren Halvorn"}, {"created_at", "2026-12-01T09:00:00Z"}});
+             putDetailList(b.client, "t1", "files", files);
+             b.showTask("t1");
+         },
+         [notes](WriteDesk& b) { runTask(b.model->attachFile(*b.model->task(), notes)); },
+         [](WriteDesk&) { return true; }, "The file was attached.", "The file was not attached. You can attach it again."},
+        {"new task", "/api/support/board/tasks", [](WriteDesk& b) { return int(boardTasks(b.client).size()); },
+         [](WriteDesk& b) {
+             QJsonObject s = supportData(b.client);
+             QJsonObject board = s.value("board").toObject();
+             QJsonArray tasks = board.value("tasks").toArray();
+             tasks.append(QJsonObject{{"id", "t-older"}, {"title", "Monthly SEO report"}, {"client", "Northwind Dental"},
+                                      {"client_key", "c-1001"}, {"description", ""}, {"status", "To do"}, {"priority", "Normal"},
+                                      {"due_date", ""}, {"version", 1}, {"review_required", false}});
+             board.insert("tasks", tasks);
+             s.insert("board", board);
+             b.client.sandbox->data.insert("support", s);
+             runTask(b.model->load());
+             b.model->prepareNewTask();
+             b.model->newTitle = "Monthly SEO report";
+             b.model->newClient = "c-1001";
+         },
+         [](WriteDesk& b) { runTask(b.model->createTask()); },
+         [](WriteDesk& b) { return b.model->newTitle == "Monthly SEO report" && b.model->selectedTask() != QString("t-older"); },
+         "The task was created.", "The task was not created. You can create it again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDesk b;
+        c.prepare(b);
+        const int before = c.records(b);
+        b.client.server.clearRequests();
+        b.client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", c.path);
+        c.press(b);
+        ASSERT_TRUE(waitUntil([&] { return !b.model->busy(); }));
+        const QString shown = b.model->error() + b.model->newTaskError;
+        EXPECT_FALSE(shown.contains(c.done)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.missed)) << shown.toStdString();
+        EXPECT_TRUE(c.keptTyping(b));
+        EXPECT_EQ(c.records(b), before);
+        EXPECT_TRUE(b.client.api.holds().heldUnder("support.").isEmpty());
+        // It did not happen: the same press sends it now, once.
+        c.press(b);
+        ASSERT_TRUE(waitUntil([&] { return !b.model->busy(); }));
+        EXPECT_EQ(sent(b.client.server, "POST", c.path), 2);
+        EXPECT_EQ(c.records(b), before + 1);
+    }
+}
+
+// Minutes typed with leading zeros or a plus sign are the number the service stores: an entry
+// logged while its answer was lost reads as logged, and the next press does not log it again.
+TEST(SupportBoardWrites, MinutesAreComparedAsTheNumberStored) {
+    for (const char* typed : {"030", "+030"}) {
+        SCOPED_TRACE(typed);
+        WriteDesk b;
+        b.showTask("t1");
+        const qsizetype entries = detailList(b.client, "t1", "time").size();
+        b.model->manualMinutes = typed;
+        b.model->timeNote = "Call with the owner";
+        b.client.server.clearRequests();
+        b.client.server.loseReplies("POST", "/api/support/board/tasks/t1/time", PlazaLostReply::badGateway, 1);
+        runTask(b.model->logTime(*b.model->task()));
+        EXPECT_EQ(b.model->error(), "The time was logged.");
+        EXPECT_EQ(b.model->manualMinutes, "");
+        EXPECT_EQ(b.model->timeNote, "");
+        EXPECT_TRUE(b.client.api.holds().heldUnder("support.").isEmpty());
+        runTask(b.model->logTime(*b.model->task()));
+        EXPECT_EQ(sent(b.client.server, "POST", "/api/support/board/tasks/t1/time"), 1);
+        const QJsonArray time = detailList(b.client, "t1", "time");
+        ASSERT_EQ(time.size(), entries + 1);
+        EXPECT_EQ(time.last().toObject().value("minutes").toInteger(), 30);
+    }
+}
+
+// The read after a lost answer belongs to the task the write was for: when another task is
+// shown by the time its reply comes, it still settles the hold and lets go of what was sent.
+TEST(SupportBoardWrites, AReadNoLongerShownStillSettlesItsTasksHold) {
+    WriteDesk b;
+    b.showTask("t1");
+    b.model->supportComment = "Called the owner";
+    b.client.server.loseReplies("POST", "/api/support/tasks/t1/comments", PlazaLostReply::drop, 1);
+    b.client.server.delayReplies("GET", "/api/support/board/tasks/t1", 600);
+    bool done = false;
+    b.start(b.model->commentOnTask(*b.model->task()), done);
+    ASSERT_TRUE(waitUntil([&] { return b.client.api.holds().isHeld("support.comment/t1"); }));
+    b.model->setSelectedTask(QString("t2"));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return b.model->selectedDetail() && b.model->selectedDetail()->id == "t2"; }));
+    EXPECT_FALSE(b.client.api.holds().isHeld("support.comment/t1"));
+    EXPECT_EQ(b.model->supportComment, "");
+    EXPECT_EQ(b.model->error(), "The comment was posted.");
+    EXPECT_EQ(sent(b.client.server, "POST", "/api/support/tasks/t1/comments"), 1);
 }
 
 // A hold belongs to the API client, not to the page: a page opened again still refuses the held
