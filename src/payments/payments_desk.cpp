@@ -377,6 +377,8 @@ bool PlazaPaymentsDesk::canCharge(const PlazaOpenInvoice& invoice) const {
     return !busy && m_api.holds().canSend(chargeHold(invoice.id));
 }
 
+bool PlazaPaymentsDesk::charged(const PlazaOpenInvoice& invoice) const { return m_api.holds().isDone(chargeHold(invoice.id)); }
+
 void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
     selectedInvoiceID = invoice.id;
     m_chargeInvoice = invoice;
@@ -509,7 +511,8 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
     // One flight per invoice: refused while on its way, while held, and for good once charged.
     PlazaWriteFlight flight(m_api.holds(), plaza::payments::chargeWrite(*shown, chargeKey, ledger));
     if (!flight) {
-        error = flight.refusal();
+        error = charged(*shown) ? QStringLiteral("This invoice was already charged. Refresh to see it leave the open invoices.")
+                                : flight.refusal();
         showingCharge = false;
         emit changed();
         co_return;
@@ -620,6 +623,10 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         emit changed();
         co_return;
     }
+    // Marking it paid by hand is how the user settles a held charge of it once they checked
+    // Maverick (its notice says so): the invoice leaving the list then tells of this write, not
+    // of the charge.
+    m_api.holds().lift(chargeHold(invoice->id));
     QPointer<PlazaPaymentsDesk> self(this);
     busy = true;
     emit changed();

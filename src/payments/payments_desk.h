@@ -69,6 +69,8 @@ public:
     const std::optional<PlazaOpenInvoice>& chargeInvoice() const { return m_chargeInvoice; }
     std::optional<PlazaPaymentCard> chosenCard() const;
     bool canCharge(const PlazaOpenInvoice& invoice) const;  // the row's "Charge card" is enabled
+    // The invoice was charged from this client with a clear answer: it is never charged again.
+    bool charged(const PlazaOpenInvoice& invoice) const;
     // The invoices whose charge may have happened without an answer (held for as long as the
     // client runs).
     QSet<QString> uncertainInvoiceIDs() const;

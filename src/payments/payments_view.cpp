@@ -910,6 +910,9 @@ QString NativePaymentsView::tabSignature() const {
         sig += key + u'=' + d.holdNotice(key) + QString::number(d.readCannotTell(key)) + u'|';
     if (d.tab == Desk::openInvoicesTab) {
         sig += print(d.invoices) + print(d.terminal) + QStringList(d.uncertainInvoiceIDs().values()).join(u',');
+        if (d.invoices)
+            for (const PlazaOpenInvoice& inv : d.invoices->invoices)
+                if (d.charged(inv)) sig += u'+' + inv.id;
     } else if (d.tab == Desk::schedulesTab) {
         sig += print(d.schedules) + print(d.terminal);
     } else if (d.tab == Desk::refundsTab) {
@@ -1066,6 +1069,9 @@ QWidget* NativePaymentsView::buildInvoices() {
         for (const QString& key : {Desk::chargeHold(inv.id), Desk::markPaidHold(inv.id)})
             if (m_desk.isHeld(key) && !m_desk.readCannotTell(key))
                 iv->addWidget(text(m_desk.holdNotice(key), caption(), PlazaTokens::warning, true));
+        if (m_desk.charged(inv))
+            iv->addWidget(text(QStringLiteral("Charged. The invoice leaves this list once Plaza no longer reports it open."),
+                               caption(), PlazaTokens::mutedForeground, true));
         auto* actions = new QWidget;
         auto* ah = new QHBoxLayout(actions);
         ah->setContentsMargins(0, 0, 0, 0);

@@ -131,8 +131,9 @@ PlazaWrite markPaidWrite(const PlazaOpenInvoice& invoice, const QString& referen
 
 PlazaWrite planWrite(const PlazaPaymentPlanDraft& draft, const QString& clientName,
                      const std::optional<PlazaSchedules>& plans) {
+    const QString client = clientName.isEmpty() ? QStringLiteral("this client") : clientName;
     const QString what = QStringLiteral("The recurring charge of ") + plazaMoneyText(draft.amount) + u' ' + draft.cadence +
-                         QStringLiteral(" for ") + (clientName.isEmpty() ? QStringLiteral("this client") : clientName) + QStringLiteral(" (") + draft.description +
+                         QStringLiteral(" for ") + client + QStringLiteral(" (") + draft.description +
                          QStringLiteral(", from ") + draft.startDate + u')';
     PlazaWrite w;
     w.key = planKey(draft);

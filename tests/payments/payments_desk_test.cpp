@@ -1032,6 +1032,25 @@ TEST_F(PaymentsDesk, AHeldChargeIsLiftedOnlyByItsInvoiceLeavingTheOpenList) {
     // The user looked in Maverick: "I checked" lets it be charged.
     desk->liftHold(PlazaPaymentsDesk::chargeHold(other.id));
     EXPECT_TRUE(desk->canCharge(other));
+
+    // Or they mark it paid by hand: that settles the held charge, and the invoice leaving the
+    // list then tells of the marking, not of a charge.
+    const PlazaOpenInvoice third = invoice("c-1005");
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", charge);
+    desk->prepareCharge(third);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    ASSERT_TRUE(desk->uncertainInvoiceIDs().contains(third.id));
+    desk->notice.clear();
+    desk->openMarkPaid(third);
+    desk->reference = "Check 1043";
+    desk->recordInvoicePayment();
+    idle();
+    EXPECT_FALSE(desk->uncertainInvoiceIDs().contains(third.id));
+    EXPECT_FALSE(desk->notice.contains("went through")) << desk->notice.toStdString();
+    EXPECT_EQ(count("POST", charge), 3);
 }
 
 // A reload that changes the invoice while the hosted card entry runs is followed once it ends:
