@@ -2,6 +2,8 @@
 
 #include "api/errors.h"
 #include "api/payments.h"
+#include "api/plaza_api.h"
+#include "payments/payments_writes.h"
 
 #include <QPointer>
 
@@ -64,7 +66,10 @@ QCoro::Task<void> PlazaMoneyHomeModel::load() {
     error.clear();
     emit changed();
     // The three requests run at once; their replies are stored in the order status, payments,
-    // schedules, and only while this is the newest load.
+    // schedules, and only while this is the newest load. Whichever load they belong to, the
+    // holds of the desk's writes are told what the payments and the plans show.
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const quint64 stamp = holds->readStarted();
     auto statusTask = attempt(terminalStatus(m_api));
     auto paymentsTask = attempt(paymentHistory(m_api));
     auto schedulesTask = attempt(paymentSchedules(m_api));
@@ -77,11 +82,13 @@ QCoro::Task<void> PlazaMoneyHomeModel::load() {
         emit self->changed();
     }
     auto pays = co_await std::move(paymentsTask);
+    if (pays.first && holds) plaza::payments::readHistory(*holds, stamp, *pays.first);
     if (current()) {
         if (pays.first) self->ledger = *pays.first;
         else failure = pays.second;
     }
     auto plans = co_await std::move(schedulesTask);
+    if (plans.first && holds) plaza::payments::readSchedules(*holds, stamp, *plans.first);
     if (current() && !failure) {
         if (plans.first) self->schedules = *plans.first;
         else failure = plans.second;

@@ -9,40 +9,14 @@
 #include "platform/platform.h"
 #include "plaza_config.h"
 #include "records/text_rules.h"
+#include "screenkit/settle.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
-
-// The outcome of one awaited request: its value, or what it threw.
-template <class T> struct Tried {
-    std::optional<T> value;
-    std::exception_ptr error;
-    explicit operator bool() const { return value.has_value(); }
-};
-
-template <class T> QCoro::Task<Tried<T>> tried(QCoro::Task<T> task) {
-    Tried<T> out;
-    try {
-        out.value.emplace(co_await std::move(task));
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    co_return out;
-}
-
-QCoro::Task<Tried<bool>> tried(QCoro::Task<void> task) {
-    Tried<bool> out;
-    try {
-        co_await std::move(task);
-        out.value = true;
-    } catch (...) {
-        out.error = std::current_exception();
-    }
-    co_return out;
-}
 
 QString describe(const std::exception_ptr& error) {
     try {
@@ -70,24 +44,10 @@ QString titleCase(const QString& text) {
 
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
-// What a new plan carries that its row in the list shows again.
-QByteArray planPrint(const QString& title, qint64 amount, const QString& cadence, const QString& start) {
-    return (title + u'\n' + QString::number(amount) + u'\n' + cadence + u'\n' + start).toUtf8();
-}
-
 // The parts of an invoice a charge or a confirmation names.
 bool sameInvoice(const PlazaOpenInvoice& a, const PlazaOpenInvoice& b) {
     return a.id == b.id && a.client_id == b.client_id && a.client_name == b.client_name && a.title == b.title &&
            a.amount == b.amount;
-}
-
-// Holds `key` on the client's holds (which outlive the desk) when `error` leaves open whether the
-// write happened; true when it did.
-bool holdIfUnclear(const QPointer<PlazaWriteHolds>& holds, const std::exception_ptr& error, const QString& key,
-                   const QString& notice, const QString& requestKey = {}, const QByteArray& sent = {}) {
-    if (!error || !plazaMayHaveHappened(error)) return false;
-    if (holds) holds->hold(key, PlazaWriteHolds::Hold{notice, requestKey, sent, 0});
-    return true;
 }
 
 }  // namespace
@@ -102,8 +62,12 @@ PlazaPaymentsDesk::PlazaPaymentsDesk(PlazaAPI& api, std::function<void()> signed
       m_cardHosts(configuredCardHosts(api.endpoint().homeURL)) {
     m_lastSessionOwner = sessionOwner();
     connect(&m_api, &PlazaAPI::sessionChanged, this, [this] { setTabFromOwner(); });
-    // Holds outlive this desk and may be settled by another one: draw what they say now.
+    // Holds outlive this desk and may be settled by another one: draw what they say now, and
+    // say what a read (of any screen) told about one of the desk's writes.
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this] { emit changed(); });
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key.startsWith(QLatin1String("payments."))) applyReading(reading);
+    });
 }
 
 PlazaPaymentsDesk::~PlazaPaymentsDesk() = default;
@@ -158,7 +122,8 @@ QString PlazaPaymentsDesk::localDay() const { return PlazaLedgerDates::localDay(
 QString PlazaPaymentsDesk::today() const { return terminal ? terminal->today : localDay(); }
 
 bool PlazaPaymentsDesk::canStartNewSchedule() const {
-    if (busy || scheduleUncertain()) return false;
+    // A plan held for one client keeps only that plan from being sent again (the sheet says so).
+    if (busy) return false;
     return !(terminal && terminal->mode == QLatin1String("off"));
 }
 
@@ -181,35 +146,44 @@ void PlazaPaymentsDesk::failed(const std::exception_ptr& e, bool onlyWhenEmpty) 
 // ---- loads -------------------------------------------------------------------------------
 
 // One list of a load: stored as it arrives; a failure handled by itself, the first message wins.
-// A read that lands settles the holds it can tell about (it started after their failure).
-#define PLAZA_DESK_STEP(call, field, settleWith)      \
-    {                                                 \
-        const quint64 stamp_ = self->m_api.holds().readStarted(); \
-        auto r_ = co_await tried(call);               \
-        if (!self) co_return;                         \
-        if (r_) {                                     \
-            self->field = std::move(*r_.value);       \
-            self->settleWith(stamp_);                 \
-        } else {                                      \
-            self->failed(r_.error, true);             \
-            if (!self) co_return;                     \
-        }                                             \
-        emit self->changed();                         \
+// Whatever became of the desk, the holds are told what the read showed (it started at stamp_,
+// before the request): they belong to the records, not to this desk.
+#define PLAZA_DESK_STEP(call, field, readWith, then)                           \
+    {                                                                         \
+        const quint64 stamp_ = holds ? holds->readStarted() : 0;              \
+        auto r_ = co_await plazaSettle(call);                                 \
+        if (r_.value && holds) plaza::payments::readWith(*holds, stamp_, *r_.value); \
+        if (!self) co_return;                                                 \
+        if (r_.value) {                                                       \
+            self->field = std::move(*r_.value);                               \
+            then;                                                             \
+        } else {                                                              \
+            self->failed(r_.failure, true);                                   \
+            if (!self) co_return;                                             \
+        }                                                                     \
+        emit self->changed();                                                 \
     }
+
+namespace plaza::payments {
+namespace {
+void readNothing(PlazaWriteHolds&, quint64, const PlazaTerminalStatus&) {}
+}  // namespace
+}  // namespace plaza::payments
 
 QCoro::Task<void> PlazaPaymentsDesk::load() {
     if (loadInFlight) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     loadInFlight = true;
     loading = true;
     error.clear();
     emit changed();
-    PLAZA_DESK_STEP(terminalStatus(m_api), terminal, settleNothing)
-    PLAZA_DESK_STEP(openInvoices(m_api), invoices, settleInvoices)
-    PLAZA_DESK_STEP(paymentSchedules(m_api), schedules, settleSchedules)
-    PLAZA_DESK_STEP(paymentHistory(m_api), ledger, settleLedger)
-    PLAZA_DESK_STEP(refundRequests(m_api), refunds, settleRefunds)
-    if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance, settleBalance)
+    PLAZA_DESK_STEP(terminalStatus(m_api), terminal, readNothing, {})
+    PLAZA_DESK_STEP(openInvoices(m_api), invoices, readInvoices, self->followChargeInvoice())
+    PLAZA_DESK_STEP(paymentSchedules(m_api), schedules, readSchedules, {})
+    PLAZA_DESK_STEP(paymentHistory(m_api), ledger, readHistory, {})
+    PLAZA_DESK_STEP(refundRequests(m_api), refunds, readRefunds, {})
+    if (self->sessionOwner()) PLAZA_DESK_STEP(::externalBalance(m_api), externalBalance, readBalance, {})
     self->loadInFlight = false;
     self->loading = false;
     emit self->changed();
@@ -218,9 +192,10 @@ QCoro::Task<void> PlazaPaymentsDesk::load() {
 
 QCoro::Task<void> PlazaPaymentsDesk::reloadLedger() {
     QPointer<PlazaPaymentsDesk> self(this);
-    PLAZA_DESK_STEP(paymentHistory(m_api), ledger, settleLedger)
-    PLAZA_DESK_STEP(refundRequests(m_api), refunds, settleRefunds)
-    PLAZA_DESK_STEP(openInvoices(m_api), invoices, settleInvoices)
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    PLAZA_DESK_STEP(paymentHistory(m_api), ledger, readHistory, {})
+    PLAZA_DESK_STEP(refundRequests(m_api), refunds, readRefunds, {})
+    PLAZA_DESK_STEP(openInvoices(m_api), invoices, readInvoices, self->followChargeInvoice())
 }
 #undef PLAZA_DESK_STEP
 
@@ -233,15 +208,45 @@ QString PlazaPaymentsDesk::holdNotice(const QString& key) const {
     return hold ? hold->notice : QString();
 }
 
-QStringList PlazaPaymentsDesk::holdNotices(const QStringList& prefixes) const {
+QStringList PlazaPaymentsDesk::heldKeys(const QStringList& prefixes) const {
     QStringList out;
     for (const QString& prefix : prefixes)
-        for (const QString& key : m_api.holds().heldUnder(prefix)) {
-            const QString notice = holdNotice(key);
-            if (!notice.isEmpty() && !out.contains(notice)) out << notice;
-        }
+        for (const QString& key : m_api.holds().heldUnder(prefix))
+            if (!out.contains(key)) out << key;
     return out;
 }
+
+QStringList PlazaPaymentsDesk::holdNotices(const QStringList& prefixes) const {
+    QStringList out;
+    for (const QString& key : heldKeys(prefixes)) {
+        const QString notice = holdNotice(key);
+        if (!notice.isEmpty() && !out.contains(notice)) out << notice;
+    }
+    return out;
+}
+
+bool PlazaPaymentsDesk::readCannotTell(const QString& key) const {
+    const auto hold = m_api.holds().held(key);
+    if (!hold) return false;
+    const PlazaWrite& w = hold->write;
+    if (w.key.isEmpty() || w.shows == PlazaWrite::Shows::nothing) return true;
+    if (w.shows == PlazaWrite::Shows::gone) return !w.listedTells;
+    if (w.shows != PlazaWrite::Shows::set) return false;
+    // A record that left the list its write is read from: no list of the desk shows it.
+    if (w.list == plaza::payments::schedulesList()) return !currentPlan(w.record);
+    if (w.list == plaza::payments::historyList()) {
+        if (!ledger) return false;
+        return std::none_of(ledger->begin(), ledger->end(), [&w](const PlazaPayment& p) { return p.id == w.record; });
+    }
+    if (w.list == plaza::payments::refundsList()) {
+        if (!refunds) return false;
+        return std::none_of(refunds->requests.begin(), refunds->requests.end(),
+                            [&w](const PlazaRefundRequest& r) { return r.id == w.record; });
+    }
+    return false;
+}
+
+void PlazaPaymentsDesk::liftHold(const QString& key) { m_api.holds().lift(key); }
 
 QSet<QString> PlazaPaymentsDesk::uncertainInvoiceIDs() const {
     QSet<QString> ids;
@@ -250,61 +255,61 @@ QSet<QString> PlazaPaymentsDesk::uncertainInvoiceIDs() const {
     return ids;
 }
 
-bool PlazaPaymentsDesk::scheduleUncertain() const { return isHeld(planHold()); }
+bool PlazaPaymentsDesk::scheduleUncertain() const { return !m_api.holds().heldUnder(planHolds()).isEmpty(); }
 
-void PlazaPaymentsDesk::settleInvoices(quint64 stamp) {
-    if (!invoices) return;
-    PlazaWriteHolds& holds = m_api.holds();
-    QSet<QString> open;
-    for (const PlazaOpenInvoice& i : invoices->invoices) open.insert(i.id);
-    // A charge shows as done once its invoice has left the open list; while it is listed the
-    // charge may still be settling at the processor, so the hold stays.
-    const QString charges = chargeHold(QString());
-    for (const QString& key : holds.heldUnder(charges))
-        if (!open.contains(key.mid(charges.size()))) holds.settle(key, stamp);
-    // Marked paid: gone from the list it happened, still listed it did not.
-    for (const QString& key : holds.heldUnder(markPaidHold(QString()))) holds.settle(key, stamp);
-    followChargeInvoice();
-}
-
-void PlazaPaymentsDesk::settleLedger(quint64 stamp) {
-    if (!ledger) return;
-    PlazaWriteHolds& holds = m_api.holds();
-    // The history shows whether a hand record or an edit landed.
-    holds.settle(recordHold(), stamp);
-    for (const QString& key : holds.heldUnder(editHold(QString()))) holds.settle(key, stamp);
-    // A processor payment for a held invoice shows that its charge happened.
-    const QString charges = chargeHold(QString());
-    const QStringList held = holds.heldUnder(charges);
-    if (held.isEmpty()) return;
-    for (const PlazaPayment& p : *ledger)
-        if (p.isVerifiedByProcessor() && p.document_id && held.contains(charges + *p.document_id))
-            holds.settle(charges + *p.document_id, stamp);
-}
-
-void PlazaPaymentsDesk::settleRefunds(quint64 stamp) {
-    if (!refunds) return;
-    PlazaWriteHolds& holds = m_api.holds();
-    for (const QString& key : holds.heldUnder(refundRequestHold(QString()))) holds.settle(key, stamp);
-    for (const QString& key : holds.heldUnder(decisionHold(QString()))) holds.settle(key, stamp);
-}
-
-void PlazaPaymentsDesk::settleSchedules(quint64 stamp) {
-    if (!schedules) return;
-    PlazaWriteHolds& holds = m_api.holds();
-    for (const QString& key : holds.heldUnder(planChangeHold(QString()))) holds.settle(key, stamp);
-    // A new plan shows as done once the list holds a plan with what was sent.
-    const auto plan = holds.held(planHold());
-    if (!plan) return;
-    for (const PlazaPaymentSchedule& p : schedules->plans)
-        if (PlazaWriteHolds::fingerprint(planPrint(p.title, p.amount, p.cadence, p.next_date)) == plan->sent) {
-            holds.settle(planHold(), stamp);
-            return;
+void PlazaPaymentsDesk::applyReading(const PlazaWriteReading& reading) {
+    namespace writes = plaza::payments;
+    const PlazaWrite& w = reading.write;
+    if (!reading.text.isEmpty()) {
+        if (reading.happened) notice = reading.text;
+        else if (error.isEmpty() || error == w.notice) error = reading.text;
+    }
+    if (reading.happened) {
+        // What was sent went through: the fields that still hold it let go of it (and only those).
+        const auto sentCents = [&w] { return w.match.value(QStringLiteral("amount")).toInteger(); };
+        const QString key = reading.key;
+        if (key.startsWith(markPaidHold(QString()))) {
+            if (selectedInvoiceID == w.record && reference.trimmed() == w.detail.value(QStringLiteral("reference")).toString() &&
+                paidOn == w.detail.value(QStringLiteral("paid_on")).toString()) {
+                reference.clear();
+                selectedInvoiceID.reset();
+            }
+        } else if (key.startsWith(planHolds())) {
+            // A plan the service answered for is refused again by its flight; one found by a read
+            // lets go of what was typed.
+            const auto draft = scheduleDraft();
+            if (!w.detail.value(QStringLiteral("accepted")).toBool() && draft && writes::planKey(*draft) == key) {
+                scheduleDescription.clear();
+                scheduleAmount.clear();
+            }
+        } else if (key.startsWith(refundRequestHold(QString()))) {
+            if (refundPaymentID == w.detail.value(QStringLiteral("payment_id")).toString() &&
+                refundReason.trimmed() == w.match.value(QStringLiteral("reason")).toString() &&
+                PlazaMoneyInput::cents(refundAmountText) == sentCents()) {
+                refundReason.clear();
+                refundAmountText.clear();
+            }
+        } else if (key.startsWith(decisionHold(QString()))) {
+            if (pendingRefund && pendingRefund->id == w.record) pendingRefund.reset();
+        } else if (key.startsWith(recordHolds())) {
+            if (!paymentForm && formReference.trimmed() == w.match.value(QStringLiteral("reference")).toString() &&
+                PlazaMoneyInput::cents(formAmount) == sentCents()) {
+                formAmount.clear();
+                formReference.clear();
+            }
+        } else if (key.startsWith(balanceHolds())) {
+            const bool baseline = key == writes::baselineKey();
+            const QString note = w.match.value(baseline ? QStringLiteral("source") : QStringLiteral("note")).toString();
+            if (balanceMode == (baseline ? QLatin1String("baseline") : QLatin1String("reconcile")) &&
+                balanceNote.trimmed() == note && balanceDate == w.match.value(QStringLiteral("as_of")).toString()) {
+                balanceMode.clear();
+                balanceAmount.clear();
+                balanceNote.clear();
+                balanceError.clear();
+            }
         }
-}
-
-void PlazaPaymentsDesk::settleBalance(quint64 stamp) {
-    if (externalBalance) m_api.holds().settle(balanceHold(), stamp);
+    }
+    emit changed();
 }
 
 // After a write the desk must read what the write changed: a load already running may have
@@ -369,8 +374,10 @@ std::optional<PlazaPaymentCard> PlazaPaymentsDesk::chosenCard() const {
 }
 
 bool PlazaPaymentsDesk::canCharge(const PlazaOpenInvoice& invoice) const {
-    return !busy && !isHeld(chargeHold(invoice.id));
+    return !busy && m_api.holds().canSend(chargeHold(invoice.id));
 }
+
+bool PlazaPaymentsDesk::charged(const PlazaOpenInvoice& invoice) const { return m_api.holds().isDone(chargeHold(invoice.id)); }
 
 void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
     selectedInvoiceID = invoice.id;
@@ -390,17 +397,17 @@ void PlazaPaymentsDesk::prepareCharge(const PlazaOpenInvoice& invoice) {
 
 QCoro::Task<void> PlazaPaymentsDesk::loadChargeCards(QString clientID, QString key) {
     QPointer<PlazaPaymentsDesk> self(this);
-    auto r = co_await tried(paymentCards(m_api, clientID));
+    auto [cards, failure] = co_await plazaSettle(paymentCards(m_api, clientID));
     // The sheet was opened again (for this or another invoice): these cards are not its own.
     if (!self || self->chargeKey != key) co_return;
-    if (r) {
-        self->chargeCards = r.value->cards;
-        self->selectedCardID = r.value->cards.isEmpty() ? QString() : r.value->cards.first().payment_profile_id;
-    } else if (PlazaAPIError::isSignedOut(r.error)) {
+    if (cards) {
+        self->chargeCards = cards->cards;
+        self->selectedCardID = cards->cards.isEmpty() ? QString() : cards->cards.first().payment_profile_id;
+    } else if (PlazaAPIError::isSignedOut(failure)) {
         if (self->m_signedOut) self->m_signedOut();
         co_return;
     } else {
-        self->error = describe(r.error);
+        self->error = describe(failure);
         self->showingCharge = false;
     }
     emit self->changed();
@@ -413,27 +420,29 @@ QCoro::Task<void> PlazaPaymentsDesk::startCardEntry() {
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    auto r = co_await tried(startCardSession(m_api, invoice->client_id, saveCard));
+    auto [started, failure] = co_await plazaSettle(startCardSession(m_api, invoice->client_id, saveCard));
     if (!self) co_return;
-    if (r) {
-        if (!isCardPage(r.value->url, self->m_cardHosts)) {
+    if (started) {
+        if (!isCardPage(started->url, self->m_cardHosts)) {
             self->error = QStringLiteral("Maverick returned an unexpected card page. No card was entered.");
         } else {
-            const QUrl url(r.value->url, QUrl::StrictMode);
+            const QUrl url(started->url, QUrl::StrictMode);
             const bool opened = self->m_urlOpener ? self->m_urlOpener->open(url) : QDesktopServices::openUrl(url);
             if (!opened) {
                 self->error = QStringLiteral("Could not open Maverick\u2019s secure card page.");
             } else if (self->chargeKey == key) {
-                self->pendingCardSessionID = r.value->id;
+                self->pendingCardSessionID = started->id;
                 self->error.clear();
             }
         }
     } else {
         self->busy = false;
-        self->failed(r.error);
+        self->failed(failure);
         if (!self) co_return;
     }
     self->busy = false;
+    // A reload that changed the invoice meanwhile is followed now.
+    self->followChargeInvoice();
     emit self->changed();
 }
 
@@ -444,71 +453,84 @@ QCoro::Task<void> PlazaPaymentsDesk::finishCardEntry() {
     emit changed();
     const QString key = chargeKey;
     const QString session = *pendingCardSessionID;
-    auto r = co_await tried(finishCardSession(m_api, session));
-    if (!self) co_return;
-    if (!r) {
+    // The card entry has ended, whichever way: the sheet follows a changed invoice.
+    const auto ended = [self] {
         self->busy = false;
-        self->failed(r.error);
-        if (self) emit self->changed();
+        self->followChargeInvoice();
+        emit self->changed();
+    };
+    auto [card, failure] = co_await plazaSettle(finishCardSession(m_api, session));
+    if (!self) co_return;
+    if (!card) {
+        self->busy = false;
+        self->failed(failure);
+        if (self) ended();
         co_return;
     }
-    const PlazaPaymentCard card = *r.value;
     const std::optional<PlazaOpenInvoice> invoice = self->selectedInvoice();
     if (self->chargeKey != key) {  // the sheet moved on to another charge
-        self->busy = false;
-        emit self->changed();
+        ended();
         co_return;
     }
-    if (card.saved.value_or(false) && invoice) {
-        auto cards = co_await tried(paymentCards(m_api, invoice->client_id));
+    if (card->saved.value_or(false) && invoice) {
+        auto [cards, cardsFailure] = co_await plazaSettle(paymentCards(m_api, invoice->client_id));
         if (!self) co_return;
         if (!cards) {
             self->busy = false;
-            self->failed(cards.error);
-            if (self) emit self->changed();
+            self->failed(cardsFailure);
+            if (self) ended();
             co_return;
         }
         if (self->chargeKey != key) {
-            self->busy = false;
-            emit self->changed();
+            ended();
             co_return;
         }
-        self->chargeCards = cards.value->cards;
+        self->chargeCards = cards->cards;
     } else {
-        QList<PlazaPaymentCard> list{card};
+        QList<PlazaPaymentCard> list{*card};
         list += self->chargeCards.value_or(QList<PlazaPaymentCard>{});
         self->chargeCards = list;
     }
-    self->selectedCardID = card.payment_profile_id;
+    self->selectedCardID = card->payment_profile_id;
     self->pendingCardSessionID.reset();
     self->error.clear();
-    self->busy = false;
-    emit self->changed();
+    ended();
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::charge() {
     const std::optional<PlazaPaymentCard> card = chosenCard();
     // What the sheet shows is what is charged; a reload that changed the invoice meanwhile has
-    // already sent the sheet back to ask again (followChargeInvoice).
+    // sent the sheet back to ask again (followChargeInvoice), and does so here if it has not yet.
     const std::optional<PlazaOpenInvoice> shown = m_chargeInvoice;
     const std::optional<PlazaOpenInvoice> listed = selectedInvoice();
     if (!card || !shown || !listed || busy || chargeReceipt || chargeStep != QLatin1String("Review")) co_return;
-    if (!sameInvoice(*shown, *listed) || isHeld(chargeHold(shown->id))) co_return;
+    if (!sameInvoice(*shown, *listed)) {
+        followChargeInvoice();
+        co_return;
+    }
+    // One flight per invoice: refused while on its way, while held, and for good once charged.
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::chargeWrite(*shown, chargeKey, ledger));
+    if (!flight) {
+        error = charged(*shown) ? QStringLiteral("This invoice was already charged. Refresh to see it leave the open invoices.")
+                                : flight.refusal();
+        showingCharge = false;
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
     const QString key = chargeKey;
-    auto r = co_await tried(::chargeInvoice(m_api, *shown, *card, key));
-    // Held on the client, not on this desk: a desk closed meanwhile still leaves the mark.
-    const bool unclear = !r && holdIfUnclear(holds, r.error, chargeHold(shown->id),
-                                             QStringLiteral("Charge result unclear. Check Maverick and the Plaza ledger "
-                                                            "before charging again; if it went through, mark it paid."),
-                                             key, PlazaWriteHolds::fingerprint(shown->id.toUtf8() + ' ' +
-                                                                               QByteArray::number(shown->amount)));
+    auto [receipt, failure] = co_await plazaSettle(::chargeInvoice(m_api, *shown, *card, key));
+    // A declined card is the processor's answer that nothing was charged: the invoice may be
+    // charged again, unlike one that was.
+    const std::exception_ptr outcome =
+        receipt && !receipt->approved ? std::make_exception_ptr(PlazaAPIError::server(receipt->status, 402)) : failure;
+    // The hold is set whatever became of the desk: a desk closed meanwhile still leaves it.
+    const PlazaWriteFlight::Landing landing = flight.land(outcome);
     if (!self) co_return;
-    if (r) {
-        self->chargeReceipt = *r.value;
+    if (receipt) {
+        self->chargeReceipt = *receipt;
         self->chargeStep = QStringLiteral("Receipt");
         emit self->changed();
         co_await self->loadAfterRunning();
@@ -518,20 +540,29 @@ QCoro::Task<void> PlazaPaymentsDesk::charge() {
         co_return;
     }
     self->busy = false;
-    if (self->endedBySignOut(r.error)) co_return;
+    if (landing == PlazaWriteFlight::Landing::signedOut) {
+        self->endedBySignOut(failure);
+        co_return;
+    }
+    if (landing == PlazaWriteFlight::Landing::cancelled) {
+        emit self->changed();
+        co_return;
+    }
     self->showingCharge = false;
-    if (unclear) {
-        self->error = QStringLiteral("Charge result is unclear: ") + clause(describe(r.error)) +
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        self->error = QStringLiteral("Charge result is unclear: ") + clause(describe(failure)) +
                       QStringLiteral(". Check Maverick and the Plaza ledger before charging this invoice again.");
     } else {
         // The service refused the charge and said why: nothing was charged.
-        self->error = describe(r.error);
+        self->error = describe(failure);
     }
     emit self->changed();
 }
 
 void PlazaPaymentsDesk::followChargeInvoice() {
-    if (!showingCharge || busy || chargeReceipt || !m_chargeInvoice) return;
+    if (!showingCharge || chargeReceipt || !m_chargeInvoice) return;
+    // A charge on its way is of the invoice it was sent for; its answer decides what follows.
+    if (m_api.holds().inFlight(chargeHold(m_chargeInvoice->id))) return;
     const std::optional<PlazaOpenInvoice> listed = selectedInvoice();
     if (!listed || sameInvoice(*listed, *m_chargeInvoice)) return;
     const PlazaOpenInvoice before = *m_chargeInvoice;
@@ -558,12 +589,12 @@ void PlazaPaymentsDesk::openMarkPaid(const PlazaOpenInvoice& invoice) {
 }
 
 bool PlazaPaymentsDesk::canMarkPaid(const PlazaOpenInvoice& invoice) const {
-    return !busy && !isHeld(markPaidHold(invoice.id));
+    return !busy && m_api.holds().canSend(markPaidHold(invoice.id));
 }
 
 bool PlazaPaymentsDesk::canReviewMarkPaid() const {
     const auto invoice = selectedInvoice();
-    return !busy && invoice && !isHeld(markPaidHold(invoice->id)) && !reference.trimmed().isEmpty() &&
+    return !busy && invoice && m_api.holds().canSend(markPaidHold(invoice->id)) && !reference.trimmed().isEmpty() &&
            PlazaLedgerDates::isDay(paidOn);
 }
 
@@ -578,24 +609,31 @@ QString PlazaPaymentsDesk::markPaidMessage() const {
 QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpenInvoice> named) {
     const std::optional<PlazaOpenInvoice> invoice = selectedInvoice();
     // The write keeps writes apart itself: a second confirmation while one runs sends nothing.
-    if (!invoice || busy || isHeld(markPaidHold(invoice->id))) co_return;
+    if (!invoice || busy) co_return;
     if (named && !sameInvoice(*named, *invoice)) {
         error = QStringLiteral("This invoice changed while you were confirming. Check it, then mark it paid again.");
         emit changed();
         co_return;
     }
-    QPointer<PlazaPaymentsDesk> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
-    busy = true;
-    emit changed();
     const QString ref = reference.trimmed();
     const QString day = paidOn;
-    auto r = co_await tried(recordOfflineInvoicePayment(m_api, *invoice, ref, day));
-    holdIfUnclear(holds, r.error, markPaidHold(invoice->id),
-                  QStringLiteral("Marking %1 paid may have gone through without an answer. Refresh to see whether it did.")
-                      .arg(invoice->client_name));
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::markPaidWrite(*invoice, ref, day));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
+    // Marking it paid by hand is how the user settles a held charge of it once they checked
+    // Maverick (its notice says so): the invoice leaving the list then tells of this write, not
+    // of the charge.
+    m_api.holds().lift(chargeHold(invoice->id));
+    QPointer<PlazaPaymentsDesk> self(this);
+    busy = true;
+    emit changed();
+    const auto [made, failure] = co_await plazaSettle(recordOfflineInvoicePayment(m_api, *invoice, ref, day));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (r) {
+    if (made) {
         // Reload after any load already running, which may have read the invoice still open.
         co_await self->loadAfterRunning();
         if (!self) co_return;
@@ -605,8 +643,12 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         co_return;
     }
     self->busy = false;
-    if (self->endedBySignOut(r.error)) co_return;
-    self->error = describe(r.error) + QStringLiteral(" Refresh invoices and history before trying again.");
+    if (landing == PlazaWriteFlight::Landing::signedOut) {
+        self->endedBySignOut(failure);
+        co_return;
+    }
+    if (landing != PlazaWriteFlight::Landing::cancelled)
+        self->error = describe(failure) + QStringLiteral(" Refresh invoices and history before trying again.");
     emit self->changed();
 }
 
@@ -633,7 +675,7 @@ QString PlazaPaymentsDesk::scheduleChangeMessage() const {
 }
 
 bool PlazaPaymentsDesk::canManage(const PlazaPaymentSchedule& plan) const {
-    return !busy && !isHeld(planChangeHold(plan.id));
+    return !busy && m_api.holds().canSend(planChangeHold(plan.id));
 }
 
 std::optional<PlazaPaymentSchedule> PlazaPaymentsDesk::currentPlan(const QString& id) const {
@@ -644,32 +686,36 @@ std::optional<PlazaPaymentSchedule> PlazaPaymentsDesk::currentPlan(const QString
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::manageSchedule(PlazaPaymentSchedule plan, QString action) {
-    if (busy || isHeld(planChangeHold(plan.id))) co_return;
+    if (busy) co_return;
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::planChangeWrite(plan, action));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
-    auto r = co_await tried(managePaymentSchedule(m_api, plan.id, action));
-    holdIfUnclear(holds, r.error, planChangeHold(plan.id),
-                  QStringLiteral("The change to %1 may have gone through without an answer. Refresh to see whether it did.")
-                      .arg(plan.title));
+    const std::exception_ptr failure = co_await plazaSettle(managePaymentSchedule(m_api, plan.id, action));
+    flight.land(failure);
     if (!self) co_return;
-    if (r) {
-        const quint64 stamp = self->m_api.holds().readStarted();
-        auto list = co_await tried(paymentSchedules(m_api));
+    if (!failure) {
+        const quint64 stamp = holds->readStarted();
+        auto [list, listFailure] = co_await plazaSettle(paymentSchedules(m_api));
+        if (list && self) self->error.clear();  // before what the read tells of other holds
+        if (list && holds) plaza::payments::readSchedules(*holds, stamp, *list);
         if (!self) co_return;
         if (list) {
-            self->schedules = *list.value;
-            self->settleSchedules(stamp);
-            self->error.clear();
+            self->schedules = *list;
         } else {
             self->busy = false;
-            self->failed(list.error);
+            self->failed(listFailure);
             if (!self) co_return;
         }
     } else {
         self->busy = false;
-        self->failed(r.error);
+        self->failed(failure);
         if (!self) co_return;
     }
     self->busy = false;
@@ -695,11 +741,11 @@ QCoro::Task<void> PlazaPaymentsDesk::searchScheduleClients() {
     QPointer<PlazaPaymentsDesk> self(this);
     const quint64 generation = ++m_scheduleSearch;
     const QString query = scheduleClientQuery;
-    auto r = co_await tried(clientSearch(m_api, query));
+    auto r = co_await plazaSettle(clientSearch(m_api, query));
     // Only the newest search's reply is shown.
     if (!self || generation != self->m_scheduleSearch) co_return;
-    if (r) self->scheduleClients = *r.value;
-    else self->failed(r.error);
+    if (r.value) self->scheduleClients = *r.value;
+    else self->failed(r.failure);
     if (self) emit self->changed();
 }
 
@@ -709,22 +755,46 @@ QCoro::Task<void> PlazaPaymentsDesk::loadScheduleCards(QString clientID) {
     emit changed();
     if (clientID.isEmpty()) co_return;
     QPointer<PlazaPaymentsDesk> self(this);
-    auto r = co_await tried(paymentCards(m_api, clientID));
+    auto r = co_await plazaSettle(paymentCards(m_api, clientID));
     if (!self || self->scheduleClientID != clientID) co_return;
-    if (r) {
+    if (r.value) {
         self->scheduleCards = r.value->cards;
         self->scheduleCardID = r.value->cards.isEmpty() ? QString() : r.value->cards.first().payment_profile_id;
     } else {
-        self->failed(r.error);
+        self->failed(r.failure);
         if (!self) co_return;
     }
     emit self->changed();
 }
 
 bool PlazaPaymentsDesk::canReviewNewSchedule() const {
-    return !busy && !scheduleUncertain() && !scheduleClientID.isEmpty() && !scheduleCardID.isEmpty() &&
-           !scheduleDescription.trimmed().isEmpty() && PlazaMoneyInput::cents(scheduleAmount).has_value() &&
-           PlazaLedgerDates::isDay(scheduleStart);
+    const auto draft = scheduleDraft();
+    return !busy && draft && m_api.holds().canSend(plaza::payments::planKey(*draft)) && !scheduleClientID.isEmpty() &&
+           !scheduleCardID.isEmpty() && !scheduleDescription.trimmed().isEmpty() && PlazaLedgerDates::isDay(scheduleStart);
+}
+
+std::optional<PlazaPaymentPlanDraft> PlazaPaymentsDesk::scheduleDraft() const {
+    const std::optional<qint64> cents = PlazaMoneyInput::cents(scheduleAmount);
+    if (!cents) return std::nullopt;
+    PlazaPaymentPlanDraft draft;
+    draft.clientID = scheduleClientID;
+    draft.amount = *cents;
+    draft.description = scheduleDescription.trimmed();
+    draft.cadence = scheduleCadence;
+    draft.startDate = scheduleStart;
+    draft.paymentProfileID = scheduleCardID;
+    return draft;
+}
+
+QString PlazaPaymentsDesk::scheduleRefusal() const {
+    const auto draft = scheduleDraft();
+    return draft && !scheduleClientID.isEmpty() ? m_api.holds().refusal(plaza::payments::planKey(*draft)) : QString();
+}
+
+QString PlazaPaymentsDesk::scheduleClientName() const {
+    for (const PlazaClientSearchHit& h : scheduleClients)
+        if (h.id == scheduleClientID) return h.name;
+    return {};
 }
 
 QString PlazaPaymentsDesk::newScheduleMessage() const {
@@ -748,50 +818,55 @@ QString PlazaPaymentsDesk::newScheduleMessage() const {
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::createSchedule() {
-    const std::optional<qint64> cents = PlazaMoneyInput::cents(scheduleAmount);
-    if (!cents || busy || scheduleUncertain()) co_return;
+    const std::optional<PlazaPaymentPlanDraft> draft = scheduleDraft();
+    if (!draft || busy) co_return;
+    // The plan names its client and what it bills: only this plan is refused while it is held.
+    const PlazaWrite write = plaza::payments::planWrite(*draft, scheduleClientName(), schedules);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
-    PlazaPaymentPlanDraft draft;
-    draft.clientID = scheduleClientID;
-    draft.amount = *cents;
-    draft.description = scheduleDescription.trimmed();
-    draft.cadence = scheduleCadence;
-    draft.startDate = scheduleStart;
-    draft.paymentProfileID = scheduleCardID;
-    const QByteArray sent =
-        PlazaWriteHolds::fingerprint(planPrint(draft.description, draft.amount, draft.cadence, draft.startDate));
-    const QString notice = QStringLiteral("The result of the last schedule request is unclear. Check Schedules and "
-                                          "Maverick before creating another plan in this session.");
-    auto r = co_await tried(createPaymentPlan(m_api, draft));
-    holdIfUnclear(holds, r.error, planHold(), notice, {}, sent);
+    const auto [created, createFailure] = co_await plazaSettle(createPaymentPlan(m_api, *draft));
+    const PlazaWriteFlight::Landing landing = flight.land(createFailure);
     if (!self) co_return;
-    std::exception_ptr failure = r.error;
-    bool unclear = r.error && plazaMayHaveHappened(r.error);
-    if (r) {
-        auto list = co_await tried(paymentSchedules(m_api));
+    std::exception_ptr failure = createFailure;
+    bool unclear = landing == PlazaWriteFlight::Landing::unclear;
+    if (created) {
+        const quint64 stamp = holds->readStarted();
+        auto [list, listFailure] = co_await plazaSettle(paymentSchedules(m_api));
+        if (list && self) self->error.clear();  // before what the read tells of other holds
+        if (list && holds) plaza::payments::readSchedules(*holds, stamp, *list);
         if (!self) co_return;
         if (list) {
-            self->schedules = *list.value;
-            self->error.clear();
-        } else if (!PlazaAPIError::isSignedOut(list.error)) {
-            // The plan was accepted, but the list that shows it did not come: no second plan
-            // until a read shows this one.
-            failure = list.error;
+            self->schedules = *list;
+        } else if (!PlazaAPIError::isSignedOut(listFailure)) {
+            // The plan was accepted, but the list that shows it did not come: it is held until a
+            // read shows it (and, answered for, is never sent again).
+            failure = listFailure;
             unclear = true;
-            self->m_api.holds().hold(planHold(), PlazaWriteHolds::Hold{notice, {}, sent, 0});
+            PlazaWrite accepted = write;
+            accepted.detail.insert(QStringLiteral("accepted"), true);
+            PlazaWriteHolds::Hold hold;
+            hold.notice = accepted.notice;
+            hold.write = accepted;
+            if (holds) holds->hold(accepted.key, hold);
         } else {
-            failure = list.error;
+            failure = listFailure;
         }
     }
     self->busy = false;
     if (failure) {
         if (self->endedBySignOut(failure)) co_return;
-        self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
-                                    QStringLiteral(". Check Schedules and Maverick before another attempt.")
-                              : describe(failure);  // refused, with the service's reason: nothing was created
+        if (landing != PlazaWriteFlight::Landing::cancelled || created)
+            self->error = unclear ? QStringLiteral("Schedule result is unclear: ") + clause(describe(failure)) +
+                                        QStringLiteral(". Check Schedules and Maverick before another attempt.")
+                                  : describe(failure);  // refused, with the service's reason: nothing was created
     }
     emit self->changed();
 }
@@ -854,11 +929,11 @@ QString PlazaPaymentsDesk::externalRefundAmountProblem() const {
 }
 
 bool PlazaPaymentsDesk::canOfferRefund(const PlazaPayment& payment, const PlazaPaymentRefundState& state) const {
-    return state.canRefund(payment) && !isHeld(refundRequestHold(payment.id));
+    return state.canRefund(payment) && m_api.holds().canSend(refundRequestHold(payment.id));
 }
 
 bool PlazaPaymentsDesk::canEditPayment(const PlazaPayment& payment) const {
-    return payment.isEditable() && !isHeld(editHold(payment.id));
+    return payment.isEditable() && m_api.holds().canSend(editHold(payment.id));
 }
 
 void PlazaPaymentsDesk::openRefundRequest(const PlazaPayment& payment) {
@@ -870,7 +945,8 @@ void PlazaPaymentsDesk::openRefundRequest(const PlazaPayment& payment) {
 }
 
 bool PlazaPaymentsDesk::canReviewRefundRequest() const {
-    return !busy && refundAmountCents() && !refundReason.trimmed().isEmpty() && !isHeld(refundRequestHold(refundPaymentID));
+    return !busy && refundAmountCents() && !refundReason.trimmed().isEmpty() &&
+           m_api.holds().canSend(refundRequestHold(refundPaymentID));
 }
 
 QString PlazaPaymentsDesk::refundRequestMessage() const {
@@ -884,40 +960,57 @@ QString PlazaPaymentsDesk::refundRequestMessage() const {
 
 QCoro::Task<void> PlazaPaymentsDesk::submitRefundRequest() {
     const std::optional<qint64> cents = refundAmountCents();
-    if (!cents || busy || isHeld(refundRequestHold(refundPaymentID))) co_return;
+    const QString reason = refundReason.trimmed();
+    if (!cents || busy || reason.isEmpty()) co_return;
+    const QString paymentID = refundPaymentID;
+    const auto payment = refundPayment();
+    const QString client = payment && payment->client_name ? *payment->client_name : QStringLiteral("this payment");
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
-    const QString paymentID = refundPaymentID;
-    const QString reason = refundReason.trimmed();
-    auto r = co_await tried(requestPaymentRefund(m_api, paymentID, *cents, reason));
-    const bool unclear = holdIfUnclear(
-        holds, r.error, refundRequestHold(paymentID),
-        QStringLiteral("A refund request may have been sent without an answer. Refresh to see it under Refund requests "
-                       "before asking again."));
+    const QString typedAmount = refundAmountText;
+    const std::exception_ptr failure = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, *cents, reason));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (!r) {
+    if (failure) {
         self->busy = false;
-        if (self->endedBySignOut(r.error)) co_return;
-        self->error = describe(r.error);
-        if (unclear) self->error += QStringLiteral(" Check Refund requests before sending it again.");
+        if (self->endedBySignOut(failure)) co_return;
+        if (landing != PlazaWriteFlight::Landing::cancelled) {
+            self->error = describe(failure);
+            if (landing == PlazaWriteFlight::Landing::unclear)
+                self->error += QStringLiteral(" Check Refund requests before sending it again.");
+        }
         emit self->changed();
         co_return;
     }
-    const quint64 stamp = self->m_api.holds().readStarted();
-    auto list = co_await tried(refundRequests(m_api));
+    // Sent: the fields let go of what was sent (and only of that).
+    if (self->refundPaymentID == paymentID && self->refundAmountText == typedAmount && self->refundReason.trimmed() == reason) {
+        self->refundAmountText.clear();
+        self->refundReason.clear();
+    }
+    const quint64 stamp = holds->readStarted();
+    auto [list, listFailure] = co_await plazaSettle(refundRequests(m_api));
+    if (self) {
+        // The request was sent either way: say so, so that nobody sends it twice (what the read
+        // tells of other holds is said after it).
+        self->notice = QStringLiteral("Refund request sent to the owner.");
+        if (list) self->error.clear();
+    }
+    if (list && holds) plaza::payments::readRefunds(*holds, stamp, *list);
     if (!self) co_return;
-    // The request was sent either way: say so, so that nobody sends it twice.
-    self->notice = QStringLiteral("Refund request sent to the owner.");
     self->busy = false;
     if (list) {
-        self->refunds = *list.value;
-        self->settleRefunds(stamp);
+        self->refunds = *list;
         self->tab = refundsTab;
-        self->error.clear();
     } else {
-        self->failed(list.error);
+        self->failed(listFailure);
         if (!self) co_return;
     }
     emit self->changed();
@@ -931,30 +1024,32 @@ void PlazaPaymentsDesk::openDecision(const PlazaRefundRequest& request, const QS
 }
 
 bool PlazaPaymentsDesk::canOpenDecision(const PlazaRefundRequest& request) const {
-    return !busy && !isHeld(decisionHold(request.id));
+    return !busy && m_api.holds().canSend(decisionHold(request.id));
 }
 
 bool PlazaPaymentsDesk::canDecide() const {
-    if (busy || !pendingRefund || isHeld(decisionHold(pendingRefund->id))) return false;
+    if (busy || !pendingRefund || !m_api.holds().canSend(decisionHold(pendingRefund->id))) return false;
     return refundAction != QLatin1String("done") || !refundNote.trimmed().isEmpty();
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
-    if (busy || !pendingRefund || isHeld(decisionHold(pendingRefund->id))) co_return;
-    QPointer<PlazaPaymentsDesk> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
-    busy = true;
-    emit changed();
+    if (busy || !pendingRefund) co_return;
     const QString id = pendingRefund->id;
     const QString action = refundAction;
     const QString note = refundNote.trimmed();
-    auto r = co_await tried(decidePaymentRefund(m_api, id, action, note));
-    const bool unclear = holdIfUnclear(
-        holds, r.error, decisionHold(id),
-        QStringLiteral("A decision on a refund request may have been recorded without an answer. Refresh to see it "
-                       "before deciding again."));
+    PlazaWriteFlight flight(m_api.holds(), plaza::payments::decisionWrite(id, pendingRefund->client_name, action));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
+    QPointer<PlazaPaymentsDesk> self(this);
+    busy = true;
+    emit changed();
+    const std::exception_ptr failure = co_await plazaSettle(decidePaymentRefund(m_api, id, action, note));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (r) {
+    if (!failure) {
         // The reply belongs to the request it was sent for: the sheet closes only while it is
         // still that request's.
         if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
@@ -964,10 +1059,10 @@ QCoro::Task<void> PlazaPaymentsDesk::decideRefund() {
         if (!self) co_return;
     } else {
         self->busy = false;
-        if (self->endedBySignOut(r.error)) co_return;
-        self->error = describe(r.error);
+        if (self->endedBySignOut(failure)) co_return;
+        if (landing != PlazaWriteFlight::Landing::cancelled) self->error = describe(failure);
         // Unclear: the sheet cannot send it again, so it closes; a refusal keeps it for another try.
-        if (unclear) {
+        if (landing == PlazaWriteFlight::Landing::unclear) {
             self->error += QStringLiteral(" Refresh to see whether it was recorded.");
             if (self->pendingRefund && self->pendingRefund->id == id) self->pendingRefund.reset();
         }
@@ -1003,45 +1098,55 @@ QString PlazaPaymentsDesk::externalRefundRecords() const {
 QCoro::Task<void> PlazaPaymentsDesk::recordExternalRefund() {
     const std::optional<qint64> cents = externalRefundCents();
     if (busy || !externalRefundPayment || !cents || !externalRefundReady()) co_return;
-    if (isHeld(refundRequestHold(externalRefundPayment->id))) co_return;
+    const QString paymentID = externalRefundPayment->id;
+    const QString client = externalRefundPayment->client_name.value_or(QStringLiteral("this payment"));
+    const QString reason = externalRefundReason.trimmed();
+    const QString ref = externalRefundMaverickRef.trimmed();
+    // The same write as a refund request of that payment: one hold for both.
+    PlazaWriteFlight flight(m_api.holds(),
+                            plaza::payments::refundRequestWrite(paymentID, client, *cents, reason, refunds, true));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaPaymentsDesk> self(this);
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
-    const QString paymentID = externalRefundPayment->id;
-    const QString reason = externalRefundReason.trimmed();
-    const QString ref = externalRefundMaverickRef.trimmed();
-    auto created = co_await tried(requestPaymentRefund(m_api, paymentID, *cents, reason));
-    holdIfUnclear(holds, created.error, refundRequestHold(paymentID),
-                  QStringLiteral("A refund made in Maverick may have been saved without an answer. Check Refund requests "
-                                 "before recording it again."));
+    const auto [created, failure] = co_await plazaSettle(requestPaymentRefund(m_api, paymentID, *cents, reason));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     if (!created) {
-        if (self->endedBySignOut(created.error)) co_return;
+        if (landing == PlazaWriteFlight::Landing::signedOut) {
+            self->endedBySignOut(failure);
+            co_return;
+        }
         self->externalRefundPayment.reset();
-        self->error = describe(created.error) +
+        self->error = describe(failure) +
                       QStringLiteral(" Check Refund requests before trying again: if a request was saved, finish it there "
                                      "instead of recording it twice.");
     } else {
-        const QString requestID = created.value->id;
+        const QString requestID = created->id;
         const QString action = QStringLiteral("done");
-        auto done = co_await tried(decidePaymentRefund(m_api, requestID, action, ref));
-        holdIfUnclear(holds, done.error, decisionHold(requestID),
-                      QStringLiteral("A refund request may have been marked refunded without an answer. Refresh to see it "
-                                     "before finishing it again."));
+        PlazaWriteFlight decided(self->m_api.holds(), plaza::payments::decisionWrite(requestID, client, action));
+        std::exception_ptr doneFailure;
+        if (decided) doneFailure = co_await plazaSettle(decidePaymentRefund(m_api, requestID, action, ref));
+        else doneFailure = std::make_exception_ptr(PlazaAPIError::server(decided.refusal()));
+        decided.land(doneFailure);
         if (!self) co_return;
-        if (done) {
+        if (!doneFailure) {
             self->externalRefundPayment.reset();
             self->error.clear();
             self->notice = QStringLiteral("Recorded the ") + plazaMoneyText(*cents) +
                            QStringLiteral(" Maverick refund in the payment history.");
-        } else if (self->endedBySignOut(done.error)) {
+        } else if (self->endedBySignOut(doneFailure)) {
             co_return;
         } else {
             self->externalRefundPayment.reset();
             self->tab = refundsTab;
             self->error = QStringLiteral("The refund request was saved but could not be marked refunded: ") +
-                          describe(done.error) +
+                          describe(doneFailure) +
                           QStringLiteral(" Finish it under Refund requests; nothing was recorded twice.");
         }
     }
@@ -1130,17 +1235,20 @@ bool PlazaPaymentsDesk::formValid() const {
     return formStatuses().contains(formStatus);
 }
 
-bool PlazaPaymentsDesk::canRecordPayment() const { return !isHeld(recordHold()); }
+bool PlazaPaymentsDesk::canRecordPayment() const {
+    if (paymentForm && paymentForm->editing) return true;
+    return m_api.holds().canSend(plaza::payments::recordKey(formClientID, formReference.trimmed()));
+}
 
 QCoro::Task<void> PlazaPaymentsDesk::searchFormClients() {
     QPointer<PlazaPaymentsDesk> self(this);
     const quint64 generation = ++m_formSearch;
     const QString query = formClientQuery;
-    auto r = co_await tried(clientSearch(m_api, query));
+    auto r = co_await plazaSettle(clientSearch(m_api, query));
     // Only the newest search's reply is shown.
     if (!self || generation != self->m_formSearch) co_return;
-    if (r) self->formClients = *r.value;
-    else self->failed(r.error);
+    if (r.value) self->formClients = *r.value;
+    else self->failed(r.failure);
     if (self) emit self->changed();
 }
 
@@ -1158,39 +1266,34 @@ void PlazaPaymentsDesk::chooseFormClient(const QString& id) {
 QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
     if (busy || !paymentForm || !formValid()) co_return;
     const std::optional<PlazaPayment> editing = paymentForm->editing;
-    const QString holdKey = editing ? editHold(editing->id) : recordHold();
-    if (isHeld(holdKey)) co_return;
-    QPointer<PlazaPaymentsDesk> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     const QString ref = formReference.trimmed();
-    Tried<bool> r;
+    const PlazaPaymentEditDraft edit{formStatus, ref, formDate};
+    const std::optional<qint64> cents = PlazaMoneyInput::cents(formAmount);
+    if (!editing && !cents) co_return;
+    const PlazaPaymentRecordDraft record{formClientID, cents.value_or(0), formStatus, ref, formDate};
+    PlazaWriteFlight flight(m_api.holds(), editing ? plaza::payments::editWrite(editing->id, edit)
+                                                   : plaza::payments::recordWrite(record, formClientName, ledger));
+    if (!flight) {
+        error = flight.refusal();
+        emit changed();
+        co_return;
+    }
+    QPointer<PlazaPaymentsDesk> self(this);
+    busy = true;
+    emit changed();
+    std::exception_ptr failure;
     QString success;
     if (editing) {
-        busy = true;
-        emit changed();
-        const QString id = editing->id;
-        const PlazaPaymentEditDraft draft{formStatus, ref, formDate};
-        r = co_await tried(updatePayment(m_api, id, draft));
+        failure = co_await plazaSettle(updatePayment(m_api, editing->id, edit));
         success = QStringLiteral("Payment record updated.");
     } else {
-        const std::optional<qint64> cents = PlazaMoneyInput::cents(formAmount);
-        if (!cents) co_return;
-        busy = true;
-        emit changed();
-        const PlazaPaymentRecordDraft draft{formClientID, *cents, formStatus, ref, formDate};
-        success = formStatus == QLatin1String("Refunded") ? QStringLiteral("Refund recorded in the payment history.")
-                                                           : QStringLiteral("Payment recorded.");
-        auto created = co_await tried(recordPayment(m_api, draft));
-        r.error = created.error;
-        if (created) r.value = true;
+        failure = co_await plazaSettle(recordPayment(m_api, record));
+        success = record.status == QLatin1String("Refunded") ? QStringLiteral("Refund recorded in the payment history.")
+                                                             : QStringLiteral("Payment recorded.");
     }
-    holdIfUnclear(holds, r.error, holdKey,
-                  editing ? QStringLiteral("A change to a payment record may have been saved without an answer. Refresh "
-                                           "the history to see whether it was.")
-                          : QStringLiteral("A payment may have been recorded without an answer. Refresh the history to see "
-                                           "whether it was before recording another."));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (r) {
+    if (!failure) {
         self->notice = success;
         self->paymentForm.reset();
         self->error.clear();
@@ -1202,9 +1305,10 @@ QCoro::Task<void> PlazaPaymentsDesk::savePaymentForm() {
         co_return;
     }
     self->busy = false;
-    if (self->endedBySignOut(r.error)) co_return;
+    if (self->endedBySignOut(failure)) co_return;
     self->paymentForm.reset();
-    self->error = describe(r.error) + QStringLiteral(" Refresh the history before trying again.");
+    if (landing != PlazaWriteFlight::Landing::cancelled)
+        self->error = describe(failure) + QStringLiteral(" Refresh the history before trying again.");
     emit self->changed();
 }
 
@@ -1222,7 +1326,8 @@ void PlazaPaymentsDesk::startBalance(const QString& mode) {
 QString PlazaPaymentsDesk::balanceAmountProblem() const { return amountProblem(balanceAmount, true); }
 
 bool PlazaPaymentsDesk::balanceReady() const {
-    if (isHeld(balanceHold())) return false;
+    const QString key = balanceMode == QLatin1String("baseline") ? plaza::payments::baselineKey() : plaza::payments::reconcileKey();
+    if (!m_api.holds().canSend(key)) return false;
     if (!PlazaMoneyInput::cents(balanceAmount, true) || !PlazaLedgerDates::isDay(balanceDate)) return false;
     if (localDay() < balanceDate) return false;
     const int note = plazaGraphemeCount(balanceNote.trimmed());
@@ -1230,10 +1335,21 @@ bool PlazaPaymentsDesk::balanceReady() const {
 }
 
 QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
-    if (busy || isHeld(balanceHold())) co_return;
+    if (busy || balanceMode.isEmpty()) co_return;
     const PlazaMoneyInput::Read amount = PlazaMoneyInput::read(balanceAmount, true);
     if (!amount.cents) {
         balanceError = QStringLiteral("Enter a dollar amount with no more than two decimals.");
+        emit changed();
+        co_return;
+    }
+    const qint64 cents = *amount.cents;
+    const QString note = balanceNote.trimmed();
+    const QString day = balanceDate;
+    const bool baseline = balanceMode == QLatin1String("baseline");
+    PlazaWriteFlight flight(m_api.holds(), baseline ? plaza::payments::baselineWrite(cents, day, note)
+                                                    : plaza::payments::reconcileWrite(cents, day, note, externalBalance));
+    if (!flight) {
+        balanceError = flight.refusal();
         emit changed();
         co_return;
     }
@@ -1241,25 +1357,23 @@ QCoro::Task<void> PlazaPaymentsDesk::saveBalance() {
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
     busy = true;
     emit changed();
-    const qint64 cents = *amount.cents;
-    const QString note = balanceNote.trimmed();
-    const QString day = balanceDate;
-    Tried<PlazaExternalBalance> r;
-    if (balanceMode == QLatin1String("baseline")) r = co_await tried(setExternalBaseline(m_api, cents, day, note));
-    else r = co_await tried(reconcileExternalBalance(m_api, cents, day, note));
-    const bool unclear = holdIfUnclear(holds, r.error, balanceHold(),
-                                       QStringLiteral("A balance may have been saved without an answer. Refresh to see "
-                                                      "whether it was before saving again."));
+    // The reply is the account as it stands after the write: a read of it, for other holds.
+    const quint64 stamp = holds->readStarted();
+    PlazaSettled<PlazaExternalBalance> r;
+    if (baseline) r = co_await plazaSettle(setExternalBaseline(m_api, cents, day, note));
+    else r = co_await plazaSettle(reconcileExternalBalance(m_api, cents, day, note));
+    const PlazaWriteFlight::Landing landing = flight.land(r.failure);
+    if (r.value && holds) plaza::payments::readBalance(*holds, stamp, *r.value);
     if (!self) co_return;
     self->busy = false;
-    if (r) {
+    if (r.value) {
         self->externalBalance = *r.value;
         self->startBalance(QString());
         co_return;
     }
-    if (self->endedBySignOut(r.error)) co_return;
-    self->balanceError = describe(r.error);
-    if (unclear) self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
+    if (self->endedBySignOut(r.failure)) co_return;
+    if (landing != PlazaWriteFlight::Landing::cancelled) self->balanceError = describe(r.failure);
+    if (landing == PlazaWriteFlight::Landing::unclear) self->balanceError += QStringLiteral(" Refresh to see whether it was saved.");
     emit self->changed();
 }
 

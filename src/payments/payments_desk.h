@@ -5,13 +5,15 @@
 // recorded and edited by hand, and the external balance. Main thread only; no widget.
 //
 // Loads never overlap (loadInFlight); writes never overlap (busy, tested and set before the
-// first suspension). A write whose result cannot be told (plazaMayHaveHappened) is held on the
-// API client's holds, which outlive this desk: while held the same write is refused. A card
-// charge and a new plan stay held until a read started after the failure shows that they
-// happened; every other write until any such read of its list lands.
+// first suspension). Each write is stated once (payments_writes.h) and sent in a flight on the
+// API client's holds, which outlive this desk: a write on its way, held after an unclear
+// answer, or (a charge, a marking) done, is refused. A read hands what it shows to the holds,
+// which tell whether a held write happened by finding the write itself; every desk alive
+// shows what a read told, whichever screen made the read.
 #pragma once
 
 #include "api/payments.h"
+#include "payments/payments_writes.h"
 #include "money/money_rules.h"
 #include "records/crm_contacts.h"
 
@@ -67,6 +69,8 @@ public:
     const std::optional<PlazaOpenInvoice>& chargeInvoice() const { return m_chargeInvoice; }
     std::optional<PlazaPaymentCard> chosenCard() const;
     bool canCharge(const PlazaOpenInvoice& invoice) const;  // the row's "Charge card" is enabled
+    // The invoice was charged from this client with a clear answer: it is never charged again.
+    bool charged(const PlazaOpenInvoice& invoice) const;
     // The invoices whose charge may have happened without an answer (held for as long as the
     // client runs).
     QSet<QString> uncertainInvoiceIDs() const;
@@ -74,9 +78,11 @@ public:
     QCoro::Task<void> startCardEntry();
     QCoro::Task<void> finishCardEntry();
     // Charges the invoice exactly as the sheet shows it (chargeInvoice()); nothing is sent when
-    // a reload has changed that invoice meanwhile (the sheet then asks again).
+    // a reload has changed that invoice meanwhile (the sheet says so and asks again), nor while
+    // a charge of it is held (the desk says why).
     QCoro::Task<void> charge();
-    // Set when a reload changed the charged invoice while its sheet was open: what changed.
+    // Set when a reload changed the charged invoice while its sheet was open (during the card
+    // entry too): what changed.
     QString chargeChangedNote;
     // The hosted card page's address as the service sent it, checked: https, one of the two
     // allowed hosts on its port, the form's path. An allowed host is "host" (the https port,
@@ -110,8 +116,12 @@ public:
     bool canReviewNewSchedule() const;
     QString newScheduleMessage() const;
     QCoro::Task<void> createSchedule();
-    // A new plan may have been created without an answer: no new plan until a read shows it.
+    // A new plan (of any client) may have been created without an answer.
     bool scheduleUncertain() const;
+    // The plan the sheet holds now, as it would be sent (none while its amount does not read).
+    std::optional<PlazaPaymentPlanDraft> scheduleDraft() const;
+    // Why that plan may not be sent now (held, or created already); empty when it may.
+    QString scheduleRefusal() const;
     static QList<std::pair<QString, QString>> cadences();  // label, value
 
     // ---- refunds -------------------------------------------------------------------------
@@ -155,7 +165,7 @@ public:
     QStringList formStatuses() const;
     bool formMarksRefund() const;
     bool formValid() const;
-    bool canRecordPayment() const;  // no new record held
+    bool canRecordPayment() const;  // the form's new record is not held
     QCoro::Task<void> searchFormClients();
     void chooseFormClient(const QString& id);
     QCoro::Task<void> savePaymentForm();
@@ -264,19 +274,27 @@ public:
     PlazaAPI& api() const { return m_api; }
 
     // ---- holds of writes whose result cannot be told (kept by the API client) --------------
-    static QString chargeHold(const QString& invoiceID) { return QStringLiteral("payments.charge/") + invoiceID; }
-    static QString planHold() { return QStringLiteral("payments.plan"); }
-    static QString markPaidHold(const QString& invoiceID) { return QStringLiteral("payments.markPaid/") + invoiceID; }
-    static QString planChangeHold(const QString& planID) { return QStringLiteral("payments.planChange/") + planID; }
-    static QString recordHold() { return QStringLiteral("payments.record"); }
-    static QString editHold(const QString& paymentID) { return QStringLiteral("payments.edit/") + paymentID; }
-    static QString refundRequestHold(const QString& paymentID) { return QStringLiteral("payments.refundRequest/") + paymentID; }
-    static QString decisionHold(const QString& requestID) { return QStringLiteral("payments.decision/") + requestID; }
-    static QString balanceHold() { return QStringLiteral("payments.balance"); }
+    static QString chargeHold(const QString& invoiceID) { return plaza::payments::chargeKey(invoiceID); }
+    static QString markPaidHold(const QString& invoiceID) { return plaza::payments::markPaidKey(invoiceID); }
+    static QString planChangeHold(const QString& planID) { return plaza::payments::planChangeKey(planID); }
+    static QString editHold(const QString& paymentID) { return plaza::payments::editKey(paymentID); }
+    static QString refundRequestHold(const QString& paymentID) { return plaza::payments::refundRequestKey(paymentID); }
+    static QString decisionHold(const QString& requestID) { return plaza::payments::decisionKey(requestID); }
+    // The prefixes of the holds of new plans, new hand records and the external balance.
+    static QString planHolds() { return plaza::payments::planKeys(); }
+    static QString recordHolds() { return plaza::payments::recordKeys(); }
+    static QString balanceHolds() { return plaza::payments::balanceKeys(); }
     bool isHeld(const QString& key) const;
-    // The notices of the holds under a key prefix ("payments.record"), for a tab's banner.
+    // The keys held under the prefixes, in order.
+    QStringList heldKeys(const QStringList& prefixes) const;
+    // The notices of the holds under a key prefix ("payments.record/"), for a tab's banner.
     QStringList holdNotices(const QStringList& prefixes) const;
     QString holdNotice(const QString& key) const;
+    // Whether no read of this desk can tell whether the held write happened (a charge whose
+    // invoice is still listed, a record no list shows): the user lifts it once they checked.
+    bool readCannotTell(const QString& key) const;
+    // "I checked": the user has looked where the notice said.
+    void liftHold(const QString& key);
 
 signals:
     void changed();
@@ -287,20 +305,18 @@ private:
     QCoro::Task<void> loadAfterRunning();
     QCoro::Task<void> loadChargeCards(QString clientID, QString key);
     void failed(const std::exception_ptr& error, bool onlyWhenEmpty = false);
+    // A read told whether a held write of the desk happened: its words are shown, and on
+    // "happened" the fields that still hold what was sent let go of it.
+    void applyReading(const PlazaWriteReading& reading);
     // A write that ended in a lost session: the busy flag drops, the page redraws and the
     // signed-out handler runs (true). Any other failure changes nothing here (false).
     bool endedBySignOut(const std::exception_ptr& error);
     void setTabFromOwner();
     QString localDay() const;
-    // A read of `what` that started at `stamp` has landed: settles the holds it can tell about.
-    void settleNothing(quint64) {}
-    void settleInvoices(quint64 stamp);
-    void settleLedger(quint64 stamp);
-    void settleRefunds(quint64 stamp);
-    void settleSchedules(quint64 stamp);
-    void settleBalance(quint64 stamp);
     // The charge sheet follows a reload that changed its invoice: it says so and asks again.
+    // Only a charge on its way keeps the sheet on the invoice it was sent for.
     void followChargeInvoice();
+    QString scheduleClientName() const;
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;

@@ -1,5 +1,6 @@
 #include "payments/payments_parts.h"
 
+#include "design/buttons.h"
 #include "design/widgets.h"
 
 #include <QFrame>
@@ -94,7 +95,7 @@ void PlazaListCard::paintEvent(QPaintEvent*) {
 namespace {
 class WarningBanner : public QWidget {
 public:
-    explicit WarningBanner(const QString& text) {
+    explicit WarningBanner(const QString& text, const QString& actionTitle = {}, std::function<void()> action = {}) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(8);
@@ -106,7 +107,18 @@ public:
         row->addWidget(icon, 0, Qt::AlignTop);
         row->addWidget(label, 1);
         setAccessibleName(text);
-        plaza::ui::setAccessibleCombined(this);
+        if (action) {
+            // The banner's action is a control of its own: the banner stays a group to enter.
+            auto* button = new PlazaButton(actionTitle, {PlazaButtonStyle::Variant::outline, PlazaButtonStyle::Size::small}, this);
+            button->setAutoDefault(false);
+            button->setAccessibleName(actionTitle);
+            button->setAccessibleDescription(text);
+            QObject::connect(button, &QPushButton::clicked, this, std::move(action));
+            row->addWidget(button, 0, Qt::AlignVCenter);
+            plaza::ui::setAccessibleRole(this, QAccessible::Grouping);
+        } else {
+            plaza::ui::setAccessibleCombined(this);
+        }
         plaza::ui::onThemeChange(this, [this] { update(); });
     }
 
@@ -129,6 +141,10 @@ private:
 }  // namespace
 
 QWidget* moneyBanner(const QString& text) { return new WarningBanner(text); }
+
+QWidget* moneyBanner(const QString& text, const QString& actionTitle, std::function<void()> action) {
+    return new WarningBanner(text, actionTitle, std::move(action));
+}
 
 QWidget* sheetTitle(const QString& title, const QString& detail) {
     auto* box = new QWidget;

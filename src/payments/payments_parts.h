@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 
 class PlazaLabel;
 class QVBoxLayout;
@@ -38,6 +39,8 @@ private:
 };
 // The desk's one warning style: a triangle and the text on a warning wash.
 QWidget* moneyBanner(const QString& text);
+// The same with an action button at its end ("I checked").
+QWidget* moneyBanner(const QString& text, const QString& actionTitle, std::function<void()> action);
 // A sheet's title (title-2, semibold) over its detail (callout, muted) when not empty.
 QWidget* sheetTitle(const QString& title, const QString& detail);
 // A line edit in the field style with a placeholder and an accessible name.

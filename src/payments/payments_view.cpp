@@ -1,5 +1,7 @@
 #include "payments/payments_view.h"
 
+#include "api/plaza_api.h"
+
 #include "design/badges.h"
 #include "design/banners.h"
 #include "design/buttons.h"
@@ -881,7 +883,8 @@ void NativePaymentsView::refreshHeader() {
     m_newSchedule->setVisible(m_desk.tab == Desk::schedulesTab);
     m_newSchedule->setEnabled(m_desk.canStartNewSchedule());
     m_recordPayment->setVisible(m_desk.tab == Desk::historyTab);
-    m_recordPayment->setEnabled(!m_desk.busy && m_desk.canRecordPayment());
+    // A held record keeps only itself from being sent again (the form says so).
+    m_recordPayment->setEnabled(!m_desk.busy);
     m_reconcile->setVisible(m_desk.tab == Desk::externalTab && m_desk.externalBalance && m_desk.externalBalance->baseline);
     m_refresh->setEnabled(!m_desk.loadInFlight);
     m_error->setVisible(!m_desk.error.isEmpty());
@@ -901,9 +904,15 @@ template <class T> QString print(const T& value) {
 
 QString NativePaymentsView::tabSignature() const {
     const Desk& d = m_desk;
-    QString sig = d.tab + u'|' + QString::number(d.loading) + u'|' + d.holdNotices({QStringLiteral("payments.")}).join(u'|');
+    QString sig = d.tab + u'|' + QString::number(d.loading) + u'|';
+    // Every hold with its notice and whether a read can tell it: its banner is drawn again.
+    for (const QString& key : d.heldKeys({QStringLiteral("payments.")}))
+        sig += key + u'=' + d.holdNotice(key) + QString::number(d.readCannotTell(key)) + u'|';
     if (d.tab == Desk::openInvoicesTab) {
         sig += print(d.invoices) + print(d.terminal) + QStringList(d.uncertainInvoiceIDs().values()).join(u',');
+        if (d.invoices)
+            for (const PlazaOpenInvoice& inv : d.invoices->invoices)
+                if (d.charged(inv)) sig += u'+' + inv.id;
     } else if (d.tab == Desk::schedulesTab) {
         sig += print(d.schedules) + print(d.terminal);
     } else if (d.tab == Desk::refundsTab) {
@@ -963,6 +972,18 @@ void NativePaymentsView::rebuildTab() {
         return;
     }
     for (const auto& u : m_updaters) u();
+}
+
+void NativePaymentsView::addHoldBanners(QVBoxLayout* column, const QStringList& prefixes, bool onlyUntold) {
+    for (const QString& key : m_desk.heldKeys(prefixes)) {
+        const QString notice = m_desk.holdNotice(key);
+        if (notice.isEmpty()) continue;
+        // No read can tell: the user lifts it once they have looked where it says.
+        if (m_desk.readCannotTell(key))
+            column->addWidget(moneyBanner(notice, QStringLiteral("I checked"), [this, key] { m_desk.liftHold(key); }));
+        else if (!onlyUntold)
+            column->addWidget(moneyBanner(notice));
+    }
 }
 
 QWidget* NativePaymentsView::unavailable(const QString& what) {
@@ -1025,6 +1046,7 @@ QWidget* NativePaymentsView::buildInvoices() {
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
     const qsizetype n = list.invoices.size();
+    addHoldBanners(column, {Desk::chargeHold(QString())}, true);
     column->addWidget(card(plaza::payments::metric(QStringLiteral("Outstanding"), plazaMoneyText(list.total),
                                   QString::number(n) + (n == 1 ? QStringLiteral(" invoice") : QStringLiteral(" invoices")) +
                                       QStringLiteral(" awaiting payment"))));
@@ -1042,9 +1064,14 @@ QWidget* NativePaymentsView::buildInvoices() {
         title->setMaximumHeight(QFontMetrics(caption()).lineSpacing() * 2 + 2);
         iv->addWidget(title);
         if (inv.declined) iv->addWidget(text(QStringLiteral("The last card charge was declined."), caption(), PlazaTokens::warning));
-        // Why a button is grey: a charge or a marking whose answer was lost is held.
+        // Why a button is grey: a marking whose answer was lost is held (a held charge says so
+        // above the list, with its "I checked").
         for (const QString& key : {Desk::chargeHold(inv.id), Desk::markPaidHold(inv.id)})
-            if (m_desk.isHeld(key)) iv->addWidget(text(m_desk.holdNotice(key), caption(), PlazaTokens::warning, true));
+            if (m_desk.isHeld(key) && !m_desk.readCannotTell(key))
+                iv->addWidget(text(m_desk.holdNotice(key), caption(), PlazaTokens::warning, true));
+        if (m_desk.charged(inv))
+            iv->addWidget(text(QStringLiteral("Charged. The invoice leaves this list once Plaza no longer reports it open."),
+                               caption(), PlazaTokens::mutedForeground, true));
         auto* actions = new QWidget;
         auto* ah = new QHBoxLayout(actions);
         ah->setContentsMargins(0, 0, 0, 0);
@@ -1090,8 +1117,7 @@ QWidget* NativePaymentsView::buildSchedules() {
     }
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
-    for (const QString& notice : m_desk.holdNotices({Desk::planHold(), Desk::planChangeHold(QString())}))
-        column->addWidget(moneyBanner(notice));
+    addHoldBanners(column, {Desk::planHolds(), Desk::planChangeHold(QString())});
     if (!plans.isEmpty()) {
         auto* rows = new PlazaListCard;
         for (const PlazaPaymentSchedule& plan : plans) {
@@ -1137,9 +1163,7 @@ QWidget* NativePaymentsView::buildHistory() {
     if (!m_desk.ledger) return unavailable(QStringLiteral("payment history"));
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
-    for (const QString& notice :
-         m_desk.holdNotices({Desk::recordHold(), Desk::editHold(QString()), Desk::refundRequestHold(QString())}))
-        column->addWidget(moneyBanner(notice));
+    addHoldBanners(column, {Desk::recordHolds(), Desk::editHold(QString()), Desk::refundRequestHold(QString())});
     auto* metricHolder = new QWidget;
     auto* mh = new QVBoxLayout(metricHolder);
     mh->setContentsMargins(0, 0, 0, 0);
@@ -1312,8 +1336,7 @@ QWidget* NativePaymentsView::buildRefunds() {
                                                    : QStringLiteral("Request a refund from a paid payment in History."));
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
-    for (const QString& notice : m_desk.holdNotices({Desk::decisionHold(QString()), Desk::refundRequestHold(QString())}))
-        column->addWidget(moneyBanner(notice));
+    addHoldBanners(column, {Desk::decisionHold(QString()), Desk::refundRequestHold(QString())});
     auto* rows = new PlazaListCard;
     // A long list shows its first requests in the service's order; "Show more" brings the rest.
     const int limit = m_desk.refundLimit;
@@ -1451,7 +1474,7 @@ QWidget* NativePaymentsView::buildExternal() {
     const PlazaExternalBalance& b = *m_desk.externalBalance;
     QVBoxLayout* column = nullptr;
     QScrollArea* area = page(nullptr, &column);
-    for (const QString& notice : m_desk.holdNotices({Desk::balanceHold()})) column->addWidget(moneyBanner(notice));
+    addHoldBanners(column, {Desk::balanceHolds()});
     if (!b.baseline) {
         if (m_desk.balanceMode == QLatin1String("baseline")) column->addWidget(balanceForm());
         else
@@ -1845,6 +1868,8 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
             v->addWidget(text(QStringLiteral("A saved card and a future or current start date are required. The server validates "
                                              "the exact terms and card owner."),
                               caption(), PlazaTokens::mutedForeground, true));
+            // Why it cannot be reviewed: this plan is held, or was created already.
+            v->addWidget(problemLine([&d] { return d.scheduleRefusal(); }, up));
             addReviewRow(v, sheet, this, d, QStringLiteral("Review schedule"), &Desk::canReviewNewSchedule,
                          &Desk::showingNewSchedule, &Desk::confirmingNewSchedule, up);
         }));
@@ -2081,6 +2106,13 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
                     v->addWidget(box);
                     v->addWidget(banner);
                     v->addWidget(text(note, caption(), PlazaTokens::mutedForeground, true));
+                    // Why it cannot be saved now: the same record (or change) is held.
+                    v->addWidget(problemLine(
+                        [&d, editing, form] {
+                            return d.api().holds().refusal(editing ? Desk::editHold(form.editing->id)
+                                                                   : plaza::payments::recordKey(d.formClientID, d.formReference.trimmed()));
+                        },
+                        up));
                     auto* back = button(QStringLiteral("Back"));
                     connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::formReviewing, false); });
                     auto* save = button(QString(), PlazaButtonStyle::Variant::primary);

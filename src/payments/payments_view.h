@@ -62,6 +62,9 @@ private:
     QWidget* buildRefunds();
     QWidget* buildExternal();
     QWidget* unavailable(const QString& what);
+    // The banners of the holds under `prefixes`: each notice, with "I checked" where no read can
+    // tell (`onlyUntold`: only those).
+    void addHoldBanners(QVBoxLayout* column, const QStringList& prefixes, bool onlyUntold = false);
     QWidget* balanceForm();
     void openHistoryMenu(const PlazaPayment& payment, const QPoint& at);
     QString tabSignature() const;

@@ -2,6 +2,7 @@
 // charge and of a new plan (with the fault that runs the route and loses its answer), the
 // charge's request key, replies that arrive too late, and the writes the desk mends.
 #include "payments/payments_desk.h"
+#include "payments/money_home_model.h"
 
 #include "money/money_text.h"
 
@@ -423,7 +424,9 @@ TEST_F(PaymentsDesk, ANewPlanWhoseAnswerIsLostBlocksNewPlansButNotChanges) {
                                  {"confirmation", "START RECURRING"}}));
     EXPECT_TRUE(desk->scheduleUncertain());
     EXPECT_TRUE(desk->error.startsWith("Schedule result is unclear: "));
-    EXPECT_FALSE(desk->canStartNewSchedule());
+    // Only this plan is held: the sheet stays open for other plans.
+    EXPECT_TRUE(desk->canStartNewSchedule());
+    EXPECT_FALSE(desk->canReviewNewSchedule());
     desk->createSchedule();
     idle();
     EXPECT_EQ(count("POST", "/api/payments-terminal/plans"), 1);
@@ -944,4 +947,247 @@ TEST_F(PaymentsDesk, ARefundMadeInMaverickSaysWhichStepFailed) {
     EXPECT_EQ(desk->tab, PlazaPaymentsDesk::refundsTab);
     EXPECT_TRUE(desk->notice.isEmpty());
     EXPECT_EQ(count("POST", "/api/payments-terminal/refund-requests"), 2);
+}
+
+namespace {
+
+// The sandbox's stored payments file, and a change to it.
+QJsonObject stored(PlazaTestClient& c) { return c.sandbox->data.value("payments").toObject(); }
+void store(PlazaTestClient& c, const QJsonObject& p) { c.sandbox->data.insert("payments", p); }
+
+void addHistoryRow(PlazaTestClient& c, const QJsonObject& row) {
+    QJsonObject p = stored(c);
+    QJsonArray history = p.value("payments").toArray();
+    history.prepend(row);
+    p.insert("payments", history);
+    store(c, p);
+}
+
+}  // namespace
+
+// A charge is settled by its invoice leaving the open list alone. A processor payment for the
+// invoice in the history (one the charge made while the open list has not caught up, or an older
+// one) never lets it be charged again while the invoice is listed; the history only says it went
+// through. "I checked" lifts it.
+TEST_F(PaymentsDesk, AHeldChargeIsLiftedOnlyByItsInvoiceLeavingTheOpenList) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1002");
+    const QByteArray charge = "/api/payments-terminal/charge";
+    const auto press = [&] {
+        desk->prepareCharge(inv);
+        settle([&] { return desk->chargeCards.has_value(); });
+        desk->chargeStep = "Review";
+        desk->charge();
+        idle();
+    };
+
+    // The charge ran and its answer was lost; the open list read next still lists the invoice
+    // (the processor is settling) while the history shows the payment.
+    const QJsonValue openBefore = stored(client).value("invoices");
+    server.loseReplies("POST", charge, PlazaLostReply::drop);
+    press();
+    ASSERT_EQ(count("POST", charge), 1);
+    server.pushFault(PlazaHttpResponse::json(openBefore), "GET", "/api/payments-terminal/invoices");
+    load();
+    ASSERT_TRUE(desk->selectedInvoice()) << "the read lists the invoice still";
+    bool inHistory = false;
+    for (const auto& p : *desk->ledger) inHistory |= p.isVerifiedByProcessor() && p.document_id == inv.id;
+    ASSERT_TRUE(inHistory);
+    EXPECT_TRUE(desk->uncertainInvoiceIDs().contains(inv.id));
+    EXPECT_FALSE(desk->canCharge(inv));
+    EXPECT_TRUE(desk->holdNotice(PlazaPaymentsDesk::chargeHold(inv.id)).contains("the charge went through"))
+        << desk->holdNotice(PlazaPaymentsDesk::chargeHold(inv.id)).toStdString();
+    press();
+    EXPECT_EQ(count("POST", charge), 1) << "a second charge while the invoice is listed";
+    // The open list catches up: the charge happened, and the desk says so.
+    load();
+    EXPECT_TRUE(desk->uncertainInvoiceIDs().isEmpty());
+    EXPECT_EQ(desk->notice, "The charge of " + plazaMoneyText(inv.amount) + " to " + inv.client_name +
+                                " went through; only Plaza\u2019s answer was lost.");
+
+    // A 502 before the route, with an older processor payment of the invoice in the history.
+    const PlazaOpenInvoice other = invoice("c-1003");
+    addHistoryRow(client, QJsonObject{{"id", "provider-older"}, {"client_id", other.client_id}, {"document_id", other.id},
+                                      {"amount", 5000}, {"currency", "USD"}, {"status", "Paid"},
+                                      {"reference", "Card charge (deposit)"}, {"paid_on", "2026-12-01"},
+                                      {"client_name", other.client_name}});
+    load();
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", charge);
+    desk->prepareCharge(other);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    load();
+    EXPECT_FALSE(desk->canCharge(other));
+    EXPECT_TRUE(desk->readCannotTell(PlazaPaymentsDesk::chargeHold(other.id)));
+    desk->prepareCharge(other);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    EXPECT_EQ(count("POST", charge), 2);
+    EXPECT_FALSE(desk->error.isEmpty()) << "the refused press says why";
+    // The user looked in Maverick: "I checked" lets it be charged.
+    desk->liftHold(PlazaPaymentsDesk::chargeHold(other.id));
+    EXPECT_TRUE(desk->canCharge(other));
+
+    // Or they mark it paid by hand: that settles the held charge, and the invoice leaving the
+    // list then tells of the marking, not of a charge.
+    const PlazaOpenInvoice third = invoice("c-1005");
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", charge);
+    desk->prepareCharge(third);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    ASSERT_TRUE(desk->uncertainInvoiceIDs().contains(third.id));
+    desk->notice.clear();
+    desk->openMarkPaid(third);
+    desk->reference = "Check 1043";
+    desk->recordInvoicePayment();
+    idle();
+    EXPECT_FALSE(desk->uncertainInvoiceIDs().contains(third.id));
+    EXPECT_FALSE(desk->notice.contains("went through")) << desk->notice.toStdString();
+    EXPECT_EQ(count("POST", charge), 3);
+}
+
+// A reload that changes the invoice while the hosted card entry runs is followed once it ends:
+// the sheet says so and asks for the review again, and the charge sends what the review shows.
+TEST_F(PaymentsDesk, AnInvoiceChangedDuringTheCardEntryIsReviewedAgainOnceItEnds) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice inv = invoice("c-1002");
+    desk->prepareCharge(inv);
+    settle([&] { return desk->chargeCards.has_value(); });
+    server.delayReplies("POST", "/api/payments-terminal/card-sessions", 2000);
+    desk->startCardEntry();
+    ASSERT_TRUE(desk->busy);
+    // The service now bills 500.00 more; a reload reads it while the card entry waits.
+    QJsonObject p = stored(client);
+    QJsonObject invoices = p.value("invoices").toObject();
+    QJsonArray list = invoices.value("invoices").toArray();
+    const qint64 raised = inv.amount + 50000;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).toObject().value("id").toString() == inv.id) {
+            QJsonObject o = list.at(i).toObject();
+            o.insert("amount", raised);
+            list.replace(i, o);
+        }
+    invoices.insert("invoices", list);
+    p.insert("invoices", invoices);
+    store(client, p);
+    desk->load();
+    settle([&] { return !desk->loadInFlight; });
+    ASSERT_TRUE(desk->busy) << "the card entry ended before the reload landed";
+    idle();
+    ASSERT_TRUE(desk->pendingCardSessionID);
+    desk->finishCardEntry();
+    idle();
+    ASSERT_TRUE(desk->chargeInvoice());
+    EXPECT_EQ(desk->chargeInvoice()->amount, raised);
+    EXPECT_TRUE(desk->chargeChangedNote.contains(plazaMoneyText(raised))) << desk->chargeChangedNote.toStdString();
+    desk->chargeStep = "Review";
+    desk->charge();
+    idle();
+    ASSERT_EQ(count("POST", "/api/payments-terminal/charge"), 1) << "the confirmation did nothing";
+    QJsonObject body;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/payments-terminal/charge") body = QJsonDocument::fromJson(r.body).object();
+    EXPECT_EQ(body.value("amount").toInteger(), raised);
+    ASSERT_TRUE(desk->chargeReceipt);
+    EXPECT_TRUE(desk->chargeReceipt->approved);
+
+    // A confirmation pressed on a review the list has changed under never does nothing silently.
+    const PlazaOpenInvoice next = invoice("c-1003");
+    desk->prepareCharge(next);
+    settle([&] { return desk->chargeCards.has_value(); });
+    desk->chargeStep = "Review";
+    for (auto& i : desk->invoices->invoices)
+        if (i.id == next.id) i.amount += 100;
+    desk->charge();
+    idle();
+    EXPECT_EQ(count("POST", "/api/payments-terminal/charge"), 1);
+    EXPECT_EQ(desk->chargeStep, "Choose card");
+    EXPECT_FALSE(desk->chargeChangedNote.isEmpty());
+}
+
+// A new plan held after a lost answer names its client and what it bills: other clients' plans
+// (and other plans of that client) go out; the same plan is refused until a read tells, and a
+// read that does not find it lets it be sent again.
+TEST_F(PaymentsDesk, ANewPlanHeldForOneClientLeavesEveryOtherPlanFree) {
+    signIn("u-1");
+    load();
+    const QByteArray plans = "/api/payments-terminal/plans";
+    const auto fill = [&](const QString& query, const QString& description) {
+        desk->prepareNewSchedule();
+        desk->scheduleClientQuery = query;
+        desk->searchScheduleClients();
+        settle([&] { return !desk->scheduleClients.isEmpty(); });
+        desk->scheduleClientID = desk->scheduleClients.first().id;
+        desk->loadScheduleCards(desk->scheduleClientID);
+        settle([&] { return !desk->scheduleCardID.isEmpty(); });
+        desk->scheduleDescription = description;
+        desk->scheduleAmount = "49";
+    };
+    fill("cedar", "Monthly care");
+    server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST", plans);
+    desk->createSchedule();
+    idle();
+    ASSERT_EQ(count("POST", plans), 1);
+    ASSERT_TRUE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->canStartNewSchedule());
+    EXPECT_FALSE(desk->canReviewNewSchedule());
+    EXPECT_TRUE(desk->scheduleRefusal().contains("Cedar Roofing Co.")) << desk->scheduleRefusal().toStdString();
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", plans), 1);
+
+    // Another client's plan goes out meanwhile; the plans read after it hold no plan of the
+    // first: that one did not happen, and may be sent again.
+    fill("bluebonnet", "Monthly care");
+    ASSERT_TRUE(desk->canReviewNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", plans), 2);
+    EXPECT_FALSE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->error.contains("for Cedar Roofing Co. (Monthly care, from 2026-12-16) was not created"))
+        << desk->error.toStdString();
+    fill("cedar", "Monthly care");
+    EXPECT_TRUE(desk->canReviewNewSchedule());
+
+    // Held again, another plan of the same client goes out too.
+    server.loseReplies("POST", plans, PlazaLostReply::badGateway);
+    desk->createSchedule();
+    idle();
+    ASSERT_TRUE(desk->scheduleUncertain());
+    fill("cedar", "Weekly posts");
+    ASSERT_TRUE(desk->canReviewNewSchedule());
+    desk->createSchedule();
+    idle();
+    EXPECT_EQ(count("POST", plans), 4);
+    // Its list shows the first as made: the read found it.
+    EXPECT_FALSE(desk->scheduleUncertain());
+    EXPECT_TRUE(desk->notice.contains("for Cedar Roofing Co. (Monthly care, from 2026-12-16) was created"))
+        << desk->notice.toStdString();
+}
+
+// The money home reads the payments and the plans too: what it shows settles the desk's holds,
+// and a desk alive says what the read told.
+TEST_F(PaymentsDesk, TheMoneyHomesReadTellsTheDesksHolds) {
+    signIn("u-1");
+    load();
+    desk->openPaymentForm(std::nullopt);
+    desk->formAmount = "75";
+    desk->formReference = "Check 2044";
+    server.loseReplies("POST", "/api/payments", PlazaLostReply::unreadable);
+    desk->savePaymentForm();
+    idle();
+    ASSERT_EQ(desk->heldKeys({PlazaPaymentsDesk::recordHolds()}).size(), 1);
+    PlazaMoneyHomeModel home(client.api, [] {}, &clock);
+    home.load();
+    settle([&] { return !home.loading; });
+    EXPECT_TRUE(desk->heldKeys({PlazaPaymentsDesk::recordHolds()}).isEmpty());
+    EXPECT_TRUE(desk->notice.startsWith("The payment of $75.00 (Check 2044) was recorded")) << desk->notice.toStdString();
 }

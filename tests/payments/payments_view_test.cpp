@@ -917,3 +917,39 @@ TEST_F(PaymentsViews, ReturnInNoDeskConfirmationWritesAnything) {
 }
 
 }  // namespace
+
+namespace {
+
+// A charge that never reached the service, its invoice still listed: no read can tell, so the
+// invoices page shows its notice with "I checked", which lets the invoice be charged again.
+TEST_F(PaymentsViews, AChargeNoReadCanTellIsLiftedByICheckedOnTheInvoicesPage) {
+    QWidget window;
+    NativePaymentsView* view = showDesk(window);
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.invoices && !desk.loadInFlight; }));
+    const PlazaOpenInvoice inv = desk.invoices->invoices.at(1);
+    QAbstractButton* confirm = reachChargeReview(view, inv);
+    ASSERT_TRUE(confirm);
+    client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), "POST",
+                            "/api/payments-terminal/charge");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !desk.busy && !desk.showingCharge && !view->openSheet(); }));
+    desk.load();
+    ASSERT_TRUE(waitUntil([&] { return !desk.loadInFlight; }));
+    QAbstractButton* checked = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (checked = shownButton(view, "I checked")) != nullptr; }));
+    EXPECT_TRUE(checked->accessibleDescription().startsWith("Charge result unclear for " + inv.client_name))
+        << checked->accessibleDescription().toStdString();
+    EXPECT_TRUE(checked->focusPolicy() & Qt::TabFocus);
+    QAbstractButton* charge = shownButton(view, "Charge card " + inv.client_name);
+    ASSERT_TRUE(charge);
+    EXPECT_FALSE(charge->isEnabled());
+    QTest::mouseClick(checked, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        QAbstractButton* c = shownButton(view, "Charge card " + inv.client_name);
+        return c && c->isEnabled() && !shownButton(view, "I checked");
+    }));
+    EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+}
+
+}  // namespace

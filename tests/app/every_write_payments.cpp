@@ -1,0 +1,257 @@
+// The payment desk's writes in the table of every write.
+#include "every_write.h"
+
+#include "payments/payments_desk.h"
+
+#include <QJsonArray>
+
+// A namespace of its own: the table's files are compiled in one batch with the other areas'.
+namespace every_write_payments {
+
+// The sandbox's payments file.
+QJsonObject stored(PlazaTestClient& c) { return c.sandbox->data.value("payments").toObject(); }
+void store(PlazaTestClient& c, const QJsonObject& p) { c.sandbox->data.insert("payments", p); }
+QJsonArray storedList(PlazaTestClient& c, const char* object, const char* list) {
+    const QJsonValue v = stored(c).value(QLatin1String(object));
+    return list ? v.toObject().value(QLatin1String(list)).toArray() : v.toArray();
+}
+void prependTo(PlazaTestClient& c, const char* object, const char* list, const QJsonObject& row) {
+    QJsonObject p = stored(c);
+    if (!list) {
+        QJsonArray a = p.value(QLatin1String(object)).toArray();
+        a.prepend(row);
+        p.insert(QLatin1String(object), a);
+    } else {
+        QJsonObject o = p.value(QLatin1String(object)).toObject();
+        QJsonArray a = o.value(QLatin1String(list)).toArray();
+        a.prepend(row);
+        o.insert(QLatin1String(list), a);
+        p.insert(QLatin1String(object), o);
+    }
+    store(c, p);
+}
+QString sandboxToday(PlazaTestClient& c) { return stored(c).value("status").toObject().value("today").toString(); }
+
+// The payment desk, signed in as `user` (the owner by default), its lists loaded by prepare().
+class DeskDrive : public PlazaWriteDriveBase {
+public:
+    explicit DeskDrive(PlazaTestClient& c, const QString& user = QStringLiteral("u-1")) : client(c) {
+        client.signInSandbox(user);
+        desk = std::make_unique<PlazaPaymentsDesk>(client.api, [] {});
+        QObject::connect(desk.get(), &PlazaPaymentsDesk::changed, [this] { sawDone(says()); });
+    }
+    QByteArray method() const override { return "POST"; }
+    bool quiet() override { return ran() && !desk->busy && !desk->loadInFlight; }
+    void reload() override { run(desk->load()); }
+    bool saysDone() override { return saidDone() || says(); }
+    // What the desk shows now says the write was done.
+    virtual bool says() const { return !doneWords.isEmpty() && desk->notice.contains(doneWords); }
+    void loadDesk() {
+        run(desk->load());
+        ASSERT_TRUE(plazaWriteWait([this] { return quiet() && desk->invoices.has_value(); }));
+    }
+    template <class T> void await(QCoro::Task<T>&& task, const std::function<bool()>& until) {
+        run(std::move(task));
+        ASSERT_TRUE(plazaWriteWait([this, until] { return quiet() && until(); }));
+    }
+
+    PlazaTestClient& client;
+    std::unique_ptr<PlazaPaymentsDesk> desk;
+    QString doneWords;
+};
+
+// Cedar Roofing's open invoice charged to its saved card from the charge sheet's review.
+class ChargeDrive : public DeskDrive {
+public:
+    explicit ChargeDrive(PlazaTestClient& c) : DeskDrive(c) {}
+    QByteArray path() const override { return "/api/payments-terminal/charge"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaOpenInvoice& i : desk->invoices->invoices)
+            if (i.id == invoiceID) desk->prepareCharge(i);
+        ASSERT_TRUE(plazaWriteWait([this] { return desk->chargeCards.has_value(); }));
+        desk->chargeStep = QStringLiteral("Review");
+    }
+    void press() override { run(desk->charge()); }
+    // The card payments of the invoice in the history.
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& v : storedList(client, "payments", nullptr))
+            n += v.toObject().value("document_id").toString() == invoiceID &&
+                         v.toObject().value("id").toString().startsWith("provider-")
+                     ? 1
+                     : 0;
+        return n;
+    }
+    // An earlier card payment of the same invoice (a deposit) already in the history.
+    void addOlderTwin() override {
+        prependTo(client, "payments", nullptr,
+                  QJsonObject{{"id", "provider-older"}, {"client_id", "c-1002"}, {"document_id", invoiceID}, {"amount", 5000},
+                              {"currency", "USD"}, {"status", "Paid"}, {"reference", "Card charge (deposit)"},
+                              {"paid_on", "2026-12-01"}, {"client_name", "Cedar Roofing Co."}});
+    }
+    bool says() const override {
+        return (desk->chargeReceipt && desk->chargeReceipt->approved) ||
+               (desk->notice.startsWith(QLatin1String("The charge of ")) && desk->notice.contains(QLatin1String("went through")));
+    }
+    bool keptTyping() override { return desk->selectedCardID == QLatin1String("pp-c-1002-1"); }
+
+    const QString invoiceID = QStringLiteral("oi1");
+};
+
+// Pecan Street Pediatrics' invoice marked paid by check.
+class MarkPaidDrive : public DeskDrive {
+public:
+    explicit MarkPaidDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was marked paid"); }
+    QByteArray path() const override { return "/api/payments-terminal/invoices/oi4/record"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaOpenInvoice& i : desk->invoices->invoices)
+            if (i.id == QLatin1String("oi4")) desk->openMarkPaid(i);
+        desk->reference = QStringLiteral("Check 1043");
+    }
+    void press() override { run(desk->recordInvoicePayment()); }
+    int records() override { return int(storedList(client, "payments", nullptr).size()); }
+    void addOlderTwin() override {
+        prependTo(client, "payments", nullptr,
+                  QJsonObject{{"id", "pay-older"}, {"client_id", "c-1005"}, {"amount", 110000}, {"currency", "USD"},
+                              {"status", "Paid"}, {"reference", "Check 1043"}, {"paid_on", sandboxToday(client)},
+                              {"client_name", "Pecan Street Pediatrics"}});
+    }
+    bool keptTyping() override { return desk->reference == QLatin1String("Check 1043"); }
+};
+
+// A new monthly plan of $9.99 for Cedar Roofing.
+class PlanDrive : public DeskDrive {
+public:
+    explicit PlanDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was created"); }
+    QByteArray path() const override { return "/api/payments-terminal/plans"; }
+    void prepare() override {
+        loadDesk();
+        desk->prepareNewSchedule();
+        desk->scheduleClientQuery = QStringLiteral("cedar");
+        await(desk->searchScheduleClients(), [this] { return !desk->scheduleClients.isEmpty(); });
+        desk->scheduleClientID = desk->scheduleClients.first().id;
+        await(desk->loadScheduleCards(desk->scheduleClientID), [this] { return !desk->scheduleCardID.isEmpty(); });
+        desk->scheduleDescription = QStringLiteral("Monthly care");
+        desk->scheduleAmount = QStringLiteral("9.99");
+    }
+    void press() override { run(desk->createSchedule()); }
+    int records() override { return int(storedList(client, "schedules", "plans").size()); }
+    void addOlderTwin() override {
+        prependTo(client, "schedules", "plans",
+                  QJsonObject{{"id", "plan-older"}, {"client_name", "Cedar Roofing Co."}, {"title", "Monthly care"},
+                              {"amount", 999}, {"cadence", "monthly"}, {"next_date", sandboxToday(client)},
+                              {"status", "Active"}, {"terminal", true}});
+    }
+    bool keptTyping() override {
+        return desk->scheduleDescription == QLatin1String("Monthly care") && desk->scheduleAmount == QLatin1String("9.99");
+    }
+};
+
+// A payment of $120.00 by Zelle recorded by hand, no client linked.
+class RecordDrive : public DeskDrive {
+public:
+    explicit RecordDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was recorded"); }
+    QByteArray path() const override { return "/api/payments"; }
+    void prepare() override {
+        loadDesk();
+        desk->openPaymentForm(std::nullopt);
+        desk->formAmount = QStringLiteral("120.00");
+        desk->formReference = QStringLiteral("Zelle 4411");
+    }
+    void press() override { run(desk->savePaymentForm()); }
+    int records() override { return int(storedList(client, "payments", nullptr).size()); }
+    void addOlderTwin() override {
+        prependTo(client, "payments", nullptr,
+                  QJsonObject{{"id", "pay-older"}, {"amount", 12000}, {"currency", "USD"}, {"status", "Paid"},
+                              {"reference", "Zelle 4411"}, {"paid_on", sandboxToday(client)}});
+    }
+    bool keptTyping() override {
+        return desk->formAmount == QLatin1String("120.00") && desk->formReference == QLatin1String("Zelle 4411");
+    }
+};
+
+// A staff member asks the owner for $100.00 of Northwind Dental's payment back.
+class RefundRequestDrive : public DeskDrive {
+public:
+    explicit RefundRequestDrive(PlazaTestClient& c) : DeskDrive(c, QStringLiteral("u-2")) {
+        doneWords = QStringLiteral("was sent to the owner; only");
+    }
+    QByteArray path() const override { return "/api/payments-terminal/refund-requests"; }
+    void prepare() override {
+        loadDesk();
+        for (const PlazaPayment& p : *desk->ledger)
+            if (p.id == QLatin1String("pay-22")) desk->openRefundRequest(p);
+        desk->refundAmountText = QStringLiteral("100");
+        desk->refundReason = QStringLiteral("Charged twice");
+    }
+    void press() override { run(desk->submitRefundRequest()); }
+    int records() override { return int(storedList(client, "refunds", "requests").size()); }
+    // The same request, declined before.
+    void addOlderTwin() override {
+        QJsonObject pay;
+        for (const QJsonValue& v : storedList(client, "payments", nullptr))
+            if (v.toObject().value("id").toString() == QLatin1String("pay-22")) pay = v.toObject();
+        prependTo(client, "refunds", "requests",
+                  QJsonObject{{"id", "rr-older"}, {"payment_id", "pay-22"}, {"client_id", pay.value("client_id")},
+                              {"amount", 10000}, {"reason", "Charged twice"}, {"status", "Declined"},
+                              {"requested_by_id", "u-2"}, {"requested_by_name", "Tobias Lindqvist"},
+                              {"requested_at", "2026-12-01T10:00:00Z"}, {"client_name", pay.value("client_name")},
+                              {"reference", pay.value("reference")}, {"paid_amount", pay.value("amount")}, {"mine", false}});
+    }
+    bool keptTyping() override {
+        return desk->refundAmountText == QLatin1String("100") && desk->refundReason == QLatin1String("Charged twice");
+    }
+};
+
+// The owner reconciles the external account to $12,000.00.
+class ReconcileDrive : public DeskDrive {
+public:
+    explicit ReconcileDrive(PlazaTestClient& c) : DeskDrive(c) { doneWords = QStringLiteral("was saved; only"); }
+    QByteArray path() const override { return "/api/external-balance/reconcile"; }
+    void prepare() override {
+        loadDesk();
+        ASSERT_TRUE(plazaWriteWait([this] { return desk->externalBalance.has_value(); }));
+        desk->startBalance(QStringLiteral("reconcile"));
+        desk->balanceAmount = QStringLiteral("12,000");
+        desk->balanceNote = QStringLiteral("Statement of December");
+    }
+    void press() override { run(desk->saveBalance()); }
+    int records() override { return int(storedList(client, "external_balance", "adjustments").size()); }
+    void addOlderTwin() override {
+        prependTo(client, "external_balance", "adjustments",
+                  QJsonObject{{"id", "adj-older"}, {"amount_cents", 100}, {"as_of", PlazaLedgerDates::localDay()},
+                              {"note", "Statement of December"}, {"recorded_at", "2026-12-01T09:00:00Z"}});
+    }
+    bool keptTyping() override {
+        return desk->balanceAmount == QLatin1String("12,000") && desk->balanceNote == QLatin1String("Statement of December");
+    }
+};
+
+template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
+    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
+}
+
+const PlazaWriteRows rows{
+    PlazaWriteRow::held("chargeInvoice", "PlazaPaymentsDesk", "charge", drive<ChargeDrive>()),
+    PlazaWriteRow::held("recordOfflineInvoicePayment", "PlazaPaymentsDesk", "mark paid", drive<MarkPaidDrive>()),
+    PlazaWriteRow::held("createPaymentPlan", "PlazaPaymentsDesk", "new plan", drive<PlanDrive>()),
+    PlazaWriteRow::held("recordPayment", "PlazaPaymentsDesk", "hand record", drive<RecordDrive>()),
+    // The desk sends it from the refund request sheet and, as the first step of a refund made in
+    // Maverick, from that sheet: one write, one key (the second step's decision shares the
+    // request's path, so the drive takes the request sheet).
+    PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", drive<RefundRequestDrive>()),
+    PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", drive<ReconcileDrive>()),
+    PlazaWriteRow::harmless("managePaymentSchedule", "it sets the plan's state (paused, active or cancelled)"),
+    PlazaWriteRow::harmless("decidePaymentRefund",
+                            "it sets the request's decision, and the service refuses to decide a request already decided"),
+    PlazaWriteRow::harmless("updatePayment", "it sets the payment's status, reference and day to what was sent"),
+    PlazaWriteRow::harmless("setExternalBaseline", "it sets the starting balance to what was sent"),
+    PlazaWriteRow::harmless("startCardSession",
+                            "it only opens a card-entry session: nothing is kept or charged until a card is typed on its "
+                            "page, and a session whose page was never opened is never used"),
+    PlazaWriteRow::harmless("finishCardSession", "finishing the same session again answers with the same card"),
+};
+
+}  // namespace every_write_payments
