@@ -18,6 +18,7 @@
 
 class PlazaAPI;
 class PlazaClock;
+struct PlazaWriteReading;
 
 class PlazaDocumentsHomeModel : public QObject {
     Q_OBJECT
@@ -122,10 +123,10 @@ private:
     void setError(const QString& text);
     void fail(const std::exception_ptr& error);
     std::optional<PlazaDocumentTemplate> templateFor(PlazaDocumentKind kind) const;
-    // A hub read that started at `stamp` has landed: each held create it can tell about is
-    // settled; a draft it shows was made is reported as created (and opened when its sheet is
-    // the one still open).
-    void settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp);
+    // What a hub read told about a held create: a draft it made is reported as created (and
+    // opened when its sheet is the one still open); one it did not make leaves the sheet as
+    // typed, saying so.
+    void applyReading(const PlazaWriteReading& reading);
     // A draft was made: the notice, then (once the board has reloaded) the desk on it when
     // `openDesk`; `fromCreate` ends the create's busy state and reloads the board.
     void created(const QString& id, const QString& title, bool openDesk, bool fromCreate);

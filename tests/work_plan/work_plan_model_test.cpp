@@ -422,6 +422,44 @@ TEST_F(WorkPlanModel, AReadAfterTheFailureSettlesAHold) {
     EXPECT_TRUE(model->canCreateTask());
 }
 
+// An outcome that takes the lead off the calling lists ("Not interested", "Appointment set"),
+// its answer lost: the Refresh the notice asks for no longer lists the lead, so the lead is read
+// where it went and the hold is settled there. Recorded: nothing is held, the notes sent leave
+// the form. Never seen by the service (a gateway answered): the lead is still listed, unchanged,
+// and the same outcome may be saved again.
+TEST_F(WorkPlanModel, AnOutcomeThatTakesTheLeadOffTheListsIsSettledWhereTheLeadWent) {
+    for (const char* outcome : {"not_interested", "appointment_set"}) {
+        for (const bool reached : {true, false}) {
+            SCOPED_TRACE(std::string(outcome) + (reached ? ", answer lost" : ", never reached"));
+            Page t;
+            t.start();
+            t.openDialer();
+            const PlazaWorkPlanModel::CallTarget lead = t.card();
+            const QByteArray path = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+            t.model->setOutcome(QString::fromLatin1(outcome));
+            t.model->setOutcomeNotes("Moving on");
+            if (reached) t.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+            else t.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", path);
+            runTask(t.model->saveOutcome());
+            ASSERT_FALSE(t.model->canSaveOutcome());
+            ASSERT_EQ(t.model->unclearNotices().size(), 1);
+
+            runTask(t.model->loadTab());  // the Refresh the notice asks for
+            ASSERT_TRUE(waitUntil([&] { return t.model->unclearNotices().isEmpty(); })) << "held for good";
+            bool listed = false;
+            for (const PlazaSalesLead& l : t.model->leads()->leads) listed = listed || l.id == lead.id;
+            EXPECT_EQ(listed, !reached);
+            EXPECT_EQ(t.count("POST", path), 1);
+            if (reached) {
+                EXPECT_TRUE(t.model->outcomeNotes().isEmpty()) << "the notes sent stay as if unsaved";
+            } else {
+                EXPECT_EQ(t.model->outcomeNotes(), "Moving on");
+                EXPECT_TRUE(t.model->canSaveOutcome());
+            }
+        }
+    }
+}
+
 // A live call goes to the lead and number the confirmation named, and only while the card
 // still shows them; otherwise nothing is sent and the page says so.
 TEST_F(WorkPlanModel, TheCallGoesOnlyToTheNamedLead) {
