@@ -359,13 +359,15 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     const QString templateID = m_template, title = m_newTitle, signer = m_newSigner, email = m_newEmail,
                   clientID = m_clientID;
     // A new draft of this template for this signer, among the hub's documents as the press saw them.
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
     PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::create(templateID, title, signer, email, clientID,
                                                                       m_hub ? plazaIdsOf(m_hub->items) : QStringList()));
     if (!flight) {
+        setBusy(false);
         setError(flight.refusal());
         co_return;
     }
-    setBusy(true);
     const auto [made, error] = co_await plazaSettle(createEnvelope(m_api, templateID, title, signer, email, clientID));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
@@ -415,12 +417,14 @@ QCoro::Task<void> PlazaDocumentsDeskModel::save() {
     QPointer<PlazaDocumentsDeskModel> self(this);
     const QString id = m_envelope->id;
     const QString title = m_draftTitle, body = m_draftBody, signer = m_draftSigner, email = m_draftEmail;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
     PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::save(id, title, body, signer, email));
     if (!flight) {
+        setBusy(false);
         setError(flight.refusal());
         co_return;
     }
-    setBusy(true);
     const auto [saved, error] = co_await plazaSettle(updateEnvelope(m_api, id, title, body, signer, email));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
@@ -452,12 +456,14 @@ QCoro::Task<void> PlazaDocumentsDeskModel::save() {
 QCoro::Task<void> PlazaDocumentsDeskModel::send(QString id) {
     if (!m_envelope || m_envelope->id != id || m_selectedID != id || !canSend()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
     PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::send(id));
     if (!flight) {
+        setBusy(false);
         setError(flight.refusal());
         co_return;
     }
-    setBusy(true);
     const auto [sent, error] = co_await plazaSettle(sendEnvelope(m_api, id));
     const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
@@ -483,13 +489,15 @@ QCoro::Task<void> PlazaDocumentsDeskModel::send(QString id) {
 QCoro::Task<void> PlazaDocumentsDeskModel::sendWithGoogle(QString id) {
     if (!canSendWithGoogle(id)) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
+    m_busy = true;
+    m_googleBusy = true;
     PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::google(id));
     if (!flight) {
+        m_busy = false;
+        m_googleBusy = false;
         setError(flight.refusal());
         co_return;
     }
-    m_busy = true;
-    m_googleBusy = true;
     m_googleNotice.reset();
     emit detailChanged();
     emit formChanged();
@@ -522,7 +530,11 @@ QCoro::Task<void> PlazaDocumentsDeskModel::readHeldEnvelopes() {
     QPointer<PlazaDocumentsDeskModel> self(this);
     PlazaAPI& api = m_api;
     const QPointer<PlazaWriteHolds> holds(&api.holds());
-    for (const QString& id : PlazaDocumentHolds::heldEnvelopes(*holds)) {
+    const QStringList ids = PlazaDocumentHolds::heldEnvelopes(*holds);
+    if (ids.isEmpty()) co_return;
+    ++m_heldReads;
+    emit detailChanged();
+    for (const QString& id : ids) {
         const quint64 stamp = holds->readStarted();
         const auto [e, error] = co_await plazaSettle(::envelope(api, id));
         // What it tells belongs to the document, whatever became of the desk.
@@ -532,8 +544,10 @@ QCoro::Task<void> PlazaDocumentsDeskModel::readHeldEnvelopes() {
         // A read that failed leaves the hold; the next read tries again.
         if (error) fail(error);
         else applyReadings(readings, e);
-        if (!holds) co_return;
+        if (!holds) break;
     }
+    --m_heldReads;
+    emit detailChanged();
 }
 
 void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& readings,

@@ -59,6 +59,8 @@ public:
     const std::optional<QString>& googleNotice() const { return m_googleNotice; }
     PlazaTone googleNoticeTone() const { return m_googleNoticeTone; }
     bool isDetailLoading() const { return m_detailLoading; }
+    // Whether documents with a held write are being read by id (the reads that tell).
+    bool isReadingHeld() const { return m_heldReads > 0; }
 
     // The new-document form.
     const QString& templateID() const { return m_template; }
@@ -217,4 +219,5 @@ private:
     std::optional<QString> m_googleNotice;
     PlazaTone m_googleNoticeTone = PlazaTone::success;
     QString m_notice;
+    int m_heldReads = 0;
 };

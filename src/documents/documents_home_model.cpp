@@ -242,14 +242,15 @@ QCoro::Task<void> PlazaDocumentsHomeModel::create() {
     const QString templateID = m_draft->templ.id;
     const QString title = m_title, signer = m_signer, email = m_email, clientID = m_clientID;
     // A new draft of this template for this signer, among the hub's documents as the press saw them.
+    m_busy = true;
     PlazaWriteFlight flight(m_api.holds(),
                             PlazaDocumentHolds::create(templateID, title, signer, email, clientID, plazaIdsOf(m_items)));
     if (!flight) {
+        m_busy = false;
         m_formError = flight.refusal();
         emit formChanged();
         co_return;
     }
-    m_busy = true;
     m_formError.clear();
     emit formChanged();
     const auto [made, error] = co_await plazaSettle(createEnvelope(m_api, templateID, title, signer, email, clientID));

@@ -599,9 +599,13 @@ QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry, QString per
     QPointer<PlazaWorkPlanModel> self(this);
     if (person.isEmpty() && m_plan) person = m_plan->person.id;
     if (!canComplete(entry, person)) co_return;
-    PlazaWriteFlight flight(m_api.holds(), done(entry, person));
-    if (!flight) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), done(entry, person));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(completeWorkEntry(m_api, entry));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
@@ -649,9 +653,13 @@ QCoro::Task<void> PlazaWorkPlanModel::createReminder() {
     // A new reminder of this title in the person's plan, as the page showed it at the press.
     const std::optional<QStringList> before =
         m_plan && m_plan->person.id == owner ? std::optional<QStringList>(entryIDs(*m_plan)) : std::nullopt;
-    PlazaWriteFlight flight(m_api.holds(), reminder(owner, title, typed, before));
-    if (!flight) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), reminder(owner, title, typed, before));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(::createReminder(m_api, title, QString(), due, person));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
@@ -663,9 +671,13 @@ QCoro::Task<void> PlazaWorkPlanModel::createReminder() {
 QCoro::Task<void> PlazaWorkPlanModel::changeTask(PlazaAdminTask task, QString status) {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!canChangeTask(task)) co_return;
-    PlazaWriteFlight flight(m_api.holds(), taskStatus(task, status));
-    if (!flight) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), taskStatus(task, status));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(updateAdminTask(m_api, task, status));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
@@ -684,10 +696,14 @@ QCoro::Task<void> PlazaWorkPlanModel::createTask() {
     const QString typed = m_title;
     const QString title = typed.trimmed();
     // A new task of this title, among the tasks as the page showed them at the press.
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
     PlazaWriteFlight flight(m_api.holds(),
                             task(title, typed, m_tasks ? std::optional<QStringList>(plazaIdsOf(m_tasks->tasks)) : std::nullopt));
-    if (!flight) co_return;
-    setBusy(true);
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(createAdminTask(m_api, title, std::nullopt));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
@@ -703,9 +719,13 @@ QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
     const QString text = typed.trimmed();
     if (text.isEmpty()) co_return;
     // A new note of this text on the call, among its notes as the page showed them at the press.
-    PlazaWriteFlight flight(m_api.holds(), coachNote(call, text, typed));
-    if (!flight) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), coachNote(call, text, typed));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(addCoachNote(m_api, text, call.id));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
@@ -834,11 +854,15 @@ QCoro::Task<void> PlazaWorkPlanModel::startCall(CallTarget target) {
         co_return;
     }
     if (!canStartCall()) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
     PlazaWriteFlight flight(m_api.holds(), call(target.id, target.name));
-    if (!flight) co_return;
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     // A new call: the notice of an earlier one no longer applies.
     if (m_error == callStartedNotice()) setError(QString());
-    setBusy(true);
     const auto [started, failure] = co_await plazaSettle(startSalesCall(m_api, target.id, target.phone));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
@@ -868,9 +892,13 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
         for (const PlazaSalesLead& row : m_leads->leads)
             if (row.id == lead.id) attempts = row.attempts;
     const QString query = lead.phone.isEmpty() ? lead.name : lead.phone;
-    PlazaWriteFlight flight(m_api.holds(), PlazaWorkPlanWrites::outcome(lead.id, lead.name, outcome, notes, attempts, query));
-    if (!flight) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), PlazaWorkPlanWrites::outcome(lead.id, lead.name, outcome, notes, attempts, query));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const auto [saved, failure] =
         co_await plazaSettle(recordSalesOutcome(m_api, lead.id, outcome, notes, callbackAt, callID));
     const PlazaWriteFlight::Landing landing = flight.land(failure);
