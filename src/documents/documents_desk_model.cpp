@@ -359,6 +359,7 @@ QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     const QString templateID = m_template, title = m_newTitle, signer = m_newSigner, email = m_newEmail,
                   clientID = m_clientID;
     // A new draft of this template for this signer, among the hub's documents as the press saw them.
+    m_createNotice.clear();
     // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
     PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::create(templateID, title, signer, email, clientID,
@@ -555,9 +556,11 @@ void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& read
     if (readings.isEmpty()) return;
     for (const PlazaWriteReading& r : readings) {
         m_notice = r.text;
+        const bool create = r.key.startsWith(QLatin1String("documents.create/"));
+        if (create) m_createNotice = r.text;
         if (!r.happened) continue;
         const QString& id = r.write.record;
-        if (r.key.startsWith(QLatin1String("documents.create/"))) {
+        if (create) {
             // Done, as if its answer had come: the form lets go of what it sent, the draft is shown.
             const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(r.write);
             clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);

@@ -99,6 +99,8 @@ public:
     // What a read told about a write whose answer was lost (it happened, or it did not); empty
     // when none has told since the desk opened.
     const QString& notice() const { return m_notice; }
+    // The same for the new-document form: what a read told about its held create.
+    const QString& createNotice() const { return m_createNotice; }
     // The envelope's signing link the client may open and copy (https only).
     std::optional<QUrl> signingLink() const;
 
@@ -219,5 +221,6 @@ private:
     std::optional<QString> m_googleNotice;
     PlazaTone m_googleNoticeTone = PlazaTone::success;
     QString m_notice;
+    QString m_createNotice;
     int m_heldReads = 0;
 };

@@ -889,8 +889,10 @@ void NativeNewDocumentSheet::refresh() {
     if (m_clientQuery->text() != m_model.clientQuery()) m_clientQuery->setText(m_model.clientQuery());
     m_create->setEnabled(m_model.canCreate());
     m_progress->setVisible(m_model.isBusy());
-    // The desk's last failure, else the notice of a create of this template whose answer was lost.
-    const QString line = !m_model.error().isEmpty() ? m_model.error() : m_model.heldCreateNotice();
+    // The desk's last failure, else the notice of a create of this template whose answer was lost,
+    // else what the read after such a create told.
+    QString line = !m_model.error().isEmpty() ? m_model.error() : m_model.heldCreateNotice();
+    if (line.isEmpty()) line = m_model.createNotice();
     m_errorText->setText(line);
     m_errorRow->setVisible(!line.isEmpty());
     adjustSize();

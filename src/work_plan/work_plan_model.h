@@ -23,11 +23,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <exception>
 #include <functional>
 #include <optional>
