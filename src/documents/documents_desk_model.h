@@ -8,7 +8,10 @@
 // loading state. A detail load, a send and a save apply their reply only while the selection
 // is still the document they were started for; a reply for a document no longer selected is
 // dropped (the hub still reloads). A selection that was asked for is never swapped for
-// another document: when the hub does not list it, the detail says so.
+// another document: when the hub does not list it, the detail says so. Each write is stated
+// once (documents_holds.h) and held on the API client when its answer is lost; the hub read and
+// the documents read by id tell whether a held write happened, also when the reply is stale for
+// the desk.
 #pragma once
 
 #include "documents/documents_holds.h"

@@ -292,7 +292,12 @@ void PlazaDocumentsHomeModel::created(const QString& id, const QString& title, b
 }
 
 void PlazaDocumentsHomeModel::applyReading(const PlazaWriteReading& reading) {
-    if (!reading.key.startsWith(QLatin1String("documents.create/"))) return;
+    if (!reading.key.startsWith(QLatin1String("documents.create/"))) {
+        // A signing link the board's read told about: the board says so.
+        m_notice = reading.text;
+        emit changed();
+        return;
+    }
     const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(reading.write);
     // The sheet still open for the create, and not busy with another.
     const bool open = m_draft && m_draft->templ.id == sent.templateID && !m_busy;

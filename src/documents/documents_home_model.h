@@ -4,7 +4,9 @@
 // search and create, and the callbacks of the worksheet and invoice sheets. No widgets.
 //
 // Hub loads run under the screen kit's load helper (the newest load wins). The board's columns
-// are regrouped when the hub or the search changes, never per paint.
+// are regrouped when the hub or the search changes, never per paint. The draft sheet's create is
+// stated once (documents_holds.h) and held on the API client when its answer is lost; every hub
+// read tells whether a held create made its draft.
 #pragma once
 
 #include "documents/documents_rules.h"
