@@ -5,10 +5,12 @@
 #include "api/plaza_api.h"
 #include "api/sales.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "documents/documents_holds.h"
 #include "documents/documents_rules.h"
 #include "platform/desktop_seams.h"
 #include "platform/url_opener.h"
+#include "screenkit/settle.h"
 
 PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<void()> signedOut,
                                                  std::optional<QString> initialSelection, bool detailOnly,
@@ -34,9 +36,12 @@ PlazaDocumentsDeskModel::PlazaDocumentsDeskModel(PlazaAPI& api, std::function<vo
         // A read that starts now can tell whether a write whose answer was lost happened.
         const quint64 stamp = m_api.holds().readStarted();
         m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
-            const QList<Made> made = settleCreates(hub.items, stamp);
+            // Before the desk keeps the hub: it drops the signers' e-mails a create is told by.
+            const QList<PlazaWriteReading> readings = PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
             applyHub(std::move(hub));
-            settleFromHub(made, stamp);
+            applyReadings(readings);
+            // A held save (or a signing link the hub does not list) is told by its own record.
+            readHeldEnvelopes();
         });
     });
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
@@ -93,25 +98,26 @@ std::optional<PlazaDocumentTemplate> PlazaDocumentsDeskModel::chosenTemplate() c
     return std::nullopt;
 }
 
-bool PlazaDocumentsDeskModel::heldOn(const QString& key) const { return m_api.holds().isHeld(key); }
-
 bool PlazaDocumentsDeskModel::canCreate() const {
     return !m_busy && !m_template.isEmpty() && !m_newSigner.isEmpty() && !m_newEmail.isEmpty() &&
-           !heldOn(PlazaDocumentHolds::createKey(m_template));
+           m_api.holds().canSend(PlazaDocumentHolds::createKey(m_template));
 }
 
 bool PlazaDocumentsDeskModel::canSave() const {
-    return !m_busy && !m_draftTitle.isEmpty() && !m_draftBody.isEmpty() && m_envelope &&
-           !heldOn(PlazaDocumentHolds::saveKey(m_envelope->id)) && !heldOn(PlazaDocumentHolds::sendKey(m_envelope->id));
+    const PlazaWriteHolds& holds = m_api.holds();
+    return !m_busy && m_editing && !m_draftTitle.isEmpty() && !m_draftBody.isEmpty() && m_envelope &&
+           holds.canSend(PlazaDocumentHolds::saveKey(m_envelope->id)) && !holds.isHeld(PlazaDocumentHolds::sendKey(m_envelope->id)) &&
+           !holds.inFlight(PlazaDocumentHolds::sendKey(m_envelope->id));
 }
 
 bool PlazaDocumentsDeskModel::canSend() const {
-    return !m_busy && m_envelope && !heldOn(PlazaDocumentHolds::sendKey(m_envelope->id)) &&
-           !heldOn(PlazaDocumentHolds::saveKey(m_envelope->id));
+    const PlazaWriteHolds& holds = m_api.holds();
+    return !m_busy && m_envelope && m_envelope->status == QLatin1String("Draft") &&
+           holds.canSend(PlazaDocumentHolds::sendKey(m_envelope->id)) && holds.canSend(PlazaDocumentHolds::saveKey(m_envelope->id));
 }
 
 bool PlazaDocumentsDeskModel::canSendWithGoogle(const QString& id) const {
-    return !m_busy && !heldOn(PlazaDocumentHolds::googleKey(id));
+    return !m_busy && m_api.holds().canSend(PlazaDocumentHolds::googleKey(id));
 }
 
 QString PlazaDocumentsDeskModel::heldNotice(const QString& id) const {
@@ -124,6 +130,16 @@ QString PlazaDocumentsDeskModel::heldCreateNotice() const {
     if (m_template.isEmpty()) return {};
     const auto hold = m_api.holds().held(PlazaDocumentHolds::createKey(m_template));
     return hold ? hold->notice : QString();
+}
+
+bool PlazaDocumentsDeskModel::canLiftHeld(const QString& id) const {
+    return m_api.holds().isHeld(PlazaDocumentHolds::googleKey(id)) && !m_api.holds().isHeld(PlazaDocumentHolds::saveKey(id)) &&
+           !m_api.holds().isHeld(PlazaDocumentHolds::sendKey(id));
+}
+
+void PlazaDocumentsDeskModel::liftHeld(const QString& id) {
+    // Only the hold no read can tell about: the others wait for the read that tells.
+    if (canLiftHeld(id)) m_api.holds().lift(PlazaDocumentHolds::googleKey(id));
 }
 
 std::optional<QUrl> PlazaDocumentsDeskModel::signingLink() const {
@@ -176,6 +192,7 @@ void PlazaDocumentsDeskModel::setSelected(const std::optional<QString>& id) {
 
 void PlazaDocumentsDeskModel::load() {
     setError({});
+    m_notice.clear();
     m_load.reload();
 }
 
@@ -246,10 +263,15 @@ QCoro::Task<void> PlazaDocumentsDeskModel::loadDetail(std::optional<QString> id)
     emit detailChanged();
     try {
         if (!item->isOlderDocument()) {
-            const quint64 stamp = m_api.holds().readStarted();
+            PlazaWriteHolds& holds = m_api.holds();
+            const QPointer<PlazaWriteHolds> heldOn(&holds);
+            const quint64 stamp = holds.readStarted();
             PlazaEnvelopeDetail e = co_await ::envelope(m_api, *id);
+            // What it tells of this document's held writes, whatever became of the desk.
+            const QList<PlazaWriteReading> readings =
+                heldOn ? PlazaDocumentHolds::readEnvelope(*heldOn, stamp, e) : QList<PlazaWriteReading>();
             if (!self) co_return;
-            settleFrom(e, stamp);
+            applyReadings(readings, e);
             if (generation != m_detailGeneration) co_return;
             m_detailLoading = false;
             applyEnvelope(e, true);
@@ -334,34 +356,45 @@ QCoro::Task<void> PlazaDocumentsDeskModel::searchClients() {
 QCoro::Task<void> PlazaDocumentsDeskModel::create() {
     if (!canCreate()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
-    const PlazaDocumentHolds::SentDraft sent{m_template, m_newTitle, m_newSigner, m_newEmail, m_clientID};
+    const QString templateID = m_template, title = m_newTitle, signer = m_newSigner, email = m_newEmail,
+                  clientID = m_clientID;
+    // A new draft of this template for this signer, among the hub's documents as the press saw them.
+    m_createNotice.clear();
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
-    try {
-        const PlazaEnvelopeDetail e = co_await createEnvelope(m_api, sent.templateID, sent.title, sent.signer, sent.email,
-                                                              sent.clientID);
-        if (!self) co_return;
+    PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::create(templateID, title, signer, email, clientID,
+                                                                      m_hub ? plazaIdsOf(m_hub->items) : QStringList()));
+    if (!flight) {
+        setBusy(false);
+        setError(flight.refusal());
+        co_return;
+    }
+    const auto [made, error] = co_await plazaSettle(createEnvelope(m_api, templateID, title, signer, email, clientID));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done: {
         // The form keeps only what was typed while the create ran.
-        clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);
-        emit created(e.id);
-        const QString id = e.id;
+        clearSent(templateID, title, signer, email, clientID);
+        emit created(made->id);
+        const QString id = made->id;
         afterLoad([this, id] {
             setSelected(id);
             setBusy(false);
         });
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr error = std::current_exception();
-        if (plazaMayHaveHappened(error)) {
-            // The draft may exist: no other create of this template until a read started after
-            // this failure shows whether it does. That read starts now.
-            m_api.holds().hold(PlazaDocumentHolds::createKey(sent.templateID),
-                               {PlazaDocumentHolds::createNotice(sent.title), {}, sent.encoded()});
-            setBusy(false);
-            load();
-        } else {
-            fail(error);
-            setBusy(false);
-        }
+        break;
+    }
+    case PlazaWriteFlight::Landing::unclear:
+        // What was typed stays and the form says what to check; the read that tells starts now.
+        setBusy(false);
+        load();
+        break;
+    case PlazaWriteFlight::Landing::refused:
+    case PlazaWriteFlight::Landing::signedOut:
+    case PlazaWriteFlight::Landing::cancelled:
+        fail(error);
+        setBusy(false);
+        break;
     }
 }
 
@@ -384,52 +417,73 @@ QCoro::Task<void> PlazaDocumentsDeskModel::save() {
     if (!m_envelope || !canSave()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
     const QString id = m_envelope->id;
-    const PlazaDocumentHolds::SentSave sent{m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail};
+    const QString title = m_draftTitle, body = m_draftBody, signer = m_draftSigner, email = m_draftEmail;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
-    try {
-        const PlazaEnvelopeDetail e = co_await updateEnvelope(m_api, id, sent.title, sent.body, sent.signer, sent.email);
-        if (!self) co_return;
+    PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::save(id, title, body, signer, email));
+    if (!flight) {
+        setBusy(false);
+        setError(flight.refusal());
+        co_return;
+    }
+    const auto [saved, error] = co_await plazaSettle(updateEnvelope(m_api, id, title, body, signer, email));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
         // Only while the saved document is still the one shown; the form closes unless text was
         // typed while the save ran (that text stays, unsaved).
         if (m_selectedID == id) {
-            applyEnvelope(e, false);
-            if (sent == PlazaDocumentHolds::SentSave{m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail}) m_editing = false;
+            applyEnvelope(*saved, false);
+            if (title == m_draftTitle && body == m_draftBody && signer == m_draftSigner && email == m_draftEmail)
+                m_editing = false;
         }
         afterLoad([this] { setBusy(false); });
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr error = std::current_exception();
-        if (plazaMayHaveHappened(error)) {
-            m_api.holds().hold(PlazaDocumentHolds::saveKey(id), {PlazaDocumentHolds::saveNotice(), {}, sent.encoded()});
-            setBusy(false);
-            checkHeld(id);
-        } else {
-            fail(error);
-            setBusy(false);
-        }
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        // The form keeps what was typed; the draft read by id tells whether the save went through.
+        setBusy(false);
+        readHeldEnvelopes();
+        break;
+    case PlazaWriteFlight::Landing::refused:
+    case PlazaWriteFlight::Landing::signedOut:
+    case PlazaWriteFlight::Landing::cancelled:
+        fail(error);
+        setBusy(false);
+        break;
     }
 }
 
 QCoro::Task<void> PlazaDocumentsDeskModel::send(QString id) {
     if (!m_envelope || m_envelope->id != id || m_selectedID != id || !canSend()) co_return;
     QPointer<PlazaDocumentsDeskModel> self(this);
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
-    try {
-        const PlazaEnvelopeDetail e = co_await sendEnvelope(m_api, id);
-        if (!self) co_return;
-        if (m_selectedID == id) applyEnvelope(e, false);
+    PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::send(id));
+    if (!flight) {
+        setBusy(false);
+        setError(flight.refusal());
+        co_return;
+    }
+    const auto [sent, error] = co_await plazaSettle(sendEnvelope(m_api, id));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        if (m_selectedID == id) applyEnvelope(*sent, false);
         afterLoad([this] { setBusy(false); });
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr error = std::current_exception();
-        if (plazaMayHaveHappened(error)) {
-            m_api.holds().hold(PlazaDocumentHolds::sendKey(id), {PlazaDocumentHolds::sendNotice(), {}, id.toUtf8()});
-            setBusy(false);
-            checkHeld(id);
-        } else {
-            fail(error);
-            setBusy(false);
-        }
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        // The document read by id tells whether it is still a draft.
+        setBusy(false);
+        readHeldEnvelopes();
+        break;
+    case PlazaWriteFlight::Landing::refused:
+    case PlazaWriteFlight::Landing::signedOut:
+    case PlazaWriteFlight::Landing::cancelled:
+        fail(error);
+        setBusy(false);
+        break;
     }
 }
 
@@ -438,31 +492,34 @@ QCoro::Task<void> PlazaDocumentsDeskModel::sendWithGoogle(QString id) {
     QPointer<PlazaDocumentsDeskModel> self(this);
     m_busy = true;
     m_googleBusy = true;
+    PlazaWriteFlight flight(m_api.holds(), PlazaDocumentHolds::google(id));
+    if (!flight) {
+        m_busy = false;
+        m_googleBusy = false;
+        setError(flight.refusal());
+        co_return;
+    }
     m_googleNotice.reset();
     emit detailChanged();
     emit formChanged();
-    try {
-        const PlazaGoogleSignatureResult result = co_await googleSignatureDoc(m_api, id);
-        if (!self) co_return;
-        if (const auto* ready = result.asReady()) {
+    const auto [result, error] = co_await plazaSettle(googleSignatureDoc(m_api, id));
+    // A Google Doc may have been made; only the user can see it (in Google Docs), so an unclear
+    // answer holds until they say they have looked.
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        if (const auto* ready = result->asReady()) {
             if (!ready->signerEmail.isEmpty()) m_clipboard->setText(ready->signerEmail);
             m_urlOpener->open(ready->url);
             m_googleNoticeTone = PlazaTone::success;
-        } else if (const auto* needs = result.asNeedsGoogle()) {
+        } else if (const auto* needs = result->asNeedsGoogle()) {
             m_urlOpener->open(needs->connectURL);
             m_googleNoticeTone = PlazaTone::info;
         }
         // The notice belongs to the document it was made for.
-        if (m_selectedID == id) m_googleNotice = PlazaDocumentRules::googleSignatureBanner(result);
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr error = std::current_exception();
-        // A Google Doc may have been made; only the user can see it (in Google Docs), so the hold
-        // stands until the documents are read again.
-        if (plazaMayHaveHappened(error))
-            m_api.holds().hold(PlazaDocumentHolds::googleKey(id), {PlazaDocumentHolds::googleNotice(), {}, id.toUtf8()});
-        else
-            fail(error);
+        if (m_selectedID == id) m_googleNotice = PlazaDocumentRules::googleSignatureBanner(*result);
+    } else if (landing != PlazaWriteFlight::Landing::unclear) {
+        fail(error);
     }
     m_busy = false;
     m_googleBusy = false;
@@ -470,67 +527,59 @@ QCoro::Task<void> PlazaDocumentsDeskModel::sendWithGoogle(QString id) {
     emit formChanged();
 }
 
-QCoro::Task<void> PlazaDocumentsDeskModel::checkHeld(QString id) {
-    if (!heldOn(PlazaDocumentHolds::saveKey(id)) && !heldOn(PlazaDocumentHolds::sendKey(id))) co_return;
+QCoro::Task<void> PlazaDocumentsDeskModel::readHeldEnvelopes() {
     QPointer<PlazaDocumentsDeskModel> self(this);
-    const quint64 stamp = m_api.holds().readStarted();
-    try {
-        const PlazaEnvelopeDetail e = co_await ::envelope(m_api, id);
-        if (self) settleFrom(e, stamp);
-    } catch (...) {
-        // The hold stays; the next read tries again.
-        if (self) fail(std::current_exception());
+    PlazaAPI& api = m_api;
+    const QPointer<PlazaWriteHolds> holds(&api.holds());
+    const QStringList ids = PlazaDocumentHolds::heldEnvelopes(*holds);
+    if (ids.isEmpty()) co_return;
+    ++m_heldReads;
+    emit detailChanged();
+    for (const QString& id : ids) {
+        const quint64 stamp = holds->readStarted();
+        const auto [e, error] = co_await plazaSettle(::envelope(api, id));
+        // What it tells belongs to the document, whatever became of the desk.
+        const QList<PlazaWriteReading> readings =
+            e && holds ? PlazaDocumentHolds::readEnvelope(*holds, stamp, *e) : QList<PlazaWriteReading>();
+        if (!self) co_return;
+        // A read that failed leaves the hold; the next read tries again.
+        if (error) fail(error);
+        else applyReadings(readings, e);
+        if (!holds) break;
     }
-}
-
-void PlazaDocumentsDeskModel::settleFrom(const PlazaEnvelopeDetail& e, quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const bool shown = m_selectedID == e.id && m_envelope && m_envelope->id == e.id;
-    const QString saveKey = PlazaDocumentHolds::saveKey(e.id);
-    if (holds.canSettle(saveKey, stamp)) {
-        const auto sent = PlazaDocumentHolds::SentSave::decode(holds.held(saveKey)->sent);
-        holds.settle(saveKey, stamp);
-        // It happened: the draft shows as saved; the form closes unless more was typed since.
-        if (sent && sent->isIn(e) && shown) {
-            applyEnvelope(e, false);
-            if (*sent == PlazaDocumentHolds::SentSave{m_draftTitle, m_draftBody, m_draftSigner, m_draftEmail}) m_editing = false;
-        }
-    }
-    const QString sendKey = PlazaDocumentHolds::sendKey(e.id);
-    if (holds.canSettle(sendKey, stamp)) {
-        holds.settle(sendKey, stamp);
-        if (e.status != QLatin1String("Draft") && shown) applyEnvelope(e, false);
-    }
-    holds.settle(PlazaDocumentHolds::googleKey(e.id), stamp);
+    --m_heldReads;
     emit detailChanged();
 }
 
-QList<PlazaDocumentsDeskModel::Made> PlazaDocumentsDeskModel::settleCreates(const QList<PlazaDocumentSummary>& items,
-                                                                            quint64 stamp) {
-    QList<Made> out;
-    PlazaWriteHolds& holds = m_api.holds();
-    for (const QString& key : holds.heldUnder(PlazaDocumentHolds::createPrefix)) {
-        if (!holds.canSettle(key, stamp)) continue;
-        const auto sent = PlazaDocumentHolds::SentDraft::decode(holds.held(key)->sent);
-        const std::optional<PlazaDocumentSummary> made = sent ? PlazaDocumentHolds::madeBy(*sent, items) : std::nullopt;
-        holds.settle(key, stamp);
-        if (made) out << Made{made->id, *sent};
+void PlazaDocumentsDeskModel::applyReadings(const QList<PlazaWriteReading>& readings,
+                                            const std::optional<PlazaEnvelopeDetail>& envelope) {
+    if (readings.isEmpty()) return;
+    for (const PlazaWriteReading& r : readings) {
+        m_notice = r.text;
+        const bool create = r.key.startsWith(QLatin1String("documents.create/"));
+        if (create) m_createNotice = r.text;
+        if (!r.happened) continue;
+        const QString& id = r.write.record;
+        if (create) {
+            // Done, as if its answer had come: the form lets go of what it sent, the draft is shown.
+            const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(r.write);
+            clearSent(sent.templateID, sent.title, sent.signer, sent.email, sent.clientID);
+            emit created(r.id);
+            setSelected(r.id);
+        } else if (envelope && envelope->id == id && m_selectedID == id) {
+            // A save or a signing link that went through shows on the document read.
+            applyEnvelope(*envelope, false);
+            const QJsonObject& t = r.write.detail;
+            if (r.key.startsWith(QLatin1String("documents.save/")) &&
+                t.value(QStringLiteral("title")).toString() == m_draftTitle &&
+                t.value(QStringLiteral("body")).toString() == m_draftBody &&
+                t.value(QStringLiteral("signer_name")).toString() == m_draftSigner &&
+                t.value(QStringLiteral("signer_email")).toString() == m_draftEmail)
+                m_editing = false;
+        }
     }
-    return out;
-}
-
-void PlazaDocumentsDeskModel::settleFromHub(const QList<Made>& made, quint64 stamp) {
-    // A create the read shows done is done, as if its answer had come.
-    for (const Made& m : made) {
-        clearSent(m.sent.templateID, m.sent.title, m.sent.signer, m.sent.email, m.sent.clientID);
-        emit created(m.id);
-        setSelected(m.id);
-    }
-    // A Google Doc cannot be seen from here: a read after its failure is what the notice asked
-    // for. A held save or send is told by the document's own record.
-    PlazaWriteHolds& holds = m_api.holds();
-    for (const QString& key : holds.heldUnder(QStringLiteral("documents.google/"))) holds.settle(key, stamp);
-    if (m_selectedID) checkHeld(*m_selectedID);
+    emit detailChanged();
+    emit formChanged();
 }
 
 void PlazaDocumentsDeskModel::copySigningLink() {

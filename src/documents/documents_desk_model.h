@@ -8,7 +8,10 @@
 // loading state. A detail load, a send and a save apply their reply only while the selection
 // is still the document they were started for; a reply for a document no longer selected is
 // dropped (the hub still reloads). A selection that was asked for is never swapped for
-// another document: when the hub does not list it, the detail says so.
+// another document: when the hub does not list it, the detail says so. Each write is stated
+// once (documents_holds.h) and held on the API client when its answer is lost; the hub read and
+// the documents read by id tell whether a held write happened, also when the reply is stale for
+// the desk.
 #pragma once
 
 #include "documents/documents_holds.h"
@@ -26,6 +29,7 @@
 #include <optional>
 
 class PlazaAPI;
+struct PlazaWriteReading;
 class PlazaUrlOpener;
 class PlazaClipboard;
 
@@ -58,6 +62,8 @@ public:
     const std::optional<QString>& googleNotice() const { return m_googleNotice; }
     PlazaTone googleNoticeTone() const { return m_googleNoticeTone; }
     bool isDetailLoading() const { return m_detailLoading; }
+    // Whether documents with a held write are being read by id (the reads that tell).
+    bool isReadingHeld() const { return m_heldReads > 0; }
 
     // The new-document form.
     const QString& templateID() const { return m_template; }
@@ -80,14 +86,24 @@ public:
     std::optional<PlazaDocumentTemplate> chosenTemplate() const;
     bool canCreate() const;
     bool canSave() const;
-    // "Create signing link" and "Send with Google eSignature" for the shown document: not while
-    // a write runs, nor while an earlier one on it whose answer was lost is held.
+    // "Create signing link" (a draft only) and "Send with Google eSignature" for the shown
+    // document: not while a write runs, nor while an earlier one on it whose answer was lost is
+    // held; a signing link once made is not made again.
     bool canSend() const;
     bool canSendWithGoogle(const QString& id) const;
     // What to check before a held write on this document (or, for the new-document form, of its
     // template) may be tried again; empty when nothing is held.
     QString heldNotice(const QString& id) const;
     QString heldCreateNotice() const;
+    // Whether the write held on this document is one no read can tell about (a Google Doc): the
+    // user lifts it once they have looked ("I checked").
+    bool canLiftHeld(const QString& id) const;
+    void liftHeld(const QString& id);
+    // What a read told about a write whose answer was lost (it happened, or it did not); empty
+    // when none has told since the desk opened.
+    const QString& notice() const { return m_notice; }
+    // The same for the new-document form: what a read told about its held create.
+    const QString& createNotice() const { return m_createNotice; }
     // The envelope's signing link the client may open and copy (https only).
     std::optional<QUrl> signingLink() const;
 
@@ -168,21 +184,12 @@ private:
     void fail(const std::exception_ptr& error);
     void setSelected(const std::optional<QString>& id);
     void applyEnvelope(const PlazaEnvelopeDetail& e, bool fillDrafts);
-    // Reads `id`'s envelope to settle its held save or send (a read started after their failure).
-    QCoro::Task<void> checkHeld(QString id);
-    // An envelope read that started at `stamp` has landed: the holds on it that it can tell
-    // about are settled, and a save or send it shows happened is applied as done.
-    void settleFrom(const PlazaEnvelopeDetail& e, quint64 stamp);
-    // A hub read that started at `stamp` has landed: the held creates it can tell about are
-    // settled (before the hub is kept); then the drafts it shows were made are selected, and the
-    // shown document's other holds are read.
-    struct Made {
-        QString id;
-        PlazaDocumentHolds::SentDraft sent;
-    };
-    QList<Made> settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp);
-    void settleFromHub(const QList<Made>& made, quint64 stamp);
-    bool heldOn(const QString& key) const;
+    // Reads by id the documents with a held save or send (where a read can tell about them).
+    QCoro::Task<void> readHeldEnvelopes();
+    // What reads told about held writes: the notice says it; a create that happened is selected
+    // (its fields let go of what it sent), a save or a signing link that happened shows as done
+    // on the envelope read (`envelope`, when the read was of one).
+    void applyReadings(const QList<PlazaWriteReading>& readings, const std::optional<PlazaEnvelopeDetail>& envelope = {});
     // Clears each new-document field that still holds what a create sent.
     void clearSent(const QString& templateID, const QString& title, const QString& signer, const QString& email,
                    const QString& clientID);
@@ -216,4 +223,7 @@ private:
     bool m_googleBusy = false;
     std::optional<QString> m_googleNotice;
     PlazaTone m_googleNoticeTone = PlazaTone::success;
+    QString m_notice;
+    QString m_createNotice;
+    int m_heldReads = 0;
 };

@@ -402,7 +402,9 @@ void NativeDocumentsView::refreshDetail() {
     if (const auto l = m_model->selectedLegacy()) key += QStringLiteral("|l:") + l->id + l->body;
     if (const auto s = m_model->selectedSummary()) key += QStringLiteral("|s:") + s->title + s->status;
     key += QStringLiteral("|n:") + m_model->googleNotice().value_or(QString()) + QString::number(int(m_model->googleNoticeTone()));
-    key += QStringLiteral("|h:") + m_model->heldNotice(m_model->selectedID().value_or(QString()));
+    key += QStringLiteral("|h:") + m_model->heldNotice(m_model->selectedID().value_or(QString())) +
+           (m_model->canLiftHeld(m_model->selectedID().value_or(QString())) ? QStringLiteral("|lift") : QString());
+    key += QStringLiteral("|w:") + m_model->notice();
     if (detail == PlazaDocumentsDeskModel::Detail::loadingDocuments || detail == PlazaDocumentsDeskModel::Detail::loadingDocument)
         key += QStringLiteral("|err:") + m_model->error();
     if (key == m_contentKey && m_content) {
@@ -569,9 +571,16 @@ QWidget* NativeDocumentsView::buildGoogleSection(const QString& id, QWidget* par
     l->addLayout(row);
     if (const auto& notice = m_model->googleNotice())
         l->addWidget(plazaFittedBanner(new PlazaBanner(m_model->googleNoticeTone(), {}, *notice, {}, {}, QStringLiteral("Try again"), box)));
-    // A write on this document whose answer was lost: what to check before trying it again.
-    if (const QString held = m_model->heldNotice(id); !held.isEmpty())
-        l->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::warning, {}, held, {}, {}, QStringLiteral("Try again"), box)));
+    // A write on this document whose answer was lost: what to check before trying it again; one
+    // no read can tell about is lifted by the user once they have looked.
+    if (const QString held = m_model->heldNotice(id); !held.isEmpty()) {
+        PlazaAction checked;
+        if (m_model->canLiftHeld(id)) checked = [this, id] { m_model->liftHeld(id); };
+        l->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::warning, {}, held, {}, checked, QStringLiteral("I checked"), box)));
+    }
+    // What a read told about such a write.
+    if (!m_model->notice().isEmpty())
+        l->addWidget(plazaFittedBanner(new PlazaBanner(PlazaTone::info, {}, m_model->notice(), {}, {}, QStringLiteral("Try again"), box)));
     return box;
 }
 
@@ -880,8 +889,10 @@ void NativeNewDocumentSheet::refresh() {
     if (m_clientQuery->text() != m_model.clientQuery()) m_clientQuery->setText(m_model.clientQuery());
     m_create->setEnabled(m_model.canCreate());
     m_progress->setVisible(m_model.isBusy());
-    // The desk's last failure, else the notice of a create of this template whose answer was lost.
-    const QString line = m_model.error().isEmpty() ? m_model.heldCreateNotice() : m_model.error();
+    // The desk's last failure, else the notice of a create of this template whose answer was lost,
+    // else what the read after such a create told.
+    QString line = !m_model.error().isEmpty() ? m_model.error() : m_model.heldCreateNotice();
+    if (line.isEmpty()) line = m_model.createNotice();
     m_errorText->setText(line);
     m_errorRow->setVisible(!line.isEmpty());
     adjustSize();

@@ -5,7 +5,9 @@
 #include "api/plaza_api.h"
 #include "api/sales.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "documents/documents_holds.h"
+#include "screenkit/settle.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/access.h"
 
@@ -17,12 +19,13 @@ PlazaDocumentsHomeModel::PlazaDocumentsHomeModel(PlazaAPI& api, std::optional<Pl
         // A read that starts now can tell whether a create whose answer was lost happened.
         const quint64 stamp = m_api.holds().readStarted();
         m_load.run(documentsHub(m_api, m_load.cancellation()), [this, stamp](PlazaDocumentsHub hub) {
-            settleCreates(hub.items, stamp);
+            const QList<PlazaWriteReading> readings = PlazaDocumentHolds::readHub(m_api.holds(), stamp, hub.items);
             showHub(std::move(hub));
+            for (const PlazaWriteReading& r : readings) applyReading(r);
         });
     });
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(PlazaDocumentHolds::createPrefix)) emit formChanged();
+        if (key.startsWith(QLatin1String("documents.create/"))) emit formChanged();
     });
     connect(&m_load, &PlazaLoad::stateChanged, this, [this] {
         if (m_load.state() == PlazaLoad::State::failed) m_error = m_load.errorText();
@@ -209,7 +212,8 @@ QString PlazaDocumentsHomeModel::heldNotice() const {
 }
 
 bool PlazaDocumentsHomeModel::canCreate() const {
-    return !m_busy && heldNotice().isEmpty() && !trimmedSpacesTabs(m_signer).isEmpty() &&
+    return !m_busy && m_draft && m_api.holds().canSend(PlazaDocumentHolds::createKey(m_draft->templ.id)) &&
+           !trimmedSpacesTabs(m_signer).isEmpty() &&
            !trimmedSpacesTabs(m_email).isEmpty();
 }
 
@@ -235,30 +239,41 @@ QCoro::Task<void> PlazaDocumentsHomeModel::searchClients() {
 QCoro::Task<void> PlazaDocumentsHomeModel::create() {
     if (!m_draft || !canCreate()) co_return;
     QPointer<PlazaDocumentsHomeModel> self(this);
-    const PlazaDocumentHolds::SentDraft sent{m_draft->templ.id, m_title, m_signer, m_email, m_clientID};
+    const QString templateID = m_draft->templ.id;
+    const QString title = m_title, signer = m_signer, email = m_email, clientID = m_clientID;
+    // A new draft of this template for this signer, among the hub's documents as the press saw them.
     m_busy = true;
+    PlazaWriteFlight flight(m_api.holds(),
+                            PlazaDocumentHolds::create(templateID, title, signer, email, clientID, plazaIdsOf(m_items)));
+    if (!flight) {
+        m_busy = false;
+        m_formError = flight.refusal();
+        emit formChanged();
+        co_return;
+    }
     m_formError.clear();
     emit formChanged();
-    try {
-        const PlazaEnvelopeDetail e = co_await createEnvelope(m_api, sent.templateID, sent.title, sent.signer, sent.email,
-                                                              sent.clientID);
-        if (!self) co_return;
-        created(e.id, e.title, true, true);
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr error = std::current_exception();
-        m_busy = false;
-        if (plazaMayHaveHappened(error)) {
-            // The service may have made the draft: no other create of this template until a
-            // read started after this failure shows whether it did. That read starts now.
-            m_api.holds().hold(PlazaDocumentHolds::createKey(sent.templateID),
-                               {PlazaDocumentHolds::createNotice(sent.title), {}, sent.encoded()});
-            emit formChanged();
-            load();
-        } else {
-            fail(error);
-            emit formChanged();
-        }
+    const auto [made, error] = co_await plazaSettle(createEnvelope(m_api, templateID, title, signer, email, clientID));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        created(made->id, made->title, true, true);
+        co_return;
+    }
+    m_busy = false;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::unclear:
+        // The sheet keeps what was typed and says what to check; the read that tells starts now.
+        emit formChanged();
+        load();
+        break;
+    case PlazaWriteFlight::Landing::refused:
+    case PlazaWriteFlight::Landing::signedOut:
+    case PlazaWriteFlight::Landing::cancelled:
+        fail(error);
+        emit formChanged();
+        break;
+    case PlazaWriteFlight::Landing::done: break;
     }
 }
 
@@ -276,20 +291,30 @@ void PlazaDocumentsHomeModel::created(const QString& id, const QString& title, b
     if (fromCreate) load();
 }
 
-void PlazaDocumentsHomeModel::settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    for (const QString& key : holds.heldUnder(PlazaDocumentHolds::createPrefix)) {
-        if (!holds.canSettle(key, stamp)) continue;
-        const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
-        const std::optional<PlazaDocumentHolds::SentDraft> sent =
-            hold ? PlazaDocumentHolds::SentDraft::decode(hold->sent) : std::nullopt;
-        const std::optional<PlazaDocumentSummary> made = sent ? PlazaDocumentHolds::madeBy(*sent, items) : std::nullopt;
-        holds.settle(key, stamp);
-        if (!made) continue;
-        // It did happen: the create is done, on the sheet still open for it or on the board.
-        const bool open = m_draft && m_draft->templ.id == sent->templateID && !m_busy;
-        created(made->id, made->title, open, false);
+void PlazaDocumentsHomeModel::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(QLatin1String("documents.create/"))) {
+        // A signing link the board's read told about: the board says so.
+        m_notice = reading.text;
+        emit changed();
+        return;
     }
+    const PlazaDocumentHolds::Sent sent = PlazaDocumentHolds::sentBy(reading.write);
+    // The sheet still open for the create, and not busy with another.
+    const bool open = m_draft && m_draft->templ.id == sent.templateID && !m_busy;
+    if (!reading.happened) {
+        // What was typed stays; the sheet says the create may be made again.
+        if (open) {
+            m_formError = reading.text;
+            emit formChanged();
+        }
+        return;
+    }
+    // It did happen: the create is done, on the sheet still open for it or on the board. The
+    // notice names the draft as the service keeps it.
+    QString title = sent.title;
+    for (const PlazaDocumentCard& card : std::as_const(m_items))
+        if (card.id == reading.id) title = card.title;
+    created(reading.id, title, open, false);
 }
 
 // ---- the other sheets

@@ -4,7 +4,9 @@
 // search and create, and the callbacks of the worksheet and invoice sheets. No widgets.
 //
 // Hub loads run under the screen kit's load helper (the newest load wins). The board's columns
-// are regrouped when the hub or the search changes, never per paint.
+// are regrouped when the hub or the search changes, never per paint. The draft sheet's create is
+// stated once (documents_holds.h) and held on the API client when its answer is lost; every hub
+// read tells whether a held create made its draft.
 #pragma once
 
 #include "documents/documents_rules.h"
@@ -18,6 +20,7 @@
 
 class PlazaAPI;
 class PlazaClock;
+struct PlazaWriteReading;
 
 class PlazaDocumentsHomeModel : public QObject {
     Q_OBJECT
@@ -122,10 +125,10 @@ private:
     void setError(const QString& text);
     void fail(const std::exception_ptr& error);
     std::optional<PlazaDocumentTemplate> templateFor(PlazaDocumentKind kind) const;
-    // A hub read that started at `stamp` has landed: each held create it can tell about is
-    // settled; a draft it shows was made is reported as created (and opened when its sheet is
-    // the one still open).
-    void settleCreates(const QList<PlazaDocumentSummary>& items, quint64 stamp);
+    // What a hub read told about a held create: a draft it made is reported as created (and
+    // opened when its sheet is the one still open); one it did not make leaves the sheet as
+    // typed, saying so.
+    void applyReading(const PlazaWriteReading& reading);
     // A draft was made: the notice, then (once the board has reloaded) the desk on it when
     // `openDesk`; `fromCreate` ends the create's busy state and reloads the board.
     void created(const QString& id, const QString& title, bool openDesk, bool fromCreate);

@@ -4,10 +4,12 @@
 #include "api/market_scan.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "api/sales.h"
 #include "api/workplan.h"
 #include "records/service_time.h"
 #include "screenkit/settle.h"
+#include "work_plan/work_plan_writes.h"
 
 #include <QTimeZone>
 #include <algorithm>
@@ -25,17 +27,10 @@ const QString kSuggestions = QStringLiteral("Company suggestions");
 constexpr qint64 kPageStep = 50;
 constexpr int kMaxScans = 6;
 
-// The holds of this page's writes, by action and record. Every key starts with kHeld.
+// The holds of this page's writes, by action and record (work_plan_writes.h). Every key starts
+// with kHeld.
 const QString kHeld = QStringLiteral("workplan.");
-QString callKey(const QString& lead) { return QStringLiteral("workplan.call/") + lead; }
-QString outcomeKey(const QString& lead) { return QStringLiteral("workplan.outcome/") + lead; }
-QString reminderKey(const QString& person) { return QStringLiteral("workplan.reminder/") + person; }
-const QString kTaskKey = QStringLiteral("workplan.task");
-QString statusKey(const QString& task) { return QStringLiteral("workplan.task-status/") + task; }
-QString noteKey(const QString& call) { return QStringLiteral("workplan.note/") + call; }
-QString doneKey(const QString& person, const QString& entry) {
-    return QStringLiteral("workplan.done/") + person + QLatin1Char('/') + entry;
-}
+using namespace PlazaWorkPlanWrites;
 
 }  // namespace
 
@@ -131,89 +126,73 @@ void PlazaWorkPlanModel::start(QCoro::Task<void>&& task) {
 
 // ---- failures
 
-PlazaWorkPlanModel::Failure PlazaWorkPlanModel::classify(const std::exception_ptr& error) {
-    if (isCancellation(error)) return Failure::cancelled;
-    if (PlazaAPIError::isSignedOut(error)) return Failure::signedOut;
-    return plazaMayHaveHappened(error) ? Failure::unclear : Failure::refused;
-}
-
 void PlazaWorkPlanModel::report(const std::exception_ptr& error) {
-    switch (classify(error)) {
-    case Failure::cancelled: return;
-    case Failure::signedOut:
+    if (isCancellation(error)) return;
+    if (PlazaAPIError::isSignedOut(error)) {
         if (m_signedOut) m_signedOut();
         return;
-    case Failure::refused:
-    case Failure::unclear: setError(errorDescription(error)); return;
     }
+    setError(errorDescription(error));
 }
 
-void PlazaWorkPlanModel::reportWrite(const std::exception_ptr& error, const QString& key, const QString& notice,
-                                     const QByteArray& sent) {
-    if (classify(error) != Failure::unclear) {
-        report(error);
+void PlazaWorkPlanModel::reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error) {
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+    case PlazaWriteFlight::Landing::cancelled: return;
+    case PlazaWriteFlight::Landing::signedOut:
+        if (m_signedOut) m_signedOut();
+        return;
+    case PlazaWriteFlight::Landing::refused: setError(errorDescription(error)); return;
+    case PlazaWriteFlight::Landing::unclear:
+        // The hold's notice stands on the page; the call-started notice of an earlier call gives way.
+        if (m_error == callStartedNotice()) setError(QString());
+        emitChanged();
         return;
     }
-    // The call-started notice belongs to an earlier call: the unclear write replaces it.
-    if (m_error == callStartedNotice()) setError(QString());
-    m_api.holds().hold(key, PlazaWriteHolds::Hold{notice, QString(), sent, 0});
-    emitChanged();
 }
 
-bool PlazaWorkPlanModel::refused(const QString& key) const { return m_api.holds().isHeld(key); }
+bool PlazaWorkPlanModel::canSendKey(const QString& key) const { return m_api.holds().canSend(key); }
+
+QList<PlazaWorkPlanModel::Held> PlazaWorkPlanModel::held() const {
+    QList<std::pair<quint64, Held>> held;
+    for (const QString& key : m_api.holds().heldUnder(kHeld))
+        if (const auto hold = m_api.holds().held(key))
+            held.append({hold->at, Held{key, hold->notice, hold->write.shows == PlazaWrite::Shows::nothing}});
+    std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Held> out;
+    for (const auto& h : held) out.append(h.second);
+    return out;
+}
 
 QStringList PlazaWorkPlanModel::unclearNotices() const {
-    QList<PlazaWriteHolds::Hold> held;
-    for (const QString& key : m_api.holds().heldUnder(kHeld))
-        if (const auto hold = m_api.holds().held(key)) held.append(*hold);
-    std::stable_sort(held.begin(), held.end(),
-                     [](const PlazaWriteHolds::Hold& a, const PlazaWriteHolds::Hold& b) { return a.at < b.at; });
     QStringList notices;
-    for (const PlazaWriteHolds::Hold& h : held) notices.append(h.notice);
+    for (const Held& h : held()) notices.append(h.notice);
     return notices;
 }
 
-// ---- settling holds with reads that started after the failure
-
-void PlazaWorkPlanModel::settlePlan(const PlazaWorkPlan& plan, quint64 stamp) {
-    settlePlanOf(plan.person.id, stamp);
-    // The plan shows whether a reminder for this person was made.
-    m_api.holds().settle(reminderKey(plan.person.id), stamp);
+void PlazaWorkPlanModel::liftHeld(const QString& key) {
+    const auto hold = m_api.holds().held(key);
+    // Only a hold no read can tell about: the others wait for the read that tells.
+    if (key.startsWith(kHeld) && hold && hold->write.shows == PlazaWrite::Shows::nothing) m_api.holds().lift(key);
 }
 
-void PlazaWorkPlanModel::settlePlanOf(const QString& person, quint64 stamp) {
-    // The person's plan shows whether an entry marked done is still there.
-    for (const QString& key : m_api.holds().heldUnder(doneKey(person, QString()))) m_api.holds().settle(key, stamp);
-}
+// ---- what reads tell about held writes
 
-void PlazaWorkPlanModel::settleTasks(quint64 stamp) {
-    m_api.holds().settle(kTaskKey, stamp);
-    for (const QString& key : m_api.holds().heldUnder(statusKey(QString()))) m_api.holds().settle(key, stamp);
-}
-
-void PlazaWorkPlanModel::settleCalls(quint64 stamp) {
-    for (const QString& key : m_api.holds().heldUnder(noteKey(QString()))) m_api.holds().settle(key, stamp);
-}
-
-void PlazaWorkPlanModel::settleLeads(const PlazaSalesLeads& page, quint64 stamp) {
-    // A held outcome is told by the lead's attempts: one more than before it was sent means it
-    // was recorded. A page without the lead, or an outcome sent without a count, tells nothing.
-    for (const QString& key : m_api.holds().heldUnder(outcomeKey(QString()))) {
-        const QString lead = key.mid(outcomeKey(QString()).size());
-        const auto hold = m_api.holds().held(key);
-        if (!hold || !m_api.holds().canSettle(key, stamp)) continue;
-        bool known = false;
-        const qint64 before = hold->sent.left(hold->sent.indexOf(' ')).toLongLong(&known);
-        if (!known || before < 0) continue;
-        for (const PlazaSalesLead& row : page.leads) {
-            if (row.id != lead) continue;
-            const bool recorded = row.attempts > before;
-            m_api.holds().settle(key, stamp);
-            if (recorded) outcomeRecorded(lead, m_outcomeNotesSent.value(lead));
-            m_outcomeNotesSent.remove(lead);
-            break;
+void PlazaWorkPlanModel::applyReadings(const QList<PlazaWriteReading>& readings) {
+    for (const PlazaWriteReading& r : readings) {
+        m_notice = r.text;
+        if (!r.happened) continue;
+        const QString typed = r.write.detail.value(QStringLiteral("typed")).toString();
+        if (r.key.startsWith(outcomeKey(QString()))) {
+            outcomeRecorded(r.write.record, r.write.detail.value(QStringLiteral("notes")).toString());
+        } else if (r.key == taskKey() || r.key.startsWith(reminderKey(QString()))) {
+            // The title leaves the field only while it is still what was sent.
+            if (m_title == typed) m_title.clear();
+        } else if (r.key.startsWith(noteKey(QString()))) {
+            if (m_note == typed) m_note.clear();
         }
     }
+    if (!readings.isEmpty()) emitChanged();
 }
 
 void PlazaWorkPlanModel::outcomeRecorded(const QString& leadID, const QString& sentNotes) {
@@ -221,7 +200,7 @@ void PlazaWorkPlanModel::outcomeRecorded(const QString& leadID, const QString& s
     // The call that led to it is over: the lead may be called again.
     m_api.holds().release(callKey(leadID));
     // The notes leave the form only when they are still what was sent with this lead's outcome.
-    if (m_leadDetail && m_leadDetail->id == leadID && m_outcomeNotes == sentNotes && !sentNotes.isEmpty()) {
+    if (m_outcomeNotes == sentNotes && !sentNotes.isEmpty()) {
         m_outcomeNotes.clear();
         emitChanged();
     }
@@ -234,9 +213,13 @@ QString PlazaWorkPlanModel::reminderPerson() const {
 }
 
 template <class T>
-QCoro::Task<std::optional<T>> PlazaWorkPlanModel::fetch(QCoro::Task<T> request, std::function<bool()> current) {
+QCoro::Task<std::optional<T>> PlazaWorkPlanModel::fetch(QCoro::Task<T> request, std::function<bool()> current,
+                                                        std::function<void(const T&)> read) {
     QPointer<PlazaWorkPlanModel> self(this);
     PlazaSettled<T> settled = co_await plazaSettle(std::move(request));
+    if (!self) co_return std::nullopt;
+    // What the reply tells about held writes belongs to their records, whatever the page asks now.
+    if (settled.value && read) read(*settled.value);
     if (!self || !current()) co_return std::nullopt;
     if (settled.failure) {
         report(settled.failure);
@@ -284,35 +267,36 @@ std::optional<QString> PlazaWorkPlanModel::lastCallID() const {
 bool PlazaWorkPlanModel::canStartCall() const {
     return !m_busy && callTarget() && m_leadDetail->can_edit && !m_leadDetail->phone.isEmpty() && m_salesConfig &&
            m_salesConfig->calls_active && !m_salesConfig->my_cell.isEmpty() &&
-           !refused(callKey(m_leadDetail->id));
+           canSendKey(callKey(m_leadDetail->id));
 }
 
 bool PlazaWorkPlanModel::canSaveOutcome() const {
-    return !m_busy && m_leadDetail && m_leadDetail->can_edit && !refused(outcomeKey(m_leadDetail->id));
+    return !m_busy && m_leadDetail && m_leadDetail->can_edit && canSendKey(outcomeKey(m_leadDetail->id));
 }
 
 bool PlazaWorkPlanModel::canAddNote() const {
     const PlazaCall* call = shownCall();
-    return call && m_calls->can_coach && !m_busy && !m_note.trimmed().isEmpty() &&
-           !refused(noteKey(call->id));
+    return call && m_calls->can_coach && !m_busy && !m_note.trimmed().isEmpty() && canSendKey(noteKey(call->id));
 }
 
 bool PlazaWorkPlanModel::canCreateReminder() const {
-    return !m_busy && !m_title.isEmpty() && !refused(reminderKey(reminderPerson()));
+    return !m_busy && !m_title.isEmpty() && canSendKey(reminderKey(reminderPerson()));
 }
 
 QString PlazaWorkPlanModel::sheetHold(bool task) const {
-    const auto hold = m_api.holds().held(task ? kTaskKey : reminderKey(reminderPerson()));
+    const auto hold = m_api.holds().held(task ? taskKey() : reminderKey(reminderPerson()));
     return hold ? hold->notice : QString();
 }
 
-bool PlazaWorkPlanModel::canCreateTask() const { return !m_busy && !m_title.isEmpty() && !refused(kTaskKey); }
+bool PlazaWorkPlanModel::canCreateTask() const { return !m_busy && !m_title.isEmpty() && canSendKey(taskKey()); }
 
 bool PlazaWorkPlanModel::canComplete(const PlazaWorkEntry& entry, const QString& person) const {
-    return !m_busy && !refused(doneKey(person, entry.id));
+    return !m_busy && canSendKey(doneKey(person, entry.id));
 }
 
-bool PlazaWorkPlanModel::canChangeTask(const PlazaAdminTask& task) const { return !m_busy && !refused(statusKey(task.id)); }
+bool PlazaWorkPlanModel::canChangeTask(const PlazaAdminTask& task) const {
+    return !m_busy && canSendKey(statusKey(task.id));
+}
 
 std::optional<PlazaWorkPlanModel::CallTarget> PlazaWorkPlanModel::callTarget() const {
     // Only the card of the lead picked: while another lead's card loads, the old one names no one.
@@ -459,6 +443,7 @@ QCoro::Task<void> PlazaWorkPlanModel::loadViewer() {
 
 QCoro::Task<void> PlazaWorkPlanModel::loadTab() {
     QPointer<PlazaWorkPlanModel> self(this);
+    m_notice.clear();
     setError(QString());
     const QString tab = m_tab;
     if (tab == kFollowUp) {
@@ -500,11 +485,13 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadPlan() {
     const QString asked = m_person;
     const quint64 stamp = m_api.holds().readStarted();
     // The plan of a person no longer chosen, or of an older load, is dropped.
-    auto loading = fetch(workPlan(m_api, asked),
-                         [this, generation, asked] { return generation == m_planGen && asked == m_person; });
+    auto loading = fetch(
+        workPlan(m_api, asked), [this, generation, asked] { return generation == m_planGen && asked == m_person; },
+        std::function<void(const PlazaWorkPlan&)>([this, stamp](const PlazaWorkPlan& plan) {
+            applyReadings(plazaReadList(m_api.holds(), planList(plan.person.id), stamp, entries(plan)));
+        }));
     auto plan = co_await std::move(loading);
     if (!plan) co_return;
-    settlePlan(*plan, stamp);
     showPlan(std::move(*plan));
 }
 
@@ -513,11 +500,15 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTeam() {
     const QString asked = m_teamPerson;
     const quint64 stamp = m_api.holds().readStarted();
     // A snapshot of a teammate no longer chosen (or of an older load) is dropped.
-    auto loading = fetch(teamSnapshot(m_api, asked),
-                         [this, generation, asked] { return generation == m_teamGen && asked == m_teamPerson; });
+    auto loading = fetch(
+        teamSnapshot(m_api, asked), [this, generation, asked] { return generation == m_teamGen && asked == m_teamPerson; },
+        std::function<void(const PlazaTeamSnapshot&)>([this, stamp](const PlazaTeamSnapshot& snapshot) {
+            // The teammate's plan is the same list as their Follow up.
+            if (snapshot.person && snapshot.plan)
+                applyReadings(plazaReadList(m_api.holds(), planList(snapshot.person->id), stamp, entries(*snapshot.plan)));
+        }));
     auto snapshot = co_await std::move(loading);
     if (!snapshot) co_return;
-    if (snapshot->person && snapshot->plan) settlePlanOf(snapshot->person->id, stamp);
     m_team = std::move(snapshot);
     emit partChanged(Part::team);
     // The first reply names the teammate shown: not a change of teammate (no reload).
@@ -534,10 +525,12 @@ void PlazaWorkPlanModel::showPlan(PlazaWorkPlan plan) {
 QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
     const quint64 generation = ++m_tasksGen;
     const quint64 stamp = m_api.holds().readStarted();
-    auto loading = fetch(adminTasks(m_api), [this, generation] { return generation == m_tasksGen; });
+    auto loading = fetch(adminTasks(m_api), [this, generation] { return generation == m_tasksGen; },
+                         std::function<void(const PlazaAdminTasks&)>([this, stamp](const PlazaAdminTasks& tasks) {
+                             applyReadings(plazaReadList(m_api.holds(), tasksList, stamp, tasks.tasks));
+                         }));
     auto tasks = co_await std::move(loading);
     if (!tasks) co_return;
-    settleTasks(stamp);
     m_tasks = std::move(tasks);
     emit partChanged(Part::tasks);
     emitChanged();
@@ -546,10 +539,15 @@ QCoro::Task<void> PlazaWorkPlanModel::reloadTasks() {
 QCoro::Task<void> PlazaWorkPlanModel::reloadCalls() {
     const quint64 generation = ++m_callsGen;
     const quint64 stamp = m_api.holds().readStarted();
-    auto loading = fetch(::calls(m_api, QString()), [this, generation] { return generation == m_callsGen; });
+    auto loading = fetch(::calls(m_api, QString()), [this, generation] { return generation == m_callsGen; },
+                         std::function<void(const PlazaCallsPage&)>([this, stamp](const PlazaCallsPage& page) {
+                             // Each call's coach notes, for the notes held on it.
+                             if (m_api.holds().heldUnder(noteKey(QString())).isEmpty()) return;
+                             for (const PlazaCall& call : page.calls)
+                                 applyReadings(plazaReadList(m_api.holds(), notesList(call.id), stamp, call.coach_notes));
+                         }));
     auto page = co_await std::move(loading);
     if (!page) co_return;
-    settleCalls(stamp);
     showCalls(std::move(*page));
 }
 
@@ -601,15 +599,17 @@ QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry, QString per
     QPointer<PlazaWorkPlanModel> self(this);
     if (person.isEmpty() && m_plan) person = m_plan->person.id;
     if (!canComplete(entry, person)) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), done(entry, person));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(completeWorkEntry(m_api, entry));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        reportWrite(failure, doneKey(person, entry.id),
-                    QStringLiteral("“%1” may have been marked done: Plaza's answer was lost. Refresh to see whether it is "
-                                   "still listed before pressing Done again.")
-                        .arg(entry.title));
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         co_await reloadPlan();
         if (!self) co_return;
         // A row of the Team tab: that tab reloads too, so the completed row leaves it.
@@ -617,25 +617,27 @@ QCoro::Task<void> PlazaWorkPlanModel::complete(PlazaWorkEntry entry, QString per
             co_await reloadTeam();
             if (!self) co_return;
         }
+    } else {
+        reportLanding(landing, failure);
     }
     setBusy(false);
 }
 
-QCoro::Task<void> PlazaWorkPlanModel::finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown,
-                                                          QString key, QString notice, QString typed,
+QCoro::Task<void> PlazaWorkPlanModel::finishSheetCreation(PlazaWriteFlight::Landing landing, std::exception_ptr failure,
+                                                          bool PlazaWorkPlanModel::*shown, QString typed,
                                                           QCoro::Task<void> (PlazaWorkPlanModel::*reload)()) {
     QPointer<PlazaWorkPlanModel> self(this);
-    if (failure) {
-        // An unclear answer closes the sheet too: the hold and its notice stand on the page.
-        if (classify(failure) == Failure::unclear) this->*shown = false;
-        reportWrite(failure, key, notice);
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         this->*shown = false;
         // Text typed while the creation ran stays for the next one.
         if (m_title == typed) m_title.clear();
         emitChanged();
         co_await (this->*reload)();
         if (!self) co_return;
+    } else {
+        // An unclear answer closes the sheet too: the hold and its notice stand on the page.
+        if (landing == PlazaWriteFlight::Landing::unclear) this->*shown = false;
+        reportLanding(landing, failure);
     }
     setBusy(false);
 }
@@ -643,37 +645,47 @@ QCoro::Task<void> PlazaWorkPlanModel::finishSheetCreation(std::exception_ptr fai
 QCoro::Task<void> PlazaWorkPlanModel::createReminder() {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!canCreateReminder()) co_return;
-    setBusy(true);
     const QString typed = m_title;
     const QString title = typed.trimmed();
     const QString due = wireTime(m_due);
-    const QString key = reminderKey(reminderPerson());
+    const QString owner = reminderPerson();
     const std::optional<QString> person = m_person.isEmpty() ? std::nullopt : std::optional<QString>(m_person);
+    // A new reminder of this title in the person's plan, as the page showed it at the press.
+    const std::optional<QStringList> before =
+        m_plan && m_plan->person.id == owner ? std::optional<QStringList>(entryIDs(*m_plan)) : std::nullopt;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), reminder(owner, title, typed, before));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(::createReminder(m_api, title, QString(), due, person));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    auto finishing =
-        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showReminder, key,
-                            QStringLiteral("The reminder “%1” may have been created: Plaza's answer was lost. Refresh "
-                                           "Follow up to see whether it is there before creating it again.")
-                                .arg(title),
-                            typed, &PlazaWorkPlanModel::reloadPlan);
+    auto finishing = finishSheetCreation(landing, failure, &PlazaWorkPlanModel::m_showReminder, typed,
+                                         &PlazaWorkPlanModel::reloadPlan);
     co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::changeTask(PlazaAdminTask task, QString status) {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!canChangeTask(task)) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), taskStatus(task, status));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(updateAdminTask(m_api, task, status));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        reportWrite(failure, statusKey(task.id),
-                    QStringLiteral("“%1” may have been moved to %2: Plaza's answer was lost. Refresh Our tasks to see its "
-                                   "status before changing it again.")
-                        .arg(task.title, status.isEmpty() ? QStringLiteral("no status") : status));
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         co_await reloadTasks();
         if (!self) co_return;
+    } else {
+        reportLanding(landing, failure);
     }
     setBusy(false);
 }
@@ -681,41 +693,50 @@ QCoro::Task<void> PlazaWorkPlanModel::changeTask(PlazaAdminTask task, QString st
 QCoro::Task<void> PlazaWorkPlanModel::createTask() {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!canCreateTask()) co_return;
-    setBusy(true);
     const QString typed = m_title;
     const QString title = typed.trimmed();
+    // A new task of this title, among the tasks as the page showed them at the press.
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(),
+                            task(title, typed, m_tasks ? std::optional<QStringList>(plazaIdsOf(m_tasks->tasks)) : std::nullopt));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(createAdminTask(m_api, title, std::nullopt));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     auto finishing =
-        finishSheetCreation(failure, &PlazaWorkPlanModel::m_showTask, kTaskKey,
-                            QStringLiteral("The task “%1” may have been created: Plaza's answer was lost. Refresh Our "
-                                           "tasks to see whether it is there before creating it again.")
-                                .arg(title),
-                            typed, &PlazaWorkPlanModel::reloadTasks);
+        finishSheetCreation(landing, failure, &PlazaWorkPlanModel::m_showTask, typed, &PlazaWorkPlanModel::reloadTasks);
     co_await std::move(finishing);
 }
 
 QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
     QPointer<PlazaWorkPlanModel> self(this);
-    if (m_busy || !m_calls || !m_calls->can_coach || refused(noteKey(call.id))) co_return;
+    if (m_busy || !m_calls || !m_calls->can_coach || !canSendKey(noteKey(call.id))) co_return;
     const QString typed = m_note;
     const QString text = typed.trimmed();
     if (text.isEmpty()) co_return;
+    // A new note of this text on the call, among its notes as the page showed them at the press.
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
     setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), coachNote(call, text, typed));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const std::exception_ptr failure = co_await plazaSettle(addCoachNote(m_api, text, call.id));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        reportWrite(failure, noteKey(call.id),
-                    QStringLiteral("The coach note on the call with %1 may have been added: Plaza's answer was lost. "
-                                   "Refresh Call listening to see whether it is there before adding it again.")
-                        .arg(call.client),
-                    PlazaWriteHolds::fingerprint(text.toUtf8()));
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         // Only the note that was sent leaves the composer; text typed meanwhile stays.
         if (m_note == typed) m_note.clear();
         emitChanged();
         co_await reloadCalls();
         if (!self) co_return;
+    } else {
+        reportLanding(landing, failure);
     }
     setBusy(false);
 }
@@ -723,18 +744,53 @@ QCoro::Task<void> PlazaWorkPlanModel::addNote(PlazaCall call) {
 // ---- dialer
 
 QCoro::Task<void> PlazaWorkPlanModel::loadLeads(qint64 offset) {
+    QPointer<PlazaWorkPlanModel> self(this);
     const quint64 generation = ++m_leadsGen;
     const QString list = m_leadList;
     const QString search = m_leadSearch;
     const quint64 stamp = m_api.holds().readStarted();
+    // Held outcomes of leads this page does not list: read where those leads went.
+    QStringList elsewhere;
     // A page of a list, search or offset no longer asked for is dropped: the newest load wins.
-    auto loading = fetch(salesLeads(m_api, list, search, offset),
-                         [this, generation, list] { return generation == m_leadsGen && list == m_leadList; });
+    auto loading = fetch(
+        salesLeads(m_api, list, search, offset), [this, generation, list] { return generation == m_leadsGen && list == m_leadList; },
+        std::function<void(const PlazaSalesLeads&)>([this, stamp, &elsewhere](const PlazaSalesLeads& page) {
+            PlazaWriteHolds& holds = m_api.holds();
+            if (!holds.holdsOn(leadsList)) return;
+            const QList<PlazaSeen> rows = plazaSeenAll(page.leads);
+            applyReadings(holds.read(leadsList, stamp, rows, /*complete=*/false));
+            elsewhere = holds.unseen(leadsList, rows);
+        }));
     auto page = co_await std::move(loading);
-    if (!page) co_return;
-    settleLeads(*page, stamp);
-    // A new selection opens its card; the load ends when the card is there.
-    if (const std::optional<QString> opened = applyLeads(std::move(*page))) co_await loadLead(opened);
+    if (!self) co_return;
+    if (page) {
+        // A new selection opens its card; the load ends when the card is there.
+        if (const std::optional<QString> opened = applyLeads(std::move(*page))) co_await loadLead(opened);
+        if (!self) co_return;
+    }
+    if (!elsewhere.isEmpty()) co_await readLeadsWhereTheyWent(elsewhere);
+}
+
+QCoro::Task<void> PlazaWorkPlanModel::readLeadsWhereTheyWent(QStringList leads) {
+    QPointer<PlazaWorkPlanModel> self(this);
+    for (const QString& id : leads) {
+        const auto hold = m_api.holds().held(outcomeKey(id));
+        if (!hold) continue;
+        // Every list but "all" lets go of a lead whose outcome closed it: it is looked for there,
+        // by its number (or its name), and told apart by its id.
+        const QString query = hold->write.detail.value(QStringLiteral("query")).toString();
+        const quint64 stamp = m_api.holds().readStarted();
+        const auto [page, failure] = co_await plazaSettle(salesLeads(m_api, QStringLiteral("all"), query, 0));
+        if (!self) co_return;
+        if (failure) {
+            report(failure);  // the hold stays for the next read
+            continue;
+        }
+        QList<PlazaSalesLead> found;
+        for (const PlazaSalesLead& row : page->leads)
+            if (row.id == id) found.append(row);
+        applyReadings(plazaReadList(m_api.holds(), leadsList, stamp, found, /*complete=*/false));
+    }
 }
 
 std::optional<QString> PlazaWorkPlanModel::applyLeads(PlazaSalesLeads page) {
@@ -798,19 +854,23 @@ QCoro::Task<void> PlazaWorkPlanModel::startCall(CallTarget target) {
         co_return;
     }
     if (!canStartCall()) co_return;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), call(target.id, target.name));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     // A new call: the notice of an earlier one no longer applies.
     if (m_error == callStartedNotice()) setError(QString());
-    setBusy(true);
     const auto [started, failure] = co_await plazaSettle(startSalesCall(m_api, target.id, target.phone));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        reportWrite(failure, callKey(target.id),
-                    QStringLiteral("The call to %1 may have started: Plaza's answer was lost. Check your phone before "
-                                   "calling again; recording an outcome for this lead ends the wait.")
-                        .arg(target.name));
-    } else {
+    if (landing == PlazaWriteFlight::Landing::done) {
         m_pendingCall = std::make_pair(target.id, started->call_id);
         setError(callStartedNotice());
+    } else {
+        reportLanding(landing, failure);
     }
     setBusy(false);
 }
@@ -819,7 +879,6 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
     QPointer<PlazaWorkPlanModel> self(this);
     if (!m_leadDetail || !canSaveOutcome()) co_return;
     const PlazaSalesLeadDetail lead = *m_leadDetail;
-    setBusy(true);
     const QString outcome = m_outcome;
     const QString notes = m_outcomeNotes;
     const std::optional<QString> callbackAt =
@@ -827,22 +886,26 @@ QCoro::Task<void> PlazaWorkPlanModel::saveOutcome() {
     // The call id goes only with the outcome of the lead it was started for.
     const std::optional<QString> callID =
         m_pendingCall && m_pendingCall->first == lead.id ? std::optional<QString>(m_pendingCall->second) : std::nullopt;
-    // The lead's attempts before this outcome: a later read tells an unclear save by them.
-    qint64 attempts = -1;
+    // The lead's row as the page shows it: the outcome recorded is the row's last, one attempt on.
+    std::optional<qint64> attempts;
     if (m_leads)
         for (const PlazaSalesLead& row : m_leads->leads)
             if (row.id == lead.id) attempts = row.attempts;
+    const QString query = lead.phone.isEmpty() ? lead.name : lead.phone;
+    // Busy before the flight takes off: the control pressed keeps the keyboard for its return.
+    setBusy(true);
+    PlazaWriteFlight flight(m_api.holds(), PlazaWorkPlanWrites::outcome(lead.id, lead.name, outcome, notes, attempts, query));
+    if (!flight) {
+        setBusy(false);
+        co_return;
+    }
     const auto [saved, failure] =
         co_await plazaSettle(recordSalesOutcome(m_api, lead.id, outcome, notes, callbackAt, callID));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        if (classify(failure) == Failure::unclear) m_outcomeNotesSent.insert(lead.id, notes);
-        reportWrite(failure, outcomeKey(lead.id),
-                    QStringLiteral("The outcome for %1 may have been saved: Plaza's answer was lost. Refresh the dialer to "
-                                   "see whether it was before saving it again.")
-                        .arg(lead.name),
-                    QByteArray::number(attempts) + ' ' +
-                        PlazaWriteHolds::fingerprint((outcome + QLatin1Char('\n') + notes).toUtf8()));
+    if (landing != PlazaWriteFlight::Landing::done) {
+        // The whole form stays for the user to check, and for another try once a read tells.
+        reportLanding(landing, failure);
         setBusy(false);
         co_return;
     }

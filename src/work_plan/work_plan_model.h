@@ -5,14 +5,17 @@
 //
 // Replies are applied only while they still answer the current question: each tab's loads and
 // the writes' reloads carry a generation, and a plan, snapshot or lead page asked for a person,
-// teammate, list, search or offset no longer chosen is dropped. A write whose result is unclear
-// (plazaMayHaveHappened: the service may have done it) is held on the API client's write holds
-// under the action and its record ("workplan.call/<lead>"): the page shows the hold's notice and
-// refuses that action on that record, also after the page is closed and opened again, until a
-// read that started after the failure shows whether it happened. The service's refusal and a
-// lost session hold nothing.
+// teammate, list, search or offset no longer chosen is dropped. Each write is stated once
+// (work_plan_writes.h) and sent in a flight on the API client's write holds: an unclear result
+// is held under the action and its record ("workplan.call/<lead>"), the page shows the hold's
+// notice and refuses that action on that record, also after the page is closed and opened
+// again, until a read that started after the failure finds the write or shows it did not happen
+// (every read of the lists concerned tells, also one whose reply is stale for the page). A write
+// no read can tell about (a live call) is lifted by the user ("I checked"). The service's refusal
+// and a lost session hold nothing.
 #pragma once
 
+#include "api/write_holds.h"
 #include "records/market.h"
 #include "records/sales.h"
 #include "records/status.h"
@@ -20,11 +23,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -112,6 +113,16 @@ public:
     // Writes of this page that may have happened without an answer and are still held: what to
     // check, in the order they failed.
     QStringList unclearNotices() const;
+    struct Held {
+        QString key;
+        QString notice;
+        bool liftable = false;  // no read can tell: the user lifts it once they have looked
+    };
+    QList<Held> held() const;
+    // "I checked" on a hold no read can tell about.
+    void liftHeld(const QString& key);
+    // What a read told about a held write (it happened, or it did not); emptied by a tab load.
+    const QString& notice() const { return m_notice; }
 
     // ---- derived
     QString headerTitle() const { return m_tab.isEmpty() ? QStringLiteral("Work plan") : m_tab; }
@@ -203,22 +214,17 @@ signals:
     void partChanged(PlazaWorkPlanModel::Part part);
 
 private:
-    enum class Failure { signedOut, cancelled, refused, unclear };
-    static Failure classify(const std::exception_ptr& error);
-    // Reports a failure of a load or of a write that changed nothing: the signed-out handler,
-    // or the message into `error`.
+    // Reports a failure of a load: the signed-out handler, or the message into `error`.
     void report(const std::exception_ptr& error);
-    // The same for a write that may have happened: an unclear failure holds `key` with the
-    // notice (and what was sent) until a later read settles it.
-    void reportWrite(const std::exception_ptr& error, const QString& key, const QString& notice,
-                     const QByteArray& sent = {});
-    bool refused(const QString& key) const;
-    // Reads that started at `stamp` and landed: they settle the holds they can tell about.
-    void settlePlan(const PlazaWorkPlan& plan, quint64 stamp);
-    void settlePlanOf(const QString& person, quint64 stamp);
-    void settleTasks(quint64 stamp);
-    void settleCalls(quint64 stamp);
-    void settleLeads(const PlazaSalesLeads& page, quint64 stamp);
+    // What a write that did not go through leaves: a lost session calls the handler; a refusal
+    // shows the service's message; an unclear result shows the hold's notice (held()).
+    void reportLanding(PlazaWriteFlight::Landing landing, const std::exception_ptr& error);
+    bool canSendKey(const QString& key) const;
+    // What reads told about held writes: the notice says it, and a write that happened lets go
+    // of what it sent (only where the field still holds it).
+    void applyReadings(const QList<PlazaWriteReading>& readings);
+    // The lead rows a page did not show whose held outcomes are read where the leads went.
+    QCoro::Task<void> readLeadsWhereTheyWent(QStringList leads);
     // An outcome of `leadID` is known to be recorded (saved, or a read showed it): its call is
     // over, and the notes sent with it leave the form.
     void outcomeRecorded(const QString& leadID, const QString& sentNotes);
@@ -228,14 +234,17 @@ private:
     void emitChanged() { emit changed(); }
 
     // Awaits one load's reply: its value while the model lives and `current` (asked only then)
-    // says it still answers the question; a failure is reported; nothing when dropped.
-    template <class T> QCoro::Task<std::optional<T>> fetch(QCoro::Task<T> request, std::function<bool()> current);
-    // The end of a creation from a sheet (reminder, task), the page busy, given the request's
-    // failure (null when done): once done the sheet closes, the title clears and `reload` runs;
-    // an unclear answer closes the sheet too and refuses `action` with `notice`. Clears the
-    // busy flag.
-    QCoro::Task<void> finishSheetCreation(std::exception_ptr failure, bool PlazaWorkPlanModel::*shown, QString key,
-                                          QString notice, QString typed, QCoro::Task<void> (PlazaWorkPlanModel::*reload)());
+    // says it still answers the question; a failure is reported; nothing when dropped. `read`
+    // gets every reply while the model lives, current or not (the holds it tells about).
+    template <class T>
+    QCoro::Task<std::optional<T>> fetch(QCoro::Task<T> request, std::function<bool()> current,
+                                        std::function<void(const T&)> read = {});
+    // The end of a creation from a sheet (reminder, task), the page busy: once done the sheet
+    // closes, the title clears (unless more was typed meanwhile) and `reload` runs; an unclear
+    // answer closes the sheet too, its title kept, and the hold refuses that creation. Clears
+    // the busy flag.
+    QCoro::Task<void> finishSheetCreation(PlazaWriteFlight::Landing landing, std::exception_ptr failure, bool PlazaWorkPlanModel::*shown,
+                                          QString typed, QCoro::Task<void> (PlazaWorkPlanModel::*reload)());
 
     QCoro::Task<void> loadSuggestions(quint64 generation);
     QCoro::Task<void> reloadPlan();
@@ -280,8 +289,7 @@ private:
     bool m_showTask = false;
     bool m_busy = false;
     QString m_error;
-    // The notes each lead's held outcome carried (to clear them once a read shows it saved).
-    QHash<QString, QString> m_outcomeNotesSent;
+    QString m_notice;
 
     // Generations: the newest load of each kind wins.
     quint64 m_viewerGen = 0;

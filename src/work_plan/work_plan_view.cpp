@@ -395,8 +395,12 @@ void NativeWorkPlanView::keepFocusOnChosenTab() {
 }
 
 void NativeWorkPlanView::refreshMessage() {
-    const QStringList notices = m_model.unclearNotices();
-    if (m_shownMessage == m_model.error() && m_shownNotices == notices) return;
+    // Each hold as its notice, with "I checked" where no read can tell (the key says which).
+    QStringList notices;
+    for (const PlazaWorkPlanModel::Held& h : m_model.held())
+        notices.append(h.notice + (h.liftable ? QLatin1Char('\n') + h.key : QString()));
+    const QString shown = m_model.error() + QLatin1Char('\n') + m_model.notice();
+    if (m_shownMessage == shown && m_shownNotices == notices) return;
     if (m_shownNotices != notices) {
         // A hold set or settled changes which rows' actions may be pressed.
         m_shownNotices = notices;
@@ -404,17 +408,29 @@ void NativeWorkPlanView::refreshMessage() {
         fillTasks();
         fillTeam();
     }
-    m_shownMessage = m_model.error();
+    m_shownMessage = shown;
     plaza::ui::clearLayout(m_message);
-    for (const QString& notice : m_shownNotices) {
-        auto* banner = new PlazaBanner(PlazaTone::warning, QStringLiteral("Check before trying again"), notice);
-        banner->setAccessibleName(notice);
+    for (const PlazaWorkPlanModel::Held& h : m_model.held()) {
+        QWidget* banner = nullptr;
+        if (h.liftable) {
+            const QString key = h.key;
+            banner = new PlazaHeldBanner(h.notice, [this, key] { m_model.liftHeld(key); });
+        } else {
+            banner = new PlazaBanner(PlazaTone::warning, QStringLiteral("Check before trying again"), h.notice);
+        }
+        banner->setAccessibleName(h.notice);
         m_message->addWidget(banner);
     }
-    if (m_shownMessage == PlazaWorkPlanModel::callStartedNotice()) {
-        m_message->addWidget(new PlazaNoticeBanner(m_shownMessage, QStringLiteral("phone.fill"), PlazaPillTone::good));
-    } else if (!m_shownMessage.isEmpty()) {
-        m_message->addWidget(new PlazaErrorBanner(m_shownMessage, [this] { m_model.start(m_model.loadTab()); }));
+    if (!m_model.notice().isEmpty()) {
+        auto* told = new PlazaBanner(PlazaTone::info, {}, m_model.notice());
+        told->setAccessibleName(m_model.notice());
+        m_message->addWidget(told);
+    }
+    const QString error = m_model.error();
+    if (error == PlazaWorkPlanModel::callStartedNotice()) {
+        m_message->addWidget(new PlazaNoticeBanner(error, QStringLiteral("phone.fill"), PlazaPillTone::good));
+    } else if (!error.isEmpty()) {
+        m_message->addWidget(new PlazaErrorBanner(error, [this] { m_model.start(m_model.loadTab()); }));
     }
 }
 

@@ -223,6 +223,77 @@ TEST_F(DocumentsSandbox, CreateTheServiceNeverSawMayBeSentAgainAfterTheRead) {
     EXPECT_EQ(m->items().size(), before + 1);
 }
 
+// The read recognises the draft a create made, not a draft like it: a second form for the same
+// signer under the default title, whose create never reached the service, is not taken for the
+// first one (the sheet stays with what was typed), and a draft the service gave a title of its
+// own is still the one the create made.
+TEST_F(DocumentsSandbox, AHeldCreateIsToldByTheDraftItMadeNotByALikeOne) {
+    {
+        SCOPED_TRACE("an earlier draft of the same form");
+        auto m = home(PlazaDocumentKind::cancellation);
+        QStringList desks;
+        QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+        const auto fill = [&] {
+            m->startNew(PlazaDocumentKind::cancellation);
+            m->setSigner("Ann");
+            m->setEmail("a@b.example");
+        };
+        fill();
+        runTask(m->create());
+        ASSERT_TRUE(waitUntil([&] { return desks.size() == 1 && !m->isBusy(); }));
+        m->deskClosed();
+        ASSERT_TRUE(waitUntil([&] { return !m->isLoading(); }));
+        const qsizetype before = m->items().size();
+
+        fill();
+        server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/esign");
+        runTask(m->create());
+        ASSERT_TRUE(waitUntil([&] { return !m->isLoading() && m->heldNotice().isEmpty(); }));
+        EXPECT_EQ(desks.size(), 1) << "the desk opened on the earlier draft";
+        EXPECT_TRUE(m->draft()) << "the sheet closed as if the draft had been made";
+        EXPECT_EQ(m->title(), "Cancellation form");
+        EXPECT_EQ(m->signer(), "Ann");
+        EXPECT_EQ(m->items().size(), before);
+        EXPECT_TRUE(m->canCreate());
+        EXPECT_TRUE(m->notice().isEmpty()) << m->notice().toStdString();
+    }
+    {
+        SCOPED_TRACE("the service's own title");
+        auto m = home(PlazaDocumentKind::workOrderChange);
+        QStringList desks;
+        QObject::connect(m.get(), &PlazaDocumentsHomeModel::deskRequested, [&](const QString& id) { desks << id; });
+        QStringList known;
+        for (const PlazaDocumentCard& c : m->items()) known << c.id;
+        // The service names the draft after its signer: the hub lists it under that title.
+        QObject::connect(&server, &PlazaHttpServer::requestReceived, [&](const QByteArray& method, const QByteArray& target) {
+            if (method != "GET" || target != "/api/esign/hub") return;
+            QJsonObject docs = client.sandbox->data.value("documents").toObject();
+            QJsonObject hub = docs.value("hub").toObject();
+            QJsonArray items = hub.value("items").toArray();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                QJsonObject item = items[i].toObject();
+                if (known.contains(item.value("id").toString())) continue;
+                item.insert("title", "Work order change for Ann");
+                items[i] = item;
+            }
+            hub.insert("items", items);
+            docs.insert("hub", hub);
+            client.sandbox->data.insert("documents", docs);
+        });
+        m->startNew(PlazaDocumentKind::workOrderChange);
+        m->setSigner("Ann");
+        m->setEmail("a@b.example");
+        server.clearRequests();
+        server.loseReplies("POST", "/api/esign", PlazaLostReply::drop, 1);
+        runTask(m->create());
+        ASSERT_TRUE(waitUntil([&] { return !desks.isEmpty(); })) << "the draft made reads as not made";
+        EXPECT_FALSE(m->draft());
+        EXPECT_EQ(m->notice(), "Draft “Work order change for Ann” created. Review it, then send it with Google eSignature.");
+        runTask(m->create());
+        EXPECT_EQ(requestsTo(server, "POST", "/api/esign").size(), 1);
+    }
+}
+
 TEST_F(DocumentsSandbox, WorksheetAndInvoiceCallbacks) {
     auto m = home(std::nullopt);
     QStringList desks;
@@ -386,7 +457,7 @@ TEST_F(DocumentsSandbox, DeskCreateResetsTheFormAndSelectsTheDraft) {
 // Each write of the desk whose answer is lost: the same write is refused until a read started
 // after the failure shows what happened; one write reaches the service however often the user
 // presses. A save or a signing link the read shows done is shown done; a Google Doc cannot be
-// seen from here, so its hold waits for the user's own refresh.
+// seen from here, so its hold waits until the user says they have looked.
 TEST_F(DocumentsSandbox, DeskWritesWithALostAnswerAreNotRepeated) {
     struct Case {
         const char* name;
@@ -438,7 +509,14 @@ TEST_F(DocumentsSandbox, DeskWritesWithALostAnswerAreNotRepeated) {
 
             if (name == "google") {
                 EXPECT_FALSE(m->canSendWithGoogle(k.document));
-                m->load();  // the user's refresh after looking in Google Docs
+                // No read of Plaza's can see a Google Doc: a refresh leaves the hold; the user
+                // lifts it once they have looked in Google Docs.
+                m->load();
+                ASSERT_TRUE(waitUntil([&] { return !m->isLoading(); }));
+                EXPECT_FALSE(m->canSendWithGoogle(k.document));
+                ASSERT_TRUE(m->canLiftHeld(k.document));
+                m->liftHeld(k.document);
+                EXPECT_TRUE(m->canSendWithGoogle(k.document));
             }
             ASSERT_TRUE(waitUntil([&] { return client.api.holds().heldUnder("documents.").isEmpty(); }));
             EXPECT_EQ(requestsTo(server, k.method, path).size(), 1);

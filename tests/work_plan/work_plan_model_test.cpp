@@ -419,7 +419,86 @@ TEST_F(WorkPlanModel, AReadAfterTheFailureSettlesAHold) {
     runTask(std::move(early));
     EXPECT_FALSE(model->canCreateTask()) << "the read started before the failure";
     runTask(model->loadTab());
+    // The read found the task: nothing is held, and the title it was created with is gone.
+    EXPECT_TRUE(model->unclearNotices().isEmpty());
+    EXPECT_TRUE(model->title().isEmpty());
+    model->setTitle("Order banners");
     EXPECT_TRUE(model->canCreateTask());
+}
+
+// An outcome that takes the lead off the calling lists ("Not interested", "Appointment set"),
+// its answer lost: the Refresh the notice asks for no longer lists the lead, so the lead is read
+// where it went and the hold is settled there. Recorded: nothing is held, the notes sent leave
+// the form. Never seen by the service (a gateway answered): the lead is still listed, unchanged,
+// and the same outcome may be saved again.
+TEST_F(WorkPlanModel, AnOutcomeThatTakesTheLeadOffTheListsIsSettledWhereTheLeadWent) {
+    for (const char* outcome : {"not_interested", "appointment_set"}) {
+        for (const bool reached : {true, false}) {
+            SCOPED_TRACE(std::string(outcome) + (reached ? ", answer lost" : ", never reached"));
+            Page t;
+            t.start();
+            t.openDialer();
+            const PlazaWorkPlanModel::CallTarget lead = t.card();
+            const QByteArray path = "/api/sales/leads/" + lead.id.toUtf8() + "/outcome";
+            t.model->setOutcome(QString::fromLatin1(outcome));
+            t.model->setOutcomeNotes("Moving on");
+            if (reached) t.server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+            else t.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", path);
+            runTask(t.model->saveOutcome());
+            ASSERT_FALSE(t.model->canSaveOutcome());
+            ASSERT_EQ(t.model->unclearNotices().size(), 1);
+
+            runTask(t.model->loadTab());  // the Refresh the notice asks for
+            ASSERT_TRUE(waitUntil([&] { return t.model->unclearNotices().isEmpty(); })) << "held for good";
+            bool listed = false;
+            for (const PlazaSalesLead& l : t.model->leads()->leads) listed = listed || l.id == lead.id;
+            EXPECT_EQ(listed, !reached);
+            EXPECT_EQ(t.count("POST", path), 1);
+            if (reached) {
+                EXPECT_TRUE(t.model->outcomeNotes().isEmpty()) << "the notes sent stay as if unsaved";
+            } else {
+                EXPECT_EQ(t.model->outcomeNotes(), "Moving on");
+                EXPECT_TRUE(t.model->canSaveOutcome());
+            }
+        }
+    }
+}
+
+// A live call whose answer was lost: no read can tell whether the phone rang, so a Refresh leaves
+// the hold and the call is not placed again; the user lifts it ("I checked"), or an outcome
+// recorded for the lead ends it. A hold a read can tell about is not lifted by hand.
+TEST_F(WorkPlanModel, ALiveCallWithALostAnswerWaitsForTheUser) {
+    start();
+    openDialer();
+    const PlazaWorkPlanModel::CallTarget lead = card();
+    const QByteArray path = "/api/sales/leads/" + lead.id.toUtf8() + "/call";
+    server.loseReplies("POST", path, PlazaLostReply::drop, 1);
+    runTask(model->startCall(lead));
+    runTask(model->loadTab());
+    ASSERT_EQ(model->held().size(), 1);
+    EXPECT_TRUE(model->held().first().liftable);
+    EXPECT_FALSE(model->canStartCall());
+    runTask(model->startCall(lead));
+    EXPECT_EQ(count("POST", path), 1);
+    model->liftHeld(model->held().first().key);
+    EXPECT_TRUE(model->held().isEmpty());
+    EXPECT_TRUE(model->canStartCall());
+
+    server.loseReplies("POST", path, PlazaLostReply::badGateway, 1);
+    runTask(model->startCall(lead));
+    ASSERT_EQ(model->held().size(), 1);
+    model->setOutcome("voicemail");
+    server.loseReplies("POST", "/api/sales/leads/" + lead.id.toUtf8() + "/outcome", PlazaLostReply::drop, 1);
+    runTask(model->saveOutcome());
+    ASSERT_EQ(model->held().size(), 2);
+    const PlazaWorkPlanModel::Held outcome = model->held().last();
+    EXPECT_FALSE(outcome.liftable);
+    model->liftHeld(outcome.key);
+    EXPECT_EQ(model->held().size(), 2) << "a hold a read can tell about waits for the read";
+    runTask(model->loadTab());
+    EXPECT_TRUE(model->held().isEmpty()) << "the recorded outcome ends the call's wait";
+    EXPECT_EQ(model->notice(), "The outcome for " + lead.name + " was saved; only Plaza's answer was lost.");
+    EXPECT_TRUE(model->canStartCall());
 }
 
 // A live call goes to the lead and number the confirmation named, and only while the card

@@ -1,0 +1,59 @@
+// The work plan page's writes, each stated once (a PlazaWrite), and the lists a later read shows
+// them in. The holds live on the API client's PlazaWriteHolds, so they outlive the page.
+//
+//   done      "workplan.done/<person>/<entry>"  "Done" on an entry: it leaves that person's plan
+//   reminder  "workplan.reminder/<person>"      a new reminder of that title in the person's plan
+//   task      "workplan.task"                   a new company task of that title
+//   status    "workplan.task-status/<task>"     the task holds the status chosen
+//   note      "workplan.note/<call>"            a new coach note of that text on the call
+//   call      "workplan.call/<lead>"            a live call: no read can tell; an outcome recorded
+//                                               for the lead, or the user's "I checked", ends it
+//   outcome   "workplan.outcome/<lead>"         the lead's row holds the outcome sent as its last,
+//                                               with one attempt more than at the press. A lead the
+//                                               page no longer lists (an appointment set, not
+//                                               interested) is read where it went: among all
+//                                               leads, found by its number or name.
+// A create's `before` is the list as the press saw it; without that list no read can tell.
+#pragma once
+
+#include "api/write_holds.h"
+#include "records/sales.h"
+#include "records/workplan.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace PlazaWorkPlanWrites {
+
+QString planList(const QString& person);  // one person's plan, every bucket
+inline const QString tasksList = QStringLiteral("workplan.tasks");
+QString notesList(const QString& call);   // one call's coach notes
+inline const QString leadsList = QStringLiteral("sales.leads");  // lead rows, whatever list shows them
+
+QString callKey(const QString& lead);
+QString outcomeKey(const QString& lead);
+QString reminderKey(const QString& person);
+QString taskKey();
+QString statusKey(const QString& task);
+QString noteKey(const QString& call);
+QString doneKey(const QString& person, const QString& entry);
+
+// The ids of a plan's entries, every bucket.
+QStringList entryIDs(const PlazaWorkPlan& plan);
+QList<PlazaWorkEntry> entries(const PlazaWorkPlan& plan);
+
+PlazaWrite done(const PlazaWorkEntry& entry, const QString& person);
+// `typed`: the title as typed (it leaves the field only while the field still holds it).
+PlazaWrite reminder(const QString& person, const QString& title, const QString& typed,
+                    const std::optional<QStringList>& before);
+PlazaWrite task(const QString& title, const QString& typed, const std::optional<QStringList>& before);
+PlazaWrite taskStatus(const PlazaAdminTask& task, const QString& status);
+PlazaWrite coachNote(const PlazaCall& call, const QString& text, const QString& typed);
+PlazaWrite call(const QString& lead, const QString& name);
+// `attempts`: the lead's attempts on the row the page showed at the press (none when it did not
+// show the lead: no read can tell then). `query`: what finds the lead among all leads.
+PlazaWrite outcome(const QString& lead, const QString& name, const QString& outcome, const QString& notes,
+                   std::optional<qint64> attempts, const QString& query);
+
+}  // namespace PlazaWorkPlanWrites
