@@ -70,6 +70,9 @@ QString partyKey(const QString& partyID) { return QStringLiteral("books.contact/
 QString bankImportKey(const QString& bankAccountID) { return QStringLiteral("books.bank.import/") + bankAccountID; }
 QString mercuryKey() { return QStringLiteral("books.mercury.connection"); }
 QString invoiceCreatePrefix() { return postKey(QStringLiteral("invoice.create/")); }
+QString invoiceCreateKey(const QString& customer, const QString& number) {
+    return invoiceCreatePrefix() + customer.trimmed() + u'\n' + number.trimmed();
+}
 
 QString billsList() { return QStringLiteral("books.bills"); }
 QString invoicesList() { return QStringLiteral("books.customer_invoices"); }
@@ -110,7 +113,7 @@ PlazaWrite billCreate(const QString& vendor, const QString& number, qint64 amoun
 
 PlazaWrite invoiceCreate(const QString& customer, const QString& number, qint64 amount, const QStringList& before) {
     const QString what = QStringLiteral("Invoice ") + number.trimmed() + QStringLiteral(" for ") + customer.trimmed();
-    PlazaWrite w = post(invoiceCreatePrefix() + customer.trimmed() + u'\n' + number.trimmed(), what);
+    PlazaWrite w = post(invoiceCreateKey(customer, number), what);
     w.once = true;
     w.happened = what + QStringLiteral(" was created; only Plaza's answer was lost.");
     w.missed = what + QStringLiteral(" was not created. Nothing was stored; you can create it now.");

@@ -29,8 +29,9 @@ QString partyCreateKey();
 QString partyKey(const QString& partyID);
 QString bankImportKey(const QString& bankAccountID);
 QString mercuryKey();
-// The prefix of an invoice's create, whichever screen sends it.
+// The prefix of an invoice's create, whichever screen sends it, and the key of one.
 QString invoiceCreatePrefix();
+QString invoiceCreateKey(const QString& customer, const QString& number);
 
 // The lists of the overview (GET /api/accounting).
 QString billsList();

@@ -76,7 +76,9 @@ bool PlazaInvoiceSheetModel::held() const { return !m_api.holds().heldUnder(hold
 
 bool PlazaInvoiceSheetModel::canCreate() const {
     // The days must be real days: a text the service would read another way is never sent.
-    return !m_busy && !held() && PlazaBooksDocumentDraft::validate(lines, allowed()) && !trimSpacesAndTabs(customer).isEmpty() &&
+    return !m_busy && !held() &&
+           !m_stored.contains(PlazaBooksWrites::invoiceCreateKey(trimSpacesAndTabs(customer), trimSpacesAndTabs(number))) &&
+           PlazaBooksDocumentDraft::validate(lines, allowed()) && !trimSpacesAndTabs(customer).isEmpty() &&
            !trimSpacesAndTabs(number).isEmpty() && PlazaInvoiceForm::readDay(issued) && PlazaInvoiceForm::readDay(due);
 }
 
@@ -183,6 +185,8 @@ void PlazaInvoiceSheetModel::applyReading(const PlazaWriteReading& reading) {
     if (!reading.key.startsWith(PlazaBooksWrites::invoiceCreatePrefix())) return;
     const bool mine = reading.key == m_sentKey;
     if (mine) m_sentKey.clear();
+    // Found stored: the same invoice is not created again from the form that still shows it.
+    if (reading.happened) m_stored.insert(reading.key);
     m_error.clear();
     m_notice = reading.text;
     // The sheet that sent it reports it as created, as a create that was answered would.

@@ -109,6 +109,8 @@ private:
     bool m_checking = false;
     // The held create this sheet sent (its presenter learns the invoice's id when it is found).
     QString m_sentKey;
+    // The creates a read found stored (their customer and number).
+    QSet<QString> m_stored;
     // Holds the books read and fills the form's number (and its first line when it has none).
     void takeBooks(PlazaBooksOverview overview);
     // A read (this sheet's or another screen's) told whether a held invoice was stored.
