@@ -26,7 +26,6 @@
 #include "books/books_rules.h"
 
 #include <QObject>
-#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
