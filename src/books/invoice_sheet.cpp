@@ -1,8 +1,11 @@
 #include "books/invoice_sheet.h"
 
+#include "api/books.h"
 #include "api/plaza_api.h"
-#include "api/write_holds.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
+#include "api/write_seen.h"
+#include "books/books_writes.h"
 #include "books/invoice_form.h"
 #include "design/banners.h"
 #include "design/buttons.h"
@@ -14,11 +17,11 @@
 #include "money/money_views.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/screen_load.h"
+#include "screenkit/settle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -47,6 +50,11 @@ PlazaInvoiceSheetModel::PlazaInvoiceSheetModel(PlazaAPI& api, std::function<void
       m_hasPresenter(presenter != nullptr) {
     issued = PlazaInvoiceForm::today(clock ? clock->now() : QDateTime::currentDateTimeUtc());
     due = PlazaInvoiceForm::dueDate(issued, dueDays);
+    // Whichever screen's read tells about a held invoice, the sheet says what it showed.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& r) { applyReading(r); });
+    connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(PlazaBooksWrites::invoiceCreatePrefix())) emit changed();
+    });
 }
 
 std::optional<PlazaBooksAccount> PlazaInvoiceSheetModel::incomeAccount() const {
@@ -63,12 +71,14 @@ bool PlazaInvoiceSheetModel::noIncomeAccount() const { return m_books && !income
 
 bool PlazaInvoiceSheetModel::canSearch() const { return !trimSpacesAndTabs(customer).isEmpty(); }
 
-QString PlazaInvoiceSheetModel::holdKey() { return QStringLiteral("books.invoiceSheet"); }
-bool PlazaInvoiceSheetModel::held() const { return m_api.holds().isHeld(holdKey()); }
+QString PlazaInvoiceSheetModel::holdKey() { return PlazaBooksWrites::invoiceCreatePrefix(); }
+bool PlazaInvoiceSheetModel::held() const { return !m_api.holds().heldUnder(holdKey()).isEmpty(); }
 
 bool PlazaInvoiceSheetModel::canCreate() const {
     // The days must be real days: a text the service would read another way is never sent.
-    return !m_busy && !held() && PlazaBooksDocumentDraft::validate(lines, allowed()) && !trimSpacesAndTabs(customer).isEmpty() &&
+    return !m_busy && !held() &&
+           !m_stored.contains(PlazaBooksWrites::invoiceCreateKey(trimSpacesAndTabs(customer), trimSpacesAndTabs(number))) &&
+           PlazaBooksDocumentDraft::validate(lines, allowed()) && !trimSpacesAndTabs(customer).isEmpty() &&
            !trimSpacesAndTabs(number).isEmpty() && PlazaInvoiceForm::readDay(issued) && PlazaInvoiceForm::readDay(due);
 }
 
@@ -113,19 +123,20 @@ void PlazaInvoiceSheetModel::removeLine(const QString& id) {
 
 QCoro::Task<void> PlazaInvoiceSheetModel::load() {
     QPointer<PlazaInvoiceSheetModel> self(this);
+    PlazaAPI& api = m_api;
     m_loading = true;
     emit changed();
-    const quint64 stamp = m_api.holds().readStarted();
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr failure;
     std::optional<PlazaBooksOverview> overview;
     try {
-        overview = co_await m_api.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
+        overview = co_await api.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
     } catch (...) {
         failure = std::current_exception();
     }
+    if (overview) PlazaBooksWrites::readOverview(api.holds(), stamp, *overview);
     if (!self) co_return;
     if (overview) {
-        settle(*overview, stamp);
         takeBooks(std::move(*overview));
     } else if (PlazaAPIError::isSignedOut(failure)) {
         if (m_signedOut) m_signedOut();
@@ -170,52 +181,42 @@ void PlazaInvoiceSheetModel::takeBooks(PlazaBooksOverview overview) {
     }
 }
 
-bool PlazaInvoiceSheetModel::settle(const PlazaBooksOverview& books, quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const auto hold = holds.held(holdKey());
-    if (!hold || !holds.canSettle(holdKey(), stamp)) return false;
-    const QJsonObject sent = QJsonDocument::fromJson(hold->sent).object();
-    const QString customer = sent.value(QStringLiteral("customer")).toString();
-    const QString number = sent.value(QStringLiteral("invoice_number")).toString();
-    std::optional<QString> found;
-    for (const PlazaBooksInvoice& i : books.customer_invoices)
-        if (i.customer.trimmed() == customer.trimmed() && i.invoice_number.value_or(QString()).trimmed() == number.trimmed())
-            found = i.id;
-    holds.settle(holdKey(), stamp);
-    const bool mine = m_sentHeld;
-    m_sentHeld = false;
-    const QString what = QStringLiteral("Invoice ") + number + QStringLiteral(" for ") + customer;
-    if (found) {
-        m_error.clear();
-        m_notice = what + QStringLiteral(" was created; only Plaza's answer was lost.");
-        // The sheet that sent it reports it as created, as a create that was answered would.
-        if (mine && m_onCreated && (!m_hasPresenter || m_presenter)) m_onCreated(*found);
-    } else {
-        m_error.clear();
-        m_notice = what + QStringLiteral(" was not created. Nothing was stored; you can create it now.");
-    }
-    return true;
+void PlazaInvoiceSheetModel::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(PlazaBooksWrites::invoiceCreatePrefix())) return;
+    const bool mine = reading.key == m_sentKey;
+    if (mine) m_sentKey.clear();
+    // Found stored: the same invoice is not created again from the form that still shows it.
+    if (reading.happened) m_stored.insert(reading.key);
+    m_error.clear();
+    m_notice = reading.text;
+    // The sheet that sent it reports it as created, as a create that was answered would.
+    if (mine && reading.happened && m_onCreated && (!m_hasPresenter || m_presenter)) m_onCreated(reading.id);
+    emit changed();
 }
 
 QCoro::Task<void> PlazaInvoiceSheetModel::checkHeld() {
     if (!held() || m_checking) co_return;
     QPointer<PlazaInvoiceSheetModel> self(this);
+    PlazaAPI& api = m_api;
     m_checking = true;
     emit changed();
-    const quint64 stamp = m_api.holds().readStarted();
+    const quint64 stamp = api.holds().readStarted();
     std::optional<PlazaBooksOverview> overview;
     std::exception_ptr failure;
     try {
-        overview = co_await m_api.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
+        overview = co_await api.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
     } catch (...) {
         failure = std::current_exception();
     }
+    // What the books show tells the held create, whatever became of this sheet.
+    bool stored = false;
+    if (overview)
+        for (const PlazaWriteReading& r : PlazaBooksWrites::readOverview(api.holds(), stamp, *overview))
+            stored = stored || (r.key.startsWith(PlazaBooksWrites::invoiceCreatePrefix()) && r.happened);
     if (!self) co_return;
     m_checking = false;
     if (overview) {
         const QString typed = number;
-        const bool settled = settle(*overview, stamp);
-        const bool stored = settled && !m_notice.contains(QStringLiteral(" was not created"));
         const bool hadBooks = m_books.has_value();
         // The books as they are now: after a stored invoice the next number follows it; a number
         // typed for an invoice that was not stored stays.
@@ -229,8 +230,20 @@ QCoro::Task<void> PlazaInvoiceSheetModel::checkHeld() {
 
 QCoro::Task<void> PlazaInvoiceSheetModel::create() {
     if (!canCreate()) co_return;
-    const std::optional<QJsonObject> payload = body();
-    if (!payload) co_return;
+    const std::optional<PlazaBooksDocumentDraft> draft = PlazaBooksDocumentDraft::validate(lines, allowed());
+    if (!draft || !m_books) co_return;
+    PlazaBooksDocumentBody body{trimSpacesAndTabs(customer), trimSpacesAndTabs(number), memo, draft->totalCents, issued, due, {}, {}};
+    for (const PlazaBooksLinePosting& p : draft->postings) body.lines.append({p.description, p.quantity, p.unitPriceCents, p.accountID});
+    // A new invoice of this customer and number among the ones the sheet's books listed; the
+    // desk's invoices are the same write.
+    const PlazaWrite write =
+        PlazaBooksWrites::invoiceCreate(body.party, body.number, body.amount, plazaIdsOf(m_books->customer_invoices));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        m_error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     QPointer<PlazaInvoiceSheetModel> self(this);
     // Kept by value: the create may end after the sheet is gone.
     const std::function<void(QString)> onCreated = m_onCreated;
@@ -241,37 +254,34 @@ QCoro::Task<void> PlazaInvoiceSheetModel::create() {
     m_error.clear();
     m_notice.clear();
     emit changed();
-    std::exception_ptr failure;
-    std::optional<PlazaCreatedID> created;
-    try {
-        created = co_await m_api.request<PlazaCreatedID>(QStringLiteral("/api/accounting/customer-invoices"), QByteArrayLiteral("POST"),
-                                                         *payload);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto created = co_await plazaSettle(createBooksInvoice(m_api, std::move(body)));
+    const PlazaWriteFlight::Landing landing = flight.land(created.failure);
     const bool presenterLives = !hasPresenter || presenter;
-    if (created) {
-        if (presenterLives && onCreated) onCreated(created->id);
-    } else if (PlazaAPIError::isSignedOut(failure)) {
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        if (presenterLives && onCreated) onCreated(created.value->id);
+        break;
+    case PlazaWriteFlight::Landing::signedOut:
         if (presenterLives && signedOut) signedOut();
-    } else if (plazaMayHaveHappened(failure)) {
-        // The invoice may be stored: no other create from this sheet (opened again or not)
-        // until a read shows whether it was.
-        PlazaWriteHolds::Hold hold;
-        hold.notice = QStringLiteral("Plaza may have created this invoice.");
-        hold.sent = QJsonDocument(*payload).toJson(QJsonDocument::Compact);
-        m_api.holds().hold(holdKey(), std::move(hold));
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        // The invoice may be stored: held (for every sheet and the desk) until a read shows it.
         if (self) {
-            self->m_sentHeld = true;
+            self->m_sentKey = write.key;
             self->m_error = QStringLiteral("Plaza's answer was lost, so the invoice may have been created.") + unclearAdvice();
         }
-    } else if (self) {
-        self->m_error = PlazaLoad::describe(failure) + unclearAdvice();
+        break;
+    case PlazaWriteFlight::Landing::refused:
+        if (self) self->m_error = PlazaLoad::describe(created.failure) + unclearAdvice();
+        break;
+    case PlazaWriteFlight::Landing::cancelled: break;
     }
     if (!self) co_return;
     m_busy = false;
     emit changed();
-    if (held()) co_await checkHeld();
+    // The read that shows whether it was stored (after a time-out, only once the service can
+    // have finished may it say it was not).
+    if (landing == PlazaWriteFlight::Landing::unclear) co_await checkHeld();
 }
 
 // ---- the sheet --------------------------------------------------------------------------

@@ -5,10 +5,13 @@
 // A create that ends after the sheet went away still reports to its presenter when the
 // presenter lives (the parent the sheet was given), and touches nothing of the sheet.
 //
-// A create whose answer is lost (plazaMayHaveHappened) is held in the API client's write holds,
-// so closing and reopening the sheet does not lift it: no other invoice is created from the
-// sheet until a read of the books that started after the failure shows whether the first one
-// was stored. The sheet reads them at once (and again on "Check again" and on every opening).
+// A create whose answer is lost (plazaMayHaveHappened) is held in the API client's write holds
+// under the invoice's own key (books_writes.h, the desk's invoices are the same write), so
+// closing and reopening the sheet does not lift it: no other invoice is created from the sheet
+// until a read of the books that started after the failure shows whether the first one was
+// stored, by finding a new invoice of that customer, number and total. The sheet reads them at
+// once (and again on "Check again" and on every opening); after a time-out only a read made once
+// the service can have finished may say that it was not stored.
 #pragma once
 
 #include "books/books_rules.h"
@@ -28,6 +31,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 class QHBoxLayout;
+struct PlazaWriteReading;
 class PlazaButton;
 class PlazaLabel;
 class PlazaBanner;
@@ -61,6 +65,7 @@ public:
     // A create whose answer was lost waits for a read that shows whether it was stored.
     bool held() const;
     bool checking() const { return m_checking; }
+    // The prefix of every invoice create's hold.
     static QString holdKey();
 
     // The one account every line posts to (none before the load or without an income account).
@@ -102,12 +107,14 @@ private:
     quint64 m_searchGeneration = 0;
     QString m_notice;
     bool m_checking = false;
-    // This sheet sent the held create (its presenter learns the invoice's id when it is found).
-    bool m_sentHeld = false;
+    // The held create this sheet sent (its presenter learns the invoice's id when it is found).
+    QString m_sentKey;
+    // The creates a read found stored (their customer and number).
+    QSet<QString> m_stored;
     // Holds the books read and fills the form's number (and its first line when it has none).
     void takeBooks(PlazaBooksOverview overview);
-    // Settles the hold from books read at `stamp`; true when it was settled.
-    bool settle(const PlazaBooksOverview& books, quint64 stamp);
+    // A read (this sheet's or another screen's) told whether a held invoice was stored.
+    void applyReading(const PlazaWriteReading& reading);
 };
 
 class NativeInvoiceSheet : public QDialog {

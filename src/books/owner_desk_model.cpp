@@ -3,17 +3,19 @@
 #include "api/books.h"
 #include "api/errors.h"
 #include "api/payments.h"
-#include "api/write_holds.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "books/books_text.h"
+#include "books/books_writes.h"
 #include "records/text_rules.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/screen_load.h"
+#include "screenkit/settle.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace {
@@ -29,20 +31,22 @@ int graphemes(const QString& s) { return plazaGraphemeCount(s); }
 NativeOwnerModel::NativeOwnerModel(PlazaAPI& api, std::function<void()> signedOut, std::optional<QString> startTab,
                                    PlazaClock* clock, QObject* parent)
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)), m_startTab(std::move(startTab)), m_clock(clock) {
-    // The hold outlives this desk: a desk built again over the same client starts held.
-    booksUncertain = m_api.holds().isHeld(postHoldKey());
+    // The holds outlive this desk: a desk built again over the same client starts held.
+    booksUncertain = !m_api.holds().heldUnder(postHoldKey()).isEmpty();
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key == postHoldKey()) syncHold();
-        else if (key == contactHoldKey()) emit changed();
+        if (key.startsWith(postHoldKey())) syncHold();
+        else if (key.startsWith(QLatin1String("books."))) emit changed();
     });
+    // Whichever screen's read tells about a held Books write, the desk says what it showed.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& r) { applyReading(r); });
 }
 
-QString NativeOwnerModel::postHoldKey() { return QStringLiteral("books.post"); }
-QString NativeOwnerModel::contactHoldKey() { return QStringLiteral("books.contact"); }
+QString NativeOwnerModel::postHoldKey() { return PlazaBooksWrites::postPrefix(); }
+QString NativeOwnerModel::contactHoldKey() { return PlazaBooksWrites::partyCreateKey(); }
 bool NativeOwnerModel::contactHeld() const { return m_api.holds().isHeld(contactHoldKey()); }
 
 void NativeOwnerModel::syncHold() {
-    const bool held = m_api.holds().isHeld(postHoldKey());
+    const bool held = !m_api.holds().heldUnder(postHoldKey()).isEmpty();
     if (held == booksUncertain) return;
     booksUncertain = held;
     emit changed();
@@ -458,8 +462,9 @@ void NativeOwnerModel::loadFailed(const std::exception_ptr& e) {
 
 QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
     QPointer<NativeOwnerModel> self(this);
-    // A read that starts now can tell whether an unclear post landed.
-    const quint64 stamp = m_api.holds().readStarted();
+    PlazaAPI& api = m_api;
+    // A read that starts now can tell whether an unclear post happened.
+    const quint64 stamp = api.holds().readStarted();
     const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc();
     const QString yearStart = PlazaBooksValues::yearStart(now);
     auto overviewTask = booksOverview(m_api);
@@ -495,12 +500,15 @@ QCoro::Task<void> NativeOwnerModel::loadBooks(quint64 generation) {
     } catch (...) {
         reportError = std::current_exception();
     }
+    // What the books show tells every held write stated on them, whatever became of this desk
+    // or of this load.
+    if (overview) PlazaBooksWrites::readOverview(api.holds(), stamp, *overview);
     if (!self || !current(generation)) co_return;
     if (overviewError) co_return loadFailed(overviewError);
     setBooks(std::move(overview));
-    settleContact(stamp);
-    co_await settlePost(stamp);
+    const bool whole = co_await readOwnLists();
     if (!self || !current(generation)) co_return;
+    if (whole) noteUntold(stamp);
     if (reportError) co_return loadFailed(reportError);
     report = std::move(report_);
     emit changed();
@@ -594,13 +602,15 @@ void NativeOwnerModel::unlockWrite() {
     emit changed();
 }
 
-void NativeOwnerModel::failed(const std::exception_ptr& e, const QString& advice, bool uncertain) {
+void NativeOwnerModel::refuse(const QString& why) {
+    error = why;
+    emit changed();
+}
+
+void NativeOwnerModel::failed(const std::exception_ptr& e, const QString& advice) {
+    if (isCancellation(e)) return;
     if (PlazaAPIError::isSignedOut(e)) {
         callSignedOut();
-        return;
-    }
-    if (uncertain) {
-        failedPost(e, advice, trace(QString()));
         return;
     }
     error = PlazaLoad::describe(e) + advice;
@@ -625,188 +635,143 @@ QString unclearReason(const std::exception_ptr& e) {
 
 }  // namespace
 
-void NativeOwnerModel::failedPost(const std::exception_ptr& e, const QString& advice, const PostTrace& sent) {
-    if (PlazaAPIError::isSignedOut(e)) {
-        callSignedOut();
-        return;
-    }
-    if (isCancellation(e)) return;
-    if (!plazaMayHaveHappened(e)) {
+void NativeOwnerModel::posted(PlazaWriteFlight::Landing landing, const std::exception_ptr& e, const QString& advice) {
+    using Landing = PlazaWriteFlight::Landing;
+    switch (landing) {
+    case Landing::done:
+    case Landing::cancelled: return;
+    case Landing::signedOut: callSignedOut(); return;
+    case Landing::refused:
         // A refusal the service states: nothing was posted, nothing is held.
         error = PlazaLoad::describe(e);
         emit changed();
         return;
+    case Landing::unclear: break;
     }
     m_unclearError = unclearReason(e) + advice;
     error = m_unclearError;
     postNotice.clear();
-    PlazaWriteHolds::Hold hold;
-    hold.notice = QStringLiteral("The last Books post result is unclear. Check the ledger and document numbers before "
-                                 "another post in this session.");
-    hold.sent = QJsonDocument(sent.toJson()).toJson(QJsonDocument::Compact);
-    m_api.holds().hold(postHoldKey(), std::move(hold));
     syncHold();
     emit changed();
-    // The read that can tell whether the post landed; the write lock is still held, so no post
-    // can start before it.
+    // The read that can tell whether the post happened.
     reload();
 }
 
-NativeOwnerModel::PostTrace NativeOwnerModel::trace(const QString& kind) const {
-    PostTrace t;
-    t.kind = kind;
-    t.entryCount = books ? books->entry_count : -1;
-    return t;
-}
-
-QJsonObject NativeOwnerModel::PostTrace::toJson() const {
-    return QJsonObject{{QStringLiteral("kind"), kind},       {QStringLiteral("id"), id},
-                       {QStringLiteral("party"), party},     {QStringLiteral("number"), number},
-                       {QStringLiteral("reference"), reference}, {QStringLiteral("date"), date},
-                       {QStringLiteral("bank"), bank},       {QStringLiteral("label"), label},
-                       {QStringLiteral("amount"), amount},   {QStringLiteral("entries"), entryCount},
-                       {QStringLiteral("correction"), correctionKind}};
-}
-
-NativeOwnerModel::PostTrace NativeOwnerModel::PostTrace::fromJson(const QJsonObject& o) {
-    PostTrace t;
-    t.kind = o.value(QStringLiteral("kind")).toString();
-    t.id = o.value(QStringLiteral("id")).toString();
-    t.party = o.value(QStringLiteral("party")).toString();
-    t.number = o.value(QStringLiteral("number")).toString();
-    t.reference = o.value(QStringLiteral("reference")).toString();
-    t.date = o.value(QStringLiteral("date")).toString();
-    t.bank = o.value(QStringLiteral("bank")).toString();
-    t.label = o.value(QStringLiteral("label")).toString();
-    t.amount = o.value(QStringLiteral("amount")).toInteger();
-    t.entryCount = o.value(QStringLiteral("entries")).toInteger(-1);
-    t.correctionKind = o.value(QStringLiteral("correction")).toInt();
-    return t;
-}
-
-std::optional<bool> NativeOwnerModel::landed(const PostTrace& t, const PlazaBooksOverview& b) {
-    const auto sameText = [](const QString& a, const QString& c) { return a.trimmed() == c.trimmed(); };
-    // A post that writes a journal entry shows as one entry more than when it was sent.
-    const auto byEntries = [&]() -> std::optional<bool> {
-        if (t.entryCount < 0) return std::nullopt;
-        return b.entry_count > t.entryCount;
-    };
-    const auto rowIn = [](const auto& list, const QString& id) {
-        return std::any_of(list.begin(), list.end(), [&id](const auto& r) { return r.id == id; });
-    };
-    if (t.kind == QLatin1String("bill")) {
-        for (const PlazaBooksBill& d : b.bills)
-            if (sameText(d.vendor, t.party) && sameText(d.bill_number.value_or(QString()), t.number)) return true;
-        return false;
+void NativeOwnerModel::saved(PlazaWriteFlight::Landing landing, const std::exception_ptr& e, const PlazaWrite& write) {
+    using Landing = PlazaWriteFlight::Landing;
+    switch (landing) {
+    case Landing::done:
+    case Landing::cancelled: return;
+    case Landing::signedOut: callSignedOut(); return;
+    case Landing::refused: failed(e, QString()); return;
+    case Landing::unclear: break;
     }
-    if (t.kind == QLatin1String("invoice")) {
-        for (const PlazaBooksInvoice& d : b.customer_invoices)
-            if (sameText(d.customer, t.party) && sameText(d.invoice_number.value_or(QString()), t.number)) return true;
-        return false;
-    }
-    if (t.kind == QLatin1String("bankPost") || t.kind == QLatin1String("bankMatch")) {
-        if (rowIn(b.bank_rows, t.id)) return false;
-        return rowIn(b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{}), t.id) ? std::optional<bool>(true) : std::nullopt;
-    }
-    if (t.kind == QLatin1String("bankUnmatch")) {
-        if (rowIn(b.bank_rows, t.id)) return true;
-        return rowIn(b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{}), t.id) ? std::optional<bool>(false) : std::nullopt;
-    }
-    if (t.kind == QLatin1String("source")) {
-        if (!b.source_review) return std::nullopt;
-        return !rowIn(b.source_review->invoices, t.id) && !rowIn(b.source_review->payments, t.id);
-    }
-    if (t.kind == QLatin1String("correction")) {
-        using Kind = BookCorrection::Kind;
-        switch (Kind(t.correctionKind)) {
-        case Kind::bill:
-            for (const PlazaBooksBill& d : b.bills)
-                if (d.id == t.id) return d.status == QLatin1String("Voided");
-            return std::nullopt;
-        case Kind::invoice:
-            for (const PlazaBooksInvoice& d : b.customer_invoices)
-                if (d.id == t.id) return d.status == QLatin1String("Voided");
-            return std::nullopt;
-        case Kind::billPayment:
-            for (const PlazaBooksBillPayment& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}))
-                if (p.id == t.id) return p.isVoided();
-            return std::nullopt;
-        case Kind::receipt:
-            for (const PlazaBooksCustomerReceipt& r : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}))
-                if (r.id == t.id) return r.isVoided();
-            return std::nullopt;
-        case Kind::entry: return byEntries();
-        }
-        return std::nullopt;
-    }
-    if (t.kind == QLatin1String("contact")) {
-        qint64 named = 0;
-        for (const PlazaBooksParty& p : b.parties.value_or(QList<PlazaBooksParty>{}))
-            named += p.kind == t.number && sameText(p.name, t.party);
-        return named > t.amount;
-    }
-    // Bill payments, receipts and manual entries each write one journal entry.
-    if (t.kind == QLatin1String("billPayment") || t.kind == QLatin1String("receipt") || t.kind == QLatin1String("entry"))
-        return byEntries();
-    return std::nullopt;
-}
-
-void NativeOwnerModel::failedContact(const std::exception_ptr& e, const PostTrace& sent) {
-    if (!plazaMayHaveHappened(e) || PlazaAPIError::isSignedOut(e)) {
-        failed(e, QString(), false);
-        return;
-    }
-    error = QStringLiteral("Plaza's answer was lost, so ") + sent.label +
-            QStringLiteral(" may have been saved. Plaza checks the contacts before another new one.");
-    PlazaWriteHolds::Hold hold;
-    hold.notice = error;
-    hold.sent = QJsonDocument(sent.toJson()).toJson(QJsonDocument::Compact);
-    m_api.holds().hold(contactHoldKey(), std::move(hold));
+    error = write.notice;
+    postNotice.clear();
     emit changed();
     reload();
 }
 
-void NativeOwnerModel::settleContact(quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const auto held = holds.held(contactHoldKey());
-    if (!held || !books || !holds.canSettle(contactHoldKey(), stamp)) return;
-    const PostTrace t = PostTrace::fromJson(QJsonDocument::fromJson(held->sent).object());
-    const std::optional<bool> shown = landed(t, *books);
-    if (!shown || !holds.settle(contactHoldKey(), stamp)) return;
-    postNotice = *shown ? t.label + QStringLiteral(" was saved; only Plaza's answer was lost.")
-                        : t.label + QStringLiteral(" was not saved. You can create it again.");
-    // The form was kept for another try; a saved contact needs none.
-    if (*shown) m_keepPartyForm.reset();
+void NativeOwnerModel::applyReading(const PlazaWriteReading& r) {
+    if (!r.key.startsWith(QLatin1String("books.")) || r.key == PlazaBooksWrites::mercuryKey()) return;
+    m_untold.removeAll(r.key);
+    postNotice = r.text;
+    const QJsonObject& sent = r.write.detail;
+    if (r.happened) {
+        // Done: the forms kept for another try let go of what was sent (and only of that).
+        const QString posts = PlazaBooksWrites::postPrefix() + u'/';
+        if ((r.key.startsWith(posts + QStringLiteral("bill.create/")) ||
+             r.key.startsWith(PlazaBooksWrites::invoiceCreatePrefix())) &&
+            bookParty == sent.value(QStringLiteral("party")).toString() &&
+            bookNumber == sent.value(QStringLiteral("number")).toString())
+            m_keepBookForm.reset();
+        else if (r.key == posts + QStringLiteral("entry.create") && manualMemo == sent.value(QStringLiteral("memo")).toString())
+            m_keepManualEntry = false;
+        else if (r.key == PlazaBooksWrites::partyCreateKey() && partyName == sent.value(QStringLiteral("name")).toString())
+            m_keepPartyForm.reset();
+        else if (r.key == PlazaBooksWrites::accountCreateKey() && accountCode == sent.value(QStringLiteral("code")).toString())
+            m_keepAccountForm = false;
+    }
+    syncHold();
+    if (!booksUncertain) {
+        if (!m_unclearError.isEmpty() && error == m_unclearError) error.clear();
+        m_unclearError.clear();
+    }
+    if (error == r.write.notice) error.clear();
+    emit changed();
 }
 
-QCoro::Task<void> NativeOwnerModel::settlePost(quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const auto held = holds.held(postHoldKey());
-    if (!held || !books || !holds.canSettle(postHoldKey(), stamp)) co_return;
-    const PostTrace t = PostTrace::fromJson(QJsonDocument::fromJson(held->sent).object());
-    std::optional<bool> shown = landed(t, *books);
-    if (t.kind == QLatin1String("reconciliation") && PlazaBooksValues::validBookDate(t.date)) {
+QCoro::Task<std::optional<QStringList>> NativeOwnerModel::entriesOfDay(QString day, QString accountID) {
+    const auto page = co_await plazaSettle(booksRegister(m_api, day, day, accountID, 0));
+    if (!page.value || page.value->total > page.value->entries.size()) co_return std::nullopt;
+    co_return plazaIdsOf(page.value->entries);
+}
+
+QCoro::Task<bool> NativeOwnerModel::readOwnLists() {
+    PlazaAPI& api = m_api;
+    bool whole = true;
+    QSet<QString> read;
+    for (const PlazaWrite& w : PlazaBooksWrites::heldOn(api.holds(), PlazaBooksWrites::isRegisterDayList)) {
+        if (w.shows == PlazaWrite::Shows::nothing || read.contains(w.list)) continue;
+        read.insert(w.list);
+        const quint64 stamp = api.holds().readStarted();
+        const auto page = co_await plazaSettle(booksRegister(api, w.detail.value(QStringLiteral("day")).toString(),
+                                                             w.detail.value(QStringLiteral("day")).toString(),
+                                                             w.detail.value(QStringLiteral("account")).toString(), 0));
+        if (page.value)
+            api.holds().read(w.list, stamp, PlazaBooksWrites::seenRegister(page.value->entries),
+                             page.value->total <= page.value->entries.size());
+        else whole = false;
+    }
+    for (const PlazaWrite& w : PlazaBooksWrites::heldOn(api.holds(), PlazaBooksWrites::isReconciliationList)) {
+        if (read.contains(w.list)) continue;
+        read.insert(w.list);
+        const QString bank = w.detail.value(QStringLiteral("bank")).toString();
+        const QString date = w.detail.value(QStringLiteral("date")).toString();
+        const quint64 stamp = api.holds().readStarted();
         // The overview does not list closed statements: the account's preview does.
-        QPointer<NativeOwnerModel> self(this);
-        try {
-            const PlazaBooksReconciliation r = co_await booksReconciliation(m_api, t.bank, t.date);
-            if (!self) co_return;
-            shown = r.last_closed_date && *r.last_closed_date >= t.date;
-        } catch (...) {
-            if (!self) co_return;
+        const auto preview = co_await plazaSettle(booksReconciliation(api, bank, date));
+        if (preview.value) api.holds().read(w.list, stamp, {PlazaBooksWrites::seenReconciliation(*preview.value, bank, date)});
+        else whole = false;
+    }
+    co_return whole;
+}
+
+void NativeOwnerModel::noteUntold(quint64 stamp) {
+    const PlazaWriteHolds& holds = m_api.holds();
+    QStringList untold;
+    for (const QString& key : holds.heldUnder(QStringLiteral("books."))) {
+        const auto h = holds.held(key);
+        if (!h || h->write.key.isEmpty() || h->write.list == PlazaBooksWrites::mercuryList()) continue;
+        // A read begun after the failure, and once the service can have finished, that left it held.
+        if (holds.canSettle(key, stamp) && stamp >= h->settlesNoEarlierThan) untold.append(key);
+    }
+    if (untold == m_untold) return;
+    m_untold = untold;
+    emit changed();
+}
+
+QString NativeOwnerModel::untoldNotice() const {
+    QStringList what;
+    for (const QString& key : m_untold)
+        if (const auto h = m_api.holds().held(key)) {
+            const QString w = h->write.detail.value(QStringLiteral("what")).toString();
+            if (!w.isEmpty()) what.append(w);
         }
-    }
-    if (!shown || !holds.settle(postHoldKey(), stamp)) co_return;
-    if (*shown) {
-        // Recorded: nothing to post again.
-        m_keepBookForm.reset();
-        m_keepManualEntry = false;
-    }
-    m_unclearError.clear();
-    error.clear();
-    const QString what = t.label.isEmpty() ? QStringLiteral("The last post") : t.label;
-    postNotice = *shown ? what + QStringLiteral(" was recorded; only Plaza's answer was lost.")
-                        : what + QStringLiteral(" was not recorded. Nothing was posted; you can post it again.");
+    const QString subject = what.isEmpty() ? QStringLiteral("the last write") : what.join(QStringLiteral(", "));
+    return QStringLiteral("Plaza's books do not show whether ") + subject +
+           QStringLiteral(" went through. Check the ledger and the bank rows; once you know, choose I checked and post again "
+                          "only what is missing.");
+}
+
+void NativeOwnerModel::liftUntold() {
+    const QStringList keys = m_untold;
+    m_untold.clear();
+    for (const QString& key : keys) m_api.holds().lift(key);
     syncHold();
+    if (!booksUncertain) {
+        if (!m_unclearError.isEmpty() && error == m_unclearError) error.clear();
+        m_unclearError.clear();
+    }
     emit changed();
 }

@@ -10,19 +10,22 @@
 //     until its reload has finished, so no second write starts meanwhile; a load never
 //     clears it.
 //   - `busy()` (loading or writing) is what the controls are disabled by.
-// A Books post whose answer is lost (plazaMayHaveHappened: a dropped connection, a time-out, any
-// 5xx, an unreadable reply) holds the books in the API client's write holds: `booksUncertain`
-// follows that hold, so it outlives this desk (a desk built again over the same client starts
-// held) and every further guarded post returns at once. Only a load of the books that started
-// after the failure settles it, by showing whether the post landed; a refusal the service
-// states (a 4xx with its message) holds nothing.
+// Every write states once what it writes and how a later read recognises it (books_writes.h)
+// and goes out in one flight of the API client's write holds. A Books post whose answer is lost
+// (plazaMayHaveHappened: a dropped connection, a time-out, any 5xx, an unreadable reply) is held
+// there: `booksUncertain` follows the posts' holds, so it outlives this desk (a desk built again
+// over the same client starts held) and every further guarded post returns at once. A read of
+// the books that started after the failure settles a hold only by finding the post itself (the
+// receipt with the amount, day and reference sent, the entry by its lines, the row by its state);
+// a refusal the service states (a 4xx with its message) holds nothing. Where no read can tell,
+// the hold stays until the owner has checked ("I checked", liftUntold()).
 #pragma once
 
 #include "api/payroll.h"
+#include "api/write_holds.h"
 #include "books/books_rules.h"
 
 #include <QObject>
-#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -187,11 +190,17 @@ public:
     // The reading of a typed amount, for the line under its field (empty when it reads).
     static QString amountProblem(const QString& typed, bool allowZero = false, bool allowSign = false);
 
-    // The hold the desk's posts share in the API client's write holds, and the one of a new
-    // contact whose result is unclear.
+    // The prefix of every post's hold in the API client's write holds (any hold under it makes
+    // the books uncertain), and the hold of a new contact whose result is unclear.
     static QString postHoldKey();
     static QString contactHoldKey();
     bool contactHeld() const;
+    // The held writes a read of the books could not tell about (a bank row that left both of its
+    // lists, an entry whose day could not be read before it was sent), and what the owner is
+    // asked to check; liftUntold() lets them go once the owner has looked ("I checked").
+    const QStringList& untoldHolds() const { return m_untold; }
+    QString untoldNotice() const;
+    void liftUntold();
 
     // Confirmation messages.
     QString bookPostMessage() const;
@@ -280,23 +289,6 @@ signals:
     // replaced it); `stamp` is PlazaWriteHolds::readStarted() taken before it was asked for.
     void payrollRead(const PlazaPayrollOverview& overview, quint64 stamp);
 
-public:
-    // What an unclear post sent, kept with its hold so that a later read of the books can tell
-    // whether it landed.
-    struct PostTrace {
-        QString kind;  // "bill", "invoice", "billPayment", "receipt", "entry", "correction", "source", "bankPost",
-                       // "bankMatch", "bankUnmatch", "reconciliation"
-        QString id;
-        QString party, number, reference, date, bank, label;
-        qint64 amount = 0;
-        qint64 entryCount = -1;  // the books' entry count when it was sent
-        int correctionKind = 0;
-        QJsonObject toJson() const;
-        static PostTrace fromJson(const QJsonObject& o);
-    };
-    // Whether the books show the traced post: true (landed), false (not), none (cannot tell).
-    static std::optional<bool> landed(const PostTrace& trace, const PlazaBooksOverview& books);
-
 private:
     // Holds the write lock for one write; released when the write's coroutine ends (unless the
     // model is gone by then).
@@ -313,19 +305,25 @@ private:
     QCoro::Task<void> loadBooks(quint64 generation);
     QCoro::Task<void> loadPayroll(quint64 generation);
     bool current(quint64 generation) const { return generation == m_loadGeneration; }
-    // The failure of a write that posts nothing: signed out, or the error text.
-    void failed(const std::exception_ptr& error, const QString& advice, bool uncertain);
-    // The failure of a post: one whose result is unclear holds the books, gets `advice` and
-    // starts the load that can tell whether it landed; a refusal shows the service's message.
-    void failedPost(const std::exception_ptr& error, const QString& advice, const PostTrace& trace);
-    // The failure of a new contact: one whose result is unclear holds new contacts (not posts)
-    // until a load shows whether it was saved.
-    void failedContact(const std::exception_ptr& error, const PostTrace& trace);
-    PostTrace trace(const QString& kind) const;
-    // After a load of the books that started at `stamp`: settles the unclear post's hold when the
-    // books show whether it landed.
-    QCoro::Task<void> settlePost(quint64 stamp);
-    void settleContact(quint64 stamp);
+    // A write the holds do not let go out now (on its way from another desk, held or done): why.
+    void refuse(const QString& why);
+    // The failure of a read or of a write that holds nothing: signed out, or the error text.
+    void failed(const std::exception_ptr& error, const QString& advice);
+    // What a post's landing leaves: a refusal shows the service's message; an unclear result
+    // gets `advice` and starts the load that can tell whether it happened.
+    void posted(PlazaWriteFlight::Landing landing, const std::exception_ptr& error, const QString& advice);
+    // The same for a write that is no post (its notice is the error line while it is held).
+    void saved(PlazaWriteFlight::Landing landing, const std::exception_ptr& error, const PlazaWrite& write);
+    // A read (this desk's or another screen's) told whether a held Books write happened.
+    void applyReading(const PlazaWriteReading& reading);
+    // The lists a held write is shown in that the overview does not hold: a day of the register,
+    // a statement's preview. Each is read on its own; false when one of the reads failed.
+    QCoro::Task<bool> readOwnLists();
+    // The ids of one day's register entries (for one account, or all) as a write is sent; none
+    // when the day cannot be read whole.
+    QCoro::Task<std::optional<QStringList>> entriesOfDay(QString day, QString accountID);
+    // Notes the held writes a read that started at `stamp` could have told about and did not.
+    void noteUntold(quint64 stamp);
     void syncHold();
     // Notes which entries the loaded register shows reversed.
     void noteReversals();
@@ -350,6 +348,7 @@ private:
     // The unclear post's own message, shown again after the load it starts (a load clears the
     // error line) while the hold stands.
     QString m_unclearError;
+    QStringList m_untold;
     quint64 m_bankFileGeneration = 0;
     // A bill, invoice or journal entry that was refused or not recorded keeps its typed form for
     // the next opening (a recorded one does not).

@@ -88,6 +88,11 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     m_uncertain->setObjectName(QStringLiteral("booksUnclearBanner"));
     m_uncertain->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->addWidget(m_uncertain);
+    m_untold = new PlazaHeldBanner(QString(), [this] { m.liftUntold(); }, m_column);
+    m_untold->setObjectName(QStringLiteral("booksUntoldBanner"));
+    m_untold->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_untold->hide();
+    outer->addWidget(m_untold);
     m_layout = new QVBoxLayout;
     m_layout->setContentsMargins(24, 0, 24, 0);
     m_layout->setSpacing(24);
@@ -99,7 +104,7 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     m_layout->addWidget(m_postNotice);
     // The banners' lines wrap at the page's width and their height follows (their message keeps
     // the height-for-width its wrapping asks for).
-    for (QWidget* banner : {static_cast<QWidget*>(m_uncertain), static_cast<QWidget*>(m_postNotice)})
+    for (QWidget* banner : {static_cast<QWidget*>(m_uncertain), static_cast<QWidget*>(m_untold), static_cast<QWidget*>(m_postNotice)})
         for (PlazaLabel* l : banner->findChildren<PlazaLabel*>()) {
             QSizePolicy policy = l->sizePolicy();
             policy.setHeightForWidth(l->wordWrap());
@@ -555,6 +560,8 @@ void NativeOwnerPage::refresh() {
         rebuildRegister();
     }
     m_uncertain->setVisible(m.booksUncertain);
+    m_untold->setVisible(!m.untoldHolds().isEmpty());
+    if (m_untold->isVisibleTo(m_column)) m_untold->setMessage(m.untoldNotice());
     m_postNotice->setMessage(m.postNotice);
     m_postNotice->setVisible(!m.postNotice.isEmpty());
     m_company->setText(b.company.isEmpty() ? QStringLiteral("Set up Books") : b.company);

@@ -13,6 +13,7 @@ class PlazaInlineProgress;
 class PlazaLabel;
 class PlazaMetricTile;
 class PlazaNoticeBanner;
+class PlazaHeldBanner;
 class PlazaStatusPill;
 class QComboBox;
 class QLayout;
@@ -58,6 +59,8 @@ private:
     QString m_registerFirst;
 
     PlazaNoticeBanner* m_uncertain;
+    // A held write no read could tell about: what to check and "I checked".
+    PlazaHeldBanner* m_untold;
     PlazaNoticeBanner* m_postNotice;
     PlazaLabel* m_period;
     PlazaLabel* m_accountsReason;

@@ -1,12 +1,17 @@
-// The desk's sheet preparation and its writes. Every write takes the write lock before its
-// first suspension, holds it through its reload, and catches every failure itself.
+// The desk's sheet preparation and its writes. Every write states what it writes
+// (books_writes.h), takes its flight and the write lock before its first suspension, lands the
+// flight before anything else once its request has ended, holds the lock through its reload,
+// and catches every failure itself.
 #include "books/owner_desk_model.h"
 
 #include "api/books.h"
 #include "api/errors.h"
 #include "api/plaza_api.h"
+#include "api/write_seen.h"
 #include "books/books_text.h"
+#include "books/books_writes.h"
 #include "platform/desktop_seams.h"
+#include "screenkit/settle.h"
 #include "platform/background_pool.h"
 
 #include <QFile>
@@ -308,40 +313,43 @@ void NativeOwnerModel::takeBankFile(const QString& fileName, const QByteArray& b
 
 QCoro::Task<void> NativeOwnerModel::submitBook(BookForm form) {
     if (m_writing || booksUncertain) co_return;
-    std::optional<PlazaBooksDocumentDraft> draft;
-    if (form != BookForm::company) {
-        draft = validatedBookLines(form);
-        if (!draft) co_return;
+    if (form == BookForm::company) {
+        const QString name = bookParty.trimmed();
+        const PlazaWrite write = PlazaBooksWrites::company(name);
+        PlazaWriteFlight flight(m_api.holds(), write);
+        if (!flight) co_return refuse(flight.refusal());
+        WriteLock lock(this);
+        QPointer<NativeOwnerModel> self(this);
+        const std::exception_ptr e = co_await plazaSettle(setBooksCompany(m_api, name));
+        const auto landing = flight.land(e);
+        if (!self) co_return;
+        if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+        saved(landing, e, write);
+        co_return;
     }
+    const std::optional<PlazaBooksDocumentDraft> draft = validatedBookLines(form);
+    if (!draft || !books) co_return;
+    const bool bill = form == BookForm::bill;
+    // A new document of this party and number among the ones listed when it was sent.
+    const PlazaWrite write = bill ? PlazaBooksWrites::billCreate(bookParty, bookNumber, draft->totalCents, plazaIdsOf(books->bills))
+                                  : PlazaBooksWrites::invoiceCreate(bookParty, bookNumber, draft->totalCents,
+                                                                    plazaIdsOf(books->customer_invoices));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(form == BookForm::bill ? QStringLiteral("bill") : QStringLiteral("invoice"));
-    sent.party = bookParty;
-    sent.number = bookNumber;
-    sent.label = (form == BookForm::bill ? QStringLiteral("Bill ") : QStringLiteral("Invoice ")) + bookNumber.trimmed() +
-                 QStringLiteral(" for ") + bookParty.trimmed();
-    try {
-        if (form == BookForm::company) {
-            co_await setBooksCompany(m_api, bookParty.trimmed());
-        } else {
-            PlazaBooksDocumentBody body{bookParty, bookNumber, bookMemo, draft->totalCents, bookDate, bookDue, {}, bookPartyID};
-            for (const PlazaBooksLinePosting& p : draft->postings)
-                body.lines.append({p.description, p.quantity, p.unitPriceCents, p.accountID});
-            if (form == BookForm::bill) co_await createBooksBill(m_api, std::move(body));
-            else co_await createBooksInvoice(m_api, std::move(body));
-        }
-        if (!self) co_return;
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        if (form == BookForm::company) {
-            failed(std::current_exception(), QString(), false);
-        } else {
-            if (!PlazaAPIError::isSignedOut(std::current_exception())) m_keepBookForm = form;
-            failedPost(std::current_exception(), advice(Advice::document), sent);
-        }
-    }
+    PlazaBooksDocumentBody body{bookParty, bookNumber, bookMemo, draft->totalCents, bookDate, bookDue, {}, bookPartyID};
+    for (const PlazaBooksLinePosting& p : draft->postings) body.lines.append({p.description, p.quantity, p.unitPriceCents, p.accountID});
+    // Named first: a conditional's temporary inside a co_await argument is not safe with GCC.
+    QCoro::Task<PlazaCreatedID> request = bill ? createBooksBill(m_api, std::move(body)) : createBooksInvoice(m_api, std::move(body));
+    const std::exception_ptr e = co_await plazaSettle(std::move(request));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    // Refused or unclear: the form opens again as it was typed.
+    if (landing != PlazaWriteFlight::Landing::signedOut && landing != PlazaWriteFlight::Landing::cancelled) m_keepBookForm = form;
+    posted(landing, e, advice(Advice::document));
 }
 
 QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
@@ -351,21 +359,23 @@ QCoro::Task<void> NativeOwnerModel::recordBillPayment(PlazaBooksBill bill) {
     if (!amount || *amount < 1 || *amount > bill.remaining || !PlazaBooksValues::validBookDate(settlementDate) ||
         settlementReference.trimmed().isEmpty() || !bank || !bank->isBank())
         co_return;
+    // A new payment of this bill with the amount, day, account and reference sent.
+    const PlazaWrite write = PlazaBooksWrites::billPayment(bill, *amount, settlementDate, settlementAccountID, settlementReference,
+                                                           plazaIdsOf(books->bill_payments.value_or(QList<PlazaBooksBillPayment>{})));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("billPayment"));
-    sent.id = bill.id;
-    sent.label = QStringLiteral("The payment of ") + plazaBooksMoney(*amount) + QStringLiteral(" to ") + bill.vendor;
-    try {
-        co_await recordBooksBillPayment(m_api, bill.id, *amount, settlementDate, settlementAccountID, settlementReference);
-        if (!self) co_return;
+    const std::exception_ptr e = co_await plazaSettle(
+        recordBooksBillPayment(m_api, bill.id, *amount, settlementDate, settlementAccountID, settlementReference));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::billPayment), sent);
+        co_return co_await load();
     }
+    posted(landing, e, advice(Advice::billPayment));
 }
 
 QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoice) {
@@ -376,45 +386,55 @@ QCoro::Task<void> NativeOwnerModel::recordInvoiceReceipt(PlazaBooksInvoice invoi
         settlementReference.trimmed().isEmpty() || !deposit ||
         !(deposit->isBank() || deposit->code == QLatin1String("1010")))
         co_return;
+    // A new receipt of this invoice with the amount, day, account and reference sent.
+    const PlazaWrite write =
+        PlazaBooksWrites::receipt(invoice, *amount, settlementDate, settlementAccountID, settlementReference,
+                                  plazaIdsOf(books->customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{})));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("receipt"));
-    sent.id = invoice.id;
-    sent.label = QStringLiteral("The receipt of ") + plazaBooksMoney(*amount) + QStringLiteral(" from ") + invoice.customer;
-    try {
-        co_await recordBooksCustomerReceipt(m_api, invoice.id, *amount, settlementDate, settlementAccountID,
-                                            settlementReference);
-        if (!self) co_return;
+    const std::exception_ptr e = co_await plazaSettle(
+        recordBooksCustomerReceipt(m_api, invoice.id, *amount, settlementDate, settlementAccountID, settlementReference));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::receipt), sent);
+        co_return co_await load();
     }
+    posted(landing, e, advice(Advice::receipt));
 }
 
 QCoro::Task<void> NativeOwnerModel::postManualEntry() {
     if (m_writing || booksUncertain) co_return;
     const auto amount = PlazaBooksValues::cents(manualAmount);
+    const PlazaBooksAccount* debit = account(manualDebitID);
+    const PlazaBooksAccount* credit = account(manualCreditID);
     if (!PlazaBooksValues::validBookDate(manualDate) || !amount || *amount < 1 || manualMemo.trimmed().isEmpty() ||
-        manualDebitID == manualCreditID || !account(manualDebitID) || !account(manualCreditID))
+        manualDebitID == manualCreditID || !debit || !credit)
         co_return;
+    const QString date = manualDate, memo = manualMemo, debitID = manualDebitID, creditID = manualCreditID;
+    const QString debitCode = debit->code, creditCode = credit->code;
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
+    // The entries of that day on the debited account as the entry is sent: the entry is the one
+    // with these lines that was not among them.
+    const std::optional<QStringList> before = co_await entriesOfDay(date, debitID);
+    if (!self || booksUncertain) co_return;
+    const PlazaWrite write = PlazaBooksWrites::manualEntry(date, memo, debitID, debitCode, creditCode, *amount, before);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("entry"));
-    sent.label = QStringLiteral("The journal entry \u201C") + manualMemo.trimmed() + QStringLiteral("\u201D");
-    try {
-        co_await postBooksEntry(m_api, manualDate, manualMemo, manualDebitID, manualCreditID, *amount);
-        if (!self) co_return;
+    const std::exception_ptr e = co_await plazaSettle(postBooksEntry(m_api, date, memo, debitID, creditID, *amount));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        m_keepManualEntry = !PlazaAPIError::isSignedOut(std::current_exception());
-        failedPost(std::current_exception(), advice(Advice::entry), sent);
+        co_return co_await load();
     }
+    m_keepManualEntry = landing != PlazaWriteFlight::Landing::signedOut && landing != PlazaWriteFlight::Landing::cancelled;
+    posted(landing, e, advice(Advice::entry));
 }
 
 QCoro::Task<void> NativeOwnerModel::postBookCorrection(BookCorrection correction) {
@@ -422,40 +442,54 @@ QCoro::Task<void> NativeOwnerModel::postBookCorrection(BookCorrection correction
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     const QString date = correctionDate;
-    postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("correction"));
-    sent.id = correction.id;
-    sent.correctionKind = int(correction.kind);
-    sent.label = QStringLiteral("The correction of ") + correction.label.trimmed();
-    try {
-        switch (correction.kind) {
-        case BookCorrection::Kind::entry: co_await reverseBooksEntry(m_api, correction.id, date); break;
-        case BookCorrection::Kind::bill: co_await voidBooksBill(m_api, correction.id, date); break;
-        case BookCorrection::Kind::invoice: co_await voidBooksInvoice(m_api, correction.id, date); break;
-        case BookCorrection::Kind::billPayment: co_await voidBooksBillPayment(m_api, correction.id, date); break;
-        case BookCorrection::Kind::receipt: co_await voidBooksCustomerReceipt(m_api, correction.id, date); break;
-        }
-        if (!self) co_return;
-        reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::correction), sent);
+    using Kind = BookCorrection::Kind;
+    using PlazaBooksWrites::Voided;
+    std::optional<PlazaWrite> write;
+    switch (correction.kind) {
+    case Kind::entry: {
+        // The reversing entry is the one of that day, reversing this entry, that was not there before.
+        const std::optional<QStringList> before = co_await entriesOfDay(date, QString());
+        if (!self || booksUncertain) co_return;
+        write = PlazaBooksWrites::reversal(correction.id, correction.label, date, before);
+        break;
     }
+    case Kind::bill: write = PlazaBooksWrites::voidRecord(Voided::bill, correction.id, correction.label); break;
+    case Kind::invoice: write = PlazaBooksWrites::voidRecord(Voided::invoice, correction.id, correction.label); break;
+    case Kind::billPayment: write = PlazaBooksWrites::voidRecord(Voided::billPayment, correction.id, correction.label); break;
+    case Kind::receipt: write = PlazaBooksWrites::voidRecord(Voided::receipt, correction.id, correction.label); break;
+    }
+    PlazaWriteFlight flight(m_api.holds(), *write);
+    if (!flight) co_return refuse(flight.refusal());
+    postNotice.clear();
+    std::exception_ptr e;
+    switch (correction.kind) {
+    case Kind::entry: e = co_await plazaSettle(reverseBooksEntry(m_api, correction.id, date)); break;
+    case Kind::bill: e = co_await plazaSettle(voidBooksBill(m_api, correction.id, date)); break;
+    case Kind::invoice: e = co_await plazaSettle(voidBooksInvoice(m_api, correction.id, date)); break;
+    case Kind::billPayment: e = co_await plazaSettle(voidBooksBillPayment(m_api, correction.id, date)); break;
+    case Kind::receipt: e = co_await plazaSettle(voidBooksCustomerReceipt(m_api, correction.id, date)); break;
+    }
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        reconPreview.reset();
+        co_return co_await load();
+    }
+    posted(landing, e, advice(Advice::correction));
 }
 
 QCoro::Task<void> NativeOwnerModel::setSourceLinked(bool enabled) {
     if (m_writing || booksUncertain || !hasCompany()) co_return;
+    const PlazaWrite write = PlazaBooksWrites::sourceLinked(enabled);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
-    try {
-        co_await setBooksSourceLinked(m_api, enabled);
-        if (!self) co_return;
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failed(std::current_exception(), QString(), false);
-    }
+    const std::exception_ptr e = co_await plazaSettle(setBooksSourceLinked(m_api, enabled));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    saved(landing, e, write);
 }
 
 QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
@@ -466,66 +500,60 @@ QCoro::Task<void> NativeOwnerModel::postSource(BookSourceCandidate source) {
         const PlazaBooksAccount* income = account(sourceIncomeAccountID);
         if (!income || income->type != kIncome) co_return;
     }
+    // Posted, the record leaves the workspace records still to review.
+    const PlazaWrite write = PlazaBooksWrites::sourcePost(source.id, source.label);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("source"));
-    sent.id = source.id;
-    sent.label = QStringLiteral("The posting of ") + source.label.trimmed();
-    try {
-        // Named first: a conditional's temporary inside a co_await argument is not safe with GCC.
-        std::optional<QString> income;
-        if (needsIncome) income = sourceIncomeAccountID;
-        co_await postBooksSource(m_api, source.id, source.kind, income);
-        if (!self) co_return;
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::source), sent);
-    }
+    // Named first: a conditional's temporary inside a co_await argument is not safe with GCC.
+    std::optional<QString> income;
+    if (needsIncome) income = sourceIncomeAccountID;
+    const std::exception_ptr e = co_await plazaSettle(postBooksSource(m_api, source.id, source.kind, income));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    posted(landing, e, advice(Advice::source));
 }
 
 QCoro::Task<void> NativeOwnerModel::createBooksAccount() {
     if (m_writing || booksUncertain || !hasCompany()) co_return;
+    const QString code = accountCode.trimmed(), name = accountName.trimmed(), type = accountType;
+    const bool bank = accountIsBank;
+    const PlazaWrite write = PlazaBooksWrites::accountCreate(code, name, type, bank, plazaIdsOf(books->accounts));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
-    try {
-        co_await ::createBooksAccount(m_api, accountCode.trimmed(), accountName.trimmed(), accountType, accountIsBank);
-        if (!self) co_return;
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        m_keepAccountForm = !PlazaAPIError::isSignedOut(std::current_exception());
-        failed(std::current_exception(), QString(), false);
-    }
+    const std::exception_ptr e = co_await plazaSettle(::createBooksAccount(m_api, code, name, type, bank));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    m_keepAccountForm = landing != PlazaWriteFlight::Landing::signedOut;
+    saved(landing, e, write);
 }
 
 QCoro::Task<void> NativeOwnerModel::saveParty(std::optional<QString> id) {
     if (m_writing || booksUncertain || !hasCompany() || (!id && contactHeld())) co_return;
+    const QString name = partyName.trimmed(), email = partyEmail.trimmed(), phone = partyPhone.trimmed(),
+                  address = partyAddress.trimmed();
+    const PlazaWrite write =
+        id ? PlazaBooksWrites::partyUpdate(*id, name, email, phone, address, partyActive)
+           : PlazaBooksWrites::partyCreate(partyKind, name, email, phone, address,
+                                           plazaIdsOf(books->parties.value_or(QList<PlazaBooksParty>{})));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
-    PostTrace sent;
-    sent.kind = QStringLiteral("contact");
-    sent.party = partyName;
-    sent.number = partyKind;  // the contact's kind
-    for (const PlazaBooksParty& p : books->parties.value_or(QList<PlazaBooksParty>{}))
-        sent.amount += p.kind == partyKind && p.name.trimmed() == partyName.trimmed();  // same-named contacts before
-    sent.label = QStringLiteral("The contact ") + partyName.trimmed();
-    try {
-        if (id)
-            co_await updateBooksParty(m_api, *id, partyName.trimmed(), partyEmail.trimmed(), partyPhone.trimmed(),
-                                      partyAddress.trimmed(), partyActive);
-        else
-            co_await createBooksParty(m_api, partyKind, partyName.trimmed(), partyEmail.trimmed(), partyPhone.trimmed(),
-                                      partyAddress.trimmed());
-        if (!self) co_return;
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        if (!PlazaAPIError::isSignedOut(std::current_exception())) m_keepPartyForm = id;
-        if (id) failed(std::current_exception(), QString(), false);
-        else failedContact(std::current_exception(), sent);
-    }
+    std::exception_ptr e;
+    if (id) e = co_await plazaSettle(updateBooksParty(m_api, *id, name, email, phone, address, partyActive));
+    else e = co_await plazaSettle(createBooksParty(m_api, partyKind, name, email, phone, address));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    if (landing != PlazaWriteFlight::Landing::signedOut) m_keepPartyForm = id;
+    saved(landing, e, write);
 }
 
 QCoro::Task<void> NativeOwnerModel::loadRegister(bool reset) {
@@ -557,88 +585,93 @@ QCoro::Task<void> NativeOwnerModel::loadRegister(bool reset) {
         }
     } catch (...) {
         if (!self) co_return;
-        failed(std::current_exception(), QString(), false);
+        failed(std::current_exception(), QString());
     }
 }
 
 QCoro::Task<void> NativeOwnerModel::importBankCSV() {
-    if (m_writing || booksUncertain || reconBankID.isEmpty() || bankCSVRows.isEmpty()) co_return;
+    if (m_writing || booksUncertain || reconBankID.isEmpty() || bankCSVRows.isEmpty() || !books) co_return;
+    const PlazaBankCSV::Row& first = bankCSVRows.first();
+    // Identical rows are skipped by the service, so a repeat does no harm; a new row like the
+    // first one sent shows that the import went through.
+    const PlazaWrite write = PlazaBooksWrites::bankImport(reconBankID, first.date, first.description, first.amount,
+                                                          PlazaWriteHolds::idsOf(PlazaBooksWrites::seenBankRows(*books)));
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
-    try {
-        QList<PlazaBankImportRow> rows;
-        rows.reserve(bankCSVRows.size());
-        for (const PlazaBankCSV::Row& r : bankCSVRows) rows.append({r.date, r.description, r.amount, r.reference});
-        const auto result = co_await importBooksBankRows(m_api, reconBankID, std::move(rows));
-        if (!self) co_return;
-        bankImportNotice = QStringLiteral("%1 rows imported; %2 duplicates skipped.").arg(result.imported).arg(result.duplicates);
+    QList<PlazaBankImportRow> rows;
+    rows.reserve(bankCSVRows.size());
+    for (const PlazaBankCSV::Row& r : bankCSVRows) rows.append({r.date, r.description, r.amount, r.reference});
+    const auto result = co_await plazaSettle(importBooksBankRows(m_api, reconBankID, std::move(rows)));
+    const auto landing = flight.land(result.failure);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        bankImportNotice =
+            QStringLiteral("%1 rows imported; %2 duplicates skipped.").arg(result.value->imported).arg(result.value->duplicates);
         bankCSVRows.clear();
         bankCSVFilename.clear();
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failed(std::current_exception(), QString(), false);
+        co_return co_await load();
     }
+    saved(landing, result.failure, write);
 }
 
 QCoro::Task<void> NativeOwnerModel::categorizeBankRow(PlazaBooksBankRow row) {
     if (m_writing || booksUncertain || bankCategoryID.isEmpty()) co_return;
+    // Posted, the row is listed among the reviewed rows as posted.
+    const PlazaWrite write = PlazaBooksWrites::bankPost(row);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("bankPost"));
-    sent.id = row.id;
-    sent.label = QStringLiteral("The posting of ") + row.description.trimmed();
-    try {
-        co_await categorizeBooksBankRow(m_api, row.id, bankCategoryID);
-        if (!self) co_return;
+    const std::exception_ptr e = co_await plazaSettle(categorizeBooksBankRow(m_api, row.id, bankCategoryID));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::bankPost), sent);
+        co_return co_await load();
     }
+    posted(landing, e, advice(Advice::bankPost));
 }
 
 QCoro::Task<void> NativeOwnerModel::matchBankRow(PlazaBooksBankRow row) {
     if (m_writing || booksUncertain || !books) co_return;
     const auto offered = matchesFor(row);
     if (!std::any_of(offered.begin(), offered.end(), [this](const auto& m) { return m.id == bankMatchID; })) co_return;
+    const PlazaWrite write = PlazaBooksWrites::bankMatch(row);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("bankMatch"));
-    sent.id = row.id;
-    sent.label = QStringLiteral("The match of ") + row.description.trimmed();
-    try {
-        co_await matchBooksBankRow(m_api, row.id, bankMatchID);
-        if (!self) co_return;
+    const std::exception_ptr e = co_await plazaSettle(matchBooksBankRow(m_api, row.id, bankMatchID));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::bankMatch), sent);
+        co_return co_await load();
     }
+    posted(landing, e, advice(Advice::bankMatch));
 }
 
 QCoro::Task<void> NativeOwnerModel::unmatchBankRow(PlazaBooksMatchedRow row) {
     if (m_writing || booksUncertain || row.isPosted()) co_return;
+    const PlazaWrite write = PlazaBooksWrites::bankUnmatch(row);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("bankUnmatch"));
-    sent.id = row.id;
-    sent.label = QStringLiteral("The unmatching of ") + row.description.trimmed();
-    try {
-        co_await unmatchBooksBankRow(m_api, row.id);
-        if (!self) co_return;
+    const std::exception_ptr e = co_await plazaSettle(unmatchBooksBankRow(m_api, row.id));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        failedPost(std::current_exception(), advice(Advice::bankUnmatch), sent);
+        co_return co_await load();
     }
+    posted(landing, e, advice(Advice::bankUnmatch));
 }
 
 QCoro::Task<void> NativeOwnerModel::previewReconciliation() {
@@ -654,7 +687,7 @@ QCoro::Task<void> NativeOwnerModel::previewReconciliation() {
     } catch (...) {
         if (!self) co_return;
         if (!PlazaAPIError::isSignedOut(std::current_exception())) reconPreview.reset();
-        failed(std::current_exception(), QString(), false);
+        failed(std::current_exception(), QString());
     }
 }
 
@@ -663,21 +696,18 @@ QCoro::Task<void> NativeOwnerModel::closeReconciliation() {
     const auto balance = PlazaBooksValues::signedCents(reconBalance);
     if (!reconPreview || !balance || !reconPreview->canClose(*balance, reconBankID, reconDate, m_writing, booksUncertain))
         co_return;
+    const QString bank = reconBankID, date = reconDate;
+    // Closed, the account's preview shows the statement day as its last closed one.
+    const PlazaWrite write = PlazaBooksWrites::reconciliationClose(bank, date);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) co_return refuse(flight.refusal());
     WriteLock lock(this);
     QPointer<NativeOwnerModel> self(this);
     postNotice.clear();
-    PostTrace sent = trace(QStringLiteral("reconciliation"));
-    sent.bank = reconBankID;
-    sent.date = reconDate;
-    sent.label = QStringLiteral("The closing of the ") + reconDate + QStringLiteral(" statement");
-    try {
-        co_await closeBooksReconciliation(m_api, reconBankID, reconDate, *balance);
-        if (!self) co_return;
-        reconPreview.reset();
-        co_await load();
-    } catch (...) {
-        if (!self) co_return;
-        if (!PlazaAPIError::isSignedOut(std::current_exception())) reconPreview.reset();
-        failedPost(std::current_exception(), advice(Advice::reconciliation), sent);
-    }
+    const std::exception_ptr e = co_await plazaSettle(closeBooksReconciliation(m_api, bank, date, *balance));
+    const auto landing = flight.land(e);
+    if (!self) co_return;
+    if (landing != PlazaWriteFlight::Landing::signedOut) reconPreview.reset();
+    if (landing == PlazaWriteFlight::Landing::done) co_return co_await load();
+    posted(landing, e, advice(Advice::reconciliation));
 }

@@ -1,6 +1,7 @@
 // The invoice sheet: its load, the body it sends, failures, the newest client search, real
 // days, and a create that ends after the sheet is gone.
 #include "books/invoice_form.h"
+#include "api/write_holds.h"
 #include "books/invoice_sheet.h"
 #include "design/buttons.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -323,6 +325,54 @@ TEST_F(InvoiceSheetTest, AReadThatSettlesTheHoldFillsASheetThatNeverHadItsBooks)
     EXPECT_EQ(again->number, "INV-0100");
     EXPECT_EQ(m->number, "INV-7");
     EXPECT_EQ(m->lines[0].description, "  Website care  ");
+}
+
+}  // namespace
+
+namespace {
+
+void fillSandboxSheet(PlazaInvoiceSheetModel& m) {
+    m.customer = QStringLiteral("Cedar Roofing Co.");
+    m.lines[0].description = QStringLiteral("Site care");
+    m.lines[0].unitPriceUSD = QStringLiteral("90");
+}
+
+int invoicesAt(PlazaTestClient& c) {
+    return int(c.sandbox->data.value("books").toObject().value("customer_invoices").toArray().size());
+}
+
+// After a time-out the service may still be storing the first invoice: the read the sheet makes
+// at once cannot say that it was not stored, so the create stays held; only a read made once the
+// service can have finished says so, and the sheet may then create it.
+TEST(InvoiceSheetHold, AfterATimeOutOnlyALaterReadSaysTheInvoiceWasNotStored) {
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "read again after the grace" : "the read made at once");
+        PlazaTestClient c;
+        c.signInSandbox("u-1");
+        if (later) c.api.holds().setTimeoutGrace(std::chrono::milliseconds(300));
+        PlazaInvoiceSheetModel m(c.api, [](QString) {}, {});
+        runTask(m.load());
+        fillSandboxSheet(m);
+        const int before = invoicesAt(c);
+        c.server.pushFault(PlazaHttpResponse::error(504, "Gateway timeout"), "POST", "/api/accounting/customer-invoices");
+        runTask(m.create());
+        ASSERT_TRUE(waitUntil([&] { return !m.checking() && !m.busy(); }));
+        QElapsedTimer answered;  // started after the time-out came back
+        answered.start();
+        EXPECT_EQ(invoicesAt(c), before);
+        if (!later) {
+            EXPECT_TRUE(m.held());
+            EXPECT_FALSE(m.canCreate());
+            EXPECT_FALSE(m.notice().contains("was not created")) << m.notice().toStdString();
+            EXPECT_TRUE(m.error().endsWith(PlazaInvoiceSheetModel::unclearAdvice())) << m.error().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return answered.elapsed() > 300; }));
+        runTask(m.checkHeld());
+        EXPECT_FALSE(m.held());
+        EXPECT_EQ(m.notice(), "Invoice " + m.number + " for Cedar Roofing Co. was not created. Nothing was stored; you can create it now.");
+        EXPECT_TRUE(m.canCreate());
+    }
 }
 
 }  // namespace

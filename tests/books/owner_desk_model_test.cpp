@@ -4,6 +4,7 @@
 // account save that keeps its form.
 #include "books/owner_desk_model.h"
 
+#include "api/books.h"
 #include "api/write_holds.h"
 #include "platform/fake_seams.h"
 #include "support/test_api.h"
@@ -632,6 +633,207 @@ TEST(OwnerDeskModel, AStatementClosesOnceAndNothingIsPostedWhileHeld) {
     runTask(d.m->closeReconciliation());
     EXPECT_EQ(d.writes("POST", "/api/accounting/reconciliations"), 1);
     EXPECT_EQ(closings(), closedBefore + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The four posts whose lost answers are told from the books, each ready to press on a loaded
+// desk: a customer receipt, a bill payment, a manual entry and a reversal.
+struct LostPost {
+    const char* name;
+    QByteArray path;
+    QString what;
+    std::function<void(Desk&)> fill;
+    std::function<QCoro::Task<void>(Desk&)> press;
+    std::function<bool(Desk&)> keptTyping;
+};
+
+PlazaBooksInvoice invoiceOf(Desk& d, const QString& id) {
+    for (const auto& i : d.m->openInvoices())
+        if (i.id == id) return i;
+    return {};
+}
+
+PlazaBooksBill billOf(Desk& d, const QString& id) {
+    for (const auto& b : d.m->openBills())
+        if (b.id == id) return b;
+    return {};
+}
+
+QList<LostPost> lostPosts() {
+    return {
+        {"a customer receipt", "/api/accounting/customer-invoices/ci%261/receipts",
+         "The receipt of $4,800.00 from Northwind Dental",
+         [](Desk& d) {
+             d.m->prepareInvoiceReceipt(invoiceOf(d, "ci&1"));
+             d.m->settlementReference = "DEP 55";
+         },
+         [](Desk& d) { return d.m->recordInvoiceReceipt(invoiceOf(d, "ci&1")); },
+         [](Desk& d) { return d.m->settlementReference == "DEP 55" && d.m->settlementAmount == "4800.00"; }},
+        {"a bill payment", "/api/accounting/bills/b%2F1/payments", "The payment of $450.00 to Figma",
+         [](Desk& d) {
+             d.m->prepareBillPayment(billOf(d, "b/1"));
+             d.m->settlementReference = "ACH 9";
+         },
+         [](Desk& d) { return d.m->recordBillPayment(billOf(d, "b/1")); },
+         [](Desk& d) { return d.m->settlementReference == "ACH 9" && d.m->settlementAmount == "450.00"; }},
+        {"a manual entry", "/api/accounting/entries", "The journal entry \u201COwner loan\u201D",
+         [](Desk& d) {
+             d.m->prepareManualEntry();
+             d.m->manualMemo = "Owner loan";
+             d.m->manualAmount = "250.00";
+         },
+         [](Desk& d) { return d.m->postManualEntry(); },
+         [](Desk& d) {
+             d.m->prepareManualEntry();  // the sheet opens again as it was typed
+             return d.m->manualMemo == "Owner loan" && d.m->manualAmount == "250.00";
+         }},
+        {"a reversal", "/api/accounting/entries/j3/reverse", "The correction of Entry j3",
+         [](Desk& d) { d.m->prepareBookCorrection({"j3", NativeOwnerModel::BookCorrection::Kind::entry, "Entry j3", 100}); },
+         [](Desk& d) { return d.m->postBookCorrection(*d.m->correctingBook); },
+         [](Desk& d) { return d.m->correctingBook && d.m->correctionDate == "2026-12-16"; }},
+    };
+}
+
+// A post whose answer was lost is told by the post itself: another entry written meanwhile (by
+// another window, straight through the API here) never makes a post that never reached the
+// books read as recorded, and one that did reach them is found.
+TEST(OwnerDeskModel, ALostPostIsToldByThePostItselfNeverByAnotherEntry) {
+    for (const LostPost& p : lostPosts()) {
+        for (const bool reached : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (reached ? ", answer lost after it was written" : ", 502 before it was written"));
+            Desk d;
+            d.load();
+            p.fill(d);
+            // Another window posts an entry after this desk read the books.
+            runTask(postBooksEntry(d.c.api, "2026-12-16", "Another window", "a1000", "a3000", 100));
+            const int sentBefore = d.writes("POST", p.path);
+            if (reached) d.c.server.loseReplies("POST", p.path, PlazaLostReply::drop, 1);
+            else d.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", p.path);
+            runTask(p.press(d));
+            ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+            EXPECT_EQ(d.writes("POST", p.path), sentBefore + 1);
+            EXPECT_FALSE(d.m->booksUncertain) << "the read after the failure told";
+            if (reached) {
+                EXPECT_EQ(d.m->postNotice, p.what + " was recorded; only Plaza's answer was lost.");
+            } else {
+                EXPECT_EQ(d.m->postNotice, p.what + " was not recorded. Nothing was posted; you can post it again.");
+                EXPECT_TRUE(p.keptTyping(d));
+            }
+        }
+    }
+}
+
+// While one of these posts is on its way no other post leaves the desk, and once its answer is
+// lost (and no read can tell yet) none does: each post's own lock, tested for every pair.
+TEST(OwnerDeskModel, NoPostLeavesTheDeskWhileAnotherIsOnItsWayOrUnclear) {
+    struct Post {
+        const char* name;
+        QByteArray path;
+        std::function<void(Desk&)> fill;
+        std::function<QCoro::Task<void>(Desk&)> press;
+        QByteArray read = {};  // a read the post makes before it is sent (a refused post makes none)
+    };
+    const auto row = [](Desk& d) {
+        for (const auto& r : d.m->books->bank_rows)
+            if (r.canPost()) return r;
+        return PlazaBooksBankRow{};
+    };
+    const QList<Post> posts{
+        {"receipt", "/api/accounting/customer-invoices/ci%261/receipts",
+         [](Desk& d) {
+             d.m->settlementAmount = "10.00";
+             d.m->settlementDate = "2026-12-16";
+             d.m->settlementReference = "R-1";
+             d.m->settlementAccountID = "a1000";
+         },
+         [](Desk& d) { return d.m->recordInvoiceReceipt(invoiceOf(d, "ci&1")); }},
+        {"bill payment", "/api/accounting/bills/b%2F1/payments", [](Desk&) {},
+         [](Desk& d) { return d.m->recordBillPayment(billOf(d, "b/1")); }},
+        {"manual entry", "/api/accounting/entries",
+         [](Desk& d) {
+             d.m->prepareManualEntry();
+             d.m->manualMemo = "Owner loan";
+             d.m->manualAmount = "1.00";
+         },
+         [](Desk& d) { return d.m->postManualEntry(); }, "/api/accounting/register?start=2026-12-16&end=2026-12-16"},
+        {"bank row post", "/api/accounting/bank-rows/",
+         [row](Desk& d) { d.m->prepareBankRow(row(d)); },
+         [row](Desk& d) { return d.m->categorizeBankRow(row(d)); }},
+    };
+    const auto pressAll = [&posts](Desk& d) {
+        for (const Post& q : posts) runTask(q.press(d));
+    };
+    const auto sent = [&posts](Desk& d) {
+        QList<int> n;
+        for (const Post& q : posts) {
+            int k = 0;
+            for (const auto& r : d.c.server.requests())
+                k += (r.method == "POST" && r.target.startsWith(q.path)) || (!q.read.isEmpty() && r.target.startsWith(q.read));
+            n << k;
+        }
+        return n;
+    };
+    for (int i = 0; i < posts.size(); ++i) {
+        const Post& first = posts[i];
+        SCOPED_TRACE(first.name);
+        Desk d;
+        d.load();
+        for (const Post& q : posts) q.fill(d);
+        // On its way: every post pressed meanwhile, this one included, sends nothing.
+        d.c.server.delayReplies("POST", first.path, 400);
+        bool done = false;
+        d.m->run([](Desk* desk, const Post* p, bool* flag) -> QCoro::Task<void> {
+            co_await p->press(*desk);
+            *flag = true;
+        }(&d, &first, &done));
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto& r : d.c.server.requests())
+                if (r.method == "POST" && r.target.startsWith(first.path)) return true;
+            return false;
+        }));
+        const QList<int> during = sent(d);
+        pressAll(d);
+        EXPECT_EQ(sent(d), during) << "pressed while it was on its way";
+        ASSERT_TRUE(waitUntil([&] { return done && !d.m->busy(); }));
+
+        // Its answer lost and the read after it failing too: every post stays refused.
+        for (const Post& q : posts) q.fill(d);
+        d.c.server.loseReplies("POST", first.path, PlazaLostReply::drop, 1);
+        d.c.server.pushFault(PlazaHttpResponse::error(503, "Books are being upgraded."), "GET", "/api/accounting");
+        runTask(first.press(d));
+        ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+        ASSERT_TRUE(d.m->booksUncertain);
+        const QList<int> held = sent(d);
+        pressAll(d);
+        EXPECT_EQ(sent(d), held) << "pressed while its result is unclear";
+    }
+}
+
+// A write no read can tell about (its day of the register could not be read before it was
+// sent) stays held, says what to check, and is let go only when the owner has checked.
+TEST(OwnerDeskModel, AHoldNoReadCanTellWaitsForTheOwnersCheck) {
+    Desk d;
+    d.load();
+    d.m->prepareManualEntry();
+    d.m->manualMemo = "Owner loan";
+    d.m->manualAmount = "250.00";
+    // The day's register, read as the entry is sent, cannot be read.
+    d.c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting/register");
+    d.c.server.loseReplies("POST", "/api/accounting/entries", PlazaLostReply::drop, 1);
+    runTask(d.m->postManualEntry());
+    ASSERT_TRUE(waitUntil([&] { return !d.m->busy(); }));
+    EXPECT_TRUE(d.m->booksUncertain);
+    ASSERT_EQ(d.m->untoldHolds().size(), 1);
+    EXPECT_TRUE(d.m->untoldNotice().contains(QString::fromUtf8("The journal entry \u201COwner loan\u201D"))) << d.m->untoldNotice().toStdString();
+    d.load();
+    EXPECT_TRUE(d.m->booksUncertain) << "a read still cannot tell";
+    d.m->liftUntold();
+    EXPECT_FALSE(d.m->booksUncertain);
+    EXPECT_TRUE(d.m->untoldHolds().isEmpty());
+    EXPECT_TRUE(d.m->canPrepareDocument());
 }
 
 }  // namespace

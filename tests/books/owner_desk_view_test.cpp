@@ -192,6 +192,31 @@ TEST(OwnerDeskView, AConfirmationWhoseRecordChangedClosesAndSendsNothing) {
     EXPECT_EQ(payments, 1);  // the other device's only
 }
 
+// A post no read can tell about (its day of the register could not be read before it was sent)
+// shows what to check and "I checked" on the page; pressing it lets the desk post again.
+TEST(OwnerDeskView, AHoldNoReadCanTellOffersICheckedOnThePage) {
+    Shown s(std::nullopt);
+    s.m->manualDate = "2026-12-16";
+    s.m->manualMemo = "Owner loan";
+    s.m->manualAmount = "250.00";
+    s.m->manualDebitID = "a1000";
+    s.m->manualCreditID = "a3000";
+    s.c.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/accounting/register");
+    s.c.server.loseReplies("POST", "/api/accounting/entries", PlazaLostReply::drop, 1);
+    s.m->run(s.m->postManualEntry());
+    ASSERT_TRUE(waitUntil([&] { return !s.m->busy() && !s.m->untoldHolds().isEmpty(); }));
+    QWidget* banner = s.view->findChild<QWidget*>("booksUntoldBanner");
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    PlazaButton* checked = s.button(banner, "I checked");
+    ASSERT_TRUE(checked);
+    EXPECT_FALSE(checked->isDefault());
+    checked->click();
+    EXPECT_FALSE(s.m->booksUncertain);
+    ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+    EXPECT_TRUE(s.m->canPrepareDocument());
+}
+
 // The unclear banner spans the page's whole width across its padding, above the header; the
 // register offers no reversal of an entry already reversed.
 TEST(OwnerDeskView, TheUnclearBannerSpansThePageAndReversedEntriesOfferNoReversal) {

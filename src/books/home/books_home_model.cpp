@@ -3,6 +3,7 @@
 #include "api/books.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "books/books_writes.h"
 #include "money/money_home.h"
 #include "screenkit/screen_load.h"
 #include "screenkit/settle.h"
@@ -92,7 +93,7 @@ bool PlazaBooksHomeModel::canOpenBooks() const {
     return s && s->owner.value_or(false) && s->books_owner.value_or(false) && hasApp(s, "Books");
 }
 
-QString PlazaBooksHomeModel::connectHoldKey() { return QStringLiteral("books.mercury.connect"); }
+QString PlazaBooksHomeModel::connectHoldKey() { return PlazaBooksWrites::mercuryKey(); }
 bool PlazaBooksHomeModel::connectHeld() const { return m_api.holds().isHeld(connectHoldKey()); }
 
 bool PlazaBooksHomeModel::pageReady() const {
@@ -275,6 +276,8 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
         if (!access) co_return std::nullopt;
         co_return co_await a.request<PlazaOpenInvoices>(QStringLiteral("/api/payments-terminal/invoices"));
     }(api, paymentsAccess));
+    // A read of the books that starts now tells every held Books write whether it happened.
+    const quint64 stamp = api.holds().readStarted();
     auto overview = plazaSettle([](PlazaAPI& a, bool access) -> QCoro::Task<std::optional<PlazaBooksOverview>> {
         if (!access) co_return std::nullopt;
         co_return co_await a.request<PlazaBooksOverview>(QStringLiteral("/api/accounting"));
@@ -311,6 +314,8 @@ QCoro::Task<void> PlazaBooksHomeModel::load() {
     else failures << i.failure;
     arrived(m_hasInvoices);
     auto o = co_await std::move(overview);
+    // The holds belong to the books, not to this page or this load.
+    if (o.value && *o.value) PlazaBooksWrites::readOverview(api.holds(), stamp, **o.value);
     if (stale()) co_return;
     if (o.value) {
         releaseLater(m_books);
@@ -365,15 +370,17 @@ QCoro::Task<void> PlazaBooksHomeModel::loadMercury(bool refresh) {
     m_mercuryError.clear();
     emit mercuryChanged();
     std::optional<PlazaMercuryStatus> status;
-    const quint64 stamp = m_api.holds().readStarted();
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
     try {
-        status = co_await m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath));
+        status = co_await api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath));
     } catch (...) {
         // A failed status read is silent: the status counts as unknown.
     }
+    // A status read that started after a connect's or disconnect's answer was lost shows whether
+    // it happened.
+    if (status) api.holds().read(PlazaBooksWrites::mercuryList(), stamp, {PlazaBooksWrites::seenMercury(*status)});
     if (!self) co_return;
-    // A status read that started after a connect's answer was lost shows whether it happened.
-    if (status) m_api.holds().settle(connectHoldKey(), stamp);
     if (generation != m_mercuryGeneration) co_return;
     m_mercuryStatus = status;
     if (!status || !status->connected) {
@@ -447,45 +454,48 @@ void PlazaBooksHomeModel::refresh() {
 QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
     const QString trimmed = token.trimmed();
     if (trimmed.isEmpty() || m_mercuryBusy || connectHeld()) co_return;
+    const PlazaWrite write = PlazaBooksWrites::mercuryConnect();
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        m_mercuryError = flight.refusal();
+        emit mercuryChanged();
+        co_return;
+    }
     QPointer<PlazaBooksHomeModel> self(this);
     m_mercuryBusy = true;
     m_mercuryError.clear();
     ++m_mercuryGeneration;  // a summary read already under way is older than the link
     emit mercuryChanged();
-    std::optional<PlazaMercuryStatus> status;
-    std::exception_ptr failure;
-    try {
-        status = co_await ::connectMercury(m_api, trimmed);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto connected = co_await plazaSettle(::connectMercury(m_api, trimmed));
+    const PlazaWriteFlight::Landing landing = flight.land(connected.failure);
     if (!self) co_return;
-    if (status) {
-        m_mercuryStatus = status;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        m_mercuryStatus = connected.value;
         m_mercury.reset();
         derive();
         emit tokenAccepted();
         emit dataChanged();
         co_await loadMercury(true);
         if (!self) co_return;
-    } else if (PlazaAPIError::isSignedOut(failure)) {
+        break;
+    case PlazaWriteFlight::Landing::signedOut:
         m_mercuryBusy = false;
         emit mercuryChanged();
         callSignedOut();
         co_return;
-    } else if (plazaMayHaveHappened(failure)) {
+    case PlazaWriteFlight::Landing::unclear: {
         // The service may have taken the token: no second connect until a status read that
         // starts now shows whether the link stands.
-        PlazaWriteHolds::Hold hold;
-        hold.notice = QStringLiteral("Plaza may have connected Mercury already.");
-        m_api.holds().hold(connectHoldKey(), std::move(hold));
-        m_mercuryError = PlazaLoad::describe(failure);
+        m_mercuryError = PlazaLoad::describe(connected.failure);
         const QString kept = m_mercuryError;
         co_await loadMercury(false);
         if (!self) co_return;
         if (m_mercuryError.isEmpty() && connectHeld()) m_mercuryError = kept;
-    } else {
-        m_mercuryError = PlazaLoad::describe(failure);
+        break;
+    }
+    case PlazaWriteFlight::Landing::refused: m_mercuryError = PlazaLoad::describe(connected.failure); break;
+    case PlazaWriteFlight::Landing::cancelled: break;
     }
     m_mercuryBusy = false;
     emit mercuryChanged();
@@ -493,27 +503,37 @@ QCoro::Task<void> PlazaBooksHomeModel::connectMercury(QString token) {
 }
 
 QCoro::Task<void> PlazaBooksHomeModel::disconnectMercury() {
+    const PlazaWrite write = PlazaBooksWrites::mercuryDisconnect();
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        m_mercuryError = flight.refusal();
+        emit mercuryChanged();
+        co_return;
+    }
     QPointer<PlazaBooksHomeModel> self(this);
     ++m_mercuryGeneration;
-    std::optional<PlazaMercuryStatus> status;
-    std::exception_ptr failure;
-    try {
-        status = co_await m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("DELETE"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto status =
+        co_await plazaSettle(m_api.request<PlazaMercuryStatus>(QString::fromUtf16(mercuryConnectionPath), QByteArrayLiteral("DELETE")));
+    const PlazaWriteFlight::Landing landing = flight.land(status.failure);
     if (!self) co_return;
-    if (status) {
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
         // Whatever Mercury read was under way belongs to the link that is gone.
         ++m_mercuryGeneration;
-        m_mercuryStatus = status;
+        m_mercuryStatus = status.value;
         m_mercury.reset();
         derive();
-    } else if (PlazaAPIError::isSignedOut(failure)) {
-        callSignedOut();
-        co_return;
-    } else {
-        m_mercuryError = PlazaLoad::describe(failure);
+        break;
+    case PlazaWriteFlight::Landing::signedOut: callSignedOut(); co_return;
+    case PlazaWriteFlight::Landing::unclear:
+        m_mercuryError = PlazaLoad::describe(status.failure);
+        // The status read that shows whether the link is gone.
+        co_await loadMercury(false);
+        if (!self) co_return;
+        if (m_mercuryError.isEmpty() && connectHeld()) m_mercuryError = write.notice;
+        break;
+    case PlazaWriteFlight::Landing::refused: m_mercuryError = PlazaLoad::describe(status.failure); break;
+    case PlazaWriteFlight::Landing::cancelled: break;
     }
     emit dataChanged();
 }

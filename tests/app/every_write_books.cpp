@@ -1,0 +1,359 @@
+// The books' writes in the table of every write: the owner's desk and the invoice sheet.
+//
+// Each desk drive presses the way the owner does: the sheet opened (a kept form opens again as
+// it was typed, a new one opens empty), reviewed, then the confirmation's button; a press after
+// the write went through therefore finds nothing more to send.
+#include "every_write.h"
+
+#include "books/invoice_sheet.h"
+#include "books/owner_desk_model.h"
+#include "platform/fake_seams.h"
+
+#include <QJsonArray>
+
+// Named: the table's files are compiled together in one unity batch.
+namespace every_write_books {
+namespace {
+
+using BookForm = NativeOwnerModel::BookForm;
+
+// The sandbox's books file.
+struct SandboxBooks {
+    PlazaTestClient& client;
+    QJsonObject books() const { return client.sandbox->data.value("books").toObject(); }
+    QJsonArray list(const char* name) const { return books().value(QLatin1String(name)).toArray(); }
+    int count(const char* name) const { return int(list(name).size()); }
+    void add(const char* name, const QJsonObject& record) {
+        QJsonObject b = books();
+        QJsonArray l = b.value(QLatin1String(name)).toArray();
+        l.append(record);
+        b.insert(QLatin1String(name), l);
+        client.sandbox->data.insert("books", b);
+    }
+};
+
+// The owner's Books desk, signed in as the owner, its books loaded.
+class DeskDrive : public PlazaWriteDriveBase {
+public:
+    DeskDrive(PlazaTestClient& c, QString done) : client(c), sandbox{c}, doneText(std::move(done)) {
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<NativeOwnerModel>(client.api, [] {}, std::nullopt, &clock);
+        QObject::connect(model.get(), &NativeOwnerModel::changed, [this] { sawDone(model->postNotice == doneText); });
+    }
+    QByteArray method() const override { return "POST"; }
+    bool quiet() override { return ran() && !model->busy(); }
+    void reload() override { run(model->load()); }
+    bool saysDone() override { return saidDone() || model->postNotice == doneText; }
+    void loadDesk() { runTask(model->load()); }
+    // A press of the confirmation's button: the pending value goes to the write and is cleared.
+    template <class T, class Write> void confirm(std::optional<T>& pending, Write write) {
+        if (!pending) return;
+        const T value = *pending;
+        pending.reset();
+        run(write(value));
+    }
+
+    PlazaTestClient& client;
+    SandboxBooks sandbox;
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(15, 0), Qt::UTC)};
+    std::unique_ptr<NativeOwnerModel> model;
+    QString doneText;
+};
+
+// A vendor bill or a customer invoice, typed on the desk.
+class DocumentDrive : public DeskDrive {
+public:
+    DocumentDrive(PlazaTestClient& c, BookForm form, QString party, QString number)
+        : DeskDrive(c, (form == BookForm::bill ? QStringLiteral("Bill ") : QStringLiteral("Invoice ")) + number + QStringLiteral(" for ") +
+                           party +
+                           (form == BookForm::bill ? QStringLiteral(" was recorded; only Plaza's answer was lost.")
+                                                   : QStringLiteral(" was created; only Plaza's answer was lost."))),
+          form(form), party(std::move(party)), number(std::move(number)) {}
+    QByteArray path() const override { return form == BookForm::bill ? "/api/accounting/bills" : "/api/accounting/customer-invoices"; }
+    const char* collection() const { return form == BookForm::bill ? "bills" : "customer_invoices"; }
+    void prepare() override {
+        loadDesk();
+        model->prepareBook(form);
+        model->bookParty = party;
+        model->bookNumber = number;
+        model->bookLines[0].description = QStringLiteral("Monthly care");
+        model->bookLines[0].unitPriceUSD = QStringLiteral("10.00");
+    }
+    void press() override {
+        if (!model->bookForm) model->prepareBook(form);
+        model->reviewBook();
+        confirm(model->pendingBookPost, [this](BookForm f) { return model->submitBook(f); });
+    }
+    int records() override { return sandbox.count(collection()); }
+    void addOlderTwin() override {
+        const bool bill = form == BookForm::bill;
+        sandbox.add(collection(), QJsonObject{{"id", "doc-older"}, {bill ? "vendor" : "customer", party},
+                                              {bill ? "bill_number" : "invoice_number", number},
+                                              {bill ? "due_date" : "due_on", "2026-12-31"}, {"amount", 1000},
+                                              {"remaining", 1000}, {"status", "Open"}});
+    }
+    bool keptTyping() override {
+        return model->bookParty == party && model->bookNumber == number && model->bookLines.size() == 1 &&
+               model->bookLines[0].unitPriceUSD == QLatin1String("10.00");
+    }
+    BookForm form;
+    QString party, number;
+};
+
+class BillDrive : public DocumentDrive {
+public:
+    explicit BillDrive(PlazaTestClient& c) : DocumentDrive(c, BookForm::bill, QStringLiteral("Figma"), QStringLiteral("F-9100")) {}
+};
+
+class DeskInvoiceDrive : public DocumentDrive {
+public:
+    explicit DeskInvoiceDrive(PlazaTestClient& c)
+        : DocumentDrive(c, BookForm::invoice, QStringLiteral("Northwind Dental"), QStringLiteral("1090")) {}
+};
+
+// A payment of part of bill b/1 (Figma) or a receipt of part of invoice ci&1 (Northwind Dental).
+class SettlementDrive : public DeskDrive {
+public:
+    SettlementDrive(PlazaTestClient& c, bool receipt)
+        : DeskDrive(c, receipt ? QStringLiteral("The receipt of $100.00 from Northwind Dental was recorded; only Plaza's answer was lost.")
+                               : QStringLiteral("The payment of $100.00 to Figma was recorded; only Plaza's answer was lost.")),
+          receipt(receipt) {}
+    QByteArray path() const override {
+        return receipt ? "/api/accounting/customer-invoices/ci%261/receipts" : "/api/accounting/bills/b%2F1/payments";
+    }
+    const char* collection() const { return receipt ? "customer_receipts" : "bill_payments"; }
+    QString reference() const { return receipt ? QStringLiteral("DEP 9100") : QStringLiteral("ACH 9100"); }
+    // Opens the settlement sheet of the document, as its row's button does (none once it is paid).
+    void open() {
+        if (receipt) {
+            for (const PlazaBooksInvoice& i : model->openInvoices())
+                if (i.id == QLatin1String("ci&1")) model->prepareInvoiceReceipt(i);
+        } else {
+            for (const PlazaBooksBill& b : model->openBills())
+                if (b.id == QLatin1String("b/1")) model->prepareBillPayment(b);
+        }
+    }
+    void prepare() override {
+        loadDesk();
+        open();
+        model->settlementAmount = QStringLiteral("100.00");
+        model->settlementReference = reference();
+    }
+    void press() override {
+        if (!model->settlingBill && !model->settlingInvoice) open();
+        model->reviewSettlement();
+        confirm(model->pendingBillPayment, [this](const PlazaBooksBill& b) { return model->recordBillPayment(b); });
+        confirm(model->pendingInvoiceReceipt, [this](const PlazaBooksInvoice& i) { return model->recordInvoiceReceipt(i); });
+    }
+    int records() override { return sandbox.count(collection()); }
+    void addOlderTwin() override {
+        sandbox.add(collection(), receipt ? QJsonObject{{"id", "cr-older"}, {"invoice_id", "ci&1"}, {"received_on", "2026-12-16"},
+                                                        {"amount", 10000}, {"deposit_account_id", "a1000"}, {"reference", reference()}}
+                                          : QJsonObject{{"id", "bp-older"}, {"bill_id", "b/1"}, {"paid_on", "2026-12-16"},
+                                                        {"amount", 10000}, {"bank_account_id", "a1000"}, {"reference", reference()}});
+    }
+    bool keptTyping() override {
+        return model->settlementAmount == QLatin1String("100.00") && model->settlementReference == reference() &&
+               model->settlementDate == QLatin1String("2026-12-16") && model->settlementAccountID == QLatin1String("a1000");
+    }
+    bool receipt;
+};
+
+class BillPaymentDrive : public SettlementDrive {
+public:
+    explicit BillPaymentDrive(PlazaTestClient& c) : SettlementDrive(c, false) {}
+};
+
+class ReceiptDrive : public SettlementDrive {
+public:
+    explicit ReceiptDrive(PlazaTestClient& c) : SettlementDrive(c, true) {}
+};
+
+// A balanced entry: $250.00 from the owner into checking.
+class ManualEntryDrive : public DeskDrive {
+public:
+    explicit ManualEntryDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The journal entry \u201COwner loan\u201D was recorded; only Plaza's answer was lost.")) {}
+    QByteArray path() const override { return "/api/accounting/entries"; }
+    void prepare() override {
+        loadDesk();
+        model->prepareManualEntry();
+        model->manualDate = QStringLiteral("2026-12-16");
+        model->manualMemo = QStringLiteral("Owner loan");
+        model->manualAmount = QStringLiteral("250.00");
+        model->manualDebitID = QStringLiteral("a1000");
+        model->manualCreditID = QStringLiteral("a3000");
+    }
+    void press() override {
+        if (!model->showingManualEntry) model->prepareManualEntry();
+        if (model->showingManualEntry && model->canReviewManualEntry()) {
+            model->showingManualEntry = false;
+            model->pendingManualEntry = true;
+        }
+        if (!model->pendingManualEntry) return;
+        model->pendingManualEntry = false;
+        run(model->postManualEntry());
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& e : sandbox.list("journal")) n += e.toObject().value("memo").toString() == QLatin1String("Owner loan");
+        return n;
+    }
+    void addOlderTwin() override {
+        sandbox.add("journal", QJsonObject{{"id", "j-older"}, {"entry_date", "2026-12-16"}, {"memo", "Owner loan"},
+                                           {"lines", QJsonArray{QJsonObject{{"account_id", "a1000"}, {"debit", 25000}, {"credit", 0}},
+                                                                QJsonObject{{"account_id", "a3000"}, {"debit", 0}, {"credit", 25000}}}}});
+    }
+    bool keptTyping() override {
+        return model->manualMemo == QLatin1String("Owner loan") && model->manualAmount == QLatin1String("250.00") &&
+               model->manualDebitID == QLatin1String("a1000") && model->manualCreditID == QLatin1String("a3000");
+    }
+};
+
+// The Mercury row "FIGMA INC" posted to Software.
+class BankRowPostDrive : public DeskDrive {
+public:
+    explicit BankRowPostDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The posting of FIGMA INC was recorded; only Plaza's answer was lost.")) {}
+    QByteArray path() const override { return "/api/accounting/bank-rows/br%2F1/post"; }
+    // Opens the row's sheet, as its button does (none once the row left the unmatched rows).
+    void open() {
+        if (model->books)
+            for (const PlazaBooksBankRow& r : model->books->bank_rows)
+                if (r.id == QLatin1String("br/1")) model->prepareBankRow(r);
+    }
+    void prepare() override {
+        loadDesk();
+        open();
+    }
+    void press() override {
+        if (!model->bankRow) open();
+        if (model->bankRow && !model->busy() && !model->bankCategoryID.isEmpty() && model->bankRow->canPost()) {
+            model->pendingBankRow = model->bankRow;
+            model->bankRow.reset();
+        }
+        confirm(model->pendingBankRow, [this](const PlazaBooksBankRow& r) { return model->categorizeBankRow(r); });
+    }
+    int records() override {
+        int n = 0;
+        for (const QJsonValue& r : sandbox.list("bank_matched"))
+            n += r.toObject().value("source_type").toString() == QLatin1String("bank");
+        return n;
+    }
+    void addOlderTwin() override {
+        sandbox.add("bank_matched", QJsonObject{{"id", "br-older"}, {"bank_account_id", "a1000"}, {"row_date", "2026-11-14"},
+                                                {"description", "FIGMA INC"}, {"amount", -45000}, {"source_type", "bank"},
+                                                {"entry_id", "j-adobe"}});
+    }
+    bool keptTyping() override { return model->bankCategoryID == QLatin1String("a6000"); }
+};
+
+// A new vendor contact.
+class ContactDrive : public DeskDrive {
+public:
+    explicit ContactDrive(PlazaTestClient& c)
+        : DeskDrive(c, QStringLiteral("The contact Northwind Print was saved; only Plaza's answer was lost.")) {}
+    QByteArray path() const override { return "/api/accounting/parties"; }
+    void prepare() override {
+        loadDesk();
+        model->prepareNewParty();
+        model->partyKind = QStringLiteral("Vendor");
+        model->partyName = QStringLiteral("Northwind Print");
+        model->partyEmail = QStringLiteral("ap@northwind.example");
+    }
+    void press() override {
+        if (!model->showingNewParty) model->prepareNewParty();
+        if (!model->canSaveParty()) return;
+        model->showingNewParty = false;
+        run(model->saveParty(std::nullopt));
+    }
+    int records() override { return sandbox.count("parties"); }
+    void addOlderTwin() override {
+        sandbox.add("parties", QJsonObject{{"id", "p-older"}, {"kind", "Vendor"}, {"name", "Northwind Print"},
+                                           {"email", "ap@northwind.example"}, {"phone", ""}, {"address", ""}, {"active", 1}});
+    }
+    bool keptTyping() override {
+        return model->partyName == QLatin1String("Northwind Print") && model->partyEmail == QLatin1String("ap@northwind.example");
+    }
+};
+
+// The invoice sheet of the Documents home, which closes the sheet once it is told the invoice
+// was created (answered, or found by a read after a lost answer).
+class InvoiceSheetDrive : public PlazaWriteDriveBase {
+public:
+    explicit InvoiceSheetDrive(PlazaTestClient& c) : client(c), sandbox{c} {
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<PlazaInvoiceSheetModel>(client.api, [this](QString) { closed = true; }, [] {});
+        QObject::connect(model.get(), &PlazaInvoiceSheetModel::changed, [this] { sawDone(model->notice() == doneText); });
+    }
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/accounting/customer-invoices"; }
+    bool quiet() override { return ran() && !model->busy() && !model->checking() && !model->loading(); }
+    void prepare() override {
+        runTask(model->load());
+        model->customer = QStringLiteral("Cedar Roofing Co.");
+        model->number = QStringLiteral("INV-2001");
+        model->lines[0].description = QStringLiteral("Site care");
+        model->lines[0].unitPriceUSD = QStringLiteral("90");
+    }
+    void press() override {
+        if (!closed) run(model->create());
+    }
+    // "Check again" (the sheet reads the books again while a create is held).
+    void reload() override { run(model->checkHeld()); }
+    int records() override { return sandbox.count("customer_invoices"); }
+    void addOlderTwin() override {
+        sandbox.add("customer_invoices", QJsonObject{{"id", "ci-older"}, {"customer", "Cedar Roofing Co."},
+                                                     {"invoice_number", "INV-2001"}, {"due_on", "2026-12-31"},
+                                                     {"amount", 9000}, {"remaining", 9000}, {"status", "Open"}});
+    }
+    bool saysDone() override { return saidDone() || model->notice() == doneText; }
+    bool keptTyping() override {
+        return model->customer == QLatin1String("Cedar Roofing Co.") && model->number == QLatin1String("INV-2001") &&
+               model->lines.size() == 1 && model->lines[0].description == QLatin1String("Site care") &&
+               model->lines[0].unitPriceUSD == QLatin1String("90");
+    }
+
+    PlazaTestClient& client;
+    SandboxBooks sandbox;
+    std::unique_ptr<PlazaInvoiceSheetModel> model;
+    bool closed = false;
+    const QString doneText = QStringLiteral("Invoice INV-2001 for Cedar Roofing Co. was created; only Plaza's answer was lost.");
+};
+
+template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
+    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
+}
+
+const QString voided = QStringLiteral("the service refuses to void a record already voided");
+
+const PlazaWriteRows rows{
+    PlazaWriteRow::held("createBooksBill", "NativeOwnerModel", "bill", drive<BillDrive>()),
+    PlazaWriteRow::held("createBooksInvoice", "NativeOwnerModel", "desk invoice", drive<DeskInvoiceDrive>()),
+    PlazaWriteRow::held("createBooksInvoice", "PlazaInvoiceSheetModel", "invoice sheet", drive<InvoiceSheetDrive>()),
+    PlazaWriteRow::held("recordBooksBillPayment", "NativeOwnerModel", "bill payment", drive<BillPaymentDrive>()),
+    PlazaWriteRow::held("recordBooksCustomerReceipt", "NativeOwnerModel", "customer receipt", drive<ReceiptDrive>()),
+    PlazaWriteRow::held("postBooksEntry", "NativeOwnerModel", "manual entry", drive<ManualEntryDrive>()),
+    PlazaWriteRow::held("categorizeBooksBankRow", "NativeOwnerModel", "bank row post", drive<BankRowPostDrive>()),
+    PlazaWriteRow::held("createBooksParty", "NativeOwnerModel", "new contact", drive<ContactDrive>()),
+    PlazaWriteRow::harmless("setBooksCompany", "it sets the legal business name to the name sent"),
+    PlazaWriteRow::harmless("setBooksSourceLinked", "it sets the link to Plaza activity on or off"),
+    PlazaWriteRow::harmless("updateBooksParty", "it sets the contact's fields to the values sent"),
+    PlazaWriteRow::harmless("createBooksAccount", "the service refuses a second account with a code already used"),
+    PlazaWriteRow::harmless("importBooksBankRows", "the service skips rows identical to rows already imported"),
+    PlazaWriteRow::harmless("matchBooksBankRow", "a matched row leaves the unmatched rows: a second match of it is refused"),
+    PlazaWriteRow::harmless("unmatchBooksBankRow", "an unmatched row leaves the matched rows: a second unmatch of it is refused"),
+    PlazaWriteRow::harmless("reverseBooksEntry", "the service refuses to reverse an entry already reversed"),
+    PlazaWriteRow::harmless("voidDocument", voided),
+    PlazaWriteRow::harmless("voidBooksBill", voided),
+    PlazaWriteRow::harmless("voidBooksInvoice", voided),
+    PlazaWriteRow::harmless("voidBooksBillPayment", voided),
+    PlazaWriteRow::harmless("voidBooksCustomerReceipt", voided),
+    PlazaWriteRow::harmless("postBooksSource", "the service refuses a workspace record already in Books"),
+    PlazaWriteRow::harmless("closeBooksReconciliation",
+                            "a closed statement locks its rows, so a second close of it finds nothing to close and is refused"),
+    PlazaWriteRow::harmless("connectMercury", "it sets the link to the token sent: a second connect leaves the one link"),
+};
+
+}  // namespace
+}  // namespace every_write_books
