@@ -21,8 +21,9 @@ QString plazaNetworkErrorText(QNetworkReply::NetworkError code) {
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("A secure connection to Plaza could not be made. Check your connection and try again.");
     case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Plaza could not be reached, so nothing was sent. Check your connection and try again.");
+    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
@@ -56,6 +57,9 @@ bool plazaMayHaveHappened(const std::exception_ptr& error) {
     if (!error || isCancellation(error)) return false;
     try {
         std::rethrow_exception(error);
+    } catch (const PlazaNetworkError& e) {
+        // No connection was made (refused, or the name did not resolve): nothing was sent.
+        return e.code() != QNetworkReply::ConnectionRefusedError && e.code() != QNetworkReply::HostNotFoundError;
     } catch (const PlazaAPIError& e) {
         switch (e.kind()) {
         case PlazaAPIError::Kind::signedOut: return false;

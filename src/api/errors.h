@@ -100,8 +100,9 @@ bool isCancellation(const std::exception_ptr& error);
 // True when a write may have happened on the service although the client never heard so: the
 // connection dropped or timed out, the answer could not be read, or the server failed (any 5xx,
 // with or without a message of its own: gateways and the service's own handlers answer so after
-// the work is done). A lost session, a cancellation and a refusal the service states (a 4xx
-// with its message) are clear. Every screen reads a failed write through this one rule.
+// the work is done). A lost session, a cancellation, a refusal the service states (a 4xx with
+// its message) and a connection that was never made (refused, or a name that did not resolve:
+// nothing was sent) are clear. Every screen reads a failed write through this one rule.
 bool plazaMayHaveHappened(const std::exception_ptr& error);
 // The text a screen shows for any failure of an operation.
 QString errorDescription(const std::exception_ptr& error);

@@ -1,9 +1,11 @@
 // The request routine against a real HTTPS server on loopback.
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "api_test_util.h"
 #include "records/common.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -331,6 +333,40 @@ TEST(Transport, AFailedWriteReadsUnclearOnlyWhenTheServiceMayHaveDoneIt) {
         EXPECT_EQ(PlazaAPIError::isSignedOut(failure), k.signedOut);
         EXPECT_EQ(c.server.requestCount(), 1);
     }
+}
+
+// A connection that is never made (refused, nothing listening) sent nothing: a write is not held
+// and the screen says Plaza could not be reached, not that its answer was lost.
+TEST(Transport, AWriteThatNeverReachedPlazaIsClear) {
+    PlazaTestClient c;
+    c.signIn();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    PlazaEndpoint nowhere = TestPlazaAPI::endpointFor(c.server);
+    nowhere.homeURL = QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    TestPlazaAPI api(nowhere, c.store, c.badge);
+    api.setSession(testSession());
+    PlazaWrite write;
+    write.key = QStringLiteral("thing.create");
+    write.notice = QStringLiteral("The thing may have been made.");
+    PlazaWriteFlight flight(api.holds(), write);
+    ASSERT_TRUE(flight);
+    std::exception_ptr failure;
+    try {
+        runTask(api.request<PlazaOK>(QStringLiteral("/api/thing"), "POST", QJsonObject{}));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(plazaMayHaveHappened(failure));
+    EXPECT_EQ(flight.land(failure), PlazaWriteFlight::Landing::refused);
+    EXPECT_FALSE(api.holds().isHeld(write.key));
+    EXPECT_EQ(errorDescription(failure), "Plaza could not be reached, so nothing was sent. Check your connection and try again.");
+    // A connection that broke off after the request went may have done it.
+    EXPECT_TRUE(plazaMayHaveHappened(std::make_exception_ptr(PlazaNetworkError(QNetworkReply::RemoteHostClosedError, {}))));
+    EXPECT_TRUE(plazaMayHaveHappened(std::make_exception_ptr(PlazaNetworkError(QNetworkReply::TimeoutError, {}))));
 }
 
 // A JSON object of exactly `size` bytes that decodes as {"id": "a"}.
