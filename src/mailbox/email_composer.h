@@ -95,6 +95,8 @@ private:
     QString holdKey() const;
     void scheduleCheck(bool again = false);
     QCoro::Task<void> checkHold();
+    // What a read told about this draft's held send.
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     Context m_context;
@@ -116,6 +118,7 @@ private:
     QString m_error;
     QTimer m_autosave;
     QByteArray m_sentWith;  // what the key was last sent with
+    std::optional<QStringList> m_sendBefore;  // Sent's threads before anything was sent from here
     QString m_undoUnclear;  // the send id whose last undo had no clear answer
     QTimer m_checkTimer;    // the next read of a held send
     bool m_checking = false;
