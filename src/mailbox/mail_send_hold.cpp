@@ -226,42 +226,47 @@ QCoro::Task<QStringList> plaza::mailbox::sentThreadIDs(PlazaAPI& api) {
 QString plaza::mailbox::askHoldKey(const QString& threadID) { return QStringLiteral("mail.ask/") + threadID; }
 QString plaza::mailbox::generateHoldKey(const QString& threadID) { return QStringLiteral("mail.generate/") + threadID; }
 
-void plaza::mailbox::holdAgentRequest(PlazaAPI& api, const QString& key, const QString& content) {
-    PlazaWriteHolds::Hold hold;
-    hold.notice = QStringLiteral("The request may have reached Quill: the answer from Quill Plaza was lost.");
-    hold.sent = PlazaWriteHolds::fingerprint(content.toUtf8());
-    hold.detail = QJsonObject{{QStringLiteral("content"), content},
-                              {QStringLiteral("startedMs"), QDateTime::currentMSecsSinceEpoch()}};
-    api.holds().hold(key, std::move(hold));
+PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& content) {
+    // A request of the conversation with Quill with these words, made since it was sent (an
+    // older one with the same words, the same thread's reply asked for before, is not it).
+    PlazaWrite w;
+    w.key = key;
+    w.list = QStringLiteral("mail.agent/") + key;
+    w.match = QJsonObject{{QStringLiteral("content"), content}};
+    w.notice = QStringLiteral("The request may have reached Quill: the answer from Quill Plaza was lost.");
+    w.detail = QJsonObject{{QStringLiteral("startedMs"), QDateTime::currentMSecsSinceEpoch()}};
+    return w;
 }
 
 std::optional<QString> plaza::mailbox::heldAgentRequest(PlazaAPI& api, const QString& key) {
     const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
     if (!hold) return std::nullopt;
-    return hold->detail.value(QStringLiteral("content")).toString();
+    return hold->write.match.value(QStringLiteral("content")).toString();
 }
 
 QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key) {
-    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
-    if (!hold) co_return SendCheck::none;
-    const QJsonObject detail = hold->detail;
-    const quint64 stamp = api.holds().readStarted();
-    bool found = false;
+    PlazaWriteHolds& holds = api.holds();
+    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+    if (!hold || hold->write.key.isEmpty()) co_return SendCheck::none;
+    const PlazaWrite write = hold->write;
+    const quint64 stamp = holds.readStarted();
+    PlazaAgentConversation conversation;
     try {
-        const PlazaAgentConversation conversation = co_await agentConversation(api);
-        const QString content = plazaStoredText(detail.value(QStringLiteral("content")).toString());
-        for (const PlazaAgentRequest& r : conversation.requests) {
-            if (plazaStoredText(r.content) != content) continue;
-            // An older request with the same words (the same thread's reply asked for before)
-            // is not this one; a time that cannot be read counts as this one.
-            const QDateTime at = QDateTime::fromString(r.created_at, Qt::ISODateWithMs);
-            found = found || !at.isValid() || at.toMSecsSinceEpoch() >= detailMs(detail, "startedMs") - kClockSlackMs;
-        }
+        conversation = co_await agentConversation(api);
     } catch (...) {
         if (PlazaAPIError::isSignedOut(std::current_exception())) throw;
         co_return SendCheck::unknown;
     }
-    if (!api.holds().settle(key, stamp)) co_return api.holds().isHeld(key) ? SendCheck::unknown : SendCheck::none;
-    co_return found ? SendCheck::sent : SendCheck::notSent;
+    // The conversation's requests made since this one was sent (a time that cannot be read
+    // counts as since).
+    const qint64 since = detailMs(write.detail, "startedMs") - kClockSlackMs;
+    QList<PlazaSeen> seen;
+    for (const PlazaAgentRequest& r : conversation.requests) {
+        const QDateTime at = QDateTime::fromString(r.created_at, Qt::ISODateWithMs);
+        if (!at.isValid() || at.toMSecsSinceEpoch() >= since)
+            seen.append(PlazaSeen{r.id, QJsonObject{{QStringLiteral("content"), r.content}}});
+    }
+    for (const PlazaWriteReading& r : holds.read(write.list, stamp, seen))
+        if (r.key == key) co_return r.happened ? SendCheck::sent : SendCheck::notSent;
+    co_return holds.isHeld(key) ? SendCheck::unknown : SendCheck::none;
 }
-

@@ -97,7 +97,8 @@ enum class SendCheck {
 };
 QString askHoldKey(const QString& threadID);
 QString generateHoldKey(const QString& threadID);
-void holdAgentRequest(PlazaAPI& api, const QString& key, const QString& content);
+// The request `content` to Quill under the hold `key`.
+PlazaWrite agentRequestWrite(const QString& key, const QString& content);
 // The content of the held request; none when nothing is held.
 std::optional<QString> heldAgentRequest(PlazaAPI& api, const QString& key);
 // Reads the conversation with Quill and settles the hold: the request is in it (sent) or not

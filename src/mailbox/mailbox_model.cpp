@@ -1364,15 +1364,13 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                 if (check == plaza::mailbox::SendCheck::sent) co_return finish(drafting);
                 if (check == plaza::mailbox::SendCheck::unknown) co_return finish(lost);
             }
-            std::exception_ptr asked;
-            try {
-                co_await askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored());
-            } catch (...) {
-                asked = std::current_exception();
-                if (!plazaMayHaveHappened(asked)) throw;
-            }
+            PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt));
+            if (!flight) co_return finish(flight.refusal());
+            const std::exception_ptr asked =
+                co_await plazaSettle(askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored()));
+            // Held (when it may have reached Quill) whatever became of the composer.
+            if (flight.land(asked) != PlazaWriteFlight::Landing::unclear && asked) std::rethrow_exception(asked);
             if (asked) {
-                plaza::mailbox::holdAgentRequest(api, key, prompt);
                 if (!self || gone()) co_return;
                 const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
                 if (!self || gone()) co_return;
@@ -1447,12 +1445,20 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
                 co_return;
             }
         }
-        co_await askAgent(api, *text, QStringLiteral("Email"), PlazaQuillRun::stored());
+        PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, *text));
+        if (!flight) {
+            apply(flight.refusal(), std::nullopt);
+            m_asking = false;
+            emit askChanged();
+            co_return;
+        }
+        error = co_await plazaSettle(askAgent(api, *text, QStringLiteral("Email"), PlazaQuillRun::stored()));
+        // Held (when it may have reached Quill) whatever became of the screen.
+        flight.land(error);
     } catch (...) {
         error = std::current_exception();
     }
     const bool unclear = error && plazaMayHaveHappened(error);
-    if (unclear) plaza::mailbox::holdAgentRequest(api, key, *text);
     if (!self) co_return;
     if (!error) {
         apply(sentNote, question);
