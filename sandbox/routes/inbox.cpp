@@ -1,6 +1,7 @@
 // Sandbox: customer conversations of the agency (texts with its clients), their actions, the
 // agent's reply drafts, alerts, creating customers and conversations, message delivery and the
-// bootstrap's boards. Data: inbox.json ({threads, notifications, boards}).
+// bootstrap's boards. Data: inbox.json ({threads, notifications, boards}; the customers made from
+// conversations are kept under created_customers).
 #include "routes/route_helpers.h"
 
 namespace {
@@ -181,6 +182,12 @@ PLAZA_SANDBOX_ROUTES(inbox) {
             t.insert("client_name", name);
             threads[i] = t;
             storeThreads(state, threads);
+            // The customer records made from conversations, each once.
+            QJsonObject d = object(state, kInboxFile);
+            QJsonArray created = d.value("created_customers").toArray();
+            created.append(QJsonObject{{"client_id", client}, {"name", name}, {"thread_id", t.value("id")}});
+            d.insert("created_customers", created);
+            store(state, kInboxFile, d);
             return PlazaHttpResponse::json(QJsonObject{{"client_id", client}});
         }
         if (action == QLatin1String("assign")) {

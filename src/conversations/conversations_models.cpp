@@ -4,6 +4,9 @@
 #include "api/inbox.h"
 #include "api/sales.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
+#include "conversations/inbox_writes.h"
+#include "screenkit/settle.h"
 #include "conversations/inbox_rules.h"
 #include "crm/crm_edit.h"
 
@@ -15,40 +18,6 @@ bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSign
 
 // A write whose outcome the client cannot know: the service may have done it.
 bool isUnclear(const std::exception_ptr& error) { return plazaMayHaveHappened(error); }
-
-// Writes whose answer was lost are held on the API client (they outlive this conversation's
-// view), by conversation: a send by its message, a reply draft or note by its box (whatever
-// text: a changed text is a new write only once a read shows the first was not saved), the
-// customer creation.
-QString sendHoldPrefix(const QString& threadID) { return QStringLiteral("inbox.send/") + threadID + u'/'; }
-QString sendHoldKey(const QString& threadID, const QString& messageID) { return sendHoldPrefix(threadID) + messageID; }
-QString saveHoldKey(const QString& threadID, const QString& box) { return QStringLiteral("inbox.") + box + u'/' + threadID; }
-QString createHoldKey(const QString& threadID) { return QStringLiteral("inbox.create-customer/") + threadID; }
-QString newConversationHoldKey(const QString& clientID, const QString& number) {
-    return QStringLiteral("inbox.new/") + clientID + u'/' + number;
-}
-
-// Whether an entry is what a save of `box` writes.
-bool isBoxEntry(const PlazaInboxEntry& e, const QString& box) {
-    return box == QLatin1String("note") ? e.direction == QLatin1String("note") : e.isDraft();
-}
-
-// The entries of `box` that already carry `text` as the service stores it.
-QJsonArray entriesWithText(const std::optional<PlazaInboxThread>& thread, const QString& box, const QString& text) {
-    QJsonArray ids;
-    if (!thread) return ids;
-    const QString stored = plazaStoredText(text);
-    for (const PlazaInboxEntry& e : thread->entries)
-        if (isBoxEntry(e, box) && plazaStoredText(e.body) == stored) ids.append(e.id);
-    return ids;
-}
-
-QString digitsOf(const QString& number) {
-    QString out;
-    for (const QChar c : number)
-        if (c >= u'0' && c <= u'9') out.append(c);
-    return out;
-}
 
 }  // namespace
 
@@ -73,6 +42,11 @@ PlazaTextsPaneModel::PlazaTextsPaneModel(PlazaAPI& api, std::function<void()> si
         if (m_alerts.state() != PlazaLoad::State::failed) return;
         m_notificationError = true;
         emit changed();
+    });
+    // A conversation whose creation lost its answer, found by a read: it opens, as after a
+    // creation that answered (also when its sheet was closed meanwhile).
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.happened && reading.key.startsWith(QLatin1String("inbox.new/")) && !reading.id.isEmpty()) created(reading.id);
     });
     // A lost session ends the alert loop.
     m_alerts.setSignedOutHandler([this] {
@@ -146,9 +120,14 @@ void PlazaTextsPaneModel::setActive(const std::optional<QString>& id) {
 void PlazaTextsPaneModel::loadList() {
     PlazaCancellation* cancel = m_list.cancellation();
     const QString kind = QStringLiteral("Text");
-    m_list.run(inbox(m_api, m_scope, m_view, kind, cancel), [this](PlazaInboxList list) {
+    // The rows settle a held creation of a conversation: found, it happened; only the team's
+    // rows of every view show that one that is missing was not made.
+    const quint64 stamp = m_api.holds().readStarted();
+    const bool whole = m_scope == QLatin1String("team") && m_view == QLatin1String("all");
+    m_list.run(inbox(m_api, m_scope, m_view, kind, cancel), [this, stamp, whole](PlazaInboxList list) {
         m_threads = std::move(list.threads);
         m_loadError.clear();
+        plazaReadList(m_api.holds(), plaza::inbox::conversationsList(), stamp, m_threads, whole);
     });
 }
 
@@ -219,6 +198,18 @@ PlazaInboxThreadModel::PlazaInboxThreadModel(PlazaAPI& api, QString threadID, st
             emit this->changed();
         }
     });
+    // What a read (this view's, or any other) told about a write of this conversation.
+    PlazaWriteHolds& holds = m_api.holds();
+    connect(&holds, &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        const QString& list = reading.write.list;
+        if (list == plaza::inbox::entriesList(m_threadID) || list == plaza::inbox::sentList(m_threadID) ||
+            list == plaza::inbox::customerList(m_threadID))
+            applyReading(reading);
+    });
+    // A hold of this conversation set, lifted or landed changes what the view offers.
+    connect(&holds, &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("inbox."))) emit this->changed();
+    });
 }
 
 void PlazaInboxThreadModel::start() {
@@ -237,89 +228,67 @@ void PlazaInboxThreadModel::load() {
     const quint64 stamp = m_api.holds().readStarted();
     m_load.run(inboxThread(m_api, m_threadID, cancel), [this, stamp](PlazaInboxThread thread) {
         m_thread = std::move(thread);
-        settleUnclear(stamp);
+        plaza::inbox::readConversation(m_api.holds(), *m_thread, stamp);  // told through `settled`
         emit changed();
     });
 }
 
-void PlazaInboxThreadModel::unclear(const QString& key, const QString& text, QJsonObject detail) {
-    if (!key.isEmpty()) {
-        PlazaWriteHolds::Hold hold;
-        hold.notice = text;
-        hold.detail = std::move(detail);
-        m_api.holds().hold(key, std::move(hold));
+void PlazaInboxThreadModel::applyReading(const PlazaWriteReading& reading) {
+    const PlazaWrite& w = reading.write;
+    // What the read showed takes the place of the notice of the hold.
+    if (m_error == w.notice) m_error.clear();
+    if (!reading.happened) {
+        m_error = reading.text;
+        if (reading.key == plaza::inbox::createCustomerKey(m_threadID)) m_createDone = {};
+        emit changed();
+        return;
     }
-    m_error = text;
-    load();
-    if (m_changed) m_changed();  // the pane reads its list again too
-}
-
-bool PlazaInboxThreadModel::isHeld(const QString& key) const { return m_api.holds().isHeld(key); }
-
-void PlazaInboxThreadModel::settleUnclear(quint64 stamp) {
-    if (!m_thread) return;
-    PlazaWriteHolds& holds = m_api.holds();
-    const QString createKey = createHoldKey(m_threadID);
-    if (holds.settle(createKey, stamp)) {
-        if (m_thread->client_id) {
-            m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
-            m_error.clear();
-            if (m_createDone) m_createDone();
-        } else {
-            m_error = QStringLiteral("The conversation was read again and is still not linked: no customer was created. "
-                                     "Create it again when ready.");
-        }
-        m_createDone = {};
-    }
-    // A send shows in the entry it sent: still a draft means it did not go.
-    for (const QString& key : holds.heldUnder(sendHoldPrefix(m_threadID))) {
-        const QString messageID = key.mid(sendHoldPrefix(m_threadID).size());
-        const auto it = std::find_if(m_thread->entries.cbegin(), m_thread->entries.cend(),
-                                     [&](const PlazaInboxEntry& e) { return e.message_id == messageID; });
-        if (!holds.settle(key, stamp)) continue;
-        if (it == m_thread->entries.cend()) continue;  // gone: nothing is left to send
-        if (it->isDraft()) {
-            m_error = QStringLiteral("The conversation was read again: the reply is still a draft, so it was not sent. "
-                                     "Review and send it when ready.");
-        } else {
-            m_notice = QStringLiteral("The conversation was read again: the reply was sent.") +
-                       (it->status ? QStringLiteral(" Status: ") + *it->status + u'.' : QString());
-            m_error.clear();
-        }
-    }
-    for (const QString& box : {QStringLiteral("reply"), QStringLiteral("note")}) {
-        const QString key = saveHoldKey(m_threadID, box);
-        const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
-        if (!hold || !holds.settle(key, stamp)) continue;
-        const bool note = box == QLatin1String("note");
-        // Saved when an entry of the box holds the text as the service stores it and was not
-        // there before the save.
-        const QString text = hold->detail.value(QStringLiteral("text")).toString();
-        const QJsonArray before = hold->detail.value(QStringLiteral("before")).toArray();
-        const QString stored = plazaStoredText(text);
-        const bool saved = std::any_of(m_thread->entries.cbegin(), m_thread->entries.cend(), [&](const PlazaInboxEntry& e) {
-            return isBoxEntry(e, box) && plazaStoredText(e.body) == stored && !before.contains(QJsonValue(e.id));
-        });
-        if (!saved) {
-            m_error = note ? QStringLiteral("The conversation was read again: the note is not in it, so it was not saved. Save it again when ready.")
-                           : QStringLiteral("The conversation was read again: the reply draft is not in it, so it was not saved. "
-                                            "Save it again when ready.");
-            continue;
-        }
-        // Saved after all: as after a clear success, the box empties unless it was changed since.
-        if (m_drafts.value(box) == text) {
+    m_notice = reading.text;
+    if (reading.key.startsWith(QLatin1String("inbox.send/")) && m_thread) {
+        for (const PlazaInboxEntry& e : m_thread->entries)
+            if (e.id == reading.id && e.status) m_notice += QStringLiteral(" Status: ") + *e.status + u'.';
+    } else if (reading.key == plaza::inbox::saveKey(m_threadID, true) || reading.key == plaza::inbox::saveKey(m_threadID, false)) {
+        // Saved after all: as after a clear success, the box lets go of what was sent (and only that).
+        const bool note = reading.key == plaza::inbox::saveKey(m_threadID, true);
+        const QString box = note ? QStringLiteral("note") : QStringLiteral("reply");
+        if (m_drafts.value(box) == w.detail.value(QStringLiteral("typed")).toString()) {
             m_drafts.remove(box);
             if (note) m_mentions.clear();
         }
-        m_notice = note ? QStringLiteral("Internal note saved. Not sent to the customer.")
-                        : QStringLiteral("Reply draft saved. Nothing sent; Unreplied is unchanged.");
-        m_error.clear();
         if (!note && !m_replacing.isEmpty()) {
             const QString replaced = m_replacing;
             m_replacing.clear();
             runReplacementDiscard(this, replaced);
         }
+    } else if (reading.key == plaza::inbox::createCustomerKey(m_threadID)) {
+        if (m_createDone) m_createDone();
+        m_createDone = {};
     }
+    emit changed();
+}
+
+QStringList PlazaInboxThreadModel::heldKeys() const {
+    // A send shows only once the reply is no draft any more; a write stated before the
+    // conversation was read shows nowhere. The others are told by the next read.
+    QStringList keys;
+    for (const QString& key : plaza::inbox::heldOn(m_api.holds(), m_threadID)) {
+        const auto hold = m_api.holds().held(key);
+        if (key.startsWith(QLatin1String("inbox.send/")) || (hold && hold->write.shows == PlazaWrite::Shows::nothing))
+            keys.append(key);
+    }
+    return keys;
+}
+
+QString PlazaInboxThreadModel::heldNotice(const QString& key) const {
+    const auto hold = m_api.holds().held(key);
+    return hold ? hold->notice : QString();
+}
+
+void PlazaInboxThreadModel::liftHold(const QString& key) {
+    if (!heldKeys().contains(key)) return;
+    if (m_error == heldNotice(key)) m_error.clear();
+    m_api.holds().lift(key);
+    emit changed();
 }
 
 void PlazaInboxThreadModel::setMode(const QString& mode) {
@@ -353,27 +322,44 @@ void PlazaInboxThreadModel::fail(const std::exception_ptr& error) {
     }
 }
 
-void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, Done done, QJsonObject holdDetail) {
+void PlazaInboxThreadModel::heldWrite(const PlazaWrite& write) {
+    m_error = write.notice;
+    load();
+    if (m_changed) m_changed();  // the pane reads its list again too
+}
+
+void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, Done done,
+                                std::optional<PlazaWrite> write) {
     if (m_busy) {
         if (done) done(false);
         return;
     }
+    // Busy before the flight takes off: the view sees the write start once, with the control
+    // that started it still where the keyboard is.
     m_busy = true;
+    std::optional<PlazaWriteFlight> flight;
+    if (write) {
+        flight.emplace(m_api.holds(), *write);
+        if (!*flight) {
+            m_busy = false;
+            m_error = flight->refusal();
+            emit changed();
+            if (done) done(false);
+            return;
+        }
+    }
     emit changed();
-    runAction(this, action, std::move(body), notice, std::move(done), std::move(holdDetail));
+    runAction(this, action, std::move(body), notice, std::move(done), std::move(flight));
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body,
-                                                   QString notice, Done done, QJsonObject holdDetail) {
+                                                   QString notice, Done done, std::optional<PlazaWriteFlight> flight) {
     PlazaAPI& api = self->m_api;
     const QString id = self->m_threadID;
     std::function<void()> changed = self->m_changed;
-    std::exception_ptr error;
-    try {
-        co_await inboxAction(api, id, action, body);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(inboxAction(api, id, action, body));
+    // Held (when it may have happened) whatever became of the view meanwhile.
+    if (flight) flight->land(error);
     if (!error && changed) changed();  // the pane reloads its list even when this view is gone
     if (!self) co_return;
     self->m_busy = false;
@@ -381,18 +367,15 @@ QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadMode
         self->load();
         self->m_notice = notice;
         self->m_error.clear();
+    } else if (isUnclear(error) && flight) {
+        self->heldWrite(flight->write());
     } else if (isUnclear(error)) {
-        // The service may have done it: show the conversation as it is now. A save of the same
-        // text waits for that read; the other actions set a state, so a repeat does no harm.
-        const bool save = action == QLatin1String("draft") || action == QLatin1String("note");
-        const QString key = save ? saveHoldKey(id, action == QLatin1String("draft") ? QStringLiteral("reply") : action) : QString();
-        const QString what = action == QLatin1String("draft")  ? QStringLiteral("The reply draft may have been saved")
-                             : action == QLatin1String("note") ? QStringLiteral("The internal note may have been saved")
-                                                               : QStringLiteral("This change may have been made");
-        self->unclear(key,
-                      what + QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again") +
-                          (save ? QStringLiteral("; it can be saved again once that shows it is not there.") : QStringLiteral(".")),
-                      holdDetail);
+        // The other actions set a state: a repeat does no harm, and the conversation shows what
+        // it is now.
+        self->m_error = QStringLiteral("This change may have been made: the answer from Quill Plaza was lost. The conversation is "
+                                       "being read again.");
+        self->load();
+        if (changed) changed();
     } else {
         self->fail(error);
     }
@@ -414,16 +397,19 @@ QString PlazaInboxThreadModel::sendMessage(const PlazaInboxEntry& entry) const {
 }
 
 bool PlazaInboxThreadModel::maySend(const PlazaInboxEntry& entry) const {
-    return entry.isDraft() && !(entry.message_id && isHeld(sendHoldKey(m_threadID, *entry.message_id)));
+    return entry.isDraft() && entry.message_id && m_api.holds().canSend(plaza::inbox::sendKey(*entry.message_id));
 }
 
 bool PlazaInboxThreadModel::maySave() const {
     const QString text = m_drafts.value(m_mode);
-    const QString box = m_mode == QLatin1String("note") ? m_mode : QStringLiteral("reply");
-    return !m_busy && !text.trimmed().isEmpty() && !isHeld(saveHoldKey(m_threadID, box));
+    const bool note = m_mode == QLatin1String("note");
+    return !m_busy && !text.trimmed().isEmpty() && m_api.holds().canSend(plaza::inbox::saveKey(m_threadID, note));
 }
 
-bool PlazaInboxThreadModel::mayCreateCustomer() const { return !m_busy && !isHeld(createHoldKey(m_threadID)); }
+bool PlazaInboxThreadModel::mayCreateCustomer() const {
+    // Only for a conversation the latest read shows unlinked.
+    return !m_busy && m_thread && !m_thread->client_id && m_api.holds().canSend(plaza::inbox::createCustomerKey(m_threadID));
+}
 
 bool PlazaInboxThreadModel::sendOrCheck(const PlazaInboxEntry& entry) {
     if (entry.isDraft()) return maySend(entry);
@@ -445,27 +431,31 @@ void PlazaInboxThreadModel::refuse(const QString& text) {
 
 void PlazaInboxThreadModel::deliver(const PlazaInboxEntry& entry, bool send) {
     if (!entry.message_id || m_busy) return;
+    std::optional<PlazaWriteFlight> flight;
     if (send) {
         // Send only what the latest read still shows as the unsent draft the question named.
-        if (!maySend(entry)) return;
         if (!stillShown(entry, true))
             return refuse(QStringLiteral("The draft changed while the question was open: nothing was sent. Review it again."));
     }
     m_busy = true;
+    if (send) {
+        flight.emplace(m_api.holds(), plaza::inbox::sendWrite(*m_thread, entry));
+        if (!*flight) {
+            m_busy = false;
+            return refuse(flight->refusal());
+        }
+    }
     emit changed();
-    runDeliver(this, entry, send);
+    runDeliver(this, entry, send, std::move(flight));
 }
 
-QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send) {
+QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send,
+                                                    std::optional<PlazaWriteFlight> flight) {
     PlazaAPI& api = self->m_api;
     std::function<void()> changed = self->m_changed;
-    std::optional<PlazaMessageDelivery> reply;
-    std::exception_ptr error;
-    try {
-        reply = co_await deliverMessage(api, *entry.message_id, send);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const auto [reply, error] = co_await plazaSettle(deliverMessage(api, *entry.message_id, send));
+    // Held (when it may have gone out) whatever became of the view meanwhile.
+    if (flight) flight->land(error);
     if (reply && changed) changed();
     if (!self) co_return;
     self->m_busy = false;
@@ -480,13 +470,8 @@ QCoro::Task<void> PlazaInboxThreadModel::runDeliver(QPointer<PlazaInboxThreadMod
             self->m_notice = text + u'.';
         }
         self->m_error.clear();
-    } else if (send && isUnclear(error)) {
-        // It may have gone out: read the conversation again before offering to send it.
-        const bool email = self->m_thread && self->m_thread->isEmail();
-        self->unclear(sendHoldKey(self->m_threadID, *entry.message_id),
-                      (email ? QStringLiteral("The email may have been sent") : QStringLiteral("The text may have been sent")) +
-                          QStringLiteral(": the answer from Quill Plaza was lost. The conversation is being read again; "
-                                         "\u201CReview and send\u201D comes back only if the reply is still a draft."));
+    } else if (flight && isUnclear(error)) {
+        self->heldWrite(flight->write());
     } else {
         self->fail(error);
     }
@@ -515,17 +500,17 @@ void PlazaInboxThreadModel::edit(const PlazaInboxEntry& entry) {
 }
 
 void PlazaInboxThreadModel::save() {
-    const QString box = m_mode == QLatin1String("note") ? m_mode : QStringLiteral("reply");
+    const bool note = m_mode == QLatin1String("note");
+    const QString box = note ? m_mode : QStringLiteral("reply");
     const QString text = m_drafts.value(m_mode);
-    if (!maySave()) return;
-    const bool note = box == QLatin1String("note");
+    if (m_busy || text.trimmed().isEmpty()) return;
     QJsonArray mentions;
     if (note)
         for (const QString& id : m_mentions) mentions.append(id);
     const QSet<QString> mentioned = m_mentions;
-    // What a later read needs to recognise this save: its text, and the entries that carried
-    // the same text before it.
-    const QJsonObject detail{{QStringLiteral("text"), text}, {QStringLiteral("before"), entriesWithText(m_thread, box, text)}};
+    // A new entry of the box with this text, among the entries as the press saw them.
+    const std::optional<QList<PlazaInboxEntry>> entries =
+        m_thread ? std::optional<QList<PlazaInboxEntry>>(m_thread->entries) : std::nullopt;
     QPointer<PlazaInboxThreadModel> self = this;
     run(note ? QStringLiteral("note") : QStringLiteral("draft"),
         QJsonObject{{QStringLiteral("body"), text}, {QStringLiteral("mentions"), mentions}},
@@ -543,7 +528,7 @@ void PlazaInboxThreadModel::save() {
             }
             emit self->changed();
         },
-        detail);
+        plaza::inbox::saveWrite(m_threadID, note, text, entries));
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID) {
@@ -644,29 +629,31 @@ QCoro::Task<void> PlazaInboxThreadModel::runBoards(QPointer<PlazaInboxThreadMode
 }
 
 void PlazaInboxThreadModel::createCustomer(const QString& boardID, const QString& name, std::function<void()> done) {
-    if (!mayCreateCustomer()) return;
+    if (m_busy) return;
+    if (m_thread && m_thread->client_id)
+        return refuse(QStringLiteral("This conversation is linked to a customer already: nothing was created."));
     m_busy = true;
+    PlazaWriteFlight flight(m_api.holds(), plaza::inbox::createCustomerWrite(m_threadID, name, m_thread));
+    if (!flight) {
+        m_busy = false;
+        return refuse(flight.refusal());
+    }
     emit changed();
-    runCreate(this, boardID, name, std::move(done));
+    runCreate(this, boardID, name, std::move(done), std::move(flight));
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name,
-                                                   std::function<void()> done) {
+                                                   std::function<void()> done, PlazaWriteFlight flight) {
     PlazaAPI& api = self->m_api;
     const QString id = self->m_threadID;
     std::function<void()> changed = self->m_changed;
-    bool ok = false;
-    std::exception_ptr error;
-    try {
-        co_await inboxCreateCustomer(api, id, boardID, name);
-        ok = true;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (ok && changed) changed();
+    const std::exception_ptr error = co_await plazaSettle(inboxCreateCustomer(api, id, boardID, name));
+    // Held (when it may have been made) whatever became of the view meanwhile.
+    flight.land(error);
+    if (!error && changed) changed();
     if (!self) co_return;
     self->m_busy = false;
-    if (ok) {
+    if (!error) {
         if (done) done();
         self->load();
         self->m_notice = QStringLiteral("Customer created and linked; thread history preserved.");
@@ -674,8 +661,7 @@ QCoro::Task<void> PlazaInboxThreadModel::runCreate(QPointer<PlazaInboxThreadMode
     } else if (isUnclear(error)) {
         // The sheet stays open with its inputs; it closes once a fresh read shows the link.
         self->m_createDone = std::move(done);
-        self->unclear(createHoldKey(id), QStringLiteral("The customer may have been created: the answer from Quill Plaza was lost. "
-                                                 "The conversation is being read again before it can be created again."));
+        self->heldWrite(flight.write());
     } else {
         self->fail(error);
     }
@@ -741,6 +727,21 @@ PlazaNewTextModel::PlazaNewTextModel(PlazaAPI& api, std::function<void()> signed
     : QObject(parent), m_api(api), m_signedOut(signedOut), m_created(std::move(created)), m_unclearDone(std::move(unclear)),
       m_picker(api, signedOut) {
     connect(&m_picker, &PlazaClientPickerModel::changed, this, &PlazaNewTextModel::changed);
+    // What a read (this sheet's, the pane's, an earlier sheet's) told about a creation for the
+    // chosen customer.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key != createKey() && reading.key != m_heldKey) return;
+        m_heldKey.clear();
+        if (reading.happened) {
+            m_made = reading.id;
+            m_error.clear();
+            emit changed();
+            if (m_created) m_created(reading.id);  // the owner opens it (and may close the sheet)
+            return;
+        }
+        m_error = reading.text;
+        emit changed();
+    });
 }
 
 void PlazaNewTextModel::setNumber(const QString& number) {
@@ -750,11 +751,11 @@ void PlazaNewTextModel::setNumber(const QString& number) {
 }
 
 QString PlazaNewTextModel::createKey() const {
-    return m_picker.selection() ? newConversationHoldKey(m_picker.selection()->id, QString()) : QString();
+    return m_picker.selection() ? plaza::inbox::newConversationKey(m_picker.selection()->id) : QString();
 }
 
 bool PlazaNewTextModel::canCreate() const {
-    return !m_busy && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty();
+    return !m_busy && m_made.isEmpty() && m_picker.selection() && !PlazaCRMEdit::trimSpaces(m_number).isEmpty();
 }
 
 void PlazaNewTextModel::create() {
@@ -765,99 +766,100 @@ void PlazaNewTextModel::create() {
     runCreate(this, m_picker.selection()->id, PlazaCRMEdit::trimSpaces(m_number));
 }
 
-QCoro::Task<PlazaNewTextModel::Check> PlazaNewTextModel::checkHeld(PlazaAPI& api, QString key) {
-    // The conversation list, read after the failure, shows whether the conversation was made.
-    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
-    if (!hold) co_return Check{};
+void PlazaNewTextModel::check() {
+    if (m_busy) return;
+    m_busy = true;
+    emit changed();
+    runCheck(this);
+}
+
+QCoro::Task<std::optional<QList<PlazaInboxThreadSummary>>> PlazaNewTextModel::readRows(PlazaAPI& api) {
+    // The team's conversations of every view: the whole list, read as it is now; what it
+    // shows of a held creation is told through `settled`.
     const quint64 stamp = api.holds().readStarted();
-    const QString number = digitsOf(hold->detail.value(QStringLiteral("number")).toString());
-    const QString client = hold->detail.value(QStringLiteral("client")).toString();
-    PlazaInboxList list;
-    try {
-        list = co_await inbox(api, QStringLiteral("team"), QStringLiteral("all"), QStringLiteral("Text"));
-    } catch (...) {
-        if (isSignedOut(std::current_exception())) throw;
-        co_return Check{Check::unknown, {}};
+    const auto [list, error] = co_await plazaSettle(inbox(api, QStringLiteral("team"), QStringLiteral("all"), QStringLiteral("Text")));
+    if (error) {
+        if (isSignedOut(error)) std::rethrow_exception(error);
+        co_return std::nullopt;
     }
-    if (!api.holds().settle(key, stamp)) co_return Check{api.holds().isHeld(key) ? Check::unknown : Check::none, {}};
-    for (const PlazaInboxThreadSummary& t : list.threads)
-        if (t.client_id == client && digitsOf(t.customer_address) == number) co_return Check{Check::made, t.id};
-    co_return Check{Check::notMade, {}};
+    plazaReadList(api.holds(), plaza::inbox::conversationsList(), stamp, list->threads);
+    co_return list->threads;
+}
+
+QCoro::Task<void> PlazaNewTextModel::runCheck(QPointer<PlazaNewTextModel> self) {
+    PlazaAPI& api = self->m_api;
+    std::function<void()> signedOut = self->m_signedOut;
+    try {
+        co_await readRows(api);
+    } catch (...) {
+        if (signedOut) signedOut();
+    }
+    if (!self) co_return;
+    self->m_busy = false;
+    emit self->changed();
 }
 
 QCoro::Task<void> PlazaNewTextModel::runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number) {
     PlazaAPI& api = self->m_api;
     std::function<void(QString)> created = self->m_created;
     std::function<void()> signedOut = self->m_signedOut;
-    const QString key = newConversationHoldKey(clientID, QString());
-    const QString lostText = QStringLiteral("The conversation may have been created: the answer from Quill Plaza was lost, and "
-                                            "the conversation list could not be read yet. Check it; Create reads it again first.");
-    std::optional<QString> id;
-    std::exception_ptr error;
+    std::function<void()> unclearDone = self->m_unclearDone;
+    const QString key = plaza::inbox::newConversationKey(clientID);
+    const auto finish = [&self](const QString& error) {
+        if (!self) return;
+        self->m_busy = false;
+        if (!error.isNull()) self->m_error = error;
+        emit self->changed();
+    };
+    // The rows as they are just before: what an earlier creation for this customer came to
+    // (it opens when made), and the conversations already there, which are not this one.
+    std::optional<QList<PlazaInboxThreadSummary>> rows;
     try {
-        // An earlier creation for this customer whose answer was lost: the list tells first
-        // whether it was made (then it opens), and only one that was not lets another go.
-        if (api.holds().isHeld(key)) {
-            const Check check = co_await checkHeld(api, key);
-            if (check.kind == Check::made) {
-                if (created) created(check.id);
-                if (!self) co_return;
-                self->m_busy = false;
-                emit self->changed();
-                co_return;
-            }
-            if (check.kind == Check::unknown) {
-                if (!self) co_return;
-                self->m_busy = false;
-                self->m_error = lostText;
-                emit self->changed();
-                co_return;
-            }
-        }
-        const QString kind = QStringLiteral("Text");
-        id = co_await newInboxConversation(api, clientID, number, kind);
+        rows = co_await readRows(api);
     } catch (...) {
-        error = std::current_exception();
+        if (signedOut) signedOut();
+        co_return finish(QString());
     }
-    if (error && isUnclear(error)) {
-        PlazaWriteHolds::Hold hold;
-        hold.notice = lostText;
-        hold.detail = QJsonObject{{QStringLiteral("client"), clientID}, {QStringLiteral("number"), number}};
-        api.holds().hold(key, std::move(hold));
-        if (self && self->m_unclearDone) self->m_unclearDone();
-        // Read the list at once: it shows whether the conversation is there.
-        Check check{Check::unknown, {}};
+    if (!self) co_return;
+    if (!self->m_made.isEmpty()) co_return finish(QString());
+    if (!rows) {
+        // Without the rows no read could tell a lost answer from a missing conversation.
+        const auto hold = api.holds().held(key);
+        co_return finish(hold ? hold->notice
+                              : QStringLiteral("The conversation list could not be read, so nothing was created. Try again."));
+    }
+    PlazaWriteFlight flight(api.holds(), plaza::inbox::newConversationWrite(clientID, number, *rows));
+    if (!flight) co_return finish(flight.refusal());
+    const auto [id, error] = co_await plazaSettle(newInboxConversation(api, clientID, number, QStringLiteral("Text")));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (landing == PlazaWriteFlight::Landing::done) {
+        // The owner opens the new conversation even when the sheet was closed meanwhile.
+        if (self) {
+            self->m_made = *id;
+            self->m_error.clear();
+        }
+        if (created) created(*id);
+        co_return finish(QString());
+    }
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        if (self) self->m_heldKey = key;
+        if (unclearDone) unclearDone();
+        // Read the rows at once: they show whether the conversation is there.
+        bool read = false;
         try {
-            check = co_await checkHeld(api, key);
+            read = bool(co_await readRows(api));
         } catch (...) {
             if (signedOut) signedOut();
-            co_return;
+            co_return finish(QString());
         }
-        if (check.kind == Check::made) {
-            id = check.id;
-            error = nullptr;
-        } else if (!self) {
-            co_return;
-        } else {
-            self->m_busy = false;
-            self->m_error = check.kind == Check::notMade
-                                ? QStringLiteral("The conversation list was read again: the conversation is not in it, so it "
-                                                 "was not created. Create it when ready.")
-                                : lostText;
-            emit self->changed();
-            co_return;
-        }
+        if (!self) co_return;
+        const auto hold = api.holds().held(key);
+        co_return finish(hold ? hold->notice : read ? QString() : flight.write().notice);
     }
-    // The owner opens the new conversation even when the sheet was closed meanwhile.
-    if (id && created) created(*id);
     if (!self) co_return;
-    self->m_busy = false;
-    if (error) {
-        if (isSignedOut(error)) {
-            if (self->m_signedOut) self->m_signedOut();
-        } else if (!isCancellation(error)) {
-            self->m_error = errorDescription(error);
-        }
+    if (landing == PlazaWriteFlight::Landing::signedOut) {
+        if (self->m_signedOut) self->m_signedOut();
+        co_return finish(QString());
     }
-    emit self->changed();
+    co_return finish(landing == PlazaWriteFlight::Landing::refused ? errorDescription(error) : QString());
 }

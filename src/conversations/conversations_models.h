@@ -3,6 +3,7 @@
 // new-conversation sheet and the customer picker.
 #pragma once
 
+#include "api/write_holds.h"
 #include "records/crm_contacts.h"
 #include "records/inbox.h"
 #include "screenkit/screen_load.h"
@@ -112,14 +113,22 @@ public:
     bool sendOrCheck(const PlazaInboxEntry& entry);
     QString sendTitle() const;
     QString sendMessage(const PlazaInboxEntry& entry) const;
-    // Whether "Review and send" is offered for the entry now: it is a draft, and no earlier
-    // send of it is unclear (waiting for the conversation to be read again).
+    // Whether "Review and send" is offered for the entry now: it is a draft, and no send of it
+    // is on its way or unclear (held until a read shows it sent, or the user checked).
     bool maySend(const PlazaInboxEntry& entry) const;
-    // Whether the composer's text may be saved now: not busy, not blank, and no earlier save
-    // of the same text in the same box is unclear (waiting for a fresh read of the conversation).
+    // Whether the composer's text may be saved now: not busy, not blank, and no save of the
+    // same box is on its way or unclear (waiting for a fresh read of the conversation).
     bool maySave() const;
-    // Whether a customer may be created now: not busy, and no earlier creation is unclear.
+    // Whether a customer may be created now: not busy, the conversation read and not linked,
+    // and no creation is on its way or unclear.
     bool mayCreateCustomer() const;
+    // Whether a read of the conversation is on its way.
+    bool reading() const { return m_load.isLoading(); }
+    // The writes of this conversation whose answer was lost and that no read of it can tell
+    // about (a send while the reply still shows as a draft); their notices; "I checked" lifts one.
+    QStringList heldKeys() const;
+    QString heldNotice(const QString& key) const;
+    void liftHold(const QString& key);
     // Whether the latest read still shows `entry` as it was (same text; a draft when `draft`).
     bool stillShown(const PlazaInboxEntry& entry, bool draft) const;
     // Says why an action asked for was not taken.
@@ -145,23 +154,25 @@ signals:
 
 private:
     using Done = std::function<void(bool)>;
-    // `holdDetail`: what a later read needs to recognise the write when its answer is lost.
-    void run(const QString& action, QJsonObject body, const QString& notice, Done done = {}, QJsonObject holdDetail = {});
+    // `write`: the write as stated when it must not be sent twice (a save); the others set a
+    // state, so a repeat does no harm.
+    void run(const QString& action, QJsonObject body, const QString& notice, Done done = {},
+             std::optional<PlazaWrite> write = std::nullopt);
     static QCoro::Task<void> runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body, QString notice,
-                                       Done done, QJsonObject holdDetail);
-    static QCoro::Task<void> runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send);
+                                       Done done, std::optional<PlazaWriteFlight> flight);
+    static QCoro::Task<void> runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send,
+                                        std::optional<PlazaWriteFlight> flight);
     static QCoro::Task<void> runAssist(QPointer<PlazaInboxThreadModel> self, QString before);
     static QCoro::Task<void> runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID);
     static QCoro::Task<void> runBoards(QPointer<PlazaInboxThreadModel> self, std::function<void()> ready);
-    static QCoro::Task<void> runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name, std::function<void()> done);
+    static QCoro::Task<void> runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name,
+                                       std::function<void()> done, PlazaWriteFlight flight);
     // Handles a failure: the signed-out callback, or the error text.
     void fail(const std::exception_ptr& error);
-    // A write whose answer was lost: says so with `text`, holds `key` on the API client (refused
-    // until a read started after now settles it) and reads the conversation again.
-    void unclear(const QString& key, const QString& text, QJsonObject detail = {});
-    bool isHeld(const QString& key) const;
-    // After a read started at `stamp`: settles each held write of this conversation it can show.
-    void settleUnclear(quint64 stamp);
+    // A write whose answer was lost (held already): says so and reads the conversation again.
+    void heldWrite(const PlazaWrite& write);
+    // What a read told about a held write of this conversation.
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     QString m_threadID;
@@ -223,17 +234,20 @@ public:
     const QString& error() const { return m_error; }
     bool canCreate() const;
     void create();
+    // Reads the conversation rows: what an earlier creation for the chosen customer, whose
+    // answer was lost, came to (made: it opens).
+    void check();
+    // The conversation this sheet made (then it makes no other).
+    const QString& made() const { return m_made; }
 
 signals:
     void changed();
 
 private:
-    struct Check {
-        enum Kind { none, made, notMade, unknown };
-        Kind kind = none;
-        QString id;  // made: the conversation
-    };
-    static QCoro::Task<Check> checkHeld(PlazaAPI& api, QString key);
+    // The team's rows of every view, handed to the holds; none when they could not be read (a
+    // lost session is rethrown).
+    static QCoro::Task<std::optional<QList<PlazaInboxThreadSummary>>> readRows(PlazaAPI& api);
+    static QCoro::Task<void> runCheck(QPointer<PlazaNewTextModel> self);
     static QCoro::Task<void> runCreate(QPointer<PlazaNewTextModel> self, QString clientID, QString number);
     QString createKey() const;
     PlazaAPI& m_api;
@@ -244,4 +258,6 @@ private:
     QString m_number;
     bool m_busy = false;
     QString m_error;
+    QString m_made;
+    QString m_heldKey;  // the creation this sheet sent whose answer was lost
 };

@@ -4,6 +4,7 @@
 #include "conversations/inbox_rules.h"
 #include "crm/dialer.h"
 #include "design/avatars.h"
+#include "design/banners.h"
 #include "design/components.h"
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
@@ -611,10 +612,26 @@ void NativeInboxThreadView::redrawPage() {
     m_assist->setEnabled(editable && !busy && thread->ai_configured);
     m_save->setText(busy ? QStringLiteral("Saving\u2026") : noteMode ? QStringLiteral("Save internal note") : QStringLiteral("Save reply draft"));
     m_save->setEnabled(editable && m_model->maySave());
-    plaza::ui::clearLayout(m_errorLayout);
-    if (!m_model->error().isEmpty())
-        m_errorLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), {}, QStringLiteral("Try again"), m_errorHolder));
-    m_errorHolder->setVisible(!m_model->error().isEmpty());
+    // Writes of this conversation whose answer was lost and that no read has told about yet:
+    // each with its notice and "I checked". Built again only when they or the error change, so
+    // a poll never takes the keyboard off "I checked".
+    QStringList held;
+    for (const QString& key : m_model->heldKeys()) held << key << m_model->heldNotice(key);
+    const QStringList shown = held + QStringList{m_model->error()};
+    if (shown != m_shownErrors) {
+        m_shownErrors = shown;
+        plaza::ui::clearLayout(m_errorLayout);
+        bool errorShown = false;
+        for (qsizetype i = 0; i + 1 < held.size(); i += 2) {
+            const QString key = held[i];
+            QPointer<PlazaInboxThreadModel> model = m_model;
+            m_errorLayout->addWidget(new PlazaHeldBanner(held[i + 1], [model, key] { if (model) model->liftHold(key); }, m_errorHolder));
+            errorShown = errorShown || held[i + 1] == m_model->error();
+        }
+        if (!m_model->error().isEmpty() && !errorShown)
+            m_errorLayout->addWidget(new PlazaBanner(PlazaTone::destructive, QString(), m_model->error(), QString(), {}, QStringLiteral("Try again"), m_errorHolder));
+    }
+    m_errorHolder->setVisible(!m_model->error().isEmpty() || !held.isEmpty());
     m_notice->setText(m_model->notice());
     m_notice->setVisible(!m_model->notice().isEmpty());
 }

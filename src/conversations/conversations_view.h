@@ -127,6 +127,7 @@ private:
     PlazaButton* m_save;
     QWidget* m_errorHolder;
     QVBoxLayout* m_errorLayout;
+    QStringList m_shownErrors;  // the held writes and the error the banners show
     PlazaLabel* m_notice;
     QString m_shownHeaderKey;
     // The name of a control that had focus when a rebuild found it disabled (an action running).

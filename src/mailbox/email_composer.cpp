@@ -11,6 +11,7 @@
 #include "mailbox/mail_failure.h"
 #include "mailbox/mail_send_hold.h"
 #include "api/write_holds.h"
+#include "screenkit/settle.h"
 #include "mailbox/mailbox_parts.h"
 #include "platform/desktop_seams.h"
 
@@ -52,6 +53,15 @@ QCoro::Task<std::optional<QList<PlazaMailAccount>>> accountsOrNone(PlazaAPI& api
     }
 }
 
+QCoro::Task<std::optional<QStringList>> sentOrNone(PlazaAPI& api) {
+    try {
+        QStringList ids = co_await plaza::mailbox::sentThreadIDs(api);
+        co_return ids;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 }  // namespace
 
 PlazaEmailComposerModel::PlazaEmailComposerModel(PlazaAPI& api, Context context, std::function<void()> signedOut,
@@ -60,6 +70,8 @@ PlazaEmailComposerModel::PlazaEmailComposerModel(PlazaAPI& api, Context context,
       m_key(plaza::mailbox::newSendKey()) {
     m_checkTimer.setSingleShot(true);
     QObject::connect(&m_checkTimer, &QTimer::timeout, this, [this] { PlazaMailboxModel::spawn(checkHold()); });
+    // What any read told about this draft's held send.
+    QObject::connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaEmailComposerModel::applyReading);
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(autosaveMs);
     QObject::connect(&m_autosave, &QTimer::timeout, this, &PlazaEmailComposerModel::store);
@@ -111,6 +123,9 @@ QCoro::Task<void> PlazaEmailComposerModel::start() {
     emit changed();
 
     QCoro::Task<std::optional<QList<PlazaMailAccount>>> accountsTask = accountsOrNone(m_api);
+    // Sent as it is before anything is sent from here: a message found there later that was not
+    // there now is this composer's.
+    QCoro::Task<std::optional<QStringList>> sentTask = sentOrNone(m_api);
     std::exception_ptr error;
     PlazaMailStatus status;
     try {
@@ -119,7 +134,9 @@ QCoro::Task<void> PlazaEmailComposerModel::start() {
         error = std::current_exception();
     }
     const std::optional<QList<PlazaMailAccount>> accounts = co_await std::move(accountsTask);
+    const std::optional<QStringList> sent = co_await std::move(sentTask);
     if (!self) co_return;
+    if (!m_sendBefore) m_sendBefore = sent;
     if (error) {
         if (const auto text = failureText(error, m_signedOut)) m_error = *text;
     } else {
@@ -134,7 +151,7 @@ QCoro::Task<void> PlazaEmailComposerModel::start() {
     // A send of this draft whose answer was lost, in this composer or an earlier one for the
     // same client: the same message goes again under its key; a changed one waits for Sent.
     if (const auto hold = m_api.holds().held(holdKey())) {
-        m_key = hold->requestKey;
+        m_key = hold->write.requestKey;
         if (m_error.isEmpty()) m_error = hold->notice;
         scheduleCheck();
     }
@@ -260,39 +277,55 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
     if (problem() || m_sending || m_queued) co_return;
     QPointer<PlazaEmailComposerModel> self(this);
     PlazaAPI& api = m_api;
+    PlazaWriteHolds& holds = api.holds();
     const QString draftKey = m_context.draftKey;
     const QString holdKey = this->holdKey();
     const plaza::mailbox::OutgoingMail mail = outgoing();
-    const plaza::mailbox::SendPlan plan = plaza::mailbox::planSend(api, holdKey, m_key, mail);
-    if (plan.kind == plaza::mailbox::SendPlan::held) {
-        // A changed message while the earlier one may be queued: nothing goes out until a read
-        // of the mailbox tells whether it did.
+    const QByteArray fingerprint = mail.fingerprint();
+    // A held send of this draft: the same message goes again under its key; a changed one waits
+    // until Sent shows whether the first went out.
+    const std::optional<QString> retryKey = plaza::mailbox::heldRequestKey(holds, holdKey, mail);
+    if (retryKey && retryKey->isEmpty()) {
         m_error = plaza::mailbox::changedWhileHeldNotice();
         emit changed();
         PlazaMailboxModel::spawn(checkHold());
         co_return;
     }
+    const qint64 startedMs = plaza::mailbox::heldSince(holds, holdKey).value_or(QDateTime::currentMSecsSinceEpoch());
     // A key once sent with other content is never used for this content.
-    const QByteArray fingerprint = mail.fingerprint();
-    if (plan.kind == plaza::mailbox::SendPlan::fresh && !m_sentWith.isEmpty() && m_sentWith != fingerprint)
-        m_key = plaza::mailbox::newSendKey();
-    if (plan.kind == plaza::mailbox::SendPlan::retry) m_key = plan.requestKey;
+    if (retryKey) m_key = *retryKey;
+    else if (!m_sentWith.isEmpty() && m_sentWith != fingerprint) m_key = plaza::mailbox::newSendKey();
     const QString key = m_key;
     const PlazaCustomerRecord::Draft sentDraft = m_draft;
     m_sending = true;
     emit changed();
-    std::exception_ptr error;
-    PlazaMailQueued queued;
-    try {
-        queued = co_await sendMail(api, mail.to, mail.subject, mail.text, key, std::nullopt, std::nullopt, mail.files);
-    } catch (...) {
-        error = std::current_exception();
+    if (!m_sendBefore) {
+        // Sent could not be read when the composer opened: it is read now.
+        const auto [ids, failure] = co_await plazaSettle(plaza::mailbox::sentThreadIDs(api));
+        if (!self) co_return;
+        if (!ids) {
+            m_sending = false;
+            if (const auto text = failureText(failure, m_signedOut))
+                m_error = QStringLiteral("Not sent: Sent could not be read to tell this message apart. ") + *text;
+            emit changed();
+            co_return;
+        }
+        m_sendBefore = *ids;
     }
+    const PlazaWrite write = plaza::mailbox::sendWrite(holdKey, mail, key, *m_sendBefore, startedMs);
+    if (retryKey) holds.release(holdKey);
+    PlazaWriteFlight flight(holds, write);
+    if (!flight) {
+        m_sending = false;
+        m_error = flight.refusal();
+        emit changed();
+        co_return;
+    }
+    const auto [queued, error] =
+        co_await plazaSettle(sendMail(api, mail.to, mail.subject, mail.text, key, std::nullopt, std::nullopt, mail.files));
     // What the service may hold is recorded whatever became of the composer meanwhile.
-    const bool unclear = error && plazaMayHaveHappened(error);
-    if (unclear) plaza::mailbox::holdSend(api, holdKey, key, mail);
-    if (!error) {
-        if (api.holds().held(holdKey) && api.holds().held(holdKey)->requestKey == key) api.holds().release(holdKey);
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (landing == PlazaWriteFlight::Landing::done) {
         // A message the service took is no draft any more, even when its composer was closed
         // while it went out; what was typed after it went stays stored.
         QSettings settings;
@@ -301,26 +334,32 @@ QCoro::Task<void> PlazaEmailComposerModel::send() {
     }
     if (!self) co_return;
     m_sending = false;
-    if (unclear) {
-        m_sentWith = fingerprint;
-        m_error = plaza::mailbox::heldSendNotice();
-        scheduleCheck();
-    } else if (error) {
-        if (const auto text = failureText(error, m_signedOut)) m_error = *text;
-    } else {
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
         m_autosave.stop();
-        m_queued = queued;
+        m_queued = *queued;
         m_queuedRecipients = mail.to;
         m_sentWith = fingerprint;
         if (m_draft == sentDraft) m_saved = false;
         else store();
         m_error.clear();
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        m_sentWith = fingerprint;
+        m_error = write.notice;
+        scheduleCheck();
+        break;
+    case PlazaWriteFlight::Landing::refused: m_error = errorDescription(error); break;
+    case PlazaWriteFlight::Landing::signedOut:
+        if (m_signedOut) m_signedOut();
+        break;
+    case PlazaWriteFlight::Landing::cancelled: break;
     }
     emit changed();
 }
 
 void PlazaEmailComposerModel::scheduleCheck(bool again) {
-    const std::optional<qint64> at = plaza::mailbox::checkConclusiveAt(m_api, holdKey(), m_sendSettleMs);
+    const std::optional<qint64> at = plaza::mailbox::conclusiveAt(m_api.holds(), holdKey(), m_sendSettleMs);
     if (!at) return;
     // A read that could not tell is tried again a little later, never in a tight loop.
     const qint64 wait = std::max<qint64>(again ? 3000 : 0, *at - QDateTime::currentMSecsSinceEpoch());
@@ -331,39 +370,37 @@ QCoro::Task<void> PlazaEmailComposerModel::checkHold() {
     if (m_checking) co_return;
     QPointer<PlazaEmailComposerModel> self(this);
     const QString key = holdKey();
-    const std::optional<PlazaWriteHolds::Hold> hold = m_api.holds().held(key);
     m_checking = true;
-    plaza::mailbox::SendCheck result = plaza::mailbox::SendCheck::unknown;
-    std::exception_ptr error;
-    try {
-        result = co_await plaza::mailbox::checkHeldSend(m_api, key, m_sendSettleMs);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    // What the read tells comes through the holds' settled signal (applyReading).
+    const std::exception_ptr error = co_await plazaSettle(plaza::mailbox::readHeldSend(m_api, key, m_sendSettleMs));
     if (!self) co_return;
     m_checking = false;
     if (error) {
         failureText(error, m_signedOut);
         co_return;
     }
-    switch (result) {
-    case plaza::mailbox::SendCheck::sent:
-        // It went: a message unchanged since is no draft any more; the next send is a new message.
-        if (hold && hold->sent == outgoing().fingerprint()) {
+    if (m_api.holds().isHeld(key)) scheduleCheck(true);
+}
+
+void PlazaEmailComposerModel::applyReading(const PlazaWriteReading& reading) {
+    if (reading.key != holdKey()) return;
+    m_error = reading.text;
+    if (reading.happened) {
+        // It went: a message unchanged since is no draft any more (the form lets go of what was
+        // sent); the next send is a new message.
+        if (reading.write.detail.value(QStringLiteral("fingerprint")).toString() == QString::fromLatin1(outgoing().fingerprint())) {
             m_autosave.stop();
             QSettings().remove(m_context.draftKey);
+            m_draft.to = QStringList(m_context.to).join(QStringLiteral(", "));
+            m_draft.subject = m_context.subject;
+            m_draft.body.clear();
+            m_files.clear();
             m_saved = false;
+            emit fieldsChanged();
             emit savedChanged();
         }
         m_key = plaza::mailbox::newSendKey();
         m_sentWith.clear();
-        m_error = QStringLiteral("The earlier message went out: it is in Sent. Sending now sends another message.");
-        break;
-    case plaza::mailbox::SendCheck::notSent:
-        m_error = QStringLiteral("Sent shows the earlier message did not go out. Nothing was sent; send it when ready.");
-        break;
-    case plaza::mailbox::SendCheck::unknown: scheduleCheck(true); co_return;
-    case plaza::mailbox::SendCheck::none: co_return;
     }
     emit changed();
 }

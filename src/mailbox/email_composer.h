@@ -80,6 +80,10 @@ public:
     void removeFile(const QUuid& id);
     QCoro::Task<void> send();
     QCoro::Task<void> undo(PlazaMailQueued queued);
+    // Reads Sent for this draft's send whose answer was lost (its timer does so once the queue
+    // has had its time, and a changed message refused under the hold does so at once).
+    QCoro::Task<void> checkHold();
+    bool checking() const { return m_checking; }
     // How long after an unclear send a read of the mailbox can show that it did not go out
     // (tests shorten it, with a sandbox that sends at once).
     void setSendSettle(int ms) { m_sendSettleMs = ms; }
@@ -94,7 +98,8 @@ private:
     plaza::mailbox::OutgoingMail outgoing() const;
     QString holdKey() const;
     void scheduleCheck(bool again = false);
-    QCoro::Task<void> checkHold();
+    // What a read told about this draft's held send.
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     Context m_context;
@@ -116,6 +121,7 @@ private:
     QString m_error;
     QTimer m_autosave;
     QByteArray m_sentWith;  // what the key was last sent with
+    std::optional<QStringList> m_sendBefore;  // Sent's threads before anything was sent from here
     QString m_undoUnclear;  // the send id whose last undo had no clear answer
     QTimer m_checkTimer;    // the next read of a held send
     bool m_checking = false;

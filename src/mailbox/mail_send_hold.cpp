@@ -6,19 +6,19 @@
 #include "api/errors.h"
 #include "api/mail.h"
 #include "api/plaza_api.h"
-#include "api/write_holds.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 
 namespace {
 
-// How far a message's date may stand before the send that made it (clocks of the client and
-// the mailbox differ a little).
+// How far a request's time may stand before the send that made it (clocks of the client and
+// the service differ a little).
 constexpr qint64 kClockSlackMs = 5 * 60 * 1000;
-// How many Sent threads of the same subject are opened to find the message.
+// How many new Sent threads of the subject sent are opened to find the message.
 constexpr int kCandidates = 5;
 
 QJsonArray texts(const QList<QString>& list) {
@@ -29,12 +29,34 @@ QJsonArray texts(const QList<QString>& list) {
 
 qint64 detailMs(const QJsonObject& detail, const char* name) { return detail.value(QLatin1String(name)).toInteger(); }
 
-// Whether `message` is the held send: written at or after the send started, its text the text
-// that was sent (a mailbox may add the quoted history after it).
-bool isTheSend(const PlazaMailMessage& message, const QJsonObject& detail) {
-    if (message.date < detailMs(detail, "startedMs") - kClockSlackMs) return false;
-    const QString sent = plazaStoredText(detail.value(QStringLiteral("text")).toString());
-    return plazaStoredText(message.text).startsWith(sent);
+QString storedText(const QString& text) { return PlazaWriteHolds::stored(text).toString(); }
+
+// The sends held on `list`, as they were stated.
+QList<PlazaWrite> sendsOn(const PlazaWriteHolds& holds, const QString& list) {
+    QList<PlazaWrite> out;
+    for (const QString& key : holds.heldUnder(QStringLiteral("mail.")))
+        if (const auto h = holds.held(key); h && h->write.list == list) out.append(h->write);
+    return out;
+}
+
+// A message's text as the holds compare it: a message that begins with a held send's text is
+// that text (the mailbox may add the quoted history after it).
+QString seenText(const QString& text, const QList<PlazaWrite>& sends) {
+    const QString stored = storedText(text);
+    for (const PlazaWrite& w : sends) {
+        const QString sent = storedText(w.match.value(QStringLiteral("text")).toString());
+        if (!sent.isEmpty() && stored.startsWith(sent)) return sent;
+    }
+    return stored;
+}
+
+// Whether a read now can tell that every send held on the list did not go out: the queue has
+// had its time with each.
+bool conclusiveNow(const QList<PlazaWrite>& sends, qint64 settleMs) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const PlazaWrite& w : sends)
+        if (now < detailMs(w.detail, "startedMs") + settleMs) return false;
+    return true;
 }
 
 }  // namespace
@@ -58,6 +80,18 @@ QString plaza::mailbox::composerHoldKey(const std::optional<QString>& replyThrea
 
 QString plaza::mailbox::customerHoldKey(const QString& draftKey) { return QStringLiteral("mail.customer/") + draftKey; }
 
+QString plaza::mailbox::draftSendKey(const QString& draftID) { return QStringLiteral("mail.draft.send/") + draftID; }
+
+QString plaza::mailbox::draftRequestKey(const PlazaMailReplyDraft& draft) {
+    static const QUuid space = QUuid::fromString(QStringLiteral("{5d3c1f0e-7b52-4c4e-9a35-2f6b0c8d9e71}"));
+    return QUuid::createUuidV5(space, QStringLiteral("mail.draft.send/") + draft.id + u'/' + draft.messageId)
+        .toString(QUuid::WithoutBraces)
+        .toUpper();
+}
+
+QString plaza::mailbox::threadList(const QString& threadID) { return QStringLiteral("mail.thread/") + threadID; }
+QString plaza::mailbox::sentList() { return QStringLiteral("mail.sent"); }
+
 QString plaza::mailbox::heldSendNotice() {
     return QStringLiteral("The message may already be queued: the answer from Quill Plaza was lost. Sending it unchanged "
                           "cannot send it twice. A changed message can go once Sent shows whether the first went out.");
@@ -68,118 +102,171 @@ QString plaza::mailbox::changedWhileHeldNotice() {
                           "once Sent shows whether the earlier one went out (checking now), or send the earlier one unchanged.");
 }
 
-void plaza::mailbox::holdSend(PlazaAPI& api, const QString& key, const QString& requestKey, const OutgoingMail& mail) {
-    PlazaWriteHolds::Hold hold;
-    hold.notice = heldSendNotice();
-    hold.requestKey = requestKey;
-    hold.sent = mail.fingerprint();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const std::optional<PlazaWriteHolds::Hold> before = api.holds().held(key);
-    hold.detail = QJsonObject{
-        {QStringLiteral("to"), texts(mail.to)},
-        {QStringLiteral("subject"), mail.subject},
-        {QStringLiteral("text"), mail.text},
-        {QStringLiteral("replyThread"), mail.replyThread ? QJsonValue(*mail.replyThread) : QJsonValue()},
-        // The first attempt started the queue; a later attempt under the same key cannot start it again.
-        {QStringLiteral("startedMs"), before ? detailMs(before->detail, "startedMs") : now},
-        {QStringLiteral("failedMs"), now},
-    };
-    api.holds().hold(key, std::move(hold));
+PlazaWrite plaza::mailbox::sendWrite(const QString& key, const OutgoingMail& mail, const QString& requestKey,
+                                     const QStringList& before, qint64 startedMs) {
+    PlazaWrite w;
+    w.key = key;
+    w.requestKey = requestKey;
+    w.before = before;
+    if (mail.replyThread) {
+        // A new message of the thread with the text sent.
+        w.list = threadList(*mail.replyThread);
+        w.match = QJsonObject{{QStringLiteral("text"), mail.text}};
+        w.happened = QStringLiteral("The earlier message went out: it is in the conversation.");
+        w.missed = QStringLiteral("The conversation shows the earlier message did not go out. Nothing was sent; send it when ready.");
+    } else {
+        // A new thread of Sent with the subject and the text sent.
+        w.list = sentList();
+        w.match = QJsonObject{{QStringLiteral("subject"), mail.subject}, {QStringLiteral("text"), mail.text}};
+        w.happened = QStringLiteral("The earlier message went out: it is in Sent.");
+        w.missed = QStringLiteral("Sent shows the earlier message did not go out. Nothing was sent; send it when ready.");
+    }
+    w.notice = heldSendNotice();
+    w.detail = QJsonObject{{QStringLiteral("fingerprint"), QString::fromLatin1(mail.fingerprint())},
+                           {QStringLiteral("startedMs"), startedMs}};
+    return w;
 }
 
-plaza::mailbox::SendPlan plaza::mailbox::planSend(PlazaAPI& api, const QString& key, const QString& ownKey,
-                                                  const OutgoingMail& mail) {
-    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
-    if (!hold) return {SendPlan::fresh, ownKey};
-    if (hold->sent == mail.fingerprint()) return {SendPlan::retry, hold->requestKey};
-    return {SendPlan::held, {}};
+PlazaWrite plaza::mailbox::draftCardWrite(const PlazaWrite& send, const QString& draftID) {
+    PlazaWrite w = send;
+    w.key = draftSendKey(draftID);
+    w.once = true;
+    return w;
 }
 
-std::optional<qint64> plaza::mailbox::checkConclusiveAt(PlazaAPI& api, const QString& key, qint64 settleMs) {
-    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
+std::optional<QString> plaza::mailbox::heldRequestKey(const PlazaWriteHolds& holds, const QString& key, const OutgoingMail& mail) {
+    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
     if (!hold) return std::nullopt;
-    return detailMs(hold->detail, "failedMs") + settleMs;
+    if (hold->write.detail.value(QStringLiteral("fingerprint")).toString() != QString::fromLatin1(mail.fingerprint())) return QString();
+    return hold->write.requestKey;
 }
 
-QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldSend(PlazaAPI& api, QString key, qint64 settleMs) {
-    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
-    if (!hold) co_return SendCheck::none;
-    const QJsonObject detail = hold->detail;
-    const quint64 stamp = api.holds().readStarted();
-    const qint64 readAt = QDateTime::currentMSecsSinceEpoch();
-    bool found = false;
+std::optional<qint64> plaza::mailbox::heldSince(const PlazaWriteHolds& holds, const QString& key) {
+    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+    if (!hold) return std::nullopt;
+    return detailMs(hold->write.detail, "startedMs");
+}
+
+std::optional<qint64> plaza::mailbox::conclusiveAt(const PlazaWriteHolds& holds, const QString& key, qint64 settleMs) {
+    const std::optional<qint64> since = heldSince(holds, key);
+    if (!since) return std::nullopt;
+    return *since + settleMs;
+}
+
+void plaza::mailbox::readThread(PlazaWriteHolds& holds, const PlazaMailThread& thread, quint64 stamp, qint64 settleMs) {
+    const QString list = threadList(thread.id);
+    const QList<PlazaWrite> sends = sendsOn(holds, list);
+    if (sends.isEmpty()) return;
+    QList<PlazaSeen> seen;
+    for (const PlazaMailMessage& m : thread.messages)
+        seen.append(PlazaSeen{m.id, QJsonObject{{QStringLiteral("text"), seenText(m.text, sends)}}});
+    holds.read(list, stamp, seen, conclusiveNow(sends, settleMs));
+}
+
+QCoro::Task<void> plaza::mailbox::readHeldSend(PlazaAPI& api, QString key, qint64 settleMs) {
+    PlazaWriteHolds& holds = api.holds();
+    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+    if (!hold || hold->write.key.isEmpty()) co_return;
+    const QString list = hold->write.list;
+    const quint64 stamp = holds.readStarted();
     try {
-        const QString thread = detail.value(QStringLiteral("replyThread")).toString();
-        if (!thread.isEmpty()) {
-            const PlazaMailThread t = co_await mailThread(api, thread);
-            for (const PlazaMailMessage& m : t.messages) found = found || isTheSend(m, detail);
-        } else {
-            const PlazaMailInbox sent = co_await mailInbox(api, QStringLiteral("sent"));
-            const QString subject = detail.value(QStringLiteral("subject")).toString().trimmed();
-            QList<QString> candidates;
-            for (const PlazaMailSection& s : sent.sections)
-                for (const PlazaMailCard& c : s.threads)
-                    if (c.subject.trimmed() == subject && c.lastMs >= detailMs(detail, "startedMs") - kClockSlackMs &&
-                        candidates.size() < kCandidates)
-                        candidates.append(c.id);
-            for (const QString& id : candidates) {
-                const PlazaMailThread t = co_await mailThread(api, id);
-                for (const PlazaMailMessage& m : t.messages) found = found || isTheSend(m, detail);
-                if (found) break;
-            }
+        if (list.startsWith(QLatin1String("mail.thread/"))) {
+            const PlazaMailThread thread = co_await mailThread(api, list.mid(int(QStringLiteral("mail.thread/").size())));
+            readThread(holds, thread, stamp, settleMs);
+            co_return;
         }
+        if (list != sentList()) co_return;
+        const PlazaMailInbox sent = co_await mailInbox(api, QStringLiteral("sent"));
+        const QList<PlazaWrite> sends = sendsOn(holds, list);
+        if (sends.isEmpty()) co_return;
+        // Every thread of Sent by its subject; the new ones of a subject sent are opened for
+        // their text.
+        QList<PlazaSeen> seen;
+        bool complete = conclusiveNow(sends, settleMs);
+        int opened = 0;
+        for (const PlazaMailSection& s : sent.sections)
+            for (const PlazaMailCard& c : s.threads) {
+                PlazaSeen record{c.id, QJsonObject{{QStringLiteral("subject"), c.subject}}};
+                const bool candidate = std::any_of(sends.cbegin(), sends.cend(), [&c](const PlazaWrite& w) {
+                    return !w.before.contains(c.id) && PlazaWriteHolds::holdsFields(
+                                                           QJsonObject{{QStringLiteral("subject"), c.subject}},
+                                                           QJsonObject{{QStringLiteral("subject"), w.match.value(QStringLiteral("subject"))}});
+                });
+                if (candidate && opened < kCandidates) {
+                    ++opened;
+                    const PlazaMailThread t = co_await mailThread(api, c.id);
+                    QString text;
+                    for (const PlazaMailMessage& m : t.messages) {
+                        text = seenText(m.text, sends);
+                        if (std::any_of(sends.cbegin(), sends.cend(), [&text](const PlazaWrite& w) {
+                                return storedText(w.match.value(QStringLiteral("text")).toString()) == text;
+                            }))
+                            break;
+                    }
+                    record.fields.insert(QStringLiteral("text"), text);
+                } else if (candidate) {
+                    complete = false;  // not opened: it may be the message
+                }
+                seen.append(record);
+            }
+        holds.read(list, stamp, seen, complete);
     } catch (...) {
         if (PlazaAPIError::isSignedOut(std::current_exception())) throw;
-        co_return SendCheck::unknown;
     }
-    // A later attempt that failed while this read ran is not told about by it.
-    const std::optional<PlazaWriteHolds::Hold> now = api.holds().held(key);
-    if (!now) co_return SendCheck::none;
-    if (detailMs(now->detail, "failedMs") != detailMs(detail, "failedMs")) co_return SendCheck::unknown;
-    if (found) co_return api.holds().settle(key, stamp) ? SendCheck::sent : SendCheck::unknown;
-    if (readAt < detailMs(detail, "failedMs") + settleMs) co_return SendCheck::unknown;
-    co_return api.holds().settle(key, stamp) ? SendCheck::notSent : SendCheck::unknown;
+}
+
+QCoro::Task<QStringList> plaza::mailbox::sentThreadIDs(PlazaAPI& api) {
+    const PlazaMailInbox sent = co_await mailInbox(api, QStringLiteral("sent"));
+    QStringList ids;
+    for (const PlazaMailSection& s : sent.sections)
+        for (const PlazaMailCard& c : s.threads) ids.append(c.id);
+    co_return ids;
 }
 
 QString plaza::mailbox::askHoldKey(const QString& threadID) { return QStringLiteral("mail.ask/") + threadID; }
 QString plaza::mailbox::generateHoldKey(const QString& threadID) { return QStringLiteral("mail.generate/") + threadID; }
 
-void plaza::mailbox::holdAgentRequest(PlazaAPI& api, const QString& key, const QString& content) {
-    PlazaWriteHolds::Hold hold;
-    hold.notice = QStringLiteral("The request may have reached Quill: the answer from Quill Plaza was lost.");
-    hold.sent = PlazaWriteHolds::fingerprint(content.toUtf8());
-    hold.detail = QJsonObject{{QStringLiteral("content"), content},
-                              {QStringLiteral("startedMs"), QDateTime::currentMSecsSinceEpoch()}};
-    api.holds().hold(key, std::move(hold));
+PlazaWrite plaza::mailbox::agentRequestWrite(const QString& key, const QString& content) {
+    // A request of the conversation with Quill with these words, made since it was sent (an
+    // older one with the same words, the same thread's reply asked for before, is not it).
+    PlazaWrite w;
+    w.key = key;
+    w.list = QStringLiteral("mail.agent/") + key;
+    w.match = QJsonObject{{QStringLiteral("content"), content}};
+    w.notice = QStringLiteral("The request may have reached Quill: the answer from Quill Plaza was lost.");
+    w.detail = QJsonObject{{QStringLiteral("startedMs"), QDateTime::currentMSecsSinceEpoch()}};
+    return w;
 }
 
 std::optional<QString> plaza::mailbox::heldAgentRequest(PlazaAPI& api, const QString& key) {
     const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
     if (!hold) return std::nullopt;
-    return hold->detail.value(QStringLiteral("content")).toString();
+    return hold->write.match.value(QStringLiteral("content")).toString();
 }
 
 QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(PlazaAPI& api, QString key) {
-    const std::optional<PlazaWriteHolds::Hold> hold = api.holds().held(key);
-    if (!hold) co_return SendCheck::none;
-    const QJsonObject detail = hold->detail;
-    const quint64 stamp = api.holds().readStarted();
-    bool found = false;
+    PlazaWriteHolds& holds = api.holds();
+    const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
+    if (!hold || hold->write.key.isEmpty()) co_return SendCheck::none;
+    const PlazaWrite write = hold->write;
+    const quint64 stamp = holds.readStarted();
+    PlazaAgentConversation conversation;
     try {
-        const PlazaAgentConversation conversation = co_await agentConversation(api);
-        const QString content = plazaStoredText(detail.value(QStringLiteral("content")).toString());
-        for (const PlazaAgentRequest& r : conversation.requests) {
-            if (plazaStoredText(r.content) != content) continue;
-            // An older request with the same words (the same thread's reply asked for before)
-            // is not this one; a time that cannot be read counts as this one.
-            const QDateTime at = QDateTime::fromString(r.created_at, Qt::ISODateWithMs);
-            found = found || !at.isValid() || at.toMSecsSinceEpoch() >= detailMs(detail, "startedMs") - kClockSlackMs;
-        }
+        conversation = co_await agentConversation(api);
     } catch (...) {
         if (PlazaAPIError::isSignedOut(std::current_exception())) throw;
         co_return SendCheck::unknown;
     }
-    if (!api.holds().settle(key, stamp)) co_return api.holds().isHeld(key) ? SendCheck::unknown : SendCheck::none;
-    co_return found ? SendCheck::sent : SendCheck::notSent;
+    // The conversation's requests made since this one was sent (a time that cannot be read
+    // counts as since).
+    const qint64 since = detailMs(write.detail, "startedMs") - kClockSlackMs;
+    QList<PlazaSeen> seen;
+    for (const PlazaAgentRequest& r : conversation.requests) {
+        const QDateTime at = QDateTime::fromString(r.created_at, Qt::ISODateWithMs);
+        if (!at.isValid() || at.toMSecsSinceEpoch() >= since)
+            seen.append(PlazaSeen{r.id, QJsonObject{{QStringLiteral("content"), r.content}}});
+    }
+    for (const PlazaWriteReading& r : holds.read(write.list, stamp, seen))
+        if (r.key == key) co_return r.happened ? SendCheck::sent : SendCheck::notSent;
+    co_return holds.isHeld(key) ? SendCheck::unknown : SendCheck::none;
 }
-

@@ -1,16 +1,26 @@
-// Sends whose answer was lost. A mail send goes to the service's queue under an idempotency key;
-// when its answer is lost (plazaMayHaveHappened) the message may be queued or not. The send is
-// then held on the API client's write holds, with its key and what it carried, for as long as
-// the client runs (closing a composer or leaving the screen lifts nothing):
+// Mail sends as writes (PlazaWrite), stated once for every screen that sends mail: the Email
+// screen's composer and its agent draft card, and the customer e-mail composer.
+//
+// A send goes to the service's queue under an idempotency key. Its hold names what is written:
+//   mail.reply/<thread id>       a reply in that thread (any text: a changed reply waits)
+//   mail.send/new                a new message or a forward (one for all: a retyped message waits)
+//   mail.customer/<draft key>    the customer composer's message to one client
+//   mail.draft.send/<draft id>   the agent draft card's send of that draft (stated once)
+// When an answer is lost the message may be queued or not:
 // - the same message again goes out under the same key, which the service answers with the
 //   first send's receipt when it took it, so it is never queued twice;
 // - a changed message (a corrected address, a new sentence) is refused: under the same key the
 //   service would fold it into the first and queue the uncorrected one, and under a new key
-//   both might go. It goes once a read of the mailbox, started after the failure, shows whether
-//   the first went out (checkHeldSend).
+//   both might go. It goes once a read shows whether the first went out.
+// A reply shows as a new message of its thread holding the text sent (the mailbox may add the
+// quoted history after it); a new message as a new thread of Sent with its subject and text.
+// The queue holds a send about ten seconds before it leaves, so a read says a send did not go
+// out only from then on (kSendQueueSettleMs after it was pressed).
 #pragma once
 
 #include "api/outgoing_file.h"
+#include "api/write_holds.h"
+#include "records/mail.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,53 +43,62 @@ struct OutgoingMail {
     QByteArray fingerprint() const;
 };
 
-// The hold of the Email screen's composer: a reply is held by its thread, every new message
-// or forward by one key for new messages.
 QString composerHoldKey(const std::optional<QString>& replyThread);
-// The hold of the customer e-mail composer: by its draft (one per user and client).
 QString customerHoldKey(const QString& draftKey);
+QString draftSendKey(const QString& draftID);
+// The idempotency key of the draft card's send of `draft`: the same for every press, so two
+// presses can never queue two messages.
+QString draftRequestKey(const PlazaMailReplyDraft& draft);
+
+// The lists a send shows in: a thread's messages, and the threads of Sent.
+QString threadList(const QString& threadID);
+QString sentList();
 
 // The notice a held send shows while it stands.
 QString heldSendNotice();
 // The notice when a changed message is refused under a hold.
 QString changedWhileHeldNotice();
 
-// Holds `key` after an unclear send of `mail` under `requestKey`.
-void holdSend(PlazaAPI& api, const QString& key, const QString& requestKey, const OutgoingMail& mail);
-
-// What a send of `mail` may do now under `key`: go out under `ownKey` (nothing held), go out
-// again under the held request key (the same message), or nothing (a changed message is held).
-struct SendPlan {
-    enum Kind { fresh, retry, held };
-    Kind kind = fresh;
-    QString requestKey;
-};
-SendPlan planSend(PlazaAPI& api, const QString& key, const QString& ownKey, const OutgoingMail& mail);
-
-// Whether a held send went out, as a read of the mailbox shows it.
-enum class SendCheck {
-    none,     // nothing is held under the key
-    sent,     // the message is in Sent (or its thread): the hold is lifted
-    notSent,  // the read came after the queue had released it and it is not there: lifted
-    unknown,  // too early to tell, or the read failed: the hold stands
-};
-// How long after an unclear send a missing message proves it did not go out: the queue holds a
-// send for about ten seconds before it leaves, so a read from then on finds one that went.
 inline constexpr qint64 kSendQueueSettleMs = 20000;
-// Reads the reply thread, or the newest of Sent, for the send held under `key`, and settles the
-// hold when that read (started after the failure) shows whether it went out. A read that fails
-// leaves it held; a lost session is rethrown for the caller's signed-out handler.
-QCoro::Task<SendCheck> checkHeldSend(PlazaAPI& api, QString key, qint64 settleMs = kSendQueueSettleMs);
-// When a check can first tell that a held send did not go out (milliseconds since the epoch);
-// none when nothing is held.
-std::optional<qint64> checkConclusiveAt(PlazaAPI& api, const QString& key, qint64 settleMs = kSendQueueSettleMs);
+
+// The send of `mail` under the hold `key` and the idempotency key `requestKey`. `before`: the
+// ids of the reply thread's messages, or of Sent's threads, as the composition saw them.
+// `startedMs`: when the first attempt of this message was pressed (a retry keeps it).
+PlazaWrite sendWrite(const QString& key, const OutgoingMail& mail, const QString& requestKey, const QStringList& before,
+                     qint64 startedMs);
+// The draft card's own statement of the same send: stated once.
+PlazaWrite draftCardWrite(const PlazaWrite& send, const QString& draftID);
+
+// What the hold on `key` says of sending `mail` now: nothing held (none), the same message
+// (its request key: it goes again under it), or a changed one (an empty key: it waits).
+std::optional<QString> heldRequestKey(const PlazaWriteHolds& holds, const QString& key, const OutgoingMail& mail);
+// When the first attempt of the send held under `key` was pressed; none when nothing is held.
+std::optional<qint64> heldSince(const PlazaWriteHolds& holds, const QString& key);
+// When a read can first tell that the send held under `key` did not go out; none when nothing is held.
+std::optional<qint64> conclusiveAt(const PlazaWriteHolds& holds, const QString& key, qint64 settleMs = kSendQueueSettleMs);
+
+// Hands a read of a thread (started at `stamp`) to the sends held on it.
+void readThread(PlazaWriteHolds& holds, const PlazaMailThread& thread, quint64 stamp, qint64 settleMs = kSendQueueSettleMs);
+// Reads where the send held under `key` shows (its thread, or Sent and the new threads of the
+// subject sent) and hands it to the holds; what it told comes through PlazaWriteHolds::settled.
+// A read that fails changes nothing; a lost session is rethrown.
+QCoro::Task<void> readHeldSend(PlazaAPI& api, QString key, qint64 settleMs = kSendQueueSettleMs);
+// The ids of Sent's threads now (for `before` of a new message).
+QCoro::Task<QStringList> sentThreadIDs(PlazaAPI& api);
 
 // Questions to Quill whose answer was lost ("Ask Quill" and "Generate a reply" about a thread).
 // The conversation with Quill shows at once whether the request reached it, so a read started
 // after the failure settles the hold either way.
+enum class SendCheck {
+    none,     // nothing is held under the key
+    sent,     // the request is in the conversation: the hold is lifted
+    notSent,  // the read shows it is not there: lifted
+    unknown,  // the read failed: the hold stands
+};
 QString askHoldKey(const QString& threadID);
 QString generateHoldKey(const QString& threadID);
-void holdAgentRequest(PlazaAPI& api, const QString& key, const QString& content);
+// The request `content` to Quill under the hold `key`.
+PlazaWrite agentRequestWrite(const QString& key, const QString& content);
 // The content of the held request; none when nothing is held.
 std::optional<QString> heldAgentRequest(PlazaAPI& api, const QString& key);
 // Reads the conversation with Quill and settles the hold: the request is in it (sent) or not

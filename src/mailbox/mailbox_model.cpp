@@ -13,6 +13,7 @@
 #include "mailbox/mail_failure.h"
 #include "mailbox/mail_send_hold.h"
 #include "api/write_holds.h"
+#include "screenkit/settle.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 
@@ -68,6 +69,14 @@ PlazaMailboxModel::PlazaMailboxModel(PlazaAPI& api, Services services, std::func
     m_checkTimer.setSingleShot(true);
     QObject::connect(&m_checkTimer, &QTimer::timeout, this, [this] {
         if (m_showingCompose) spawn(checkComposerHold());
+    });
+    // A held send belongs to the message, not to this screen: any read that tells about it
+    // (the reader's, the composer's, another screen's) is shown here.
+    PlazaWriteHolds& holds = m_api.holds();
+    QObject::connect(&holds, &PlazaWriteHolds::settled, this, &PlazaMailboxModel::applySendReading);
+    // The draft card follows its send: on its way, held, gone out.
+    QObject::connect(&holds, &PlazaWriteHolds::changed, this, [this](const QString& key) {
+        if (key.startsWith(QLatin1String("mail.draft.send/"))) emit draftsChanged();
     });
 }
 
@@ -512,11 +521,17 @@ QCoro::Task<void> PlazaMailboxModel::loadThread(std::optional<QString> id) {
 
     PlazaMailThread fetched;
     std::exception_ptr error;
+    PlazaAPI& api = m_api;
+    const qint64 settle = m_sendSettleMs;
+    // A read that started after an unclear send can tell whether the reply went out.
+    const quint64 stamp = api.holds().readStarted();
     try {
-        fetched = co_await mailThread(m_api, *id);
+        fetched = co_await mailThread(api, *id);
     } catch (...) {
         error = std::current_exception();
     }
+    // The thread tells the sends held on it, whichever thread is shown now.
+    if (!error) plaza::mailbox::readThread(api.holds(), fetched, stamp, settle);
     if (!self) co_return;
     if (error) {
         // A thread no longer selected shows no error.
@@ -652,8 +667,10 @@ QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString thr
 }
 
 void PlazaMailboxModel::openComposition(QString recipient, QString subject, QString draft,
-                                        std::optional<QString> replyThread, std::optional<QString> replyMessage) {
+                                        std::optional<QString> replyThread, std::optional<QString> replyMessage,
+                                        std::optional<QStringList> threadMessages) {
     ++m_composition;
+    m_sendBefore = std::move(threadMessages);
     m_recipient = std::move(recipient);
     m_subject = std::move(subject);
     m_draft = std::move(draft);
@@ -672,12 +689,23 @@ void PlazaMailboxModel::openComposition(QString recipient, QString subject, QStr
     m_sentWith.clear();
     m_checkTimer.stop();
     // A message of the same thread (or a new message) whose send is unclear holds this one too.
-    if (m_api.holds().isHeld(composerHoldKey())) {
-        m_composeError = plaza::mailbox::heldSendNotice();
+    if (const auto hold = m_api.holds().held(composerHoldKey())) {
+        m_composeError = hold->notice;
         scheduleComposerCheck();
     }
+    // A new message is told apart from the threads Sent holds already.
+    if (!m_replyThreadID) spawn(readSentBefore());
     emit composerChanged();
     emit askChanged();
+}
+
+QCoro::Task<void> PlazaMailboxModel::readSentBefore() {
+    QPointer<PlazaMailboxModel> self(this);
+    const quint64 composition = m_composition;
+    const auto [ids, error] = co_await plazaSettle(plaza::mailbox::sentThreadIDs(m_api));
+    if (!self || composition != m_composition || m_sendBefore) co_return;
+    if (ids) m_sendBefore = *ids;
+    else failureText(error, m_signedOut);  // a lost session; else the send reads Sent itself
 }
 
 void PlazaMailboxModel::reply(const PlazaMailThread& thread, const PlazaMailMessage* message,
@@ -704,8 +732,10 @@ void PlazaMailboxModel::reply(const PlazaMailThread& thread, const PlazaMailMess
     while (e > a && (thread.subject[e - 1] == u' ' || thread.subject[e - 1] == u'\t')) --e;
     const QString trimmed = thread.subject.mid(a, e - a);
     const QString subject = trimmed.toLower().startsWith(u"re:") ? trimmed : QStringLiteral("Re: ") + trimmed;
+    QStringList messages;
+    for (const PlazaMailMessage& m : thread.messages) messages.append(m.id);
     openComposition(recipient, subject, body ? *body : signatureBlock(), thread.id,
-                    answered ? std::optional<QString>(answered->id) : std::nullopt);
+                    answered ? std::optional<QString>(answered->id) : std::nullopt, messages);
 }
 
 void PlazaMailboxModel::forward(const PlazaMailMessage& message, const PlazaMailThread& thread) {
@@ -724,12 +754,12 @@ void PlazaMailboxModel::forward(const PlazaMailMessage& message, const PlazaMail
         source.text = text;
     }
     const PlazaMailForward f = plazaMailForward(source, thread, m_api.session() ? m_api.session()->name : QString());
-    openComposition(QString(), f.subject, f.draft, std::nullopt, std::nullopt);
+    openComposition(QString(), f.subject, f.draft, std::nullopt, std::nullopt, std::nullopt);
 }
 
 void PlazaMailboxModel::newMessage() {
     if (!canCompose()) return;
-    openComposition(QString(), QString(), signatureBlock(), std::nullopt, std::nullopt);
+    openComposition(QString(), QString(), signatureBlock(), std::nullopt, std::nullopt, std::nullopt);
 }
 
 void PlazaMailboxModel::openInGmail(const QString& threadID) {
@@ -1008,64 +1038,106 @@ plaza::mailbox::OutgoingMail PlazaMailboxModel::outgoing() const {
 
 QString PlazaMailboxModel::composerHoldKey() const { return plaza::mailbox::composerHoldKey(m_replyThreadID); }
 
-QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) {
+QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) { co_await sendComposition(trimBody, std::nullopt); }
+
+QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optional<PlazaMailReplyDraft> card) {
     if (!canSend(trimBody)) co_return;
     QPointer<PlazaMailboxModel> self(this);
     PlazaAPI& api = m_api;
+    PlazaWriteHolds& holds = api.holds();
     const quint64 composition = m_composition;
     const plaza::mailbox::OutgoingMail mail = outgoing();
-    const QString holdKey = composerHoldKey();
-    const plaza::mailbox::SendPlan plan = plaza::mailbox::planSend(api, holdKey, m_sendKey, mail);
-    if (plan.kind == plaza::mailbox::SendPlan::held) {
-        // A changed message while the earlier one may be queued: nothing goes out until a read
-        // of the mailbox tells whether it did.
-        m_composeError = plaza::mailbox::changedWhileHeldNotice();
-        emit composerChanged();
-        spawn(checkComposerHold());
-        co_return;
+    const QByteArray fingerprint = mail.fingerprint();
+    const QString key = composerHoldKey();
+    const QString cardKey = card ? plaza::mailbox::draftSendKey(card->id) : QString();
+    // A held send: the same message goes again under its own key (the service answers with the
+    // first send's receipt when it took it); a changed one waits until a read tells whether the
+    // first went out.
+    std::optional<QString> retryKey;
+    qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    for (const QString& held : {key, cardKey}) {
+        if (held.isEmpty()) continue;
+        const std::optional<QString> requestKey = plaza::mailbox::heldRequestKey(holds, held, mail);
+        if (!requestKey) continue;
+        if (requestKey->isEmpty() || (retryKey && *retryKey != *requestKey)) {
+            m_composeError = plaza::mailbox::changedWhileHeldNotice();
+            emit composerChanged();
+            spawn(checkComposerHold());
+            co_return;
+        }
+        retryKey = requestKey;
+        startedMs = std::min(startedMs, plaza::mailbox::heldSince(holds, held).value_or(startedMs));
     }
     // A key once sent with other content is never used for this content: the service would
     // answer with the earlier message.
-    const QByteArray fingerprint = mail.fingerprint();
-    if (plan.kind == plaza::mailbox::SendPlan::fresh && !m_sentWith.isEmpty() && m_sentWith != fingerprint)
-        m_sendKey = newSendKey();
-    const QString key = plan.kind == plaza::mailbox::SendPlan::retry ? plan.requestKey : m_sendKey;
-    m_sendKey = key;
+    if (retryKey) m_sendKey = *retryKey;
+    else if (!m_sentWith.isEmpty() && m_sentWith != fingerprint) m_sendKey = newSendKey();
+    const QString requestKey = m_sendKey;
     m_sending = true;
     m_composeError.clear();
     emit composerChanged();
-    std::exception_ptr error;
-    PlazaMailQueued queued;
-    try {
-        queued = co_await sendMail(api, mail.to, mail.subject, mail.text, key, mail.replyThread, mail.replyMessage, mail.files);
-    } catch (...) {
-        error = std::current_exception();
+    // What this message is told apart from: the thread as the composition saw it, or Sent.
+    if (!m_sendBefore) {
+        const auto [ids, failure] = co_await plazaSettle(plaza::mailbox::sentThreadIDs(api));
+        if (!self) co_return;
+        if (composition != m_composition) co_return;
+        if (!ids) {
+            m_sending = false;
+            if (const auto text = failureText(failure, m_signedOut))
+                m_composeError = QStringLiteral("Not sent: Sent could not be read to tell this message apart. ") + *text;
+            emit composerChanged();
+            co_return;
+        }
+        m_sendBefore = *ids;
     }
+    const PlazaWrite write = plaza::mailbox::sendWrite(key, mail, requestKey, *m_sendBefore, startedMs);
+    if (retryKey) {
+        holds.release(key);
+        if (!cardKey.isEmpty()) holds.release(cardKey);
+    }
+    PlazaWriteFlight flight(holds, write);
+    std::optional<PlazaWriteFlight> cardFlight;
+    if (flight && card) cardFlight.emplace(holds, plaza::mailbox::draftCardWrite(write, card->id));
+    if (!flight || (cardFlight && !*cardFlight)) {
+        m_sending = false;
+        m_composeError = flight ? cardFlight->refusal() : flight.refusal();
+        emit composerChanged();
+        co_return;
+    }
+    const auto [queued, error] =
+        co_await plazaSettle(sendMail(api, mail.to, mail.subject, mail.text, requestKey, mail.replyThread, mail.replyMessage, mail.files));
     // What the service may hold is recorded whatever became of the composer meanwhile.
-    const bool unclear = error && plazaMayHaveHappened(error);
-    if (unclear) plaza::mailbox::holdSend(api, holdKey, key, mail);
-    else if (!error && api.holds().held(holdKey) && api.holds().held(holdKey)->requestKey == key) api.holds().release(holdKey);
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (cardFlight) cardFlight->land(error);
     if (!self) co_return;
     if (composition != m_composition) co_return;  // another composition replaced this one
     m_sending = false;
-    if (unclear) {
-        m_sentWith = fingerprint;
-        m_composeError = plaza::mailbox::heldSendNotice();
-        scheduleComposerCheck();
-    } else if (const auto text = failureText(error, m_signedOut)) {
-        m_composeError = *text;
-    } else if (!error) {
-        m_queued = queued;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        m_queued = *queued;
         m_queuedRecipients = mail.to;
         m_sentWith = fingerprint;
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        m_sentWith = fingerprint;
+        m_composeError = write.notice;
+        scheduleComposerCheck();
+        break;
+    case PlazaWriteFlight::Landing::refused: m_composeError = errorDescription(error); break;
+    case PlazaWriteFlight::Landing::signedOut:
+        if (m_signedOut) m_signedOut();
+        break;
+    case PlazaWriteFlight::Landing::cancelled: break;
     }
     emit composerChanged();
 }
 
 void PlazaMailboxModel::scheduleComposerCheck(bool again) {
-    const std::optional<qint64> at = plaza::mailbox::checkConclusiveAt(m_api, composerHoldKey(), m_sendSettleMs);
+    const std::optional<qint64> at = plaza::mailbox::conclusiveAt(m_api.holds(), composerHoldKey(), m_sendSettleMs);
     if (!at || !m_showingCompose) return;
-    // A read that could not tell is tried again a little later, never in a tight loop.
+    // The queue releases a message about ten seconds after it took it: the thread or Sent is read
+    // once a missing message tells that it did not go; a read that could not tell is tried
+    // again a little later, never in a tight loop.
     const qint64 wait = std::max<qint64>(again ? 3000 : 0, *at - QDateTime::currentMSecsSinceEpoch());
     m_checkTimer.start(int(std::min<qint64>(wait, 60000)));
 }
@@ -1075,33 +1147,38 @@ QCoro::Task<void> PlazaMailboxModel::checkComposerHold() {
     QPointer<PlazaMailboxModel> self(this);
     const QString key = composerHoldKey();
     m_checking = true;
-    plaza::mailbox::SendCheck result = plaza::mailbox::SendCheck::unknown;
-    std::exception_ptr error;
-    try {
-        result = co_await plaza::mailbox::checkHeldSend(m_api, key, m_sendSettleMs);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    // What the read tells comes through the holds' settled signal (applySendReading).
+    const std::exception_ptr error = co_await plazaSettle(plaza::mailbox::readHeldSend(m_api, key, m_sendSettleMs));
     if (!self) co_return;
     m_checking = false;
     if (error) {
         failureText(error, m_signedOut);
         co_return;
     }
+    // Still held (too early to tell, or the read failed): read again later.
+    if (m_showingCompose && composerHoldKey() == key && m_api.holds().isHeld(key)) scheduleComposerCheck(true);
+}
+
+void PlazaMailboxModel::applySendReading(const PlazaWriteReading& reading) {
+    if (reading.key.startsWith(QLatin1String("mail.draft.send/"))) {
+        if (reading.happened) {
+            m_sentDrafts.insert(reading.key.mid(int(QStringLiteral("mail.draft.send/").size())));
+            emit draftsChanged();
+        }
+        return;
+    }
     // Told on the composition that shows this message's hold; another one learns it when it opens.
-    if (!m_showingCompose || composerHoldKey() != key) co_return;
-    switch (result) {
-    case plaza::mailbox::SendCheck::sent:
-        // It went: this composition's next send is a new message with a key of its own.
+    if (!m_showingCompose || reading.key != composerHoldKey()) return;
+    m_composeError = reading.text;
+    if (reading.happened) {
+        // It went: the composition lets go of the message it sent (its body, when unchanged),
+        // and its next send is a new message with a key of its own.
+        if (reading.write.detail.value(QStringLiteral("fingerprint")).toString() == QString::fromLatin1(outgoing().fingerprint())) {
+            m_draft.clear();
+            emit composerFieldsChanged();
+        }
         m_sendKey = newSendKey();
         m_sentWith.clear();
-        m_composeError = QStringLiteral("The earlier message went out: it is in Sent. Sending now sends another message.");
-        break;
-    case plaza::mailbox::SendCheck::notSent:
-        m_composeError = QStringLiteral("Sent shows the earlier message did not go out. Nothing was sent; send it when ready.");
-        break;
-    case plaza::mailbox::SendCheck::unknown: scheduleComposerCheck(true); co_return;
-    case plaza::mailbox::SendCheck::none: co_return;
     }
     emit composerChanged();
 }
@@ -1207,9 +1284,27 @@ void PlazaMailboxModel::editDraft(const PlazaMailReplyDraft& draft, const PlazaM
     reply(thread, &answered, draft.draft);
 }
 
+bool PlazaMailboxModel::draftSent(const PlazaMailReplyDraft& draft) const {
+    return m_sentDrafts.contains(draft.id) || m_api.holds().isDone(plaza::mailbox::draftSendKey(draft.id));
+}
+
+bool PlazaMailboxModel::maySendDraft(const PlazaMailReplyDraft& draft) const {
+    // Held, the card may send the same draft again: it goes under the same key.
+    return !draftSent(draft) && !m_api.holds().inFlight(plaza::mailbox::draftSendKey(draft.id));
+}
+
 QCoro::Task<void> PlazaMailboxModel::sendDraft(PlazaMailReplyDraft draft, PlazaMailThread thread) {
+    // A second press while it goes out, or after it went, opens nothing and sends nothing.
+    if (!maySendDraft(draft)) {
+        m_actionError = draftSent(draft) ? QStringLiteral("This draft was sent already.")
+                                         : m_api.holds().refusal(plaza::mailbox::draftSendKey(draft.id));
+        emit readerChanged();
+        co_return;
+    }
     editDraft(draft, thread);
-    co_await send(true);
+    // Every send of this draft from its card carries one key: the service queues it once.
+    m_sendKey = plaza::mailbox::draftRequestKey(draft);
+    co_await sendComposition(true, draft);
 }
 
 QCoro::Task<void> PlazaMailboxModel::generateReply() {
@@ -1269,15 +1364,13 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
                 if (check == plaza::mailbox::SendCheck::sent) co_return finish(drafting);
                 if (check == plaza::mailbox::SendCheck::unknown) co_return finish(lost);
             }
-            std::exception_ptr asked;
-            try {
-                co_await askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored());
-            } catch (...) {
-                asked = std::current_exception();
-                if (!plazaMayHaveHappened(asked)) throw;
-            }
+            PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, prompt));
+            if (!flight) co_return finish(flight.refusal());
+            const std::exception_ptr asked =
+                co_await plazaSettle(askAgent(api, prompt, QStringLiteral("Email"), PlazaQuillRun::stored()));
+            // Held (when it may have reached Quill) whatever became of the composer.
+            if (flight.land(asked) != PlazaWriteFlight::Landing::unclear && asked) std::rethrow_exception(asked);
             if (asked) {
-                plaza::mailbox::holdAgentRequest(api, key, prompt);
                 if (!self || gone()) co_return;
                 const plaza::mailbox::SendCheck check = co_await plaza::mailbox::checkHeldAgentRequest(api, key);
                 if (!self || gone()) co_return;
@@ -1352,12 +1445,20 @@ QCoro::Task<void> PlazaMailboxModel::ask(PlazaMailThread thread) {
                 co_return;
             }
         }
-        co_await askAgent(api, *text, QStringLiteral("Email"), PlazaQuillRun::stored());
+        PlazaWriteFlight flight(api.holds(), plaza::mailbox::agentRequestWrite(key, *text));
+        if (!flight) {
+            apply(flight.refusal(), std::nullopt);
+            m_asking = false;
+            emit askChanged();
+            co_return;
+        }
+        error = co_await plazaSettle(askAgent(api, *text, QStringLiteral("Email"), PlazaQuillRun::stored()));
+        // Held (when it may have reached Quill) whatever became of the screen.
+        flight.land(error);
     } catch (...) {
         error = std::current_exception();
     }
     const bool unclear = error && plazaMayHaveHappened(error);
-    if (unclear) plaza::mailbox::holdAgentRequest(api, key, *text);
     if (!self) co_return;
     if (!error) {
         apply(sentNote, question);

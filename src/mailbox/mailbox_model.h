@@ -239,7 +239,13 @@ public:
     QCoro::Task<void> loadDrafts();
     QCoro::Task<void> skipDraft(PlazaMailReplyDraft draft);
     void editDraft(const PlazaMailReplyDraft& draft, const PlazaMailThread& thread);
+    // The card's Send: the draft as it is, once. Refused while its send is on its way and after
+    // it went out (a clear answer, or a read that found it).
     QCoro::Task<void> sendDraft(PlazaMailReplyDraft draft, PlazaMailThread thread);
+    // Whether the card offers Send for the draft now.
+    bool maySendDraft(const PlazaMailReplyDraft& draft) const;
+    // Whether the draft went out from its card.
+    bool draftSent(const PlazaMailReplyDraft& draft) const;
     QCoro::Task<void> generateReply();
     void setAskText(const QString& text);
     void clearAskNote();
@@ -269,14 +275,22 @@ private:
     QList<QString> cardIDs() const;
     // Stops the parse of the thread being read (the user left it); its result is dropped.
     void cancelParse();
+    // `threadMessages`: a reply's thread as the composition saw it; none for a new message
+    // (Sent is read for it).
     void openComposition(QString recipient, QString subject, QString draft, std::optional<QString> replyThread,
-                         std::optional<QString> replyMessage);
+                         std::optional<QString> replyMessage, std::optional<QStringList> threadMessages);
     // What a send of the open composition carries, and the hold it falls under.
     plaza::mailbox::OutgoingMail outgoing() const;
     QString composerHoldKey() const;
+    // The send of the open composition; `card`: sent from the draft card.
+    QCoro::Task<void> sendComposition(bool trimBody, std::optional<PlazaMailReplyDraft> card);
+    // Reads Sent for a new message's composition (what is there before it is sent).
+    QCoro::Task<void> readSentBefore();
     // Reads the mailbox when a held send of the open composition can be told about.
     void scheduleComposerCheck(bool again = false);
     QCoro::Task<void> checkComposerHold();
+    // What a read (this screen's or another's) told about a held send.
+    void applySendReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     Services m_services;
@@ -328,12 +342,16 @@ private:
     QString m_composeError;
     quint64 m_composition = 0;  // which composition a send or undo belongs to
     QByteArray m_sentWith;      // what the composition's key was last sent with
+    // What the composition's send is told apart from: the reply thread's messages, or Sent's
+    // threads (read when a new message opens); none until known.
+    std::optional<QStringList> m_sendBefore;
     QString m_undoUnclear;      // the send id whose last undo had no clear answer
     QTimer m_checkTimer;        // the next read of a held send
     bool m_checking = false;
     int m_sendSettleMs = int(plaza::mailbox::kSendQueueSettleMs);
 
     QList<PlazaMailReplyDraft> m_replyDrafts;
+    QSet<QString> m_sentDrafts;  // drafts a read found sent from their card
     bool m_draftsEnabled = false;
     bool m_generating = false;
     QString m_askText;

@@ -1129,6 +1129,9 @@ QWidget* NativeMailView::buildDraftCard(const PlazaMailReplyDraft& draft, const 
         connect(del, &QAbstractButton::clicked, this, [this, draft] { Model::spawn(m_model->skipDraft(draft)); });
         connect(edit, &QAbstractButton::clicked, this, [this, draft, t] { m_model->editDraft(draft, t); });
         connect(send, &QAbstractButton::clicked, this, [this, draft, t] { Model::spawn(m_model->sendDraft(draft, t)); });
+        // Off while the draft goes out and once it went: the card never sends it twice.
+        send->setEnabled(m_model->maySendDraft(draft));
+        if (m_model->draftSent(draft)) send->setToolTip(plaza::ui::plainToolTip(QStringLiteral("This draft was sent.")));
         header->addWidget(del);
         header->addWidget(edit);
         header->addWidget(send);

@@ -2,12 +2,14 @@
 // screens show, and the models against the loopback service (stale list replies, unclear
 // sends and creations, drafts replaced and discarded).
 #include "api/inbox.h"
+#include "api/write_holds.h"
 #include "conversations/conversations_models.h"
 #include "conversations/inbox_rules.h"
 
 #include "support/test_api.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -167,7 +169,7 @@ protected:
     void SetUp() override { client.signIn(); }
 };
 
-TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItStillADraft) {
+TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItSentOrTheUserChecked) {
     QJsonArray entries{draftEntry("e1", "m1")};
     bool hang = true;
     QList<PlazaHttpServer::Reply> held;
@@ -197,14 +199,20 @@ TEST_F(InboxModels, AnUnclearSendIsNotOfferedAgainUntilTheConversationShowsItSti
     EXPECT_FALSE(model.busy()) << "the latest read says it is no draft any more";
     EXPECT_EQ(requestsTo(client.server, "POST", "/api/messages/").size(), 1);
 
-    // A draft the service still holds as a draft is offered again after the read.
+    // A reply the service still shows as a draft tells nothing of the send (it may still be on
+    // its way to the provider): it stays held until the user has checked.
     entries = QJsonArray{draftEntry("e2", "m2")};
     model.load();
     ASSERT_TRUE(waitUntil([&] { return model.thread()->entries.first().id == "e2"; }));
     const PlazaInboxEntry second = model.thread()->entries.first();
     model.deliver(second, true);
-    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
-    ASSERT_TRUE(waitUntil([&] { return model.maySend(model.thread()->entries.first()); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.busy() && !model.reading(); }));
+    model.load();
+    ASSERT_TRUE(waitUntil([&] { return !model.reading(); }));
+    EXPECT_FALSE(model.maySend(model.thread()->entries.first())) << "a draft status is not the send's own record";
+    ASSERT_EQ(model.heldKeys(), QStringList{"inbox.send/m2"});
+    model.liftHold("inbox.send/m2");
+    ASSERT_TRUE(model.maySend(model.thread()->entries.first()));
     hang = false;
     model.deliver(model.thread()->entries.first(), true);
     ASSERT_TRUE(waitUntil([&] { return !model.busy() && model.notice().startsWith("Handed"); }));
@@ -297,6 +305,7 @@ TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
         else reply(PlazaHttpResponse::json(QJsonObject{{"id", "t-new"}}));
     });
     client.api.setTransferTimeout(std::chrono::milliseconds(300));
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(0));  // this service is done with what it timed out on
     QString created;
     int reloads = 0;
     PlazaNewTextModel sheet(client.api, [this] { ++signedOut; }, [&](const QString& id) { created = id; }, [&] { ++reloads; });
@@ -508,9 +517,13 @@ TEST(InboxUnclearWrites, ANewConversationTheListDoesNotShowMayBeCreatedAgain) {
     auto sheet = std::make_unique<PlazaNewTextModel>(client.api, [] {}, [&](const QString& id) { created = id; }, [] {});
     sheet->picker().choose(PlazaClientSearchHit{"c-1001", "Northwind Dental", "Clients"});
     sheet->setNumber("+14105550134");
-    client.server.pushFault(PlazaHttpResponse::error(503, "The text provider timed out."), "POST", "/api/inbox/new");
-    client.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/inbox");
+    // The list is read before the creation and again after its answer was lost: this second read fails.
+    PlazaHttpResponse lost = PlazaHttpResponse::error(503, "The text provider timed out.");
+    lost.delayMs = 300;
+    client.server.pushFault(lost, "POST", "/api/inbox/new");
     sheet->create();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(client.server, "POST", "/api/inbox/new").size() == 1; }));
+    client.server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/inbox");
     ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
     EXPECT_TRUE(sheet->error().startsWith("The conversation may have been created")) << sheet->error().toStdString();
 
@@ -598,6 +611,71 @@ TEST(InboxUnclearWrites, HoldsOutliveTheConversationsView) {
     again.deliver(draft, true);
     EXPECT_FALSE(again.busy());
     EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/messages/m-105/send").size(), 1);
+}
+
+// The conversation is left while a write's answer is on its way, and the answer is lost: the
+// write is held all the same, so the conversation opened again does not offer it again.
+TEST(InboxUnclearWrites, AWriteWhoseAnswerCameAfterTheConversationWasLeftIsStillHeld) {
+    // A send the service never took (a 502 from a gateway): the conversation still shows the
+    // reply as a draft, which tells nothing of the send.
+    {
+        SCOPED_TRACE("send");
+        SandboxThread t("t-1");
+        const PlazaInboxEntry draft = *t.entry("e-105");
+        t.client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/messages/m-105/send");
+        t.model->deliver(draft, true);
+        t.model.reset();  // another conversation is opened before the answer comes
+        ASSERT_TRUE(waitUntil([&] { return !t.client.api.holds().inFlight("inbox.send/m-105"); }));
+        PlazaInboxThreadModel again(t.client.api, "t-1", [] {}, [] {});
+        again.load();
+        ASSERT_TRUE(waitUntil([&] { return again.thread().has_value() && !again.reading(); }));
+        const PlazaInboxEntry shown = *std::find_if(again.thread()->entries.cbegin(), again.thread()->entries.cend(),
+                                                    [](const PlazaInboxEntry& e) { return e.id == "e-105"; });
+        ASSERT_TRUE(shown.isDraft());
+        EXPECT_FALSE(again.maySend(shown)) << "\u201CReview and send\u201D is not offered again";
+        EXPECT_EQ(again.heldKeys(), QStringList{"inbox.send/m-105"});
+        again.deliver(shown, true);
+        EXPECT_FALSE(again.busy());
+        EXPECT_EQ(requestsTo(t.client.server, "POST", "/api/messages/m-105/send").size(), 1);
+    }
+    // A save or a customer the service did make: opened again and pressed again at once, before
+    // any read, nothing goes a second time.
+    struct Case {
+        const char* name;
+        QString thread;
+        QByteArray path;
+        std::function<void(PlazaInboxThreadModel&)> press;
+    };
+    const Case cases[] = {
+        {"reply draft", "t-2", "/api/inbox/t-2/draft",
+         [](PlazaInboxThreadModel& m) {
+             m.setCurrentText("We are on it.");
+             m.save();
+         }},
+        {"internal note", "t-2", "/api/inbox/t-2/note",
+         [](PlazaInboxThreadModel& m) {
+             m.setMode("note");
+             m.setCurrentText("Call them back.");
+             m.save();
+         }},
+        {"customer", "t-3", "/api/inbox/t-3/create-customer",
+         [](PlazaInboxThreadModel& m) { m.createCustomer("b-clients", "Harbor Bakery", [] {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxThread t(c.thread);
+        t.client.server.loseReplies("POST", c.path, PlazaLostReply::failedWithMessage);
+        c.press(*t.model);
+        ASSERT_TRUE(t.model->busy());
+        t.model.reset();
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(t.client.server, "POST", c.path).size() == 1; }));
+        settle(100);  // the lost answer lands
+        PlazaInboxThreadModel again(t.client.api, c.thread, [] {}, [] {});
+        c.press(again);
+        EXPECT_FALSE(again.busy()) << "refused before anything was read";
+        settle(100);
+        EXPECT_EQ(requestsTo(t.client.server, "POST", c.path).size(), 1);
+    }
 }
 
 // Quill's draft replaces the reply box only when nothing was typed while it was written.

@@ -803,10 +803,16 @@ int agentAsks(const SandboxMail& s) {
     return n;
 }
 
-// The sandbox sends a queued message at once, so a read of the mailbox finds it.
-void sendAtOnce(SandboxMail& s) {
+// The queue's window ends now for every queued message: the next read of the mailbox finds them.
+void releaseQueue(SandboxMail& s) {
     QJsonObject d = s.mail();
-    d.insert("undoWindowMs", 0);
+    QJsonObject sends = d.value("sends").toObject();
+    for (auto it = sends.begin(); it != sends.end(); ++it) {
+        QJsonObject q = it.value().toObject();
+        q.insert("sendsAtMs", QDateTime::currentMSecsSinceEpoch() - 1);
+        it.value() = q;
+    }
+    d.insert("sends", sends);
     s.setMail(d);
 }
 
@@ -821,7 +827,6 @@ TEST(MailboxSendHolds, ACorrectedReplyWaitsForTheThreadInsteadOfJoiningTheFirst)
         SCOPED_TRACE(name);
         SandboxMail s;
         s.load();
-        sendAtOnce(s);
         s.model->setSendSettle(120000);  // only a message found in the thread can tell early
         s.open("t2");
         s.model->reply(*s.model->thread(), nullptr, std::nullopt);
@@ -833,7 +838,8 @@ TEST(MailboxSendHolds, ACorrectedReplyWaitsForTheThreadInsteadOfJoiningTheFirst)
         EXPECT_EQ(s.model->composeError(), plaza::mailbox::heldSendNotice());
         const QString firstKey = s.model->sendKey();
 
-        // The user leaves the Email screen, comes back and answers the thread again.
+        // The user leaves the Email screen, comes back and answers the thread again (the message
+        // still waits in the queue: the thread does not show it yet).
         s.model = std::make_unique<PlazaMailboxModel>(s.client.api, PlazaMailboxModel::Services{}, [] {});
         s.load();
         s.open("t2");
@@ -841,6 +847,7 @@ TEST(MailboxSendHolds, ACorrectedReplyWaitsForTheThreadInsteadOfJoiningTheFirst)
         EXPECT_EQ(s.model->composeError(), plaza::mailbox::heldSendNotice()) << "the hold outlives the screen";
         s.model->setRecipient("arne@fjordline.example");
         s.model->setDraft("January works.\n\nMaren");
+        releaseQueue(s);  // the first goes out
         runTask(s.model->send());
         EXPECT_FALSE(s.model->queued()) << "the corrected message is not folded into the first";
         EXPECT_EQ(sendsOf(s).size(), 1);
@@ -879,6 +886,36 @@ TEST(MailboxSendHolds, TheDraftCardsSendAgainQueuesOneMessage) {
         EXPECT_EQ(s.model->queued()->sendId, sendsOf(s).begin()->toObject().value("sendId").toString());
         EXPECT_FALSE(s.client.api.holds().isHeld("mail.reply/t2")) << "the service's answer settled it";
     }
+}
+
+// The agent's draft card sends its draft once: pressed again while the send is on its way, or
+// after it went out (also on the screen opened anew), it opens nothing and sends nothing.
+TEST(MailboxSendHolds, TheDraftCardSendsItsDraftOnce) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const PlazaMailReplyDraft draft = *s.model->replyDraft("t2");
+    ASSERT_TRUE(s.model->maySendDraft(draft));
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(s.model->sending());
+    EXPECT_FALSE(s.model->maySendDraft(draft)) << "the card's Send is off while it goes out";
+    PlazaMailboxModel::spawn(s.model->sendDraft(draft, *s.model->thread()));
+    ASSERT_TRUE(waitUntil([&] { return s.model->queued().has_value(); })) << s.model->composeError().toStdString();
+    EXPECT_FALSE(s.model->maySendDraft(draft)) << "and after it went out";
+    s.model->closeComposer();
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_FALSE(s.model->showingCompose());
+    EXPECT_EQ(s.model->actionError(), "This draft was sent already.");
+
+    s.model = std::make_unique<PlazaMailboxModel>(s.client.api, PlazaMailboxModel::Services{}, [] {});
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    runTask(s.model->sendDraft(draft, *s.model->thread()));
+    EXPECT_EQ(outboxOf(s).size(), 1);
+    EXPECT_EQ(s.methods().count("mail.send"), 1);
 }
 
 // A new message the service never took (the gateway answered first): a read of Sent after the

@@ -471,3 +471,36 @@ TEST(MailboxView, AfterAQuestionTheKeyboardIsBackAtTheAskPill) {
     };
     ASSERT_TRUE(QTest::qWaitFor(atPill)) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "no focus");
 }
+
+// The agent's draft card sends its draft once: its Send is off while the draft goes out and
+// after it went, so clicked again it queues no second message.
+TEST(MailboxView, TheDraftCardsSendGoesOnce) {
+    Screen s(QSize(1100, 760));
+    s.open("t2");
+    const auto cardSend = [&]() -> QAbstractButton* {
+        QWidget* card = s.named("Reply drafted by Quill", s.view->readerPane());
+        if (!card) return nullptr;
+        for (QAbstractButton* b : card->findChildren<QAbstractButton*>())
+            if (b->text() == "Send" && b->isVisible()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardSend() && cardSend()->isEnabled(); }, 5000));
+    const auto queued = [&] { return s.client.sandbox->data.value("mail").toObject().value("outbox").toObject().size(); };
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    QTest::mouseClick(cardSend(), Qt::LeftButton);
+    ASSERT_TRUE(s.model().sending());
+    // The card as it is drawn now (the one it replaced is gone).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(cardSend());
+    EXPECT_FALSE(cardSend()->isEnabled()) << "off while it goes out";
+    QTest::mouseClick(cardSend(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().queued().has_value() && !s.model().sending(); }, 5000))
+        << s.model().composeError().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(cardSend());
+    EXPECT_FALSE(cardSend()->isEnabled()) << "and once it went";
+    QTest::mouseClick(cardSend(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().sending(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(queued(), 1);
+}
