@@ -111,7 +111,13 @@ QList<PlazaWriteReading> readTeam(PlazaWriteHolds& holds, quint64 stamp, const P
                                             {QStringLiteral("role"), m.role},
                                             {QStringLiteral("active"), m.active},
                                             {QStringLiteral("apps"), sortedArray(m.apps)}}};
-    return holds.read(kTeam, stamp, seen);
+    QList<PlazaWriteReading> out = holds.read(kTeam, stamp, seen);
+    // A member the team no longer lists cannot be changed any more: a held change of theirs has
+    // nothing left to tell, and is let go of.
+    for (const QString& id : holds.unseen(kTeam, seen))
+        for (const QString& key : {kAccess + id, kUpdate + id})
+            if (holds.canSettle(key, stamp)) holds.release(key);
+    return out;
 }
 
 QList<PlazaWriteReading> readAccount(PlazaWriteHolds& holds, quint64 stamp, const PlazaAccount& account) {

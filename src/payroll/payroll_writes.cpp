@@ -125,7 +125,14 @@ QList<PlazaWriteReading> read(PlazaWriteHolds& holds, quint64 stamp, const Plaza
     if (holds.holdsOn(periodList(p.start)))
         out << holds.read(periodList(p.start), stamp,
                           {PlazaSeen{p.start, QJsonObject{{QStringLiteral("status"), p.status}, {QStringLiteral("notes"), p.notes}}}});
-    out << plazaReadList(holds, kPeople, stamp, overview.people);
+    if (holds.holdsOn(kPeople)) {
+        const QList<PlazaSeen> people = plazaSeenAll(overview.people);
+        out << holds.read(kPeople, stamp, people);
+        // A person no longer on payroll's list has no pay settings left to change: a held save
+        // of theirs has nothing left to tell, and is let go of.
+        for (const QString& id : holds.unseen(kPeople, people))
+            if (holds.canSettle(personKey(id), stamp)) holds.release(personKey(id));
+    }
     return out;
 }
 

@@ -682,3 +682,25 @@ TEST(CompanySettingsWrites, TheHRPagesReadOfTheTeamTellsAboutAHeldAccessChange) 
     ASSERT_TRUE(waitUntil([&] { return f.model->heldNotices().isEmpty(); }));
     EXPECT_EQ(f.model->notice(), "Access saved for Daniel Okafor.");
 }
+
+// A held change of a member the team no longer lists has nothing left to tell: the next read
+// lets go of it instead of holding it for good.
+TEST(CompanySettingsWrites, AHeldChangeOfAMemberWhoLeftTheTeamIsLetGo) {
+    Fixture f("u-1");
+    f.open(Model::teamTab);
+    f.model->selectMember("u-4");
+    f.model->setMemberApp("Docs", true);
+    f.c.server.loseReplies("PATCH", "/api/team/u-4/access", PlazaLostReply::badGateway);
+    f.c.server.loseReplies("GET", "/api/team/overview", PlazaLostReply::drop);
+    f.model->saveAccess();
+    f.settle();
+    ASSERT_TRUE(waitUntil([&] { return !f.model->reading(); }));
+    ASSERT_EQ(f.model->heldNotices().size(), 1);
+    QJsonArray users;
+    for (const QJsonValue& u : f.c.sandbox->data.value("users").toArray())
+        if (u.toObject().value("id") != QLatin1String("u-4")) users.append(u);
+    f.c.sandbox->data.insert("users", users);
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] { return !f.model->reading(); }));
+    EXPECT_TRUE(f.model->heldNotices().isEmpty());
+}
