@@ -5,7 +5,10 @@
 #include "api/native_auth.h"
 #include "api/team.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
+#include "screenkit/settle.h"
 #include "company/company_text.h"
+#include "company/company_writes.h"
 #include "company/sop_catalog.h"
 #include "records/text_rules.h"
 
@@ -25,45 +28,7 @@ QStringList sortedKeys(const QSet<QString>& set) {
 
 QSet<QString> setOf(const QList<QString>& list) { return QSet<QString>(list.begin(), list.end()); }
 
-// The keys under which writes whose answer was lost are held, by what they wrote.
-const QString kAccess = QStringLiteral("company.access/");
-const QString kCreate = QStringLiteral("company.member.create/");
-const QString kUpdate = QStringLiteral("company.member.update/");
-const QString kRename = QStringLiteral("company.account.rename/");
-const QString kSessions = QStringLiteral("company.account.sessions/");
-const QString kDisconnect = QStringLiteral("company.google.disconnect/");
-
-QByteArray encoded(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-QJsonObject decoded(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
-QByteArray encodedApps(const QStringList& sortedApps) { return encoded(QJsonObject{{QStringLiteral("apps"), QJsonArray::fromStringList(sortedApps)}}); }
-
-QString accessNotice(const QString& name) {
-    return QStringLiteral("The access change for ") + name +
-           QStringLiteral(" may have been saved, but the answer was lost. Refresh the team list to see what is stored before "
-                          "changing it again.");
-}
-QString createNotice(const QString& email) {
-    return QStringLiteral("The account for ") + email +
-           QStringLiteral(" may have been created, but the answer was lost. Refresh the team list and look for it before "
-                          "adding it again.");
-}
-QString updateNotice(const QString& name) {
-    return QStringLiteral("The changes to ") + name +
-           QStringLiteral("'s account may have been saved, but the answer was lost. Refresh the team list before changing it "
-                          "again.");
-}
-QString renameNotice() {
-    return QStringLiteral("Your new name may have been saved, but the answer was lost. Refresh your account before saving "
-                          "it again.");
-}
-QString sessionsNotice() {
-    return QStringLiteral("Your other sign-ins may have been ended, but the answer was lost. Refresh your account before "
-                          "trying again.");
-}
-QString disconnectNotice() {
-    return QStringLiteral("Google may have been disconnected, but the answer was lost. Refresh the connections before "
-                          "trying again.");
-}
+using namespace PlazaCompanyWrites;
 
 }  // namespace
 
@@ -76,6 +41,10 @@ PlazaCompanySettingsModel::PlazaCompanySettingsModel(PlazaAPI& api, NativeAuth* 
     });
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("company."))) emit changed();
+    });
+    // Whichever screen's read told (this one's, or the HR page's read of the team).
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key.startsWith(QLatin1String("company."))) applyReading(reading);
     });
 }
 
@@ -112,8 +81,16 @@ QCoro::Task<bool> PlazaCompanySettingsModel::read(Record record, std::function<Q
     const int r = int(record);
     const quint64 generation = ++m_started[r];
     std::shared_ptr<bool> alive = m_alive;
+    // Counted while on its way, whichever way it ends.
+    struct Running {
+        std::shared_ptr<int> count;
+        explicit Running(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        ~Running() { --*count; }
+    } running(m_reads);
+    PlazaWriteHolds& holds = m_api.holds();
+    const QString self = selfID();
     // Taken before the request goes out: this read can tell about writes that failed before it.
-    const quint64 stamp = m_api.holds().readStarted();
+    const quint64 stamp = holds.readStarted();
     std::exception_ptr error;
     std::optional<T> value;
     try {
@@ -121,7 +98,17 @@ QCoro::Task<bool> PlazaCompanySettingsModel::read(Record record, std::function<Q
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive) co_return false;
+    // What the record holds tells about its held writes; handed over once this screen has
+    // applied it (a member made is chosen), or at once when the screen is gone.
+    const auto tell = [&holds, &value, &self, stamp] {
+        if constexpr (std::is_same_v<T, PlazaAccount>) readAccount(holds, stamp, *value);
+        else if constexpr (std::is_same_v<T, PlazaTeamOverview>) readTeam(holds, stamp, *value);
+        else readGoogle(holds, stamp, self, *value);
+    };
+    if (!*alive) {
+        if (value) tell();
+        co_return false;
+    }
     if (error) {
         if (inWrite) std::rethrow_exception(error);
         // A failure of a read that a newer read has overtaken says nothing about the record.
@@ -134,27 +121,24 @@ QCoro::Task<bool> PlazaCompanySettingsModel::read(Record record, std::function<Q
         }
         co_return false;
     }
-    // The newest read wins: a read older than the one applied last changes nothing.
+    // The newest read wins: a read older than the one applied last changes nothing (it still
+    // tells about held writes).
     if (generation < m_applied[r]) {
-        if constexpr (std::is_same_v<T, PlazaAccount>) settleAccount(*value, stamp);
-        else if constexpr (std::is_same_v<T, PlazaTeamOverview>) settleTeam(*value, stamp);
-        else settleGoogle(*value, stamp);
+        tell();
         co_return true;
     }
     m_applied[r] = generation;
     if constexpr (std::is_same_v<T, PlazaAccount>) {
         // The name field follows the stored name, unless a name typed there is not saved yet.
         const bool typed = m_account && m_accountName != m_account->name;
-        m_account = std::move(*value);
+        m_account = *value;
         if (!inWrite && !typed) m_accountName = m_account->name;
-        settleAccount(*m_account, stamp);
     } else if constexpr (std::is_same_v<T, PlazaTeamOverview>) {
-        applyTeam(std::move(*value));
-        settleTeam(*m_team, stamp);
+        applyTeam(*value);
     } else {
-        m_google = std::move(*value);
-        settleGoogle(*m_google, stamp);
+        m_google = *value;
     }
+    tell();
     emit changed();
     co_return true;
 }
@@ -200,39 +184,57 @@ void PlazaCompanySettingsModel::setSearch(const QString& search) {
 
 // ---- writes --------------------------------------------------------------------------------
 
-QCoro::Task<void> PlazaCompanySettingsModel::runWrite(std::function<QCoro::Task<void>()> body, QString holdKey,
-                                                      QString holdNotice, QByteArray sent, Record record) {
+QCoro::Task<void> PlazaCompanySettingsModel::runWrite(PlazaWrite write, std::function<QCoro::Task<void>()> request,
+                                                      std::function<QCoro::Task<void>()> done, Record record) {
+    if (m_busy) co_return;
+    std::shared_ptr<bool> alive = m_alive;
+    PlazaWriteFlight flight(m_api.holds(), std::move(write));
+    if (!flight) {
+        // On its way, or held: nothing is sent; the banner says why.
+        m_error = flight.refusal();
+        emit changed();
+        co_return;
+    }
+    m_busy = true;
+    emit changed();
+    const std::exception_ptr failure = co_await plazaSettle(request());
+    // Held (when unclear) before anything else, so a screen closed meanwhile never drops it.
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!*alive) co_return;
+    std::exception_ptr error;
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        try {
+            co_await done();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!*alive) co_return;
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        // The service may have done it: a read started now tells.
+        startRead(record);
+        break;
+    default: error = failure; break;
+    }
+    m_busy = false;
+    if (error) finishFailure(error);
+    emit changed();
+}
+
+QCoro::Task<void> PlazaCompanySettingsModel::runWrite(std::function<QCoro::Task<void>()> body) {
+    if (m_busy) co_return;
     std::shared_ptr<bool> alive = m_alive;
     m_busy = true;
     emit changed();
-    std::exception_ptr error;
-    try {
-        co_await body();
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(body());
     if (!*alive) co_return;
     m_busy = false;
-    if (error && !holdKey.isEmpty() && plazaMayHaveHappened(error)) {
-        // The service may have done it: the same write waits for a read started after this
-        // failure, which starts now.
-        m_api.holds().hold(holdKey, {holdNotice, {}, sent});
-        startRead(record);
-    } else if (error) {
-        finishFailure(error);
-    }
+    if (error) finishFailure(error);
     emit changed();
 }
 
-bool PlazaCompanySettingsModel::held(const QString& key) const { return m_api.holds().isHeld(key); }
-
-bool PlazaCompanySettingsModel::refuseHeld(const QString& key) {
-    const std::optional<PlazaWriteHolds::Hold> hold = m_api.holds().held(key);
-    if (!hold) return false;
-    m_error = hold->notice;
-    emit changed();
-    return true;
-}
+bool PlazaCompanySettingsModel::held(const QString& key) const { return !m_api.holds().canSend(key); }
 
 QStringList PlazaCompanySettingsModel::heldNotices() const {
     const PlazaWriteHolds& holds = m_api.holds();
@@ -247,65 +249,30 @@ QStringList PlazaCompanySettingsModel::heldNotices() const {
     return out;
 }
 
-void PlazaCompanySettingsModel::settleTeam(const PlazaTeamOverview& team, quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    auto member = [&](auto matches) -> const PlazaTeamMember* {
-        for (const PlazaTeamMember& m : team.members)
-            if (matches(m)) return &m;
-        return nullptr;
-    };
-    for (const QString& key : holds.heldUnder(kAccess)) {
-        if (!holds.canSettle(key, stamp)) continue;
-        const QString id = key.mid(kAccess.size());
-        const QStringList sent = decoded(holds.held(key)->sent).value(QStringLiteral("apps")).toVariant().toStringList();
-        const PlazaTeamMember* m = member([&](const PlazaTeamMember& x) { return x.id == id; });
-        holds.settle(key, stamp);
-        if (m && setOf(m->apps) == QSet<QString>(sent.begin(), sent.end()))
-            m_notice = QStringLiteral("Access saved for ") + m->name + QLatin1Char('.');
+void PlazaCompanySettingsModel::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.happened) {
+        m_error = reading.text;
+        emit changed();
+        return;
     }
-    for (const QString& key : holds.heldUnder(kCreate)) {
-        if (!holds.canSettle(key, stamp)) continue;
-        const QString email = key.mid(kCreate.size());
-        const PlazaTeamMember* m = member([&](const PlazaTeamMember& x) { return x.email.compare(email, Qt::CaseInsensitive) == 0; });
-        holds.settle(key, stamp);
-        if (!m) continue;
-        m_notice = QStringLiteral("Account created for ") + m->name + QStringLiteral(". They can sign in with their work Google account.");
-        if (m_team && m_selectedMemberID != m->id) {
-            m_selectedMemberID = m->id;
-            resetMemberApps();
-        }
+    m_notice = reading.text;
+    if (reading.key.startsWith(kCreate) && m_team && m_selectedMemberID != reading.id) {
+        // The member made is chosen, as after a create that answered.
+        for (const PlazaTeamMember& m : m_team->members)
+            if (m.id == reading.id) {
+                m_selectedMemberID = m.id;
+                resetMemberApps();
+            }
     }
-    for (const QString& key : holds.heldUnder(kUpdate)) {
-        if (!holds.canSettle(key, stamp)) continue;
-        const QString id = key.mid(kUpdate.size());
-        const QJsonObject sent = decoded(holds.held(key)->sent);
-        const PlazaTeamMember* m = member([&](const PlazaTeamMember& x) { return x.id == id; });
-        holds.settle(key, stamp);
-        if (m && m->name == sent.value(QStringLiteral("name")).toString() && m->role == sent.value(QStringLiteral("role")).toString() &&
-            m->active == sent.value(QStringLiteral("active")).toBool()) {
-            m_notice = QStringLiteral("Account updated for ") + m->name + QLatin1Char('.');
-            if (m_pendingUpdateID == id) m_pendingUpdateID.reset();
-        }
-    }
+    if (reading.key.startsWith(kUpdate) && m_pendingUpdateID == reading.write.record) m_pendingUpdateID.reset();
+    emit changed();
 }
 
-void PlazaCompanySettingsModel::settleAccount(const PlazaAccount& account, quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const QString rename = kRename + account.id;
-    if (holds.canSettle(rename, stamp)) {
-        const bool happened = account.name == QString::fromUtf8(holds.held(rename)->sent);
-        holds.settle(rename, stamp);
-        if (happened) m_notice = QStringLiteral("Name saved.");
-    }
-    holds.settle(kSessions + account.id, stamp);
-}
-
-void PlazaCompanySettingsModel::settleGoogle(const PlazaGoogleConnectionStatus& google, quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const QString key = kDisconnect + selfID();
-    if (!holds.canSettle(key, stamp)) return;
-    holds.settle(key, stamp);
-    if (!google.email) m_notice = QStringLiteral("Google disconnected.");
+bool PlazaCompanySettingsModel::emailOnTeam(const QString& email) const {
+    if (!m_team) return false;
+    for (const PlazaTeamMember& m : m_team->members)
+        if (m.email.compare(email, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 void PlazaCompanySettingsModel::finishFailure(const std::exception_ptr& error) {
@@ -373,31 +340,29 @@ QString PlazaCompanySettingsModel::openableAreasText() const {
 
 void PlazaCompanySettingsModel::rename() {
     const QString name = m_accountName.trimmed();
-    const QString key = kRename + (m_account ? m_account->id : selfID());
-    if (refuseHeld(key)) return;
+    const QString id = m_account ? m_account->id : selfID();
     runWrite(
-        [this, alive = m_alive, name]() -> QCoro::Task<void> {
-            co_await renameMyAccount(m_api, name);
-            if (!*alive) co_return;
+        PlazaCompanyWrites::rename(id, name), [this, name]() -> QCoro::Task<void> { co_await renameMyAccount(m_api, name); },
+        [this, alive = m_alive]() -> QCoro::Task<void> {
             const bool reloaded = co_await reload<PlazaAccount>(Record::account, [this] { return myAccount(m_api); });
             if (!*alive) co_return;
             wroteWithReload(QStringLiteral("Name saved."), reloaded);
         },
-        key, renameNotice(), name.toUtf8(), Record::account);
+        Record::account);
 }
 
 void PlazaCompanySettingsModel::endSessions() {
-    const QString key = kSessions + (m_account ? m_account->id : selfID());
-    if (refuseHeld(key)) return;
+    const QString id = m_account ? m_account->id : selfID();
+    auto ended = std::make_shared<qint64>(0);
     runWrite(
-        [this, alive = m_alive]() -> QCoro::Task<void> {
-            const PlazaSessionsEnded ended = co_await endOtherSessions(m_api);
-            if (!*alive) co_return;
+        PlazaCompanyWrites::endSessions(id),
+        [this, ended]() -> QCoro::Task<void> { *ended = (co_await endOtherSessions(m_api)).signed_out; },
+        [this, alive = m_alive, ended]() -> QCoro::Task<void> {
             const bool reloaded = co_await reload<PlazaAccount>(Record::account, [this] { return myAccount(m_api); });
             if (!*alive) co_return;
-            wroteWithReload(QStringLiteral("Signed out %1 other devices.").arg(ended.signed_out), reloaded);
+            wroteWithReload(QStringLiteral("Signed out %1 other devices.").arg(*ended), reloaded);
         },
-        key, sessionsNotice(), {}, Record::account);
+        Record::account);
 }
 
 // ---- Connections ---------------------------------------------------------------------------
@@ -418,18 +383,15 @@ void PlazaCompanySettingsModel::connectGoogle(const QString& service) {
 bool PlazaCompanySettingsModel::canDisconnectGoogle() const { return !m_busy && !held(kDisconnect + selfID()); }
 
 void PlazaCompanySettingsModel::disconnectGoogle() {
-    const QString key = kDisconnect + selfID();
-    if (refuseHeld(key)) return;
     runWrite(
+        PlazaCompanyWrites::disconnect(selfID()), [this]() -> QCoro::Task<void> { co_await ::disconnectGoogle(m_api); },
         [this, alive = m_alive]() -> QCoro::Task<void> {
-            co_await ::disconnectGoogle(m_api);
-            if (!*alive) co_return;
             const bool reloaded =
                 co_await reload<PlazaGoogleConnectionStatus>(Record::google, [this] { return googleStatus(m_api); });
             if (!*alive) co_return;
             wroteWithReload(QStringLiteral("Google disconnected."), reloaded);
         },
-        key, disconnectNotice(), {}, Record::google);
+        Record::google);
 }
 
 // ---- Team & access -------------------------------------------------------------------------
@@ -510,19 +472,17 @@ void PlazaCompanySettingsModel::saveAccess(const QString& id, const QSet<QString
     for (const PlazaTeamMember& m : m_team->members)
         if (m.id == id) member = &m;
     if (!member || member->owner || member->role == QLatin1String("admin")) return;
-    const QString key = kAccess + id;
-    if (refuseHeld(key)) return;
     const QString name = member->name;
     const QStringList sorted = sortedKeys(apps);
     runWrite(
-        [this, alive = m_alive, id, name, sorted]() -> QCoro::Task<void> {
-            co_await updateTeamAccess(m_api, id, sorted);
-            if (!*alive) co_return;
+        PlazaCompanyWrites::access(id, name, sorted),
+        [this, id, sorted]() -> QCoro::Task<void> { co_await updateTeamAccess(m_api, id, sorted); },
+        [this, alive = m_alive, name]() -> QCoro::Task<void> {
             const bool reloaded = co_await reload<PlazaTeamOverview>(Record::team, [this] { return teamOverview(m_api); });
             if (!*alive) co_return;
             wroteWithReload(QStringLiteral("Access saved for ") + name + QLatin1Char('.'), reloaded);
         },
-        key, accessNotice(name), encodedApps(sorted), Record::team);
+        Record::team);
 }
 
 QList<PlazaTeamArea::Item> PlazaCompanySettingsModel::offeredItems(const PlazaTeamArea& area) {
@@ -578,7 +538,8 @@ QString PlazaCompanySettingsModel::createConfirmation() const {
 }
 
 bool PlazaCompanySettingsModel::canReviewNewMember() const {
-    return !m_busy && validNewMember(m_newMember) && !held(kCreate + m_newMember.email.trimmed().toLower());
+    const QString email = m_newMember.email.trimmed().toLower();
+    return !m_busy && validNewMember(m_newMember) && !held(kCreate + email) && !emailOnTeam(email);
 }
 
 void PlazaCompanySettingsModel::createMember() {
@@ -588,22 +549,34 @@ void PlazaCompanySettingsModel::createMember() {
     const QString role = m_newMember.role;
     const QStringList apps = sortedKeys(m_newMember.apps);
     const QString typedName = m_newMember.name;
-    const QString key = kCreate + email;
-    if (refuseHeld(key)) return;
+    if (email.isEmpty()) return;
+    // The members as the press sees them tell, after a lost answer, whether the account was made.
+    if (!m_team) {
+        m_error = QStringLiteral("Refresh the team list before adding someone.");
+        emit changed();
+        return;
+    }
+    // An account for that address is listed already (made by this screen or not): not again.
+    if (emailOnTeam(email)) {
+        m_error = QStringLiteral("Someone with that email is already on the team.");
+        emit changed();
+        return;
+    }
+    // The members as the press saw them: a new one with the address is the one this made.
+    auto created = std::make_shared<QString>();
     runWrite(
-        [this, alive = m_alive, name, email, role, apps, typedName]() -> QCoro::Task<void> {
-            const PlazaCreatedID created = co_await createTeamMember(m_api, name, email, role, apps);
-            if (!*alive) co_return;
+        PlazaCompanyWrites::create(email, typedName, plazaIdsOf(m_team->members)),
+        [this, created, name, email, role, apps]() -> QCoro::Task<void> {
+            *created = (co_await createTeamMember(m_api, name, email, role, apps)).id;
+        },
+        [this, alive = m_alive, created, typedName]() -> QCoro::Task<void> {
             const bool reloaded = co_await reload<PlazaTeamOverview>(Record::team, [this] { return teamOverview(m_api); });
             if (!*alive) co_return;
-            if (reloaded) selectMember(created.id);
+            if (reloaded) selectMember(*created);
             wroteWithReload(QStringLiteral("Account created for ") + typedName +
                                 QStringLiteral(". They can sign in with their work Google account."),
                             reloaded);
         },
-        key, createNotice(email),
-        encoded(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("role"), role},
-                            {QStringLiteral("apps"), QJsonArray::fromStringList(apps)}}),
         Record::team);
 }
 
@@ -644,18 +617,14 @@ void PlazaCompanySettingsModel::saveMemberUpdate() {
     const QString role = m_edit.role;
     const bool active = m_edit.active;
     const QString typedName = m_edit.name;
-    const QString key = kUpdate + id;
-    if (refuseHeld(key)) return;
     runWrite(
-        [this, alive = m_alive, id, name, role, active, typedName]() -> QCoro::Task<void> {
-            co_await updateTeamMember(m_api, id, name, role, active);
-            if (!*alive) co_return;
+        PlazaCompanyWrites::update(id, member->name, typedName, name, role, active),
+        [this, id, name, role, active]() -> QCoro::Task<void> { co_await updateTeamMember(m_api, id, name, role, active); },
+        [this, alive = m_alive, id, typedName]() -> QCoro::Task<void> {
             if (m_pendingUpdateID == id) m_pendingUpdateID.reset();
             const bool reloaded = co_await reload<PlazaTeamOverview>(Record::team, [this] { return teamOverview(m_api); });
             if (!*alive) co_return;
             wroteWithReload(QStringLiteral("Account updated for ") + typedName + QLatin1Char('.'), reloaded);
         },
-        key, updateNotice(member->name),
-        encoded(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("role"), role}, {QStringLiteral("active"), active}}),
         Record::team);
 }

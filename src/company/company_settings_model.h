@@ -6,13 +6,17 @@
 // Reads: the newest read of each record wins. A read that finishes after a newer read of the
 // same record (a refresh overtaken by a write's reload) is dropped.
 // Writes: `busy` while one runs. A write the service accepted is reported as done even when
-// the read after it fails; the banner then says the list could not refresh. A write whose
-// answer was lost (plazaMayHaveHappened) is held on the API client's write holds, keyed by what
-// it wrote ("company.access/<member id>"), and refused until a read started after the failure
-// shows whether it happened; that read starts at once, and one that shows it happened reports
-// the write as done. Reads keep an unsaved edit of the selected member's areas.
+// the read after it fails; the banner then says the list could not refresh. Each write is
+// stated once (company_writes.h) and sent in a flight of the API client's holds: a write whose
+// answer was lost (plazaMayHaveHappened) is held, keyed by what it wrote ("company.access/
+// <member id>"), whatever became of this screen, and refused until a read started after the
+// failure tells whether it happened by what the record holds (a new member with the e-mail, the
+// areas, the name); that read starts at once. What any read told (this screen's, or the HR
+// page's read of the team) is shown here. Reads keep an unsaved edit of the selected member's
+// areas.
 #pragma once
 
+#include "api/write_holds.h"
 #include "records/session.h"
 
 #include <QCoroTask>
@@ -58,6 +62,8 @@ public:
     // What to check before the content tab's held writes may be tried again (one line each).
     QStringList heldNotices() const;
     bool busy() const { return m_busy; }
+    // A read of one of the tabs' records is on its way.
+    bool reading() const { return *m_reads > 0; }
     const QString& search() const { return m_search; }
     void setSearch(const QString& search);
 
@@ -157,16 +163,18 @@ private:
     template <class T> QCoro::Task<bool> reload(Record record, std::function<QCoro::Task<T>()> start);
     // Reads the record again, outside a write (the tab's load, or the check after a lost answer).
     void startRead(Record record);
-    // Runs a write; when its answer may have been lost, holds `holdKey` with `notice` and what
-    // was sent, and reads `record` again at once.
-    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> body, QString holdKey = {}, QString holdNotice = {},
-                               QByteArray sent = {}, Record record = Record::account);
+    // Runs a write: `request` in one flight of `write` (refused: its words in the banner, and
+    // nothing sent), then `done` once it went through. When its answer may have been lost it is
+    // held by its flight, and `record` is read again at once.
+    QCoro::Task<void> runWrite(PlazaWrite write, std::function<QCoro::Task<void>()> request,
+                               std::function<QCoro::Task<void>()> done, Record record);
+    // Runs a write that is never held (the Google connection's start).
+    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> body);
     bool held(const QString& key) const;
-    // Refuses a held write: its notice in the banner. True when refused.
-    bool refuseHeld(const QString& key);
-    void settleTeam(const PlazaTeamOverview& team, quint64 stamp);
-    void settleAccount(const PlazaAccount& account, quint64 stamp);
-    void settleGoogle(const PlazaGoogleConnectionStatus& google, quint64 stamp);
+    // What a read told about a held write of this screen: its words, and the member made chosen.
+    void applyReading(const PlazaWriteReading& reading);
+    // A member of the loaded team has this e-mail (compared without letter case).
+    bool emailOnTeam(const QString& email) const;
     void finishFailure(const std::exception_ptr& error);
     void applyTeam(PlazaTeamOverview team);
     void resetMemberApps();
@@ -179,6 +187,7 @@ private:
     NativeAuth* m_auth;
     std::function<void()> m_signedOut;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<int> m_reads = std::make_shared<int>(0);
 
     QString m_tab = myAccountTab;
     std::optional<PlazaAccount> m_account;

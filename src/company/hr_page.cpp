@@ -2,8 +2,10 @@
 
 #include "api/errors.h"
 #include "api/team.h"
+#include "api/write_holds.h"
 #include "company/company_settings_model.h"
 #include "company/company_widgets.h"
+#include "company/company_writes.h"
 #include "design/components.h"
 #include "platform/desktop_seams.h"
 
@@ -275,11 +277,15 @@ void PlazaHRPage::load() {
     [](PlazaHRPage* self, std::shared_ptr<bool> alive, quint64 generation) -> QCoro::Task<void> {
         std::exception_ptr error;
         std::optional<PlazaTeamOverview> team;
+        PlazaWriteHolds& holds = self->m_api.holds();
+        const quint64 stamp = holds.readStarted();
         try {
             team = co_await teamOverview(self->m_api);
         } catch (...) {
             error = std::current_exception();
         }
+        // The team tells about held writes to it (the settings screen shows what it told).
+        if (team) PlazaCompanyWrites::readTeam(holds, stamp, *team);
         if (!*alive || generation != self->m_generation) co_return;
         if (team) {
             self->m_members->setMembers(team->members);

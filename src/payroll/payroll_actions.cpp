@@ -5,10 +5,11 @@
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
 #include "money/money_text.h"
+#include "payroll/payroll_writes.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/screen_load.h"
+#include "screenkit/settle.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -20,22 +21,15 @@ const QString kApproved = QStringLiteral("Approved");
 const QString kExported = QStringLiteral("Exported");
 const QString kExportAdvice = QStringLiteral(" The approved CSV can be downloaded again from this pay period.");
 
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-QJsonObject parsed(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
+using PlazaPayrollWrites::actionKey;
+using PlazaPayrollWrites::notesKey;
+using PlazaPayrollWrites::removalKey;
 
-// The adjustments of a period that match one add: the same person, kind, amount and reason.
-int matchingAdjustments(const PlazaPayrollPeriod& period, const QJsonObject& add) {
-    int n = 0;
-    for (const PlazaPayrollLine& line : period.lines)
-        for (const PlazaPayrollLine::Adjustment& a : line.adjustmentList())
-            n += line.user_id == add.value("user_id").toString() && a.kind == add.value("kind").toString() &&
-                 a.amount_cents == add.value("amount_cents").toInteger() && a.note == add.value("note").toString();
-    return n;
-}
-
-QJsonObject personJson(const PlazaPayrollPersonUpdate& u) {
-    return QJsonObject{{"included", u.included}, {"pay_type", u.pay_type}, {"rate_cents", u.rate_cents},
-                       {"hubstaff_name", u.hubstaff_name}, {"start_date", u.start_date}};
+// What a failure says about a write sent without a flight (the export).
+PlazaWriteFlight::Landing landingOf(const std::exception_ptr& e) {
+    if (PlazaAPIError::isSignedOut(e)) return PlazaWriteFlight::Landing::signedOut;
+    if (isCancellation(e)) return PlazaWriteFlight::Landing::cancelled;
+    return plazaMayHaveHappened(e) ? PlazaWriteFlight::Landing::unclear : PlazaWriteFlight::Landing::refused;
 }
 
 QString joinedNames(const QStringList& names) {
@@ -56,10 +50,10 @@ PlazaPayrollActions::PlazaPayrollActions(NativeOwnerModel& desk) : QObject(&desk
         checkConfirmations();
         emit changed();
     });
-    // Every read of the desk's own (a refresh, a picked period, the reload after a write) can
-    // settle a held write.
+    // Every read of the desk's own (a refresh, a picked period, the reload after a write) is
+    // handed to the held writes, whichever period is shown by then.
     connect(&desk, &NativeOwnerModel::payrollRead, this, [this](const PlazaPayrollOverview& overview, quint64 stamp) {
-        if (!settleFrom(overview, stamp).isEmpty()) emit changed();
+        applyReadings(PlazaPayrollWrites::read(m_desk.api().holds(), stamp, overview));
     });
     connect(&desk.api().holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("payroll."))) emit changed();
@@ -153,7 +147,8 @@ bool PlazaPayrollActions::notesHeld() const { return m_desk.api().holds().isHeld
 bool PlazaPayrollActions::actionHeld(const QString& action) const {
     return m_desk.api().holds().isHeld(actionKey(action, shownStart()));
 }
-bool PlazaPayrollActions::exportHeld() const { return m_desk.api().holds().isHeld(exportKey(shownStart())); }
+QString PlazaPayrollActions::adjustmentKey(const QString& start) { return PlazaPayrollWrites::adjustmentKey(start); }
+QString PlazaPayrollActions::personKey(const QString& id) { return PlazaPayrollWrites::personKey(id); }
 
 QStringList PlazaPayrollActions::heldNotices() const {
     QStringList out;
@@ -187,7 +182,7 @@ bool PlazaPayrollActions::canReopen() const { return !busy() && m_desk.payroll &
 bool PlazaPayrollActions::canExport() const {
     if (busy() || !m_desk.payroll) return false;
     const QString& status = m_desk.payroll->period.status;
-    return (status == kApproved || status == kExported) && !exportHeld();
+    return status == kApproved || status == kExported;
 }
 
 bool PlazaPayrollActions::canPrepareAdjustment() const { return !busy() && m_desk.payroll && !m_desk.payroll->people.isEmpty(); }
@@ -331,14 +326,9 @@ void PlazaPayrollActions::checkConfirmations() {
     }
 }
 
-QByteArray PlazaPayrollActions::personForm() const {
-    return compact(personJson(PlazaPayrollPersonUpdate{m_desk.personIncluded, m_desk.personPayType, rateRead().cents.value_or(-1),
-                                                       m_desk.personHubstaffName, m_desk.personStartDate}));
-}
-
-QByteArray PlazaPayrollActions::adjustmentForm() const {
-    return compact(QJsonObject{{"user_id", m_desk.adjustmentPersonID}, {"kind", m_desk.adjustmentKind},
-                               {"amount_cents", amountRead().cents.value_or(-1)}, {"note", m_desk.adjustmentNote}});
+PlazaPayrollPersonUpdate PlazaPayrollActions::personUpdate() const {
+    return PlazaPayrollPersonUpdate{m_desk.personIncluded, m_desk.personPayType, rateRead().cents.value_or(-1),
+                                    m_desk.personHubstaffName, m_desk.personStartDate};
 }
 
 // ---- the write's frame -----------------------------------------------------------------------
@@ -366,30 +356,65 @@ void PlazaPayrollActions::applyReload(const QString& start, PlazaPayrollOverview
     m_desk.notify();
 }
 
-QCoro::Task<void> PlazaPayrollActions::failed(std::exception_ptr error, Failure how) {
+QCoro::Task<std::optional<PlazaPayrollOverview>> PlazaPayrollActions::readPeriod(QString start, std::exception_ptr* error) {
     QPointer<PlazaPayrollActions> self(this);
-    if (PlazaAPIError::isSignedOut(error)) {
+    PlazaAPI& api = m_desk.api();
+    const quint64 stamp = api.holds().readStarted();
+    auto [overview, failure] = co_await plazaSettle(payrollOverview(api, start));
+    // The period's lists tell about its held writes, whatever became of the desk meanwhile.
+    const QList<PlazaWriteReading> readings =
+        overview ? PlazaPayrollWrites::read(api.holds(), stamp, *overview) : QList<PlazaWriteReading>{};
+    if (!self) co_return std::nullopt;
+    applyReadings(readings);
+    if (error) *error = failure;
+    co_return std::move(overview);
+}
+
+void PlazaPayrollActions::applyReadings(const QList<PlazaWriteReading>& readings) {
+    if (readings.isEmpty()) return;
+    for (const PlazaWriteReading& r : readings) {
+        const QString left = m_unclearErrors.take(r.key);
+        // The failure's text, where it still stands, gives way to what the read showed.
+        const bool stands = !left.isEmpty() && m_desk.error == left;
+        if (!r.happened) {
+            if (stands) m_desk.error = left + u' ' + r.text;
+            continue;
+        }
+        if (stands) m_desk.error.clear();
+        m_readingNotice = r.text;
+        // A sheet still holding exactly what went through is done; one typed on since stays.
+        const QJsonObject& sent = r.write.match;
+        if (m_desk.showingAdjustment && r.key == adjustmentKey(m_adjustmentStart) &&
+            m_desk.adjustmentPersonID == sent.value(QStringLiteral("user_id")).toString() &&
+            m_desk.adjustmentKind == sent.value(QStringLiteral("kind")).toString() &&
+            amountRead().cents == qint64(sent.value(QStringLiteral("amount_cents")).toDouble()) &&
+            m_desk.adjustmentNote == sent.value(QStringLiteral("note")).toString())
+            m_desk.showingAdjustment = false;
+        if (m_desk.editingPerson && r.key == personKey(m_desk.editingPerson->id) &&
+            PlazaPayrollWrites::personFields(personUpdate()) == sent)
+            m_desk.editingPerson.reset();
+    }
+    m_desk.notify();
+}
+
+QCoro::Task<void> PlazaPayrollActions::failed(std::exception_ptr error, PlazaWriteFlight::Landing landing, QString key,
+                                              QString start, QString advice, bool readAgain) {
+    QPointer<PlazaPayrollActions> self(this);
+    if (landing == PlazaWriteFlight::Landing::signedOut) {
         m_desk.callSignedOut();
         co_return;
     }
-    if (isCancellation(error)) co_return;
-    const QString start = how.start.isEmpty() ? shownStart() : how.start;
-    const QString text = PlazaLoad::describe(error) + how.advice;
-    setError(start, text);
-    const bool unclear = !how.key.isEmpty() && plazaMayHaveHappened(error);
-    if (unclear) m_desk.api().holds().hold(how.key, PlazaWriteHolds::Hold{how.notice, {}, how.sent, 0});
-    if (!unclear && !how.readAlways) co_return;
+    if (landing == PlazaWriteFlight::Landing::cancelled) co_return;
+    if (start.isEmpty()) start = shownStart();
+    setError(start, PlazaLoad::describe(error) + advice);
+    const bool unclear = landing == PlazaWriteFlight::Landing::unclear;
+    if (unclear && !key.isEmpty()) m_unclearErrors.insert(key, m_desk.error);
+    if (!unclear && !readAgain) co_return;
 
-    // Read the period again: it shows whether the write happened, and what the tab shows
+    // Read the period again: it tells whether a held write happened, and what the tab shows
     // follows the service.
-    const quint64 stamp = m_desk.api().holds().readStarted();
-    std::optional<PlazaPayrollOverview> overview;
     std::exception_ptr readError;
-    try {
-        overview = co_await payrollOverview(m_desk.api(), start);
-    } catch (...) {
-        readError = std::current_exception();
-    }
+    std::optional<PlazaPayrollOverview> overview = co_await readPeriod(start, &readError);
     if (!self) co_return;
     if (!overview) {
         if (PlazaAPIError::isSignedOut(readError)) {
@@ -397,76 +422,14 @@ QCoro::Task<void> PlazaPayrollActions::failed(std::exception_ptr error, Failure 
             co_return;
         }
         // The export's reload failing too leaves the pending state with the export's error.
-        if (how.readAlways && stillShown(start)) {
+        if (readAgain && stillShown(start)) {
             m_desk.payroll.reset();
             m_desk.notify();
         }
         co_return;
     }
-    const QHash<QString, bool> settled = settleFrom(*overview, stamp);
     applyReload(start, std::move(*overview));
-    if (unclear && settled.contains(how.key) && how.advice.isEmpty()) {
-        if (settled.value(how.key)) {
-            // It went through: the reloaded period is the confirmation.
-            if (m_desk.error == text || m_desk.error.endsWith(QStringLiteral(": ") + text)) m_desk.error.clear();
-        } else {
-            setError(start, text + how.notDone);
-        }
-    }
     m_desk.notify();
-}
-
-QHash<QString, bool> PlazaPayrollActions::settleFrom(const PlazaPayrollOverview& o, quint64 stamp) {
-    QHash<QString, bool> out;
-    PlazaWriteHolds& holds = m_desk.api().holds();
-    const QString start = o.period.start;
-    for (const QString& key : holds.heldUnder(QStringLiteral("payroll."))) {
-        if (!holds.canSettle(key, stamp)) continue;
-        const std::optional<PlazaWriteHolds::Hold> hold = holds.held(key);
-        const QString kind = key.section(u'/', 0, 0).mid(8);
-        const QString record = key.section(u'/', 1);
-        std::optional<bool> happened;
-        if (kind == QLatin1String("person")) {
-            happened = false;
-            for (const PlazaPayrollPerson& p : o.people)
-                if (p.id == record) {
-                    PlazaPayrollPersonUpdate now{p.included, p.pay_type, p.rate_cents, p.hubstaff_name, p.start_date.value_or(QString())};
-                    happened = compact(personJson(now)) == hold->sent;
-                }
-        } else if (kind == QLatin1String("removeAdjustment")) {
-            if (parsed(hold->sent).value("start").toString() == start) {
-                happened = true;
-                for (const PlazaPayrollLine& l : o.period.lines)
-                    for (const PlazaPayrollLine::Adjustment& a : l.adjustmentList())
-                        if (a.id == record) happened = false;
-            }
-        } else if (record == start) {
-            if (kind == QLatin1String("adjustment")) {
-                const QJsonObject add = parsed(hold->sent);
-                happened = matchingAdjustments(o.period, add) > add.value("before").toInt();
-            } else if (kind == QLatin1String("notes")) {
-                happened = o.period.notes == QString::fromUtf8(hold->sent);
-            } else if (kind == QLatin1String("approve")) {
-                happened = o.period.status != kDraft;
-            } else if (kind == QLatin1String("reopen")) {
-                happened = o.period.status == kDraft;
-            } else if (kind == QLatin1String("export")) {
-                happened = o.period.status == kExported;
-            }
-        }
-        if (!happened || !holds.settle(key, stamp)) continue;
-        out.insert(key, *happened);
-        if (!*happened) continue;
-        // A sheet still holding exactly what went through is done; one typed on since stays.
-        if (kind == QLatin1String("adjustment") && m_desk.showingAdjustment && m_adjustmentStart == record) {
-            QJsonObject add = parsed(hold->sent);
-            add.remove("before");
-            if (compact(add) == adjustmentForm()) m_desk.showingAdjustment = false;
-        }
-        if (kind == QLatin1String("person") && m_desk.editingPerson && m_desk.editingPerson->id == record && personForm() == hold->sent)
-            m_desk.editingPerson.reset();
-    }
-    return out;
 }
 
 // ---- writes --------------------------------------------------------------------------------
@@ -478,29 +441,26 @@ QCoro::Task<void> PlazaPayrollActions::savePerson(QString id) {
     QPointer<PlazaPayrollActions> self(this);
     const PlazaPayrollPersonUpdate update{m_desk.personIncluded, m_desk.personPayType, *rate, m_desk.personHubstaffName,
                                           m_desk.personStartDate};
-    const QByteArray sent = compact(personJson(update));
     QString name = id;
     if (m_desk.editingPerson && m_desk.editingPerson->id == id) name = m_desk.editingPerson->name;
-    std::exception_ptr failure;
-    try {
-        co_await ::savePayrollPerson(m_desk.api(), id, update);
-    } catch (...) {
-        failure = std::current_exception();
+    PlazaWriteFlight flight(m_desk.api().holds(), PlazaPayrollWrites::person(id, name, update));
+    if (!flight) {
+        setError({}, flight.refusal());
+        end();
+        co_return;
     }
+    m_readingNotice.clear();
+    const std::exception_ptr failure = co_await plazaSettle(::savePayrollPerson(m_desk.api(), id, update));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (!failure) {
+    if (landing == PlazaWriteFlight::Landing::done) {
         // Saved: the sheet closes, unless the owner typed on while it was saving (that stays).
-        if (m_desk.editingPerson && m_desk.editingPerson->id == id && personForm() == sent) m_desk.editingPerson.reset();
+        if (m_desk.editingPerson && m_desk.editingPerson->id == id && personUpdate() == update) m_desk.editingPerson.reset();
         m_desk.notify();
         co_await m_desk.load();
         if (!self) co_return;
     } else {
-        const Failure failing{personKey(id), {},
-            QStringLiteral("The last save of ") + name +
-                QStringLiteral("\u2019s pay settings may have gone through. Refresh to see whether it did "
-                               "before saving again."),
-            sent, QStringLiteral(" The pay settings were not saved."), {}, false};
-        co_await failed(failure, failing);
+        co_await failed(failure, landing, flight.write().key, {});
         if (!self) co_return;
     }
     end();
@@ -508,7 +468,8 @@ QCoro::Task<void> PlazaPayrollActions::savePerson(QString id) {
 
 QCoro::Task<void> PlazaPayrollActions::addAdjustment() {
     const std::optional<qint64> amount = amountRead().cents;
-    if (!amount || *amount < 1 || !m_desk.payroll || m_desk.adjustmentPersonID.isEmpty()) co_return;
+    // Only from the open sheet: once it closes (it went through) nothing is added again.
+    if (!m_desk.showingAdjustment || !amount || *amount < 1 || !m_desk.payroll || m_desk.adjustmentPersonID.isEmpty()) co_return;
     // The sheet adds to the period it was opened for, and only while that one is shown.
     const QString start = m_adjustmentStart.isEmpty() ? shownStart() : m_adjustmentStart;
     if (adjustmentHeld()) co_return;
@@ -520,34 +481,37 @@ QCoro::Task<void> PlazaPayrollActions::addAdjustment() {
     if (!begin()) co_return;
     QPointer<PlazaPayrollActions> self(this);
     const QString kind = m_desk.adjustmentKind;
-    QJsonObject add{{"user_id", m_desk.adjustmentPersonID}, {"kind", kind}, {"amount_cents", *amount}, {"note", m_desk.adjustmentNote}};
-    const QByteArray form = compact(add);
-    add.insert("before", matchingAdjustments(m_desk.payroll->period, add));
-    std::exception_ptr failure;
+    const QString person = m_desk.adjustmentPersonID;
+    const QString note = m_desk.adjustmentNote;
     if (kind != QLatin1String("Bonus") && kind != QLatin1String("Commission")) {
         // Refused before anything is sent: nothing to hold.
-        failure = std::make_exception_ptr(PlazaAPIError::invalidResponse());
-        setError(start, PlazaLoad::describe(failure));
+        setError(start, PlazaLoad::describe(std::make_exception_ptr(PlazaAPIError::invalidResponse())));
         end();
         co_return;
     }
-    try {
-        co_await ::addPayrollAdjustment(m_desk.api(), start, m_desk.adjustmentPersonID, kind, *amount, m_desk.adjustmentNote);
-    } catch (...) {
-        failure = std::current_exception();
+    // A new adjustment of these values, among those the period shows now.
+    PlazaWriteFlight flight(m_desk.api().holds(),
+                            PlazaPayrollWrites::adjustment(start, person, kind, *amount, note,
+                                                           PlazaPayrollWrites::adjustmentIDs(m_desk.payroll->period)));
+    if (!flight) {
+        setError(start, flight.refusal());
+        end();
+        co_return;
     }
+    m_readingNotice.clear();
+    const std::exception_ptr failure =
+        co_await plazaSettle(::addPayrollAdjustment(m_desk.api(), start, person, kind, *amount, note));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (!failure) {
-        if (adjustmentForm() == form) m_desk.showingAdjustment = false;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        if (m_desk.adjustmentPersonID == person && m_desk.adjustmentKind == kind && amountRead().cents == amount &&
+            m_desk.adjustmentNote == note)
+            m_desk.showingAdjustment = false;
         m_desk.notify();
         co_await m_desk.load();
         if (!self) co_return;
     } else {
-        const Failure failing{adjustmentKey(start), start,
-            QStringLiteral("The last bonus or commission may have been added. Refresh this pay period "
-                           "to see whether it was before adding another."),
-            compact(add), QStringLiteral(" The adjustment was not added."), {}, false};
-        co_await failed(failure, failing);
+        co_await failed(failure, landing, flight.write().key, start);
         if (!self) co_return;
     }
     end();
@@ -562,24 +526,21 @@ QCoro::Task<void> PlazaPayrollActions::removeAdjustment() {
     if (removalHeld(adjustment.id)) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPayrollActions> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await removePayrollAdjustment(m_desk.api(), adjustment.id);
-    } catch (...) {
-        failure = std::current_exception();
+    PlazaWriteFlight flight(m_desk.api().holds(), PlazaPayrollWrites::removal(start, adjustment));
+    if (!flight) {
+        setError(start, flight.refusal());
+        end();
+        co_return;
     }
+    m_readingNotice.clear();
+    const std::exception_ptr failure = co_await plazaSettle(removePayrollAdjustment(m_desk.api(), adjustment.id));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (!failure) {
+    if (landing == PlazaWriteFlight::Landing::done) {
         co_await m_desk.load();
         if (!self) co_return;
     } else {
-        const Failure failing{removalKey(adjustment.id), start,
-            QStringLiteral("The last removal of a ") + adjustment.kind.toLower() +
-                QStringLiteral(" may have gone through. Refresh this pay period to see whether it did "
-                               "before removing it again."),
-            compact(QJsonObject{{"start", start}}), QStringLiteral(" The adjustment was not removed."), {},
-            false};
-        co_await failed(failure, failing);
+        co_await failed(failure, landing, flight.write().key, start);
         if (!self) co_return;
     }
     end();
@@ -599,41 +560,34 @@ QCoro::Task<void> PlazaPayrollActions::performPayrollAction(QString action) {
     if (actionHeld(action)) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPayrollActions> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await ::payrollAction(m_desk.api(), start, action);
-    } catch (...) {
-        failure = std::current_exception();
+    PlazaWriteFlight flight(m_desk.api().holds(), PlazaPayrollWrites::action(start, action));
+    if (!flight) {
+        setError(start, flight.refusal());
+        end();
+        co_return;
     }
+    m_readingNotice.clear();
+    const std::exception_ptr failure = co_await plazaSettle(::payrollAction(m_desk.api(), start, action));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        const bool approve = action == QLatin1String("approve");
-        const Failure failing{actionKey(action, start), start,
-            approve ? QStringLiteral("The last approval of this pay period may have gone through. Refresh "
-                                     "to see whether it did before approving again.")
-                    : QStringLiteral("The last reopening of this pay period may have gone through. Refresh "
-                                     "to see whether it did before reopening again."),
-            {},
-            approve ? QStringLiteral(" The pay period was not approved.")
-                    : QStringLiteral(" The pay period was not reopened."),
-            {}, false};
-        co_await failed(failure, failing);
+    if (landing != PlazaWriteFlight::Landing::done) {
+        co_await failed(failure, landing, flight.write().key, start);
         if (!self) co_return;
         end();
         co_return;
     }
-    try {
-        PlazaPayrollOverview overview = co_await payrollOverview(m_desk.api(), start);
-        if (!self) co_return;
+    std::exception_ptr readError;
+    std::optional<PlazaPayrollOverview> overview = co_await readPeriod(start, &readError);
+    if (!self) co_return;
+    if (overview) {
         if (stillShown(start)) {
             m_desk.error.clear();
-            applyReload(start, std::move(overview));
+            applyReload(start, std::move(*overview));
         }
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr e = std::current_exception();
-        if (PlazaAPIError::isSignedOut(e)) m_desk.callSignedOut();
-        else if (!isCancellation(e)) setError(start, PlazaLoad::describe(e));
+    } else if (PlazaAPIError::isSignedOut(readError)) {
+        m_desk.callSignedOut();
+    } else if (!isCancellation(readError)) {
+        setError(start, PlazaLoad::describe(readError));
     }
     end();
 }
@@ -650,47 +604,40 @@ QCoro::Task<void> PlazaPayrollActions::exportPayroll() {
                                            "review the figures and try again."));
         co_return;
     }
-    if (exportHeld()) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPayrollActions> self(this);
-    const Failure how{exportKey(start), start,
-                      QStringLiteral("The last export of this pay period may have been recorded without its file. Refresh to see "
-                                     "before exporting again."),
-                      {}, {}, kExportAdvice, true};
-    std::exception_ptr failure;
-    bool exported = false;
-    try {
-        const PlazaPayrollExport reply = co_await ::exportPayroll(m_desk.api(), start);
-        exported = true;
-        if (!self) co_return;
-        // The service's text as UTF-8 bytes, unchanged; written whole or not at all, readable by
-        // this user only (the file holds everyone's pay).
-        const QString written = PlazaFileDialogs::writeFile(*path, reply.csv.toUtf8());
-        if (!written.isEmpty()) {
-            // Nothing unclear about the service here: the period is read again as after any
-            // failed export.
-            const Failure failing{{}, start, {}, {}, {}, kExportAdvice, true};
-            const std::exception_ptr unwritten = std::make_exception_ptr(PlazaAPIError::server(written));
-            co_await failed(unwritten, failing);
-            if (!self) co_return;
-            end();
-            co_return;
-        }
-        PlazaPayrollOverview overview = co_await payrollOverview(m_desk.api(), start);
-        if (!self) co_return;
-        if (stillShown(start)) {
-            m_desk.error.clear();
-            applyReload(start, std::move(overview));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    m_readingNotice.clear();
+    // Not held: exporting again records the export again and brings the file again. Any
+    // failure reads the period again, so the status shown is the service's.
+    auto [reply, failure] = co_await plazaSettle(::exportPayroll(m_desk.api(), start));
     if (!self) co_return;
     if (failure) {
-        // After the export itself went through, only the reload failed: nothing to hold.
-        Failure f = how;
-        if (exported) f.key.clear();
-        co_await failed(failure, f);
+        co_await failed(failure, landingOf(failure), {}, start, kExportAdvice, true);
+        if (!self) co_return;
+        end();
+        co_return;
+    }
+    // The service's text as UTF-8 bytes, unchanged; written whole or not at all, readable by
+    // this user only (the file holds everyone's pay).
+    const QString written = PlazaFileDialogs::writeFile(*path, reply->csv.toUtf8());
+    if (!written.isEmpty()) {
+        const std::exception_ptr unwritten = std::make_exception_ptr(PlazaAPIError::server(written));
+        co_await failed(unwritten, PlazaWriteFlight::Landing::refused, {}, start, kExportAdvice, true);
+        if (!self) co_return;
+        end();
+        co_return;
+    }
+    std::exception_ptr readError;
+    std::optional<PlazaPayrollOverview> overview = co_await readPeriod(start, &readError);
+    if (!self) co_return;
+    if (overview) {
+        if (stillShown(start)) {
+            m_desk.error.clear();
+            applyReload(start, std::move(*overview));
+        }
+    } else {
+        // The export went through; only its reload failed.
+        co_await failed(readError, landingOf(readError), {}, start, kExportAdvice, true);
         if (!self) co_return;
     }
     end();
@@ -703,24 +650,23 @@ QCoro::Task<void> PlazaPayrollActions::savePayrollNotes() {
     if (!begin()) co_return;
     QPointer<PlazaPayrollActions> self(this);
     const QString sent = m_desk.payrollNotes;
-    std::exception_ptr failure;
-    try {
-        co_await ::savePayrollNotes(m_desk.api(), start, sent);
-    } catch (...) {
-        failure = std::current_exception();
+    PlazaWriteFlight flight(m_desk.api().holds(), PlazaPayrollWrites::notes(start, sent));
+    if (!flight) {
+        setError(start, flight.refusal());
+        end();
+        co_return;
     }
+    m_readingNotice.clear();
+    const std::exception_ptr failure = co_await plazaSettle(::savePayrollNotes(m_desk.api(), start, sent));
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (!failure) {
+    if (landing == PlazaWriteFlight::Landing::done) {
         // Saved: what was sent is the stored text; anything typed since stays typed.
         if (m_typedNotes && m_typedNotes->start == start && m_typedNotes->text == sent) m_typedNotes.reset();
         co_await m_desk.load();
         if (!self) co_return;
     } else {
-        const Failure failing{notesKey(start), start,
-            QStringLiteral("The last save of these notes may have gone through. Refresh this pay period "
-                           "to see whether it did before saving again."),
-            sent.toUtf8(), QStringLiteral(" The notes were not saved."), {}, false};
-        co_await failed(failure, failing);
+        co_await failed(failure, landing, flight.write().key, start);
         if (!self) co_return;
     }
     end();

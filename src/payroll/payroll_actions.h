@@ -7,17 +7,22 @@
 // shown when its form or confirmation opened, or the person whose sheet is open); its reply and
 // any reload it starts are applied only while that period is still the one shown.
 //
-// A failed write whose result is unclear (plazaMayHaveHappened) is held under a key naming
-// what was written ("payroll.adjustment/2026-12-14"), in the API client's holds, so closing
+// Each write is stated once (payroll_writes.h) and sent in a flight of the API client's holds:
+// one at a time, and after an unclear result (plazaMayHaveHappened) held under a key naming
+// what was written ("payroll.adjustment/2026-12-14") whatever became of the desk, so closing
 // and reopening a sheet or the whole desk never lifts it. The period is read again at once;
-// that read, or any later one of the same period, settles the hold by what it shows. While a
-// hold stands the same action is refused and the tab shows the hold's notice.
+// that read, or any later one of the same period, tells whether the write happened by finding
+// it (a new adjustment whose id was not there, a status, the notes, a person's settings). While
+// a hold stands the same action is refused and the tab shows the hold's notice. The export is
+// not held: sending it again records the export again and brings the file.
 #pragma once
 
+#include "api/write_holds.h"
 #include "books/owner_desk_model.h"
 #include "money/money_rules.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 
 class PlazaPayrollActions : public QObject {
@@ -62,17 +67,13 @@ public:
     bool personHeld(const QString& personID) const;
     bool notesHeld() const;
     bool actionHeld(const QString& action) const;
-    bool exportHeld() const;
     // The notice of one held write (empty when it is not held).
     QString heldNotice(const QString& key) const;
-    static QString adjustmentKey(const QString& start) { return QStringLiteral("payroll.adjustment/") + start; }
-    static QString removalKey(const QString& id) { return QStringLiteral("payroll.removeAdjustment/") + id; }
-    static QString personKey(const QString& id) { return QStringLiteral("payroll.person/") + id; }
-    static QString notesKey(const QString& start) { return QStringLiteral("payroll.notes/") + start; }
-    static QString actionKey(const QString& action, const QString& start) {
-        return QStringLiteral("payroll.") + action + u'/' + start;
-    }
-    static QString exportKey(const QString& start) { return QStringLiteral("payroll.export/") + start; }
+    static QString adjustmentKey(const QString& start);
+    static QString personKey(const QString& id);
+    // What the last read that found a held write said it did ("The bonus of $200.00 was
+    // added."); empty once another write starts.
+    const QString& readingNotice() const { return m_readingNotice; }
 
     // ---- enabling ----
     bool canEditPeople() const { return !busy(); }
@@ -129,16 +130,6 @@ private:
         qint64 gross = 0, people = 0;
         bool operator==(const Shown&) const = default;
     };
-    // How a write reads and reports a failure.
-    struct Failure {
-        QString key;            // the hold of an unclear result
-        QString start;          // the period to read again (empty: the one shown)
-        QString notice;         // the hold's notice
-        QByteArray sent;        // what was sent, to judge the read by
-        QString notDone;        // added when the read shows it did not happen
-        QString advice;         // added to every failure's text
-        bool readAlways = false;  // read the period again after any failure (the export)
-    };
 
     explicit PlazaPayrollActions(NativeOwnerModel& desk);
     std::optional<Shown> shown() const;
@@ -152,15 +143,17 @@ private:
     // A reload of the same period keeps notes typed and not yet saved.
     void keepTypedNotes();
     void setError(const QString& start, const QString& text);
-    // A failed write: signed out, or its text; an unclear one is held and the period read
-    // again at once, which settles it.
-    QCoro::Task<void> failed(std::exception_ptr error, Failure how);
-    // Settles the holds a read of `overview` (started at `stamp`) can tell about; the keys
-    // settled, each with whether its write happened.
-    QHash<QString, bool> settleFrom(const PlazaPayrollOverview& overview, quint64 stamp);
+    // A write that was not done: signed out, or the failure's text (with `advice`); an unclear
+    // one (held by its flight) and one with `readAgain` read the period again at once.
+    QCoro::Task<void> failed(std::exception_ptr error, PlazaWriteFlight::Landing landing, QString key, QString start,
+                             QString advice = {}, bool readAgain = false);
+    // Reads period `start` and hands it to the holds; the overview, or none (with `error`).
+    QCoro::Task<std::optional<PlazaPayrollOverview>> readPeriod(QString start, std::exception_ptr* error);
+    // What reads told about held writes: the failure's text gives way to it, and a sheet still
+    // holding exactly what went through closes.
+    void applyReadings(const QList<PlazaWriteReading>& readings);
     void applyReload(const QString& start, PlazaPayrollOverview overview);
-    QByteArray personForm() const;
-    QByteArray adjustmentForm() const;
+    PlazaPayrollPersonUpdate personUpdate() const;
 
     NativeOwnerModel& m_desk;
     std::optional<Shown> m_actionFor, m_exportFor;
@@ -170,4 +163,7 @@ private:
         QString text;
     };
     std::optional<TypedNotes> m_typedNotes;
+    // The error an unclear write left, by its key: a read that tells replaces it.
+    QHash<QString, QString> m_unclearErrors;
+    QString m_readingNotice;
 };

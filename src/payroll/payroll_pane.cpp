@@ -240,6 +240,10 @@ private:
         // Writes whose result is unclear: what to check before trying again.
         for (const QString& notice : m_actions.heldNotices())
             m_column->addWidget(new PlazaNoticeBanner(notice, QStringLiteral("exclamationmark.triangle"), PlazaPillTone::warn));
+        // What a read found of a held write that went through.
+        if (!m_actions.readingNotice().isEmpty())
+            m_column->addWidget(
+                new PlazaNoticeBanner(m_actions.readingNotice(), QStringLiteral("checkmark.circle.fill"), PlazaPillTone::good));
 
         auto* periodRow = new QHBoxLayout;
         auto* picker = new QComboBox;

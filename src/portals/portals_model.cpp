@@ -4,10 +4,11 @@
 #include "api/plaza_api.h"
 #include "api/portals.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
+#include "portals/portal_writes.h"
 #include "records/text_rules.h"
 #include "screenkit/settle.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
 
@@ -111,18 +112,31 @@ QString PlazaPortalsModel::accountName(const QString& id) const {
     return id;
 }
 
-QString PlazaPortalsModel::holdKey(Held kind, const QString& account) {
-    const char* action = kind == Held::work ? "portals.work/" : kind == Held::report ? "portals.report/" : "portals.invite/";
-    return QLatin1String(action) + account;
+bool PlazaPortalsModel::isHeld(Held kind, const QString& account) const {
+    if (account.isEmpty()) return false;
+    const PlazaWriteHolds& holds = m_api.holds();
+    switch (kind) {
+    case Held::work: return holds.isHeld(PlazaPortalWrites::workKey(account));
+    case Held::report: return !holds.heldUnder(PlazaPortalWrites::reportKeys(account)).isEmpty();
+    case Held::invite: return holds.isHeld(PlazaPortalWrites::inviteKey(account));
+    }
+    return false;
 }
 
-bool PlazaPortalsModel::isHeld(Held kind, const QString& account) const {
-    return !account.isEmpty() && m_api.holds().isHeld(holdKey(kind, account));
+bool PlazaPortalsModel::reportMonthHeld() const {
+    return m.selectedID && m_api.holds().isHeld(PlazaPortalWrites::reportKey(*m.selectedID, m.reportMonth));
 }
 
 QString PlazaPortalsModel::heldNotice(Held kind) const {
-    const auto hold = m_api.holds().held(holdKey(kind, m.selectedID.value_or(QString())));
-    return hold ? hold->notice : QString();
+    const QString account = m.selectedID.value_or(QString());
+    if (account.isEmpty()) return {};
+    const PlazaWriteHolds& holds = m_api.holds();
+    switch (kind) {
+    case Held::work: return holds.noticesUnder(PlazaPortalWrites::workKey(account)).join(u'\n');
+    case Held::report: return holds.noticesUnder(PlazaPortalWrites::reportKeys(account)).join(u'\n');
+    case Held::invite: return holds.noticesUnder(PlazaPortalWrites::inviteKey(account)).join(u'\n');
+    }
+    return {};
 }
 
 bool PlazaPortalsModel::reportMonthTaken() const {
@@ -262,9 +276,9 @@ void PlazaPortalsModel::setSelectedID(const std::optional<QString>& id) {
     start(select(id.value_or(QString()), ++m_selectGeneration));
 }
 
-void PlazaPortalsModel::retryAfterUnclear(Held kind) {
-    if (!m.detail) return;
-    start(settleByReading(kind, m.detail->id));
+void PlazaPortalsModel::retryAfterUnclear(Held) {
+    const QString id = m.detail ? m.detail->id : m.selectedID.value_or(QString());
+    if (!id.isEmpty()) start(loadDetail(id));
 }
 
 void PlazaPortalsModel::refuse(const QString& message) {
@@ -279,8 +293,19 @@ QCoro::Task<void> PlazaPortalsModel::loadPortals() {
     QPointer<PlazaPortalsModel> self(this);
     // The newest request wins: an older reply that arrives later changes nothing.
     const quint64 generation = ++m_listGeneration;
+    // The holds outlive this pane: taken now, they are there when the reply comes.
+    PlazaWriteHolds& holds = m_api.holds();
+    const quint64 stamp = holds.readStarted();
     auto [list, error] = co_await plazaSettle(portalAccounts(m_api));
-    if (!self || generation != m_listGeneration) co_return;
+    // Each portal's people tell about its held invites, whatever became of this pane. Their
+    // words show once the selection is made (a new selection clears the banners).
+    const QList<PlazaWriteReading> readings =
+        list ? PlazaPortalWrites::read(holds, stamp, *list) : QList<PlazaWriteReading>{};
+    if (!self) co_return;
+    if (generation != m_listGeneration) {
+        applyReadings(readings);
+        co_return;
+    }
     if (error) {
         if (isSignedOut(error)) m_signedOut();
         else if (!isCancellation(error)) {
@@ -299,7 +324,11 @@ QCoro::Task<void> PlazaPortalsModel::loadPortals() {
     } catch (...) {
         // Any failure, a lost session included: no checklist, nothing shown.
     }
-    if (!self || generation != m_listGeneration) co_return;
+    if (!self) co_return;
+    if (generation != m_listGeneration) {
+        applyReadings(readings);
+        co_return;
+    }
     m.access = std::move(access);
     emitChanged(List);
 
@@ -307,11 +336,10 @@ QCoro::Task<void> PlazaPortalsModel::loadPortals() {
     if (m.selectedID)
         for (const auto& a : m.portals->accounts)
             if (a.id == *m.selectedID) stays = true;
-    if (stays) {
-        co_await loadDetail(*m.selectedID);
-        co_return;
-    }
-    setSelectedID(m.portals->accounts.isEmpty() ? std::nullopt : std::optional<QString>(m.portals->accounts.first().id));
+    if (!stays)
+        setSelectedID(m.portals->accounts.isEmpty() ? std::nullopt : std::optional<QString>(m.portals->accounts.first().id));
+    applyReadings(readings);
+    if (stays) co_await loadDetail(*m.selectedID);
 }
 
 QCoro::Task<void> PlazaPortalsModel::select(QString id, quint64 generation) {
@@ -356,7 +384,14 @@ QCoro::Task<void> PlazaPortalsModel::loadDetail(QString id) { co_await readDetai
 QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     QPointer<PlazaPortalsModel> self(this);
     const quint64 generation = ++m_detailGeneration;
+    // The holds outlive this pane: taken now, they are there when the reply comes.
+    PlazaWriteHolds& holds = m_api.holds();
+    const quint64 stamp = holds.readStarted();
     auto [reply, error] = co_await plazaSettle(portalAccountDetail(m_api, id));
+    // The portal's lists tell about its held writes, also when this reply is no longer the one
+    // shown (or the pane is gone): the holds belong to the portal, not to the screen.
+    const QList<PlazaWriteReading> readings =
+        reply ? PlazaPortalWrites::read(holds, stamp, *reply) : QList<PlazaWriteReading>{};
     if (!self) co_return false;
     if (error) {
         if (isSignedOut(error)) m_signedOut();
@@ -367,7 +402,10 @@ QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
         co_return false;
     }
     // A reply for another portal, or overtaken by a newer load, is dropped.
-    if (m.selectedID != id || generation != m_detailGeneration) co_return false;
+    if (m.selectedID != id || generation != m_detailGeneration) {
+        applyReadings(readings);
+        co_return false;
+    }
     m.detail = std::move(reply);
     m.detailError.clear();
     // Fields the user changed and has not saved keep their text; the rest follow the service.
@@ -376,6 +414,7 @@ QCoro::Task<bool> PlazaPortalsModel::readDetail(QString id) {
     m.savedForm = fresh;
     fillNote(*m.detail);
     emitChanged(Detail | Form | Note);
+    applyReadings(readings);
     co_return true;
 }
 
@@ -466,6 +505,11 @@ void PlazaPortalsModel::fail(const std::exception_ptr& error, const QString& acc
     emitChanged(Action);
 }
 
+void PlazaPortalsModel::idle() {
+    m.busy = false;
+    emitChanged(Action);
+}
+
 void PlazaPortalsModel::succeed(const QString& notice, const QString& account) {
     m.actionError.clear();
     m.notice = onRecord(notice, account);
@@ -505,30 +549,87 @@ QCoro::Task<void> PlazaPortalsModel::write(QString account, QCoro::Task<void> re
     succeed(notice, account);
 }
 
-void PlazaPortalsModel::hold(Held kind, const QString& account, const QJsonObject& body) {
-    const QString notice =
-        kind == Held::work ? QStringLiteral("The last work entry's result is unclear. Reload this client and check the log before "
-                                            "adding another.")
-        : kind == Held::report
-            ? QStringLiteral("The last report build's result is unclear. Reload this client and check its reports before "
-                             "building again.")
-            : QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting "
-                             "again.");
-    PlazaWriteHolds::Hold h;
-    h.notice = notice;
-    h.sent = PlazaWriteHolds::fingerprint(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    m_api.holds().hold(holdKey(kind, account), std::move(h));
+QCoro::Task<std::optional<PlazaPortalAccountDetail>> PlazaPortalsModel::detailBefore(QString id) {
+    if (m.detail && m.detail->id == id) {
+        // A copy: handed to co_return as it stands, the shown detail would be moved out.
+        std::optional<PlazaPortalAccountDetail> shown = m.detail;
+        co_return shown;
+    }
+    QPointer<PlazaPortalsModel> self(this);
+    // The holds outlive this pane: taken now, they are there when the reply comes.
+    PlazaWriteHolds& holds = m_api.holds();
+    const quint64 stamp = holds.readStarted();
+    auto [reply, error] = co_await plazaSettle(portalAccountDetail(m_api, id));
+    const QList<PlazaWriteReading> readings =
+        reply ? PlazaPortalWrites::read(holds, stamp, *reply) : QList<PlazaWriteReading>{};
+    if (!self) co_return std::nullopt;
+    applyReadings(readings);
+    if (!reply) {
+        fail(error, id);
+        co_return std::nullopt;
+    }
+    co_return std::move(reply);
 }
 
-QCoro::Task<void> PlazaPortalsModel::settleByReading(Held kind, QString account) {
+QCoro::Task<void> PlazaPortalsModel::landedNotDone(PlazaWriteFlight::Landing landing, std::exception_ptr error, QString key,
+                                                   QString account, QString unclearAddition) {
     QPointer<PlazaPortalsModel> self(this);
-    const QString key = holdKey(kind, account);
-    // Only a read that starts now, after the failure, can tell whether the write happened;
-    // the hold is lifted once that read is on screen.
-    const quint64 stamp = m_api.holds().readStarted();
-    const bool shown = co_await readDetail(account);
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done: co_return;
+    case PlazaWriteFlight::Landing::signedOut:
+    case PlazaWriteFlight::Landing::cancelled:
+    case PlazaWriteFlight::Landing::refused:
+        // Nothing happened (or nobody is left to tell): the action pattern's failure.
+        fail(error, account);
+        co_return;
+    case PlazaWriteFlight::Landing::unclear: break;
+    }
+    // Held: the same write waits until a read tells. That read starts now; the busy flag stays
+    // until it has landed.
+    m.notice.clear();
+    const QString text = errorDescription(error);
+    m.actionError = onRecord(unclearAddition.isEmpty() ? text : text + u' ' + unclearAddition, account);
+    m_unclearErrors.insert(key, m.actionError);
+    emitChanged(Action);
+    co_await loadDetail(account);
     if (!self) co_return;
-    if (shown) m_api.holds().settle(key, stamp);
+    m.busy = false;
+    emitChanged(Action);
+}
+
+void PlazaPortalsModel::applyReadings(const QList<PlazaWriteReading>& readings) {
+    if (readings.isEmpty()) return;
+    unsigned parts = Action;
+    for (const PlazaWriteReading& r : readings) {
+        const QString account = PlazaPortalWrites::accountOf(r.write);
+        const QString kind = PlazaPortalWrites::kindOf(r.write);
+        const QString left = m_unclearErrors.take(r.key);
+        const QJsonObject& sent = r.write.match;
+        if (!r.happened) {
+            // It did not happen: what was typed stays for the next try, and the words say so.
+            m.actionError = onRecord(r.text, account);
+            continue;
+        }
+        // It happened: a field that still holds what was sent lets go of it (and only then).
+        if (kind == QLatin1String("work") && trimmedAll(m.workTitle) == sent.value(QStringLiteral("title")).toString() &&
+            trimmedAll(m.workDetail) == sent.value(QStringLiteral("detail")).toString() &&
+            m.workCategory == sent.value(QStringLiteral("category")).toString() &&
+            m.workDay == sent.value(QStringLiteral("day")).toString()) {
+            m.workTitle.clear();
+            m.workDetail.clear();
+            m_keepWorkDraft = false;
+            parts |= Sheets;
+        }
+        if (kind == QLatin1String("invite") && trimmedSpaces(m.inviteEmail) == sent.value(QStringLiteral("email")).toString() &&
+            trimmedSpaces(m.inviteName) == r.write.detail.value(QStringLiteral("name")).toString()) {
+            m.inviteName.clear();
+            m.inviteEmail.clear();
+            parts |= Sheets;
+        }
+        if (!left.isEmpty() && m.actionError == left) m.actionError.clear();
+        m.notice = onRecord(r.text, account);
+    }
+    emitChanged(parts);
 }
 
 QCoro::Task<void> PlazaPortalsModel::loadDetailAndDashboard(QString id) {
@@ -686,40 +787,43 @@ QCoro::Task<void> PlazaPortalsModel::saveSettings(QString id) {
 }
 
 QCoro::Task<void> PlazaPortalsModel::createWork(QString id) {
-    if (m.busy || isHeld(Held::work, id)) co_return;
+    const QString title = trimmedAll(m.workTitle);
+    if (id.isEmpty() || title.isEmpty()) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    const QString title = trimmedAll(m.workTitle);
     const QString detail = trimmedAll(m.workDetail);
     const QString category = m.workCategory;
     const QString day = m.workDay;
+    const QString key = PlazaPortalWrites::workKey(id);
+    // Held (or on its way): nothing is sent, and the card's banner says why.
+    if (!m_api.holds().canSend(key)) {
+        idle();
+        co_return;
+    }
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    if (!self || !before) co_return;
+    PlazaWriteFlight flight(m_api.holds(),
+                            PlazaPortalWrites::work(id, title, detail, category, day,
+                                                    plazaIdsOf(before->work.value_or(QList<PlazaPortalAccountDetail::Work>{}))));
+    if (!flight) {
+        idle();
+        co_return;
+    }
     const std::exception_ptr error = co_await plazaSettle(createPortalWork(m_api, id, title, detail, category, day));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        m.busy = false;
-        if (isSignedOut(error)) {
-            emitChanged(Action);
-            m_signedOut();
-            co_return;
-        }
-        if (isCancellation(error)) {
-            emitChanged(Action);
-            co_return;
-        }
-        // The typed entry waits for the next "Log work"; the notice stays as it was.
-        m_keepWorkDraft = true;
-        m.actionError = onRecord(errorDescription(error), id);
-        if (plazaMayHaveHappened(error)) {
-            // No second entry until a read of this portal shows whether the first was stored.
-            hold(Held::work, id, QJsonObject{{"title", title}, {"detail", detail}, {"category", category}, {"day", day}});
-            emitChanged(Action);
-            co_await loadDetail(id);
-            co_return;
-        }
-        emitChanged(Action);
+    if (landing != PlazaWriteFlight::Landing::done) {
+        // The typed entry waits for the next "Log work".
+        if (error && !PlazaAPIError::isSignedOut(error) && !isCancellation(error)) m_keepWorkDraft = true;
+        co_await landedNotDone(landing, error, key, id);
         co_return;
     }
     m_keepWorkDraft = false;
+    // Only what was sent goes: an entry typed anew meanwhile keeps its text.
+    if (trimmedAll(m.workTitle) == title && trimmedAll(m.workDetail) == detail && m.workCategory == category && m.workDay == day) {
+        m.workTitle.clear();
+        m.workDetail.clear();
+    }
     m.notice = onRecord(QStringLiteral("Work logged."), id);
     m.actionError.clear();
     emitChanged(Action);
@@ -764,18 +868,35 @@ QCoro::Task<void> PlazaPortalsModel::saveNote(QString id) {
 }
 
 QCoro::Task<void> PlazaPortalsModel::buildReport(QString id) {
-    if (reportMonthTaken() || isHeld(Held::report, id)) co_return;
+    const QString month = m.reportMonth;
+    if (id.isEmpty() || reportMonthTaken()) co_return;
     if (!begin()) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    const QString month = m.reportMonth;
+    const QString key = PlazaPortalWrites::reportKey(id, month);
+    if (!m_api.holds().canSend(key)) {
+        idle();
+        co_return;
+    }
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    if (!self || !before) co_return;
+    const QList<PlazaPortalReportSummary> reports = before->reports.value_or(QList<PlazaPortalReportSummary>{});
+    for (const PlazaPortalReportSummary& r : reports)
+        if (r.month == month) {  // built already (the portal read just now shows it)
+            idle();
+            co_return;
+        }
+    PlazaWriteFlight flight(m_api.holds(), PlazaPortalWrites::report(id, month, plazaIdsOf(reports)));
+    if (!flight) {
+        idle();
+        co_return;
+    }
     auto [created, error] = co_await plazaSettle(createPortalReport(m_api, id, month));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        if (plazaMayHaveHappened(error)) hold(Held::report, id, QJsonObject{{"month", month}});
-        auto failing = failWrite(error, id, [this, id] { return loadDetail(id); },
-                                 QStringLiteral("The report may have been built. Reload this client and check its reports "
-                                                "before building again."));
-        co_await std::move(failing);
+    if (landing != PlazaWriteFlight::Landing::done) {
+        co_await landedNotDone(landing, error, key, id,
+                               QStringLiteral("The report may have been built. Reload this client and check its reports "
+                                              "before building again."));
         co_return;
     }
     co_await loadDetail(id);
@@ -877,21 +998,36 @@ QCoro::Task<void> PlazaPortalsModel::invite() {
     const QString id = *m.selectedID;
     // The sheet invites to the portal it was opened for, and only while that one is shown.
     if (!m.inviteAccount.isEmpty() && m.inviteAccount != id) co_return;
-    if (isHeld(Held::invite, id)) co_return;
-    if (!begin()) co_return;
-    QPointer<PlazaPortalsModel> self(this);
     const QString name = trimmedSpaces(m.inviteName);
     const QString email = trimmedSpaces(m.inviteEmail);
-    auto [reply, error] = co_await plazaSettle(invitePortalPerson(m_api, id, name, email));
-    if (!self) co_return;
-    if (error) {
-        // The service may have made the invite: no second one until a read shows its people.
-        if (plazaMayHaveHappened(error)) hold(Held::invite, id, QJsonObject{{"name", name}, {"email", email}});
-        auto failing = failWrite(error, id, [this, id] { return loadDetail(id); },
-                                 QStringLiteral("The invite may have been created. Reload this client and check its people "
-                                                "before inviting again."));
-        co_await std::move(failing);
+    if (name.isEmpty() || !email.contains(u'@')) co_return;
+    if (!begin()) co_return;
+    QPointer<PlazaPortalsModel> self(this);
+    const QString key = PlazaPortalWrites::inviteKey(id);
+    if (!m_api.holds().canSend(key)) {
+        idle();
         co_return;
+    }
+    const std::optional<PlazaPortalAccountDetail> before = co_await detailBefore(id);
+    if (!self || !before) co_return;
+    PlazaWriteFlight flight(m_api.holds(), PlazaPortalWrites::invite(id, name, email, plazaIdsOf(before->people)));
+    if (!flight) {
+        idle();
+        co_return;
+    }
+    auto [reply, error] = co_await plazaSettle(invitePortalPerson(m_api, id, name, email));
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (!self) co_return;
+    if (landing != PlazaWriteFlight::Landing::done) {
+        co_await landedNotDone(landing, error, key, id,
+                               QStringLiteral("The invite may have been created. Reload this client and check its people "
+                                              "before inviting again."));
+        co_return;
+    }
+    // Made: the form lets go of what it sent (a new invite needs new typing).
+    if (trimmedSpaces(m.inviteName) == name && trimmedSpaces(m.inviteEmail) == email) {
+        m.inviteName.clear();
+        m.inviteEmail.clear();
     }
     const bool here = m.selectedID == id && m.showingInvite && m.inviteAccount == id;
     if (here) {

@@ -4,10 +4,12 @@
 // signed-out handler for a lost session). The widget reads this state and forwards presses.
 #pragma once
 
+#include "api/write_holds.h"
 #include "portals/portal_rules.h"
 #include "records/portals.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
@@ -131,17 +133,20 @@ public:
     // The name of a portal of the loaded list (its id when it is not listed).
     QString accountName(const QString& id) const;
 
-    // Writes whose result was unclear (the service may have done them) are held per portal,
-    // for as long as the client runs: the same write to that portal is refused until a read
-    // of the portal that started after the failure has been shown (the banner's Reload).
+    // Writes that make a record (a work entry, a month's report, an invite) are held after an
+    // unclear result, per portal (a report per month), for as long as the client runs: the same
+    // write is refused until a read of the portal that started after the failure shows whether
+    // the record was made (portal_writes.h). Every read of a portal's detail, and the portal
+    // list's people, is handed to those holds, whichever portal is shown by then.
     enum class Held { work, report, invite };
-    static QString holdKey(Held kind, const QString& account);
     bool isHeld(Held kind, const QString& account) const;
     // Held for the selected portal (what the cards show).
     bool workUncertain() const { return isHeld(Held::work, m.selectedID.value_or(QString())); }
     bool reportUncertain() const { return isHeld(Held::report, m.selectedID.value_or(QString())); }
     bool inviteUncertain() const { return isHeld(Held::invite, m.selectedID.value_or(QString())); }
-    // The notice of a held write of the selected portal.
+    // The report of the typed month is held for the selected portal.
+    bool reportMonthHeld() const;
+    // The notice of a held write of the selected portal (the reports': one line per month).
     QString heldNotice(Held kind) const;
 
     // Edits of the view (no request).
@@ -171,8 +176,7 @@ public:
     void setDashboardDays(int days);
     // A change of the selection starts select() for the new value.
     void setSelectedID(const std::optional<QString>& id);
-    // Reloads the shown portal; the hold of its unclear write is lifted when that read has
-    // landed and shows what the service has.
+    // Reloads the shown portal: that read tells whether its held writes happened.
     void retryAfterUnclear(Held kind);
     void retryAfterUnclearWork() { retryAfterUnclear(Held::work); }
     void retryAfterUnclearReport() { retryAfterUnclear(Held::report); }
@@ -229,6 +233,8 @@ private:
     // The failure of an action on portal `account`: the signed-out handler, or the action error.
     void fail(const std::exception_ptr& error, const QString& account, const QString& addition = {});
     void succeed(const QString& notice, const QString& account);
+    // The end of an action that sent nothing and says nothing (refused while held).
+    void idle();
     // A failed write on portal `account`: a lost session signs out; a refusal shows the
     // service's message; a result that may have happened all the same says so and runs
     // `reload`, so the portal shows what the service has.
@@ -236,9 +242,16 @@ private:
     // The rest of an action after begin(): sends `request`; a failure goes to failWrite();
     // once it is done, `reload` runs and `notice` shows.
     QCoro::Task<void> write(QString account, QCoro::Task<void> request, Reload reload, QString notice);
-    // Holds `kind` for `account` after an unclear write that sent `body`.
-    void hold(Held kind, const QString& account, const QJsonObject& body);
-    QCoro::Task<void> settleByReading(Held kind, QString account);
+    // What a read told about held writes: its words where the failure stood, and the typed
+    // fields of a write that happened let go of what it sent.
+    void applyReadings(const QList<PlazaWriteReading>& readings);
+    // Portal `id` as the press saw it (its lists give a write's `before`): the detail shown, or
+    // one read now. None when that read failed (the failure is shown and busy cleared).
+    QCoro::Task<std::optional<PlazaPortalAccountDetail>> detailBefore(QString id);
+    // The end of a made write that was not done: the signed-out handler, the service's refusal,
+    // or, when unclear, its error kept and the portal read again (which tells).
+    QCoro::Task<void> landedNotDone(PlazaWriteFlight::Landing landing, std::exception_ptr error, QString key, QString account,
+                                    QString unclearAddition = {});
     // The end of issuing a key for portal `id`, the action held: an issued key is shown once,
     // over its own portal; a lost answer may have replaced the older key all the same. The
     // portal reloads either way (not after a lost session).
@@ -265,4 +278,6 @@ private:
     } m_noteBaseline;
     // The typed work entry stays for the next "Log work" after an add that failed.
     bool m_keepWorkDraft = false;
+    // The action error an unclear write left, by the write's key: a read that tells replaces it.
+    QHash<QString, QString> m_unclearErrors;
 };

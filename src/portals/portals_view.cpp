@@ -1797,7 +1797,8 @@ QWidget* PlazaPortalsView::buildReports() {
         });
         gate(build, [this] {
             const auto& st = m_model.state();
-            return !st.busy && !m_model.reportUncertain() && PlazaPortalFieldRules::isMonth(st.reportMonth) && !m_model.reportMonthTaken();
+            return !st.busy && !m_model.reportMonthHeld() && PlazaPortalFieldRules::isMonth(st.reportMonth) &&
+                   !m_model.reportMonthTaken();
         });
         const QString id = d.id;
         connect(build, &QPushButton::clicked, this, [this, id] { PlazaPortalsModel::start(m_model.buildReport(id)); });

@@ -130,8 +130,10 @@ TEST(ApplicationPortals, NoteTypingSurvivesAReloadAndAnUnclearAddWaitsForItsRelo
     QTest::keyClicks(editor, "XYZ");
     EXPECT_EQ(editor->toPlainText(), before + QStringLiteral("abcXYZ"));
 
-    // An add whose answer is lost.
+    // An add whose answer is lost, and the read of the client that starts at once fails too:
+    // the add stays held until the banner's Reload has read it.
     c.server.loseReplies("POST", "/api/portal-admin/accounts/pa1/work", PlazaLostReply::drop);
+    c.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET", "/api/portal-admin/accounts/pa1");
     QAbstractButton* logWork = pane->findChild<QAbstractButton*>(QStringLiteral("log-work"));
     ASSERT_TRUE(logWork);
     QTest::mouseClick(logWork, Qt::LeftButton);

@@ -6,6 +6,8 @@
 
 #include "api/google.h"
 #include "api/team.h"
+#include "api/write_holds.h"
+#include "company/hr_page.h"
 #include "company/sop_catalog.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
@@ -634,3 +636,71 @@ TEST(SandboxTeam, OwnerOnlyWrites) {
 }
 
 }  // namespace
+
+// A create whose answer is unclear is held whatever became of the screen: closed while the
+// create was on its way, the next screen still refuses it until its read of the team tells.
+TEST(CompanySettingsWrites, AnUnclearCreateIsHeldWhenTheScreenClosedWhileItWasOnItsWay) {
+    Fixture f("u-1");
+    f.open(Model::teamTab);
+    f.model->startNewMember();
+    f.model->newMember().name = "Kai Lund";
+    f.model->newMember().email = "kai@halvorn.example";
+    PlazaHttpResponse gateway = PlazaHttpResponse::raw(502, "text/html", "<html>Bad gateway</html>");
+    gateway.delayMs = 400;  // a gateway that gave up before the service saw the create
+    f.c.server.pushFault(gateway, "POST", "/api/team");
+    f.model->createMember();
+    ASSERT_TRUE(waitUntil([&] { return f.writes("POST", "/api/team") == 1; }));
+    f.model.reset();
+    const QString key = QStringLiteral("company.member.create/kai@halvorn.example");
+    ASSERT_TRUE(waitUntil([&] { return f.c.api.holds().isHeld(key); }));
+
+    f.model = std::make_unique<Model>(f.c.api, nullptr, [&f] { ++f.signedOut; });
+    f.open(Model::teamTab);
+    f.model->startNewMember();
+    f.model->newMember().name = "Kai Lund";
+    f.model->newMember().email = "kai@halvorn.example";
+    ASSERT_TRUE(waitUntil([&] { return !f.c.api.holds().isHeld(key); }));
+    EXPECT_EQ(f.model->error(), "The account for kai@halvorn.example was not created.");
+    EXPECT_TRUE(f.model->canReviewNewMember());
+}
+
+// The HR page's read of the team tells about a held change as well, and the settings screen
+// says what it told.
+TEST(CompanySettingsWrites, TheHRPagesReadOfTheTeamTellsAboutAHeldAccessChange) {
+    Fixture f("u-1");
+    f.open(Model::teamTab);
+    f.model->selectMember("u-4");
+    f.model->setMemberApp("Docs", true);
+    f.c.server.loseReplies("PATCH", "/api/team/u-4/access", PlazaLostReply::badGateway);
+    f.c.server.loseReplies("GET", "/api/team/overview", PlazaLostReply::drop);
+    f.model->saveAccess();
+    f.settle();
+    ASSERT_TRUE(waitUntil([&] { return !f.model->reading(); }));
+    ASSERT_EQ(f.model->heldNotices().size(), 1);
+    PlazaHRPage hr(f.c.api, QStringLiteral("u-1"), [] {});
+    hr.show();
+    ASSERT_TRUE(waitUntil([&] { return f.model->heldNotices().isEmpty(); }));
+    EXPECT_EQ(f.model->notice(), "Access saved for Daniel Okafor.");
+}
+
+// A held change of a member the team no longer lists has nothing left to tell: the next read
+// lets go of it instead of holding it for good.
+TEST(CompanySettingsWrites, AHeldChangeOfAMemberWhoLeftTheTeamIsLetGo) {
+    Fixture f("u-1");
+    f.open(Model::teamTab);
+    f.model->selectMember("u-4");
+    f.model->setMemberApp("Docs", true);
+    f.c.server.loseReplies("PATCH", "/api/team/u-4/access", PlazaLostReply::badGateway);
+    f.c.server.loseReplies("GET", "/api/team/overview", PlazaLostReply::drop);
+    f.model->saveAccess();
+    f.settle();
+    ASSERT_TRUE(waitUntil([&] { return !f.model->reading(); }));
+    ASSERT_EQ(f.model->heldNotices().size(), 1);
+    QJsonArray users;
+    for (const QJsonValue& u : f.c.sandbox->data.value("users").toArray())
+        if (u.toObject().value("id") != QLatin1String("u-4")) users.append(u);
+    f.c.sandbox->data.insert("users", users);
+    f.model->load();
+    ASSERT_TRUE(waitUntil([&] { return !f.model->reading(); }));
+    EXPECT_TRUE(f.model->heldNotices().isEmpty());
+}

@@ -414,3 +414,56 @@ TEST(PayrollExport, AFailedExportSaysSoAndShowsWhatTheServiceRecorded) {
         EXPECT_FALSE(d.desk->busy());
     }
 }
+
+// An add whose answer is unclear is held whatever became of the desk: closed while the add was
+// on its way, the next desk still refuses it until its read of the period tells.
+TEST(PayrollWrites, AnUnclearAddIsHeldWhenTheDeskClosedWhileItWasOnItsWay) {
+    Desk d;
+    d.fillAdjustment("200");
+    PlazaHttpResponse gateway = PlazaHttpResponse::raw(502, "text/html", "<html>Bad gateway</html>");
+    gateway.delayMs = 400;  // a gateway that gave up before the service saw the add
+    d.client.server.pushFault(gateway, "POST", kAdjustments);
+    d.actions->run(d.actions->addAdjustment());
+    ASSERT_TRUE(waitUntil([&] { return d.count("POST", kAdjustments) == 1; }));
+    d.desk.reset();
+    ASSERT_TRUE(waitUntil([&] { return d.client.api.holds().isHeld(PlazaPayrollActions::adjustmentKey(kDraft)); }));
+
+    // The next desk's read of the period shows that it did not happen.
+    d.desk = std::make_unique<NativeOwnerModel>(d.client.api, [] {}, QStringLiteral("Payroll"));
+    PlazaPayrollActions::of(*d.desk);  // as the Payroll pane makes them
+    d.desk->start();
+    ASSERT_TRUE(waitUntil([&] { return d.desk->payroll.has_value() && !d.desk->busy(); }));
+    EXPECT_TRUE(d.settled());
+}
+
+// The read recognises the adjustment itself, not a count of its twins: an older one just like
+// it, removed while the add's answer was lost, does not make the new one read as never added.
+TEST(PayrollWrites, ALostAddIsFoundByItsOwnRecordNotByACount) {
+    Desk d;
+    runTask(addPayrollAdjustment(d.client.api, kDraft, QStringLiteral("u-3"), QStringLiteral("Bonus"), 20000, QStringLiteral("Q4 deal")));
+    runTask(d.desk->load());
+    QString older;
+    for (const auto& l : d.desk->payroll->period.lines)
+        for (const auto& a : l.adjustmentList())
+            if (l.user_id == "u-3") older = a.id;
+    ASSERT_FALSE(older.isEmpty());
+    d.client.server.clearRequests();
+    d.fillAdjustment("200");
+    // The add goes through, its answer is lost, and the period read at once fails as well.
+    d.client.server.loseReplies("POST", kAdjustments, PlazaLostReply::badGateway);
+    d.client.server.loseReplies("GET", "/api/payroll", PlazaLostReply::drop);
+    runTask(d.actions->addAdjustment());
+    ASSERT_TRUE(d.actions->adjustmentHeld());
+    // Meanwhile the older twin is removed (another window).
+    runTask(removePayrollAdjustment(d.client.api, older));
+    runTask(d.desk->load());  // Refresh
+    EXPECT_TRUE(d.settled());
+    EXPECT_EQ(d.actions->readingNotice(), "The bonus of $200.00 was added.");
+    EXPECT_FALSE(d.desk->showingAdjustment) << "the sheet that sent it closes, as after a success";
+    runTask(d.actions->addAdjustment());  // pressed again: the sheet is closed, nothing is sent
+    EXPECT_EQ(d.count("POST", kAdjustments), 1);
+    int bonuses = 0;
+    for (const auto& l : d.read(kDraft).period.lines)
+        if (l.user_id == "u-3") bonuses = int(l.adjustmentList().size());
+    EXPECT_EQ(bonuses, 1);
+}

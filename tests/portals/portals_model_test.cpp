@@ -172,8 +172,10 @@ TEST_F(PortalsModel, OneActionAtATime) {
 }
 
 // An add whose answer is lost holds further adds to that portal, for as long as the client
-// runs; only the banner's Reload lifts the hold, and only once its read has landed.
+// runs, until a read of the portal tells: here the read started at once fails, so the hold
+// stands (a new pane whose read fails too keeps it) until the banner's Reload has landed.
 TEST_F(PortalsModel, UnclearWorkHoldsThatPortalUntilItsReloadLands) {
+    const PlazaHttpResponse unread = PlazaHttpResponse::error(503, QStringLiteral("Try again shortly."));
     for (const PlazaLostReply how :
          {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable, PlazaLostReply::failedWithMessage}) {
         SCOPED_TRACE(int(how));
@@ -183,6 +185,7 @@ TEST_F(PortalsModel, UnclearWorkHoldsThatPortalUntilItsReloadLands) {
         model->setWorkFields(QStringLiteral("  Wrote a page "), QStringLiteral(" d "), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
         server.clearRequests();
         server.loseReplies("POST", "/api/portal-admin/accounts/pa1/work", how);
+        server.pushFault(unread, "GET", "/api/portal-admin/accounts/pa1");
         runTask(model->createWork("pa1"));
         EXPECT_TRUE(model->workUncertain());
         EXPECT_FALSE(s().actionError.isEmpty());
@@ -191,8 +194,10 @@ TEST_F(PortalsModel, UnclearWorkHoldsThatPortalUntilItsReloadLands) {
 
         // The hold outlives the pane: a new one over the same client refuses the add too.
         model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
+        server.pushFault(unread, "GET", "/api/portal-admin/accounts/pa1");
         loadFirst();
         EXPECT_TRUE(model->workUncertain());
+        model->setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
         runTask(model->createWork("pa1"));
         EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 1);
         // Another portal is not held.
@@ -206,6 +211,7 @@ TEST_F(PortalsModel, UnclearWorkHoldsThatPortalUntilItsReloadLands) {
         EXPECT_TRUE(model->workUncertain());
         ASSERT_TRUE(waitUntil([&] { return !model->workUncertain(); }));
         EXPECT_EQ(workCount(), before + 1);
+        EXPECT_EQ(s().notice, QStringLiteral("Work logged.")) << "the read found the entry";
         server.clearFaults();
     }
     EXPECT_EQ(signedOut, 0);
@@ -235,19 +241,35 @@ TEST_F(PortalsModel, UnclearBuildAndInviteAreNotSentTwice) {
     server.clearRequests();
     server.loseReplies("POST", "/api/portal-admin/accounts/pa1/reports", PlazaLostReply::badGateway);
     runTask(model->buildReport("pa1"));
-    EXPECT_TRUE(model->reportUncertain());
-    EXPECT_TRUE(s().actionError.contains("may have been built"));
-    // The reload after the failure shows the report the service made; nothing is built twice.
+    // The read started at once shows the report the service made: nothing is built twice.
+    EXPECT_FALSE(model->reportUncertain());
     EXPECT_TRUE(model->reportMonthTaken());
-    model->setReportMonth(QStringLiteral("2026-07"));
+    EXPECT_EQ(s().notice, QStringLiteral("The 2026-08 report is built as a private draft. Open it from the portal's reports."));
     runTask(model->buildReport("pa1"));
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/reports"), 1);
+
+    // When that read fails, the month stays held (and only that month: another one is a
+    // report of its own).
+    const PlazaHttpResponse unread = PlazaHttpResponse::error(503, QStringLiteral("Try again shortly."));
+    model->setReportMonth(QStringLiteral("2026-07"));
+    server.clearRequests();
+    server.loseReplies("POST", "/api/portal-admin/accounts/pa1/reports", PlazaLostReply::badGateway);
+    server.pushFault(unread, "GET", "/api/portal-admin/accounts/pa1");
+    runTask(model->buildReport("pa1"));
+    EXPECT_TRUE(model->reportUncertain());
+    EXPECT_TRUE(model->reportMonthHeld());
+    EXPECT_TRUE(s().actionError.contains("may have been built"));
+    runTask(model->buildReport("pa1"));
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/reports"), 1);
+    model->setReportMonth(QStringLiteral("2026-06"));
+    EXPECT_FALSE(model->reportMonthHeld());
 
     model->prepareInvite();
     model->setInviteFields(QStringLiteral("  Ada "), QStringLiteral(" ada@northwind.example "));
     const qsizetype people = s().detail->people.size();
     server.clearRequests();
     server.loseReplies("POST", "/api/portal-admin/accounts/pa1/invite", PlazaLostReply::failedWithMessage);
+    server.pushFault(unread, "GET", "/api/portal-admin/accounts/pa1");
     runTask(model->invite());
     EXPECT_TRUE(model->inviteUncertain());
     EXPECT_FALSE(s().inviteResult);
@@ -255,19 +277,20 @@ TEST_F(PortalsModel, UnclearBuildAndInviteAreNotSentTwice) {
     model->setInviteFields(QStringLiteral("Ada"), QStringLiteral("ada.l@northwind.example"));
     runTask(model->invite());
     EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/invite"), 1);
-    EXPECT_EQ(s().detail->people.size(), people + 1);
     EXPECT_EQ(QJsonDocument::fromJson(server.requests().value(0).body).object(),
               (QJsonObject{{"name", "Ada"}, {"email", "ada@northwind.example"}}));
-    // Another selection shows that portal's own state; the holds stay with pa1.
+    // Another selection shows that portal's own state, and its reads leave pa1's holds alone.
     selectAndWait(QStringLiteral("pa2"));
     EXPECT_FALSE(model->reportUncertain());
     EXPECT_FALSE(model->inviteUncertain());
+    EXPECT_TRUE(model->isHeld(PlazaPortalsModel::Held::report, QStringLiteral("pa1")));
+    EXPECT_TRUE(model->isHeld(PlazaPortalsModel::Held::invite, QStringLiteral("pa1")));
+    // Back on pa1, its read shows both records the service made: both holds are lifted.
     selectAndWait(QStringLiteral("pa1"));
-    EXPECT_TRUE(model->reportUncertain());
-    EXPECT_TRUE(model->inviteUncertain());
-    model->retryAfterUnclearInvite();
-    ASSERT_TRUE(waitUntil([&] { return !model->inviteUncertain(); }));
-    EXPECT_TRUE(model->reportUncertain());
+    EXPECT_FALSE(model->reportUncertain());
+    EXPECT_FALSE(model->inviteUncertain());
+    EXPECT_EQ(s().detail->people.size(), people + 1);
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/invite"), 1);
 }
 
 // Reload on an unclear banner lifts the hold only when its read lands: not while the read is
@@ -307,6 +330,8 @@ TEST_F(PortalsModel, ReloadLiftsAHoldOnlyWhenItsReadLands) {
         model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
         loadFirst();
         server.loseReplies("POST", c.route, PlazaLostReply::badGateway);
+        // The read that starts at once fails as well: it showed nothing.
+        server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET", detail);
         c.write(*model);
         ASSERT_TRUE(model->isHeld(c.kind, QStringLiteral("pa1")));
         server.clearFaults();
@@ -388,6 +413,8 @@ TEST_F(PortalsModel, LateRepliesStayWithTheirPortal) {
     PlazaHttpResponse gateway = PlazaHttpResponse::raw(502, "text/html", "<html>Bad gateway</html>");
     gateway.delayMs = 400;
     server.pushFault(gateway, "POST", "/api/portal-admin/accounts/pa1/work");
+    // The read of pa1 after it fails too, so that the hold stands.
+    server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET", "/api/portal-admin/accounts/pa1");
     model->start(model->createWork(QStringLiteral("pa1")));
     ASSERT_TRUE(waitUntil([&] { return count("POST", "/api/portal-admin/accounts/pa1/work") == 1; }));
     selectAndWait(QStringLiteral("pa2"));
@@ -593,4 +620,95 @@ TEST(PortalsModelProfile, ALateProfileOfALeftPortalIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return replies.saw("/api/portal-admin/profiles/pa2"); }));
     ASSERT_TRUE(model.state().profile);
     EXPECT_EQ(model.state().profile->id, QStringLiteral("pa3"));
+}
+
+// A write that makes a record is held by its portal as soon as its answer is unclear, also when
+// the pane was closed while it was on its way; the next pane's read of the portal tells.
+TEST_F(PortalsModel, AnUnclearWriteIsHeldWhenThePaneClosedWhileItWasOnItsWay) {
+    struct Case {
+        const char* name;
+        QByteArray route;
+        QString key;
+        std::function<void(PlazaPortalsModel&)> write;
+    };
+    const QList<Case> cases = {
+        {"work", "/api/portal-admin/accounts/pa1/work", QStringLiteral("portals.work/pa1"),
+         [](PlazaPortalsModel& m) {
+             m.setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+             m.start(m.createWork("pa1"));
+         }},
+        {"report", "/api/portal-admin/accounts/pa1/reports", QStringLiteral("portals.report/pa1/2026-08"),
+         [](PlazaPortalsModel& m) {
+             m.setReportMonth(QStringLiteral("2026-08"));
+             m.start(m.buildReport("pa1"));
+         }},
+        {"invite", "/api/portal-admin/accounts/pa1/invite", QStringLiteral("portals.invite/pa1"),
+         [](PlazaPortalsModel& m) {
+             m.prepareInvite();
+             m.setInviteFields(QStringLiteral("Ada"), QStringLiteral("ada@northwind.example"));
+             m.start(m.invite());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
+        loadFirst();
+        // A gateway answers late, and without the service having seen the write.
+        PlazaHttpResponse gateway = PlazaHttpResponse::raw(502, "text/html", "<html>Bad gateway</html>");
+        gateway.delayMs = 400;
+        server.pushFault(gateway, "POST", c.route);
+        server.clearRequests();
+        c.write(*model);
+        ASSERT_TRUE(waitUntil([&] { return count("POST", c.route) == 1; }));
+        model.reset();
+        ASSERT_TRUE(waitUntil([&] { return client.api.holds().isHeld(c.key); }));
+
+        // A new pane refuses the write until its read of the portal has shown it did not happen.
+        model = std::make_unique<PlazaPortalsModel>(client.api, [this] { ++signedOut; });
+        loadFirst();
+        EXPECT_FALSE(client.api.holds().isHeld(c.key));
+        EXPECT_FALSE(s().actionError.isEmpty()) << "what the read showed";
+    }
+    EXPECT_EQ(signedOut, 0);
+}
+
+// After a time-out the service may still be working on the add: a read made at once does not
+// say it failed, so the add is not sent again; once the service can have finished, a read does.
+TEST_F(PortalsModel, AReadRightAfterATimeOutDoesNotLetTheAddGoAgain) {
+    loadFirst();
+    // The service can have finished two seconds after the time-out.
+    client.api.holds().setTimeoutGrace(std::chrono::milliseconds(2000));
+    const qsizetype before = workCount();
+    model->setWorkFields(QStringLiteral("Wrote a page"), QString(), QStringLiteral("Content"), QStringLiteral("2026-12-01"));
+    server.clearRequests();
+    server.pushFault(PlazaHttpResponse::error(504, QStringLiteral("The gateway timed out.")), "POST",
+                     "/api/portal-admin/accounts/pa1/work");
+    runTask(model->createWork("pa1"));
+    ASSERT_TRUE(model->workUncertain());
+    // The banner's Reload: its read lands and shows no such entry yet.
+    int details = 0;
+    QObject::connect(model.get(), &PlazaPortalsModel::changed, [&](unsigned parts) { details += parts & PlazaPortalsModel::Detail ? 1 : 0; });
+    model->retryAfterUnclearWork();
+    ASSERT_TRUE(waitUntil([&] { return details > 0; }));
+    EXPECT_TRUE(model->workUncertain());
+    runTask(model->createWork("pa1"));
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 1);
+
+    // Long after: the read tells it did not happen, the typed entry is still there, and adding
+    // is a new write.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (details > 0) {
+                details = 0;
+                model->retryAfterUnclearWork();
+            }
+            return !model->workUncertain();
+        },
+        15000));
+    EXPECT_EQ(s().actionError, QStringLiteral("The work entry was not logged. You can log it again."));
+    EXPECT_EQ(s().workTitle, QStringLiteral("Wrote a page"));
+    runTask(model->createWork("pa1"));
+    EXPECT_EQ(count("POST", "/api/portal-admin/accounts/pa1/work"), 2);
+    EXPECT_EQ(workCount(), before + 1);
+    EXPECT_EQ(s().notice, QStringLiteral("Work logged."));
 }

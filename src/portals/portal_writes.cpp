@@ -1,0 +1,90 @@
+#include "portals/portal_writes.h"
+
+#include "api/write_seen.h"
+
+namespace PlazaPortalWrites {
+
+namespace {
+
+PlazaWrite made(const QString& kind, const QString& account, QString key, QString list, QJsonObject match,
+                const QStringList& before) {
+    PlazaWrite w;
+    w.key = std::move(key);
+    w.shows = PlazaWrite::Shows::made;
+    w.list = std::move(list);
+    w.match = std::move(match);
+    w.before = before;
+    w.detail = QJsonObject{{QStringLiteral("kind"), kind}, {QStringLiteral("account"), account}};
+    return w;
+}
+
+}  // namespace
+
+QString workList(const QString& account) { return QStringLiteral("portals.work/") + account; }
+QString reportList(const QString& account) { return QStringLiteral("portals.reports/") + account; }
+QString peopleList(const QString& account) { return QStringLiteral("portals.people/") + account; }
+
+QString workKey(const QString& account) { return QStringLiteral("portals.work/") + account; }
+QString reportKeys(const QString& account) { return QStringLiteral("portals.report/") + account + u'/'; }
+QString reportKey(const QString& account, const QString& month) { return reportKeys(account) + month; }
+QString inviteKey(const QString& account) { return QStringLiteral("portals.invite/") + account; }
+
+PlazaWrite work(const QString& account, const QString& title, const QString& detail, const QString& category,
+                const QString& day, const QStringList& before) {
+    PlazaWrite w = made(QStringLiteral("work"), account, workKey(account), workList(account),
+                        QJsonObject{{QStringLiteral("title"), title},
+                                    {QStringLiteral("detail"), detail},
+                                    {QStringLiteral("category"), category},
+                                    {QStringLiteral("day"), day}},
+                        before);
+    w.notice = QStringLiteral("The last work entry's result is unclear. Reload this client and check the log before adding "
+                              "another.");
+    w.happened = QStringLiteral("Work logged.");
+    w.missed = QStringLiteral("The work entry was not logged. You can log it again.");
+    return w;
+}
+
+PlazaWrite report(const QString& account, const QString& month, const QStringList& before) {
+    PlazaWrite w = made(QStringLiteral("report"), account, reportKey(account, month), reportList(account),
+                        QJsonObject{{QStringLiteral("month"), month}}, before);
+    w.notice = QStringLiteral("The last build of the ") + month +
+               QStringLiteral(" report has an unclear result. Reload this client and check its reports before building "
+                              "again.");
+    w.happened = QStringLiteral("The ") + month +
+                 QStringLiteral(" report is built as a private draft. Open it from the portal's reports.");
+    w.missed = QStringLiteral("The ") + month + QStringLiteral(" report was not built. You can build it again.");
+    return w;
+}
+
+PlazaWrite invite(const QString& account, const QString& name, const QString& email, const QStringList& before) {
+    // The person is recognised by the address alone: it is what the invite is for.
+    PlazaWrite w = made(QStringLiteral("invite"), account, inviteKey(account), peopleList(account),
+                        QJsonObject{{QStringLiteral("email"), email}}, before);
+    w.detail.insert(QStringLiteral("name"), name);
+    w.notice = QStringLiteral("The last invite's result is unclear. Reload this client and check its people before inviting "
+                              "again.");
+    w.happened = QStringLiteral("Invite created for ") + email +
+                 QStringLiteral(". Make a new sign-in link for them to copy; Plaza has not emailed it.");
+    w.missed = QStringLiteral("The invite for ") + email + QStringLiteral(" was not created. You can invite them again.");
+    return w;
+}
+
+QString accountOf(const PlazaWrite& write) { return write.detail.value(QStringLiteral("account")).toString(); }
+QString kindOf(const PlazaWrite& write) { return write.detail.value(QStringLiteral("kind")).toString(); }
+
+QList<PlazaWriteReading> read(PlazaWriteHolds& holds, quint64 stamp, const PlazaPortalAccountDetail& detail) {
+    QList<PlazaWriteReading> out;
+    // An absent list is an empty one.
+    out << plazaReadList(holds, workList(detail.id), stamp, detail.work.value_or(QList<PlazaPortalAccountDetail::Work>{}));
+    out << plazaReadList(holds, reportList(detail.id), stamp, detail.reports.value_or(QList<PlazaPortalReportSummary>{}));
+    out << plazaReadList(holds, peopleList(detail.id), stamp, detail.people);
+    return out;
+}
+
+QList<PlazaWriteReading> read(PlazaWriteHolds& holds, quint64 stamp, const PlazaPortalAccounts& portals) {
+    QList<PlazaWriteReading> out;
+    for (const PlazaPortalAccount& a : portals.accounts) out << plazaReadList(holds, peopleList(a.id), stamp, a.people);
+    return out;
+}
+
+}  // namespace PlazaPortalWrites
