@@ -1,0 +1,163 @@
+// Team chat, the agent, huddles, the calls page, the appearance pane and the session's own
+// writes in the table of every write.
+#include "every_write.h"
+
+#include "chat/chat_model.h"
+#include "chat/chat_new_conversation.h"
+#include "screenkit/navigation.h"
+
+#include <QJsonArray>
+#include <QSettings>
+
+// Named apart: the unity build puts every area's file of the table in one unit.
+namespace every_write_chatmisc {
+namespace {
+
+template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
+    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
+}
+
+// The sandbox's chat data (rooms.json) and a change to it.
+QJsonObject roomsData(PlazaTestClient& client) { return client.sandbox->data.value("rooms").toObject(); }
+void setRoomsData(PlazaTestClient& client, const QJsonObject& d) { client.sandbox->data.insert("rooms", d); }
+
+int channelsNamed(PlazaTestClient& client, const QString& name) {
+    int n = 0;
+    for (const QJsonValue& r : roomsData(client).value("rooms").toArray())
+        n += r.toObject().value("kind").toString() == QLatin1String("channel") && r.toObject().value("name").toString() == name;
+    return n;
+}
+
+void addChannel(PlazaTestClient& client, const QString& id, const QString& name) {
+    QJsonObject d = roomsData(client);
+    QJsonArray rooms = d.value("rooms").toArray();
+    rooms.append(QJsonObject{{"id", id}, {"name", name}, {"kind", "channel"}, {"created_by", "u-2"}, {"private", false},
+                             {"archived", false}, {"members", QJsonArray{"u-1", "u-2"}}});
+    QJsonObject messages = d.value("messages").toObject();
+    messages.insert(id, QJsonArray());
+    d.insert("rooms", rooms);
+    d.insert("messages", messages);
+    setRoomsData(client, d);
+}
+
+// The chat page's model, signed in as Maren (u-1), with the rooms listed and #general open. It
+// marks nothing read, so the only writes it sends are the ones pressed.
+class ChatPageDrive : public PlazaWriteDriveBase {
+public:
+    explicit ChatPageDrive(PlazaTestClient& c) : client(c) {
+        QSettings().clear();
+        client.signInSandbox(QStringLiteral("u-1"));
+        PlazaChatModel::Hooks hooks;
+        hooks.canMarkRead = [] { return false; };
+        model = std::make_unique<PlazaChatModel>(client.api, hooks);
+    }
+    void openGeneral() {
+        run(model->refresh());
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && model->loadedRoom() == QStringLiteral("general"); }));
+    }
+
+    PlazaTestClient& client;
+    std::unique_ptr<PlazaChatModel> model;
+};
+
+// A message typed in the composer of #general.
+class ComposerSendDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    const QString text = QStringLiteral("The launch checklist is in the shared folder.");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms/general/messages"; }
+    void prepare() override {
+        openGeneral();
+        model->setDraft(text);
+        // The composer empties only when the message was posted.
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(model->draft().isEmpty()); });
+    }
+    void press() override { run(model->send()); }
+    bool quiet() override { return ran() && !model->sending(); }
+    void reload() override { run(model->loadMessages()); }
+    int records() override { return int(roomsData(client).value("messages").toObject().value("general").toArray().size()); }
+    void addOlderTwin() override {
+        QJsonObject d = roomsData(client);
+        QJsonObject messages = d.value("messages").toObject();
+        QJsonArray general = messages.value("general").toArray();
+        qint64 seq = 0;
+        for (const QJsonValue& m : general) seq = std::max<qint64>(seq, m.toObject().value("seq").toInteger());
+        general.append(QJsonObject{{"id", "general-twin"}, {"user_id", "u-1"}, {"author", "Maren Halvorn"}, {"body", text},
+                                   {"created_at", "2026-12-12T09:00:00Z"}, {"seq", seq + 1}, {"reply_count", 0},
+                                   {"attachments", QJsonArray()}, {"version", 1}});
+        messages.insert("general", general);
+        d.insert("messages", messages);
+        setRoomsData(client, d);
+    }
+    bool saysDone() override { return saidDone() || model->draft().isEmpty(); }
+    bool keptTyping() override { return model->draft() == text; }
+};
+
+// A new channel from the chat page's new-room sheet.
+class NewRoomSheetDrive : public ChatPageDrive {
+public:
+    using ChatPageDrive::ChatPageDrive;
+    const QString name = QStringLiteral("launch-plan");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override {
+        openGeneral();
+        run(model->openNewRoom(QStringLiteral("Channel")));
+        ASSERT_TRUE(plazaWriteWait([&] { return ran() && model->showingNewRoom(); }));
+        model->setNewRoomName(name);
+        QObject::connect(model.get(), &PlazaChatModel::changed, [this] { sawDone(shown()); });
+    }
+    // The sheet closed on the channel it made.
+    bool shown() const { return !model->showingNewRoom() && model->room() && model->room()->name == name; }
+    void press() override { run(model->createRoom()); }
+    bool quiet() override { return ran() && !model->creatingRoom(); }
+    void reload() override { run(model->refresh()); }
+    int records() override { return channelsNamed(client, name); }
+    void addOlderTwin() override { addChannel(client, QStringLiteral("c-older"), name); }
+    bool saysDone() override { return saidDone() || shown(); }
+    bool keptTyping() override { return model->newRoomName() == name; }
+};
+
+// A new channel from the workspace's new-conversation sheet.
+class NewConversationSheetDrive : public PlazaWriteDriveBase {
+public:
+    explicit NewConversationSheetDrive(PlazaTestClient& c) : client(c) {
+        QSettings().clear();
+        client.signInSandbox(QStringLiteral("u-1"));
+        model = std::make_unique<PlazaNewConversationModel>(PlazaNewConversationModel::Mode::channel, client.api, navigation,
+                                                            [] {}, [this] { closed = true; });
+    }
+    const QString name = QStringLiteral("launch-plan");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/rooms"; }
+    void prepare() override {
+        run(model->loadTeam());
+        model->setName(name);
+    }
+    void press() override { run(model->create(QStringLiteral("channel"), QString())); }
+    bool quiet() override { return ran() && !model->busy(); }
+    // Opened again, the sheet reads the room list while a channel is held.
+    void reload() override { run(model->loadTeam()); }
+    int records() override { return channelsNamed(client, name); }
+    void addOlderTwin() override { addChannel(client, QStringLiteral("c-older"), name); }
+    // The sheet closes and opens the chat on the channel made.
+    bool saysDone() override { return closed; }
+    bool keptTyping() override { return model->name() == name; }
+
+    PlazaTestClient& client;
+    PlazaNavigation navigation;
+    bool closed = false;
+    std::unique_ptr<PlazaNewConversationModel> model;
+};
+
+const PlazaWriteRows rows{
+    // ---- team chat
+    PlazaWriteRow::held("send", "PlazaChatModel", "composer message", drive<ComposerSendDrive>()),
+    PlazaWriteRow::held("createChannel", "PlazaChatModel", "new room sheet", drive<NewRoomSheetDrive>()),
+    PlazaWriteRow::held("createChannel", "PlazaNewConversationModel", "new conversation sheet",
+                        drive<NewConversationSheetDrive>()),
+};
+
+}  // namespace
+}  // namespace every_write_chatmisc
