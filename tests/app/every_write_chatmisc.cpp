@@ -2,6 +2,9 @@
 // writes in the table of every write.
 #include "every_write.h"
 
+#include "agent/agent_feed.h"
+#include "agent/agent_page_model.h"
+#include "agent/quill_panel_model.h"
 #include "chat/chat_model.h"
 #include "chat/chat_new_conversation.h"
 #include "screenkit/navigation.h"
@@ -151,12 +154,58 @@ public:
     std::unique_ptr<PlazaNewConversationModel> model;
 };
 
+// The agent's side panel or page (Model), signed in as Maren, its conversation read once; no
+// view is on screen, so no poll runs beside the presses.
+template <class Model> class AgentAskDrive : public PlazaWriteDriveBase {
+public:
+    explicit AgentAskDrive(PlazaTestClient& c) : client(c) {
+        QSettings().remove(QStringLiteral("quill.mode"));
+        client.signInSandbox(QStringLiteral("u-1"));
+        PlazaAgentFeeds::of(client.api).setClock(clock);
+        model = std::make_unique<Model>(client.api, navigation);
+    }
+    const QString text = QStringLiteral("Summarise the open support tasks for Nordvik Bakery");
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/agent-requests"; }
+    void prepare() override {
+        run(model->conversation().refresh(false));
+        model->setDraft(text);
+        // The composer empties only when the agent took the request.
+        QObject::connect(model.get(), &Model::draftChanged, [this] { sawDone(model->draft().isEmpty()); });
+    }
+    void press() override { run(model->send()); }
+    bool quiet() override { return ran() && !model->conversation().sending(); }
+    // More › Refresh: reads the requests (and lets go of what no read can tell after checking).
+    void reload() override { run(model->refresh()); }
+    QJsonArray requests() { return client.sandbox->data.value("agent").toObject().value("requests").toArray(); }
+    int records() override { return int(requests().size()); }
+    void addOlderTwin() override {
+        QJsonObject a = client.sandbox->data.value("agent").toObject();
+        QJsonArray list = requests();
+        list.append(QJsonObject{{"id", "ar-older"}, {"content", text}, {"status", "completed"}, {"reply", "Done."},
+                                {"created_at", "2026-12-12T09:00:00Z"}, {"origin", "desktop"}});
+        a.insert("requests", list);
+        client.sandbox->data.insert("agent", a);
+    }
+    bool saysDone() override { return saidDone() || model->draft().isEmpty(); }
+    bool keptTyping() override { return model->draft() == text; }
+
+    PlazaTestClient& client;
+    PlazaManualPollClock clock;
+    PlazaNavigation navigation;
+    std::unique_ptr<Model> model;
+};
+
 const PlazaWriteRows rows{
     // ---- team chat
     PlazaWriteRow::held("send", "PlazaChatModel", "composer message", drive<ComposerSendDrive>()),
     PlazaWriteRow::held("createChannel", "PlazaChatModel", "new room sheet", drive<NewRoomSheetDrive>()),
     PlazaWriteRow::held("createChannel", "PlazaNewConversationModel", "new conversation sheet",
                         drive<NewConversationSheetDrive>()),
+
+    // ---- the agent
+    PlazaWriteRow::held("askAgent", "PlazaQuillPanelModel", "side panel", drive<AgentAskDrive<PlazaQuillPanelModel>>()),
+    PlazaWriteRow::held("askAgent", "PlazaAgentPageModel", "agent page", drive<AgentAskDrive<PlazaAgentPageModel>>()),
 };
 
 }  // namespace
