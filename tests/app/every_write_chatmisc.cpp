@@ -206,6 +206,51 @@ const PlazaWriteRows rows{
     // ---- the agent
     PlazaWriteRow::held("askAgent", "PlazaQuillPanelModel", "side panel", drive<AgentAskDrive<PlazaQuillPanelModel>>()),
     PlazaWriteRow::held("askAgent", "PlazaAgentPageModel", "agent page", drive<AgentAskDrive<PlazaAgentPageModel>>()),
+    PlazaWriteRow::harmless("resumeAgentRequest",
+                            "a resumed request leaves the blocked list, so the service refuses to resume it again "
+                            "(PlazaBlockedWorkModel holds a lost one until the list is read)"),
+    PlazaWriteRow::harmless("renameAgentRequest", "it sets the request's title"),
+    PlazaWriteRow::harmless("removeAgentRequest", "a removed request is gone: removing it again finds nothing"),
+
+    // ---- team chat, the rest
+    PlazaWriteRow::harmless("createDirectRoom",
+                            "PlazaChatModel (new-room sheet, team list, quick meeting) and PlazaNewConversationModel: the "
+                            "service answers with the direct room the two people already share"),
+    PlazaWriteRow::harmless("createDirectRoom",
+                            "PlazaCallBookModel (the team call's link): the service answers with the direct room the two "
+                            "people already share"),
+    PlazaWriteRow::harmless("editMessage", "it carries the message's version: a repeat after it landed is refused"),
+    PlazaWriteRow::harmless("deleteMessage", "it carries the message's version: a repeat after it landed is refused"),
+    PlazaWriteRow::harmless("reactToMessage", "it sets the user's reaction on or off; sent again it sets the same"),
+    PlazaWriteRow::harmless("saveMessage", "it sets the message saved or not saved for the user"),
+    PlazaWriteRow::harmless("markRead", "it marks the room read up to a sequence number"),
+    PlazaWriteRow::harmless("saveRoomSettings", "it sets the room's name, privacy, archive state and members as sent"),
+
+    // ---- huddles
+    PlazaWriteRow::harmless("joinHuddle", "the service keeps one session per person in a huddle: a repeat replaces the first"),
+    PlazaWriteRow::harmless("leaveHuddle", "it ends the huddle session; a repeat finds it ended"),
+    PlazaWriteRow::harmless("setHuddleState", "it sets the participant's muted, camera and screen flags"),
+
+    // ---- the calls page
+    PlazaWriteRow::harmless("saveCallCell", "it sets the user's calling line"),
+    PlazaWriteRow::harmless("createCalendarEvent",
+                            "PlazaCallBookModel (team call): the same idempotency key, kept on the client's holds until "
+                            "the meeting's link is posted, answers with the first event"),
+    PlazaWriteRow::harmless("send",
+                            "PlazaCallBookModel (team call link): its nonce stays with the call on the client's holds "
+                            "until it is posted, and the service answers the same nonce with the message already posted"),
+
+    // ---- appearance, the session and sign-in
+    PlazaWriteRow::harmless("setAccent", "it sets the account's accent colour"),
+    PlazaWriteRow::harmless("setAppearance", "it sets the account's background"),
+    PlazaWriteRow::harmless("setTextSize", "it sets the account's text size"),
+    PlazaWriteRow::harmless("brevaneHandoffCode",
+                            "it asks for a one-time code to open Brevane; a second code leaves the first unused"),
+    PlazaWriteRow::harmless("NativeAuth::signIn", "the sign-in code is exchanged once: the service refuses it a second time"),
+    PlazaWriteRow::harmless("startGoogleConnection",
+                            "it asks for the address that starts a Google connection; nothing connects until the user "
+                            "finishes in the browser"),
+    PlazaWriteRow::harmless("PlazaAPI::logout", "it ends the session; ending it again changes nothing"),
 };
 
 }  // namespace
