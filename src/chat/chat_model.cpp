@@ -485,6 +485,7 @@ QCoro::Task<void> PlazaChatModel::settleMessages(QString room, std::optional<QSt
 }
 
 void PlazaChatModel::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(QLatin1String("chat."))) return;
     const PlazaWrite& w = reading.write;
     const ChatWrites::Kind kind = ChatWrites::kindOf(w);
     // What the read showed takes the place of the write's notice (and only of it).
