@@ -2,6 +2,7 @@
 
 #include "api/agent.h"
 #include "api/plaza_api.h"
+#include "api/write_seen.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -211,8 +212,13 @@ void PlazaPoller::sessionChanged() {
 
 QCoro::Task<void> PlazaAgentRequestsFeed::fetch(quint64 sequence) {
     QPointer<PlazaAgentRequestsFeed> self(this);
-    PlazaAgentConversation reply = co_await agentConversation(api());
+    PlazaAPI& client = api();
+    const QString account = client.session() ? client.session()->id : QString();
+    const quint64 stamp = client.holds().readStarted();
+    PlazaAgentConversation reply = co_await agentConversation(client);
     if (!self) throw PlazaCancelled();
+    // The list tells about an ask held for the account, even when a newer reply stands.
+    plazaReadList(client.holds(), PlazaAgentFeeds::requestsList(account), stamp, reply.requests);
     if (!accept(sequence)) co_return;
     m_value = std::move(reply);
     emit updated();
@@ -235,8 +241,12 @@ void PlazaAgentRequestsFeed::retitle(const QString& id, const QString& title) {
 
 QCoro::Task<void> PlazaBlockedFeed::fetch(quint64 sequence) {
     QPointer<PlazaBlockedFeed> self(this);
-    PlazaBlockedAgentRequests reply = co_await blockedAgentRequests(api());
+    PlazaAPI& client = api();
+    const quint64 stamp = client.holds().readStarted();
+    PlazaBlockedAgentRequests reply = co_await blockedAgentRequests(client);
     if (!self) throw PlazaCancelled();
+    // The list tells about the resumes held: a request no longer listed was resumed.
+    plazaReadList(client.holds(), PlazaAgentFeeds::blockedList(), stamp, reply.requests);
     if (!accept(sequence)) co_return;
     m_value = std::move(reply.requests);
     emit updated();
@@ -254,25 +264,12 @@ PlazaAgentFeeds::PlazaAgentFeeds(PlazaAPI& api) : QObject(&api) {
     setObjectName(QStringLiteral("PlazaAgentFeeds"));
     m_requests = new PlazaAgentRequestsFeed(api, PlazaPollClock::system(), this);
     m_blocked = new PlazaBlockedFeed(api, PlazaPollClock::system(), this);
-    m_account = api.session() ? api.session()->id : QString();
-    connect(&api, &PlazaAPI::sessionChanged, this, [this, &api] {
-        const QString account = api.session() ? api.session()->id : QString();
-        if (account == m_account) return;
-        m_account = account;
-        setUncertainSend(false);
-    });
 }
 
 PlazaAgentFeeds& PlazaAgentFeeds::of(PlazaAPI& api) {
     if (auto* existing = api.findChild<PlazaAgentFeeds*>(QStringLiteral("PlazaAgentFeeds"), Qt::FindDirectChildrenOnly))
         return *existing;
     return *new PlazaAgentFeeds(api);
-}
-
-void PlazaAgentFeeds::setUncertainSend(bool on) {
-    if (m_uncertainSend == on) return;
-    m_uncertainSend = on;
-    emit uncertainSendChanged();
 }
 
 void PlazaAgentFeeds::setClock(PlazaPollClock& clock) {

@@ -151,9 +151,11 @@ private:
     std::optional<QList<PlazaBlockedAgentRequest>> m_value;
 };
 
-// The agent's shared state of one API client: the two pollers and the unconfirmed-send
-// flag, which every agent view of the signed-in account shares, so that closing and
-// reopening a view never forgets that a request may already have gone out.
+// The agent's shared state of one API client: the two pollers. Every read of either list
+// tells the client's holds (PlazaAPI::holds()) about the agent writes held on it, whoever asked
+// for the read and whether or not its reply is the newest:
+//   agent.requests/<account>   the account's requests: an ask (agent.ask/<account>) is made there
+//   agent.blocked              the reviewer's blocked list: a resume (agent.resume/<id>) leaves it
 class PlazaAgentFeeds : public QObject {
     Q_OBJECT
 public:
@@ -163,19 +165,14 @@ public:
     PlazaAgentRequestsFeed& requests() { return *m_requests; }
     PlazaBlockedFeed& blocked() { return *m_blocked; }
 
-    bool uncertainSend() const { return m_uncertainSend; }
-    void setUncertainSend(bool on);
+    static QString requestsList(const QString& account) { return QStringLiteral("agent.requests/") + account; }
+    static QString blockedList() { return QStringLiteral("agent.blocked"); }
 
     // Tests: time under the test's hand.
     void setClock(PlazaPollClock& clock);
-
-signals:
-    void uncertainSendChanged();
 
 private:
     explicit PlazaAgentFeeds(PlazaAPI& api);
     PlazaAgentRequestsFeed* m_requests;
     PlazaBlockedFeed* m_blocked;
-    bool m_uncertainSend = false;
-    QString m_account;
 };

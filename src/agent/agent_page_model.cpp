@@ -12,6 +12,11 @@ PlazaAgentPageModel::PlazaAgentPageModel(PlazaAPI& api, PlazaNavigation& navigat
     connect(m_model, &PlazaQuillConversation::signedOut, this, [this] {
         if (m_signedOut) m_signedOut();
     });
+    // An unconfirmed send the request list showed was taken: the composer lets go of its text
+    // (and of nothing typed since).
+    connect(m_model, &PlazaQuillConversation::askSettled, this, [this](const QString& content, bool taken) {
+        if (taken && m_draft.trimmed() == content) setDraft(QString());
+    });
     connect(&navigation, &PlazaNavigation::pendingAgentDraftChanged, this, [this] {
         if (m_onScreen) takePrefill();
     });

@@ -9,6 +9,7 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 
 #include <QPointer>
 
@@ -22,6 +23,8 @@ PlazaBlockedWorkModel::PlazaBlockedWorkModel(PlazaAPI& api, std::function<bool()
     });
     connect(&m_feeds.blocked(), &PlazaPoller::signedOut, this, &PlazaBlockedWorkModel::signedOut);
     connect(&api, &PlazaAPI::sessionChanged, this, &PlazaBlockedWorkModel::update);
+    // A read of the blocked list, whoever asked for it, tells about the resumes held.
+    connect(&api.holds(), &PlazaWriteHolds::settled, this, &PlazaBlockedWorkModel::applyReading);
     update();
 }
 
@@ -68,46 +71,26 @@ void PlazaBlockedWorkModel::takeFeed() {
     if (!value) return;
     m_blocked = *value;
     m_error.clear();
-    // A feed read may have started before a resume was lost: it cannot tell, a read of its own can.
-    if (!m_api.holds().heldUnder(resumeHold(QString())).isEmpty()) {
-        settleHeld();
-        if (const QStringList held = m_api.holds().heldUnder(resumeHold(QString())); !held.isEmpty())
-            m_error = m_api.holds().held(held.first())->notice;
-    }
+    // A resume still held: its notice stands until a read tells.
+    if (const QStringList held = m_api.holds().heldUnder(resumeHold(QString())); !held.isEmpty())
+        m_error = m_api.holds().held(held.first())->notice;
     emit changed();
 }
 
 QString PlazaBlockedWorkModel::resumeHold(const QString& id) { return QStringLiteral("agent.resume/") + id; }
 
-QCoro::Task<void> PlazaBlockedWorkModel::settleHeld() {
-    if (m_settling) co_return;
-    m_settling = true;
-    const std::shared_ptr<bool> alive = m_alive;
-    PlazaWriteHolds& holds = m_api.holds();
-    const quint64 stamp = holds.readStarted();
-    try {
-        const PlazaBlockedAgentRequests listed = co_await blockedAgentRequests(m_api);
-        if (!*alive) co_return;
-        m_settling = false;
-        for (const QString& key : holds.heldUnder(resumeHold(QString()))) {
-            if (!holds.settle(key, stamp)) continue;
-            const QString id = key.mid(resumeHold(QString()).size());
-            bool still = false;
-            for (const PlazaBlockedAgentRequest& r : listed.requests) still = still || r.id == id;
-            if (!still) {
-                // It was resumed: it leaves the list with what was typed for it.
-                m_blocked.removeIf([&](const PlazaBlockedAgentRequest& r) { return r.id == id; });
-                m_decisions.remove(id);
-                m_checks.remove(id);
-                m_feeds.blocked().forget(id);
-            }
-        }
-        if (holds.heldUnder(resumeHold(QString())).isEmpty()) m_error.clear();
-        emit changed();
-    } catch (...) {
-        if (!*alive) co_return;
-        m_settling = false;  // the hold stands; the next list read tries again
+void PlazaBlockedWorkModel::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(resumeHold(QString()))) return;
+    const QString id = reading.write.record;
+    if (reading.happened) {
+        // It was resumed: it leaves the list with what was typed for it.
+        m_blocked.removeIf([&](const PlazaBlockedAgentRequest& r) { return r.id == id; });
+        m_decisions.remove(id);
+        m_checks.remove(id);
+        m_feeds.blocked().forget(id);
     }
+    if (m_error == reading.write.notice) m_error = reading.text;
+    emit changed();
 }
 
 void PlazaBlockedWorkModel::setExpanded(bool on) {
@@ -142,46 +125,64 @@ bool PlazaBlockedWorkModel::resumable(const QString& id) const {
 QCoro::Task<void> PlazaBlockedWorkModel::resume(QString id) {
     if (!resumable(id)) co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    // A resumed request leaves the blocked list.
+    PlazaWrite write;
+    write.key = resumeHold(id);
+    write.shows = PlazaWrite::Shows::gone;
+    write.list = PlazaAgentFeeds::blockedList();
+    write.record = id;
+    write.notice = QStringLiteral("Quill may have resumed this request, but the answer was lost. It leaves this list once a "
+                                  "new read shows it resumed.");
+    write.missed = QStringLiteral("The request was not resumed. You can resume it again.");
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        m_error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     m_resuming = id;
     emit changed();
+    std::exception_ptr failure;
     try {
         co_await resumeAgentRequest(m_api, id, m_decisions.value(id).trimmed(), m_checks.value(id).trimmed());
-        if (!*alive) co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!*alive) co_return;
+    m_resuming.clear();
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
         m_blocked.removeIf([&](const PlazaBlockedAgentRequest& r) { return r.id == id; });
         m_decisions.remove(id);
         m_checks.remove(id);
         m_error.clear();
-        m_resuming.clear();
         m_feeds.blocked().forget(id);
         emit changed();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!*alive) co_return;
-        m_resuming.clear();
-        bool lost = false;
+        co_return;
+    case PlazaWriteFlight::Landing::signedOut:
+        emit changed();
+        emit signedOut();
+        co_return;
+    case PlazaWriteFlight::Landing::unclear:
+        // The service may have resumed it: no second resume until a read shows whether it did;
+        // that read starts now.
+        m_error = write.notice;
+        emit changed();
+        readBlocked();
+        co_return;
+    case PlazaWriteFlight::Landing::refused: m_error = errorDescription(failure); break;
+    case PlazaWriteFlight::Landing::cancelled: break;
+    }
+    emit changed();
+}
+
+void PlazaBlockedWorkModel::readBlocked() {
+    // Every failure is the poller's own to report; nothing escapes the task.
+    [](PlazaBlockedFeed* feed) -> QCoro::Task<void> {
         try {
-            std::rethrow_exception(failure);
-        } catch (const PlazaAPIError& e) {
-            lost = e.kind() == PlazaAPIError::Kind::signedOut;
+            co_await feed->readNow();
         } catch (...) {
         }
-        if (lost) {
-            emit changed();
-            emit signedOut();
-            co_return;
-        }
-        if (plazaMayHaveHappened(failure)) {
-            // The service may have resumed it: no second resume until a read shows whether it did.
-            m_api.holds().hold(resumeHold(id),
-                               {QStringLiteral("Quill may have resumed this request, but the answer was lost. It leaves "
-                                               "this list once a new read shows it resumed."),
-                                {}, {}, 0, {}});
-            m_error = m_api.holds().held(resumeHold(id))->notice;
-            emit changed();
-            settleHeld();
-            co_return;
-        }
-        if (!isCancellation(failure)) m_error = errorDescription(failure);
-        emit changed();
-    }
+    }(&m_feeds.blocked());
 }

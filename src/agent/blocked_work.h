@@ -14,6 +14,7 @@
 
 class PlazaAPI;
 class PlazaAgentFeeds;
+struct PlazaWriteReading;
 
 class PlazaBlockedWorkModel : public QObject {
     Q_OBJECT
@@ -61,9 +62,11 @@ signals:
 private:
     void update();
     void takeFeed();
-    // Reads the list again after a resume whose answer was lost: a request no longer listed was
-    // resumed, one still listed was not (the hold lifts either way).
-    QCoro::Task<void> settleHeld();
+    // What a read of the blocked list told about a resume held: one no longer listed was
+    // resumed (it leaves with what was typed for it), one still listed was not.
+    void applyReading(const PlazaWriteReading& reading);
+    // A read of the blocked list now (after a resume whose answer was lost).
+    void readBlocked();
 
     PlazaAPI& m_api;
     PlazaAgentFeeds& m_feeds;
@@ -76,7 +79,6 @@ private:
     QString m_resuming;
     QString m_error;
     bool m_expanded = false;
-    bool m_settling = false;
     std::shared_ptr<void> m_demand;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,9 +1,11 @@
 // PlazaQuillConversation: one agent view's conversation with the Quill agent. It shows the
 // shared request list (the views' poller), sends new requests, and keeps the flags the views
 // draw: a send under way, the last failure, and a send that may have reached the service
-// without being confirmed. The unconfirmed-send flag belongs to the signed-in account, not
-// to one view: while it is set, every agent view refuses to send until the user checks the
-// conversation and asks for a refresh.
+// without being confirmed. An unconfirmed send is held on the API client's holds for the
+// signed-in account (agent.ask/<account>), not by one view: while it is held every agent view
+// refuses to send. A read of the request list settles it by finding the request itself (one
+// with the text and page sent that was not listed before); the user's Refresh, after checking
+// the conversation, lifts a hold no read could settle.
 #pragma once
 
 #include "records/agent.h"
@@ -17,6 +19,7 @@
 
 class PlazaAPI;
 class PlazaAgentFeeds;
+struct PlazaWriteReading;
 
 class PlazaQuillConversation : public QObject {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
     QCoro::Task<bool> send(QString content, std::optional<QString> page);
 
     PlazaAPI& api() { return m_api; }
+    // The hold of the signed-in account's unconfirmed send.
+    QString askKey() const;
 
     // Whether a failure is the lost sign-in (the one failure these operations throw).
     static bool isSignedOut(const std::exception_ptr& failure);
@@ -62,16 +67,21 @@ signals:
     void changed();
     // A read found the session gone.
     void signedOut();
+    // A read showed whether an unconfirmed send with this text was taken: a composer that
+    // still holds the text lets go of it when it was.
+    void askSettled(const QString& content, bool taken);
 
 private:
     void setError(const QString& error);
     void setSending(bool on);
     void takeFeed();
+    void applyReading(const PlazaWriteReading& reading);
 
     PlazaAPI& m_api;
     PlazaAgentFeeds& m_feeds;
     std::optional<PlazaAgentConversation> m_conversation;
     QString m_error;
+    QString m_settledText;  // what the last read told of an unconfirmed send, to show after its update
     bool m_sending = false;
     std::shared_ptr<void> m_demand;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

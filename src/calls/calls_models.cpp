@@ -9,6 +9,7 @@
 #include "api/rooms.h"
 #include "api/team.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "crm/crm_edit.h"
 #include "platform/plugin_library.h"
 
@@ -21,6 +22,22 @@ namespace {
 bool isSignedOut(const std::exception_ptr& error) { return PlazaAPIError::isSignedOut(error); }
 
 QString newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The calling lines as the settings read shows them: one record per employee.
+const QString kCallLines = QStringLiteral("calls.settings");
+
+// The user's calling line saved as `cell`: the settings read shows it on the user's own entry.
+PlazaWrite cellWrite(const QString& user, const QString& cell) {
+    PlazaWrite w;
+    w.key = QStringLiteral("calls.cell/") + user;
+    w.shows = PlazaWrite::Shows::set;
+    w.list = kCallLines;
+    w.record = user;
+    w.match = QJsonObject{{QStringLiteral("cell"), cell}};
+    w.notice = QStringLiteral("Your calling line may have been saved: Plaza's answer was lost.");
+    w.missed = QStringLiteral("Your calling line was not saved. You can save it again.");
+    return w;
+}
 
 struct CallsAndSettings {
     QList<PlazaCustomerCall> calls;
@@ -264,12 +281,19 @@ PlazaCallsEmptyText PlazaPhonePaneModel::emptyText() const {
 
 void PlazaPhonePaneModel::load() {
     PlazaCancellation* cancel = m_load.cancellation();
-    m_load.run(callsAndSettings(m_api, cancel), [this](CallsAndSettings reply) {
+    const quint64 stamp = m_api.holds().readStarted();
+    m_load.run(callsAndSettings(m_api, cancel), [this, stamp](CallsAndSettings reply) {
         m_calls = std::move(reply.calls);
         m_settings = std::move(reply.settings);
         const std::optional<PlazaCallEmployee> me = m_settings->mine();
         m_cell = me ? me->cell.value_or(QString()) : QString();
         m_error.clear();
+        // The settings tell about a calling line held: not saved, what was typed comes back.
+        for (const PlazaWriteReading& r : plazaReadList(m_api.holds(), kCallLines, stamp, m_settings->employees)) {
+            if (!r.happened && me && r.write.record == me->id) m_cell = r.write.match.value(QStringLiteral("cell")).toString();
+            m_error = r.text;
+        }
+        if (me && m_api.holds().isHeld(cellWrite(me->id, QString()).key)) m_error = m_api.holds().held(cellWrite(me->id, QString()).key)->notice;
     });
 }
 
@@ -295,6 +319,10 @@ void PlazaPhonePaneModel::saveCell() {
 
 QCoro::Task<void> PlazaPhonePaneModel::runSave(QPointer<PlazaPhonePaneModel> self, PlazaCallEmployee mine, QString cell) {
     PlazaAPI& api = self->m_api;
+    // It sets the line, so saving it again does no harm: the flight only keeps one on its way
+    // and holds one whose answer was lost until the settings read shows it.
+    api.holds().release(cellWrite(mine.id, cell).key);
+    PlazaWriteFlight flight(api.holds(), cellWrite(mine.id, cell));
     std::optional<PlazaCallSettings> saved;
     std::exception_ptr error;
     try {
@@ -302,9 +330,18 @@ QCoro::Task<void> PlazaPhonePaneModel::runSave(QPointer<PlazaPhonePaneModel> sel
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
     if (saved) {
         self->m_settings = std::move(saved);
+        self->m_busyUntilLoaded = true;
+        emit self->changed();
+        self->load();
+        co_return;
+    }
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        // The settings read now shows whether the line was saved.
+        self->m_error = flight.write().notice;
         self->m_busyUntilLoaded = true;
         emit self->changed();
         self->load();
@@ -435,16 +472,37 @@ void PlazaCallBookModel::video(const PlazaCallBookEntry& entry) {
 
 QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self, PlazaCallBookEntry entry) {
     PlazaAPI& api = self->m_api;
+    PlazaWriteHolds& holds = api.holds();
     const QDateTime start = self->m_now ? self->m_now() : QDateTime::currentDateTimeUtc();
-    // A meeting whose answer was lost, asked for by this book or one open before it: the same
-    // key again, so the service answers with that meeting instead of making a second.
-    const QString holdKey = QStringLiteral("calls.meet/") + entry.id;
+    // A meeting, or its link, whose answer was lost, asked for by this book or one open before
+    // it: sent again under the same keys, so the service answers with the meeting (and the
+    // message) it made the first time instead of making a second. The holds let go of them as
+    // they are sent again; the service's answer to the repeat settles them.
+    const QString meetHold = QStringLiteral("calls.meet/") + entry.id;
+    const QString linkHold = QStringLiteral("calls.meet.link/") + entry.id;
     QString key = self->m_meetKeys.value(entry.id);
-    if (const auto held = api.holds().held(holdKey); held && !held->requestKey.isEmpty()) key = held->requestKey;
+    QString nonce;
+    if (const auto held = holds.held(meetHold); held && !held->write.requestKey.isEmpty()) key = held->write.requestKey;
+    if (const auto held = holds.held(linkHold); held && !held->write.requestKey.isEmpty()) {
+        nonce = held->write.requestKey;
+        key = held->write.detail.value(QStringLiteral("meeting")).toString();
+    }
     if (key.isEmpty()) {
         key = newUUID();
         self->m_meetKeys.insert(entry.id, key);
     }
+    if (nonce.isEmpty()) nonce = newUUID();
+    holds.release(meetHold);
+    holds.release(linkHold);
+
+    PlazaWrite meeting;
+    meeting.key = meetHold;
+    meeting.shows = PlazaWrite::Shows::nothing;  // no read here shows the calendar; the key does
+    meeting.requestKey = key;
+    meeting.notice = QStringLiteral("The meeting may have been made: Plaza's answer was lost. Start the video call again: "
+                                    "Plaza is asked for the same meeting, not a new one.");
+    PlazaWriteFlight meetFlight(holds, meeting);
+    if (!meetFlight) co_return;
     const qint64 startMs = start.toMSecsSinceEpoch();
     const QJsonObject params{{QStringLiteral("title"), PlazaTeamMeet::eventTitle(entry.name)},
                              {QStringLiteral("startMs"), startMs},
@@ -463,23 +521,17 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
     try {
         const PlazaCalendarCreated created = co_await createCalendarEvent(api, params);
         link = PlazaTeamMeet::meetURL(created.event.conferenceUrl, host);
-        if (!link) throw PlazaAPIError::server(QStringLiteral("Google Calendar didn't return a Meet link."));
     } catch (...) {
         error = std::current_exception();
     }
-    if (error && plazaMayHaveHappened(error)) {
-        PlazaWriteHolds::Hold hold;
-        hold.notice = QStringLiteral("The meeting may have been made: Plaza's answer was lost.");
-        hold.requestKey = key;
-        api.holds().hold(holdKey, std::move(hold));
-    } else if (!error) {
-        api.holds().release(holdKey);
-    }
+    // Held on the client before anything else: the book may be gone.
+    const PlazaWriteFlight::Landing landing = meetFlight.land(error);
+    if (!error && !link) error = std::make_exception_ptr(PlazaAPIError::server(QStringLiteral("Google Calendar didn't return a Meet link.")));
     if (!self) co_return;
     if (error) {
-        if (isSignedOut(error)) {
+        if (landing == PlazaWriteFlight::Landing::signedOut) {
             if (self->m_signedOut) self->m_signedOut();
-        } else if (!isCancellation(error)) {
+        } else if (landing != PlazaWriteFlight::Landing::cancelled) {
             self->m_error = QStringLiteral("Couldn't start a Google Meet: ") + errorDescription(error) +
                             QStringLiteral(" Connect Google Calendar in Calendar, then try again.");
         }
@@ -487,30 +539,39 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
         emit self->changed();
         co_return;
     }
-    // The meeting exists: the next press with this teammate is a new meeting.
+    // The meeting exists: the next press with this teammate is a new meeting, unless its link's
+    // answer is lost below (its hold keeps the meeting's key).
     self->m_meetKeys.remove(entry.id);
     self->m_links.open(*link);
     const QStringList words = entry.name.split(u' ', Qt::SkipEmptyParts);
     const QString firstName = words.isEmpty() ? entry.name : words.first();
     const QString linkText = link->toString(QUrl::FullyEncoded);
     const QString text = QStringLiteral("\U0001F4F9 Join me on Google Meet: ") + linkText;
-    const QString nonce = newUUID();
+    PlazaWrite post;
+    post.key = linkHold;
+    post.shows = PlazaWrite::Shows::nothing;  // the page reads no messages; the nonce does
+    post.requestKey = nonce;
+    post.detail = QJsonObject{{QStringLiteral("meeting"), key}};
+    post.notice = QStringLiteral("The link may have reached ") + firstName + QStringLiteral(": Plaza's answer was lost.");
+    PlazaWriteFlight postFlight(holds, post);
     try {
+        // The service finds the direct room with the teammate again whenever it is asked for.
         const PlazaCreatedID room = co_await createDirectRoom(api, entry.id);
         co_await send(api, text, room.id, nonce);
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing posted = postFlight.land(error);
     if (!self) co_return;
     if (error) {
-        if (isSignedOut(error)) {
+        if (posted == PlazaWriteFlight::Landing::signedOut) {
             if (self->m_signedOut) self->m_signedOut();
-        } else if (plazaMayHaveHappened(error)) {
+        } else if (posted == PlazaWriteFlight::Landing::unclear) {
             // The message may be in the DM already: say so rather than that it is not.
             self->m_error = QStringLiteral("The Meet is open, but the link may not have reached ") + firstName +
                             QStringLiteral(": ") + errorDescription(error) + QStringLiteral(" Check your DM with ") + firstName +
                             QStringLiteral(", or copy it from the browser: ") + linkText;
-        } else {
+        } else if (posted != PlazaWriteFlight::Landing::cancelled) {
             self->m_error = QStringLiteral("The Meet is open, but the link didn't reach ") + firstName + QStringLiteral(": ") +
                             errorDescription(error) + QStringLiteral(" Copy it from the browser: ") + linkText;
         }

@@ -5,7 +5,8 @@
 #include "api/plaza_api.h"
 #include "api/rooms.h"
 #include "api/write_holds.h"
-#include "chat/chat_holds.h"
+#include "chat/chat_writes.h"
+#include "api/write_seen.h"
 #include "chat/chat_outgoing.h"
 #include "screenkit/huddle_engine.h"
 #include "platform/background_pool.h"
@@ -63,7 +64,16 @@ PlazaChatModel::PlazaChatModel(PlazaAPI& api, Hooks hooks, PlazaHuddleEngine* hu
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
         if (key.startsWith(QLatin1String("chat."))) notify();
     });
+    // A read that tells about a held chat write, this page's or another screen's.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, &PlazaChatModel::applyReading);
 }
+
+QString PlazaChatModel::meetingUnclearMessage() { return ChatWrites::meetingUnclearText(); }
+QString PlazaChatModel::meetingMadeMessage() { return ChatWrites::meetingMadeText(); }
+QString PlazaChatModel::meetingNotMadeMessage() { return ChatWrites::meetingMissedText(); }
+QString PlazaChatModel::createUnclearMessage() { return ChatWrites::channelUnclearText(); }
+QString PlazaChatModel::createNotMadeMessage() { return ChatWrites::channelMissedText(); }
+QString PlazaChatModel::postUnclearMessage() { return ChatWrites::postUnclearText(); }
 
 PlazaChatModel::~PlazaChatModel() = default;
 
@@ -414,9 +424,11 @@ QCoro::Task<void> PlazaChatModel::loadMessages() {
         co_return;
     }
     if (!self) co_return;
-    // The page tells about the room's held posts whichever room is open now.
-    settlePosts(r, std::nullopt, page.messages, stamp);
-    if (m_selectedRoom != r) co_return;
+    // The read clears the page's banner, but not the notice of a write still held.
+    if (m_selectedRoom == r && !m_api.holds().noticesUnder(QStringLiteral("chat.")).contains(m_error)) setError(QString());
+    // The page tells about the room's held writes whichever room is open now.
+    co_await settleMessages(r, std::nullopt, page.messages, stamp);
+    if (!self || m_selectedRoom != r) co_return;
     const qint64 t = page.messages.isEmpty() ? std::numeric_limits<qint64>::max() : page.messages.first().seq;
     QList<PlazaMessage> kept;
     for (const PlazaMessage& m : m_messages)
@@ -449,7 +461,116 @@ QCoro::Task<void> PlazaChatModel::loadMessages() {
         }
         if (!self) co_return;
     }
-    setError(QString());
+}
+
+QCoro::Task<void> PlazaChatModel::settleMessages(QString room, std::optional<QString> parent, QList<PlazaMessage> page,
+                                                 quint64 stamp, bool complete) {
+    PlazaWriteHolds& holds = m_api.holds();
+    const QString list = parent ? ChatWrites::repliesList(room, *parent) : ChatWrites::messagesList(room);
+    if (!holds.holdsOn(list)) co_return;
+    const QList<PlazaSeen> seen = ChatWrites::seenMessages(page);
+    holds.read(list, stamp, seen, complete);  // applyReading shows what each came to
+    // An edit or deletion of a message the page does not show: read it where it is, by id.
+    QPointer<PlazaChatModel> self(this);
+    QPointer<PlazaWriteHolds> guard(&holds);
+    for (const QString& id : holds.unseen(list, seen)) {
+        try {
+            const PlazaMessage m = co_await ::message(m_api, id, room);
+            if (!guard) co_return;
+            guard->read(list, stamp, ChatWrites::seenMessages({m}), false);
+        } catch (...) {
+            if (!self || !guard) co_return;  // the hold stands; a later read tells
+        }
+    }
+}
+
+void PlazaChatModel::applyReading(const PlazaWriteReading& reading) {
+    if (!reading.key.startsWith(QLatin1String("chat."))) return;
+    const PlazaWrite& w = reading.write;
+    const ChatWrites::Kind kind = ChatWrites::kindOf(w);
+    // What the read showed takes the place of the write's notice (and only of it).
+    const auto say = [&](QString* line) {
+        if (*line == w.notice || line->isEmpty()) *line = reading.text;
+    };
+    switch (kind) {
+    case ChatWrites::Kind::post: {
+        const ChatWrites::Post sent = ChatWrites::postOf(w);
+        if (!sent.parent) m_postOutcomes.insert(sent.room, reading.happened);
+        say(&m_error);
+        if (!reading.happened) break;
+        // It arrived: what it sent leaves the composer, as after a clear answer.
+        if (sent.parent) {
+            if (m_selectedRoom == sent.room && m_selectedThread && m_selectedThread->id == *sent.parent) {
+                if (m_threadDraft.trimmed() == sent.body) m_threadDraft.clear();
+                if (m_threadNonce == sent.nonce) {
+                    m_threadNonce = newNonce();
+                    m_threadNonceText.clear();
+                }
+                emit threadChanged();
+            }
+        } else if (m_selectedRoom == sent.room) {
+            if (sent.gif) {
+                // A GIF: the picker and a "/gif" draft are done.
+                if (ChatRules::gifQuery(m_draft)) m_draft.clear();
+                if (m_gifQuery) closeGifPicker();
+            } else {
+                if (m_draft.trimmed() == sent.body) m_draft.clear();
+                if (fileNames(m_files) == sent.files) m_files.clear();
+            }
+            if (m_retryNonce == sent.nonce) {
+                m_retryNonce.clear();
+                m_retrySignature.clear();
+            }
+        }
+        for (auto it = m_gifNonces.begin(); it != m_gifNonces.end();)
+            it = it.value() == sent.nonce ? m_gifNonces.erase(it) : std::next(it);
+        break;
+    }
+    case ChatWrites::Kind::channel:
+        if (!m_showingNewRoom) break;
+        if (reading.happened && !reading.id.isEmpty()) {
+            // It was made: the sheet has done its work, as after a clear answer.
+            closeNewRoom();
+            m_createNote.clear();
+            setSelectedRoom(reading.id);
+        } else {
+            m_createNote = reading.text;
+        }
+        break;
+    case ChatWrites::Kind::meeting:
+        // The same people meet in the room the lost answer made, whatever its name.
+        if (reading.happened && !reading.id.isEmpty())
+            m_meetingRooms.insert(w.detail.value(QStringLiteral("picks")).toString(), reading.id);
+        if (m_showingMeeting && !m_startingMeeting) m_meetingNote = reading.text;
+        emit sheetsChanged();
+        break;
+    case ChatWrites::Kind::edit:
+        if (reading.happened && m_editing && m_editing->id == w.record) {
+            m_savingEdit = false;
+            closeEdit();
+        }
+        say(&m_error);
+        break;
+    case ChatWrites::Kind::deletion: say(&m_error); break;
+    case ChatWrites::Kind::other: return;
+    }
+    notify();
+}
+
+
+
+QCoro::Task<std::optional<QStringList>> PlazaChatModel::messagesBefore(QString room, std::optional<QString> parent) {
+    if (!parent && m_loadedRoom == room) co_return plazaIdsOf(m_messages);
+    if (parent && m_selectedRoom == room && m_selectedThread && m_selectedThread->id == *parent && !m_threadLoading)
+        co_return plazaIdsOf(m_threadReplies);
+    QPointer<PlazaChatModel> self(this);
+    try {
+        const PlazaMessagePage page = parent ? co_await ::replies(m_api, *parent, room) : co_await ::messages(m_api, room);
+        co_return plazaIdsOf(page.messages);
+    } catch (...) {
+        if (self) handle(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> PlazaChatModel::recheckPost(QString room, QString said) {
@@ -470,8 +591,12 @@ QCoro::Task<void> PlazaChatModel::loadOlderMessages() {
     QPointer<PlazaChatModel> self(this);
     m_loadingOlder = true;
     notify();
+    const quint64 stamp = m_api.holds().readStarted();
     try {
         PlazaMessagePage page = co_await ::messages(m_api, r, m_messages.first().seq);
+        if (!self) co_return;
+        // An older page is part of the room: what it does not show tells nothing.
+        co_await settleMessages(r, std::nullopt, page.messages, stamp, false);
         if (!self) co_return;
         if (m_selectedRoom == r) {
             QList<PlazaMessage> all = std::move(page.messages);
@@ -498,8 +623,11 @@ QCoro::Task<void> PlazaChatModel::loadPreviews() {
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const PlazaRoom r = candidates.at(i);
         if (m_selectedRoom == r.id) continue;
+        const quint64 stamp = m_api.holds().readStarted();
         try {
             const PlazaMessagePage page = co_await ::messages(m_api, r.id);
+            if (!self) co_return;
+            co_await settleMessages(r.id, std::nullopt, page.messages, stamp);
             if (!self) co_return;
             if (!page.messages.isEmpty()) m_previews.insert(r.id, page.messages.last());
             m_previewUnread.insert(r.id, r.unread);
@@ -563,41 +691,55 @@ QCoro::Task<void> PlazaChatModel::send() {
     // The last message of this room may have been posted: nothing more goes out until the
     // room read again shows whether it was.
     if (postHeld()) {
-        setError(postUnclearMessage());
-        loadMessages();
+        setError(m_api.holds().refusal(ChatWrites::postKey(r)));
+        co_await loadMessages();
         co_return;
     }
+    QPointer<PlazaChatModel> self(this);
     const QList<ChatDraftFile> sent = m_files;
-    const qint64 newest = m_loadedRoom == r && !m_messages.isEmpty() ? m_messages.last().seq : 0;
+    m_sending = true;
+    notify();
+    const std::optional<QStringList> before = co_await messagesBefore(r, std::nullopt);
+    if (!self) co_return;
+    if (!before) {
+        m_sending = false;
+        notify();
+        co_return;
+    }
     const QString signature = ChatRules::sendSignature(body, r, sent);
     const QString nonce =
         (signature == m_retrySignature && !m_retryNonce.isEmpty()) ? m_retryNonce : newNonce();
     m_retrySignature = signature;
     m_retryNonce = nonce;
-    m_sending = true;
-    notify();
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::post({r, std::nullopt, me(), body, fileNames(sent), *before, nonce, false}));
+    if (!flight) {
+        setError(flight.refusal());
+        m_sending = false;
+        notify();
+        co_return;
+    }
     QList<PlazaOutgoingFile> outgoing;
     for (const ChatDraftFile& f : sent) outgoing.append(PlazaOutgoingFile{f.name, f.data});
-    QPointer<PlazaChatModel> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
-    const ChatHolds::Post post{body, fileNames(sent), me(), newest, nonce};
     std::exception_ptr failure;
     try {
         co_await ::send(m_api, body, r, nonce, std::nullopt, outgoing);
-        if (!self) co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        // Held on the client: the page may be gone, the hold stays for the room.
-        if (plazaMayHaveHappened(failure) && holds)
-            ChatHolds::holdPost(*holds, ChatHolds::post(r), postUnclearMessage(), post);
-        if (!self) co_return;
-        handle(failure);
+    // Held on the client first: the page may be gone, the hold stays for the room.
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!self) co_return;
+    if (landing != PlazaWriteFlight::Landing::done) {
         m_sending = false;
+        if (landing != PlazaWriteFlight::Landing::unclear) {
+            handle(failure);
+            notify();
+            co_return;
+        }
+        setError(flight.write().notice);
         notify();
         // The room read again tells whether it arrived.
-        if (plazaMayHaveHappened(failure) && m_selectedRoom == r) co_await recheckPost(r, m_error);
+        if (m_selectedRoom == r) co_await recheckPost(r, errorDescription(failure));
         co_return;
     }
     if (m_draft.trimmed() == body) m_draft.clear();
@@ -614,12 +756,14 @@ QCoro::Task<void> PlazaChatModel::send() {
     notify();
 }
 
+
+
 QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
     if (!m_selectedRoom) co_return;
     const QString r = *m_selectedRoom;
     if (postHeld()) {
-        setError(postUnclearMessage());
-        loadMessages();
+        setError(m_api.holds().refusal(ChatWrites::postKey(r)));
+        co_await loadMessages();
         co_return;
     }
     QPointer<PlazaChatModel> self(this);
@@ -631,15 +775,19 @@ QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
         co_return;
     }
     if (!self) co_return;
+    const std::optional<QStringList> before = co_await messagesBefore(r, std::nullopt);
+    if (!self || !before) co_return;
     // The same GIF picked again in the same room after an unclear post goes out with the same
     // nonce, so the service keeps one message; anything else takes a new one.
     const QString key = r + QLatin1Char('\n') + gif.id;
     const QString nonce = m_gifNonces.value(key, newNonce());
     m_gifNonces.insert(key, nonce);
     const QString fileName = ChatRules::gifFileName(gif.title);
-    const qint64 newest = m_loadedRoom == r && !m_messages.isEmpty() ? m_messages.last().seq : 0;
-    const ChatHolds::Post post{QString(), QStringList{fileName}, me(), newest, nonce};
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::post({r, std::nullopt, me(), QString(), {fileName}, *before, nonce, true}));
+    if (!flight) {
+        setError(flight.refusal());
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         QList<PlazaOutgoingFile> files;
@@ -648,16 +796,18 @@ QCoro::Task<void> PlazaChatModel::sendGif(PlazaGif gif) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        const bool unclear = plazaMayHaveHappened(failure);
-        if (unclear && holds) ChatHolds::holdPost(*holds, ChatHolds::post(r), postUnclearMessage(), post);
-        if (!self) co_return;
-        if (!unclear && !isCancellation(failure)) m_gifNonces.remove(key);
-        handle(failure);
-        if (unclear && m_selectedRoom == r) co_await recheckPost(r, m_error);
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        setError(flight.write().notice);
+        if (m_selectedRoom == r) co_await recheckPost(r, errorDescription(failure));
         co_return;
     }
-    if (!self) co_return;
+    if (landing != PlazaWriteFlight::Landing::done) {
+        if (landing == PlazaWriteFlight::Landing::refused) m_gifNonces.remove(key);
+        handle(failure);
+        co_return;
+    }
     m_gifNonces.remove(key);
     closeGifPicker();
     if (ChatRules::gifQuery(m_draft)) setDraft(QString());
@@ -735,8 +885,11 @@ QCoro::Task<void> PlazaChatModel::afterChange(QString room) {
     if (!self || !m_selectedThread) co_return;
     const QString parent = m_selectedThread->id;
     const quint64 generation = m_threadGeneration;
+    const quint64 stamp = m_api.holds().readStarted();
     try {
         PlazaMessagePage page = co_await ::replies(m_api, parent, room);
+        if (!self) co_return;
+        co_await settleMessages(room, parent, page.messages, stamp);
         if (!self) co_return;
         if (generation == m_threadGeneration && m_selectedRoom == room) {
             m_threadReplies = std::move(page.messages);
@@ -752,28 +905,42 @@ QCoro::Task<void> PlazaChatModel::react(PlazaMessage m, QString emoji, bool acti
     if (!m_selectedRoom) co_return;
     const QString r = *m_selectedRoom;
     QPointer<PlazaChatModel> self(this);
+    std::exception_ptr failure;
     try {
         co_await ::reactToMessage(m_api, m.id, r, emoji, active);
     } catch (...) {
-        if (self) handle(std::current_exception());
-        co_return;
+        failure = std::current_exception();
     }
     if (!self) co_return;
+    if (failure && !plazaMayHaveHappened(failure)) {
+        handle(failure);
+        co_return;
+    }
+    // Sent again it sets the same state, so an answer that was lost is no failure: the room read
+    // again shows what the message holds.
     co_await afterChange(r);
+    if (self && failure && m_selectedRoom == r)
+        setError(QStringLiteral("Plaza's answer was lost: the message shows whether your reaction was saved."));
 }
 
 QCoro::Task<void> PlazaChatModel::saveMessage(PlazaMessage m, bool saved) {
     if (!m_selectedRoom) co_return;
     const QString r = *m_selectedRoom;
     QPointer<PlazaChatModel> self(this);
+    std::exception_ptr failure;
     try {
         co_await ::saveMessage(m_api, m.id, r, saved);
     } catch (...) {
-        if (self) handle(std::current_exception());
-        co_return;
+        failure = std::current_exception();
     }
     if (!self) co_return;
+    if (failure && !plazaMayHaveHappened(failure)) {
+        handle(failure);
+        co_return;
+    }
     co_await afterChange(r);
+    if (self && failure && m_selectedRoom == r)
+        setError(QStringLiteral("Plaza's answer was lost: the message shows whether it was saved."));
 }
 
 QCoro::Task<void> PlazaChatModel::openThread(PlazaMessage m) {
@@ -791,8 +958,11 @@ QCoro::Task<void> PlazaChatModel::openThread(PlazaMessage m) {
     QPointer<PlazaChatModel> self(this);
     m_threadLoading = true;
     notify();
+    const quint64 stamp = m_api.holds().readStarted();
     try {
         PlazaMessagePage page = co_await ::replies(m_api, m.id, r);
+        if (!self) co_return;
+        co_await settleMessages(r, m.id, page.messages, stamp);
         if (!self) co_return;
         // A late answer for a thread or room that is no longer open is dropped.
         if (generation == m_threadGeneration && m_selectedRoom == r) {
@@ -807,6 +977,20 @@ QCoro::Task<void> PlazaChatModel::openThread(PlazaMessage m) {
     notify();
 }
 
+QCoro::Task<void> PlazaChatModel::readThread(QString room, QString parent, quint64 generation) {
+    QPointer<PlazaChatModel> self(this);
+    const quint64 stamp = m_api.holds().readStarted();
+    try {
+        PlazaMessagePage page = co_await ::replies(m_api, parent, room);
+        if (!self) co_return;
+        co_await settleMessages(room, parent, page.messages, stamp);
+        if (!self) co_return;
+        if (generation == m_threadGeneration && m_selectedRoom == room) m_threadReplies = std::move(page.messages);
+    } catch (...) {
+        if (self) handle(std::current_exception());
+    }
+}
+
 QCoro::Task<void> PlazaChatModel::sendThreadReply() {
     if (!m_selectedRoom || !m_selectedThread) co_return;
     const QString r = *m_selectedRoom;
@@ -815,80 +999,64 @@ QCoro::Task<void> PlazaChatModel::sendThreadReply() {
     const QString parent = m_selectedThread->id;
     const quint64 generation = m_threadGeneration;
     QPointer<PlazaChatModel> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
-    const QString holdKey = ChatHolds::post(r, parent);
+    m_threadSending = true;
+    emit threadChanged();
+    notify();
     // The last reply may have been posted: nothing more goes out until the thread read again
     // shows whether it was.
-    if (holds->isHeld(holdKey)) {
-        setError(postUnclearMessage());
-        m_threadSending = true;
-        emit threadChanged();
-        notify();
-        const quint64 stamp = holds->readStarted();
-        try {
-            PlazaMessagePage page = co_await ::replies(m_api, parent, r);
-            if (!self) co_return;
-            settlePosts(r, parent, page.messages, stamp);
-            if (generation == m_threadGeneration && m_selectedRoom == r) m_threadReplies = std::move(page.messages);
-        } catch (...) {
-            if (!self) co_return;
-            handle(std::current_exception());
-        }
+    if (threadPostHeld()) {
+        setError(m_api.holds().refusal(ChatWrites::postKey(r, parent)));
+        co_await readThread(r, parent, generation);
+        if (!self) co_return;
         m_threadSending = false;
         emit threadChanged();
         notify();
         co_return;
     }
+    const std::optional<QStringList> before = co_await messagesBefore(r, parent);
+    if (!self) co_return;
     // The nonce belongs to the text it went out with: a retry of the same text keeps it (the
     // service drops a duplicate), a corrected text takes a new one (else the service would
     // drop the correction as the same message).
     if (!m_threadNonceText.isEmpty() && m_threadNonceText != body) m_threadNonce = newNonce();
     m_threadNonceText = body;
     const QString nonce = m_threadNonce;
-    const qint64 newest = m_threadReplies.isEmpty() ? 0 : m_threadReplies.last().seq;
-    const ChatHolds::Post post{body, {}, me(), newest, nonce};
-    m_threadSending = true;
-    emit threadChanged();
-    notify();
-    bool posted = false;
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::post({r, parent, me(), body, {}, before.value_or(QStringList()), nonce, false}));
+    if (!before || !flight) {
+        if (!flight) setError(flight.refusal());
+        m_threadSending = false;
+        emit threadChanged();
+        notify();
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         co_await ::send(m_api, body, r, nonce, parent, QList<PlazaOutgoingFile>());
-        if (!self) co_return;
-        posted = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (generation == m_threadGeneration) {
             // Only what was sent leaves the field: text typed while it went out stays.
             if (m_threadDraft.trimmed() == body) m_threadDraft.clear();
             m_threadNonce = newNonce();
             m_threadNonceText.clear();
         }
-        PlazaMessagePage page = co_await ::replies(m_api, parent, r);
+        co_await readThread(r, parent, generation);
         if (!self) co_return;
-        if (generation == m_threadGeneration && m_selectedRoom == r) m_threadReplies = std::move(page.messages);
         emit threadChanged();
         notify();
         co_await loadMessages();
         if (!self) co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const bool unclear = !posted && plazaMayHaveHappened(failure);
-        if (unclear && holds) ChatHolds::holdPost(*holds, holdKey, postUnclearMessage(), post);
+    } else if (landing == PlazaWriteFlight::Landing::unclear) {
+        setError(flight.write().notice);
+        // The thread read again tells whether it arrived.
+        co_await readThread(r, parent, generation);
         if (!self) co_return;
+    } else {
         handle(failure);
-        if (unclear) {
-            // The thread read again tells whether it arrived.
-            const quint64 stamp = holds->readStarted();
-            try {
-                PlazaMessagePage page = co_await ::replies(m_api, parent, r);
-                if (!self) co_return;
-                settlePosts(r, parent, page.messages, stamp);
-                if (generation == m_threadGeneration && m_selectedRoom == r) m_threadReplies = std::move(page.messages);
-            } catch (...) {
-                if (!self) co_return;
-            }
-        }
     }
     m_threadSending = false;
     emit threadChanged();
@@ -901,40 +1069,41 @@ QCoro::Task<void> PlazaChatModel::saveEdit() {
     const PlazaMessage m = *m_editing;
     const QString body = m_editDraft.trimmed();
     if (body.isEmpty()) co_return;
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::edit(r, m.id, body));
+    if (!flight) {
+        // An edit whose answer was lost: the room read again shows whether it was saved.
+        setError(flight.refusal());
+        co_await loadMessages();
+        co_return;
+    }
     QPointer<PlazaChatModel> self(this);
     m_savingEdit = true;
     notify();
     std::exception_ptr failure;
     try {
         co_await ::editMessage(m_api, m.id, r, body, *m.version);
-        if (!self) co_return;
-        m_savingEdit = false;
-        closeEdit();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (!self) co_return;
-        handle(failure);
-        if (plazaMayHaveHappened(failure) && m_selectedRoom == r) {
-            // The edit may have been saved: Save stays off until the room read again shows
-            // the message; saved, the sheet closes (the message's version went up, so the same
-            // edit sent again would be refused anyway).
-            co_await loadMessages();
-            if (!self) co_return;
-            for (const PlazaMessage& now : m_messages)
-                if (now.id == m.id && now.body.trimmed() == body && m_editing && m_editing->id == m.id) {
-                    m_savingEdit = false;
-                    closeEdit();
-                    setError(QString());
-                    co_return;
-                }
-        }
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
         m_savingEdit = false;
-        notify();
+        closeEdit();
+        co_await afterChange(r);
         co_return;
     }
-    co_await afterChange(r);
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        // The edit may have been saved: Save stays off while the room read again shows whether
+        // the message holds it; saved, the sheet closes (applyReading).
+        setError(flight.write().notice);
+        if (m_selectedRoom == r) co_await loadMessages();
+        if (!self) co_return;
+    } else {
+        handle(failure);
+    }
+    m_savingEdit = false;
+    notify();
 }
 
 QCoro::Task<void> PlazaChatModel::deleteSelectedMessage() {
@@ -945,6 +1114,12 @@ QCoro::Task<void> PlazaChatModel::deleteSelectedMessage() {
     m_showingDelete = false;
     emit sheetsChanged();
     notify();
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::deletion(r, m.id));
+    if (!flight) {
+        setError(flight.refusal());
+        co_await loadMessages();
+        co_return;
+    }
     QPointer<PlazaChatModel> self(this);
     std::exception_ptr failure;
     try {
@@ -952,17 +1127,32 @@ QCoro::Task<void> PlazaChatModel::deleteSelectedMessage() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        if (!self) co_return;
-        handle(failure);
-        // It may have been deleted: the room read again shows it (the version it carried makes
-        // a second delete of a deleted message a refusal).
-        if (plazaMayHaveHappened(failure) && m_selectedRoom == r) co_await loadMessages();
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (!self) co_return;
+    if (landing == PlazaWriteFlight::Landing::done) {
+        co_await afterChange(r);
         co_return;
     }
-    if (!self) co_return;
-    co_await afterChange(r);
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        // It may have been deleted: the room read again shows it.
+        setError(flight.write().notice);
+        if (m_selectedRoom == r) co_await loadMessages();
+        co_return;
+    }
+    handle(failure);
 }
+
+
+
+
+
+
+
+
+
+
+
+
 
 // ---- room settings
 
@@ -1074,86 +1264,30 @@ QCoro::Task<void> PlazaChatModel::readRooms() {
     QList<PlazaRoom> list = co_await ::rooms(m_api);
     if (!self) throw PlazaCancelled();
     m_rooms = std::move(list);
-    settleRoomHolds(stamp);
-}
-
-void PlazaChatModel::settleRoomHolds(quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const std::optional<ChatHolds::RoomCreation> creation = ChatHolds::heldRoom(holds, ChatHolds::newRoom());
-    if (const std::optional<QString> made = ChatHolds::settleRoom(holds, ChatHolds::newRoom(), m_rooms, stamp)) {
-        if (m_showingNewRoom && !m_creatingRoom) {
-            if (creation && creation->kind != QLatin1String("channel")) {
-                // A direct message is found again whenever it is asked for: nothing to tell.
-                m_createNote.clear();
-            } else if (made->isEmpty()) {
-                m_createNote = createNotMadeMessage();
-            } else {
-                // It was made: the sheet has done its work, as after a clear answer.
-                closeNewRoom();
-                m_createNote.clear();
-                setSelectedRoom(*made);
-            }
-        }
-    }
-    const std::optional<ChatHolds::RoomCreation> meeting = ChatHolds::heldRoom(holds, ChatHolds::meeting());
-    if (const std::optional<QString> made = ChatHolds::settleRoom(holds, ChatHolds::meeting(), m_rooms, stamp)) {
-        // The same people meet in the room the lost answer made, whatever its name.
-        if (!made->isEmpty() && meeting) m_meetingRooms.insert(meeting->person, *made);
-        if (m_showingMeeting && !m_startingMeeting) {
-            if (meeting && meeting->kind != QLatin1String("channel")) m_meetingNote.clear();
-            else m_meetingNote = made->isEmpty() ? meetingNotMadeMessage() : meetingMadeMessage();
-        }
-        emit sheetsChanged();
-    }
+    // The list tells about the room creations held (applyReading shows what each came to).
+    if (m_api.holds().holdsOn(ChatWrites::roomsList())) m_api.holds().read(ChatWrites::roomsList(), stamp, ChatWrites::seenRooms(m_rooms));
     notify();
 }
 
-void PlazaChatModel::settlePosts(const QString& room, const std::optional<QString>& parent, const QList<PlazaMessage>& page,
-                                 quint64 stamp) {
-    PlazaWriteHolds& holds = m_api.holds();
-    const QString key = ChatHolds::post(room, parent);
-    const std::optional<ChatHolds::Post> sent = ChatHolds::heldPost(holds, key);
-    const std::optional<bool> posted = ChatHolds::settlePost(holds, key, page, stamp);
-    if (!posted || !sent) return;
-    if (!parent) m_postOutcomes.insert(room, *posted);
-    if (m_error == postUnclearMessage()) m_error.clear();
-    if (*posted) {
-        // It arrived: what it sent leaves the composer, as after a clear answer.
-        if (parent) {
-            if (m_selectedRoom == room && m_selectedThread && m_selectedThread->id == *parent) {
-                if (m_threadDraft.trimmed() == sent->body) m_threadDraft.clear();
-                if (m_threadNonce == sent->nonce) {
-                    m_threadNonce = newNonce();
-                    m_threadNonceText.clear();
-                }
-                emit threadChanged();
-            }
-        } else if (m_selectedRoom == room) {
-            if (sent->body.isEmpty() && sent->files.size() == 1 && m_files.isEmpty()) {
-                // A GIF: the picker and a "/gif" draft are done.
-                if (ChatRules::gifQuery(m_draft)) m_draft.clear();
-                if (m_gifQuery) closeGifPicker();
-                for (auto it = m_gifNonces.begin(); it != m_gifNonces.end();)
-                    it = it.value() == sent->nonce ? m_gifNonces.erase(it) : std::next(it);
-            } else {
-                if (m_draft.trimmed() == sent->body) m_draft.clear();
-                if (fileNames(m_files) == sent->files) m_files.clear();
-            }
-            if (m_retryNonce == sent->nonce) {
-                m_retryNonce.clear();
-                m_retrySignature.clear();
-            }
-        }
-    }
-    notify();
-}
+
+
+
+
+
+
+
+
+
+
+
+
 
 bool PlazaChatModel::postHeld() const {
-    return m_selectedRoom && m_api.holds().isHeld(ChatHolds::post(*m_selectedRoom));
+    return m_selectedRoom && m_api.holds().isHeld(ChatWrites::postKey(*m_selectedRoom));
 }
 
 bool PlazaChatModel::threadPostHeld() const {
-    return m_selectedRoom && m_selectedThread && m_api.holds().isHeld(ChatHolds::post(*m_selectedRoom, m_selectedThread->id));
+    return m_selectedRoom && m_selectedThread && m_api.holds().isHeld(ChatWrites::postKey(*m_selectedRoom, m_selectedThread->id));
 }
 
 QCoro::Task<void> PlazaChatModel::reloadRooms() {
@@ -1167,57 +1301,77 @@ QCoro::Task<void> PlazaChatModel::reloadRooms() {
     }
 }
 
-bool PlazaChatModel::createHeld() const { return m_api.holds().isHeld(ChatHolds::newRoom()); }
+bool PlazaChatModel::createHeld() const { return m_api.holds().isHeld(ChatWrites::channelKey()); }
 
 QCoro::Task<void> PlazaChatModel::createRoom() {
-    if (m_creatingRoom) co_return;
-    if (createHeld()) {
-        // Refused until a room list shows whether the first one was made; read it now.
-        m_createNote = createUnclearMessage();
+    if (m_creatingRoom || !m_showingNewRoom) co_return;
+    QPointer<PlazaChatModel> self(this);
+    const bool direct = m_newRoomKind == QLatin1String("Direct message");
+    if (direct) {
+        // The service finds the direct room with the person again whenever it is asked for: a
+        // repeat opens the same room, so nothing is held.
+        m_creatingRoom = true;
+        m_createNote.clear();
         notify();
-        co_await reloadRooms();
+        try {
+            const PlazaCreatedID created = co_await ::createDirectRoom(m_api, m_newRoomPerson);
+            if (!self) co_return;
+            closeNewRoom();
+            co_await readRooms();
+            if (!self) co_return;
+            setSelectedRoom(created.id);
+        } catch (...) {
+            if (!self) co_return;
+            handle(std::current_exception());
+        }
+        m_creatingRoom = false;
+        notify();
+        co_return;
+    }
+    const QString name = m_newRoomName.trimmed();
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::channel(name, plazaIdsOf(m_rooms)));
+    if (!flight) {
+        // Refused until a room list shows whether the first one was made; read it now.
+        m_createNote = flight.refusal();
+        notify();
+        if (createHeld()) co_await reloadRooms();
         co_return;
     }
     m_creatingRoom = true;
     m_createNote.clear();
     notify();
-    const bool direct = m_newRoomKind == QLatin1String("Direct message");
-    const ChatHolds::RoomCreation sent{direct ? QStringLiteral("dm") : QStringLiteral("channel"),
-                                       direct ? QString() : m_newRoomName.trimmed(), direct ? m_newRoomPerson : QString()};
-    QPointer<PlazaChatModel> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
     std::exception_ptr failure;
-    bool made = false;
+    PlazaCreatedID created;
     try {
-        PlazaCreatedID created;
-        if (direct)
-            created = co_await ::createDirectRoom(m_api, m_newRoomPerson);
-        else
-            created = co_await ::createChannel(m_api, m_newRoomName.trimmed(), m_newRoomPrivate, setToList(m_newRoomMembers));
-        if (!self) co_return;
-        made = true;
-        closeNewRoom();
-        co_await readRooms();
-        if (!self) co_return;
-        setSelectedRoom(created.id);
+        created = co_await ::createChannel(m_api, name, m_newRoomPrivate, setToList(m_newRoomMembers));
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool unclear = failure && !made && plazaMayHaveHappened(failure);
     // Held on the client, so a sheet opened again (or the page left) still refuses it.
-    if (unclear && holds) ChatHolds::holdRoom(*holds, ChatHolds::newRoom(), createUnclearMessage(), sent);
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
-    if (failure) {
-        // An unclear answer is told by the sheet's note while it is open; anything else, or
-        // with the sheet gone, by the page.
-        if (!unclear || !m_showingNewRoom) handle(failure);
-        if (unclear) {
-            if (m_showingNewRoom) m_createNote = createUnclearMessage();
-            m_creatingRoom = false;
-            // The room list read now tells whether it was made.
-            co_await reloadRooms();
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        closeNewRoom();
+        try {
+            co_await readRooms();
             if (!self) co_return;
+            setSelectedRoom(created.id);
+        } catch (...) {
+            if (!self) co_return;
+            handle(std::current_exception());
         }
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        // Told by the sheet's note while it is open, else by the page; the room list read now
+        // tells whether it was made.
+        if (m_showingNewRoom) m_createNote = flight.write().notice;
+        else setError(flight.write().notice);
+        m_creatingRoom = false;
+        co_await reloadRooms();
+        if (!self) co_return;
+        break;
+    default: handle(failure); break;
     }
     m_creatingRoom = false;
     notify();
@@ -1237,12 +1391,12 @@ QCoro::Task<void> PlazaChatModel::loadTeam() {
 QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
     QPointer<PlazaChatModel> self(this);
     try {
+        // A repeat finds the same room: the service keeps one direct room per pair of people.
         const PlazaCreatedID created = co_await ::createDirectRoom(m_api, person.id);
         if (!self) co_return;
         setShowingTeam(false);
-        QList<PlazaRoom> list = co_await ::rooms(m_api);
+        co_await readRooms();
         if (!self) co_return;
-        m_rooms = std::move(list);
         setSelectedRoom(created.id);
         notify();
     } catch (...) {
@@ -1255,9 +1409,10 @@ QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
 QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     const QList<QString> picked = setToList(m_meetPick);
     if (picked.isEmpty() || m_startingMeeting) co_return;
-    if (meetingHeld()) {
+    const QString picks = sortedKey(picked);
+    if (m_api.holds().isHeld(ChatWrites::meetingKey(picks))) {
         // Refused until a room list shows whether the last start made its room; read it now.
-        m_meetingNote = meetingUnclearMessage();
+        m_meetingNote = m_api.holds().refusal(ChatWrites::meetingKey(picks));
         notify();
         co_await reloadRooms();
         co_return;
@@ -1266,16 +1421,24 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     m_meetingNote.clear();
     notify();
     QPointer<PlazaChatModel> self(this);
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
-    const QString picks = sortedKey(picked);
     QString roomID;
-    // What the creation that may have happened sent, for the hold.
-    ChatHolds::RoomCreation sent{QString(), QString(), picks};
     std::exception_ptr failure;
     try {
+        // One room creation on its way (or held) for these people at a time.
         if (picked.size() == 1) {
-            sent.kind = QStringLiteral("dm");
-            roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
+            QString personName;
+            for (const PlazaChatPerson& p : m_people)
+                if (p.id == picked.first()) personName = p.name;
+            PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingDirect(picks, personName));
+            if (!flight) throw PlazaAPIError::server(flight.refusal());
+            std::exception_ptr error;
+            try {
+                roomID = (co_await ::createDirectRoom(m_api, picked.first())).id;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            flight.land(error);
+            if (error) std::rethrow_exception(error);
         } else {
             QList<QString> names;
             for (const QString& id : picked)
@@ -1295,41 +1458,40 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
             if (roomID.isEmpty() && m_meetingRooms.contains(picks))
                 for (const PlazaRoom& r : m_rooms)
                     if (r.id == m_meetingRooms.value(picks)) roomID = r.id;
-            if (roomID.isEmpty()) {
-                sent.kind = QStringLiteral("channel");
-                sent.name = name;
+            // The channel under its name and, only after a refusal the service states (a taken
+            // name), under the second name; after an unclear answer the first may exist already.
+            QString tryName = name;
+            for (int attempt = 0; roomID.isEmpty() && attempt < 2; ++attempt) {
+                PlazaWriteFlight flight(m_api.holds(), ChatWrites::meetingChannel(picks, tryName, plazaIdsOf(m_rooms)));
+                if (!flight) throw PlazaAPIError::server(flight.refusal());
+                std::exception_ptr error;
                 try {
-                    roomID = (co_await ::createChannel(m_api, name, true, picked)).id;
+                    roomID = (co_await ::createChannel(m_api, tryName, true, picked)).id;
                 } catch (...) {
-                    // Only a refusal the service states (a taken name) is retried under the
-                    // second name; after an unclear answer the channel may exist already.
-                    const std::exception_ptr e = std::current_exception();
-                    if (plazaMayHaveHappened(e) || isSignedOut(e) || isCancellation(e)) throw;
+                    error = std::current_exception();
                 }
+                const PlazaWriteFlight::Landing landing = flight.land(error);
                 if (!self) co_return;
-                if (roomID.isEmpty()) {
-                    sent.name = ChatRules::meetingFallbackName(name, m_now().toMSecsSinceEpoch());
-                    roomID = (co_await ::createChannel(m_api, sent.name, true, picked)).id;
-                }
+                if (!error) break;
+                if (landing != PlazaWriteFlight::Landing::refused || attempt == 1) std::rethrow_exception(error);
+                tryName = ChatRules::meetingFallbackName(name, m_now().toMSecsSinceEpoch());
             }
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool unclear = failure && !sent.kind.isEmpty() && plazaMayHaveHappened(failure);
-    // Held on the client: opening the sheet again, or leaving the page, keeps it.
-    if (unclear && holds) ChatHolds::holdRoom(*holds, ChatHolds::meeting(), meetingUnclearMessage(), sent);
     if (!self) co_return;
     if (failure) {
-        // An unclear answer is told by the sheet's note; anything else by the page.
-        if (!unclear) handle(failure);
-        if (unclear) {
-            m_meetingNote = meetingUnclearMessage();
+        // An unclear answer is told by the sheet's note (the room list read now tells whether
+        // the room was made); anything else by the page.
+        if (m_api.holds().isHeld(ChatWrites::meetingKey(picks))) {
+            m_meetingNote = ChatWrites::meetingUnclearText();
             emit sheetsChanged();
             m_startingMeeting = false;
-            // The room list read now tells whether the room was made.
             co_await reloadRooms();
             if (!self) co_return;
+        } else {
+            handle(failure);
         }
         m_startingMeeting = false;
         notify();
@@ -1354,7 +1516,7 @@ QCoro::Task<void> PlazaChatModel::startQuickMeeting() {
     notify();
 }
 
-bool PlazaChatModel::meetingHeld() const { return m_api.holds().isHeld(ChatHolds::meeting()); }
+bool PlazaChatModel::meetingHeld() const { return !m_api.holds().heldUnder(ChatWrites::meetingKey(QString())).isEmpty(); }
 
 QCoro::Task<void> PlazaChatModel::joinHuddle(QString room) {
     if (!m_huddle) co_return;

@@ -25,6 +25,7 @@
 
 class PlazaAPI;
 class PlazaHuddleEngine;
+struct PlazaWriteReading;
 
 class PlazaChatModel : public QObject {
     Q_OBJECT
@@ -135,28 +136,15 @@ public:
     // was made (closing and opening the sheet again keeps it).
     const QString& meetingNote() const { return m_meetingNote; }
     bool meetingHeld() const;
-    static QString meetingUnclearMessage() {
-        return QStringLiteral("The meeting room may have been created: Plaza's answer was lost. Check the conversation list "
-                              "before starting it again.");
-    }
-    static QString meetingMadeMessage() {
-        return QStringLiteral("The meeting room was made before Plaza's answer was lost. Start the meeting to join it.");
-    }
-    static QString meetingNotMadeMessage() {
-        return QStringLiteral("The meeting room was not made. You can start the meeting again.");
-    }
-    static QString createUnclearMessage() {
-        return QStringLiteral("The conversation may have been created. Check the list before trying again.");
-    }
-    static QString createNotMadeMessage() {
-        return QStringLiteral("The conversation was not created. You can create it again.");
-    }
+    // The words of the chat's held writes (chat_writes.h), as the page and its sheets show them.
+    static QString meetingUnclearMessage();
+    static QString meetingMadeMessage();
+    static QString meetingNotMadeMessage();
+    static QString createUnclearMessage();
+    static QString createNotMadeMessage();
     // A message or reply whose answer was lost: held until the room (or thread) read again
     // shows whether it was posted.
-    static QString postUnclearMessage() {
-        return QStringLiteral("Your message may have been posted: Plaza's answer was lost. It can be sent again once the "
-                              "room shows whether it arrived.");
-    }
+    static QString postUnclearMessage();
     // A post of the open room (composer, GIF) or of the open thread is held.
     bool postHeld() const;
     bool threadPostHeld() const;
@@ -277,16 +265,25 @@ signals:
 private:
     void scheduleRefresh();
     QCoro::Task<void> loop();
-    // Reads the room list (throws its failure) and settles the room creations it can tell about.
+    // Reads the room list (throws its failure); the read tells about the room creations held.
     QCoro::Task<void> readRooms();
-    void settleRoomHolds(quint64 stamp);
-    // Settles the held posts of `room` (or of the thread under `parent`) that a page read at
-    // `stamp` shows; a post found there clears what it sent from the composer.
-    void settlePosts(const QString& room, const std::optional<QString>& parent, const QList<PlazaMessage>& page,
-                     quint64 stamp);
+    // A page of `room`'s messages (or of the thread under `parent`) read at `stamp` tells about
+    // the writes held on it; a held edit or deletion of a message the page does not show is read
+    // by id. `complete`: the room's newest page (a post missing from an older page tells nothing).
+    QCoro::Task<void> settleMessages(QString room, std::optional<QString> parent, QList<PlazaMessage> page, quint64 stamp,
+                                     bool complete = true);
+    // What a read told about a held chat write, whichever screen read it: the page lets go of
+    // what the write sent (and only of that), opens what it made, says what it came to.
+    void applyReading(const PlazaWriteReading& reading);
     // Reads the room again after a post whose answer was lost; when the page shows it did not
     // arrive, `said` (the failure's words) stays on the page.
     QCoro::Task<void> recheckPost(QString room, QString said);
+    // Reads the replies of the thread under `parent`: the page tells about a held reply and, while
+    // that thread is open (`generation`), becomes its list.
+    QCoro::Task<void> readThread(QString room, QString parent, quint64 generation);
+    // The ids the room's (or thread's) messages had when a post was pressed: the loaded ones, or
+    // read now when none are loaded. None when they cannot be read.
+    QCoro::Task<std::optional<QStringList>> messagesBefore(QString room, std::optional<QString> parent);
     void setMessages(QList<PlazaMessage> messages);
     QCoro::Task<void> afterChange(QString room);
     QCoro::Task<void> reloadRooms();

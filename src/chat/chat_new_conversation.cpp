@@ -5,7 +5,8 @@
 #include "api/rooms.h"
 #include "api/team.h"
 #include "api/write_holds.h"
-#include "chat/chat_holds.h"
+#include "chat/chat_writes.h"
+#include "api/write_seen.h"
 #include "design/banners.h"
 #include "design/buttons.h"
 #include "design/icons.h"
@@ -29,7 +30,31 @@ PlazaNewConversationModel::PlazaNewConversationModel(Mode mode, PlazaAPI& api, P
                                                      std::function<void()> signedOut, std::function<void()> close,
                                                      QObject* parent)
     : QObject(parent), m_mode(mode), m_api(api), m_navigation(navigation), m_signedOut(std::move(signedOut)),
-      m_close(std::move(close)) {}
+      m_close(std::move(close)) {
+    // A room list read by any screen tells about a channel held from this sheet or an earlier one.
+    connect(&m_api.holds(), &PlazaWriteHolds::settled, this, [this](const PlazaWriteReading& reading) {
+        if (reading.key != ChatWrites::channelKey()) return;
+        if (reading.happened && !reading.id.isEmpty()) {
+            // It was made before the answer was lost: open it, as after a clear answer.
+            opened(reading.id);
+            return;
+        }
+        m_error = reading.text;
+        emit changed();
+    });
+}
+
+void PlazaNewConversationModel::opened(const QString& room) {
+    m_done = true;
+    QSettings().setValue(QStringLiteral("plaza.lastRoom.") + me(), room);
+    PlazaNavigation* navigation = &m_navigation;
+    const std::function<void()> close = m_close;
+    if (close) close();  // may destroy this sheet
+    navigation->restartChat();
+}
+
+QString PlazaNewConversationModel::unclearMessage() { return ChatWrites::channelUnclearText(); }
+QString PlazaNewConversationModel::notMadeMessage() { return ChatWrites::channelMissedText(); }
 
 QString PlazaNewConversationModel::me() const { return m_api.session() ? m_api.session()->id : QString(); }
 
@@ -119,74 +144,114 @@ QCoro::Task<void> PlazaNewConversationModel::loadTeam() {
 bool PlazaNewConversationModel::held(const QString& kind, const QString&) const {
     // A direct message is found again by the service whenever it is asked for; a channel made
     // twice is two channels.
-    return kind == QLatin1String("channel") && m_api.holds().isHeld(ChatHolds::newRoom());
+    return kind == QLatin1String("channel") && m_api.holds().isHeld(ChatWrites::channelKey());
+}
+
+QCoro::Task<std::optional<QStringList>> PlazaNewConversationModel::readRooms() {
+    QPointer<PlazaNewConversationModel> self(this);
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const quint64 stamp = holds->readStarted();
+    try {
+        const QList<PlazaRoom> list = co_await ::rooms(m_api);
+        // The list tells about the channel held (the settled handler opens it or says so), even
+        // when this sheet has gone meanwhile.
+        if (holds && holds->holdsOn(ChatWrites::roomsList())) holds->read(ChatWrites::roomsList(), stamp, ChatWrites::seenRooms(list));
+        co_return plazaIdsOf(list);
+    } catch (...) {
+        if (self) fail(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> PlazaNewConversationModel::create(QString kind, QString person) {
-    if (m_busy) co_return;
+    // A sheet that has made its room is done: it is closing.
+    if (m_busy || m_done) co_return;
     QPointer<PlazaNewConversationModel> self(this);
     PlazaNavigation* navigation = &m_navigation;
     std::function<void()> close = m_close;
     const QString key = QStringLiteral("plaza.lastRoom.") + me();
-    if (held(kind, person)) {
-        // Refused until a room list read now shows whether the held channel was made.
-        m_busy = true;
-        m_error = unclearMessage();
-        emit changed();
-        QPointer<PlazaWriteHolds> holds(&m_api.holds());
-        const quint64 stamp = holds->readStarted();
-        try {
-            const QList<PlazaRoom> list = co_await ::rooms(m_api);
-            const std::optional<QString> made =
-                holds ? ChatHolds::settleRoom(*holds, ChatHolds::newRoom(), list, stamp) : std::nullopt;
-            if (made && !made->isEmpty()) {
-                // It was made before the answer was lost: open it, as after a clear answer.
-                QSettings().setValue(key, *made);
-                if (close) close();
-                navigation->restartChat();
-                co_return;
-            }
-            if (!self) co_return;
-            if (made) m_error = notMadeMessage();
-        } catch (...) {
-            if (self) fail(std::current_exception());
-        }
-        if (!self) co_return;
+    m_busy = true;
+    emit changed();
+    const auto done = [&] {
+        if (!self) return;
         m_busy = false;
         emit changed();
+    };
+    if (held(kind, person)) {
+        // Refused until a room list read now shows whether the held channel was made.
+        m_error = m_api.holds().refusal(ChatWrites::channelKey());
+        emit changed();
+        co_await readRooms();
+        done();
         co_return;
     }
-    m_busy = true;
     m_error.clear();
-    emit changed();
     const QString name = m_name.trimmed();
     const bool isPrivate = m_private;
     const QList<QString> members = isPrivate ? QList<QString>(m_members.begin(), m_members.end()) : QList<QString>();
-    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    if (kind != QLatin1String("dm") && kind != QLatin1String("channel")) {
+        fail(std::make_exception_ptr(PlazaAPIError::invalidResponse()));
+        done();
+        co_return;
+    }
+    if (kind == QLatin1String("dm")) {
+        // The service answers with the direct room the two already share: nothing to hold.
+        try {
+            const PlazaCreatedID created = co_await createDirectRoom(m_api, person);
+            // The create finishes even when the sheet was closed meanwhile.
+            if (self) m_done = true;
+            QSettings().setValue(key, created.id);
+            if (close) close();
+            navigation->restartChat();
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (self) {
+                if (plazaMayHaveHappened(failure)) m_error = unclearMessage();
+                else fail(failure);
+            }
+        }
+        done();
+        co_return;
+    }
+    // The rooms as they are before the channel goes out: a channel of this name already listed
+    // is not the one this press makes.
+    const std::optional<QStringList> before = co_await readRooms();
+    if (!self) co_return;
+    if (!before) {
+        done();
+        co_return;
+    }
+    PlazaWriteFlight flight(m_api.holds(), ChatWrites::channel(name, *before));
+    if (!flight) {
+        m_error = flight.refusal();
+        done();
+        co_return;
+    }
+    std::exception_ptr failure;
+    PlazaCreatedID created;
     try {
-        if (kind != QLatin1String("dm") && kind != QLatin1String("channel")) throw PlazaAPIError::invalidResponse();
-        PlazaCreatedID created;
-        if (kind == QLatin1String("dm")) created = co_await createDirectRoom(m_api, person);
-        else created = co_await createChannel(m_api, name, isPrivate, members);
+        created = co_await createChannel(m_api, name, isPrivate, members);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Held on the client, so opening the sheet again still refuses the channel until a room
+    // list read after this shows whether it was made.
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (landing == PlazaWriteFlight::Landing::done) {
         // The create finishes even when the sheet was closed meanwhile.
+        if (self) m_done = true;
         QSettings().setValue(key, created.id);
         if (close) close();
         navigation->restartChat();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        const bool unclear = plazaMayHaveHappened(failure);
-        // Held on the client, so opening the sheet again still refuses the channel until a
-        // room list read after this shows whether it was made.
-        if (unclear && kind == QLatin1String("channel") && holds)
-            ChatHolds::holdRoom(*holds, ChatHolds::newRoom(), unclearMessage(), ChatHolds::RoomCreation{kind, name, {}});
-        if (self) {
-            if (unclear) m_error = unclearMessage();
-            else fail(failure);
-        }
+        done();
+        co_return;
     }
     if (!self) co_return;
-    m_busy = false;
-    emit changed();
+    // Unclear: the sheet says so; the next room list read (this sheet's next press or opening,
+    // the chat page's refresh) tells whether it was made.
+    if (landing == PlazaWriteFlight::Landing::unclear) m_error = flight.write().notice;
+    else fail(failure);
+    done();
 }
 
 // ---- widget

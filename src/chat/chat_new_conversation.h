@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class PlazaAPI;
 class PlazaNavigation;
@@ -54,13 +55,8 @@ public:
     // on the client until a room list read after it shows whether it was made; Create then
     // reads the list instead of writing again.
     bool held(const QString& kind, const QString& person) const;
-    static QString unclearMessage() {
-        return QStringLiteral("The conversation may have been created: Plaza's answer was lost. Check your conversations "
-                              "before trying again.");
-    }
-    static QString notMadeMessage() {
-        return QStringLiteral("The conversation was not created. You can create it again.");
-    }
+    static QString unclearMessage();
+    static QString notMadeMessage();
 
 signals:
     void changed();
@@ -68,6 +64,10 @@ signals:
 private:
     QString me() const;
     void fail(const std::exception_ptr& error);
+    // Reads the room list (which tells about a held channel); its ids, none when it failed.
+    QCoro::Task<std::optional<QStringList>> readRooms();
+    // The room the sheet made (or a lost answer made) is the chat page's to open.
+    void opened(const QString& room);
 
     Mode m_mode;
     PlazaAPI& m_api;
@@ -81,6 +81,7 @@ private:
     bool m_private = false;
     QSet<QString> m_members;
     bool m_busy = false;
+    bool m_done = false;  // the room is made: the sheet is closing
     QString m_error;
 };
 

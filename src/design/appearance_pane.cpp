@@ -6,6 +6,7 @@
 #include "design/plain_text.h"
 #include "design/settings_blocks.h"
 #include "design/theme.h"
+#include "api/write_seen.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -18,7 +19,13 @@ namespace appearance = plaza::appearance;
 PlazaAppearancePaneModel::PlazaAppearancePaneModel(PlazaSettingsNavigation& navigation, PlazaAppearanceSaver saver,
                                                    std::function<void()> signedOut, QObject* parent)
     : QObject(parent), m_navigation(&navigation), m_saver(std::move(saver)), m_signedOut(std::move(signedOut)),
-      m_accent(PlazaAppearance::storedAccent()) {}
+      m_accent(PlazaAppearance::storedAccent()) {
+    if (!m_saver.holds) m_saver.holds = new PlazaWriteHolds(this);
+    // Any read of the account settles this pane's held saves, whoever started it.
+    connect(m_saver.holds.data(), &PlazaWriteHolds::settled, this, &PlazaAppearancePaneModel::applyReading);
+}
+
+PlazaWriteHolds& PlazaAppearancePaneModel::holds() { return *m_saver.holds; }
 
 QString PlazaAppearancePaneModel::textSizeText() const { return PlazaAppearance::storedTextSizeText(); }
 
@@ -30,37 +37,113 @@ PlazaAppearanceMode PlazaAppearancePaneModel::shownMode() const {
 
 void PlazaAppearancePaneModel::setError(const QString& error) { m_error = error; }
 
+QCoro::Task<std::optional<PlazaWriteReading>> PlazaAppearancePaneModel::readBack(
+    QPointer<PlazaWriteHolds> holds, std::function<QCoro::Task<PlazaSession>()> read, std::function<void()> signedOut,
+    QString key) {
+    if (!holds || !read) co_return std::nullopt;
+    const quint64 stamp = holds->readStarted();
+    PlazaSession session;
+    try {
+        session = co_await read();
+    } catch (...) {
+        // The hold stands; the next read tells.
+        if (plaza::settings::classify(std::current_exception()).kind == Failure::Kind::signedOut && signedOut) signedOut();
+        co_return std::nullopt;
+    }
+    if (!holds) co_return std::nullopt;
+    std::optional<PlazaWriteReading> mine;
+    for (const PlazaWriteReading& r : plazaReadList(*holds, plaza::settings::appearanceList(), stamp, QList<PlazaSession>{session}))
+        if (r.key == key) mine = r;
+    co_return mine;
+}
+
+void PlazaAppearancePaneModel::applyReading(const PlazaWriteReading& reading) {
+    const PlazaWrite& w = reading.write;
+    if (w.list != plaza::settings::appearanceList() || w.record != m_account) return;
+    const QString field = w.match.keys().value(0);
+    const QString value = w.match.value(field).toString();
+    if (reading.happened) {
+        // The account holds the choice, as after a clear answer.
+        if (field == QLatin1String("background") && m_navigation)
+            if (const auto background = appearance::background(value)) m_navigation->setBackground(*background);
+    } else if (field == QLatin1String("accent")) {
+        // Not saved: rolled back as after a refusal, unless a newer choice stands.
+        const auto previous = appearance::accent(w.detail.value(QStringLiteral("previous")).toString());
+        if (w.detail.value(QStringLiteral("generation")).toInteger() != m_pickGeneration ||
+            appearance::rawValue(m_accent) != value)
+            return;
+        if (previous) {
+            m_accent = *previous;
+            PlazaAppearance::useAccent(*previous);
+        }
+    } else if (field == QLatin1String("text_size")) {
+        if (PlazaAppearance::storedTextSizeText() == value)
+            PlazaAppearance::saveTextSizeText(w.detail.value(QStringLiteral("previous")).toString());
+    }
+    // What the read showed takes the notice's place (and only the notice's).
+    if (m_error == w.notice) m_error = reading.text;
+    emit changed();
+}
+
 QCoro::Task<> PlazaAppearancePaneModel::choose(PlazaAppearanceMode mode) {
     if (mode == shownMode() || m_busy) co_return;
-    m_busy = true;
-    emit changed();
+    const PlazaBackground background = appearance::backgroundFor(mode);
+    PlazaWriteFlight flight(holds(), plaza::settings::appearanceWrite(m_account, QStringLiteral("background"),
+                                                                       appearance::rawValue(background)));
     // What the save needs lives in the frame: the pane may be closed while it runs.
     QPointer<PlazaAppearancePaneModel> self(this);
     QPointer<PlazaSettingsNavigation> navigation = m_navigation;
     const auto save = m_saver.saveBackground;
+    const auto read = m_saver.readSession;
+    const QPointer<PlazaWriteHolds> holds = m_saver.holds;
     const auto signedOut = m_signedOut;
+    const QString key = flight.write().key;
+    m_busy = true;
+    if (!flight) m_error = flight.refusal();
+    emit changed();
     std::exception_ptr failure;
     PlazaBackground saved = PlazaBackground::automatic;
-    try {
-        if (!save) throw PlazaCancelled();
-        saved = co_await save(appearance::backgroundFor(mode));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        // The account changed: apply it even when the pane is gone.
-        if (navigation) navigation->setBackground(saved);
+    if (flight) {
+        try {
+            if (!save) throw PlazaCancelled();
+            saved = co_await save(background);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const PlazaWriteFlight::Landing landing = flight.land(failure);
+        if (landing == PlazaWriteFlight::Landing::done) {
+            // The account changed: apply it even when the pane is gone.
+            if (navigation) navigation->setBackground(saved);
+            if (self) {
+                m_error.clear();
+                m_busy = false;
+                emit changed();
+            }
+            co_return;
+        }
+        const Failure f = plaza::settings::classify(failure);
+        if (f.kind == Failure::Kind::signedOut && signedOut) signedOut();  // may close the pane
         if (self) {
-            m_error.clear();
-            m_busy = false;
+            if (f.kind == Failure::Kind::failed) m_error = f.text;
+            if (f.kind == Failure::Kind::unclear) m_error = flight.write().notice;
             emit changed();
         }
+        if (landing != PlazaWriteFlight::Landing::unclear) {
+            if (self) {
+                m_busy = false;
+                emit changed();
+            }
+            co_return;
+        }
+    }
+    // Held: the account read now tells whether it holds the background.
+    const std::optional<PlazaWriteReading> reading = co_await readBack(holds, read, signedOut, key);
+    if (!self) {
+        if (reading && reading->happened && navigation)
+            if (const auto b = appearance::background(reading->write.match.value(QStringLiteral("background")).toString()))
+                navigation->setBackground(*b);
         co_return;
     }
-    const Failure f = plaza::settings::classify(failure);
-    if (f.kind == Failure::Kind::signedOut && signedOut) signedOut();  // may close the pane
-    if (!self) co_return;
-    if (f.kind == Failure::Kind::failed) m_error = f.text;
     m_busy = false;
     emit changed();
 }
@@ -77,9 +160,24 @@ void PlazaAppearancePaneModel::pick(PlazaAccentColor accent) {
 }
 
 QCoro::Task<> PlazaAppearancePaneModel::saveAccent(PlazaAccentColor accent, PlazaAccentColor previous, qint64 generation) {
+    PlazaWrite write = plaza::settings::appearanceWrite(m_account, QStringLiteral("accent"), appearance::rawValue(accent));
+    write.detail = QJsonObject{{QStringLiteral("previous"), appearance::rawValue(previous)},
+                               {QStringLiteral("generation"), generation}};
+    PlazaWriteFlight flight(holds(), write);
     QPointer<PlazaAppearancePaneModel> self(this);
     const auto save = m_saver.saveAccent;
+    const auto read = m_saver.readSession;
+    const QPointer<PlazaWriteHolds> holds = m_saver.holds;
     const auto signedOut = m_signedOut;
+    if (!flight) {
+        // The same accent was saved before and its answer lost: it stands as chosen while the
+        // account read now tells whether it holds it.
+        m_error = flight.refusal();
+        --m_pending;
+        emit changed();
+        co_await readBack(holds, read, signedOut, write.key);
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         if (!save) throw PlazaCancelled();
@@ -87,7 +185,8 @@ QCoro::Task<> PlazaAppearancePaneModel::saveAccent(PlazaAccentColor accent, Plaz
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
+    const PlazaWriteFlight::Landing landing = flight.land(failure);
+    if (landing == PlazaWriteFlight::Landing::done) {
         if (self) {
             if (generation == m_pickGeneration) m_error.clear();
             --m_pending;
@@ -102,6 +201,20 @@ QCoro::Task<> PlazaAppearancePaneModel::saveAccent(PlazaAccentColor accent, Plaz
             --m_pending;
             emit changed();
         }
+        co_return;
+    }
+    if (landing == PlazaWriteFlight::Landing::unclear) {
+        // It may have been saved: the accent stays as chosen, the pane says so, and the account
+        // read now tells (a read that shows another accent rolls it back, applyReading).
+        if (self) {
+            if (generation == m_pickGeneration) m_error = write.notice;
+            --m_pending;
+            emit changed();
+        }
+        const std::optional<PlazaWriteReading> reading = co_await readBack(holds, read, signedOut, write.key);
+        if (!self && reading && !reading->happened && PlazaAppearance::storedAccent() == accent &&
+            PlazaTheme::instance().accentChoice() == accent)
+            PlazaAppearance::useAccent(previous);
         co_return;
     }
     if (!self) {
@@ -127,46 +240,75 @@ QCoro::Task<> PlazaAppearancePaneModel::chooseTextSize(PlazaTextSize size) {
     const QString previous = textSizeText();
     const QString raw = appearance::rawValue(size);
     if (previous == raw || m_busy) co_return;
+    PlazaWrite write = plaza::settings::appearanceWrite(m_account, QStringLiteral("text_size"), raw);
+    write.detail = QJsonObject{{QStringLiteral("previous"), previous}};
+    PlazaWriteFlight flight(holds(), write);
     PlazaAppearance::saveTextSizeText(raw);  // the chat screens follow at once
     m_busy = true;
+    if (!flight) m_error = flight.refusal();
     emit changed();
     QPointer<PlazaAppearancePaneModel> self(this);
     const auto save = m_saver.saveTextSize;
+    const auto read = m_saver.readSession;
+    const QPointer<PlazaWriteHolds> holds = m_saver.holds;
     const auto signedOut = m_signedOut;
-    std::exception_ptr failure;
-    try {
-        if (!save) throw PlazaCancelled();
-        co_await save(size);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        if (self) {
-            m_error.clear();
+    if (flight) {
+        std::exception_ptr failure;
+        try {
+            if (!save) throw PlazaCancelled();
+            co_await save(size);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const PlazaWriteFlight::Landing landing = flight.land(failure);
+        if (landing == PlazaWriteFlight::Landing::done) {
+            if (self) {
+                m_error.clear();
+                m_busy = false;
+                emit changed();
+            }
+            co_return;
+        }
+        const Failure f = plaza::settings::classify(failure);
+        if (f.kind == Failure::Kind::signedOut) {
+            if (signedOut) signedOut();  // the new size stays stored
+            if (self) {
+                m_busy = false;
+                emit changed();
+            }
+            co_return;
+        }
+        if (landing != PlazaWriteFlight::Landing::unclear) {
+            // Restore the previous size, unless something else has stored a size since.
+            if (PlazaAppearance::storedTextSizeText() == raw) PlazaAppearance::saveTextSizeText(previous);
+            if (!self) co_return;
+            if (f.kind == Failure::Kind::failed) m_error = f.text;
             m_busy = false;
             emit changed();
+            co_return;
         }
-        co_return;
-    }
-    const Failure f = plaza::settings::classify(failure);
-    if (f.kind == Failure::Kind::signedOut) {
-        if (signedOut) signedOut();  // the new size stays stored
+        // It may have been saved: the size stays stored, the pane says so, and the account read
+        // now tells (a read that shows another size puts the previous one back, applyReading).
         if (self) {
-            m_busy = false;
+            m_error = write.notice;
             emit changed();
         }
+    }
+    const std::optional<PlazaWriteReading> reading = co_await readBack(holds, read, signedOut, write.key);
+    if (!self) {
+        if (reading && !reading->happened && PlazaAppearance::storedTextSizeText() == raw)
+            PlazaAppearance::saveTextSizeText(previous);
         co_return;
     }
-    // Restore the previous size, unless something else has stored a size since.
-    if (PlazaAppearance::storedTextSizeText() == raw) PlazaAppearance::saveTextSizeText(previous);
-    if (!self) co_return;
-    if (f.kind == Failure::Kind::failed) m_error = f.text;
     m_busy = false;
     emit changed();
 }
 
 void PlazaAppearancePaneModel::sessionPublished(const std::optional<PlazaSession>& session) {
-    if (m_pending != 0 || !session || !session->accent) return;
+    if (session) m_account = session->id;
+    // A session read before an unclear accent save answered may show the accent it replaced.
+    const bool held = !holds().heldUnder(QStringLiteral("account.appearance/") + m_account + QStringLiteral("/accent/")).isEmpty();
+    if (m_pending != 0 || held || !session || !session->accent) return;
     if (const auto accent = appearance::accent(*session->accent); accent && *accent != m_accent) {
         m_accent = *accent;
         emit changed();

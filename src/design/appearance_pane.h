@@ -1,6 +1,9 @@
 // The Appearance pane of Settings: the appearance mode (saved on the account first, then
 // applied), the accent colour (applied at once, rolled back when its save fails and no
 // newer choice was made) and the chat text size (stored at once, rolled back on failure).
+// A save whose answer was lost may have been made: the pane says so, keeps the choice as it
+// stands and reads the account; the read tells whether the account holds the choice (it is
+// then applied, or rolled back as after a refusal).
 #pragma once
 
 #include "design/settings_services.h"
@@ -37,8 +40,8 @@ public:
     void pick(PlazaAccentColor accent);
     // Stores the size at once and saves it on the account.
     QCoro::Task<> chooseTextSize(PlazaTextSize size);
-    // A session the API client published: shows its accent unless an accent save of this
-    // pane is still out.
+    // A session the API client published: the account the saves are for, and its accent
+    // shown unless an accent save of this pane is still out or held.
     void sessionPublished(const std::optional<PlazaSession>& session);
 
 signals:
@@ -47,11 +50,20 @@ signals:
 private:
     QCoro::Task<> saveAccent(PlazaAccentColor accent, PlazaAccentColor previous, qint64 generation);
     void setError(const QString& error);
+    // Where this pane's unclear saves are held: the API client's holds, else the pane's own.
+    PlazaWriteHolds& holds();
+    // Reads the account after an unclear save (or a press its hold refused); every hold the read
+    // can tell about is settled (applyReading). What it told of `key`, for a pane closed meanwhile.
+    static QCoro::Task<std::optional<PlazaWriteReading>> readBack(QPointer<PlazaWriteHolds> holds,
+                                                                  std::function<QCoro::Task<PlazaSession>()> read,
+                                                                  std::function<void()> signedOut, QString key);
+    void applyReading(const PlazaWriteReading& reading);
 
     QPointer<PlazaSettingsNavigation> m_navigation;
     PlazaAppearanceSaver m_saver;
     std::function<void()> m_signedOut;
     PlazaAccentColor m_accent;
+    QString m_account;
     qint64 m_pickGeneration = 0;
     int m_pending = 0;
     bool m_busy = false;

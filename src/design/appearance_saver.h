@@ -13,6 +13,8 @@ inline PlazaAppearanceSaver plazaAppearanceSaver(PlazaAPI& api) {
     saver.saveBackground = [&api](PlazaBackground background) { return setAppearance(api, background); };
     saver.saveAccent = [&api](PlazaAccentColor accent) { return setAccent(api, accent, false); };
     saver.saveTextSize = [&api](PlazaTextSize size) { return setTextSize(api, size); };
+    saver.holds = &api.holds();
+    saver.readSession = [&api] { return api.refreshSession(); };
     return saver;
 }
 #define PLAZA_HAS_APPEARANCE_SAVER 1

@@ -22,6 +22,8 @@ PlazaAlertPermission PlazaAlertPermission::desktop() {
 namespace plaza::settings {
 
 Failure classify(const std::exception_ptr& error) {
+    // The one reading of "it may have happened": a lost or unreadable answer, any 5xx.
+    if (plazaMayHaveHappened(error)) return {Failure::Kind::unclear, errorDescription(error)};
     try {
         std::rethrow_exception(error);
     } catch (const PlazaAPIError& e) {
@@ -37,6 +39,25 @@ Failure classify(const std::exception_ptr& error) {
     } catch (...) {
         return {Failure::Kind::failed, QStringLiteral("Something went wrong. Try again.")};
     }
+}
+
+QString appearanceList() { return QStringLiteral("account.appearance"); }
+
+PlazaWrite appearanceWrite(const QString& account, const QString& field, const QString& value) {
+    QString what;
+    if (field == QLatin1String("background")) what = QStringLiteral("appearance");
+    else if (field == QLatin1String("accent")) what = QStringLiteral("accent colour");
+    else what = QStringLiteral("text size");
+    PlazaWrite w;
+    w.key = QStringLiteral("account.appearance/") + account + u'/' + field + u'/' + value;
+    w.shows = PlazaWrite::Shows::set;
+    w.list = appearanceList();
+    w.record = account;
+    w.match = QJsonObject{{field, value}};
+    w.notice = QStringLiteral("Your ") + what + QStringLiteral(" may have been saved: Plaza's answer was lost. It shows here "
+                                                                "once your account has been read again.");
+    w.missed = QStringLiteral("Your ") + what + QStringLiteral(" was not saved. Choose it again.");
+    return w;
 }
 
 }  // namespace plaza::settings

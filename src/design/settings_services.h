@@ -11,6 +11,7 @@
 #pragma once
 
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "records/appearance_values.h"
 #include "records/session.h"
 
@@ -104,10 +105,16 @@ private:
 // The appearance saves on the account (POST /api/appearance). Each returns what the
 // account holds afterwards and fails like every operation (PlazaAPIError or a transport
 // error). saveTextSize also stores the saved size in "plaza.textSize" on success.
+//
+// A save whose answer was lost may have been made: it is held in `holds` (the API client's,
+// so closing and opening Settings keeps it; without one the pane holds it itself) until a read
+// of the account (`readSession`, GET /api/session) shows whether the account holds the choice.
 struct PlazaAppearanceSaver {
     std::function<QCoro::Task<PlazaBackground>(PlazaBackground)> saveBackground;
     std::function<QCoro::Task<std::optional<PlazaAccentColor>>(PlazaAccentColor)> saveAccent;
     std::function<QCoro::Task<PlazaTextSize>(PlazaTextSize)> saveTextSize;
+    QPointer<PlazaWriteHolds> holds;
+    std::function<QCoro::Task<PlazaSession>()> readSession;
 };
 
 // Whether desktop alerts reach the user (the notification server's answer).
@@ -128,12 +135,21 @@ using PlazaSignOut = std::function<QCoro::Task<std::optional<QString>>()>;
 
 namespace plaza::settings {
 
-// How an operation of a pane ended when it threw.
+// How an operation of a pane ended when it threw: the session was lost, it was given up, the
+// service said why it did not do it (failed), or the answer was lost and it may have been done
+// (unclear: plazaMayHaveHappened).
 struct Failure {
-    enum class Kind { signedOut, cancelled, failed };
+    enum class Kind { signedOut, cancelled, failed, unclear };
     Kind kind;
-    QString text;  // what to show (failed only)
+    QString text;  // the failure's description (failed and unclear)
 };
 Failure classify(const std::exception_ptr& error);
+
+// The account's appearance as a read of the session shows it (the list of PlazaWriteHolds),
+// and one saved choice on it: `field` is the session's key ("background", "accent",
+// "text_size"), `value` the raw value sent. A choice is its own write, so a newer choice is
+// never refused because an older one is held.
+QString appearanceList();
+PlazaWrite appearanceWrite(const QString& account, const QString& field, const QString& value);
 
 }  // namespace plaza::settings

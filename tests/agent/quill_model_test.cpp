@@ -237,7 +237,11 @@ TEST(QuillConversation, SendRules) {
     EXPECT_EQ(posts(f.c.server), before);
 }
 
-TEST(QuillConversation, UnclearSendRefusesUntilRefreshEvenAcrossPanels) {
+// An ask whose answer was lost is held for the account: refused by the panel, a panel opened
+// again and the page, until a read of the requests shows whether it arrived. Not there (the
+// 502 came before the service took it), the next send goes; there, the composers holding its
+// text let go of it and nothing goes twice. The Refresh after checking lifts what no read can tell.
+TEST(QuillConversation, UnclearSendRefusesAcrossPanelsUntilAReadShowsWhetherItArrived) {
     AgentFixture f;
     PlazaQuillPanelModel* panel = new PlazaQuillPanelModel(f.c.api, f.navigation);
     panel->setOnScreen(true);
@@ -253,8 +257,7 @@ TEST(QuillConversation, UnclearSendRefusesUntilRefreshEvenAcrossPanels) {
     EXPECT_FALSE(panel->conversation().error().isEmpty());
     EXPECT_EQ(posts(f.c.server), 1);
 
-    // Refused: by this panel, by a panel opened again, by the page; the 3-second reads do
-    // not settle it.
+    // Refused: by this panel, by a panel opened again, by the page.
     runTask(panel->send());
     delete panel;
     f.navigation.setQuillPanelOpen(true);
@@ -266,17 +269,45 @@ TEST(QuillConversation, UnclearSendRefusesUntilRefreshEvenAcrossPanels) {
     PlazaAgentPageModel page(f.c.api, f.navigation);
     page.setDraft(QStringLiteral("Draft the newsletter"));
     runTask(page.send());
+    EXPECT_EQ(posts(f.c.server), 1);
+    // The next 3-second read shows the request never arrived: sends go again, the text kept.
     f.clock.advance(3000);
     f.settleReads(2);
-    EXPECT_TRUE(reopened.conversation().uncertainSend());
-    EXPECT_EQ(posts(f.c.server), 1);
-
-    // The panel's Refresh, after checking, settles it.
-    runTask(reopened.refresh());
     EXPECT_FALSE(reopened.conversation().uncertainSend());
+    EXPECT_EQ(reopened.conversation().error(), "Your request did not reach Quill. You can send it again.");
+    EXPECT_EQ(reopened.draft(), "Draft the newsletter");
     runTask(reopened.send());
     EXPECT_EQ(posts(f.c.server), 2);
     EXPECT_EQ(reopened.draft(), "");
+
+    // Lost after the service recorded it: the next read finds it, and the page, which still
+    // holds the text, lets go of it; pressed again, nothing more goes out.
+    f.c.server.loseReplies("POST", "/api/agent-requests", PlazaLostReply::badGateway);
+    page.setDraft(QStringLiteral("Plan the offsite"));
+    runTask(page.send());
+    EXPECT_TRUE(page.conversation().uncertainSend());
+    reopened.setDraft(QStringLiteral("Plan the offsite"));
+    f.clock.advance(3000);
+    f.settleReads(4);
+    EXPECT_FALSE(page.conversation().uncertainSend());
+    EXPECT_EQ(page.draft(), "");
+    EXPECT_EQ(reopened.draft(), "");
+    runTask(page.send());
+    EXPECT_EQ(posts(f.c.server), 3);
+
+    // A request the list cannot tell about (its answer lost before any list was read) waits
+    // for the Refresh after checking.
+    PlazaTestClient fresh;
+    fresh.signInSandbox(QStringLiteral("u-1"));
+    PlazaQuillConversation unread(fresh.api);
+    fresh.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", "/api/agent-requests");
+    fresh.server.loseReplies("POST", "/api/agent-requests", PlazaLostReply::drop);
+    EXPECT_FALSE(runTask(unread.send(QStringLiteral("Plan the offsite"), std::nullopt)));
+    EXPECT_TRUE(unread.uncertainSend());
+    runTask(unread.refresh(false));
+    EXPECT_TRUE(unread.uncertainSend());
+    runTask(unread.refresh(true));
+    EXPECT_FALSE(unread.uncertainSend());
 }
 
 // One reading of a failed ask: every answer that leaves open whether Quill took it (lost, a 502,

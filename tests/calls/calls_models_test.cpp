@@ -163,6 +163,22 @@ TEST_F(CallsModels, SavingTheCellSendsItTrimmedThenLoadsAgain) {
     ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
     EXPECT_EQ(pane.error(), "That is no phone number.");
     EXPECT_EQ(pane.cell(), "fail");
+
+    // A save whose answer was lost is no failure: the settings read after it tells. Saved, the
+    // line shows as saved; not saved (the 502 came before the service), what was typed stays.
+    pane.setCell("+1 512 555 0199");
+    client.server.loseReplies("POST", "/api/calls/settings", PlazaLostReply::badGateway);
+    pane.saveCell();
+    ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
+    EXPECT_EQ(pane.error(), "");
+    EXPECT_EQ(pane.cell(), "+1 512 555 0199");
+    pane.setCell("+1 512 555 0177");
+    client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "POST", "/api/calls/settings");
+    pane.saveCell();
+    ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
+    EXPECT_EQ(pane.error(), "Your calling line was not saved. You can save it again.");
+    EXPECT_EQ(pane.cell(), "+1 512 555 0177");
+    EXPECT_EQ(pane.mine()->cell, "+1 512 555 0199");
 }
 
 TEST_F(CallsModels, CallBookLoadsEachModeOnceAndLooksUpAtMostSixtyPhones) {
@@ -335,6 +351,52 @@ TEST_F(CallsModels, AMeetingWhoseAnswerWasLostIsAskedForUnderItsKeyFromANewBook)
         ASSERT_EQ(params.size(), 3);
         EXPECT_EQ(params[1].value("idempotencyKey"), params[0].value("idempotencyKey")) << int(how);
         EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey")) << int(how);
+    }
+}
+
+// The link of a meeting whose answer was lost after the service posted it: the next press, from
+// this book or one opened afresh, asks for the same meeting and posts the link under the same
+// nonce, so the teammate gets one meeting and one message; once it went through, the next is new.
+TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsNeitherAskedForNorPostedTwice) {
+    QList<QJsonObject> params;
+    QStringList nonces;
+    client.server.route("POST", "/api/plaza-mail/rpc", [&](const PlazaHttpRequest& r) {
+        params.append(r.json().value("params").toObject());
+        return PlazaHttpResponse::json(QJsonObject{
+            {"event", QJsonObject{{"id", "e1"}, {"calendarId", "primary"}, {"source", "google"}, {"title", "t"}, {"startMs", 0},
+                                  {"endMs", 0}, {"allDay", false}, {"location", ""}, {"conferenceUrl", "https://meet.google.com/abc-defg-hij"},
+                                  {"description", ""}, {"readOnly", false}}}});
+    });
+    client.server.route("POST", "/api/rooms", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonObject{{"id", "dm-7"}}); });
+    client.server.route("POST", "/api/rooms/:room/messages", [&](const PlazaHttpRequest& r) {
+        nonces.append(r.json().value("nonce").toString());
+        return messageReply();
+    });
+    const PlazaCallBookEntry ann{"u-9", "Ann Lee", "", "", "Team", false};
+    for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
+                               PlazaLostReply::failedWithMessage}) {
+        params.clear();
+        nonces.clear();
+        auto first = std::make_unique<PlazaCallBookModel>(client.api, onSignedOut(), PlazaCallBookModel::OpenRecord{},
+                                                          NativeCallsLinks(&urls, &apps));
+        client.server.loseReplies("POST", "/api/rooms/dm-7/messages", how);
+        first->video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !first->joining(); }));
+        EXPECT_TRUE(first->error().startsWith("The Meet is open, but the link may not have reached Ann")) << int(how);
+        first.reset();
+        PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
+        book.video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+        EXPECT_EQ(book.notice(), "Google Meet open. The link is in your DM with Ann.") << int(how);
+        ASSERT_EQ(params.size(), 2);
+        ASSERT_EQ(nonces.size(), 2);
+        EXPECT_EQ(params[1].value("idempotencyKey"), params[0].value("idempotencyKey")) << "the same meeting";
+        EXPECT_EQ(nonces[1], nonces[0]) << "the service answers the repeat with the message it posted";
+        book.video(ann);
+        ASSERT_TRUE(waitUntil([&] { return !book.joining(); }));
+        ASSERT_EQ(nonces.size(), 3);
+        EXPECT_NE(params[2].value("idempotencyKey"), params[1].value("idempotencyKey"));
+        EXPECT_NE(nonces[2], nonces[1]);
     }
 }
 

@@ -412,6 +412,44 @@ TEST(ChatModel, EditAndDeleteOnlyOwnVersionedMessagesWithOneRequestAtATime) {
     EXPECT_TRUE(p.find(id)->deleted_at);
 }
 
+// An edit or deletion whose answer was lost is read from the message itself: made (the answer
+// lost after the service took it), the sheet closes and nothing is called a failure; not made
+// (a 502 before the service ran), the page says so and the edit keeps what was typed.
+TEST(ChatModel, AnUnclearEditOrDeletionIsReadFromTheMessage) {
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "lost after the service took it" : "502 before the service ran");
+        Page p;
+        p.refresh();
+        ASSERT_TRUE(waitFor([&] { return p.model->loadedRoom() == QStringLiteral("general"); }));
+        QString id;
+        for (const PlazaMessage& m : p.model->messages())
+            if (!m.deleted_at && m.user_id == QStringLiteral("u-1") && m.version) id = m.id;
+        ASSERT_FALSE(id.isEmpty());
+        const auto lose = [&](const QByteArray& method) {
+            if (made) p.client.server.loseReplies(method, "/api/rooms/general/messages/", PlazaLostReply::badGateway);
+            else p.client.server.pushFault(PlazaHttpResponse::error(502, QStringLiteral("Bad gateway")), method, "/api/rooms/general/messages/");
+        };
+        p.model->beginEdit(*p.find(id));
+        p.model->setEditDraft(QStringLiteral("edited once"));
+        lose("PATCH");
+        runTask(p.model->saveEdit());
+        EXPECT_EQ(bool(p.model->editing()), !made);
+        EXPECT_EQ(p.find(id)->body == QStringLiteral("edited once"), made);
+        EXPECT_EQ(p.model->error(), made ? QString() : QStringLiteral("Your edit was not saved. You can save it again."));
+        if (!made) {
+            EXPECT_EQ(p.model->editDraft(), QStringLiteral("edited once"));
+        }
+        p.model->closeEdit();
+        p.model->askDelete(*p.find(id));
+        lose("DELETE");
+        runTask(p.model->deleteSelectedMessage());
+        EXPECT_EQ(bool(p.find(id)->deleted_at), made);
+        EXPECT_EQ(p.model->error(), made ? QString() : QStringLiteral("The message was not deleted. You can delete it again."));
+        EXPECT_EQ(p.sent("PATCH", "/api/rooms/general/messages/").size(), 1);
+        EXPECT_EQ(p.sent("DELETE", "/api/rooms/general/messages/").size(), 1);
+    }
+}
+
 TEST(ChatModel, RoomSettingsSaveOnceWithAllFourKeysForTheCreatorOnly) {
     Page p;
     p.refresh();

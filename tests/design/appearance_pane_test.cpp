@@ -64,13 +64,13 @@ TEST_F(AppearancePaneTest, AccentIsLocalFirstAndOnlyTheLatestPickRollsBack) {
 TEST_F(AppearancePaneTest, LatestPickFailingFirstRollsBackAndAnOlderSuccessKeepsTheMessage) {
     model->pick(PlazaAccentColor::green);
     model->pick(PlazaAccentColor::red);
-    gate.find("accent:red")->fail(offlineError());
+    gate.find("accent:red")->fail(serverError("Red is not offered."));
     EXPECT_EQ(model->accent(), PlazaAccentColor::green);
-    EXPECT_EQ(model->error(), QStringLiteral("The server could not be found."));
+    EXPECT_EQ(model->error(), QStringLiteral("Red is not offered."));
     // Green's late success is not the latest choice: the message stays.
     gate.find("accent:green")->succeed();
     EXPECT_EQ(model->accent(), PlazaAccentColor::green);
-    EXPECT_EQ(model->error(), QStringLiteral("The server could not be found."));
+    EXPECT_EQ(model->error(), QStringLiteral("Red is not offered."));
     // A later successful pick clears it.
     model->pick(PlazaAccentColor::orange);
     gate.find("accent:orange")->succeed();
@@ -146,9 +146,9 @@ TEST_F(AppearancePaneTest, TextSizeStoresAtOnceAndRollsBack) {
     EXPECT_EQ(PlazaAppearance::storedTextSizeText(), QStringLiteral("large"));
     EXPECT_TRUE(model->busy());
     model->chooseTextSize(PlazaTextSize::standard);  // ignored while busy
-    gate.find("textSize:large")->fail(offlineError());
+    gate.find("textSize:large")->fail(serverError("Text sizes are locked."));
     EXPECT_EQ(PlazaAppearance::storedTextSizeText(), QStringLiteral("larger"));
-    EXPECT_EQ(model->error(), QStringLiteral("The server could not be found."));
+    EXPECT_EQ(model->error(), QStringLiteral("Text sizes are locked."));
     EXPECT_FALSE(model->busy());
 
     model->chooseTextSize(PlazaTextSize::standard);
