@@ -167,6 +167,12 @@ PLAZA_SANDBOX_ROUTES(documents) {
                             {"error", "Connect Google to prepare this document."}},
                 409);
         }
+        // Every Google Doc prepared, as it would land in the user's Docs.
+        QJsonObject docs = fileObject(state, "documents");
+        QJsonArray prepared = docs.value("google_docs").toArray();
+        prepared.append(QJsonObject{{"document", id}});
+        docs.insert("google_docs", prepared);
+        putFile(state, "documents", docs);
         return PlazaHttpResponse::json(QJsonObject{
             {"url", QStringLiteral("https://docs.google.com/document/d/sandbox-") + id + QStringLiteral("/edit")},
             {"signer_email", e.value("signer_email")}});

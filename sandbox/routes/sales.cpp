@@ -116,7 +116,14 @@ PLAZA_SANDBOX_ROUTES(sales) {
             return PlazaHttpResponse::error(400, QStringLiteral("Save your callback number first."));
         if (req.json().value("recipient").toString().trimmed().isEmpty())
             return PlazaHttpResponse::error(400, QStringLiteral("This lead has no phone number."));
-        return PlazaHttpResponse::json(QJsonObject{{"call_id", newId(QStringLiteral("call-"))}});
+        // Every call placed, as the telephony provider would bill it.
+        const QString callID = newId(QStringLiteral("call-"));
+        QJsonObject placed = d;
+        QJsonArray calls = placed.value("placed_calls").toArray();
+        calls.append(QJsonObject{{"id", callID}, {"lead", req.params.value(0)}, {"recipient", req.json().value("recipient")}});
+        placed.insert("placed_calls", calls);
+        state.data.insert(kSalesFile, placed);
+        return PlazaHttpResponse::json(QJsonObject{{"call_id", callID}});
     });
 
     server.route("POST", "/api/sales/leads/:id/outcome", [&state](const PlazaHttpRequest& req) {

@@ -125,6 +125,11 @@ public:
     bool canSend(const QString& key) const { return !inFlight(key) && !isHeld(key) && !isDone(key); }
     // Why `key` may not be sent now (empty when it may).
     QString refusal(const QString& key) const;
+    // A write stated once may go again: what made it final no longer stands (a call's outcome
+    // was recorded, so the lead may be called again).
+    void forgetDone(const QString& key) {
+        if (m_done.remove(key)) emit changed(key);
+    }
 
     // ---- reads ---------------------------------------------------------------------------
     // A stamp for a read about to start; give it back to read() or settle() when it lands.

@@ -513,6 +513,8 @@ QCoro::Task<void> PlazaDocumentsDeskModel::sendWithGoogle(QString id) {
             m_urlOpener->open(ready->url);
             m_googleNoticeTone = PlazaTone::success;
         } else if (const auto* needs = result->asNeedsGoogle()) {
+            // Nothing was made: Google is connected first, and the document may go again then.
+            m_api.holds().forgetDone(PlazaDocumentHolds::googleKey(id));
             m_urlOpener->open(needs->connectURL);
             m_googleNoticeTone = PlazaTone::info;
         }

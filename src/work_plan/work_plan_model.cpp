@@ -199,6 +199,7 @@ void PlazaWorkPlanModel::outcomeRecorded(const QString& leadID, const QString& s
     if (m_pendingCall && m_pendingCall->first == leadID) m_pendingCall.reset();
     // The call that led to it is over: the lead may be called again.
     m_api.holds().release(callKey(leadID));
+    m_api.holds().forgetDone(callKey(leadID));
     // The notes leave the form only when they are still what was sent with this lead's outcome.
     if (m_outcomeNotes == sentNotes && !sentNotes.isEmpty()) {
         m_outcomeNotes.clear();

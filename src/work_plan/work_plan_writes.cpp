@@ -112,6 +112,8 @@ PlazaWrite call(const QString& lead, const QString& name) {
     w.key = callKey(lead);
     w.shows = PlazaWrite::Shows::nothing;
     w.record = lead;
+    // A call that started is not started again until its outcome is recorded.
+    w.once = true;
     w.notice = QStringLiteral("The call to %1 may have started: Plaza's answer was lost, and Plaza cannot tell. Check your "
                               "phone before calling again; recording an outcome for this lead, or “I checked”, ends the "
                               "wait.")

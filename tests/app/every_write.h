@@ -51,6 +51,11 @@ public:
     virtual bool saysDone() = 0;
     // Whether what the user typed for the write is still there (true for a write with nothing typed).
     virtual bool keptTyping() = 0;
+    // Whether a read can tell that the write happened. A write no read can tell about (a live
+    // call, a document prepared elsewhere) stays held after a lost answer until the user has
+    // looked and lifts it (lift(): "I checked").
+    virtual bool readTells() const { return true; }
+    virtual void lift() {}
 };
 
 // What most drives share: tasks started from the event loop (as a press or a Refresh starts

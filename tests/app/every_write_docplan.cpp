@@ -373,6 +373,61 @@ public:
     QString lead;
 };
 
+// "Call" on the dialer's lead card, confirmed: the service rings the user's callback number,
+// then the lead. No read can tell a call started; the hold stands until an outcome or the user's
+// "I checked".
+class CallDrive : public WorkPlanDrive {
+public:
+    explicit CallDrive(PlazaTestClient& c) : WorkPlanDrive(c) {}
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/sales/leads/" + target.id.toUtf8() + "/call"; }
+    void prepare() override {
+        model->setTab(QStringLiteral("Dialer"));
+        ASSERT_TRUE(plazaWriteWait([&] { return quiet() && model->callTarget(); }));
+        target = *model->callTarget();
+    }
+    void press() override { run(model->startCall(target)); }
+    int records() override { return int(fileOf(client, "sales").value("placed_calls").toArray().size()); }
+    void addOlderTwin() override {
+        QJsonObject d = fileOf(client, "sales");
+        QJsonArray calls = d.value("placed_calls").toArray();
+        calls.append(QJsonObject{{"id", "call-older"}, {"lead", target.id.isEmpty() ? QStringLiteral("any") : target.id}});
+        d.insert("placed_calls", calls);
+        putFile(client, "sales", d);
+    }
+    bool keptTyping() override { return true; }
+    bool readTells() const override { return false; }
+    void lift() override {
+        for (const PlazaWorkPlanModel::Held& h : model->held())
+            if (h.liftable) model->liftHeld(h.key);
+    }
+
+    PlazaWorkPlanModel::CallTarget target;
+};
+
+// "Send with Google eSignature" on a draft of the desk: the service prepares a Google Doc the
+// user sends from Docs. No read can tell it was made; the hold stands until "I checked".
+class GoogleDocDrive : public DeskDrive {
+public:
+    explicit GoogleDocDrive(PlazaTestClient& c) : DeskDrive(c, QStringLiteral("wo3"), QString()) {}
+    QByteArray method() const override { return "POST"; }
+    QByteArray path() const override { return "/api/esign/wo3/google-doc"; }
+    void prepare() override { open(); }
+    void press() override { run(model->sendWithGoogle(QStringLiteral("wo3"))); }
+    bool quiet() override { return DeskDrive::quiet() && !model->isGoogleBusy(); }
+    int records() override { return int(fileOf(client, "documents").value("google_docs").toArray().size()); }
+    void addOlderTwin() override {
+        QJsonObject docs = fileOf(client, "documents");
+        QJsonArray prepared = docs.value("google_docs").toArray();
+        prepared.append(QJsonObject{{"document", "wo3"}});
+        docs.insert("google_docs", prepared);
+        putFile(client, "documents", docs);
+    }
+    bool keptTyping() override { return true; }
+    bool readTells() const override { return false; }
+    void lift() override { model->liftHeld(QStringLiteral("wo3")); }
+};
+
 template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
     return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
 }
@@ -382,10 +437,7 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("createEnvelope", "PlazaDocumentsDeskModel", "new document sheet", drive<DeskCreateDrive>()),
     PlazaWriteRow::held("updateEnvelope", "PlazaDocumentsDeskModel", "draft save", drive<DeskSaveDrive>()),
     PlazaWriteRow::held("sendEnvelope", "PlazaDocumentsDeskModel", "signing link", drive<DeskSendDrive>()),
-    PlazaWriteRow::harmless("googleSignatureDoc",
-                            "it prepares a Google Doc the user sends for signature from Docs themselves: a repeat leaves "
-                            "an unsent copy in their Docs and reaches no signer (the desk still holds it until the user "
-                            "says they have looked)"),
+    PlazaWriteRow::held("googleSignatureDoc", "PlazaDocumentsDeskModel", "Google Doc", drive<GoogleDocDrive>()),
     PlazaWriteRow::held("createReminder", "PlazaWorkPlanModel", "reminder", drive<ReminderDrive>()),
     PlazaWriteRow::held("createAdminTask", "PlazaWorkPlanModel", "company task", drive<CompanyTaskDrive>()),
     PlazaWriteRow::held("addCoachNote", "PlazaWorkPlanModel", "coach note", drive<CoachNoteDrive>()),
@@ -394,10 +446,7 @@ const PlazaWriteRows rows{
                             "it sets the entry's state: a reminder's status to Done, a task done with its version (a "
                             "repeat finds it done or changed and does nothing)"),
     PlazaWriteRow::harmless("updateAdminTask", "it sets the task's status"),
-    PlazaWriteRow::harmless("startSalesCall",
-                            "the service rings the user's own callback number first and connects the lead only once "
-                            "they answer, so a repeat reaches the lead only if the user picks up again (no read can "
-                            "tell a call started: the dialer holds it until an outcome or \"I checked\")"),
+    PlazaWriteRow::held("startSalesCall", "PlazaWorkPlanModel", "live call", drive<CallDrive>()),
     PlazaWriteRow::harmless("calendarEvents", "a read (the RPC is a POST)"),
     PlazaWriteRow::harmless("calendars", "a read (the RPC is a POST)"),
 };

@@ -2,7 +2,8 @@
 // every held one keeps to the rules for a lost answer when driven through its model against
 // the sandbox:
 //   (a) the answer lost after the route ran, in each lost form, then a second press: one record;
-//       the read after it says the write was done;
+//       the read after it says the write was done (or, for a write no read can tell about, the
+//       hold stands until the user lifts it);
 //   (b) a 502 before the route ran: no record, the screen does not say it was done, what the
 //       user typed stays;
 //   (c) (b) with an older matching record already there: still no second record and no "done";
@@ -344,10 +345,21 @@ TEST_P(HeldWrite, ALostAnswerNeverMakesASecondRecordOrADoneThatDidNotHappen) {
         ASSERT_TRUE(b.quiet());
         b.drive->reload();
         ASSERT_TRUE(b.quiet());
-        EXPECT_TRUE(b.drive->saysDone()) << "the read found the write";
+        if (b.drive->readTells()) {
+            EXPECT_TRUE(b.drive->saysDone()) << "the read found the write";
+        } else {
+            EXPECT_FALSE(b.drive->saysDone()) << "no read can tell this write happened";
+        }
         b.drive->press();
         ASSERT_TRUE(b.quiet());
         EXPECT_EQ(b.drive->records(), before + 1) << "a second press after the lost answer";
+        if (!b.drive->readTells()) {
+            // Held until the user has looked: "I checked" lets the write go again.
+            b.drive->lift();
+            b.drive->press();
+            ASSERT_TRUE(b.quiet());
+            EXPECT_EQ(b.drive->records(), before + 2) << "the user lifted the hold and pressed again";
+        }
     }
 
     // (b) and (c): a 502 before the route ran, alone and with an older matching record there.
