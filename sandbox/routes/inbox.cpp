@@ -1,6 +1,7 @@
 // Sandbox: customer conversations of the agency (texts with its clients), their actions, the
 // agent's reply drafts, alerts, creating customers and conversations, message delivery and the
 // bootstrap's boards. Data: inbox.json ({threads, notifications, boards}).
+#include "routes/crm_drafts.h"
 #include "routes/route_helpers.h"
 
 namespace {
@@ -258,6 +259,9 @@ PLAZA_SANDBOX_ROUTES(inbox) {
                 return PlazaHttpResponse::json(QJsonObject{{"status", status}, {"note", ""}});
             }
         }
+        // Not a conversation's: a draft on a client's CRM activity.
+        if (step == QLatin1String("send"))
+            if (auto sent = sandbox::crm_drafts::sendDraft(state, req, message)) return *sent;
         return notFound();
     });
 }
