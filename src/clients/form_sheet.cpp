@@ -176,7 +176,9 @@ void PlazaFormSheet::refresh() {
 }
 
 QCoro::Task<void> PlazaFormSheet::run() {
-    if (m_busy || !m_save || (m_canSave && !m_canSave()) || (m_held && !m_held().isEmpty())) co_return;
+    // A sheet whose save went through (it closed) never saves again.
+    if (m_busy || !m_save || result() == QDialog::Accepted) co_return;
+    if ((m_canSave && !m_canSave()) || (m_held && !m_held().isEmpty())) co_return;
     QPointer<PlazaFormSheet> self(this);
     m_busy = true;
     m_error.clear();
