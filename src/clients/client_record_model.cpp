@@ -451,15 +451,17 @@ QCoro::Task<void> PlazaClientRecordModel::readAfterUnclear() {
 QCoro::Task<void> PlazaClientRecordModel::runFlight(PlazaWrite write, std::function<QCoro::Task<void>()> send,
                                                     std::function<QCoro::Task<void>()> after) {
     if (m_saving) co_return;
+    // Saving from the start, so the page sees one change from idle to saving.
+    setSaving(true);
     PlazaWriteFlight flight(m_api.holds(), write);
     if (!flight) {
+        setSaving(false);
         // Held: the notice above the cards says what to check; on its way or done: say so.
         if (m_api.holds().isHeld(write.key)) emit unclearRefused();
         else setActionError(flight.refusal());
         co_return;
     }
     QPointer<PlazaClientRecordModel> self(this);
-    setSaving(true);
     std::exception_ptr error;
     try {
         co_await send();
