@@ -174,8 +174,6 @@ QCoro::Task<void> PlazaProfileScheduleModel::readBefore() {
     for (const auto& c : m_calendars) ids << c.id;
     const QDateTime from = m_start.addDays(-kBeforeDays);
     const QDateTime to = m_start.addDays(kAfterDays);
-    m_checking = true;
-    emit changed();
     std::optional<PlazaCalendarEvents> read;
     try {
         auto request = ::calendarEvents(m_api, from, to, ids);
@@ -183,10 +181,9 @@ QCoro::Task<void> PlazaProfileScheduleModel::readBefore() {
     } catch (...) {
         // Not read: a meeting whose answer is lost then waits for the user's check.
     }
-    if (!*alive) co_return;
-    m_checking = false;
-    emit changed();
-    if (!read) co_return;
+    if (!*alive || !read) co_return;
+    // Create pressed before this read landed sends a meeting no read can tell (it waits for the
+    // user's check if its answer is lost).
     m_before = plazaIdsOf(read->events);
     m_beforeFrom = from.toMSecsSinceEpoch();
     m_beforeTo = to.toMSecsSinceEpoch();
