@@ -906,8 +906,7 @@ QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Prof
     co_await std::move(running);
 }
 
-PlazaWrite PlazaClientRecordModel::composeWrite(ComposeKind kind, const ComposePreset& preset, const ComposeForm& form) const {
-    Q_UNUSED(preset);
+PlazaWrite PlazaClientRecordModel::composeWrite(ComposeKind kind, const ComposeForm& form) const {
     const QString id = m_in.clientID;
     const PlazaCRMWrites::Before before = timelineIDs();
     switch (kind) {
@@ -915,7 +914,7 @@ PlazaWrite PlazaClientRecordModel::composeWrite(ComposeKind kind, const ComposeP
     case ComposeKind::call:
     case ComposeKind::meeting: return PlazaCRMWrites::event(id, name(kind), form.title, form.body, before);
     case ComposeKind::email:
-    case ComposeKind::text: return PlazaCRMWrites::draft(id, name(kind), form.subject, form.body, form.recipient, before);
+    case ComposeKind::text: return PlazaCRMWrites::draft(id, name(kind), form.body, form.recipient, before);
     }
     return {};
 }
@@ -945,7 +944,7 @@ QCoro::Task<void> PlazaClientRecordModel::saveCompose(ComposeKind kind, ComposeP
         if (self) co_await self->loadTimeline();
         if (self) co_await self->reload();
     };
-    auto task = sheetFlight(composeWrite(kind, preset, form), send, after);
+    auto task = sheetFlight(composeWrite(kind, form), send, after);
     co_await std::move(task);
 }
 

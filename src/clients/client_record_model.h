@@ -133,10 +133,6 @@ public:
                                   PlazaClientRecord::ComposeForm form);
     QCoro::Task<void> saveFollowUp(PlazaSalesRecordActions actions, QString day);
     QCoro::Task<void> saveReminder(QString title, QString day);
-    // The write the compose sheet's save states for these fields (an open sheet compares it
-    // with what a read found).
-    PlazaWrite composeWrite(PlazaClientRecord::ComposeKind kind, const PlazaClientRecord::ComposePreset& preset,
-                            const PlazaClientRecord::ComposeForm& form) const;
 
     // Starts a task from a slot; it catches everything itself.
     static void start(QCoro::Task<void> task);
@@ -172,6 +168,8 @@ private:
     QCoro::Task<void> readReminders();
     void applyReadings(const QList<PlazaWriteReading>& readings);
     QString keyOf(Write write) const;
+    // The write the compose sheet's save states for these fields.
+    PlazaWrite composeWrite(PlazaClientRecord::ComposeKind kind, const PlazaClientRecord::ComposeForm& form) const;
     std::optional<QStringList> timelineIDs() const;
     std::optional<QString> draftEventID(const QString& messageID) const;
     QCoro::Task<void> callOnChanged();

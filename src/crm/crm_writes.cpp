@@ -153,14 +153,13 @@ PlazaWrite event(const QString& clientID, const QString& kind, const QString& ti
     return w;
 }
 
-PlazaWrite draft(const QString& clientID, const QString& channel, const QString& subject, const QString& body,
-                 const QString& recipient, const Before& before) {
+PlazaWrite draft(const QString& clientID, const QString& channel, const QString& body, const QString& recipient,
+                 const Before& before) {
     const QString kind = channel == QLatin1String("text") ? QStringLiteral("text") : QStringLiteral("email");
     PlazaWrite w = made(clientPrefix(clientID) + QStringLiteral("draft/") + kind, timelineList(clientID),
                         QJsonObject{{QStringLiteral("kind"), kind}, {QStringLiteral("draft"), true}, {QStringLiteral("body"), body},
                                     {QStringLiteral("recipient"), recipient}},
                         before);
-    Q_UNUSED(subject);
     words(w, QStringLiteral("The draft may have been saved"), QStringLiteral("Check the activity before you save it again."),
           QStringLiteral("The draft was saved for review."), QStringLiteral("The draft was not saved. You can save it again."));
     return w;

@@ -69,8 +69,8 @@ PlazaWrite note(const QString& clientID, const QString& body, const Before& befo
 PlazaWrite event(const QString& clientID, const QString& kind, const QString& title, const QString& body,
                  const Before& before);
 // saveClientDraft: a new draft ("email" or "text") waiting for review.
-PlazaWrite draft(const QString& clientID, const QString& channel, const QString& subject, const QString& body,
-                 const QString& recipient, const Before& before);
+PlazaWrite draft(const QString& clientID, const QString& channel, const QString& body, const QString& recipient,
+                 const Before& before);
 // sendCRMDraft (never twice) and discardCRMDraft; `eventID` is the draft's activity entry, none
 // when the first page of the activity does not hold it.
 PlazaWrite sendDraft(const QString& clientID, const QString& messageID, const std::optional<QString>& eventID);
