@@ -2,6 +2,7 @@
 // agent's reply drafts, alerts, creating customers and conversations, message delivery and the
 // bootstrap's boards. Data: inbox.json ({threads, notifications, boards}; the customers made from
 // conversations are kept under created_customers).
+#include "routes/crm_drafts.h"
 #include "routes/route_helpers.h"
 
 namespace {
@@ -265,6 +266,9 @@ PLAZA_SANDBOX_ROUTES(inbox) {
                 return PlazaHttpResponse::json(QJsonObject{{"status", status}, {"note", ""}});
             }
         }
+        // Not a conversation's: a draft on a client's CRM activity.
+        if (step == QLatin1String("send"))
+            if (auto sent = sandbox::crm_drafts::sendDraft(state, req, message)) return *sent;
         return notFound();
     });
 }

@@ -4,6 +4,7 @@
 // status options, health levels, views, and per-client tasks, events, files and drafts).
 // With --generate N the list also serves N generated rows (for benchmarks).
 #include "core/generate.h"
+#include "routes/crm_drafts.h"
 #include "routes/route_helpers.h"
 
 #include <QJsonDocument>
@@ -255,6 +256,28 @@ bool matchesList(const QJsonObject& row, const PlazaHttpRequest& req) {
 qsizetype rowIndex(const QJsonArray& rows, const QString& id) { return indexOf(rows, id); }
 
 }  // namespace
+
+std::optional<PlazaHttpResponse> sandbox::crm_drafts::sendDraft(PlazaSandboxState& state, const PlazaHttpRequest& req,
+                                                         const QString& messageID) {
+    bool held = false;
+    for (const QJsonValue& r : crm(state).value("records").toObject())
+        held = held || indexOf(r.toObject().value("events").toArray(), messageID, QStringLiteral("message_id")) >= 0;
+    if (!held) return std::nullopt;
+    if (req.json().value("confirm") != QJsonValue(true)) return PlazaHttpResponse::error(400, "Confirm the send.");
+    forDraft(state, messageID, [](QJsonArray& events, qsizetype i) {
+        QJsonObject e = events[i].toObject();
+        e.insert("draft", false);
+        e.insert("at", nowIso());
+        events[i] = e;
+    });
+    // Every send delivers a message: the outbox keeps what went out.
+    QJsonObject c = crm(state);
+    QJsonArray outbox = c.value("outbox").toArray();
+    outbox.append(QJsonObject{{"message_id", messageID}, {"at", nowIso()}});
+    c.insert("outbox", outbox);
+    store(state, kCRM, c);
+    return PlazaHttpResponse::json(QJsonObject{{"status", "sent"}});
+}
 
 PLAZA_SANDBOX_ROUTES(rir360) {
     // Largest list the sandbox answers; beyond it the reply says `truncated`.
@@ -730,14 +753,8 @@ PLAZA_SANDBOX_ROUTES(rir360) {
 
     server.route("POST", "/api/messages/:id/send", [&state](const PlazaHttpRequest& req) {
         SANDBOX_AUTH(state, req);
-        if (req.json().value("confirm") != QJsonValue(true)) return PlazaHttpResponse::error(400, "Confirm the send.");
-        forDraft(state, req.params.value(0), [](QJsonArray& events, qsizetype i) {
-            QJsonObject e = events[i].toObject();
-            e.insert("draft", false);
-            e.insert("at", nowIso());
-            events[i] = e;
-        });
-        return PlazaHttpResponse::json(QJsonObject{{"status", "sent"}});
+        if (auto sent = sandbox::crm_drafts::sendDraft(state, req, req.params.value(0))) return *sent;
+        return notFound();
     });
 
     server.route("DELETE", "/api/messages/:id", [&state](const PlazaHttpRequest& req) {

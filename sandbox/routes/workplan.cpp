@@ -172,12 +172,14 @@ PLAZA_SANDBOX_ROUTES(workplan) {
         QJsonObject plans = d.value("plans").toObject();
         QJsonObject plan = plans.value(owner).toObject();
         const QString due = body.value("due_at").toString();
-        if (!QDateTime::fromString(due, Qt::ISODate).isValid() || !due.endsWith(QLatin1Char('Z')))
+        // A reminder linked to a record (item_id) may be due on a day; any other needs a time.
+        const bool day = body.contains("item_id") && due.size() == 10 && QDate::fromString(due, Qt::ISODate).isValid();
+        if (!day && (!QDateTime::fromString(due, Qt::ISODate).isValid() || !due.endsWith(QLatin1Char('Z'))))
             return PlazaHttpResponse::error(400, QStringLiteral("Give the reminder a due time."));
         const QString rid = newId(QStringLiteral("r-"));
         QJsonArray entries = plan.value("entries").toArray();
         QJsonObject entry{{"id", QStringLiteral("rem-") + rid}, {"kind", "reminder"}, {"title", body.value("title")},
-                          {"due", due}, {"all_day", false}, {"reminder_id", rid}};
+                          {"due", due}, {"all_day", day}, {"reminder_id", rid}};
         if (!body.value("notes").toString().isEmpty()) entry.insert("detail", body.value("notes"));
         if (owner != user) entry.insert("label", QStringLiteral("From ") + memberName(state, user));
         entries.append(entry);

@@ -5,9 +5,10 @@
 #include "api/rir360.h"
 #include "api/plaza_api.h"
 #include "api/sales.h"
+#include "api/workplan.h"
 #include "api/write_holds.h"
-#include "clients/proposals/proposal_builder.h"
-#include "customer_record/write_outcome.h"
+#include "api/write_seen.h"
+#include "crm/crm_writes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,40 +32,17 @@ QString describe(const std::exception_ptr& error) {
 
 namespace {
 
-// An unclear write: the service may have done it (a lost answer, a gateway failure, an
-// unreadable reply), as opposed to a lost session or a refusal in the service's own words.
-bool isUnclear(const std::exception_ptr& error) { return PlazaCustomerRecord::mayHaveHappened(error); }
+using namespace PlazaCRMWrites;
 
-QString unclearText(PlazaClientRecordModel::Write write) {
-    using W = PlazaClientRecordModel::Write;
-    QString what;
-    QString check = QStringLiteral("check it");
-    switch (write) {
-    case W::stage: what = QStringLiteral("The stage change may have been saved"); check = QStringLiteral("check the stage"); break;
-    case W::archive: what = QStringLiteral("The archive may have gone through"); break;
-    case W::followUp: what = QStringLiteral("The follow-up date may have been saved"); break;
-    case W::deal: what = QStringLiteral("The deal change may have been saved"); check = QStringLiteral("check the deal"); break;
-    case W::taskStatus: what = QStringLiteral("The task change may have been saved"); check = QStringLiteral("check the tasks"); break;
-    case W::suggestion: what = QStringLiteral("The suggestion may have been used"); check = QStringLiteral("check the tasks"); break;
-    case W::attach: what = QStringLiteral("The file may have been attached"); check = QStringLiteral("check the files"); break;
-    case W::deleteTask: what = QStringLiteral("The task may have been deleted"); check = QStringLiteral("check the tasks"); break;
-    case W::deleteFile: what = QStringLiteral("The file may have been removed"); check = QStringLiteral("check the files"); break;
-    case W::removeContact: what = QStringLiteral("The contact may have been removed"); check = QStringLiteral("check the contacts"); break;
-    case W::removeCustom:
-    case W::custom: what = QStringLiteral("The custom field change may have been saved"); check = QStringLiteral("check the fields"); break;
-    case W::sendDraft: what = QStringLiteral("The draft may have been sent"); check = QStringLiteral("check the activity"); break;
-    case W::discardDraft: what = QStringLiteral("The draft may have been discarded"); check = QStringLiteral("check the activity"); break;
-    case W::note: what = QStringLiteral("The note may have been saved"); check = QStringLiteral("check the activity"); break;
-    case W::call: what = QStringLiteral("The call may have been logged"); check = QStringLiteral("check the activity"); break;
-    case W::meeting: what = QStringLiteral("The meeting may have been logged"); check = QStringLiteral("check the activity"); break;
-    case W::emailDraft:
-    case W::textDraft: what = QStringLiteral("The draft may have been saved"); check = QStringLiteral("check the activity"); break;
-    case W::contact: what = QStringLiteral("The contact may have been saved"); check = QStringLiteral("check the contacts"); break;
-    case W::details: what = QStringLiteral("The record details may have been saved"); break;
-    case W::reminder: what = QStringLiteral("The reminder may have been added"); check = QStringLiteral("check the activity"); break;
+// A read that the service answered "not found": the record is no longer on any board.
+bool isGone(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const PlazaAPIError& api) {
+        return api.kind() == PlazaAPIError::Kind::server && (api.status() == 404 || api.status() == 410);
+    } catch (...) {
     }
-    return what + QStringLiteral(", but its reply could not be read. The record was reloaded; ") + check +
-           QStringLiteral(" before trying again.");
+    return false;
 }
 
 }  // namespace
@@ -73,7 +51,7 @@ PlazaClientRecordModel::PlazaClientRecordModel(PlazaAPI& api, Inputs inputs, QOb
     : QObject(parent), m_api(api), m_in(std::move(inputs)) {
     // A hold of this client set or lifted by the record open elsewhere (or open before).
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(unclearPrefix()) || key == taskHoldKey(m_in.clientID)) emit changed();
+        if (key.startsWith(clientPrefix(m_in.clientID))) emit changed();
     });
 }
 
@@ -91,13 +69,13 @@ void PlazaClientRecordModel::start(QCoro::Task<void> task) {
 
 void PlazaClientRecordModel::dismissActionError() { setActionError({}); }
 
-QString PlazaClientRecordModel::taskHoldKey(const QString& clientID) { return QStringLiteral("clients.task/") + clientID; }
-
-bool PlazaClientRecordModel::uncertainTask() const { return m_api.holds().isHeld(taskHoldKey(m_in.clientID)); }
+bool PlazaClientRecordModel::uncertainTask() const {
+    return m_api.holds().isHeld(clientPrefix(m_in.clientID) + QStringLiteral("task"));
+}
 
 void PlazaClientRecordModel::clearUncertainTask() {
     if (!uncertainTask()) return;
-    m_api.holds().release(taskHoldKey(m_in.clientID));
+    m_api.holds().lift(clientPrefix(m_in.clientID) + QStringLiteral("task"));
     emit changed();
 }
 
@@ -106,34 +84,83 @@ void PlazaClientRecordModel::setMeta(std::shared_ptr<const PlazaRIR360Meta> meta
     emit changed();
 }
 
-QString PlazaClientRecordModel::unclearKey(const QString& clientID, Write write) {
-    return QStringLiteral("clients.unclear/") + clientID + u'/' + QString::number(int(write)).rightJustified(2, u'0');
+QString PlazaClientRecordModel::keyOf(Write write) const {
+    // The start of the keys (crm/crm_writes.h) of the writes of this kind for this client.
+    const char* stem = "";
+    switch (write) {
+    case Write::stage: stem = "stage"; break;
+    case Write::archive: stem = "archive"; break;
+    case Write::followUp: stem = "follow-up"; break;
+    case Write::deal: stem = "update/"; break;
+    case Write::custom:
+    case Write::removeCustom: stem = "update/custom"; break;
+    case Write::details: stem = "details"; break;
+    case Write::taskStatus:
+    case Write::deleteTask: stem = "task/"; break;
+    case Write::suggestion: stem = "task"; break;
+    case Write::attach: stem = "upload/"; break;
+    case Write::deleteFile: stem = "file/"; break;
+    case Write::contact: stem = "contact"; break;
+    case Write::removeContact: stem = "contact/"; break;
+    case Write::sendDraft: stem = "send/"; break;
+    case Write::discardDraft: stem = "discard/"; break;
+    case Write::note: stem = "note"; break;
+    case Write::call: stem = "call"; break;
+    case Write::meeting: stem = "meeting"; break;
+    case Write::emailDraft: stem = "draft/email"; break;
+    case Write::textDraft: stem = "draft/text"; break;
+    case Write::reminder: stem = "reminder"; break;
+    }
+    return clientPrefix(m_in.clientID) + QLatin1String(stem);
 }
 
-QString PlazaClientRecordModel::unclearPrefix() const { return QStringLiteral("clients.unclear/") + m_in.clientID + u'/'; }
+bool PlazaClientRecordModel::refused(Write write) const { return !m_api.holds().heldUnder(keyOf(write)).isEmpty(); }
 
-bool PlazaClientRecordModel::refused(Write write) const { return m_api.holds().isHeld(unclearKey(m_in.clientID, write)); }
+QString PlazaClientRecordModel::heldNotice(Write write) const {
+    return m_api.holds().noticesUnder(keyOf(write)).join(QLatin1Char(' '));
+}
 
 QString PlazaClientRecordModel::unclearNotice() const {
-    return m_api.holds().noticesUnder(unclearPrefix()).join(QLatin1Char(' '));  // in the order of the writes
+    return m_api.holds().noticesUnder(clientPrefix(m_in.clientID)).join(QLatin1Char(' '));  // in the order of the keys
 }
 
 void PlazaClientRecordModel::acknowledgeUnclear() {
-    const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
+    const QStringList keys = m_api.holds().heldUnder(clientPrefix(m_in.clientID));
     if (keys.isEmpty()) return;
-    for (const QString& key : keys) m_api.holds().release(key);
+    for (const QString& key : keys) m_api.holds().lift(key);
     emit changed();
 }
 
-void PlazaClientRecordModel::holdUnclear(PlazaAPI& api, const QString& clientID, Write write) {
-    PlazaWriteHolds::Hold hold;
-    hold.notice = unclearText(write);
-    api.holds().hold(unclearKey(clientID, write), std::move(hold));
+void PlazaClientRecordModel::dismissWriteNotice() {
+    if (m_writeNotice.isEmpty()) return;
+    m_writeNotice.clear();
+    emit changed();
 }
 
-void PlazaClientRecordModel::markUnclear(Write write) {
-    holdUnclear(m_api, m_in.clientID, write);
-    emit changed();
+void PlazaClientRecordModel::applyReadings(const QList<PlazaWriteReading>& readings) {
+    for (const PlazaWriteReading& r : readings) {
+        // Written for another client (a read of a list this page does not own): not this page's to tell.
+        if (!r.key.startsWith(clientPrefix(m_in.clientID))) continue;
+        m_writeNotice = r.text;
+        if (r.happened) {
+            markDone(m_api.holds(), r.write);
+            if (r.write.shows == PlazaWrite::Shows::gone && r.write.list == clientList(m_in.clientID)) m_archived = true;
+        }
+        emit writeRead(r);
+    }
+    if (!readings.isEmpty()) emit changed();
+}
+
+std::optional<QStringList> PlazaClientRecordModel::timelineIDs() const {
+    if (!m_timeline) return std::nullopt;
+    return plazaIdsOf(m_timeline->events);
+}
+
+std::optional<QString> PlazaClientRecordModel::draftEventID(const QString& messageID) const {
+    if (!m_timeline) return std::nullopt;
+    for (const auto& e : m_timeline->events)
+        if (e.message_id == messageID && m_firstPage.contains(e.id)) return e.id;
+    return std::nullopt;
 }
 
 void PlazaClientRecordModel::setSheet(std::optional<ClientSheet> sheet) {
@@ -215,12 +242,11 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
         m_profile.reset();
         ++m_revision;
         m_timeline.reset();
+        m_firstPage.clear();
     }
     emit changed();
     const QString id = m_in.clientID;
     PlazaAPI& api = m_api;
-    // The record lists the client's proposals: read after a create whose answer was lost, it
-    // shows whether that create happened.
     const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaRIR360Profile> reply;
@@ -229,13 +255,25 @@ QCoro::Task<void> PlazaClientRecordModel::load() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (reply) api.holds().settle(PlazaProposalBuilderModel::holdKey(id), stamp);
-    if (!self || generation != self->m_loadGeneration) co_return;
+    // The holds of the record are the record's, not this page's: told even when the page has
+    // closed or moved on meanwhile.
+    QList<PlazaWriteReading> readings;
+    if (reply) readings = readProfile(api.holds(), *reply, stamp);
+    else if (error && isGone(error)) readings = readGone(api.holds(), id, stamp);
+    if (!self) co_return;
+    self->applyReadings(readings);
+    if (self->m_archived) {
+        co_await self->callOnChanged();
+        if (self && self->m_in.onArchived) self->m_in.onArchived();
+        co_return;
+    }
+    if (generation != self->m_loadGeneration) co_return;
     if (reply) {
         self->m_profile = *reply;
         ++self->m_revision;
         self->applyForm(*reply);
         co_await self->loadTimeline();
+        if (self) co_await self->readReminders();
         co_return;
     }
     if (isCancellation(error)) co_return;
@@ -263,8 +301,17 @@ QCoro::Task<void> PlazaClientRecordModel::reload() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (reply) api.holds().settle(PlazaProposalBuilderModel::holdKey(id), stamp);
+    QList<PlazaWriteReading> readings;
+    if (reply) readings = readProfile(api.holds(), *reply, stamp);
+    else if (error && isGone(error)) readings = readGone(api.holds(), id, stamp);
     if (!self) co_return;
+    self->applyReadings(readings);
+    if (self->m_archived) {
+        // An archive whose answer was lost did happen: the record is gone.
+        co_await self->callOnChanged();
+        if (self && self->m_in.onArchived) self->m_in.onArchived();
+        co_return;
+    }
     if (reply) {
         if (self->adopt(*reply)) co_await self->callOnChanged();
         co_return;
@@ -276,6 +323,23 @@ QCoro::Task<void> PlazaClientRecordModel::reload() {
     self->setActionError(describe(error));
 }
 
+QCoro::Task<void> PlazaClientRecordModel::readReminders() {
+    // The Work Plan is read only while a reminder of this page's client is held.
+    if (!m_api.holds().holdsOn(remindersList()) || !refused(Write::reminder)) co_return;
+    QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
+    std::optional<PlazaWorkPlan> plan;
+    try {
+        plan = co_await workPlan(api, QString());
+    } catch (...) {
+        // A plan that could not be read tells nothing; the notice stays.
+    }
+    QList<PlazaWriteReading> readings;
+    if (plan) readings = PlazaCRMWrites::readReminders(api.holds(), *plan, stamp);
+    if (self) self->applyReadings(readings);
+}
+
 QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
     QPointer<PlazaClientRecordModel> self(this);
     const QString kind = m_timelineKind;
@@ -284,6 +348,8 @@ QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
         m_timelineError.clear();
         emit timelineChanged();
     }
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
     std::exception_ptr error;
     std::optional<PlazaRIR360Timeline> page;
     try {
@@ -292,8 +358,13 @@ QCoro::Task<void> PlazaClientRecordModel::loadTimeline() {
     } catch (...) {
         error = std::current_exception();
     }
+    // A page of one kind only does not show an entry of another kind that is missing.
+    QList<PlazaWriteReading> readings;
+    if (page) readings = readTimeline(api.holds(), id, page->events, stamp, kind.isEmpty());
     if (!self) co_return;
     if (page) {
+        self->m_firstPage = plazaIdsOf(page->events);
+        self->applyReadings(readings);
         if (self->m_timelineKind != kind) co_return;  // the filter changed meanwhile
         self->m_timeline = std::move(*page);
         emit self->timelineChanged();
@@ -347,19 +418,8 @@ void PlazaClientRecordModel::setTimelineKind(const QString& kind) {
 }
 
 QCoro::Task<void> PlazaClientRecordModel::run(std::function<QCoro::Task<void>()> work) {
-    auto task = runWrite(std::move(work), std::nullopt);
-    co_await std::move(task);
-}
-
-QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write) {
     if (m_saving) co_return;
-    if (write && refused(*write)) {
-        emit unclearRefused();
-        co_return;
-    }
     QPointer<PlazaClientRecordModel> self(this);
-    PlazaAPI& api = m_api;
-    const QString clientID = m_in.clientID;
     setSaving(true);
     std::exception_ptr error;
     try {
@@ -367,25 +427,11 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self) {
-        // The page closed meanwhile: a write that may have happened is still held for the client.
-        if (write && error && isUnclear(error) && !PlazaAPIError::isSignedOut(error)) holdUnclear(api, clientID, *write);
-        co_return;
-    }
+    if (!self) co_return;
     if (!error) {
         self->setActionError({});
     } else if (PlazaAPIError::isSignedOut(error)) {
         if (self->m_in.signedOut) self->m_in.signedOut();
-    } else if (write && isUnclear(error)) {
-        // It may have happened: say so, read the record again, and hold the same write back.
-        self->setActionError({});
-        self->markUnclear(*write);
-        if (*write == Write::archive) {
-            co_await self->settleArchive();
-        } else {
-            co_await self->reload();
-        }
-        if (!self) co_return;
     } else {
         self->setActionError(describe(error));
         co_await self->reload();
@@ -394,168 +440,256 @@ QCoro::Task<void> PlazaClientRecordModel::runWrite(std::function<QCoro::Task<voi
     self->setSaving(false);
 }
 
-QCoro::Task<void> PlazaClientRecordModel::settleArchive() {
+QCoro::Task<void> PlazaClientRecordModel::readAfterUnclear() {
     QPointer<PlazaClientRecordModel> self(this);
-    const QString id = m_in.clientID;
+    co_await reload();
+    if (!self || self->m_archived) co_return;
+    co_await self->loadTimeline();
+    if (self) co_await self->readReminders();
+}
+
+QCoro::Task<void> PlazaClientRecordModel::runFlight(PlazaWrite write, std::function<QCoro::Task<void>()> send,
+                                                    std::function<QCoro::Task<void>()> after) {
+    if (m_saving) co_return;
+    // Saving from the start, so the page sees one change from idle to saving.
+    setSaving(true);
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setSaving(false);
+        // Held: the notice above the cards says what to check; on its way or done: say so.
+        if (m_api.holds().isHeld(write.key)) emit unclearRefused();
+        else setActionError(flight.refusal());
+        co_return;
+    }
+    QPointer<PlazaClientRecordModel> self(this);
     std::exception_ptr error;
-    std::optional<PlazaRIR360Profile> reply;
     try {
-        reply = co_await rir360Profile(m_api, id);
+        co_await send();
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (reply) {
-        // Still there: the archive did not take, or not yet; the notice asks the user to look.
-        self->adopt(*reply);
-        emit self->changed();
-        co_return;
-    }
-    if (PlazaAPIError::isSignedOut(error)) {
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
+        self->setActionError({});
+        if (after) co_await after();
+        break;
+    case PlazaWriteFlight::Landing::signedOut:
         if (self->m_in.signedOut) self->m_in.signedOut();
+        break;
+    case PlazaWriteFlight::Landing::cancelled: break;
+    case PlazaWriteFlight::Landing::refused:
+        self->setActionError(describe(error));
+        co_await self->reload();
+        break;
+    case PlazaWriteFlight::Landing::unclear:
+        // Held (the notice shows); the record read again tells whether it happened.
+        self->setActionError({});
+        self->m_writeNotice.clear();
+        emit self->changed();
+        co_await self->readAfterUnclear();
+        break;
+    }
+    if (self) self->setSaving(false);
+}
+
+QCoro::Task<void> PlazaClientRecordModel::sheetFlight(PlazaWrite write, std::function<QCoro::Task<void>()> send,
+                                                      std::function<QCoro::Task<void>()> after) {
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) throw PlazaAPIError::server(flight.refusal());
+    emit sheetWriteSent(write);
+    QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI& api = m_api;
+    std::exception_ptr error;
+    try {
+        co_await send();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
+    if (landing == PlazaWriteFlight::Landing::done) {
+        if (self && after) co_await after();
         co_return;
     }
-    // Only an answer that says the record is gone means archived; any other refusal (a 403, a
-    // 429 with a message) leaves the archive unsettled.
-    const auto gone = [](const std::exception_ptr& e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const PlazaAPIError& api) {
-            return api.kind() == PlazaAPIError::Kind::server && (api.status() == 404 || api.status() == 410);
-        } catch (...) {
-        }
-        return false;
-    };
-    if (error && gone(error)) {
-        // The service says the record is no longer there: it was archived.
-        self->m_api.holds().release(unclearKey(self->m_in.clientID, Write::archive));
-        co_await self->callOnChanged();
-        if (self && self->m_in.onArchived) self->m_in.onArchived();
-        co_return;
-    }
-    self->setActionError(describe(error));
+    if (landing != PlazaWriteFlight::Landing::unclear || !self) std::rethrow_exception(error);
+    self->m_writeNotice.clear();
+    emit self->changed();
+    co_await self->readAfterUnclear();
+    // Done after all: the sheet closes as after a clear success.
+    if (!api.holds().isHeld(write.key) && api.holds().isDone(write.key)) co_return;
+    if (self && !api.holds().isHeld(write.key) && self->m_writeNotice == write.happened) co_return;
+    // Still held: what to check; read and not there: that it can be sent again.
+    const auto held = api.holds().held(write.key);
+    throw PlazaAPIError::server(held ? held->notice : write.missed);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::runConfirmed(ClientConfirm confirm) {
     setConfirm(std::nullopt);
+    if (m_saving) co_return;
     QPointer<PlazaClientRecordModel> self(this);
-    const std::function<QCoro::Task<void>()> work = [self, confirm]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        PlazaAPI& api = self->m_api;
-        const QString clientID = self->m_in.clientID;
-        switch (confirm.kind) {
-        case ClientConfirm::Kind::archive: {
-            co_await archiveRecord(api, clientID, confirm.version);
+    PlazaAPI* api = &m_api;
+    const QString clientID = m_in.clientID;
+    PlazaWrite write;
+    std::function<QCoro::Task<void>()> send;
+    std::function<QCoro::Task<void>()> after;
+    switch (confirm.kind) {
+    case ClientConfirm::Kind::archive: {
+        write = PlazaCRMWrites::archive(clientID);
+        const qint64 version = confirm.version;
+        send = [api, clientID, version]() -> QCoro::Task<void> { co_await archiveRecord(*api, clientID, version); };
+        after = [self]() -> QCoro::Task<void> {
             if (!self) co_return;
             co_await self->callOnChanged();
             if (self && self->m_in.onArchived) self->m_in.onArchived();
-            break;
-        }
-        case ClientConfirm::Kind::deleteTask: {
-            if (!confirm.task || !confirm.task->parent_id || !confirm.task->version) co_return;
-            co_await rir360DeleteTask(api, confirm.task->id, *confirm.task->parent_id, *confirm.task->version);
-            if (self) co_await self->reload();
-            break;
-        }
-        case ClientConfirm::Kind::deleteFile: {
-            if (!confirm.file) co_return;
-            co_await deleteRecordFile(api, confirm.file->id);
-            if (self) co_await self->reload();
-            if (self) co_await self->loadTimeline();
-            break;
-        }
-        case ClientConfirm::Kind::removeContact: {
-            if (!confirm.contact || !confirm.contact->id) co_return;
-            co_await deleteCRMContact(api, *confirm.contact->id);
-            if (self) co_await self->reload();
-            break;
-        }
-        case ClientConfirm::Kind::removeCustom: {
-            if (!self->m_profile) co_return;  // raised only from a loaded record's card
-            QMap<QString, QString> custom = self->m_profile->client.custom.value_or(QMap<QString, QString>());
-            custom.remove(confirm.name);
-            QJsonObject map;
-            for (auto it = custom.cbegin(); it != custom.cend(); ++it) map.insert(it.key(), it.value());
-            const QJsonObject fields{{QStringLiteral("custom"), map}};
-            const PlazaRIR360Profile reply = co_await rir360Update(api, clientID, fields);
-            if (self && self->adopt(reply)) co_await self->callOnChanged();
-            break;
-        }
-        case ClientConfirm::Kind::sendDraft: {
-            co_await sendCRMDraft(api, confirm.messageID);
-            if (self) co_await self->loadTimeline();
-            break;
-        }
-        case ClientConfirm::Kind::discardDraft: {
-            co_await discardCRMDraft(api, confirm.messageID);
-            if (self) co_await self->loadTimeline();
-            break;
-        }
-        }
-    };
-    std::optional<Write> write;
-    switch (confirm.kind) {
-    case ClientConfirm::Kind::archive: write = Write::archive; break;
-    case ClientConfirm::Kind::deleteTask: write = Write::deleteTask; break;
-    case ClientConfirm::Kind::deleteFile: write = Write::deleteFile; break;
-    case ClientConfirm::Kind::removeContact: write = Write::removeContact; break;
-    case ClientConfirm::Kind::removeCustom: write = Write::removeCustom; break;
-    case ClientConfirm::Kind::sendDraft: write = Write::sendDraft; break;
-    case ClientConfirm::Kind::discardDraft: write = Write::discardDraft; break;
+        };
+        break;
     }
-    auto task = runWrite(work, write);
+    case ClientConfirm::Kind::deleteTask: {
+        if (!confirm.task || !confirm.task->parent_id || !confirm.task->version) {
+            setActionError({});
+            co_return;
+        }
+        const PlazaRIR360Profile::Task task = *confirm.task;
+        write = PlazaCRMWrites::deleteTask(clientID, task.id);
+        send = [api, task]() -> QCoro::Task<void> { co_await rir360DeleteTask(*api, task.id, *task.parent_id, *task.version); };
+        after = [self]() -> QCoro::Task<void> {
+            if (self) co_await self->reload();
+        };
+        break;
+    }
+    case ClientConfirm::Kind::deleteFile: {
+        if (!confirm.file) co_return;
+        const QString fileID = confirm.file->id;
+        write = PlazaCRMWrites::deleteFile(clientID, fileID);
+        send = [api, fileID]() -> QCoro::Task<void> { co_await deleteRecordFile(*api, fileID); };
+        after = [self]() -> QCoro::Task<void> {
+            if (self) co_await self->reload();
+            if (self) co_await self->loadTimeline();
+        };
+        break;
+    }
+    case ClientConfirm::Kind::removeContact: {
+        if (!confirm.contact || !confirm.contact->id) {
+            setActionError({});
+            co_return;
+        }
+        const QString contactID = *confirm.contact->id;
+        write = PlazaCRMWrites::removeContact(clientID, contactID);
+        send = [api, contactID]() -> QCoro::Task<void> { co_await deleteCRMContact(*api, contactID); };
+        after = [self]() -> QCoro::Task<void> {
+            if (self) co_await self->reload();
+        };
+        break;
+    }
+    case ClientConfirm::Kind::removeCustom: {
+        if (!m_profile) co_return;  // raised only from a loaded record's card
+        QMap<QString, QString> custom = m_profile->client.custom.value_or(QMap<QString, QString>());
+        if (!custom.contains(confirm.name)) co_return;  // already gone
+        custom.remove(confirm.name);
+        QJsonObject map;
+        for (auto it = custom.cbegin(); it != custom.cend(); ++it) map.insert(it.key(), it.value());
+        const QJsonObject fields{{QStringLiteral("custom"), map}};
+        write = PlazaCRMWrites::update(clientID, fields);
+        send = [self, api, clientID, fields]() -> QCoro::Task<void> {
+            const PlazaRIR360Profile reply = co_await rir360Update(*api, clientID, fields);
+            if (self && self->adopt(reply)) co_await self->callOnChanged();
+        };
+        break;
+    }
+    case ClientConfirm::Kind::sendDraft: {
+        const QString messageID = confirm.messageID;
+        write = PlazaCRMWrites::sendDraft(clientID, messageID, draftEventID(messageID));
+        send = [api, messageID]() -> QCoro::Task<void> { co_await sendCRMDraft(*api, messageID); };
+        after = [self]() -> QCoro::Task<void> {
+            if (self) co_await self->loadTimeline();
+        };
+        break;
+    }
+    case ClientConfirm::Kind::discardDraft: {
+        const QString messageID = confirm.messageID;
+        write = PlazaCRMWrites::discardDraft(clientID, messageID, draftEventID(messageID));
+        send = [api, messageID]() -> QCoro::Task<void> { co_await discardCRMDraft(*api, messageID); };
+        after = [self]() -> QCoro::Task<void> {
+            if (self) co_await self->loadTimeline();
+        };
+        break;
+    }
+    }
+    auto task = runFlight(write, send, after);
     co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::changeStage(QString label) {
+    // The stage shown already: nothing to change.
+    if (!m_profile || m_profile->client.status == label) co_return;
     QPointer<PlazaClientRecordModel> self(this);
-    const std::function<QCoro::Task<void>()> work = [self, label]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        // The record's version goes along, so a stage picked over a newer edit is refused.
-        const std::optional<qint64> version = self->m_profile ? self->m_profile->record.version : std::nullopt;
-        const QString id = self->m_in.clientID;
-        const PlazaRIR360Profile reply = co_await rir360ChangeStage(self->m_api, id, label, version);
-        if (!self) co_return;
-        if (self->adopt(reply)) co_await self->callOnChanged();
+    PlazaAPI* api = &m_api;
+    const QString id = m_in.clientID;
+    // The record's version goes along, so a stage picked over a newer edit is refused.
+    const std::optional<qint64> version = m_profile->record.version;
+    const std::function<QCoro::Task<void>()> send = [self, api, id, label, version]() -> QCoro::Task<void> {
+        const PlazaRIR360Profile reply = co_await rir360ChangeStage(*api, id, label, version);
+        if (self && self->adopt(reply)) co_await self->callOnChanged();
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->loadTimeline();
     };
-    auto task = runWrite(work, Write::stage);
+    auto task = runFlight(PlazaCRMWrites::stage(id, label), send, after);
     co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveDeal() {
+    if (!m_profile) co_return;
+    const QJsonObject changes = dealChanges();
+    if (changes.isEmpty()) co_return;
     QPointer<PlazaClientRecordModel> self(this);
-    const std::function<QCoro::Task<void>()> work = [self]() -> QCoro::Task<void> {
-        if (!self || !self->m_profile) co_return;
-        const QJsonObject changes = self->dealChanges();
-        if (changes.isEmpty()) co_return;
-        const QString id = self->m_in.clientID;
-        const DealForm sent = self->m_form;
-        const PlazaRIR360Profile reply = co_await rir360Update(self->m_api, id, changes);
+    PlazaAPI* api = &m_api;
+    const QString id = m_in.clientID;
+    const DealForm sent = m_form;
+    const std::function<QCoro::Task<void>()> send = [self, api, id, changes, sent]() -> QCoro::Task<void> {
+        const PlazaRIR360Profile reply = co_await rir360Update(*api, id, changes);
         if (!self) co_return;
         // What was sent is saved: those fields follow the record as stored; typed since, kept.
         if (self->m_formBase && self->m_formClient == id) self->m_formBase = sent;
         if (self->adopt(reply)) co_await self->callOnChanged();
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->loadTimeline();
     };
-    auto task = runWrite(work, Write::deal);
+    auto task = runFlight(PlazaCRMWrites::update(id, changes), send, after);
     co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::setTaskStatus(PlazaRIR360Profile::Task task, QString status) {
+    if (task.status == status) co_return;
     QPointer<PlazaClientRecordModel> self(this);
-    const std::function<QCoro::Task<void>()> work = [self, task, status]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        const QJsonObject fields{{QStringLiteral("status"), status}};
-        co_await rir360UpdateTask(self->m_api, task.id, fields, task.version);
+    PlazaAPI* api = &m_api;
+    const QJsonObject fields{{QStringLiteral("status"), status}};
+    const std::function<QCoro::Task<void>()> send = [api, task, fields]() -> QCoro::Task<void> {
+        co_await rir360UpdateTask(*api, task.id, fields, task.version);
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->reload();
     };
-    auto running = runWrite(work, Write::taskStatus);
+    auto running = runFlight(PlazaCRMWrites::updateTask(m_in.clientID, task.id, fields), send, after);
     co_await std::move(running);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::useSuggestion(PlazaRIR360Profile::Suggestion suggestion) {
     QPointer<PlazaClientRecordModel> self(this);
+    // A suggestion the service no longer makes (done meanwhile) is not acted on again.
+    const auto offered = [this, &suggestion] {
+        if (!m_profile || !m_profile->suggestions) return false;
+        for (const auto& s : *m_profile->suggestions)
+            if (s.id == suggestion.id) return true;
+        return false;
+    };
+    PlazaAPI* api = &m_api;
+    const QString id = m_in.clientID;
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
+        if (self) co_await self->reload();
+    };
     switch (suggestionUse(suggestion)) {
     case SuggestionUse::none: co_return;
     case SuggestionUse::draft: {
@@ -566,33 +700,34 @@ QCoro::Task<void> PlazaClientRecordModel::useSuggestion(PlazaRIR360Profile::Sugg
         co_return;
     }
     case SuggestionUse::completeTask: {
-        const std::function<QCoro::Task<void>()> work = [self, suggestion]() -> QCoro::Task<void> {
-            if (!self) co_return;
-            // The task's current version goes along, so a task changed meanwhile is not
-            // overwritten.
-            std::optional<qint64> version;
-            if (self->m_profile && self->m_profile->tasks)
-                for (const auto& t : *self->m_profile->tasks)
-                    if (t.id == *suggestion.task_id) version = t.version;
-            const QJsonObject fields{{QStringLiteral("status"), QStringLiteral("Done")}};
-            co_await rir360UpdateTask(self->m_api, *suggestion.task_id, fields, version);
-            if (self) co_await self->reload();
+        if (!offered()) co_return;
+        // The task's current version goes along, so a task changed meanwhile is not
+        // overwritten.
+        std::optional<qint64> version;
+        if (m_profile && m_profile->tasks)
+            for (const auto& t : *m_profile->tasks)
+                if (t.id == *suggestion.task_id) version = t.version;
+        const QString taskID = *suggestion.task_id;
+        const QJsonObject fields{{QStringLiteral("status"), QStringLiteral("Done")}};
+        const std::function<QCoro::Task<void>()> send = [api, taskID, fields, version]() -> QCoro::Task<void> {
+            co_await rir360UpdateTask(*api, taskID, fields, version);
         };
-        auto task = runWrite(work, Write::suggestion);
+        auto task = runFlight(PlazaCRMWrites::updateTask(id, taskID, fields), send, after);
         co_await std::move(task);
         co_return;
     }
     case SuggestionUse::createTask: {
-        const std::function<QCoro::Task<void>()> work = [self, suggestion]() -> QCoro::Task<void> {
-            if (!self) co_return;
-            const QString id = self->m_in.clientID;
-            const QString name = suggestion.task->name;
-            const QString due = suggestion.task->due_date.value_or(QString());
-            const QString assignee;
-            co_await createClientTask(self->m_api, id, name, due, assignee);
-            if (self) co_await self->reload();
+        if (!offered()) co_return;
+        const QString name = suggestion.task->name;
+        const QString due = suggestion.task->due_date.value_or(QString());
+        const QString assignee;
+        const std::function<QCoro::Task<void>()> send = [api, id, name, due, assignee]() -> QCoro::Task<void> {
+            co_await createClientTask(*api, id, name, due, assignee);
         };
-        auto task = runWrite(work, Write::suggestion);
+        const PlazaCRMWrites::Before before =
+            m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->tasks.value_or(QList<PlazaRIR360Profile::Task>())))
+                      : std::nullopt;
+        auto task = runFlight(PlazaCRMWrites::createTask(id, name, due, assignee, before), send, after);
         co_await std::move(task);
         co_return;
     }
@@ -618,24 +753,38 @@ QCoro::Task<void> PlazaClientRecordModel::openFollowUp() {
 }
 
 QCoro::Task<void> PlazaClientRecordModel::attachFile(QString path) {
-    QPointer<PlazaClientRecordModel> self(this);
-    const std::function<QCoro::Task<void>()> work = [self, path]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        // The size is checked before anything is read, so a huge file is never loaded.
-        const QFileInfo info(path);
-        if (!info.isFile() || info.size() <= 0 || info.size() > kPlazaRecordFileMaxBytes)
-            throw PlazaAPIError::server(QStringLiteral("Choose a file up to 5 MB."));
+    if (m_saving) co_return;
+    // The size is checked before anything is read, so a huge file is never loaded.
+    const QFileInfo info(path);
+    QString problem;
+    QByteArray data;
+    if (!info.isFile() || info.size() <= 0 || info.size() > kPlazaRecordFileMaxBytes) {
+        problem = QStringLiteral("Choose a file up to 5 MB.");
+    } else {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw PlazaAPIError::server(QStringLiteral("The file could not be read: %1").arg(file.errorString()));
-        const QByteArray data = file.read(kPlazaRecordFileMaxBytes + 1);
-        const QString name = info.fileName();
-        const QString id = self->m_in.clientID;
-        co_await uploadRecordFile(self->m_api, id, name, data);
+        if (!file.open(QIODevice::ReadOnly)) problem = QStringLiteral("The file could not be read: %1").arg(file.errorString());
+        else data = file.read(kPlazaRecordFileMaxBytes + 1);
+    }
+    if (!problem.isEmpty()) {
+        setActionError(problem);
+        co_await reload();
+        co_return;
+    }
+    QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI* api = &m_api;
+    const QString name = info.fileName();
+    const QString id = m_in.clientID;
+    const std::function<QCoro::Task<void>()> send = [api, id, name, data]() -> QCoro::Task<void> {
+        co_await uploadRecordFile(*api, id, name, data);
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->reload();
         if (self) co_await self->loadTimeline();
     };
-    auto task = runWrite(work, Write::attach);
+    const PlazaCRMWrites::Before before =
+        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
+                  : std::nullopt;
+    auto task = runFlight(PlazaCRMWrites::upload(id, name, data.size(), before), send, after);
     co_await std::move(task);
 }
 
@@ -668,13 +817,13 @@ QCoro::Task<void> PlazaClientRecordModel::saveFile(QString fileID,
 QCoro::Task<void> PlazaClientRecordModel::saveDetails(qint64 version, std::optional<QString> name,
                                                       QMap<QString, QString> fields) {
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> work = [self, id, version, name, fields]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        const PlazaRIR360Profile reply = co_await rir360SaveDetails(self->m_api, id, version, name, fields);
+    const std::function<QCoro::Task<void>()> send = [self, api, id, version, name, fields]() -> QCoro::Task<void> {
+        const PlazaRIR360Profile reply = co_await rir360SaveDetails(*api, id, version, name, fields);
         if (self && self->adopt(reply)) co_await self->callOnChanged();
     };
-    auto task = sheetWrite(Write::details, work);
+    auto task = sheetFlight(PlazaCRMWrites::details(id, name, fields), send, nullptr);
     co_await std::move(task);
 }
 
@@ -687,108 +836,115 @@ QCoro::Task<void> PlazaClientRecordModel::saveCustomField(std::optional<QString>
     QJsonObject map;
     for (auto it = next.cbegin(); it != next.cend(); ++it) map.insert(it.key(), it.value());
     const QJsonObject fields{{QStringLiteral("custom"), map}};
+    PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> work = [self, id, fields]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        const PlazaRIR360Profile reply = co_await rir360Update(self->m_api, id, fields);
+    const std::function<QCoro::Task<void>()> send = [self, api, id, fields]() -> QCoro::Task<void> {
+        const PlazaRIR360Profile reply = co_await rir360Update(*api, id, fields);
         if (self && self->adopt(reply)) co_await self->callOnChanged();
     };
-    auto task = sheetWrite(Write::custom, work);
+    auto task = sheetFlight(PlazaCRMWrites::update(id, fields), send, nullptr);
     co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveContact(std::optional<PlazaCRMContact> contact, QString name,
                                                       QString title, QString email, QString phone, bool primary) {
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> work = [self, id, contact, name, title, email, phone,
-                                                     primary]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        if (contact && contact->id) {
-            const QString contactID = *contact->id;
-            co_await updateCRMContact(self->m_api, contactID, name, title, email, phone, primary);
-        } else {
-            co_await addCRMContact(self->m_api, id, name, title, email, phone);
-        }
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->reload();
     };
-    auto task = sheetWrite(Write::contact, work);
+    if (contact && contact->id) {
+        const QString contactID = *contact->id;
+        const std::function<QCoro::Task<void>()> send = [api, contactID, name, title, email, phone, primary]() -> QCoro::Task<void> {
+            co_await updateCRMContact(*api, contactID, name, title, email, phone, primary);
+        };
+        auto task = sheetFlight(PlazaCRMWrites::updateContact(id, contactID, name, title, email, phone, primary), send, after);
+        co_await std::move(task);
+        co_return;
+    }
+    const std::function<QCoro::Task<void>()> send = [api, id, name, title, email, phone]() -> QCoro::Task<void> {
+        co_await addCRMContact(*api, id, name, title, email, phone);
+    };
+    const PlazaCRMWrites::Before before = m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->contacts)) : std::nullopt;
+    auto task = sheetFlight(PlazaCRMWrites::addContact(id, name, title, email, phone, before), send, after);
     co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveTask(std::optional<PlazaRIR360Profile::Task> task, QString name,
                                                    QString due, QString assignee) {
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI* api = &m_api;
+    const QString id = m_in.clientID;
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
+        if (self) co_await self->reload();
+    };
     if (task) {
         const QJsonObject changes = PlazaCRMEdit::taskChanges(*task, name, due, assignee);
-        if (!changes.isEmpty()) {
-            const QString taskID = task->id;
-            co_await rir360UpdateTask(m_api, taskID, changes, task->version);
+        if (changes.isEmpty()) {
+            co_await reload();
+            co_return;
         }
-        if (self) co_await self->reload();
+        const QString taskID = task->id;
+        const std::optional<qint64> version = task->version;
+        const std::function<QCoro::Task<void>()> send = [api, taskID, changes, version]() -> QCoro::Task<void> {
+            co_await rir360UpdateTask(*api, taskID, changes, version);
+        };
+        auto running = sheetFlight(PlazaCRMWrites::updateTask(id, taskID, changes), send, after);
+        co_await std::move(running);
         co_return;
     }
+    // A new task: held for the client when its answer is lost, until a read of the tasks shows
+    // whether it was made; "Add task" and this sheet's Save wait for it.
+    const std::function<QCoro::Task<void>()> send = [api, id, name, due, assignee]() -> QCoro::Task<void> {
+        co_await createClientTask(*api, id, name, due, assignee);
+    };
+    const PlazaCRMWrites::Before before =
+        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->tasks.value_or(QList<PlazaRIR360Profile::Task>())))
+                  : std::nullopt;
+    auto running = sheetFlight(PlazaCRMWrites::createTask(id, name, due, assignee, before), send, after);
+    co_await std::move(running);
+}
+
+PlazaWrite PlazaClientRecordModel::composeWrite(ComposeKind kind, const ComposeForm& form) const {
     const QString id = m_in.clientID;
-    PlazaAPI& api = m_api;
-    std::exception_ptr error;
-    try {
-        co_await createClientTask(m_api, id, name, due, assignee);
-    } catch (...) {
-        error = std::current_exception();
+    const PlazaCRMWrites::Before before = timelineIDs();
+    switch (kind) {
+    case ComposeKind::note: return PlazaCRMWrites::note(id, form.body, before);
+    case ComposeKind::call:
+    case ComposeKind::meeting: return PlazaCRMWrites::event(id, name(kind), form.title, form.body, before);
+    case ComposeKind::email:
+    case ComposeKind::text: return PlazaCRMWrites::draft(id, name(kind), form.body, form.recipient, before);
     }
-    // Held on the API client, also when the page closed meanwhile.
-    if (error && isUnclear(error)) {
-        PlazaWriteHolds::Hold hold;
-        hold.notice = QStringLiteral("The task may have been created.");
-        api.holds().hold(taskHoldKey(id), std::move(hold));
-    }
-    if (!self) {
-        if (error) std::rethrow_exception(error);
-        co_return;
-    }
-    if (!error) {
-        co_await self->reload();
-        co_return;
-    }
-    if (isUnclear(error)) {
-        emit self->changed();
-        co_await self->reload();
-    }
-    std::rethrow_exception(error);
+    return {};
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveCompose(ComposeKind kind, ComposePreset preset, ComposeForm form) {
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> work = [self, id, kind, preset, form]() -> QCoro::Task<void> {
-        if (!self) co_return;
+    const std::function<QCoro::Task<void>()> send = [api, id, kind, preset, form]() -> QCoro::Task<void> {
         switch (kind) {
-        case ComposeKind::note: co_await rir360AddNote(self->m_api, id, form.body); break;
+        case ComposeKind::note: co_await rir360AddNote(*api, id, form.body); break;
         case ComposeKind::call:
         case ComposeKind::meeting: {
             const QString kindName = name(kind);
-            co_await addClientEvent(self->m_api, id, kindName, form.title, form.body, form.at);
+            co_await addClientEvent(*api, id, kindName, form.title, form.body, form.at);
             break;
         }
         case ComposeKind::email:
         case ComposeKind::text: {
             PlazaClientDraft draft{name(kind), form.subject, form.body, form.recipient, preset.suggestion, preset.threadID};
-            co_await saveClientDraft(self->m_api, id, draft);
+            co_await saveClientDraft(*api, id, draft);
             break;
         }
         }
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->loadTimeline();
         if (self) co_await self->reload();
     };
-    Write write = Write::note;
-    switch (kind) {
-    case ComposeKind::note: write = Write::note; break;
-    case ComposeKind::call: write = Write::call; break;
-    case ComposeKind::meeting: write = Write::meeting; break;
-    case ComposeKind::email: write = Write::emailDraft; break;
-    case ComposeKind::text: write = Write::textDraft; break;
-    }
-    auto task = sheetWrite(write, work);
+    auto task = sheetFlight(composeWrite(kind, form), send, after);
     co_await std::move(task);
 }
 
@@ -799,46 +955,41 @@ QCoro::Task<void> PlazaClientRecordModel::saveFollowUp(PlazaSalesRecordActions a
     const QString itemID = actions.id;
     const qint64 version = actions.version;
     const QString column = actions.follow_up->column_id;
-    const std::function<QCoro::Task<void>()> work = [self, itemID, version, column, day]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        co_await setSalesFollowUp(self->m_api, itemID, version, column, day);
+    PlazaAPI* api = &m_api;
+    const std::function<QCoro::Task<void>()> send = [api, itemID, version, column, day]() -> QCoro::Task<void> {
+        co_await setSalesFollowUp(*api, itemID, version, column, day);
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (!self) co_return;
         co_await self->reload();
         if (self) co_await self->callOnChanged();
     };
-    auto task = sheetWrite(Write::followUp, work);
+    auto task = sheetFlight(PlazaCRMWrites::followUp(m_in.clientID, day), send, after);
     co_await std::move(task);
 }
 
 QCoro::Task<void> PlazaClientRecordModel::saveReminder(QString title, QString day) {
     QPointer<PlazaClientRecordModel> self(this);
+    PlazaAPI* api = &m_api;
     const QString id = m_in.clientID;
-    const std::function<QCoro::Task<void>()> work = [self, id, title, day]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        co_await addRecordReminder(self->m_api, id, title, day);
+    // The Work Plan as it stands before the reminder goes on it: what a read after a lost
+    // answer tells the new reminder from.
+    PlazaCRMWrites::Before before;
+    try {
+        const PlazaWorkPlan plan = co_await workPlan(m_api, QString());
+        before = plazaIdsOf(PlazaCRMWrites::entriesOf(plan));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (PlazaAPIError::isSignedOut(error) || isCancellation(error)) std::rethrow_exception(error);
+        // Not read: the reminder still goes out; a lost answer then waits for the user's check.
+    }
+    if (!self) co_return;
+    const std::function<QCoro::Task<void>()> send = [api, id, title, day]() -> QCoro::Task<void> {
+        co_await addRecordReminder(*api, id, title, day);
+    };
+    const std::function<QCoro::Task<void>()> after = [self]() -> QCoro::Task<void> {
         if (self) co_await self->loadTimeline();
     };
-    auto task = sheetWrite(Write::reminder, work);
+    auto task = sheetFlight(PlazaCRMWrites::reminder(id, title, day, before), send, after);
     co_await std::move(task);
-}
-
-QCoro::Task<void> PlazaClientRecordModel::sheetWrite(Write write, std::function<QCoro::Task<void>()> work) {
-    // A write that may already have happened is not sent again until the user has checked.
-    if (refused(write)) throw PlazaAPIError::server(unclearText(write));
-    QPointer<PlazaClientRecordModel> self(this);
-    PlazaAPI& api = m_api;
-    const QString clientID = m_in.clientID;
-    std::exception_ptr error;
-    try {
-        co_await work();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error) co_return;
-    if (!self && isUnclear(error) && !PlazaAPIError::isSignedOut(error)) holdUnclear(api, clientID, write);
-    if (!self || !isUnclear(error)) std::rethrow_exception(error);
-    self->markUnclear(write);
-    co_await self->reload();
-    if (self) co_await self->loadTimeline();
-    throw PlazaAPIError::server(unclearText(write));
 }

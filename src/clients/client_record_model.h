@@ -3,10 +3,14 @@
 //
 // Every coroutine here checks, after each await, that the model still exists; replies for
 // another client or for a superseded load (a generation counter, the activity filter) are
-// dropped. Writes started from cards go through run(): one at a time, a failure shows in the
-// action error and the record is fetched again. Sheet saves throw their failure to the sheet.
+// dropped. Writes started from cards run one at a time: a refusal shows in the action error and
+// the record is fetched again. Sheet saves throw their failure to the sheet. Every write is
+// stated once (crm/crm_writes.h) and sent in a flight: while its answer is lost it is held for
+// the client, and every read of the record, the activity or the Work Plan tells whether it
+// happened.
 #pragma once
 
+#include "api/write_holds.h"
 #include "clients/client_rules.h"
 #include "records/rir360.h"
 #include "records/sales.h"
@@ -57,19 +61,28 @@ public:
     const std::optional<PlazaRIR360Timeline>& timeline() const { return m_timeline; }
     const QString& timelineKind() const { return m_timelineKind; }
     const QString& timelineError() const { return m_timelineError; }
-    // A task create whose answer was lost: held for the client on the API client until checked.
+    // A task create whose answer was lost: held for the client on the API client until a read
+    // tells whether it was made (or the user has checked).
     bool uncertainTask() const;
     void clearUncertainTask();
-    // The writes whose answer was lost, a gateway failure or unreadable: the service may have
-    // done them. Each is refused until the user has checked the reloaded record.
+    // The kinds of write of the page. Each is stated once (crm/crm_writes.h) and held on the API
+    // client under the client's key while its answer was lost (a gateway failure, an unreadable
+    // reply): the same write is refused, here and in the customer profile, until a read of the
+    // record tells whether it happened, or the user has checked.
     enum class Write {
         stage, archive, followUp, deal, taskStatus, suggestion, attach, deleteTask, deleteFile, removeContact,
         removeCustom, sendDraft, discardDraft, note, call, meeting, emailDraft, textDraft, contact, custom, details,
         reminder,
     };
+    // The notices of this client's held writes, in the order of their keys.
     QString unclearNotice() const;
     bool refused(Write write) const;
+    // The notice of a held write of this kind (empty when none is held).
+    QString heldNotice(Write write) const;
     void acknowledgeUnclear();
+    // What the last read told about a held write ("The note was saved."); empty otherwise.
+    const QString& writeNotice() const { return m_writeNotice; }
+    void dismissWriteNotice();
 
     // The sheet and confirmation shown; the view presents them and clears them when they close.
     const std::optional<PlazaClientRecord::ClientSheet>& sheet() const { return m_sheet; }
@@ -132,17 +145,33 @@ signals:
     // A write was asked for again while it may already have happened: nothing was sent; the
     // page points the user at what to check.
     void unclearRefused();
+    // A read told whether a held write of this client happened (an open sheet that sent it
+    // closes when it did).
+    void writeRead(const PlazaWriteReading& reading);
+    // The open sheet's save went out as this write (the sheet then follows its hold).
+    void sheetWriteSent(const PlazaWrite& write);
 
 private:
     bool adopt(const PlazaRIR360Profile& reply);  // true when the reply is this client's
-    // run() for a write whose outcome can be unclear.
-    QCoro::Task<void> runWrite(std::function<QCoro::Task<void>()> work, std::optional<Write> write);
-    // After an unclear archive: the record read again; closes the page when it is gone.
-    QCoro::Task<void> settleArchive();
-    // A sheet's save whose outcome can be unclear: refused while the same write may already have
-    // happened; when its answer is lost the record is read again and the sheet is told so.
-    QCoro::Task<void> sheetWrite(Write write, std::function<QCoro::Task<void>()> work);
-    void markUnclear(Write write);
+    // A page action that sends one stated write: refused while the same write is on its way or
+    // held; a refusal shows and the record is read again; an unclear answer holds it and reads
+    // again what it would have changed. `after` is the follow-up of a clear success.
+    QCoro::Task<void> runFlight(PlazaWrite write, std::function<QCoro::Task<void>()> send,
+                                std::function<QCoro::Task<void>()> after);
+    // The same for a sheet's save: every failure goes to the sheet; an unclear answer that the
+    // read shows done ends as a success (the sheet closes), otherwise the sheet is told.
+    QCoro::Task<void> sheetFlight(PlazaWrite write, std::function<QCoro::Task<void>()> send,
+                                  std::function<QCoro::Task<void>()> after);
+    // The reads after an unclear answer: the record, the first activity page, and the Work Plan
+    // while a reminder is held.
+    QCoro::Task<void> readAfterUnclear();
+    QCoro::Task<void> readReminders();
+    void applyReadings(const QList<PlazaWriteReading>& readings);
+    QString keyOf(Write write) const;
+    // The write the compose sheet's save states for these fields.
+    PlazaWrite composeWrite(PlazaClientRecord::ComposeKind kind, const PlazaClientRecord::ComposeForm& form) const;
+    std::optional<QStringList> timelineIDs() const;
+    std::optional<QString> draftEventID(const QString& messageID) const;
     QCoro::Task<void> callOnChanged();
     void setActionError(const QString& text);
     void setSaving(bool saving);
@@ -152,17 +181,13 @@ private:
     std::optional<PlazaRIR360Profile> m_profile;
     QString m_loadError;
     QString m_actionError;
+    QString m_writeNotice;
     bool m_saving = false;
+    bool m_archived = false;
     std::optional<PlazaRIR360Timeline> m_timeline;
+    QStringList m_firstPage;  // the ids of the activity's first page as last read
     QString m_timelineKind;
     QString m_timelineError;
-    // The unclear writes not yet checked live on the API client's write holds, one per client
-    // and write, so the record opened again still refuses them.
-    static QString unclearKey(const QString& clientID, Write write);
-    // Holds `write` for `clientID` (also when the page that sent it has closed).
-    static void holdUnclear(PlazaAPI& api, const QString& clientID, Write write);
-    static QString taskHoldKey(const QString& clientID);
-    QString unclearPrefix() const;
     std::optional<PlazaClientRecord::ClientSheet> m_sheet;
     std::optional<PlazaClientRecord::ClientConfirm> m_confirm;
     PlazaClientRecord::DealForm m_form;

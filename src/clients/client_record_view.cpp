@@ -126,7 +126,7 @@ void NativeClientDetailView::showEvent(QShowEvent* event) {
 
 void NativeClientDetailView::rebuild() {
     const Built now{m_model->revision(), m_model->loadError(), m_model->actionError(), m_model->saving(),
-                    m_model->uncertainTask(), m_model->unclearNotice(), m_model->meta()};
+                    m_model->uncertainTask(), m_model->unclearNotice(), m_model->writeNotice(), m_model->meta()};
     if (m_built && *m_built == now) {
         updateDealControls();
         return;
@@ -178,6 +178,7 @@ void NativeClientDetailView::rebuild() {
     const auto& p = *profile;
     m_column->addWidget(header(p));
     if (!m_model->unclearNotice().isEmpty()) m_column->addWidget(unclearRow());
+    if (!m_model->writeNotice().isEmpty()) m_column->addWidget(writeNoticeRow());
     if (!m_model->actionError().isEmpty()) m_column->addWidget(actionErrorRow());
     if (p.suggestions && !p.suggestions->isEmpty() && p.record.can_edit) m_column->addWidget(suggestionsCard(p));
     m_column->addWidget(dealCard(p));
@@ -378,6 +379,22 @@ QWidget* NativeClientDetailView::unclearRow() {
     r->addWidget(checked, 0, Qt::AlignTop);
     col->addLayout(r);
     return card;
+}
+
+QWidget* NativeClientDetailView::writeNoticeRow() {
+    // What a read found of a write whose answer was lost ("The note was saved.").
+    auto* r = row(0);
+    auto* banner = new PlazaNoticeBanner(m_model->writeNotice(), QStringLiteral("info.circle"), PlazaPillTone::info, this);
+    banner->setObjectName(QStringLiteral("writeNotice"));
+    r->addWidget(banner, 1);
+    auto* dismiss = new PlazaButton(QStringLiteral("Dismiss"), QStringLiteral("xmark"),
+                                    PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::iconSmall},
+                                    this);
+    dismiss->setToolTip(QStringLiteral("Dismiss"));
+    dismiss->setAccessibleName(QStringLiteral("Dismiss the notice"));
+    connect(dismiss, &QPushButton::clicked, m_model, &PlazaClientRecordModel::dismissWriteNotice);
+    r->addWidget(dismiss, 0, Qt::AlignTop);
+    return wrap(r, this);
 }
 
 QWidget* NativeClientDetailView::actionErrorRow() {

@@ -43,6 +43,7 @@ private:
     QWidget* header(const PlazaRIR360Profile& p);
     QWidget* actionErrorRow();
     QWidget* unclearRow();
+    QWidget* writeNoticeRow();
     // Puts the keyboard back on the control with this key (see rebuild), or on the notice's
     // "I checked" when that control is held back.
     void restoreFocus(const QString& focusKey, const std::function<QString(const QWidget*)>& keyOf);
@@ -75,6 +76,7 @@ private:
         bool saving = false;
         bool uncertainTask = false;
         QString unclear;
+        QString writeNotice;
         const PlazaRIR360Meta* meta = nullptr;
         bool operator==(const Built&) const = default;
     };

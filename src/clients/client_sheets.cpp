@@ -3,6 +3,8 @@
 #include "clients/client_record_model.h"
 #include "clients/client_widgets.h"
 #include "clients/form_sheet.h"
+#include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "crm/crm_edit.h"
 #include "design/plain_text.h"
 #include "design/widgets.h"
@@ -23,6 +25,33 @@ using PlazaCRMEdit::trimSpacesAndLineBreaks;
 namespace {
 
 QCoro::Task<void> nothing() { co_return; }
+
+// The sheet follows the write its last save sent: while that write is held Save waits and the
+// notice shows; a read that finds it done closes the sheet, unless a field was changed since
+// (then what was typed stays, and the page says what the read found).
+void followWrite(PlazaFormSheet* sheet, PlazaClientRecordModel& model) {
+    struct Sent {
+        QString key;
+        bool editedSince = false;
+    };
+    auto sent = std::make_shared<Sent>();
+    QPointer<PlazaClientRecordModel> m(&model);
+    QObject::connect(&model, &PlazaClientRecordModel::sheetWriteSent, sheet, [sent](const PlazaWrite& w) {
+        sent->key = w.key;
+        sent->editedSince = false;
+    });
+    QObject::connect(sheet, &PlazaFormSheet::edited, sheet, [sent] { sent->editedSince = true; });
+    sheet->setHeld([m, sent]() -> QString {
+        if (!m || sent->key.isEmpty()) return {};
+        const auto held = m->api().holds().held(sent->key);
+        return held ? held->notice : QString();
+    });
+    QObject::connect(&model, &PlazaClientRecordModel::changed, sheet, &PlazaFormSheet::refresh);
+    QObject::connect(&model, &PlazaClientRecordModel::writeRead, sheet, [sheet, sent](const PlazaWriteReading& r) {
+        if (r.key != sent->key || !r.happened || sheet->busy() || sent->editedSince) return;
+        sheet->accept();
+    });
+}
 
 // A problem shows once the sheet's first field holds something (a fresh form shows none).
 void showProblem(PlazaFormSheet* sheet, const std::optional<QString>& problem, bool firstFieldFilled) {
@@ -338,6 +367,7 @@ PlazaFormSheet* plazaBuildClientSheet(const ClientSheet& sheet, PlazaClientRecor
     }
     if (built) {
         built->setSignedOut(model.inputs().signedOut);
+        followWrite(built, model);
         built->refresh();
     }
     return built;

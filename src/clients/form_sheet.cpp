@@ -108,6 +108,16 @@ void PlazaFormSheet::setCanSave(std::function<bool()> canSave) {
 void PlazaFormSheet::setSave(std::function<QCoro::Task<void>()> save) { m_save = std::move(save); }
 void PlazaFormSheet::setSignedOut(std::function<void()> signedOut) { m_signedOut = std::move(signedOut); }
 
+void PlazaFormSheet::setHeld(std::function<QString()> held) {
+    m_held = std::move(held);
+    refresh();
+}
+
+QString PlazaFormSheet::error() const {
+    const QString held = m_held ? m_held() : QString();
+    return held.isEmpty() ? m_error : held;
+}
+
 PlazaLabel* PlazaFormSheet::addLabel(const QString& value) {
     auto* label = plaza::clients::text(value, PlazaTokens::Typeface::system(12, QFont::Medium),
                                        PlazaTokens::mutedForeground);
@@ -149,14 +159,26 @@ void PlazaFormSheet::addWidget(QWidget* widget) { m_fields->addWidget(widget); }
 void PlazaFormSheet::setProblem(const QString& problem) { plaza::clients::showAlert(m_problem, problem); }
 
 void PlazaFormSheet::refresh() {
-    const bool can = !m_busy && (!m_canSave || m_canSave());
+    const QString held = m_held ? m_held() : QString();
+    const bool can = !m_busy && held.isEmpty() && (!m_canSave || m_canSave());
+    // The held write's notice stands in the banner while it is held; then the last failure's.
+    const QString banner = m_busy ? QString() : error();
+    if (banner.isEmpty()) {
+        m_banner->hide();
+    } else if (m_banner->isHidden() || m_bannerText != banner) {
+        m_bannerText = banner;
+        m_banner->setMessage(banner);
+        m_banner->show();
+    }
     m_saveButton->setEnabled(can);
     m_saveButton->setText(m_busy ? QStringLiteral("Saving…") : m_saveTitle);
     m_cancel->setEnabled(!m_busy);
 }
 
 QCoro::Task<void> PlazaFormSheet::run() {
-    if (m_busy || !m_save || (m_canSave && !m_canSave())) co_return;
+    // A sheet whose save went through (it closed) never saves again.
+    if (m_busy || !m_save || result() == QDialog::Accepted) co_return;
+    if ((m_canSave && !m_canSave()) || (m_held && !m_held().isEmpty())) co_return;
     QPointer<PlazaFormSheet> self(this);
     m_busy = true;
     m_error.clear();
@@ -182,6 +204,5 @@ QCoro::Task<void> PlazaFormSheet::run() {
         co_return;
     }
     m_error = PlazaClientRecord::describe(error);
-    m_banner->setMessage(m_error);
-    m_banner->show();
+    refresh();
 }

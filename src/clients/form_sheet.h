@@ -1,7 +1,8 @@
 // The frame of every edit sheet of the client record: a title and subtitle, the sheet's fields,
 // the failure of the last save, Cancel and the save button. It runs the save: busy while it
 // runs, closes on success, closes and signs out on a lost session, otherwise keeps the sheet
-// open with the failure's text.
+// open with the failure's text. While the write its last save sent is held (its answer lost),
+// Save waits and the sheet shows what to check.
 #pragma once
 
 #include <QCoroTask>
@@ -24,6 +25,9 @@ public:
     void setCanSave(std::function<bool()> canSave);
     void setSave(std::function<QCoro::Task<void>()> save);
     void setSignedOut(std::function<void()> signedOut);
+    // What this sheet's last save may already have done while its answer was lost (the hold's
+    // notice; empty when nothing is held): Save waits, and the notice shows in the banner.
+    void setHeld(std::function<QString()> held);
 
     // Field builders: a caption, then the field; each edit re-checks the save rule.
     PlazaLabel* addLabel(const QString& text);
@@ -35,7 +39,8 @@ public:
     QVBoxLayout* fieldLayout() const { return m_fields; }
 
     bool busy() const { return m_busy; }
-    QString error() const { return m_error; }
+    // The banner's text: the held write's notice, else the last save's failure.
+    QString error() const;
     PlazaButton* saveButton() const { return m_saveButton; }
     // Re-checks the save rule (the sheets call it after their own edits).
     void refresh();
@@ -57,6 +62,8 @@ private:
     std::function<bool()> m_canSave;
     std::function<QCoro::Task<void>()> m_save;
     std::function<void()> m_signedOut;
+    std::function<QString()> m_held;
     bool m_busy = false;
     QString m_error;
+    QString m_bannerText;
 };

@@ -3,6 +3,9 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/rir360.h"
+#include "api/write_holds.h"
+#include "api/write_seen.h"
+#include "crm/crm_writes.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -23,10 +26,15 @@ bool contains(const std::optional<QString>& field, const QString& q) {
     return field && field->contains(q, Qt::CaseInsensitive);
 }
 
-QString mayHaveSaved(const QString& name) {
-    return QStringLiteral("The change to ") + name +
-           QStringLiteral(" may have been saved, but its reply could not be read. The board was reloaded; check the card "
-                          "before trying again.");
+// A read that the service answered "not found".
+bool isGone(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const PlazaAPIError& api) {
+        return api.kind() == PlazaAPIError::Kind::server && (api.status() == 404 || api.status() == 410);
+    } catch (...) {
+    }
+    return false;
 }
 
 // The service answered with a refusal and its message: the board may be stale.
@@ -198,6 +206,8 @@ QCoro::Task<void> PlazaCRMBoardsModel::loadList(bool keepError) {
     if (!self || generation != self->m_loadGeneration) co_return;
     if (!error) {
         self->showList(std::move(*list), trimmed, keepError);
+        // A change whose answer was lost: its record, read by id, tells whether it happened.
+        if (self && !self->m_unclear.isEmpty()) co_await self->readHeld();
         co_return;
     }
     if (isCancellation(error)) co_return;
@@ -300,7 +310,7 @@ QCoro::Task<void> PlazaCRMBoardsModel::move(PlazaRIR360Row row, QString label, b
     if (!self) co_return;
     if (error) {
         // Nothing was changed: no reload.
-        co_await self->changeFailed(error, row, false);
+        co_await self->changeFailed(error, row, PlazaWriteFlight::Landing::refused, {});
         co_return;
     }
     const auto options = record->statusOptions();
@@ -311,14 +321,29 @@ QCoro::Task<void> PlazaCRMBoardsModel::move(PlazaRIR360Row row, QString label, b
         self->setMoving(row.id, false);
         co_return;
     }
+    if (row.status == *chosen) {
+        // The card is in that status already: nothing to change.
+        self->setMoving(row.id, false);
+        co_return;
+    }
+    // The stage change as the client record and the profile state it: held under the same key.
+    const PlazaWrite write = PlazaCRMWrites::stage(row.id, *chosen);
+    PlazaWriteFlight flight(self->m_api.holds(), write);
+    if (!flight) {
+        self->setError(row.name + QStringLiteral(": ") + flight.refusal());
+        self->setMoving(row.id, false);
+        co_return;
+    }
+    PlazaAPI& api = self->m_api;
     try {
-        co_await rir360ChangeStage(self->m_api, row.id, *chosen);
+        co_await rir360ChangeStage(api, row.id, *chosen);
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        co_await self->changeFailed(error, row, true);
+    if (landing != PlazaWriteFlight::Landing::done) {
+        co_await self->changeFailed(error, row, landing, write);
         co_return;
     }
     co_await self->loadList(false);
@@ -327,23 +352,34 @@ QCoro::Task<void> PlazaCRMBoardsModel::move(PlazaRIR360Row row, QString label, b
 
 QCoro::Task<void> PlazaCRMBoardsModel::update(PlazaRIR360Row row, QJsonObject fields) {
     QPointer<PlazaCRMBoardsModel> self(this);
+    const PlazaWrite write = PlazaCRMWrites::update(row.id, fields);
+    // The card holds these values already: nothing to change.
+    if (PlazaWriteHolds::holdsFields(plazaSeen(row).fields, write.match)) co_return;
+    PlazaWriteFlight flight(m_api.holds(), write);
+    if (!flight) {
+        setError(row.name + QStringLiteral(": ") + flight.refusal());
+        co_return;
+    }
     setMoving(row.id, true);
+    PlazaAPI& api = m_api;
     std::exception_ptr error;
     try {
-        co_await rir360Update(m_api, row.id, fields);
+        co_await rir360Update(api, row.id, fields);
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
-    if (error) {
-        co_await self->changeFailed(error, row, true);
+    if (landing != PlazaWriteFlight::Landing::done) {
+        co_await self->changeFailed(error, row, landing, write);
         co_return;
     }
     co_await self->loadList(false);
     if (self) self->setMoving(row.id, false);
 }
 
-QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, PlazaRIR360Row row, bool reached) {
+QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, PlazaRIR360Row row,
+                                                    PlazaWriteFlight::Landing landing, PlazaWrite write) {
     QPointer<PlazaCRMBoardsModel> self(this);
     if (isCancellation(error)) {
         setMoving(row.id, false);
@@ -354,12 +390,14 @@ QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, Pl
         if (m_signedOut) m_signedOut();
         co_return;
     }
-    if (reached && plazaMayHaveHappened(error)) {
+    if (landing == PlazaWriteFlight::Landing::unclear) {
         // The answer never came, did not read or was a failure of the service (any 5xx): the
-        // change may be in.
-        setError(mayHaveSaved(row.name));
+        // change may be in. It is held; the board read again, and the record read by id, tell.
+        setNotice({});
+        setError(row.name + QStringLiteral(": ") + write.notice);
+        m_unclear.insert(row.id);
         co_await loadList(true);
-    } else if (reached && isRefusal(error)) {
+    } else if (!write.key.isEmpty() && isRefusal(error)) {
         // Refused (often a stale record): show where things stand, so the next try is fresh.
         setError(errorDescription(error));
         co_await loadList(true);
@@ -367,4 +405,49 @@ QCoro::Task<void> PlazaCRMBoardsModel::changeFailed(std::exception_ptr error, Pl
         setError(errorDescription(error));
     }
     if (self) self->setMoving(row.id, false);
+}
+
+QCoro::Task<void> PlazaCRMBoardsModel::readHeld() {
+    QPointer<PlazaCRMBoardsModel> self(this);
+    PlazaAPI& api = m_api;
+    const QList<QString> ids(m_unclear.cbegin(), m_unclear.cend());
+    for (const QString& id : ids) {
+        if (!api.holds().holdsOn(PlazaCRMWrites::clientList(id))) {
+            if (self) self->m_unclear.remove(id);
+            continue;
+        }
+        // The list's row does not carry every field a change may have set: the record, read by
+        // id, does.
+        const quint64 stamp = api.holds().readStarted();
+        std::optional<PlazaRIR360Profile> profile;
+        std::exception_ptr error;
+        try {
+            profile = co_await rir360Profile(api, id);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QList<PlazaWriteReading> readings;
+        if (profile) readings = PlazaCRMWrites::readProfile(api.holds(), *profile, stamp);
+        else if (isGone(error)) readings = PlazaCRMWrites::readGone(api.holds(), id, stamp);
+        if (!self) co_return;
+        if (error && PlazaAPIError::isSignedOut(error)) {
+            if (self->m_signedOut) self->m_signedOut();
+            co_return;
+        }
+        for (const PlazaWriteReading& r : readings) {
+            QString name = id;
+            for (const PlazaRIR360Row& row : std::as_const(self->m_rows))
+                if (row.id == id) name = row.name;
+            const QString held = name + QStringLiteral(": ") + r.write.notice;
+            if (self->m_error == held) self->setError({});
+            self->setNotice(name + QStringLiteral(": ") + r.text);
+        }
+        if (!api.holds().holdsOn(PlazaCRMWrites::clientList(id))) self->m_unclear.remove(id);
+    }
+}
+
+void PlazaCRMBoardsModel::setNotice(const QString& text) {
+    if (text == m_notice) return;
+    m_notice = text;
+    emit changed();
 }

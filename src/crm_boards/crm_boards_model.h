@@ -5,10 +5,12 @@
 //
 // Loads carry a generation: only the newest load started applies its reply, so a slow older
 // load never overwrites a newer search. Moves run side by side; `moving` holds every record
-// whose change is under way. A change the service refused, or one whose reply could not be
-// read (it may have been saved), reloads the list and keeps its message in the banner.
+// whose change is under way. A change the service refused reloads the list and keeps its
+// message in the banner; one whose answer was lost (it may have been saved) is held, and the
+// reload reads its record to tell whether it happened.
 #pragma once
 
+#include "api/write_holds.h"
 #include "crm/crm_boards.h"
 #include "records/rir360.h"
 
@@ -42,6 +44,9 @@ public:
     const QList<PlazaRIR360Row>& rows() const { return m_rows; }
     bool loaded() const { return m_loaded; }
     const QString& error() const { return m_error; }
+    // What a read found of a change whose answer was lost ("Acme: The stage was changed to …").
+    const QString& notice() const { return m_notice; }
+    void dismissNotice() { setNotice({}); }
     const QString& query() const { return m_query; }
     bool truncated() const { return m_truncated; }
     const QString& serverQuery() const { return m_serverQuery; }
@@ -133,10 +138,16 @@ private:
     QCoro::Task<void> loadList(bool keepError);
     void recompute();
     void setError(const QString& text);
+    void setNotice(const QString& text);
     void setMoving(const QString& id, bool on);
     // After a change failed: the signed-out handler, a dropped cancellation, or the banner
-    // (and a reload when the service answered, so the board shows where things stand).
-    QCoro::Task<void> changeFailed(std::exception_ptr error, PlazaRIR360Row row, bool reached);
+    // (and a reload when the service answered, so the board shows where things stand). An
+    // unclear change is held (crm/crm_writes.h, the key the client record uses too) until a read
+    // of its record tells whether it happened.
+    QCoro::Task<void> changeFailed(std::exception_ptr error, PlazaRIR360Row row, PlazaWriteFlight::Landing landing,
+                                   PlazaWrite write);
+    // Reads by id the records of this page's changes still held, and says what each read found.
+    QCoro::Task<void> readHeld();
 
     PlazaAPI& m_api;
     OpenRecord m_openRecord;
@@ -146,6 +157,8 @@ private:
     QList<PlazaRIR360Row> m_rows;
     bool m_loaded = false;
     QString m_error;
+    QString m_notice;
+    QSet<QString> m_unclear;  // clients whose change this page sent may have happened
     QString m_query;
     bool m_truncated = false;
     QString m_serverQuery;

@@ -461,6 +461,16 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
     page->addWidget(bannerWrap);
     bannerWrap->setVisible(false);
     m_banner->setProperty("plazaWrap", QVariant::fromValue<QObject*>(bannerWrap));
+    // What a read found of a change whose answer was lost.
+    auto* noticeWrap = new QWidget(this);
+    auto* noticeRow = new QVBoxLayout(noticeWrap);
+    noticeRow->setContentsMargins(24, 0, 24, 8);
+    m_notice = new PlazaBanner(PlazaTone::info, QString(), QString(), QStringLiteral("info.circle"), {}, QString(), noticeWrap);
+    m_notice->setObjectName(QStringLiteral("boardsNotice"));
+    noticeRow->addWidget(m_notice);
+    page->addWidget(noticeWrap);
+    noticeWrap->setVisible(false);
+    m_notice->setProperty("plazaWrap", QVariant::fromValue<QObject*>(noticeWrap));
 
     // Loading state, or the boards.
     m_stack = new QStackedWidget(this);
@@ -585,6 +595,9 @@ void NativeCRMBoardsView::redraw() {
     auto* bannerWrap = qobject_cast<QWidget*>(m_banner->property("plazaWrap").value<QObject*>());
     m_banner->setMessage(m.error());
     if (bannerWrap) bannerWrap->setVisible(!m.error().isEmpty());
+    auto* noticeWrap = qobject_cast<QWidget*>(m_notice->property("plazaWrap").value<QObject*>());
+    m_notice->setMessage(m.notice());
+    if (noticeWrap) noticeWrap->setVisible(!m.notice().isEmpty());
     m_stack->setCurrentIndex(m.loaded() ? 1 : 0);
 
     const bool leads = m.board() == PlazaCRMBoards::Board::leads;

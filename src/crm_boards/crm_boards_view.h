@@ -164,6 +164,7 @@ private:
     QToolButton* m_refresh = nullptr;
     PlazaLabel* m_note = nullptr;
     PlazaBanner* m_banner = nullptr;
+    PlazaBanner* m_notice = nullptr;
     QStackedWidget* m_stack = nullptr;
     PlazaLoadingState* m_loading = nullptr;
     QWidget* m_leadRow = nullptr;

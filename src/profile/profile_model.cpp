@@ -5,6 +5,8 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
+#include "crm/crm_writes.h"
 #include "api/portals.h"
 #include "api/rir360.h"
 #include "crm/crm_edit.h"
@@ -61,7 +63,7 @@ PlazaCustomerProfileModel::PlazaCustomerProfileModel(PlazaAPI& api, Inputs input
     m_composeAfterLoad = m_screenshotComposer;
     // A hold of the client shown, set or lifted by another sheet for the same client.
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key.startsWith(unclearPrefix())) emit changed();
+        if (!unclearPrefix().isEmpty() && key.startsWith(unclearPrefix())) emit changed();
     });
 }
 
@@ -77,22 +79,73 @@ void PlazaCustomerProfileModel::start(QCoro::Task<void> task) {
     }(std::move(task));
 }
 
-QString PlazaCustomerProfileModel::unclearPrefix(const QString& clientKey) { return QStringLiteral("profile.unclear/") + clientKey + u'/'; }
-
-QString PlazaCustomerProfileModel::unclearPrefix() const { return unclearPrefix(m_client.key); }
+QString PlazaCustomerProfileModel::unclearPrefix() const {
+    // The CRM record's writes are held under the record's key, shared with the client record.
+    return m_client.item_id ? PlazaCRMWrites::clientPrefix(*m_client.item_id) : QString();
+}
 
 QString PlazaCustomerProfileModel::unclearNotice() const {
-    return m_api.holds().noticesUnder(unclearPrefix()).join(QLatin1Char(' '));  // in the order of the writes
+    if (unclearPrefix().isEmpty()) return {};
+    return m_api.holds().noticesUnder(unclearPrefix()).join(QLatin1Char(' '));  // in the order of the keys
 }
 
 bool PlazaCustomerProfileModel::refused(Write write) const {
-    return m_api.holds().isHeld(unclearPrefix() + QString::number(int(write)));
+    const QString prefix = unclearPrefix();
+    if (prefix.isEmpty()) return false;
+    const auto held = [&](const char* stem) { return !m_api.holds().heldUnder(prefix + QLatin1String(stem)).isEmpty(); };
+    switch (write) {
+    case Write::note: return held("note");
+    case Write::call: return held("call");
+    case Write::meeting: return held("meeting");
+    case Write::upload: return held("upload/");
+    case Write::record: return held("stage") || held("update/") || held("details");
+    }
+    return false;
 }
 
 void PlazaCustomerProfileModel::acknowledgeUnclear() {
+    if (unclearPrefix().isEmpty()) return;
     const QStringList keys = m_api.holds().heldUnder(unclearPrefix());
     if (keys.isEmpty()) return;
-    for (const QString& key : keys) m_api.holds().release(key);
+    for (const QString& key : keys) m_api.holds().lift(key);
+    emit changed();
+}
+
+void PlazaCustomerProfileModel::applyReadings(const QList<PlazaWriteReading>& readings, quint64 generation) {
+    if (readings.isEmpty()) return;
+    for (const PlazaWriteReading& r : readings) {
+        if (r.happened) PlazaCRMWrites::markDone(m_api.holds(), r.write);
+        // A reading of another client than the one shown is that client's; the sheet moved on.
+        if (!current(generation)) continue;
+        m_notice = r.text;
+        if (!r.happened) continue;
+        const QJsonObject& sent = r.write.match;
+        if (r.key == unclearPrefix() + QStringLiteral("note") || r.key == unclearPrefix() + QStringLiteral("call") ||
+            r.key == unclearPrefix() + QStringLiteral("meeting")) {
+            // The entry is in: the form lets go of what it sent, and only of that.
+            const bool note = r.key.endsWith(QLatin1String("/note"));
+            const bool same = m_activityBody.trimmed() == sent.value(QStringLiteral("body")).toString().trimmed() &&
+                              (note || !sent.contains(QStringLiteral("title")) ||
+                               trimBlanks(m_activityTitle) == sent.value(QStringLiteral("title")).toString().trimmed());
+            if (m_activity && same) {
+                m_activity = m_tab == Tab::updates ? std::optional<Activity>(Activity::note) : std::nullopt;
+                m_activityBody.clear();
+                emit fieldsChanged();
+            }
+        } else if (r.key == unclearPrefix() + QStringLiteral("details")) {
+            bool dropped = false;
+            for (auto it = sent.begin(); it != sent.end(); ++it) {
+                if (!it.key().startsWith(QLatin1String("details.field/"))) continue;
+                const QString field = it.key().mid(int(qstrlen("details.field/")));
+                const auto draft = m_fieldDrafts.constFind(field);
+                if (draft != m_fieldDrafts.cend() && draft->trimmed() == it.value().toString().trimmed()) {
+                    m_fieldDrafts.remove(field);
+                    dropped = true;
+                }
+            }
+            if (dropped) emit fieldsChanged();
+        }
+    }
     emit changed();
 }
 
@@ -334,6 +387,8 @@ void PlazaCustomerProfileModel::go(const std::optional<QString>& key) {
         m_composing = false;
         m_activity.reset();
         m_notice.clear();
+        // What was typed for one client is not another's.
+        m_fieldDrafts.clear();
         m_client = s;
         m_composeAfterLoad = m_screenshotComposer;
         ++m_generation;
@@ -376,7 +431,6 @@ QCoro::Task<void> PlazaCustomerProfileModel::load() {
     m_timeline.reset();
     m_notes.clear();
     m_portalDetail.reset();
-    m_fieldDrafts.clear();
     emit changed();
     emit fieldsChanged();
 
@@ -384,12 +438,18 @@ QCoro::Task<void> PlazaCustomerProfileModel::load() {
         const QString id = *c.item_id;
         std::exception_ptr failed;
         std::optional<PlazaRIR360Profile> profile;
+        PlazaAPI& api = m_api;
+        const quint64 profileStamp = api.holds().readStarted();
         try {
             auto request = rir360Profile(m_api, id);
             profile = co_await std::move(request);
         } catch (...) {
             failed = std::current_exception();
         }
+        // What the record shows of its held writes is told whatever became of the sheet.
+        QList<PlazaWriteReading> readings;
+        if (profile) readings = PlazaCRMWrites::readProfile(api.holds(), *profile, profileStamp);
+        if (*alive) applyReadings(readings, gen);
         if (stale()) co_return;
         if (failed) {
             if (isSignedOut(failed)) { lostSession(); co_return; }
@@ -403,6 +463,7 @@ QCoro::Task<void> PlazaCustomerProfileModel::load() {
         emit changed();
 
         // Both first pages at once; the full page is awaited first.
+        const quint64 timelineStamp = api.holds().readStarted();
         auto fullRequest = rir360Timeline(m_api, id, QString(), std::nullopt, std::nullopt);
         auto noteRequest = rir360Timeline(m_api, id, QStringLiteral("note"), std::nullopt, std::nullopt);
         std::optional<PlazaRIR360Timeline> full, notes;
@@ -417,6 +478,9 @@ QCoro::Task<void> PlazaCustomerProfileModel::load() {
         } catch (...) {
             noteError = std::current_exception();
         }
+        QList<PlazaWriteReading> activityReadings;
+        if (full) activityReadings = PlazaCRMWrites::readTimeline(api.holds(), id, full->events, timelineStamp, true);
+        if (*alive) applyReadings(activityReadings, gen);
         if (stale()) co_return;
         if ((fullError && isSignedOut(fullError)) || (noteError && isSignedOut(noteError))) { lostSession(); co_return; }
         m_timeline = std::move(full);
@@ -473,10 +537,14 @@ QCoro::Task<void> PlazaCustomerProfileModel::refreshActivity() {
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
     std::exception_ptr error;
+    PlazaAPI& api = m_api;
     try {
+        const quint64 stamp = api.holds().readStarted();
         auto request = rir360Timeline(m_api, id, QString(), std::nullopt, std::nullopt);
         auto page = co_await std::move(request);
+        const auto readings = PlazaCRMWrites::readTimeline(api.holds(), id, page.events, stamp, true);
         if (!*alive) co_return;
+        applyReadings(readings, gen);
         if (current(gen)) {
             m_timeline = std::move(page);
             emit changed();
@@ -556,13 +624,24 @@ QCoro::Task<void> PlazaCustomerProfileModel::writeFailed(std::exception_ptr erro
     emit changed();
 }
 
-QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<void>()> send, WriteRule rule) {
+QCoro::Task<bool> PlazaCustomerProfileModel::write(PlazaWrite stated, std::function<QCoro::Task<void>()> send, WriteRule rule) {
     if (m_busy) co_return false;
+    std::optional<PlazaWriteFlight> flight;
+    if (!stated.key.isEmpty()) {
+        flight.emplace(m_api.holds(), stated);
+        if (!*flight) {
+            // Held: the notice says what to check; on its way or done: say so.
+            if (!m_api.holds().isHeld(stated.key)) {
+                m_error = flight->refusal();
+                emit changed();
+            }
+            co_return false;
+        }
+    }
     setBusy(true);
     const auto alive = m_alive;
     const quint64 gen = m_generation;
     const QString key = m_client.key;
-    PlazaAPI& api = m_api;
     std::exception_ptr error;
     try {
         auto request = send();
@@ -570,14 +649,10 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     } catch (...) {
         error = std::current_exception();
     }
-    const bool unclear = error && !rule.unclear.isEmpty() && isUnclear(error) && !isSignedOut(error);
-    if (unclear) {
-        // Held on the API client even when the sheet has closed meanwhile: a sheet opened again
-        // for this client refuses the same write until the user has checked.
-        PlazaWriteHolds::Hold hold;
-        hold.notice = rule.unclear;
-        api.holds().hold(unclearPrefix(key) + QString::number(int(rule.unclearWrite)), std::move(hold));
-    }
+    // Held on the API client before anything else, also when the sheet has closed meanwhile: a
+    // sheet opened again for this client, and the client record, refuse the same write.
+    const bool unclear = flight ? flight->land(error) == PlazaWriteFlight::Landing::unclear
+                                : (error && isUnclear(error) && !isSignedOut(error));
     if (!*alive) co_return false;
     if (!error) {
         if (rule.changesRecord) emit recordSaved(key);
@@ -585,16 +660,17 @@ QCoro::Task<bool> PlazaCustomerProfileModel::write(std::function<QCoro::Task<voi
     }
     if (unclear) {
         emit recordSaved(key);
-        // The service may have stored it: say so at once, refuse the same write for this client
-        // until the user has checked, and read again what it would have changed. The notice is
-        // not the error banner, so the reload and any Refresh keep it.
-        if (current(gen) && rule.unclearCloses) m_activity.reset();
+        // The service may have stored it: the notice says so (it is not the error banner, so a
+        // reload keeps it), what was typed stays, and the read tells whether it happened.
+        if (current(gen)) m_notice.clear();
         emit changed();
         auto reread = rule.unclearReloads ? load() : refreshActivity();
         co_await std::move(reread);
         if (!*alive) co_return false;
-        if (current(gen) && !rule.keepDrafts.isEmpty()) {
-            // What was typed stays for the user to compare with the record as read again.
+        // What was typed stays for the user to compare with the record as read again, unless the
+        // read found it saved.
+        const bool found = !m_api.holds().isHeld(stated.key) && m_notice == stated.happened;
+        if (current(gen) && !rule.keepDrafts.isEmpty() && !found) {
             for (auto it = rule.keepDrafts.cbegin(); it != rule.keepDrafts.cend(); ++it) m_fieldDrafts.insert(it.key(), it.value());
             emit fieldsChanged();
         }
@@ -628,25 +704,24 @@ QCoro::Task<void> PlazaCustomerProfileModel::finishWrite(std::optional<PlazaRIR3
     emit changed();
 }
 
-QCoro::Task<void> PlazaCustomerProfileModel::saveRecord(std::function<QCoro::Task<PlazaRIR360Profile>()> request,
+QCoro::Task<void> PlazaCustomerProfileModel::saveRecord(PlazaWrite stated,
+                                                        std::function<QCoro::Task<PlazaRIR360Profile>()> request,
                                                         QMap<QString, QString> fields) {
     const quint64 gen = m_generation;
-    if (refused(Write::record)) co_return;
     std::optional<PlazaRIR360Profile> saved;
     std::function<QCoro::Task<void>()> send = [&]() -> QCoro::Task<void> {
         auto task = request();
         saved = co_await std::move(task);
     };
     WriteRule rule{fields};
-    rule.unclear = QStringLiteral("The change may have been saved, but its reply could not be read. The record was reloaded; "
-                                  "check it before you change it again.");
-    rule.unclearWrite = Write::record;
     rule.unclearReloads = true;
-    auto written = write(std::move(send), rule);
+    auto written = write(std::move(stated), std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     if (current(gen) && !fields.isEmpty()) {
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) m_fieldDrafts.remove(it.key());
+        // Only what was sent goes: a field typed again meanwhile keeps its text.
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            if (m_fieldDrafts.value(it.key()) == it.value()) m_fieldDrafts.remove(it.key());
         emit fieldsChanged();
     }
     auto finish = finishWrite(std::move(saved), gen);
@@ -658,15 +733,18 @@ QCoro::Task<void> PlazaCustomerProfileModel::changeStatus(QString label) {
     if (m_profile && m_profile->client.status.value_or(QString()) == label) co_return;
     const QString id = *m_client.item_id;
     PlazaAPI* api = &m_api;
-    auto save = saveRecord([api, id, label] { return rir360ChangeStage(*api, id, label); });
+    auto save = saveRecord(PlazaCRMWrites::stage(id, label), [api, id, label] { return rir360ChangeStage(*api, id, label); });
     co_await std::move(save);
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::update(QJsonObject fields) {
-    if (!m_client.item_id) co_return;
+    if (!m_client.item_id || fields.isEmpty()) co_return;
     const QString id = *m_client.item_id;
+    const PlazaWrite stated = PlazaCRMWrites::update(id, fields);
+    // The record holds these values already: nothing to change.
+    if (m_profile && PlazaWriteHolds::holdsFields(PlazaCRMWrites::seenClient(*m_profile).fields, stated.match)) co_return;
     PlazaAPI* api = &m_api;
-    auto save = saveRecord([api, id, fields] { return rir360Update(*api, id, fields); });
+    auto save = saveRecord(stated, [api, id, fields] { return rir360Update(*api, id, fields); });
     co_await std::move(save);
 }
 
@@ -677,12 +755,16 @@ QCoro::Task<void> PlazaCustomerProfileModel::saveDetails(std::optional<QString> 
         const QString t = name->trimmed();
         if (!t.isEmpty() && t != m_profile->client.name) trimmed = t;
     }
+    // A field that already holds the value typed is not sent again.
+    for (const auto& f : m_profile->details->fields)
+        if (fields.contains(f.id) && fields.value(f.id).trimmed() == f.value.trimmed()) fields.remove(f.id);
     if (!trimmed && fields.isEmpty()) co_return;
     // The id and the version are read together from the shown client's record.
     const QString id = *m_client.item_id;
     const qint64 version = m_profile->details->version;
     PlazaAPI* api = &m_api;
-    auto save = saveRecord([api, id, version, trimmed, fields] { return rir360SaveDetails(*api, id, version, trimmed, fields); },
+    auto save = saveRecord(PlazaCRMWrites::details(id, trimmed, fields),
+                           [api, id, version, trimmed, fields] { return rir360SaveDetails(*api, id, version, trimmed, fields); },
                            fields);
     co_await std::move(save);
 }
@@ -697,31 +779,28 @@ void PlazaCustomerProfileModel::commit(const PlazaRIR360Profile::Field& field) {
 QCoro::Task<void> PlazaCustomerProfileModel::saveActivity() {
     if (!m_client.item_id || !m_activity) co_return;
     const Activity kind = *m_activity;
-    if (refused(writeOf(kind))) co_return;
     const QString body = m_activityBody.trimmed();
     const QString title = trimBlanks(m_activityTitle);
     if (kind == Activity::note ? body.isEmpty() : title.isEmpty()) co_return;
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
     PlazaAPI* api = &m_api;
-    std::function<QCoro::Task<void>()> send = [api, id, kind, title, body]() -> QCoro::Task<void> {
+    const QString k = kind == Activity::call ? QStringLiteral("call") : QStringLiteral("meeting");
+    // A new entry among the activity as the sheet shows it.
+    const PlazaCRMWrites::Before before = m_timeline ? PlazaCRMWrites::Before(plazaIdsOf(m_timeline->events)) : std::nullopt;
+    const PlazaWrite stated = kind == Activity::note ? PlazaCRMWrites::note(id, body, before)
+                                                     : PlazaCRMWrites::event(id, k, title, body, before);
+    std::function<QCoro::Task<void>()> send = [api, id, kind, k, title, body]() -> QCoro::Task<void> {
         if (kind == Activity::note) {
             auto request = rir360AddNote(*api, id, body);
             co_await std::move(request);
         } else {
-            const QString k = kind == Activity::call ? QStringLiteral("call") : QStringLiteral("meeting");
             auto request = addClientEvent(*api, id, k, title, body, QString());
             co_await std::move(request);
         }
     };
     WriteRule rule;
-    rule.unclear = kind == Activity::note
-                       ? QStringLiteral("The note may have been saved. Check the activity before you add it again.")
-                       : QStringLiteral("The %1 may have been logged. Check the activity before you log it again.")
-                             .arg(PlazaCustomerProfileModel::title(kind).toLower());
-    rule.unclearWrite = writeOf(kind);
-    rule.unclearCloses = true;
-    auto written = write(std::move(send), rule);
+    auto written = write(stated, std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     if (current(gen) && m_activityBody.trimmed() == body && trimBlanks(m_activityTitle) == title) {
@@ -748,7 +827,7 @@ QCoro::Task<void> PlazaCustomerProfileModel::failWrite(QString message) {
 }
 
 QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray data) {
-    if (!m_client.item_id || refused(Write::upload)) co_return;
+    if (!m_client.item_id) co_return;
     const auto alive = m_alive;
     const quint64 gen = m_generation;
     const QString id = *m_client.item_id;
@@ -757,12 +836,13 @@ QCoro::Task<void> PlazaCustomerProfileModel::addFile(QString name, QByteArray da
         auto request = uploadRecordFile(*api, id, name, data);
         co_await std::move(request);
     };
-    WriteRule rule;
     // The upload may have gone through; a second one would store the file twice.
-    rule.unclear = QStringLiteral("The upload may have gone through. Check the files before you add it again.");
-    rule.unclearWrite = Write::upload;
+    const PlazaCRMWrites::Before before =
+        m_profile ? PlazaCRMWrites::Before(plazaIdsOf(m_profile->files.value_or(QList<PlazaRIR360Profile::File>())))
+                  : std::nullopt;
+    WriteRule rule;
     rule.unclearReloads = true;
-    auto written = write(std::move(send), rule);
+    auto written = write(PlazaCRMWrites::upload(id, name, data.size(), before), std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return;
     // Uploaded: read the record again for the new list.
@@ -805,7 +885,7 @@ QCoro::Task<std::optional<QByteArray>> PlazaCustomerProfileModel::downloadFile(Q
     };
     WriteRule rule;
     rule.changesRecord = false;
-    auto written = write(std::move(send), rule);
+    auto written = write(PlazaWrite{}, std::move(send), rule);
     const bool sent = co_await std::move(written);
     if (!sent) co_return std::nullopt;
     auto finish = finishWrite(std::nullopt, gen, false);

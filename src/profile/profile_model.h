@@ -12,6 +12,7 @@
 
 #include "customer_record/customer_profile.h"
 #include "customer_record/customer_record.h"
+#include "api/write_holds.h"
 #include "records/portals.h"
 #include "records/rir360.h"
 #include "records/support.h"
@@ -90,7 +91,7 @@ public:
     bool loading() const { return m_loading; }
     const QString& error() const { return m_error; }
     // A short confirmation of the last write that needs one (an upload whose list could not be
-    // read again); empty otherwise.
+    // read again, what a read found of a write whose answer was lost); empty otherwise.
     const QString& notice() const { return m_notice; }
 
     // The message of the writes of the shown client whose result is unclear and which the user
@@ -195,9 +196,6 @@ private:
     // activity.
     struct WriteRule {
         QMap<QString, QString> keepDrafts;
-        QString unclear;
-        Write unclearWrite = Write::note;
-        bool unclearCloses = false;
         bool unclearReloads = false;
         // False for a request that only reads (a file download): the board is not told.
         bool changesRecord = true;
@@ -206,13 +204,17 @@ private:
     // calls signedOut; an unclear outcome follows the rule; any other failure reloads the sheet
     // and then shows its message. True when the request succeeded: the caller applies it and
     // ends with finishWrite, still busy.
-    QCoro::Task<bool> write(std::function<QCoro::Task<void>()> send, WriteRule rule);
+    // `stated` is the write as crm/crm_writes.h states it (empty key: a read, held never).
+    QCoro::Task<bool> write(PlazaWrite stated, std::function<QCoro::Task<void>()> send, WriteRule rule);
+    // What reads told about held writes: the notice, and the fields let go of what was sent.
+    void applyReadings(const QList<PlazaWriteReading>& readings, quint64 generation);
     QCoro::Task<void> writeFailed(std::exception_ptr error, quint64 generation, QMap<QString, QString> keepDrafts);
     // Applies a saved record (if any), reads the activity again (if asked), clears the error and
     // ends the busy state; nothing but the busy state when the sheet stepped to another client.
     QCoro::Task<void> finishWrite(std::optional<PlazaRIR360Profile> profile, quint64 generation, bool refresh = true);
     // A record write whose reply is the saved record; `fields` are the drafts it sends.
-    QCoro::Task<void> saveRecord(std::function<QCoro::Task<PlazaRIR360Profile>()> request, QMap<QString, QString> fields = {});
+    QCoro::Task<void> saveRecord(PlazaWrite stated, std::function<QCoro::Task<PlazaRIR360Profile>()> request,
+                                 QMap<QString, QString> fields = {});
 
     PlazaAPI& m_api;
     Inputs m_in;
@@ -255,9 +257,7 @@ private:
     bool m_loading = true;
     QString m_error;
     QString m_notice;
-    // The unclear writes not yet checked live on the API client's write holds, one per client
-    // and write with its message, so a sheet opened again for the client still refuses them.
-    // Where the unclear writes of a client are held on the API client (a write's number follows).
-    static QString unclearPrefix(const QString& clientKey);
+    // The unclear writes not yet read or checked live on the API client's write holds, under the
+    // CRM record's keys (crm/crm_writes.h) that the client record uses too.
     QString unclearPrefix() const;
 };

@@ -222,6 +222,7 @@ void NativeCustomerProfileView::presentSchedule() {
     if (m_schedule) return;
     PlazaProfileScheduleModel::Inputs inputs;
     inputs.clientName = m_model->client().name;
+    inputs.clientKey = m_model->client().key;
     inputs.guests = m_model->reach().emails;
     inputs.signedOut = m_model->inputs().signedOut;
     auto* sheet = new ProfileScheduleSheet(m_model->api(), std::move(inputs), this);

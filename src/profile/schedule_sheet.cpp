@@ -7,6 +7,7 @@
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "crm/crm_edit.h"
 #include "customer_record/customer_profile.h"
 #include "design/banners.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QTimeZone>
+#include <QUrl>
 #include <QUuid>
 
 using namespace plaza::profile;
@@ -47,7 +49,7 @@ QDateTime PlazaProfileScheduleModel::nextHour(const QDateTime& now) {
 }
 
 bool PlazaProfileScheduleModel::canCreate() const {
-    return !m_busy && !m_created && !m_calendarID.isEmpty() && m_end > m_start && !PlazaCRMEdit::trimSpaces(m_title).isEmpty();
+    return !m_busy && !m_checking && !m_created && !m_calendarID.isEmpty() && m_end > m_start && !PlazaCRMEdit::trimSpaces(m_title).isEmpty();
 }
 
 QJsonObject PlazaProfileScheduleModel::createParams() const {
@@ -111,7 +113,7 @@ QCoro::Task<void> PlazaProfileScheduleModel::open() {
     // A meeting for this client whose answer was lost: the sheet says so, and the same meeting
     // goes out again under its first key.
     if (const auto held = m_api.holds().held(holdKey())) {
-        if (!held->requestKey.isEmpty()) m_key = held->requestKey;
+        if (!held->write.requestKey.isEmpty()) m_key = held->write.requestKey;
         m_error = heldMessage();
     }
     emit changed();
@@ -146,76 +148,142 @@ QCoro::Task<void> PlazaProfileScheduleModel::open() {
     if (m_calendarID.isEmpty() && !m_calendars.isEmpty()) m_calendarID = m_calendars.first().id;
     if (m_calendars.isEmpty()) m_error = QStringLiteral("Connect Google Calendar in Calendar to schedule from Plaza.");
     emit changed();
+    if (m_calendars.isEmpty()) co_return;
+    // The calendars as they stand now: what a read after a lost answer tells a new meeting from.
+    auto before = readBefore();
+    co_await std::move(before);
+    if (!*alive) co_return;
+    if (m_api.holds().isHeld(holdKey())) {
+        auto checking = check();
+        co_await std::move(checking);
+    }
 }
 
-QString PlazaProfileScheduleModel::holdKey() const { return QStringLiteral("profile.meeting/") + m_in.clientName; }
+QString PlazaProfileScheduleModel::holdKey() const {
+    const QString client = m_in.clientKey.isEmpty() ? m_in.clientName : m_in.clientKey;
+    return QStringLiteral("calendar.meeting/") + QString::fromLatin1(QUrl::toPercentEncoding(client));
+}
 
-QByteArray PlazaProfileScheduleModel::meetingSent() const {
-    // What tells one meeting from another: the idempotency key is left out.
-    QJsonObject params = createParams();
-    params.remove(QStringLiteral("idempotencyKey"));
-    return QJsonDocument(params).toJson(QJsonDocument::Compact);
+QString PlazaProfileScheduleModel::eventsList(const QString& calendarID) {
+    return QStringLiteral("calendar.events/") + QString::fromLatin1(QUrl::toPercentEncoding(calendarID));
+}
+
+QCoro::Task<void> PlazaProfileScheduleModel::readBefore() {
+    const auto alive = m_alive;
+    QList<QString> ids;
+    for (const auto& c : m_calendars) ids << c.id;
+    const QDateTime from = m_start.addDays(-kBeforeDays);
+    const QDateTime to = m_start.addDays(kAfterDays);
+    std::optional<PlazaCalendarEvents> read;
+    try {
+        auto request = ::calendarEvents(m_api, from, to, ids);
+        read = co_await std::move(request);
+    } catch (...) {
+        // Not read: a meeting whose answer is lost then waits for the user's check.
+    }
+    if (!*alive || !read) co_return;
+    // Create pressed before this read landed sends a meeting no read can tell (it waits for the
+    // user's check if its answer is lost).
+    m_before = plazaIdsOf(read->events);
+    m_beforeFrom = from.toMSecsSinceEpoch();
+    m_beforeTo = to.toMSecsSinceEpoch();
+    m_beforeCalendars = ids;
+}
+
+PlazaWrite PlazaProfileScheduleModel::meetingWrite() const {
+    // A new event of this title and time in the chosen calendar, among those read when the sheet
+    // opened (when the meeting lies in what was read).
+    const QJsonObject params = createParams();
+    PlazaWrite w;
+    w.key = holdKey();
+    w.list = eventsList(m_calendarID);
+    w.match = QJsonObject{{QStringLiteral("title"), params.value(QStringLiteral("title"))},
+                          {QStringLiteral("startMs"), params.value(QStringLiteral("startMs"))},
+                          {QStringLiteral("endMs"), params.value(QStringLiteral("endMs"))}};
+    const qint64 start = params.value(QStringLiteral("startMs")).toInteger();
+    const qint64 end = params.value(QStringLiteral("endMs")).toInteger();
+    if (m_before && m_beforeCalendars.contains(m_calendarID) && start >= m_beforeFrom && end <= m_beforeTo)
+        w.before = *m_before;
+    else
+        w.shows = PlazaWrite::Shows::nothing;
+    w.requestKey = m_key;
+    w.notice = heldMessage();
+    w.happened = QStringLiteral("The meeting was added to your calendar.");
+    w.missed = QStringLiteral("The meeting was not created. You can create it now.");
+    w.detail = QJsonObject{{QStringLiteral("calendarId"), m_calendarID}};
+    return w;
+}
+
+QCoro::Task<void> PlazaProfileScheduleModel::check() {
+    const auto held = m_api.holds().held(holdKey());
+    if (!held) co_return;
+    const auto alive = m_alive;
+    QPointer<PlazaWriteHolds> holds(&m_api.holds());
+    const PlazaWrite first = held->write;
+    const qint64 startMs = first.match.value(QStringLiteral("startMs")).toInteger();
+    const qint64 endMs = first.match.value(QStringLiteral("endMs")).toInteger();
+    const QString calendarID = first.detail.value(QStringLiteral("calendarId")).toString();
+    m_checking = true;
+    emit changed();
+    const quint64 stamp = holds->readStarted();
+    std::optional<PlazaCalendarEvents> read;
+    std::exception_ptr error;
+    try {
+        auto request = ::calendarEvents(m_api, QDateTime::fromMSecsSinceEpoch(startMs - 60000),
+                                        QDateTime::fromMSecsSinceEpoch(endMs + 60000), {calendarID});
+        read = co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // The window read holds every event that overlaps it: a meeting made there is in it.
+    QList<PlazaWriteReading> readings;
+    if (read && holds) readings = plazaReadList(*holds, first.list, stamp, read->events);
+    if (!*alive) co_return;
+    m_checking = false;
+    if (error && isSignedOut(error)) {
+        emit changed();
+        if (m_in.signedOut) m_in.signedOut();
+        co_return;
+    }
+    for (const PlazaWriteReading& r : readings) {
+        if (r.key != holdKey()) continue;
+        if (!r.happened) {
+            // Not made: the same meeting goes out as a new one when Create is pressed.
+            m_error = r.text;
+        } else if (r.write.match == meetingWrite().match && r.write.detail == meetingWrite().detail) {
+            m_created = true;
+            m_error.clear();
+        } else {
+            // The first meeting exists; this sheet now books another one only when asked.
+            m_key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            m_error = madeBeforeMessage();
+        }
+    }
+    if (holds && holds->isHeld(holdKey())) m_error = heldMessage();
+    emit changed();
 }
 
 QCoro::Task<void> PlazaProfileScheduleModel::create() {
     if (!canCreate()) co_return;
-    m_busy = true;
-    emit changed();
     const auto alive = m_alive;
     QPointer<PlazaWriteHolds> holds(&m_api.holds());
-    const QString holdKey = this->holdKey();
-    if (const auto held = holds->held(holdKey)) {
+    if (holds->isHeld(holdKey())) {
         // A meeting whose answer was lost: nothing more goes out until the calendar, read now,
         // shows whether it was made.
-        const QJsonObject first = QJsonDocument::fromJson(held->sent).object();
-        const qint64 startMs = first.value(QStringLiteral("startMs")).toInteger();
-        const qint64 endMs = first.value(QStringLiteral("endMs")).toInteger();
-        const quint64 stamp = holds->readStarted();
-        std::optional<PlazaCalendarEvents> read;
-        std::exception_ptr error;
-        try {
-            auto request = ::calendarEvents(m_api, QDateTime::fromMSecsSinceEpoch(startMs - 60000),
-                                            QDateTime::fromMSecsSinceEpoch(endMs + 60000),
-                                            {first.value(QStringLiteral("calendarId")).toString()});
-            read = co_await std::move(request);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (!*alive) co_return;
-        m_busy = false;
-        if (error) {
-            if (isSignedOut(error)) {
-                emit changed();
-                if (m_in.signedOut) m_in.signedOut();
-                co_return;
-            }
-            m_error = heldMessage();
-            emit changed();
-            co_return;
-        }
-        bool made = false;
-        for (const PlazaCalendarEvent& e : read->events)
-            made = made || (e.title == first.value(QStringLiteral("title")).toString() && e.startMs == startMs &&
-                            e.endMs == endMs);
-        if (holds) holds->settle(holdKey, stamp);
-        if (made) {
-            if (held->sent == meetingSent()) {
-                m_created = true;
-                m_error.clear();
-            } else {
-                // The first meeting exists; this sheet now books another one only when asked.
-                m_key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-                m_error = madeBeforeMessage();
-            }
-            emit changed();
-            co_return;
-        }
-        // It was not made: this meeting is a new write.
-        if (held->sent != meetingSent()) m_key = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        m_busy = true;
+        auto checking = check();
+        co_await std::move(checking);
+        if (!*alive || m_created || !holds || holds->isHeld(holdKey()) || m_error == madeBeforeMessage()) co_return;
     }
+    const PlazaWrite write = meetingWrite();
+    PlazaWriteFlight flight(*holds, write);
+    if (!flight) {
+        m_error = flight.refusal();
+        emit changed();
+        co_return;
+    }
+    m_busy = true;
+    emit changed();
     const QJsonObject params = createParams();
-    const QByteArray sent = meetingSent();
     std::exception_ptr error;
     try {
         auto request = createCalendarEvent(m_api, params);
@@ -224,23 +292,28 @@ QCoro::Task<void> PlazaProfileScheduleModel::create() {
         error = std::current_exception();
     }
     // Held on the client, so a sheet shown again for this client still waits for the calendar.
-    if (error && plazaMayHaveHappened(error) && holds)
-        holds->hold(holdKey, PlazaWriteHolds::Hold{heldMessage(), params.value(QStringLiteral("idempotencyKey")).toString(), sent, 0});
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!*alive) co_return;
     m_busy = false;
-    if (!error) {
+    switch (landing) {
+    case PlazaWriteFlight::Landing::done:
         m_created = true;
         m_error.clear();
-    } else if (isSignedOut(error)) {
+        break;
+    case PlazaWriteFlight::Landing::signedOut:
         emit changed();
         if (m_in.signedOut) m_in.signedOut();
         co_return;
-    } else if (plazaMayHaveHappened(error)) {
-        // The key stays: pressing Create again asks the calendar first, then this same event.
-        m_error = describe(error) +
-                  QStringLiteral(" The event may have been created. Check your calendar before you try again.");
-    } else {
-        m_error = describe(error);
+    case PlazaWriteFlight::Landing::cancelled: break;
+    case PlazaWriteFlight::Landing::refused: m_error = describe(error); break;
+    case PlazaWriteFlight::Landing::unclear: {
+        // The key stays: the calendar, read now, tells whether the meeting was made.
+        m_error = describe(error) + QStringLiteral(" The event may have been created. Check your calendar before you try again.");
+        emit changed();
+        auto checking = check();
+        co_await std::move(checking);
+        co_return;
+    }
     }
     emit changed();
 }

@@ -5,9 +5,12 @@
 //
 // One idempotency key per presentation: every create attempt of the sheet sends the same key,
 // so a retry after a failure (or after an answer that never came) cannot book the meeting
-// twice; only a new presentation makes a new key.
+// twice; only a new presentation makes a new key. A create whose answer was lost is held for the
+// client until a read of the calendar (the events read when the sheet opened tell an older
+// meeting from it) shows whether it was made.
 #pragma once
 
+#include "api/write_holds.h"
 #include "records/calendar.h"
 
 #include <QCoroTask>
@@ -34,6 +37,8 @@ class PlazaProfileScheduleModel : public QObject {
 public:
     struct Inputs {
         QString clientName;
+        // The client's key: a meeting whose answer was lost is held for it (the name without one).
+        QString clientKey;
         // The client's e-mail addresses; the guest field starts with the first.
         QList<QString> guests;
         std::function<void()> signedOut;
@@ -77,10 +82,18 @@ public:
 
     // Fills the title and the guest field and loads the calendars offered.
     QCoro::Task<void> open();
-    // After an answer that was lost, Create first reads the calendar: the meeting sent is there
-    // (created, when the fields are still those sent) or not (then the fields go out as a new
-    // meeting); while the calendar cannot be read, nothing is sent. The hold outlives the sheet.
+    // After an answer that was lost the calendar is read at once, again when the sheet is shown
+    // and before Create sends anything: the meeting sent is there (created, when the fields are
+    // still those sent) or not (then the fields go out as a new meeting); while the calendar
+    // cannot be read, nothing is sent. The hold outlives the sheet.
     QCoro::Task<void> create();
+    // Reads the calendar for a held meeting of this client (what Create does first).
+    QCoro::Task<void> check();
+    // The create as it is held: a new event of this title and time in the chosen calendar.
+    PlazaWrite meetingWrite() const;
+    static QString eventsList(const QString& calendarID);
+    // A read of the calendar runs (the events around the proposed time, or a held meeting's).
+    bool checking() const { return m_checking; }
     static QString heldMessage() {
         return QStringLiteral("Your last meeting for this client may have been created: Plaza's answer was lost. Check "
                               "your calendar, then press Create again.");
@@ -95,7 +108,10 @@ signals:
 
 private:
     QString holdKey() const;
-    QByteArray meetingSent() const;
+    // The events of the user's calendars around the proposed time, read when the sheet opens.
+    QCoro::Task<void> readBefore();
+    static constexpr int kBeforeDays = 1;
+    static constexpr int kAfterDays = 90;
 
     PlazaAPI& m_api;
     Inputs m_in;
@@ -110,6 +126,11 @@ private:
     QString m_key;
     bool m_created = false;
     bool m_busy = false;
+    bool m_checking = false;
+    std::optional<QStringList> m_before;
+    qint64 m_beforeFrom = 0;
+    qint64 m_beforeTo = 0;
+    QList<QString> m_beforeCalendars;
     QString m_error;
 };
 

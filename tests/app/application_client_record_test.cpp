@@ -5,12 +5,16 @@
 
 #include "app/plaza_application.h"
 #include "app/record_sheet.h"
+#include "clients/client_record_model.h"
 #include "clients/client_record_view.h"
 #include "clients/form_sheet.h"
 #include "crm_boards/crm_boards_view.h"
 #include "crm_boards/crm_card.h"
 #include "design/buttons.h"
 #include "platform/fake_seams.h"
+#include "profile/profile_model.h"
+#include "support/loopback.h"
+#include "support/test_api.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -159,4 +163,83 @@ TEST(ApplicationClientRecord, LateMetaKeepsThePageAndWhatIsTyped) {
         if (e->accessibleName() == QStringLiteral("Value") && e->isVisibleTo(page)) shown = e;
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->text(), QStringLiteral("5000"));
+}
+
+// One client's note, call, meeting and upload are one write whether the customer profile or the
+// full client record sends it. Sent by one with its answer lost (and the reads after it failing
+// too, so nothing tells yet), it is held for the client: the other refuses the same write, says
+// so, and sends nothing.
+TEST(ApplicationClientRecord, TheProfileAndTheRecordHoldOneClientsWritesUnderOneKey) {
+    using Profile = PlazaCustomerProfileModel;
+    using Record = PlazaClientRecordModel;
+    const QByteArray client = "/api/rir360/clients/c-1001";
+    const struct {
+        const char* name;
+        QByteArray path;
+        bool fromProfile;  // else from the client record
+        Profile::Activity activity;
+        Profile::Write profileWrite;
+        Record::Write recordWrite;
+        PlazaClientRecord::ComposeKind kind;
+    } cases[] = {
+        {"note", client + "/notes", true, Profile::Activity::note, Profile::Write::note, Record::Write::note,
+         PlazaClientRecord::ComposeKind::note},
+        {"call", client + "/events", true, Profile::Activity::call, Profile::Write::call, Record::Write::call,
+         PlazaClientRecord::ComposeKind::call},
+        {"meeting", client + "/events", true, Profile::Activity::meeting, Profile::Write::meeting, Record::Write::meeting,
+         PlazaClientRecord::ComposeKind::meeting},
+        {"upload", "/api/items/c-1001/files", false, Profile::Activity::note, Profile::Write::upload, Record::Write::attach,
+         PlazaClientRecord::ComposeKind::note},
+    };
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("brief.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("The brief.");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlazaTestClient t;
+        t.signInSandbox(QStringLiteral("u-1"));
+        Profile::Inputs pin;
+        pin.client = PlazaSupportClient{QStringLiteral("c-1001"), QStringLiteral("Northwind Dental"), true, QStringLiteral("c-1001")};
+        pin.siblings = {pin.client};
+        pin.signedOut = [] {};
+        Profile profile(t.api, pin);
+        Record::Inputs rin;
+        rin.clientID = QStringLiteral("c-1001");
+        rin.onChanged = []() -> QCoro::Task<void> { co_return; };
+        rin.signedOut = [] {};
+        Record record(t.api, rin);
+        runTask(profile.load());
+        runTask(record.load());
+        const auto sent = [&] {
+            int n = 0;
+            for (const PlazaHttpRequest& r : t.server.requests()) n += r.method == "POST" && r.path == c.path ? 1 : 0;
+            return n;
+        };
+        t.server.loseReplies("POST", c.path, PlazaLostReply::drop, 1);
+        for (int i = 0; i < 3; ++i)
+            t.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", client);
+        PlazaClientRecord::ComposeForm form;
+        form.title = QStringLiteral("Quarterly review");
+        form.body = QStringLiteral("Walked through the numbers.");
+        if (c.fromProfile) {
+            profile.startActivity(c.activity);
+            profile.setActivityTitle(form.title);
+            profile.setActivityBody(form.body);
+            runTask(profile.saveActivity());
+            ASSERT_EQ(sent(), 1);
+            EXPECT_TRUE(record.refused(c.recordWrite));
+            EXPECT_FALSE(record.unclearNotice().isEmpty());
+            EXPECT_ANY_THROW(runTask(record.saveCompose(c.kind, {}, form)));
+        } else {
+            runTask(record.attachFile(dir.filePath("brief.txt")));
+            ASSERT_EQ(sent(), 1);
+            EXPECT_TRUE(profile.refused(c.profileWrite));
+            EXPECT_FALSE(profile.unclearNotice().isEmpty());
+            runTask(profile.addFile(QStringLiteral("brief.txt"), QByteArray("The brief.")));
+        }
+        EXPECT_EQ(sent(), 1) << "the other screen sent the same write again";
+    }
 }

@@ -367,9 +367,9 @@ TEST(ApplicationProfile, AStatusChangedInTheProfileReloadsTheBoardBehindIt) {
     EXPECT_TRUE(PlazaShippedClient::waitFor([&] { return listReads() > before; })) << "the board did not read its list again";
 }
 
-// A note whose answer is lost, in the profile as shipped: the sheet says it may have been saved,
-// Save stays off for notes (typing again and a Refresh included) until "I checked"; one note
-// reached the service. Then the keyboard: Tab walks the header, the tabs and the action bar in
+// A note whose answer is lost, in the profile as shipped, while the activity cannot be read to tell:
+// the sheet says it may have been saved, Save stays off for notes (typing again and a Refresh
+// included) until "I checked"; one note reached the service. Then the keyboard: Tab walks the header, the tabs and the action bar in
 // order, every stop shown; at the sheet's smallest size nothing overlaps.
 TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) {
     PlazaShippedClient c;
@@ -400,7 +400,13 @@ TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) 
         QCoreApplication::processEvents();
         return buttonNamed(profile, "Save note");
     };
+    // The activity (where a note shows) cannot be read.
+    const QByteArray timelinePath = "/api/rir360/clients/" + QUrl::toPercentEncoding(id) + "/timeline";
+    const auto readsFail = [&] {
+        for (int i = 0; i < 2; ++i) c.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", timelinePath);
+    };
     c.server.loseReplies("POST", notesPath, PlazaLostReply::badGateway, 1);
+    readsFail();
     QAbstractButton* save = writeNote("Renewal booked");
     ASSERT_TRUE(save && save->isEnabled());
     save->click();
@@ -417,6 +423,7 @@ TEST(ApplicationProfile, AnUnclearNoteWaitsForACheckAndTheSheetWorksByKeyboard) 
     ASSERT_TRUE(more);
     QAction* refresh = menuItem(more, "Refresh");
     ASSERT_TRUE(refresh);
+    readsFail();
     refresh->trigger();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return profile->model().profile() && !profile->model().loading(); }));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {

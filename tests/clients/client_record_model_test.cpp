@@ -277,58 +277,70 @@ TEST_F(ClientRecordModel, ConfirmedWritesAndTheOnesWithNothingToSend) {
     }
 }
 
+// A task create refused in the service's words holds nothing; one whose reply cannot be read is
+// held and the record read again at once: here the tasks show no new one, so it did not happen
+// and the sheet is told it can be created again.
 TEST_F(ClientRecordModel, TaskCreateIsUnclearOnlyWhenTheResultCannotBeKnown) {
     runTask(model->load());
     struct Case {
         const char* name;
         PlazaHttpResponse reply;
         bool unclear;
+        const char* says;
     };
     const Case cases[] = {
-        {"service refusal", PlazaHttpResponse::error(400, "Name the task."), false},
-        {"unreadable reply", PlazaHttpResponse::json(QJsonObject{{"nope", 1}}), true},
+        {"service refusal", PlazaHttpResponse::error(400, "Name the task."), false, "Name the task."},
+        {"unreadable reply", PlazaHttpResponse::json(QJsonObject{{"nope", 1}}), true,
+         "The task was not created. You can create it again."},
     };
     for (const Case& c : cases) {
-        model->clearUncertainTask();
         onTaskCreate = [&c](const PlazaHttpRequest&) { return c.reply; };
         const qsizetype reloads = sent("GET", kPath).size();
-        EXPECT_ANY_THROW(runTask(model->saveTask(std::nullopt, "Call", "", "")));
-        EXPECT_EQ(model->uncertainTask(), c.unclear) << c.name;
+        try {
+            runTask(model->saveTask(std::nullopt, "Call", "", ""));
+            ADD_FAILURE() << c.name << ": the sheet is told";
+        } catch (const PlazaAPIError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.says)) << c.name;
+        }
+        EXPECT_FALSE(model->uncertainTask()) << c.name;
         // An unclear create fetches the record again, so a task that was made shows up.
         EXPECT_EQ(sent("GET", kPath).size(), reloads + (c.unclear ? 1 : 0)) << c.name;
     }
     EXPECT_EQ(lastBody("POST", kPath + "/tasks"), (QJsonObject{{"name", "Call"}, {"due_date", ""}, {"assignee", ""}}));
 }
 
-// A stage change, an archive and a follow-up date whose answer is lost (a dropped connection, a
-// gateway failure, an unreadable 2xx, a 503 with the service's message): the page says it may have been saved, reads the record
-// again and sends the same write no more until the user has checked; a Refresh keeps the notice.
-// An archive that did happen closes the page only once the reload shows the record gone.
-// The hold outlives the page: the record opened again, also after the page closed while the
-// stage change went out, refuses the same change and shows the notice until the user has checked.
+// The record cannot be read right after a write whose answer was lost: the write is held. The
+// hold outlives the page: the record opened again, also after the page closed while the stage
+// change went out, refuses the same change and shows the notice until a read tells; its first
+// load does (the stage is not the one sent), and the change may go out again.
 TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
+    const auto readsFail = [this] {
+        for (int i = 0; i < 2; ++i) server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", kPath);
+    };
     for (bool closedWhileSaving : {false, true}) {
         SCOPED_TRACE(closedWhileSaving ? "closed while saving" : "closed after");
         server.clearRequests();
+        server.clearFaults();
         model = make();
         runTask(model->load());
         server.loseReplies("POST", kPath + "/stage", PlazaLostReply::failedWithMessage, 1);
+        if (!closedWhileSaving) readsFail();
         QCoro::Task<void> change = model->changeStage("Won");
         if (closedWhileSaving) model.reset();
         runTask(std::move(change));
         ASSERT_EQ(sent("POST", kPath + "/stage").size(), 1);
         model = make();
-        runTask(model->load());
         EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::stage));
         EXPECT_FALSE(model->unclearNotice().isEmpty());
-        runTask(model->changeStage("Won"));
-        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
-        model->acknowledgeUnclear();
+        runTask(model->load());
+        EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
+        EXPECT_EQ(model->writeNotice(), "The stage was not changed. You can change it again.");
         runTask(model->changeStage("Won"));
         EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
 
-        // A task create the same: the record opened again keeps Add task off until checked.
+        // A task create the same: the record opened again keeps Add task off until a read.
         server.loseReplies("POST", kPath + "/tasks", PlazaLostReply::failedWithMessage, 1);
+        if (!closedWhileSaving) readsFail();
         QCoro::Task<void> task = model->saveTask(std::nullopt, "Call", "", "");
         if (closedWhileSaving) model.reset();
         EXPECT_ANY_THROW(runTask(std::move(task)));
@@ -339,7 +351,11 @@ TEST_F(ClientRecordModel, AnUnclearWriteStaysHeldWhenTheRecordIsOpenedAgain) {
     }
 }
 
-TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
+// A stage change, a follow-up date and an archive whose answer is lost (a dropped connection, a
+// gateway failure, an unreadable 2xx, a 503 with the service's message): the record is read again
+// at once and the page says what it found. This service stored none of them, so each may go out
+// again; an archive the service did make closes the page once the read finds the record gone.
+TEST_F(ClientRecordModel, UnclearWritesReloadAndSayWhatTheReadFound) {
     const struct {
         PlazaLostReply how;
         const char* name;
@@ -362,41 +378,30 @@ TEST_F(ClientRecordModel, UnclearWritesReloadAndWaitForACheck) {
 
         server.loseReplies("POST", kPath + "/stage", form.how, 1);
         runTask(model->changeStage("Won"));
-        EXPECT_TRUE(model->unclearNotice().startsWith(QStringLiteral("The stage change may have been saved")));
+        EXPECT_EQ(model->writeNotice(), "The stage was not changed. You can change it again.");
         EXPECT_TRUE(model->actionError().isEmpty());
-        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::stage));
+        EXPECT_FALSE(model->refused(PlazaClientRecordModel::Write::stage));
         EXPECT_EQ(sent("GET", kPath).size(), 1);  // read again
-        runTask(model->load());
         runTask(model->changeStage("Won"));
-        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 1);
-        EXPECT_FALSE(model->unclearNotice().isEmpty());
+        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
 
         server.loseReplies("PATCH", "/api/items/bi-1", form.how, 1);
         try {
             runTask(model->saveFollowUp(actions, "2025-05-01"));
             ADD_FAILURE() << "the sheet is told";
         } catch (const PlazaAPIError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The follow-up date may have been saved")));
+            EXPECT_EQ(e.message(), "The follow-up date was not set. You can set it again.");
         }
-        EXPECT_ANY_THROW(runTask(model->saveFollowUp(actions, "2025-05-01")));
-        EXPECT_EQ(sent("PATCH", "/api/items/bi-1").size(), 1);
 
-        // The archive did not take: the page stays, the archive is held back.
+        // The archive did not take: the page stays.
         ClientConfirm archive;
         archive.kind = ClientConfirm::Kind::archive;
         archive.version = 7;
         server.loseReplies("POST", "/api/items/archive", form.how, 1);
         runTask(model->runConfirmed(archive));
         EXPECT_EQ(archived, 0);
-        EXPECT_TRUE(model->refused(PlazaClientRecordModel::Write::archive));
-        runTask(model->runConfirmed(archive));
-        EXPECT_EQ(sent("POST", "/api/items/archive").size(), 1);
-
-        // Checked: the writes go out again. This archive happens: the reload shows it gone.
-        model->acknowledgeUnclear();
-        EXPECT_TRUE(model->unclearNotice().isEmpty());
-        runTask(model->changeStage("Won"));
-        EXPECT_EQ(sent("POST", kPath + "/stage").size(), 2);
+        EXPECT_EQ(model->writeNotice(), "The client was not archived. You can archive it again.");
+        // This archive happens: the read finds the record gone.
         archiveRemoves = true;
         server.loseReplies("POST", "/api/items/archive", form.how, 1);
         runTask(model->runConfirmed(archive));
@@ -473,17 +478,13 @@ TEST_F(ClientRecordModel, AnUnclearArchiveIsDoneOnlyWhenTheRecordIsGone) {
     }
 }
 
-// Every other write of the page and of its sheets whose answer is lost: one write reaches the
-// service however often it is pressed, the page says what to check, and the same write goes out
-// again once the user has checked. A sheet's save tells the sheet.
+// Every other write of the page and of its sheets whose answer is lost while the record cannot be
+// read again to tell: one write reaches the service however often it is pressed, the page says
+// what to check, and the same write goes out again once the user has checked. A sheet's save
+// tells the sheet.
 TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
     QTemporaryDir dir;
     const QString path = dir.filePath("brief.txt");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("brief");
-    }
     PlazaRIR360Profile::Task task;
     task.id = "t1";
     task.version = 4;
@@ -502,7 +503,6 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
     removeContact.contact = contact;
     ClientConfirm send;
     send.kind = ClientConfirm::Kind::sendDraft;
-    send.messageID = "m1";
     struct Case {
         const char* name;
         QByteArray method;
@@ -511,32 +511,42 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
         const char* says;
     };
     PlazaClientRecordModel* m = nullptr;
-    const Case cases[] = {
-        {"deal", "PATCH", kPath, [&] {
-             DealForm f = m->dealForm();
-             f.dealValue = "5000";
-             m->setDealForm(f);
-             return m->saveDeal();
-         }, "The deal change may have been saved"},
-        {"task status", "PATCH", "/api/rir360/tasks/t1", [&] { return m->setTaskStatus(task, "Done"); },
-         "The task change may have been saved"},
-        {"attach", "POST", "/api/items/c%2F1%3Fx%25/files", [&] { return m->attachFile(path); },
-         "The file may have been attached"},
-        {"remove file", "DELETE", "/api/files/f1", [&] { return m->runConfirmed(confirm(removeFile)); },
-         "The file may have been removed"},
-        {"remove contact", "DELETE", "/api/rir360/contacts/p%2F1", [&] { return m->runConfirmed(confirm(removeContact)); },
-         "The contact may have been removed"},
-        {"send draft", "POST", "/api/messages/m1/send", [&] { return m->runConfirmed(confirm(send)); },
-         "The draft may have been sent"},
-        {"note (sheet)", "POST", kPath + "/notes", [&] { return m->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}); },
-         "The note may have been saved"},
-        {"contact (sheet)", "POST", kPath + "/contacts", [&] { return m->saveContact(std::nullopt, "Bo", "", "bo@x.example", "", false); },
-         "The contact may have been saved"},
-        {"reminder (sheet)", "POST", "/api/work-plan/reminders", [&] { return m->saveReminder("Call back", "2025-05-02"); },
-         "The reminder may have been added"},
-    };
+    int round = 0;
     for (PlazaLostReply how : {PlazaLostReply::drop, PlazaLostReply::badGateway, PlazaLostReply::unreadable,
                                PlazaLostReply::failedWithMessage}) {
+        // A message sent and a file attached are never sent again once they went through: each
+        // round sends another draft and another file.
+        ++round;
+        send.messageID = QStringLiteral("m%1").arg(round);
+        const QByteArray sendPath = "/api/messages/m" + QByteArray::number(round) + "/send";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("brief") + QByteArray(round, '!'));
+        }
+        const Case cases[] = {
+            {"deal", "PATCH", kPath, [&] {
+                 DealForm f = m->dealForm();
+                 f.dealValue = "5000";
+                 m->setDealForm(f);
+                 return m->saveDeal();
+             }, "The change may have been saved"},
+            {"task status", "PATCH", "/api/rir360/tasks/t1", [&] { return m->setTaskStatus(task, "Done"); },
+             "The task change may have been saved"},
+            {"attach", "POST", "/api/items/c%2F1%3Fx%25/files", [&] { return m->attachFile(path); },
+             "The upload of \u201Cbrief.txt\u201D may have gone through"},
+            {"remove file", "DELETE", "/api/files/f1", [&] { return m->runConfirmed(confirm(removeFile)); },
+             "The file may have been removed"},
+            {"remove contact", "DELETE", "/api/rir360/contacts/p%2F1", [&] { return m->runConfirmed(confirm(removeContact)); },
+             "The contact may have been removed"},
+            {"send draft", "POST", sendPath, [&] { return m->runConfirmed(confirm(send)); }, "The draft may have been sent"},
+            {"note (sheet)", "POST", kPath + "/notes", [&] { return m->saveCompose(ComposeKind::note, {}, ComposeForm{{}, "Hi", {}, {}, {}}); },
+             "The note may have been saved"},
+            {"contact (sheet)", "POST", kPath + "/contacts", [&] { return m->saveContact(std::nullopt, "Bo", "", "bo@x.example", "", false); },
+             "The contact may have been saved"},
+            {"reminder (sheet)", "POST", "/api/work-plan/reminders", [&] { return m->saveReminder("Call back", "2025-05-02"); },
+             "The reminder may have been added"},
+        };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             model = make();
@@ -544,6 +554,8 @@ TEST_F(ClientRecordModel, EveryUnclearWriteIsSentOnceUntilChecked) {
             runTask(model->load());
             server.clearRequests();
             server.loseReplies(c.method, c.path, how, 1);
+            // Nor can the record be read again to tell.
+            for (int i = 0; i < 2; ++i) server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", kPath);
             int refusedSignals = 0;
             QObject::connect(model.get(), &PlazaClientRecordModel::unclearRefused, [&] { ++refusedSignals; });
             for (int press = 0; press < 2; ++press) {

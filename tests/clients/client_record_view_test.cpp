@@ -210,8 +210,11 @@ TEST(ClientRecordView, KeyboardAlertsAndTheSmallestWindow) {
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("moveStage"));
 
-    // When its answer is lost, "Move stage" is held back and the keyboard goes to "I checked".
+    // When its answer is lost and the record cannot be read again to tell, "Move stage" is held
+    // back and the keyboard goes to "I checked".
     client.server.loseReplies("POST", "/api/rir360/clients/c1/stage", PlazaLostReply::unreadable, 1);
+    for (int i = 0; i < 2; ++i)
+        client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "GET", "/api/rir360/clients/c1");
     PlazaClientRecordModel::start(view->model().changeStage("Won"));
     ASSERT_TRUE(waitUntil([&] { return !view->model().saving() && !view->model().unclearNotice().isEmpty(); }));
     QCoreApplication::processEvents();

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace PlazaClientRecord;
@@ -95,7 +97,9 @@ TEST(ProposalBuilder, EstimateGateAndTheUnclearCreate) {
     runTask(m.create());
     EXPECT_EQ(builds, 1);
     EXPECT_TRUE(created.isEmpty());
-    const QJsonObject body = QJsonDocument::fromJson(client.server.requests().last().body).object();
+    QJsonObject body;
+    for (const PlazaHttpRequest& r : client.server.requests())
+        if (r.method == "POST" && r.path == "/api/proposals/build") body = QJsonDocument::fromJson(r.body).object();
     EXPECT_EQ(body.value("services"), QJsonArray{"ppc"});
     EXPECT_EQ(body.value("ppc_budget").toDouble(), 500);
     EXPECT_FALSE(body.contains("site_check"));
@@ -103,31 +107,38 @@ TEST(ProposalBuilder, EstimateGateAndTheUnclearCreate) {
 
 
 // A create whose answer leaves it open holds every builder for that client, one opened again
-// too, until the client's record (which lists its proposals) has been read again; a refusal in
-// the service's words holds nothing. Counted at the service: one proposal built per answer lost.
-TEST(ProposalBuilder, AnUnclearCreateHoldsTheClientUntilItsRecordIsReadAgain) {
+// too, until a read of the documents (where the built worksheet goes) tells whether the worksheet
+// is there; a refusal in the service's words holds nothing. Counted at the service: one proposal
+// built per answer lost.
+TEST(ProposalBuilder, AnUnclearCreateHoldsTheClientUntilTheDocumentsAreReadAgain) {
     const std::pair<PlazaLostReply, const char*> forms[] = {{PlazaLostReply::drop, "dropped connection"},
                                                              {PlazaLostReply::badGateway, "502"},
                                                              {PlazaLostReply::unreadable, "unreadable 200"},
                                                              {PlazaLostReply::failedWithMessage, "503 with a message"}};
-    const auto setUp = [](PlazaTestClient& client, int& builds, std::function<PlazaHttpResponse()> answer) {
+    struct Service {
+        int builds = 0;
+        QJsonArray items;
+        int hubReads = 0;
+        int hubFailsFrom = std::numeric_limits<int>::max();  // the n-th read of the documents on fails
+    };
+    const auto setUp = [](PlazaTestClient& client, Service& service, bool refuse) {
         client.signIn();
         client.server.route("GET", "/api/proposals/catalog", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(catalog()); });
-        client.server.route("POST", "/api/proposals/build", [&builds, answer](const PlazaHttpRequest&) {
-            ++builds;
-            return answer();
+        client.server.route("POST", "/api/proposals/build", [&service, refuse](const PlazaHttpRequest& r) {
+            ++service.builds;
+            if (refuse) return PlazaHttpResponse::error(422, "The start date is in the past.");
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            const QString id = QStringLiteral("pr-%1").arg(service.builds);
+            service.items.append(QJsonObject{{"source", "esign"}, {"id", id}, {"title", "Worksheet — Acme"}, {"kind", "Worksheet"},
+                                             {"template", "worksheet-builder"}, {"client_id", body.value("client_id")},
+                                             {"client_name", "Acme"}, {"signer_name", ""},
+                                             {"signer_email", body.value("recipient").toObject().value("email")},
+                                             {"status", "Draft"}, {"updated_at", "2025-03-03T10:00:00Z"}, {"needs_reminder", false}});
+            return PlazaHttpResponse::json(QJsonObject{{"id", id}, {"monthly", 500}, {"findings", QJsonArray()}});
         });
-        client.server.route("GET", "/api/rir360/clients/:id", [](const PlazaHttpRequest& r) {
-            const QString id = r.params.value(0);
-            return PlazaHttpResponse::json(QJsonObject{
-                {"client", QJsonObject{{"id", id}, {"name", "Acme"}}},
-                {"record", QJsonObject{{"id", id}, {"version", 1}, {"can_edit", true}}},
-                {"deal", QJsonObject{{"stage", "leads"}, {"stage_label", "Lead"}, {"stage_options", QJsonArray()},
-                                     {"proposals", QJsonArray{QJsonObject{{"id", "pr-1"}, {"title", "Website"}, {"status", "Draft"}, {"amount", 500}}}}}},
-                {"contacts", QJsonArray()}});
-        });
-        client.server.route("GET", "/api/rir360/clients/:id/timeline", [](const PlazaHttpRequest&) {
-            return PlazaHttpResponse::json(QJsonObject{{"events", QJsonArray()}, {"more", false}});
+        client.server.route("GET", "/api/esign/hub", [&service](const PlazaHttpRequest&) {
+            if (++service.hubReads >= service.hubFailsFrom) return PlazaHttpResponse::error(503, "Busy.");
+            return PlazaHttpResponse::json(QJsonObject{{"items", service.items}, {"followups", QJsonArray()}, {"templates", QJsonArray()}});
         });
     };
     PlazaProposalPrefill prefill;
@@ -138,52 +149,48 @@ TEST(ProposalBuilder, AnUnclearCreateHoldsTheClientUntilItsRecordIsReadAgain) {
         runTask(m.appear());
         m.toggle(service(m, "site"), true);
     };
-    const auto built = [] {
-        return PlazaHttpResponse::json(QJsonObject{{"id", "pr-1"}, {"monthly", 500}, {"findings", QJsonArray()}});
-    };
     for (const auto& [how, name] : forms) {
         SCOPED_TRACE(name);
         PlazaTestClient client;
-        int builds = 0;
-        setUp(client, builds, built);
+        Service service;
+        setUp(client, service, false);
         QString created;
-        auto first = std::make_unique<PlazaProposalBuilderModel>(
-            client.api, prefill, PlazaProposalBuilderModel::Callbacks{[&created](const QString& id) { created = id; }, {}, {}});
+        const PlazaProposalBuilderModel::Callbacks callbacks{[&created](const QString& id) { created = id; }, {}, {}};
+        auto first = std::make_unique<PlazaProposalBuilderModel>(client.api, prefill, callbacks);
         ready(*first);
         ASSERT_TRUE(first->canBuild());
+        // The documents read before the build answer; the one after it does not.
+        service.hubFailsFrom = service.hubReads + 2;
         client.server.loseReplies("POST", "/api/proposals/build", how);
         runTask(first->create());
-        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(service.builds, 1);
         EXPECT_TRUE(first->uncertain());
         EXPECT_FALSE(first->canBuild());
         first.reset();
 
-        // Opened again for the same client: still held, and a create sends nothing.
-        PlazaProposalBuilderModel again(client.api, prefill,
-                                        PlazaProposalBuilderModel::Callbacks{[&created](const QString& id) { created = id; }, {}, {}});
+        // Opened again for the same client while the documents cannot be read: still held, and a
+        // create sends nothing.
+        PlazaProposalBuilderModel again(client.api, prefill, callbacks);
         ready(again);
         EXPECT_TRUE(again.uncertain());
         EXPECT_FALSE(again.canBuild());
         runTask(again.create());
-        EXPECT_EQ(builds, 1);
+        EXPECT_EQ(service.builds, 1);
         EXPECT_TRUE(created.isEmpty());
 
-        // The record read again shows the proposals; the builder may build once more.
-        PlazaClientRecordModel::Inputs in;
-        in.clientID = "c1";
-        PlazaClientRecordModel record(client.api, in);
-        runTask(record.load());
-        ASSERT_TRUE(record.profile());
+        // The documents read again show the worksheet it made: made, and not built again.
+        service.hubFailsFrom = std::numeric_limits<int>::max();
+        runTask(again.check());
         EXPECT_FALSE(again.uncertain());
-        EXPECT_TRUE(again.canBuild());
-        runTask(again.create());
-        EXPECT_EQ(builds, 2);
         EXPECT_EQ(created, "pr-1");
+        EXPECT_FALSE(again.canBuild());
+        runTask(again.create());
+        EXPECT_EQ(service.builds, 1);
     }
     // Refused in the service's words: nothing was made, nothing is held.
     PlazaTestClient client;
-    int builds = 0;
-    setUp(client, builds, [] { return PlazaHttpResponse::error(422, "The start date is in the past."); });
+    Service service;
+    setUp(client, service, true);
     PlazaProposalBuilderModel m(client.api, prefill, {});
     ready(m);
     runTask(m.create());
@@ -191,7 +198,7 @@ TEST(ProposalBuilder, AnUnclearCreateHoldsTheClientUntilItsRecordIsReadAgain) {
     EXPECT_FALSE(m.uncertain());
     EXPECT_TRUE(m.canBuild());
     runTask(m.create());
-    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(service.builds, 2);
 }
 
 class MarketScans : public ::testing::Test {

@@ -220,8 +220,8 @@ TEST_F(CRMBoardsModel, RefusedAndUnreadableChangesReloadAndKeepTheirMessage) {
         {"refused", PlazaHttpResponse::error(409, "This record changed since you opened it."),
          "This record changed since you opened it."},
         {"unreadable success", PlazaHttpResponse::raw(200, "application/json", R"({"client":{"id":"a"}})"),
-         "The change to Client a may have been saved, but its reply could not be read. The board was reloaded; check the "
-         "card before trying again."},
+         "Client a: The stage change to \u201CWon\u201D may have been saved: Plaza's answer was lost. Check the stage "
+         "before changing it again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -302,17 +302,17 @@ TEST_F(CRMBoardsView, ACardsMenuMovesItToAnotherColumnAsADropDoes) {
     EXPECT_EQ(columnOf(view.get(), moved), view->column("Messaged"));
     EXPECT_TRUE(cardInView(moved));
 
-    // An answer that never comes or does not read: one write at the service, the banner says the
-    // change may be in, and the board is read again to show where the card stands.
+    // An answer that never comes or does not read: one write at the service, the board is read
+    // again to show where the card stands, and the record read by id tells that the change is in.
     struct Lost {
         const char* name;
         PlazaLostReply how;
         const char* banner;
     };
-    for (const Lost& lost : {Lost{"dropped", PlazaLostReply::drop, "may have been saved"},
-                             Lost{"502", PlazaLostReply::badGateway, "may have been saved"},
-                             Lost{"unreadable", PlazaLostReply::unreadable, "may have been saved"},
-                             Lost{"503 with a message", PlazaLostReply::failedWithMessage, "may have been saved"}}) {
+    for (const Lost& lost : {Lost{"dropped", PlazaLostReply::drop, "The stage was changed"},
+                             Lost{"502", PlazaLostReply::badGateway, "The stage was changed"},
+                             Lost{"unreadable", PlazaLostReply::unreadable, "The stage was changed"},
+                             Lost{"503 with a message", PlazaLostReply::failedWithMessage, "The stage was changed"}}) {
         SCOPED_TRACE(lost.name);
         const PlazaRIR360Row next = *view->model().columns().value(0).rows.value(0);
         view->column("Inbound")->list()->focusCard(0);
@@ -325,13 +325,14 @@ TEST_F(CRMBoardsView, ACardsMenuMovesItToAnotherColumnAsADropDoes) {
         client.server.clearRequests();
         client.server.loseReplies("POST", "/api/rir360/clients/", lost.how, 1);
         contact->trigger();
-        ASSERT_TRUE(waitUntil([&] { return view->model().moving().isEmpty() && !view->model().error().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return view->model().moving().isEmpty() && view->model().notice().startsWith(next.name); }));
         EXPECT_EQ(postsTo(client.server, "/" + next.id + "/stage"), 1);
-        EXPECT_TRUE(view->model().error().contains(QString::fromLatin1(lost.banner))) << view->model().error().toStdString();
+        EXPECT_TRUE(view->model().notice().contains(QString::fromLatin1(lost.banner))) << view->model().notice().toStdString();
+        EXPECT_TRUE(view->model().error().isEmpty()) << view->model().error().toStdString();
         int reads = 0;
         for (const auto& r : client.server.requests()) reads += r.method == "GET" && QString::fromUtf8(r.path).section(u'?', 0, 0) == QLatin1String("/api/rir360/clients");
         EXPECT_EQ(reads, 1);
-        view->model().refresh();
+        runTask(view->model().load());
         ASSERT_TRUE(waitUntil([&] { return view->model().error().isEmpty(); }));
     }
 }

@@ -102,6 +102,13 @@ protected:
 
     static PlazaSupportClient linked(const QString& id) { return PlazaSupportClient{id, "Client " + id, true, id}; }
 
+    // The next read of the client's record (the record, its activity and its notes) fails, so it
+    // tells nothing of a write whose answer was lost.
+    void nextReadFails(const QByteArray& client = "c1") {
+        for (int i = 0; i < 3; ++i)
+            server.pushFault(PlazaHttpResponse::error(503, "Busy."), "GET", "/api/rir360/clients/" + client);
+    }
+
     QList<QByteArray> targets() const {
         QList<QByteArray> out;
         for (const auto& r : server.requests())
@@ -334,8 +341,8 @@ TEST_F(ProfileModel, UploadWhoseListCannotRefreshSaysItWasUploaded) {
     EXPECT_EQ(model->error(), QStringLiteral("Choose a file up to 5 MB."));
 }
 
-// A note or call whose answer is lost may have been stored: the form closes (no second press
-// of Save repeats it) and the message asks the user to look first.
+// A note or call whose answer is lost may have been stored: while no read can tell, the form
+// keeps what was typed, the message asks the user to look first, and Save repeats nothing.
 TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     auto model = make({linked("c1")});
     runTask(model->load());
@@ -348,11 +355,15 @@ TEST_F(ProfileModel, UnclearActivityIsNotRepeated) {
     });
     model->startActivity(CustomerModel::Activity::call);
     EXPECT_EQ(model->activityTitle(), QStringLiteral("Call with Client c1"));
+    nextReadFails();
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
-    EXPECT_FALSE(model->activity());
-    EXPECT_EQ(model->unclearNotice(), QStringLiteral("The call may have been logged. Check the activity before you log it again."));
-    // The form opened again and saved: the same call is refused.
+    EXPECT_TRUE(model->activity());
+    EXPECT_EQ(model->activityTitle(), QStringLiteral("Call with Client c1"));
+    EXPECT_EQ(model->unclearNotice(),
+              QStringLiteral("The call may have been logged: Plaza's answer was lost. Check the activity before you log it again."));
+    // Saved again, and with the form opened again: the same call is refused.
+    runTask(model->saveActivity());
     model->startActivity(CustomerModel::Activity::call);
     runTask(model->saveActivity());
     EXPECT_EQ(posts, 1);
@@ -422,9 +433,10 @@ TEST_F(ProfileModel, OnlyWritesTellTheBoardTheRecordChanged) {
 }
 
 // Every form of an unclear answer (a dropped connection, a gateway failure, an unreadable 2xx) to
-// a note, a call or an upload: the sheet says so and reads again what it shows; the same write
-// is refused (reopening the form and saving, a Refresh in between) until the user has checked;
-// a write of another kind still goes out. One write reaches the service until then.
+// a note, a call or an upload, while the client's record cannot be read to tell: the sheet says
+// so; the same write is refused (reopening the form and saving, a Refresh in between) until the
+// user has checked; a write of another kind still goes out. One write reaches the service until
+// then.
 TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
     int notes = 0, events = 0, uploads = 0;
     server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
@@ -446,9 +458,12 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
                  {PlazaLostReply::badGateway, "502"},
                  {PlazaLostReply::unreadable, "unreadable"},
                  {PlazaLostReply::failedWithMessage, "503 with a message"}};
+    int round = 0;
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         notes = events = uploads = 0;
+        // A file that went through is not sent again: each round uploads another one.
+        const QByteArray plan = "plan" + QByteArray(++round, '.');
         auto model = make({linked("c1"), linked("c2")});
         runTask(model->load());
         const auto saveNote = [&] {
@@ -458,13 +473,15 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
         };
 
         server.loseReplies("POST", "/api/rir360/clients/c1/notes", form.how, 1);
+        nextReadFails();
         saveNote();
         EXPECT_EQ(notes, 1);
         EXPECT_EQ(model->unclearNotice(),
-                  QStringLiteral("The note may have been saved. Check the activity before you add it again."));
+                  QStringLiteral("The note may have been saved: Plaza's answer was lost. Check the activity before you add it again."));
         EXPECT_TRUE(model->refused(CustomerModel::Write::note));
         EXPECT_FALSE(model->busy());
         // The form reopened and saved again, after a Refresh: nothing goes out, the notice stays.
+        nextReadFails();
         runTask(model->load());
         saveNote();
         EXPECT_EQ(notes, 1);
@@ -472,24 +489,27 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
 
         // A call is another write: it goes out; its own unclear answer joins the notice.
         server.loseReplies("POST", "/api/rir360/clients/c1/events", form.how, 1);
+        nextReadFails();
         model->startActivity(CustomerModel::Activity::call);
         runTask(model->saveActivity());
         model->startActivity(CustomerModel::Activity::call);
         runTask(model->saveActivity());
         EXPECT_EQ(events, 1);
-        EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The call may have been logged.")));
+        EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The call may have been logged")));
 
         server.loseReplies("POST", "/api/items/c1/files", form.how, 1);
-        runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
-        runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+        nextReadFails();
+        runTask(model->addFile(QStringLiteral("plan.txt"), plan));
+        runTask(model->addFile(QStringLiteral("plan.txt"), plan));
         EXPECT_EQ(uploads, 1);
-        EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The upload may have gone through.")));
+        EXPECT_TRUE(model->unclearNotice().contains(QStringLiteral("The upload of \u201Cplan.txt\u201D may have gone through")));
 
         // Another client is not held back, and the guard waits for this client's return.
         model->go(QStringLiteral("c2"));
         EXPECT_TRUE(model->unclearNotice().isEmpty());
         saveNote();
         EXPECT_EQ(notes, 2);
+        nextReadFails();
         model->go(QStringLiteral("c1"));
         runTask(model->load());
         EXPECT_TRUE(model->refused(CustomerModel::Write::upload));
@@ -498,14 +518,15 @@ TEST_F(ProfileModel, UnclearWritesAreRefusedUntilChecked) {
         model->acknowledgeUnclear();
         EXPECT_TRUE(model->unclearNotice().isEmpty());
         saveNote();
-        runTask(model->addFile(QStringLiteral("plan.txt"), QByteArray("plan")));
+        runTask(model->addFile(QStringLiteral("plan.txt"), plan));
         EXPECT_EQ(notes, 3);
         EXPECT_EQ(uploads, 2);
     }
 }
 
 // The hold outlives the sheet: a sheet opened again for the client, also after the first one
-// closed while the note went out, refuses the same note and shows the notice until checked.
+// closed while the note went out, refuses the same note and shows the notice until a read tells
+// or the user has checked.
 TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
     int notes = 0;
     server.route("POST", "/api/rir360/clients/:id/notes", [&](const PlazaHttpRequest&) {
@@ -517,13 +538,15 @@ TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
         model.setActivityBody(QStringLiteral("Renewal call booked"));
         return model.saveActivity();
     };
-    const QString notice = QStringLiteral("The note may have been saved. Check the activity before you add it again.");
+    const QString notice =
+        QStringLiteral("The note may have been saved: Plaza's answer was lost. Check the activity before you add it again.");
     for (bool closedWhileSaving : {false, true}) {
         SCOPED_TRACE(closedWhileSaving ? "closed while saving" : "closed after");
         notes = 0;
         auto first = make({linked("c1")});
         runTask(first->load());
         server.loseReplies("POST", "/api/rir360/clients/c1/notes", PlazaLostReply::failedWithMessage, 1);
+        if (!closedWhileSaving) nextReadFails();
         if (closedWhileSaving) {
             QCoro::Task<void> saving = saveNote(*first);
             ASSERT_TRUE(first->busy());
@@ -535,6 +558,7 @@ TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
             first.reset();
         }
         auto again = make({linked("c1"), linked("c2")});
+        nextReadFails();
         runTask(again->load());
         ASSERT_TRUE(QTest::qWaitFor([&] { return again->unclearNotice() == notice; })) << again->unclearNotice().toStdString();
         runTask(saveNote(*again));
@@ -542,17 +566,19 @@ TEST_F(ProfileModel, AnUnclearNoteStaysHeldInASheetOpenedAgain) {
         again->go(QStringLiteral("c2"));
         runTask(again->load());
         EXPECT_TRUE(again->unclearNotice().isEmpty());
+        nextReadFails();
         again->go(QStringLiteral("c1"));
         runTask(again->load());
+        EXPECT_EQ(again->unclearNotice(), notice);
         again->acknowledgeUnclear();
         runTask(saveNote(*again));
         EXPECT_EQ(notes, 2);
     }
 }
 
-// A record change whose answer is lost (field, name, status or owner): the sheet says it may have
-// been saved, reads the record again keeping what was typed, and changes nothing more until the
-// user has checked.
+// A record change whose answer is lost while the record cannot be read to tell: the sheet says it
+// may have been saved, keeps what was typed, and sends the same change no more until the user
+// has checked.
 TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
     const auto patches = [&] {
         int n = 0;
@@ -566,11 +592,12 @@ TEST_F(ProfileModel, UnclearRecordChangeWaitsForACheck) {
         auto model = make({linked("c1")});
         runTask(model->load());
         server.loseReplies("PATCH", "/api/rir360/clients/c1/details", how, 1);
+        nextReadFails();
         model->setFieldDraft("ph", "512 555 0199");
         runTask(model->saveDetails(std::nullopt, {{"ph", "512 555 0199"}}));
         EXPECT_EQ(patches(), 1);
-        EXPECT_TRUE(model->unclearNotice().startsWith(QStringLiteral("The change may have been saved")));
-        EXPECT_TRUE(model->error().isEmpty());
+        EXPECT_TRUE(model->unclearNotice().startsWith(QStringLiteral("The record details may have been saved")));
+        EXPECT_NE(model->error(), model->unclearNotice());  // the notice is not the error banner
         EXPECT_EQ(model->fieldDrafts().value("ph"), QStringLiteral("512 555 0199"));
         runTask(model->saveDetails(QStringLiteral("New name"), {}));
         runTask(model->changeStatus(QStringLiteral("Paused")));

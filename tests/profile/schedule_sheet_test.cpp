@@ -133,8 +133,8 @@ TEST_F(ScheduleSheetModel, SendsTheEventAndOneKeyPerPresentation) {
         return reply;
     };
     runTask(model->create());
-    EXPECT_TRUE(model->error().endsWith(" The event may have been created. Check your calendar before you try again."))
-        << model->error().toStdString();
+    // The calendar, read at once, does not hold it: it may go out again, under the same key.
+    EXPECT_EQ(model->error(), QStringLiteral("The meeting was not created. You can create it now.")) << model->error().toStdString();
     EXPECT_FALSE(model->created());
     EXPECT_TRUE(model->canCreate());
     onCreate = nullptr;
@@ -198,10 +198,11 @@ TEST(ScheduleSheetSandbox, ARepeatedCreateIsTheSameEvent) {
     EXPECT_EQ(made, 1);
 }
 
-// The service makes the meeting and its answer is lost; the user moves the time and presses
-// Create. The calendar, read first, shows the first meeting: the sheet says so instead of
-// "created", and nothing is booked until Create is pressed again. A sheet shown again for the
-// client still holds it, and while the calendar cannot be read nothing goes out.
+// The service makes the meeting and its answer is lost. The calendar read at once shows it: made.
+// When that read is lost too, the meeting is held: a sheet shown again for the client reads the
+// calendar and finds it made; in the same sheet, with the time moved meanwhile, Create reads the
+// calendar first (nothing goes out while it cannot be read), finds the first meeting and says so
+// instead of "created", and books the moved one only when pressed again.
 TEST(ScheduleSheetSandbox, AMovedMeetingAfterALostAnswerIsNotTakenForTheFirst) {
     const struct {
         const char* name;
@@ -209,42 +210,67 @@ TEST(ScheduleSheetSandbox, AMovedMeetingAfterALostAnswerIsNotTakenForTheFirst) {
     } forms[] = {{"dropped", PlazaLostReply::drop}, {"502", PlazaLostReply::badGateway},
                  {"unreadable", PlazaLostReply::unreadable}, {"503 with a message", PlazaLostReply::failedWithMessage}};
     for (const auto& form : forms) {
-        PlazaTestClient client;
-        client.signInSandbox("u-1");
-        ScheduleModel::Inputs in;
-        in.clientName = QStringLiteral("Bright Dental");
-        auto made = [&](const QDateTime& from) {
+        SCOPED_TRACE(form.name);
+        const auto made = [](PlazaTestClient& client, const QDateTime& from) {
             const auto events = runTask(calendarEvents(client.api, from.addDays(-1), from.addDays(2), {QStringLiteral("maren@halvorn.digital")}));
             int n = 0;
             for (const auto& e : events.events) n += e.title == QLatin1String("Meeting with Bright Dental");
             return n;
         };
+        ScheduleModel::Inputs in;
+        in.clientName = QStringLiteral("Bright Dental");
+        in.clientKey = QStringLiteral("c-1008");
+        {
+            PlazaTestClient client;
+            client.signInSandbox("u-1");
+            ScheduleModel sheet(client.api, in);
+            runTask(sheet.open());
+            ASSERT_TRUE(sheet.canCreate()) << sheet.error().toStdString();
+            client.server.loseReplies("POST", "/api/plaza-mail/rpc", form.how);
+            runTask(sheet.create());
+            EXPECT_TRUE(sheet.created()) << sheet.error().toStdString();
+            EXPECT_EQ(made(client, sheet.start()), 1);
+        }
+        PlazaTestClient client;
+        client.signInSandbox("u-1");
         auto first = std::make_unique<ScheduleModel>(client.api, in);
         runTask(first->open());
-        ASSERT_TRUE(first->canCreate()) << first->error().toStdString();
         const QDateTime start = first->start();
         const QString key = first->key();
-        client.server.loseReplies("POST", "/api/plaza-mail/rpc", form.how);
+        client.server.loseReplies("POST", "/api/plaza-mail/rpc", form.how, 2);  // the create's answer and the read's
         runTask(first->create());
-        EXPECT_FALSE(first->created()) << form.name;
+        EXPECT_FALSE(first->created());
+        EXPECT_EQ(first->error(), ScheduleModel::heldMessage());
         first.reset();
-        // Shown again: still held, under the first key.
+        // Shown again: held under the first key, and the calendar read finds the meeting made.
+        {
+            ScheduleModel again(client.api, in);
+            runTask(again.open());
+            EXPECT_EQ(again.key(), key);
+            EXPECT_TRUE(again.created()) << again.error().toStdString();
+        }
+        EXPECT_EQ(made(client, start), 1);
+
+        // The same in one sheet whose time was moved meanwhile.
         ScheduleModel sheet(client.api, in);
         runTask(sheet.open());
-        EXPECT_EQ(sheet.error(), ScheduleModel::heldMessage()) << form.name;
-        EXPECT_EQ(sheet.key(), key) << form.name;
+        client.server.loseReplies("POST", "/api/plaza-mail/rpc", form.how, 2);
+        sheet.setTitle(QStringLiteral("Review with Bright Dental"));
+        runTask(sheet.create());
+        EXPECT_EQ(sheet.error(), ScheduleModel::heldMessage());
         sheet.setStart(start.addSecs(3600));
         client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Busy.")), "POST", "/api/plaza-mail/rpc");
         runTask(sheet.create());
-        EXPECT_EQ(sheet.error(), ScheduleModel::heldMessage()) << form.name << ": the calendar could not be read";
-        EXPECT_EQ(made(start), 1) << form.name;
+        EXPECT_EQ(sheet.error(), ScheduleModel::heldMessage()) << "the calendar could not be read";
         runTask(sheet.create());
-        EXPECT_FALSE(sheet.created()) << form.name << ": the first meeting is not this one";
-        EXPECT_EQ(sheet.error(), ScheduleModel::madeBeforeMessage()) << form.name;
-        EXPECT_EQ(made(start), 1) << form.name;
+        EXPECT_FALSE(sheet.created()) << "the first meeting is not this one";
+        EXPECT_EQ(sheet.error(), ScheduleModel::madeBeforeMessage());
         runTask(sheet.create());
-        EXPECT_TRUE(sheet.created()) << form.name;
-        EXPECT_EQ(made(start), 2) << form.name << ": booked when asked again";
+        EXPECT_TRUE(sheet.created());
+        const auto events = runTask(calendarEvents(client.api, start.addDays(-1), start.addDays(2), {QStringLiteral("maren@halvorn.digital")}));
+        int reviews = 0;
+        for (const auto& e : events.events) reviews += e.title == QLatin1String("Review with Bright Dental");
+        EXPECT_EQ(reviews, 2) << "booked when asked again";
     }
     // The same meeting after an answer the service never sent: the calendar shows nothing, and
     // it goes out once under its key.

@@ -1,11 +1,13 @@
 #include "clients/proposals/proposal_builder.h"
 
 #include "api/client_records.h"
+#include "api/documents.h"
 #include "api/errors.h"
 #include "api/plaza_api.h"
 #include "api/proposals.h"
-#include "api/write_holds.h"
 #include "api/sales.h"
+#include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "clients/client_record_model.h"
 #include "clients/client_rules.h"
 
@@ -13,6 +15,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -73,7 +76,28 @@ double PlazaProposalBuilderModel::monthly() const {
     return total;
 }
 
-QString PlazaProposalBuilderModel::holdKey(const QString& clientID) { return QStringLiteral("clients.proposal/") + clientID; }
+QString PlazaProposalBuilderModel::holdKey(const QString& clientID) {
+    return QStringLiteral("proposals.build/") + QString::fromLatin1(QUrl::toPercentEncoding(clientID));
+}
+
+QString PlazaProposalBuilderModel::hubList() { return QStringLiteral("documents.hub"); }
+
+PlazaWrite PlazaProposalBuilderModel::buildWrite(const QString& clientID, const QString& signerEmail,
+                                                 std::optional<QStringList> before) {
+    // The built worksheet is a draft document of the client's: the documents hub lists it.
+    PlazaWrite w;
+    w.key = holdKey(clientID);
+    w.list = hubList();
+    w.match = QJsonObject{{QStringLiteral("template"), QStringLiteral("worksheet-builder")},
+                          {QStringLiteral("client_id"), clientID},
+                          {QStringLiteral("signer_email"), signerEmail}};
+    if (before) w.before = *before;
+    else w.shows = PlazaWrite::Shows::nothing;
+    w.notice = heldNotice();
+    w.happened = QStringLiteral("The proposal was created.");
+    w.missed = QStringLiteral("The proposal was not created. You can create it again.");
+    return w;
+}
 
 QString PlazaProposalBuilderModel::heldNotice() {
     return QStringLiteral("The create result is unclear. Check Documents and the CRM record before another attempt so a "
@@ -83,7 +107,7 @@ QString PlazaProposalBuilderModel::heldNotice() {
 bool PlazaProposalBuilderModel::uncertain() const { return !clientID.isEmpty() && m_api.holds().isHeld(holdKey(clientID)); }
 
 bool PlazaProposalBuilderModel::canBuild() const {
-    if (m_busy || uncertain() || clientID.isEmpty()) return false;
+    if (m_busy || m_created || uncertain() || clientID.isEmpty()) return false;
     if (PlazaCRMEdit::trimSpacesAndLineBreaks(recipientEmail).isEmpty()) return false;
     if (m_selected.isEmpty() || !(monthly() > 0) || startDate.isEmpty()) return false;
     if (m_selected.contains(QStringLiteral("ppc"))) {
@@ -150,15 +174,51 @@ void PlazaProposalBuilderModel::fail(const std::exception_ptr& error, bool creat
         return;
     }
     if (isCancellation(error)) return;
+    Q_UNUSED(createFailure);
     m_error = PlazaClientRecord::describe(error);
-    if (createFailure && plazaMayHaveHappened(error)) {
-        PlazaWriteHolds::Hold hold;
-        hold.notice = heldNotice();
-        m_api.holds().hold(holdKey(clientID), std::move(hold));
+}
+
+QCoro::Task<void> PlazaProposalBuilderModel::appear() {
+    QPointer<PlazaProposalBuilderModel> self(this);
+    co_await loadCatalog();
+    if (self && self->uncertain()) co_await self->check();
+}
+
+void PlazaProposalBuilderModel::applyReadings(const QList<PlazaWriteReading>& readings) {
+    for (const PlazaWriteReading& r : readings) {
+        if (r.key != holdKey(clientID)) continue;
+        m_error = r.happened ? QString() : r.text;
+        emit changed();
+        if (r.happened) {
+            // Made after all: as after a create that answered.
+            m_created = true;
+            const auto onCreated = m_callbacks.onCreated;
+            if (onCreated) onCreated(r.id);
+            return;
+        }
     }
 }
 
-QCoro::Task<void> PlazaProposalBuilderModel::appear() { co_await loadCatalog(); }
+QCoro::Task<void> PlazaProposalBuilderModel::check() {
+    QPointer<PlazaProposalBuilderModel> self(this);
+    PlazaAPI& api = m_api;
+    const quint64 stamp = api.holds().readStarted();
+    std::optional<PlazaDocumentsHub> hub;
+    std::exception_ptr error;
+    try {
+        hub = co_await documentsHub(api);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    QList<PlazaWriteReading> readings;
+    if (hub) readings = plazaReadList(api.holds(), hubList(), stamp, hub->items);
+    if (!self) co_return;
+    if (error && PlazaAPIError::isSignedOut(error)) {
+        if (m_callbacks.signedOut) m_callbacks.signedOut();
+        co_return;
+    }
+    applyReadings(readings);
+}
 
 QCoro::Task<void> PlazaProposalBuilderModel::loadCatalog() {
     QPointer<PlazaProposalBuilderModel> self(this);
@@ -236,25 +296,54 @@ QCoro::Task<void> PlazaProposalBuilderModel::checkWebsite() {
 QCoro::Task<void> PlazaProposalBuilderModel::create() {
     if (!canBuild()) co_return;
     QPointer<PlazaProposalBuilderModel> self(this);
+    PlazaAPI& api = m_api;
     m_busy = true;
     emit changed();
     const QJsonObject payload = body();
+    const QString client = clientID;
+    // The client's documents as they stand before the build: what a read after a lost answer
+    // tells the new worksheet from.
+    std::optional<QStringList> before;
+    try {
+        before = plazaIdsOf((co_await documentsHub(api)).items);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (self && PlazaAPIError::isSignedOut(error)) {
+            m_busy = false;
+            fail(error, false);
+            emit changed();
+            co_return;
+        }
+        // Not read: the build still goes out; a lost answer then waits for the user's check.
+    }
+    if (!self) co_return;
+    const PlazaWrite write = buildWrite(client, recipientEmail, before);
+    PlazaWriteFlight flight(api.holds(), write);
+    if (!flight) {
+        m_busy = false;
+        m_error = flight.refusal();
+        emit changed();
+        co_return;
+    }
     std::exception_ptr error;
     std::optional<PlazaProposalBuilt> reply;
     try {
-        reply = co_await buildProposal(m_api, payload);
+        reply = co_await buildProposal(api, payload);
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return;
+    m_busy = false;
     if (reply) {
+        m_created = true;
         const auto onCreated = m_callbacks.onCreated;
-        m_busy = false;
         emit changed();
         if (onCreated) onCreated(reply->id);
         co_return;
     }
-    m_busy = false;
     fail(error, true);
     emit changed();
+    // It may have been made: the documents read again tell.
+    if (landing == PlazaWriteFlight::Landing::unclear) co_await check();
 }

@@ -2,10 +2,12 @@
 // the pasted scan pitch, the chosen services with their monthly estimate, and the create. A
 // create whose answer leaves open whether the service made the proposal (plazaMayHaveHappened)
 // is held for its client on the API client: no further create for that client, in this builder
-// or one opened again, until a read of the client's record started after the failure (which
-// lists the proposals) has landed. A refusal in the service's words holds nothing.
+// or one opened again, until a read of the documents (where the built worksheet goes) started
+// after the failure shows whether a new worksheet of the client's is there. A refusal in the
+// service's words holds nothing.
 #pragma once
 
+#include "api/write_holds.h"
 #include "crm/crm_edit.h"
 #include "records/crm_contacts.h"
 #include "records/proposals.h"
@@ -65,16 +67,23 @@ public:
     QCoro::Task<void> searchClients();
     QCoro::Task<void> checkWebsite();
     QCoro::Task<void> create();
+    // Reads the documents, which tell whether a held create happened.
+    QCoro::Task<void> check();
 
     // The hold of a create for `clientID`, and what a builder shows while it stands.
     static QString holdKey(const QString& clientID);
     static QString heldNotice();
+    // The create as it is held: a new worksheet of the client's for this signer in the documents
+    // hub (`hubList`), among the ones there before (none: the hub was not read).
+    static QString hubList();
+    static PlazaWrite buildWrite(const QString& clientID, const QString& signerEmail, std::optional<QStringList> before);
 
 signals:
     void changed();
 
 private:
     void fail(const std::exception_ptr& error, bool create);
+    void applyReadings(const QList<PlazaWriteReading>& readings);
 
     PlazaAPI& m_api;
     std::optional<PlazaProposalPrefill> m_prefill;
@@ -86,6 +95,7 @@ private:
     QSet<QString> m_selected;
     bool m_checking = false;
     bool m_busy = false;
+    bool m_created = false;  // a proposal was made: the opener closes the builder
     bool m_searching = false;
     bool m_searched = false;
     QString m_error;

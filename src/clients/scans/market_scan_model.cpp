@@ -5,10 +5,12 @@
 #include "api/market_scan.h"
 #include "api/plaza_api.h"
 #include "api/write_holds.h"
+#include "api/write_seen.h"
 #include "clients/client_record_model.h"
 #include "crm/crm_edit.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <qcoro/qcorotimer.h>
 
 using PlazaCRMEdit::trimSpaces;
@@ -17,7 +19,7 @@ using PlazaCRMEdit::trimSpacesAndLineBreaks;
 PlazaMarketScanModel::PlazaMarketScanModel(PlazaAPI& api, std::function<void()> signedOut, QObject* parent)
     : QObject(parent), m_api(api), m_signedOut(std::move(signedOut)) {
     connect(&m_api.holds(), &PlazaWriteHolds::changed, this, [this](const QString& key) {
-        if (key == holdKey()) emit changed();
+        if (key.startsWith(QLatin1String("market.scan/"))) emit changed();
     });
 }
 
@@ -62,9 +64,46 @@ std::optional<PlazaMarketScan> PlazaMarketScanModel::shown() const {
     return std::nullopt;
 }
 
-QString PlazaMarketScanModel::holdKey() { return QStringLiteral("clients.scan"); }
+QString PlazaMarketScanModel::scansList() { return QStringLiteral("market.scans"); }
 
-bool PlazaMarketScanModel::startHeld() const { return m_api.holds().isHeld(holdKey()); }
+PlazaWrite PlazaMarketScanModel::startWrite(const QJsonObject& body, std::optional<QStringList> before) {
+    // A new scan with these fields in the list; one key per scan asked for, so a lost start of
+    // one scan does not hold back another.
+    QStringList parts;
+    for (const char* k : {"mode", "business", "city", "website", "service"})
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(body.value(QLatin1String(k)).toString()));
+    PlazaWrite w;
+    w.key = QStringLiteral("market.scan/") + parts.join(u'/');
+    w.list = scansList();
+    w.match = body;
+    if (before) w.before = *before;
+    else w.shows = PlazaWrite::Shows::nothing;
+    w.notice = QStringLiteral("The scan may have started: Plaza's answer was lost. Check recent scans before running it again.");
+    w.happened = QStringLiteral("The scan started.");
+    w.missed = QStringLiteral("The scan did not start. You can run it again.");
+    return w;
+}
+
+bool PlazaMarketScanModel::startHeld() const { return m_api.holds().isHeld(startWrite(startBody(), std::nullopt).key); }
+
+void PlazaMarketScanModel::applyReadings(const QList<PlazaWriteReading>& readings) {
+    for (const PlazaWriteReading& r : readings) {
+        if (!r.happened) {
+            m_error = r.text;
+            continue;
+        }
+        // The scan is there: the form lets go of what it sent (and only of that), and the scan shows.
+        m_error.clear();
+        if (startBody() == r.write.match) {
+            business.clear();
+            city.clear();
+            website.clear();
+            service.clear();
+        }
+        select(r.id);
+    }
+    if (!readings.isEmpty()) emit changed();
+}
 
 bool PlazaMarketScanModel::canRun() const {
     if (m_starting || startHeld()) return false;
@@ -112,7 +151,8 @@ QCoro::Task<void> PlazaMarketScanModel::load() {
         error = std::current_exception();
     }
     // The list shows a scan a lost start may have queued.
-    if (reply) api.holds().settle(holdKey(), stamp);
+    QList<PlazaWriteReading> readings;
+    if (reply) readings = plazaReadList(api.holds(), scansList(), stamp, reply->scans);
     if (!self) co_return;
     if (!reply) {
         handle(error);
@@ -121,6 +161,7 @@ QCoro::Task<void> PlazaMarketScanModel::load() {
     m_index = std::move(*reply);
     m_error.clear();
     emit changed();
+    applyReadings(readings);
     if (m_selectedID) {
         co_await loadDetail();
     } else if (!m_index->scans.isEmpty()) {
@@ -151,12 +192,20 @@ QCoro::Task<void> PlazaMarketScanModel::loadDetail() {
 }
 
 QCoro::Task<bool> PlazaMarketScanModel::startScan() {
-    if (m_starting || startHeld()) co_return false;
+    // A form that cannot run sends nothing (a held one is told why below).
+    if (m_starting || (!canRun() && !startHeld())) co_return false;
     QPointer<PlazaMarketScanModel> self(this);
     PlazaAPI& api = m_api;
+    const QJsonObject body = startBody();
+    const PlazaWrite write = startWrite(body, m_index ? std::optional<QStringList>(plazaIdsOf(m_index->scans)) : std::nullopt);
+    PlazaWriteFlight flight(api.holds(), write);
+    if (!flight) {
+        m_error = flight.refusal();
+        emit changed();
+        co_return false;
+    }
     m_starting = true;
     emit changed();
-    const QJsonObject body = startBody();
     const QString modeValue = body.value(QStringLiteral("mode")).toString();
     const QString businessValue = body.value(QStringLiteral("business")).toString();
     const QString cityValue = body.value(QStringLiteral("city")).toString();
@@ -165,16 +214,20 @@ QCoro::Task<bool> PlazaMarketScanModel::startScan() {
     std::exception_ptr error;
     std::optional<PlazaMarketScanStarted> reply;
     try {
-        reply = co_await startMarketScan(m_api, modeValue, businessValue, cityValue, websiteValue, serviceValue);
+        reply = co_await startMarketScan(api, modeValue, businessValue, cityValue, websiteValue, serviceValue);
     } catch (...) {
         error = std::current_exception();
     }
+    const PlazaWriteFlight::Landing landing = flight.land(error);
     if (!self) co_return false;
     if (reply) {
-        business.clear();
-        city.clear();
-        website.clear();
-        service.clear();
+        // Only what was sent leaves the form.
+        if (startBody() == body) {
+            business.clear();
+            city.clear();
+            website.clear();
+            service.clear();
+        }
         co_await load();
         if (!self) co_return true;
         select(reply->id);
@@ -182,29 +235,31 @@ QCoro::Task<bool> PlazaMarketScanModel::startScan() {
         emit changed();
         co_return true;
     }
-    if (plazaMayHaveHappened(error)) api.holds().hold(holdKey(), PlazaWriteHolds::Hold{});
-    m_error = PlazaClientRecord::describe(error) + QStringLiteral(" Check recent scans before running it again.");
-    emit changed();
-    if (PlazaAPIError::isSignedOut(error)) {
+    if (landing == PlazaWriteFlight::Landing::signedOut) {
         m_starting = false;
         emit changed();
         if (m_signedOut) m_signedOut();
         co_return false;
     }
+    m_error = PlazaClientRecord::describe(error) + QStringLiteral(" Check recent scans before running it again.");
+    emit changed();
     co_await QCoro::sleepFor(std::chrono::milliseconds(m_retryDelay));
     if (!self) co_return false;
-    // Read the list again so a scan the service did create shows up; a failure of this read
-    // keeps the list on screen.
+    // Read the list again so a scan the service did create shows up (and a held start is told
+    // whether it happened); a failure of this read keeps the list on screen.
     const quint64 stamp = api.holds().readStarted();
+    std::optional<PlazaMarketScanIndex> again;
     try {
-        PlazaMarketScanIndex again = co_await marketScans(api);
-        api.holds().settle(holdKey(), stamp);
-        if (self) m_index = std::move(again);
+        again = co_await marketScans(api);
     } catch (...) {
     }
+    QList<PlazaWriteReading> readings;
+    if (again) readings = plazaReadList(api.holds(), scansList(), stamp, again->scans);
     if (!self) co_return false;
+    if (again) m_index = std::move(*again);
     m_starting = false;
     emit changed();
+    applyReadings(readings);
     co_return false;
 }
 

@@ -7,6 +7,7 @@
 // lower-cased. A market scan sends no business name or website.
 #pragma once
 
+#include "api/write_holds.h"
 #include "design/tones.h"
 #include "records/market.h"
 
@@ -44,10 +45,12 @@ public:
     QString business, city, website, service;
     bool canRun() const;
     QJsonObject startBody() const;
-    // A start whose answer was lost may have queued the scan: Run is refused, in this screen or
-    // one opened again, until a read of the list started after the failure has landed.
+    // A start whose answer was lost may have queued the scan: Run of the same scan is refused,
+    // in this screen or one opened again, until a read of the list started after the failure
+    // shows whether a new scan with these fields is there.
     bool startHeld() const;
-    static QString holdKey();
+    static QString scansList();
+    static PlazaWrite startWrite(const QJsonObject& body, std::optional<QStringList> before);
 
     void select(const std::optional<QString>& id);
     QCoro::Task<void> load();
@@ -66,6 +69,7 @@ signals:
 
 private:
     void handle(const std::exception_ptr& error);
+    void applyReadings(const QList<PlazaWriteReading>& readings);
     QCoro::Task<void> poll(quint64 run);
 
     PlazaAPI& m_api;
