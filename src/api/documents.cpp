@@ -53,7 +53,8 @@ QCoro::Task<PlazaGoogleSignatureResult> googleSignatureDoc(PlazaAPI& api, QStrin
     // The body's own message, as the request routine reads one (an empty text counts as none).
     const std::optional<QString> text = plazaErrorBodyText(reply.body);
     if (text && !text->isEmpty()) throw PlazaAPIError::server(*text, reply.status);
-    // A success whose body cannot be read may have made the document: unclear, as anywhere else.
-    if (reply.status >= 200 && reply.status <= 299) throw PlazaAPIError::invalidResponse();
-    throw PlazaAPIError::server(QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status), reply.status);
+    const QString unread = QStringLiteral("Quill Plaza returned HTTP %1.").arg(reply.status);
+    // A success it cannot read may have made the document: unclear, as an unreadable reply anywhere.
+    if (reply.status >= 200 && reply.status <= 299) throw PlazaAPIError::unreadableSuccess(unread, reply.status);
+    throw PlazaAPIError::server(unread, reply.status);
 }

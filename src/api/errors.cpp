@@ -64,7 +64,7 @@ bool plazaMayHaveHappened(const std::exception_ptr& error) {
         switch (e.kind()) {
         case PlazaAPIError::Kind::signedOut: return false;
         case PlazaAPIError::Kind::invalidResponse: return true;
-        case PlazaAPIError::Kind::server: return e.status() >= 500 && e.status() <= 599;
+        case PlazaAPIError::Kind::server: return e.mayHaveHappened() || (e.status() >= 500 && e.status() <= 599);
         }
         return true;
     } catch (...) {

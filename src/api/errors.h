@@ -17,6 +17,15 @@ public:
     static PlazaAPIError server(QString message, int status = 0) {
         return PlazaAPIError(Kind::server, std::move(message), status);
     }
+    // A success the operation could not read as its result: shown as `message`, and the write it
+    // answers may have happened (plazaMayHaveHappened).
+    static PlazaAPIError unreadableSuccess(QString message, int status) {
+        PlazaAPIError e(Kind::server, std::move(message), status);
+        e.m_mayHaveHappened = true;
+        return e;
+    }
+    // Whether the service may have done what was asked although this failure came back.
+    bool mayHaveHappened() const { return m_mayHaveHappened; }
     static PlazaAPIError signedOut() { return PlazaAPIError(Kind::signedOut, {}); }
     static PlazaAPIError invalidResponse() { return PlazaAPIError(Kind::invalidResponse, {}); }
 
@@ -45,6 +54,7 @@ private:
     Kind m_kind;
     QString m_message;
     int m_status = 0;
+    bool m_mayHaveHappened = false;
 };
 
 // A failure of the network layer (no connection, timeout, TLS refused, cancellation).
