@@ -1323,18 +1323,25 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
         if (!notice.isNull()) m_composeError = notice;
         emit composerChanged();
     };
-    auto useReady = [this, &threadID]() -> bool {
+    // What the user types while Quill writes stays: the draft takes the body's place only while
+    // the body still holds what it held when Generate was pressed, and says so otherwise.
+    const QString before = m_draft;
+    auto useReady = [this, &threadID, &before](QString& notice) -> bool {
         const std::optional<PlazaMailReplyDraft> d = replyDraft(threadID);
         if (!d || !isReady(*d)) return false;
-        m_draft = d->draft;
-        emit composerFieldsChanged();
+        if (m_draft == before) {
+            m_draft = d->draft;
+            emit composerFieldsChanged();
+        } else {
+            notice = QStringLiteral("Your newer edits were preserved. Ask Quill again when ready.");
+        }
         return true;
     };
     std::exception_ptr error;
     try {
         co_await loadDrafts();
         if (!self || gone()) co_return;
-        if (useReady()) co_return finish(QString());
+        if (QString notice; useReady(notice)) co_return finish(notice);
         const std::optional<PlazaMailReplyDraft> existing = replyDraft(threadID);
         if (existing) {
             // An instruction whose answer was lost may have been taken: the polls below show the
@@ -1386,7 +1393,7 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
             if (!self || gone()) co_return;
             co_await loadDrafts();
             if (!self || gone()) co_return;
-            if (useReady()) co_return finish(QString());
+            if (QString notice; useReady(notice)) co_return finish(notice);
         }
         co_return finish(QStringLiteral("Quill is still writing. Try Generate again in a moment."));
     } catch (...) {

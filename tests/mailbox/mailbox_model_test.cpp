@@ -683,6 +683,51 @@ TEST(MailboxDrafts, AGeneratedReplyGoesOnlyToTheCompositionItWasMadeFor) {
     EXPECT_FALSE(s.model->draft().startsWith("Hi Arne"));
 }
 
+// What the user types while Quill writes stays, and the composer says so; with nothing typed
+// meanwhile the draft takes the body's place.
+TEST(MailboxDrafts, GenerateKeepsWhatWasTypedWhileQuillWrote) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const QString kept = "Your newer edits were preserved. Ask Quill again when ready.";
+    // The draft is ready, but the list of drafts comes slowly: the user types meanwhile.
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    ASSERT_TRUE(s.model->generating());
+    const QString typed = "January is fine." + s.model->draft();
+    s.model->setDraft(typed);
+    ASSERT_TRUE(waitUntil([&] { return !s.model->generating(); }));
+    EXPECT_EQ(s.model->draft(), typed);
+    EXPECT_EQ(s.model->composeError(), kept);
+
+    // Still being written: instructed, and the user types while the polls wait for it.
+    QJsonObject d = s.mail();
+    QJsonArray drafts = d.value("drafts").toArray();
+    QJsonObject pending = drafts[0].toObject();
+    pending.insert("status", "writing");
+    pending.insert("draft", "");
+    drafts[0] = pending;
+    d.insert("drafts", drafts);
+    s.setMail(d);
+    s.model->setPollInterval(200);
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    ASSERT_TRUE(waitUntil([&] { return s.methods().contains("mail.drafts.act"); }));
+    s.model->setDraft("Hi Arne, one moment" + s.model->draft());
+    const QString second = s.model->draft();
+    ASSERT_TRUE(waitUntil([&] { return !s.model->generating(); }));
+    EXPECT_EQ(s.model->draft(), second);
+    EXPECT_EQ(s.model->composeError(), kept);
+
+    // Nothing typed: the draft fills the body, and nothing is said.
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    runTask(s.model->generateReply());
+    EXPECT_TRUE(s.model->draft().startsWith("Hi Arne Vik,\n\nThank you")) << s.model->draft().toStdString();
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+}
+
 TEST(MailboxReader, AttachmentSaveWritesNothingWithoutItsBytes) {
     SandboxMail s;
     s.load();
