@@ -10,6 +10,7 @@
 #include "mail/mail_text.h"
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_picture.h"
+#include "mailbox/mail_address.h"
 #include "mailbox/mail_failure.h"
 #include "mailbox/mail_send_hold.h"
 #include "api/write_holds.h"
@@ -1042,6 +1043,13 @@ QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) { co_await sendComposit
 
 QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optional<PlazaMailReplyDraft> card) {
     if (!canSend(trimBody)) co_return;
+    // A recipient that is not an address is refused, with the reason, before anything goes: the
+    // queue would take a message to "bob@" that can never be delivered.
+    if (const std::optional<QString> problem = plaza::mailbox::recipientsProblem(recipients(m_recipient))) {
+        m_composeError = *problem;
+        emit composerChanged();
+        co_return;
+    }
     QPointer<PlazaMailboxModel> self(this);
     PlazaAPI& api = m_api;
     PlazaWriteHolds& holds = api.holds();

@@ -8,6 +8,7 @@
 #include "mail/mail_reader_task.h"
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_picture.h"
+#include "mailbox/mail_address.h"
 #include "mailbox/mail_send_hold.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -197,6 +198,72 @@ TEST(MailboxComposer, RecipientsAndSendRules) {
     EXPECT_TRUE(s.model->canSend(false));  // the sheet does not
     s.model->setRecipient(" , ");
     EXPECT_FALSE(s.model->canSend(false));
+}
+
+// One rule tells an e-mail address, for this composer and the customer composer alike.
+TEST(MailboxComposer, TheAddressRule) {
+    const QString domain = "a domain such as example.com comes after the @.";
+    struct Case {
+        QString address;
+        QString why;  // empty: an address
+    } cases[] = {
+        {"arne@fjordline.example", ""},
+        {"ana.okafor+billing@north-wind.example", ""},
+        {"o'neil@x.io", ""},
+        {"sigrid@bäckerei.de", ""},
+        {"bob@", domain},
+        {"bob", "it has no @."},
+        {"@fjordline.example", "nothing comes before the @."},
+        {"a@b@fjordline.example", "it has more than one @."},
+        {"ann smith@fjordline.example", "it holds a space. Separate addresses with commas."},
+        {"bob@fjordline", domain},
+        {"bob@fjordline..example", domain},
+        {"bob@-fjordline.example", domain},
+        {"bob@fjordline.example.", domain},
+        {"bob@fjordline.e", domain},
+        {"bob@10.0.0.1", domain},
+        {"bob@fjord_line.example", domain},
+        {".bob@fjordline.example", "a dot before the @ stands only between other characters."},
+        {"bo..b@fjordline.example", "a dot before the @ stands only between other characters."},
+        {"bob<@fjordline.example", "“<” cannot stand before the @."},
+        {QString("bob") + QChar(0x200B) + "@fjordline.example", "it holds an invisible character."},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> problem = plaza::mailbox::addressProblem(c.address);
+        if (c.why.isEmpty()) EXPECT_FALSE(problem) << c.address.toStdString() << ": " << problem.value_or("").toStdString();
+        else EXPECT_EQ(problem.value_or(""), "“" + c.address + "” is not an e-mail address: " + c.why) << c.address.toStdString();
+    }
+    // A long one is named shortened.
+    const QString longOne = QString(80, u'x') + "@";
+    EXPECT_EQ(plaza::mailbox::addressProblem(longOne), "“" + QString(60, u'x') + "…” is not an e-mail address: " + domain);
+    EXPECT_EQ(plaza::mailbox::recipientsProblem({"arne@fjordline.example", "bob@", "x"}), plaza::mailbox::addressProblem("bob@"));
+    EXPECT_FALSE(plaza::mailbox::recipientsProblem({"arne@fjordline.example"}));
+}
+
+// A To line with a piece that is no address sends nothing and says which piece and why; the
+// same message to real addresses then goes.
+TEST(MailboxComposer, ARecipientThatIsNoAddressIsRefusedBeforeAnythingIsQueued) {
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    s.model->setRecipient("arne@fjordline.example, bob@");
+    s.model->setSubject("Kickoff");
+    s.model->setDraft("See you Monday.");
+    ASSERT_TRUE(s.model->canSend(true)) << "Send stays offered: pressing it gives the reason";
+    runTask(s.model->send());
+    EXPECT_FALSE(s.model->queued());
+    EXPECT_FALSE(s.model->sending());
+    EXPECT_EQ(s.model->composeError(), "“bob@” is not an e-mail address: a domain such as example.com comes after the @.");
+    EXPECT_EQ(s.methods().count("mail.send"), 0);
+    EXPECT_TRUE(s.mail().value("outbox").toObject().isEmpty());
+    EXPECT_FALSE(s.client.api.holds().isHeld(plaza::mailbox::composerHoldKey(std::nullopt))) << "nothing held either";
+
+    s.model->setRecipient("arne@fjordline.example, bob@fjordline.example");
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+    EXPECT_EQ(s.model->queuedRecipients(), (QList<QString>{"arne@fjordline.example", "bob@fjordline.example"}));
+    EXPECT_EQ(s.methods().count("mail.send"), 1);
 }
 
 TEST(MailboxComposer, FilesAreCheckedBeforeTheyAreRead) {
