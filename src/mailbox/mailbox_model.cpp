@@ -913,8 +913,8 @@ QCoro::Task<void> PlazaMailboxModel::saveAttachment(PlazaMailAttachment attachme
     std::exception_ptr error;
     QByteArray bytes;
     try {
-        if (attachment.size > kPlazaMailMaxAttachmentBytes)
-            throw PlazaAPIError::server(QStringLiteral("Attachments over 15 MB can't be saved here. Open the message in Gmail."));
+        // Larger than a download may be: refused as the download refuses it, without asking.
+        if (attachment.size > kPlazaMailMaxAttachmentBytes) throw PlazaAPIError::invalidResponse();
         bytes = co_await mailAttachment(m_api, threadID, messageID, attachment.id);
     } catch (...) {
         error = std::current_exception();

@@ -439,12 +439,13 @@ TEST(MailboxReader, AttachmentSavedThroughTheDialogUnderASafeName) {
     EXPECT_TRUE(s.model->actionError().isEmpty());
     EXPECT_FALSE(s.model->savingAttachment());
 
-    // Over the service's limit: refused before any request.
+    // Over the service's limit: refused before any request, as the download refuses it.
     const int before = s.client.server.requestCount();
     a.size = kPlazaMailMaxAttachmentBytes + 1;
     runTask(s.model->saveAttachment(a, "t1m1", "t1"));
-    EXPECT_FALSE(s.model->actionError().isEmpty());
+    EXPECT_EQ(s.model->actionError(), "Quill Plaza returned an unreadable response. Try again.");
     EXPECT_EQ(s.client.server.requestCount(), before);
+    EXPECT_EQ(s.files.proposed.size(), 1) << "no save dialog";
 }
 
 TEST(MailboxDrafts, GenerateUsesAReadyDraftOrPollsForOne) {
