@@ -266,7 +266,9 @@ NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services servic
     connect(m_model, &Model::askChanged, this, &NativeMailView::updateAsk);
     connect(m_model, &Model::pendingLinkChanged, this, &NativeMailView::showPendingLink);
 
-    auto* newShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), this);
+    // A new message: Shift+Ctrl+N, and Ctrl+N as everywhere else on the desktop.
+    auto* newShortcut = new QShortcut(this);
+    newShortcut->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_N)});
     newShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(newShortcut, &QShortcut::activated, this, [this] { m_model->newMessage(); });
     auto* replyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
