@@ -154,12 +154,44 @@ TEST(MailboxView, CustomerComposerInLightAndDark) {
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
+// The customer composer: a To line with a piece that is no address keeps Send off, and Send
+// says which piece and why; corrected, it is on again.
+TEST(MailboxView, TheCustomerComposersSendNamesARecipientThatIsNoAddress) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    const QString key = PlazaEmailComposerModel::draftKey("u-1", "addresses");
+    QSettings().remove(key);
+    NativeEmailComposer composer(client.api, {key, {"sigrid@nordvikbakery.no"}, QString(), QString("Nordvik Bakery")}, [] {}, [] {});
+    composer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer.model().ready(); }, 8000));
+    QLineEdit *to = nullptr, *subject = nullptr;
+    for (QLineEdit* e : composer.findChildren<QLineEdit*>()) {
+        if (e->accessibleName() == "To") to = e;
+        if (e->accessibleName() == "Subject") subject = e;
+    }
+    ASSERT_TRUE(to && subject);
+    subject->setFocus();
+    QTest::keyClicks(subject, "Launch photos");
+    to->setFocus();
+    to->end(false);
+    QTest::keyClicks(to, ", bob@");
+    QAbstractButton* send = nullptr;
+    for (QAbstractButton* b : composer.findChildren<QAbstractButton*>())
+        if (b->text() == "Send") send = b;
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(send->toolTip(), "“bob@” is not an e-mail address: a domain such as example.com comes after the @.");
+    QTest::keyClicks(to, "nordvik.example");
+    EXPECT_TRUE(send->isEnabled()) << send->toolTip().toStdString();
+    QSettings().remove(key);
+}
+
 TEST(MailboxView, EverySymbolItDrawsHasAnIcon) {
     QStringList symbols{"envelope.badge.shield.half.filled", "exclamationmark.icloud", "eye.slash", "text.badge.plus",
                         "arrow.up.right.square", "arrowshape.turn.up.left", "arrowshape.turn.up.right", "pin.slash",
                         "sparkles", "pencil", "paperplane.fill", "arrow.up.left.and.arrow.down.right",
                         "arrow.down.right.and.arrow.up.left", "xmark.circle.fill", "checkmark.circle.fill", "envelope.open",
-                        "doc.richtext", "doc.zipper", "tablecells", "waveform", "film", "photo", "star.fill", "paperclip"};
+                        "doc.richtext", "doc.zipper", "tablecells", "waveform", "film", "photo", "pin.fill", "star.fill", "paperclip"};
     for (const PlazaMailFolder& f : PlazaMailboxModel::folders()) symbols << f.symbol;
     for (const QString& s : symbols) EXPECT_TRUE(PlazaIcons::has(s)) << s.toStdString();
 }
