@@ -189,6 +189,7 @@ inline constexpr PlazaSymbolEntry kPlazaSymbolTable[] = {
     {"photo.on.rectangle", "images"},
     {"photo.on.rectangle.angled", "images"},
     {"pin", "pin"},
+    {"pin.fill", "pin"},
     {"pin.slash", "pin-off"},
     {"play.circle", "circle-play"},
     {"play.fill", "play"},

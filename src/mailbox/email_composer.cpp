@@ -4,10 +4,10 @@
 #include "api/errors.h"
 #include "api/mail.h"
 #include "api/plaza_api.h"
-#include "customer_record/customer_profile.h"
 #include "design/components.h"
 #include "design/plain_text.h"
 #include "mail/reader/mail_document.h"
+#include "mailbox/mail_address.h"
 #include "mailbox/mail_failure.h"
 #include "mailbox/mail_send_hold.h"
 #include "api/write_holds.h"
@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -81,11 +82,18 @@ QString PlazaEmailComposerModel::draftKey(const QString& userID, const QString& 
     return QStringLiteral("profile.emailDraft.") + userID + u'.' + clientKey;
 }
 
-QList<QString> PlazaEmailComposerModel::recipients() const { return PlazaCustomerProfile::emails(m_draft.to); }
+QList<QString> PlazaEmailComposerModel::recipients() const {
+    // Commas, semicolons and every kind of white space separate; each piece is a recipient.
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return m_draft.to.split(separators, Qt::SkipEmptyParts);
+}
 
 std::optional<QString> PlazaEmailComposerModel::problem() const {
     if (!m_sendingOn) return kConnectText;
-    if (recipients().isEmpty()) return QStringLiteral("Add who it's to.");
+    const QList<QString> to = recipients();
+    if (to.isEmpty()) return QStringLiteral("Add who it's to.");
+    // A piece that is no address is refused with its reason, never dropped unsaid.
+    if (const std::optional<QString> notOne = plaza::mailbox::recipientsProblem(to)) return notOne;
     const QString subject = trimBlanks(m_draft.subject);
     if (subject.isEmpty()) return QStringLiteral("Add a subject.");
     if (plazaGraphemeCount(subject) > subjectLimit || subject.contains(u'\n'))

@@ -10,6 +10,7 @@
 #include "mail/mail_text.h"
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_picture.h"
+#include "mailbox/mail_address.h"
 #include "mailbox/mail_failure.h"
 #include "mailbox/mail_send_hold.h"
 #include "api/write_holds.h"
@@ -912,8 +913,8 @@ QCoro::Task<void> PlazaMailboxModel::saveAttachment(PlazaMailAttachment attachme
     std::exception_ptr error;
     QByteArray bytes;
     try {
-        if (attachment.size > kPlazaMailMaxAttachmentBytes)
-            throw PlazaAPIError::server(QStringLiteral("Attachments over 15 MB can't be saved here. Open the message in Gmail."));
+        // Larger than a download may be: refused as the download refuses it, without asking.
+        if (attachment.size > kPlazaMailMaxAttachmentBytes) throw PlazaAPIError::invalidResponse();
         bytes = co_await mailAttachment(m_api, threadID, messageID, attachment.id);
     } catch (...) {
         error = std::current_exception();
@@ -1042,6 +1043,13 @@ QCoro::Task<void> PlazaMailboxModel::send(bool trimBody) { co_await sendComposit
 
 QCoro::Task<void> PlazaMailboxModel::sendComposition(bool trimBody, std::optional<PlazaMailReplyDraft> card) {
     if (!canSend(trimBody)) co_return;
+    // A recipient that is not an address is refused, with the reason, before anything goes: the
+    // queue would take a message to "bob@" that can never be delivered.
+    if (const std::optional<QString> problem = plaza::mailbox::recipientsProblem(recipients(m_recipient))) {
+        m_composeError = *problem;
+        emit composerChanged();
+        co_return;
+    }
     QPointer<PlazaMailboxModel> self(this);
     PlazaAPI& api = m_api;
     PlazaWriteHolds& holds = api.holds();
@@ -1323,18 +1331,25 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
         if (!notice.isNull()) m_composeError = notice;
         emit composerChanged();
     };
-    auto useReady = [this, &threadID]() -> bool {
+    // What the user types while Quill writes stays: the draft takes the body's place only while
+    // the body still holds what it held when Generate was pressed, and says so otherwise.
+    const QString before = m_draft;
+    auto useReady = [this, &threadID, &before](QString& notice) -> bool {
         const std::optional<PlazaMailReplyDraft> d = replyDraft(threadID);
         if (!d || !isReady(*d)) return false;
-        m_draft = d->draft;
-        emit composerFieldsChanged();
+        if (m_draft == before) {
+            m_draft = d->draft;
+            emit composerFieldsChanged();
+        } else {
+            notice = QStringLiteral("Your newer edits were preserved. Ask Quill again when ready.");
+        }
         return true;
     };
     std::exception_ptr error;
     try {
         co_await loadDrafts();
         if (!self || gone()) co_return;
-        if (useReady()) co_return finish(QString());
+        if (QString notice; useReady(notice)) co_return finish(notice);
         const std::optional<PlazaMailReplyDraft> existing = replyDraft(threadID);
         if (existing) {
             // An instruction whose answer was lost may have been taken: the polls below show the
@@ -1386,7 +1401,7 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
             if (!self || gone()) co_return;
             co_await loadDrafts();
             if (!self || gone()) co_return;
-            if (useReady()) co_return finish(QString());
+            if (QString notice; useReady(notice)) co_return finish(notice);
         }
         co_return finish(QStringLiteral("Quill is still writing. Try Generate again in a moment."));
     } catch (...) {

@@ -154,8 +154,8 @@ void PlazaMailAvatar::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------------------
 
 PlazaMailThreadRow::PlazaMailThreadRow(const PlazaMailCard& card, bool selected,
-                                       std::optional<PlazaMailReplyDraft> draft, QWidget* parent)
-    : QAbstractButton(parent), m_card(card), m_selected(selected),
+                                       std::optional<PlazaMailReplyDraft> draft, const QDateTime& now, QWidget* parent)
+    : QAbstractButton(parent), m_card(card), m_date(MailFormat::shortDate(card.lastMs, now)), m_selected(selected),
       m_readyDraft(draft && PlazaMailboxModel::isReady(*draft)) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -164,6 +164,14 @@ PlazaMailThreadRow::PlazaMailThreadRow(const PlazaMailCard& card, bool selected,
     plaza::ui::setAccessibleRole(this, QAccessible::ListItem);
     plaza::ui::setAccessibleSelected(this, selected);
     plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+QStringList PlazaMailThreadRow::markerSymbols(const PlazaMailCard& card) {
+    QStringList symbols;
+    if (card.pinned) symbols << QStringLiteral("pin.fill");
+    if (card.starred) symbols << QStringLiteral("star.fill");
+    if (card.hasAttachments) symbols << QStringLiteral("paperclip");
+    return symbols;
 }
 
 QString PlazaMailThreadRow::senderText(const PlazaMailCard& card, bool readyDraft) {
@@ -237,19 +245,19 @@ void PlazaMailThreadRow::paintEvent(QPaintEvent*) {
     // First line: sender, count, markers, date.
     const int x = int(avatar.right()) + 8;
     const QFont dateFont = mailFont(11);
-    const QString date = MailFormat::shortDate(m_card.lastMs);
+    const QString& date = m_date;
     const int dateWidth = QFontMetrics(dateFont).horizontalAdvance(date) + 1;
     int markerX = right - dateWidth;
     p.setFont(dateFont);
     p.setPen(m_card.unread ? PlazaVisualStyle::blue.current() : PlazaVisualStyle::muted.current());
     p.drawText(QRect(markerX, top, dateWidth, 18), Qt::AlignRight | Qt::AlignVCenter, date);
-    auto marker = [&](const QString& symbol, const QColor& c) {
+    // Right to left from the date: the last marker stands next to it.
+    const QStringList markers = markerSymbols(m_card);
+    for (qsizetype i = markers.size() - 1; i >= 0; --i) {
         markerX -= 6 + 10;
-        PlazaIcons::paint(&p, QRectF(markerX, top + 4, 10, 10), symbol, c);
-    };
-    if (m_card.hasAttachments) marker(QStringLiteral("paperclip"), PlazaVisualStyle::muted.current());
-    if (m_card.starred) marker(QStringLiteral("star.fill"), PlazaVisualStyle::warn.current());
-    if (m_card.pinned) marker(QStringLiteral("pin"), PlazaVisualStyle::warn.current());
+        const QColor c = markers[i] == QLatin1String("paperclip") ? PlazaVisualStyle::muted.current() : PlazaVisualStyle::warn.current();
+        PlazaIcons::paint(&p, QRectF(markerX, top + 4, 10, 10), markers[i], c);
+    }
     int senderRight = markerX - 6;
     if (m_card.count >= 2) {
         const QFont cf = mailFont(10, QFont::DemiBold);

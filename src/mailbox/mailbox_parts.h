@@ -6,6 +6,7 @@
 #include "records/mail.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QToolButton>
 #include <optional>
 
@@ -67,9 +68,14 @@ private:
 class PlazaMailThreadRow : public QAbstractButton {
     Q_OBJECT
 public:
+    // `now`: the screen's time, which the date is told against ("9:05 AM", "Yesterday").
     PlazaMailThreadRow(const PlazaMailCard& card, bool selected, std::optional<PlazaMailReplyDraft> draft,
-                       QWidget* parent = nullptr);
+                       const QDateTime& now, QWidget* parent = nullptr);
     const PlazaMailCard& card() const { return m_card; }
+    // The date as drawn.
+    const QString& dateText() const { return m_date; }
+    // The markers drawn before the date, left to right: pinned, starred, attachments.
+    static QStringList markerSymbols(const PlazaMailCard& card);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     bool hasReadyDraft() const { return m_readyDraft; }
@@ -88,6 +94,7 @@ protected:
 private:
     int subjectHeight(int width) const;
     PlazaMailCard m_card;
+    QString m_date;
     bool m_selected;
     bool m_readyDraft;
     bool m_hover = false;

@@ -266,7 +266,9 @@ NativeMailView::NativeMailView(PlazaAPI& api, PlazaMailboxModel::Services servic
     connect(m_model, &Model::askChanged, this, &NativeMailView::updateAsk);
     connect(m_model, &Model::pendingLinkChanged, this, &NativeMailView::showPendingLink);
 
-    auto* newShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), this);
+    // A new message: Shift+Ctrl+N, and Ctrl+N as everywhere else on the desktop.
+    auto* newShortcut = new QShortcut(this);
+    newShortcut->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_N)});
     newShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(newShortcut, &QShortcut::activated, this, [this] { m_model->newMessage(); });
     auto* replyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
@@ -606,6 +608,7 @@ void NativeMailView::rebuildList() {
     v->setSpacing(0);
     const QList<const PlazaMailSection*> sections = m_model->visibleSections();
     const bool titles = sections.size() >= 2;
+    const QDateTime now = m_model->now();  // the day titles and the rows' dates tell the same time
     for (const PlazaMailSection* section : sections) {
         if (titles) {
             auto* t = label(section->title.toUpper(), mailboxFont(11, QFont::DemiBold), PlazaTokens::faint, list);
@@ -614,14 +617,14 @@ void NativeMailView::rebuildList() {
             v->addWidget(t);
         }
         const auto groups = PlazaMailText::dayGroups(
-            section->threads, [](const PlazaMailCard& c) { return c.lastMs; }, m_model->now(), QTimeZone::systemTimeZone());
+            section->threads, [](const PlazaMailCard& c) { return c.lastMs; }, now, QTimeZone::systemTimeZone());
         for (const auto& group : groups) {
             auto* day = label(group.first, mailboxFont(12, QFont::DemiBold), PlazaVisualStyle::muted, list);
             day->setContentsMargins(16, 10, 16, 4);
             day->setHeading(true);
             v->addWidget(day);
             for (const PlazaMailCard& card : group.second) {
-                auto* row = new PlazaMailThreadRow(card, m_model->selectedID() == card.id, m_model->replyDraft(card.id), list);
+                auto* row = new PlazaMailThreadRow(card, m_model->selectedID() == card.id, m_model->replyDraft(card.id), now, list);
                 const QString id = card.id;
                 connect(row, &QAbstractButton::clicked, this, [this, id] { m_model->select(id); });
                 row->installEventFilter(this);

@@ -113,8 +113,9 @@ TEST(ApplicationMail, ReadReplySendAndTakeBack) {
     for (const PlazaHttpRequest& r : c.server.requests()) EXPECT_FALSE(r.target.startsWith("/api/plaza-mail/img"));
 }
 
-// Ctrl+5 brings the Email page with the keyboard on its list, so Shift+Ctrl+N answers at once;
-// at the smallest window nothing overlaps or is cut; the mailbox title follows Dark → Light.
+// Ctrl+5 brings the Email page with the keyboard on its list, so Shift+Ctrl+N and Ctrl+N answer
+// at once; at the smallest window nothing overlaps or is cut; the mailbox title follows Dark →
+// Light.
 TEST(ApplicationMail, KeyboardSmallWindowAndAppearance) {
     PlazaShippedClient c;
     c.serveSandbox();
@@ -136,6 +137,12 @@ TEST(ApplicationMail, KeyboardSmallWindowAndAppearance) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().showingCompose(); }));
     EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(), "To");
+    mail->model().closeComposer();
+    // Ctrl+N too: nothing else of the window takes it.
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return QApplication::focusWidget() && mail->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return mail->model().showingCompose(); }));
+    EXPECT_FALSE(mail->model().replyThreadID());
     mail->model().closeComposer();
 
     // The smallest window, a thread open.

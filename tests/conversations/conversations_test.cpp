@@ -289,6 +289,53 @@ TEST_F(InboxModels, PaneDropsAListReplyOfAnOlderFilter) {
     pane.stop();
 }
 
+// An alert opens its conversation at once and switches the filters to "All conversations" of
+// "All team", where that conversation is listed whoever owns it: the list is read again for them.
+TEST_F(InboxModels, OpeningAnAlertShowsItsConversationUnderAllOfTheTeam) {
+    QList<QPair<QString, QString>> asked;  // scope, view of each list read
+    client.server.route("GET", "/api/inbox", [&](const PlazaHttpRequest& r) {
+        asked.append({r.queryValue("scope"), r.queryValue("view")});
+        QJsonArray rows{QJsonObject{{"id", "t-mine"}}};
+        if (r.queryValue("scope") == "team") rows.append(QJsonObject{{"id", "t-other"}});
+        return PlazaHttpResponse::json(QJsonObject{{"threads", rows}, {"unreplied_count", 1}});
+    });
+    client.server.route("GET", "/api/inbox/notifications", [](const PlazaHttpRequest&) {
+        return PlazaHttpResponse::json(QJsonArray{QJsonObject{
+            {"entry_id", "e-1"}, {"thread_id", "t-other"}, {"reason", "customer"}, {"body", "Hello"}}});
+    });
+    PlazaTextsPaneModel pane(client.api, [this] { ++signedOut; });
+    pane.setInterval(60000);  // only the reads the test makes happen
+    pane.start();
+    ASSERT_TRUE(waitUntil([&] { return !pane.loading() && pane.notifications().size() == 1; }));
+    ASSERT_EQ(pane.view(), "unreplied");
+    ASSERT_EQ(pane.scope(), "mine");
+    const qsizetype reads = asked.size();
+
+    const PlazaInboxNotification alert = pane.notifications().first();
+    pane.openAlert(alert);
+    EXPECT_EQ(pane.active(), QString("t-other")) << "the conversation opens at once";
+    EXPECT_EQ(pane.view(), "all");
+    EXPECT_EQ(pane.scope(), "team");
+    EXPECT_TRUE(pane.loading()) << "the list loop starts again for the new filters";
+    ASSERT_TRUE(waitUntil([&] { return !pane.loading(); }));
+    ASSERT_EQ(asked.size(), reads + 1);
+    EXPECT_EQ(asked.back(), (QPair<QString, QString>{"team", "all"}));
+    QStringList listed;
+    for (const PlazaInboxThreadSummary& t : pane.threads()) listed << t.id;
+    EXPECT_EQ(listed, (QStringList{"t-mine", "t-other"}));
+    EXPECT_EQ(pane.notifications().size(), 1) << "the alert stays until it is dismissed";
+
+    // Under those filters already: the conversation opens, and the list is not read again.
+    pane.setActive(std::nullopt);
+    pane.openAlert(alert);
+    EXPECT_EQ(pane.active(), QString("t-other"));
+    EXPECT_FALSE(pane.loading());
+    settle(100);
+    EXPECT_EQ(asked.size(), reads + 1);
+    pane.stop();
+    EXPECT_EQ(signedOut, 0);
+}
+
 TEST_F(InboxModels, AnUnclearNewConversationAsksForACheckAndReloadsTheList) {
     client.server.route("GET", "/api/clients", [](const PlazaHttpRequest&) {
         QJsonArray hits;

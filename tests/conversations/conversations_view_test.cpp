@@ -5,12 +5,15 @@
 #include "conversations/conversations_view.h"
 #include "design/buttons.h"
 #include "design/dialogs.h"
+#include "design/headers.h"
+#include "design/pane_parts.h"
 
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -121,6 +124,56 @@ TEST(ConversationsPane, PollsKeepFocusCaretAndTheFocusedRow) {
     EXPECT_TRUE(QApplication::focusWidget()->isVisible());
     pane->model().stop();
     view->model().stop();
+}
+
+// An alert pressed from the keyboard opens its conversation at once, and the filters show "All
+// conversations" of "All team", whose list holds that conversation (another's), highlighted.
+TEST(ConversationsPane, AnAlertOpensItsConversationUnderAllOfTheTeam) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    QWidget host;
+    host.resize(1200, 760);
+    auto* pane = new NativeTextsPane(client.api, [] {}, nullptr, &host);
+    pane->resize(1200, 760);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return pane->findChild<QAbstractButton*>("alerts-toggle") && pane->findChild<QWidget*>("thread-t-1");
+    }, 8000));
+    EXPECT_FALSE(pane->findChild<QWidget*>("thread-t-3")) << "not among the user's own";
+    auto* toggle = pane->findChild<QAbstractButton*>("alerts-toggle");
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QAbstractButton* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        alert = pane->findChild<QAbstractButton*>("alert-e-301");
+        return alert && alert->isVisible();
+    }));
+    EXPECT_EQ(alert->accessibleName(), "New customer message · Unmatched customer");
+    alert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(alert, Qt::Key_Space);
+
+    ASSERT_TRUE(pane->threadView());
+    EXPECT_EQ(pane->threadView()->model().threadID(), "t-3");
+    QStringList views, selected;  // the view filter's segments
+    for (const auto& [value, title] : PlazaTextsPaneModel::views()) views << title;
+    for (PlazaSegment* seg : pane->findChildren<PlazaSegment*>())
+        if (views.contains(seg->text()) && seg->isSelected()) selected << seg->text();
+    EXPECT_EQ(selected, QStringList{"All conversations"});
+    QComboBox* scope = nullptr;
+    for (QComboBox* c : pane->findChildren<QComboBox*>())
+        if (c->accessibleName() == "Conversation ownership") scope = c;
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->currentText(), "All team");
+    PlazaActionRow* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = pane->findChild<PlazaActionRow*>("thread-t-3");
+        return row != nullptr;
+    }, 8000));
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(pane->model().notifications().size(), 2) << "alerts stay until dismissed";
+    pane->model().stop();
+    pane->threadView()->model().stop();
 }
 
 // "Send this text now?" never sends on Return, acts on the draft it shows, and closes, saying so,

@@ -86,7 +86,13 @@ TEST(EmailComposer, ChecksBeforeSending) {
         std::optional<QString> problem;
     } cases[] = {
         {"sigrid@nordvikbakery.no", "Hi", "B", std::nullopt},
-        {"sigrid@nordvikbakery", "Hi", "B", QString("Add who it's to.")},
+        {" ;, ", "Hi", "B", QString("Add who it's to.")},
+        // A piece that is no address is named with its reason, never dropped unsaid.
+        {"sigrid@nordvikbakery", "Hi", "B",
+         QString("“sigrid@nordvikbakery” is not an e-mail address: a domain such as example.com comes after the @.")},
+        {"sigrid@nordvikbakery.no, bob@", "Hi", "B",
+         QString("“bob@” is not an e-mail address: a domain such as example.com comes after the @.")},
+        {"sigrid@nordvikbakery.no; bakery", "Hi", "B", QString("“bakery” is not an e-mail address: it has no @.")},
         {"sigrid@nordvikbakery.no", " \t", "B", QString("Add a subject.")},
         {"sigrid@nordvikbakery.no", QString(400, u'x'), "B", std::nullopt},
         {"sigrid@nordvikbakery.no", QString(401, u'x'), "B", QString("Use a one-line subject.")},
@@ -105,9 +111,15 @@ TEST(EmailComposer, ChecksBeforeSending) {
 TEST(EmailComposer, SendsOnlyRealAddressesAndUndoesOnce) {
     Composer c;
     c.open();
+    // A word that is no address stops the send (it is not dropped unsaid); nothing is queued.
     c.model->setTo("sigrid@nordvikbakery.no; bakery, hello@nordvik.example");
     c.model->setSubject("Photos");
     c.model->setBody("Attached.");
+    EXPECT_EQ(c.model->problem(), QString("“bakery” is not an e-mail address: it has no @."));
+    runTask(c.model->send());
+    EXPECT_FALSE(c.model->queued());
+    EXPECT_TRUE(c.outbox().isEmpty());
+    c.model->setTo("sigrid@nordvikbakery.no; hello@nordvik.example");
     const QString key = c.model->key();
     runTask(c.model->send());
     ASSERT_TRUE(c.model->queued()) << c.model->error().toStdString();

@@ -8,6 +8,7 @@
 #include "mail/mail_reader_task.h"
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_picture.h"
+#include "mailbox/mail_address.h"
 #include "mailbox/mail_send_hold.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
@@ -199,6 +200,72 @@ TEST(MailboxComposer, RecipientsAndSendRules) {
     EXPECT_FALSE(s.model->canSend(false));
 }
 
+// One rule tells an e-mail address, for this composer and the customer composer alike.
+TEST(MailboxComposer, TheAddressRule) {
+    const QString domain = "a domain such as example.com comes after the @.";
+    struct Case {
+        QString address;
+        QString why;  // empty: an address
+    } cases[] = {
+        {"arne@fjordline.example", ""},
+        {"ana.okafor+billing@north-wind.example", ""},
+        {"o'neil@x.io", ""},
+        {"sigrid@bäckerei.de", ""},
+        {"bob@", domain},
+        {"bob", "it has no @."},
+        {"@fjordline.example", "nothing comes before the @."},
+        {"a@b@fjordline.example", "it has more than one @."},
+        {"ann smith@fjordline.example", "it holds a space. Separate addresses with commas."},
+        {"bob@fjordline", domain},
+        {"bob@fjordline..example", domain},
+        {"bob@-fjordline.example", domain},
+        {"bob@fjordline.example.", domain},
+        {"bob@fjordline.e", domain},
+        {"bob@10.0.0.1", domain},
+        {"bob@fjord_line.example", domain},
+        {".bob@fjordline.example", "a dot before the @ stands only between other characters."},
+        {"bo..b@fjordline.example", "a dot before the @ stands only between other characters."},
+        {"bob<@fjordline.example", "“<” cannot stand before the @."},
+        {QString("bob") + QChar(0x200B) + "@fjordline.example", "it holds an invisible character."},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> problem = plaza::mailbox::addressProblem(c.address);
+        if (c.why.isEmpty()) EXPECT_FALSE(problem) << c.address.toStdString() << ": " << problem.value_or("").toStdString();
+        else EXPECT_EQ(problem.value_or(""), "“" + c.address + "” is not an e-mail address: " + c.why) << c.address.toStdString();
+    }
+    // A long one is named shortened.
+    const QString longOne = QString(80, u'x') + "@";
+    EXPECT_EQ(plaza::mailbox::addressProblem(longOne), "“" + QString(60, u'x') + "…” is not an e-mail address: " + domain);
+    EXPECT_EQ(plaza::mailbox::recipientsProblem({"arne@fjordline.example", "bob@", "x"}), plaza::mailbox::addressProblem("bob@"));
+    EXPECT_FALSE(plaza::mailbox::recipientsProblem({"arne@fjordline.example"}));
+}
+
+// A To line with a piece that is no address sends nothing and says which piece and why; the
+// same message to real addresses then goes.
+TEST(MailboxComposer, ARecipientThatIsNoAddressIsRefusedBeforeAnythingIsQueued) {
+    SandboxMail s;
+    s.load();
+    s.model->newMessage();
+    s.model->setRecipient("arne@fjordline.example, bob@");
+    s.model->setSubject("Kickoff");
+    s.model->setDraft("See you Monday.");
+    ASSERT_TRUE(s.model->canSend(true)) << "Send stays offered: pressing it gives the reason";
+    runTask(s.model->send());
+    EXPECT_FALSE(s.model->queued());
+    EXPECT_FALSE(s.model->sending());
+    EXPECT_EQ(s.model->composeError(), "“bob@” is not an e-mail address: a domain such as example.com comes after the @.");
+    EXPECT_EQ(s.methods().count("mail.send"), 0);
+    EXPECT_TRUE(s.mail().value("outbox").toObject().isEmpty());
+    EXPECT_FALSE(s.client.api.holds().isHeld(plaza::mailbox::composerHoldKey(std::nullopt))) << "nothing held either";
+
+    s.model->setRecipient("arne@fjordline.example, bob@fjordline.example");
+    runTask(s.model->send());
+    ASSERT_TRUE(s.model->queued()) << s.model->composeError().toStdString();
+    EXPECT_TRUE(s.model->composeError().isEmpty());
+    EXPECT_EQ(s.model->queuedRecipients(), (QList<QString>{"arne@fjordline.example", "bob@fjordline.example"}));
+    EXPECT_EQ(s.methods().count("mail.send"), 1);
+}
+
 TEST(MailboxComposer, FilesAreCheckedBeforeTheyAreRead) {
     SandboxMail s;
     QTemporaryDir dir;
@@ -372,12 +439,13 @@ TEST(MailboxReader, AttachmentSavedThroughTheDialogUnderASafeName) {
     EXPECT_TRUE(s.model->actionError().isEmpty());
     EXPECT_FALSE(s.model->savingAttachment());
 
-    // Over the service's limit: refused before any request.
+    // Over the service's limit: refused before any request, as the download refuses it.
     const int before = s.client.server.requestCount();
     a.size = kPlazaMailMaxAttachmentBytes + 1;
     runTask(s.model->saveAttachment(a, "t1m1", "t1"));
-    EXPECT_FALSE(s.model->actionError().isEmpty());
+    EXPECT_EQ(s.model->actionError(), "Quill Plaza returned an unreadable response. Try again.");
     EXPECT_EQ(s.client.server.requestCount(), before);
+    EXPECT_EQ(s.files.proposed.size(), 1) << "no save dialog";
 }
 
 TEST(MailboxDrafts, GenerateUsesAReadyDraftOrPollsForOne) {
@@ -681,6 +749,51 @@ TEST(MailboxDrafts, AGeneratedReplyGoesOnlyToTheCompositionItWasMadeFor) {
     QTest::qWait(700);
     EXPECT_FALSE(s.model->generating());
     EXPECT_FALSE(s.model->draft().startsWith("Hi Arne"));
+}
+
+// What the user types while Quill writes stays, and the composer says so; with nothing typed
+// meanwhile the draft takes the body's place.
+TEST(MailboxDrafts, GenerateKeepsWhatWasTypedWhileQuillWrote) {
+    SandboxMail s;
+    s.load();
+    runTask(s.model->loadDrafts());
+    s.open("t2");
+    const QString kept = "Your newer edits were preserved. Ask Quill again when ready.";
+    // The draft is ready, but the list of drafts comes slowly: the user types meanwhile.
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 300);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    ASSERT_TRUE(s.model->generating());
+    const QString typed = "January is fine." + s.model->draft();
+    s.model->setDraft(typed);
+    ASSERT_TRUE(waitUntil([&] { return !s.model->generating(); }));
+    EXPECT_EQ(s.model->draft(), typed);
+    EXPECT_EQ(s.model->composeError(), kept);
+
+    // Still being written: instructed, and the user types while the polls wait for it.
+    QJsonObject d = s.mail();
+    QJsonArray drafts = d.value("drafts").toArray();
+    QJsonObject pending = drafts[0].toObject();
+    pending.insert("status", "writing");
+    pending.insert("draft", "");
+    drafts[0] = pending;
+    d.insert("drafts", drafts);
+    s.setMail(d);
+    s.model->setPollInterval(200);
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    PlazaMailboxModel::spawn(s.model->generateReply());
+    ASSERT_TRUE(waitUntil([&] { return s.methods().contains("mail.drafts.act"); }));
+    s.model->setDraft("Hi Arne, one moment" + s.model->draft());
+    const QString second = s.model->draft();
+    ASSERT_TRUE(waitUntil([&] { return !s.model->generating(); }));
+    EXPECT_EQ(s.model->draft(), second);
+    EXPECT_EQ(s.model->composeError(), kept);
+
+    // Nothing typed: the draft fills the body, and nothing is said.
+    s.model->reply(*s.model->thread(), nullptr, std::nullopt);
+    runTask(s.model->generateReply());
+    EXPECT_TRUE(s.model->draft().startsWith("Hi Arne Vik,\n\nThank you")) << s.model->draft().toStdString();
+    EXPECT_TRUE(s.model->composeError().isEmpty());
 }
 
 TEST(MailboxReader, AttachmentSaveWritesNothingWithoutItsBytes) {

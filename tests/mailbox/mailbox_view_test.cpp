@@ -10,6 +10,7 @@
 #include "design/widgets.h"
 #include "design/icons.h"
 #include "design/theme.h"
+#include "mail/mail_text.h"
 #include "mail/reader/mail_html.h"
 #include "mail/view/mail_document_view.h"
 #include "platform/fake_seams.h"
@@ -39,12 +40,13 @@ struct Screen {
     FakeClipboard clipboard;
     std::unique_ptr<NativeMailView> view;
 
-    explicit Screen(QSize size) {
+    explicit Screen(QSize size, PlazaClock* clock = nullptr) {
         client.signInSandbox("u-1");
         PlazaMailboxModel::Services services;
         services.urls = &urls;
         services.files = &files;
         services.clipboard = &clipboard;
+        services.clock = clock;
         view = std::make_unique<NativeMailView>(client.api, services, [] {});
         view->resize(size);
         view->show();
@@ -152,18 +154,134 @@ TEST(MailboxView, CustomerComposerInLightAndDark) {
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
+// The customer composer: a To line with a piece that is no address keeps Send off, and Send
+// says which piece and why; corrected, it is on again.
+TEST(MailboxView, TheCustomerComposersSendNamesARecipientThatIsNoAddress) {
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    const QString key = PlazaEmailComposerModel::draftKey("u-1", "addresses");
+    QSettings().remove(key);
+    NativeEmailComposer composer(client.api, {key, {"sigrid@nordvikbakery.no"}, QString(), QString("Nordvik Bakery")}, [] {}, [] {});
+    composer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer.model().ready(); }, 8000));
+    QLineEdit *to = nullptr, *subject = nullptr;
+    for (QLineEdit* e : composer.findChildren<QLineEdit*>()) {
+        if (e->accessibleName() == "To") to = e;
+        if (e->accessibleName() == "Subject") subject = e;
+    }
+    ASSERT_TRUE(to && subject);
+    subject->setFocus();
+    QTest::keyClicks(subject, "Launch photos");
+    to->setFocus();
+    to->end(false);
+    QTest::keyClicks(to, ", bob@");
+    QAbstractButton* send = nullptr;
+    for (QAbstractButton* b : composer.findChildren<QAbstractButton*>())
+        if (b->text() == "Send") send = b;
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(send->toolTip(), "“bob@” is not an e-mail address: a domain such as example.com comes after the @.");
+    QTest::keyClicks(to, "nordvik.example");
+    EXPECT_TRUE(send->isEnabled()) << send->toolTip().toStdString();
+    QSettings().remove(key);
+}
+
 TEST(MailboxView, EverySymbolItDrawsHasAnIcon) {
     QStringList symbols{"envelope.badge.shield.half.filled", "exclamationmark.icloud", "eye.slash", "text.badge.plus",
                         "arrow.up.right.square", "arrowshape.turn.up.left", "arrowshape.turn.up.right", "pin.slash",
                         "sparkles", "pencil", "paperplane.fill", "arrow.up.left.and.arrow.down.right",
                         "arrow.down.right.and.arrow.up.left", "xmark.circle.fill", "checkmark.circle.fill", "envelope.open",
-                        "doc.richtext", "doc.zipper", "tablecells", "waveform", "film", "photo", "star.fill", "paperclip"};
+                        "doc.richtext", "doc.zipper", "tablecells", "waveform", "film", "photo", "pin.fill", "star.fill", "paperclip"};
     for (const PlazaMailFolder& f : PlazaMailboxModel::folders()) symbols << f.symbol;
     for (const QString& s : symbols) EXPECT_TRUE(PlazaIcons::has(s)) << s.toStdString();
 }
 
+// A row tells its date against the screen's clock, as the day titles above it do, and marks a
+// pinned thread with the filled pin, before the star and the paperclip.
+TEST(MailboxView, RowsTellTheirDateByTheScreensClockAndMarkPins) {
+    FakeClock clock(QDateTime(QDate(2025, 12, 16), QTime(12, 0), Qt::UTC));  // the day t1's message came
+    Screen s(QSize(1100, 700), &clock);
+    PlazaMailThreadRow* t1 = s.row("t1");
+    ASSERT_TRUE(t1);
+    const qint64 ms = t1->card().lastMs;
+    EXPECT_EQ(t1->dateText(), MailFormat::shortDate(ms, s.model().now()));
+    EXPECT_NE(t1->dateText(), MailFormat::shortDate(ms, QDateTime::currentDateTime())) << "not the computer's today";
+    bool today = false;
+    for (QLabel* l : s.view->column()->findChildren<QLabel*>()) today = today || (l->isVisible() && l->text() == "Today");
+    EXPECT_TRUE(today) << "the day title above it says the same";
+
+    ASSERT_TRUE(t1->card().pinned && t1->card().starred && t1->card().hasAttachments);
+    EXPECT_EQ(PlazaMailThreadRow::markerSymbols(t1->card()), (QStringList{"pin.fill", "star.fill", "paperclip"}));
+    for (const QString& symbol : PlazaMailThreadRow::markerSymbols(t1->card()))
+        EXPECT_TRUE(PlazaIcons::has(symbol)) << symbol.toStdString();
+}
+
 // ---------------------------------------------------------------------------------------
 // Keyboard: where focus goes, and that rebuilds keep it
+
+// Ctrl+N starts a new message as Shift+Ctrl+N does; sent with Ctrl+Return to an address that is
+// not one, it says which and why and sends nothing.
+TEST(MailboxView, CtrlNStartsANewMessageAndANonAddressIsRefusedWithItsReason) {
+    Screen s(QSize(1100, 700));
+    s.activate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<PlazaMailThreadRow*>(QApplication::focusWidget()); }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(s.model().showingCompose());
+    EXPECT_FALSE(s.model().replyThreadID());
+    auto* to = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(to);
+    EXPECT_EQ(to->accessibleName(), "To");
+    QTest::keyClicks(to, "arne@fjordline.example, bob@");
+    QTest::keyClick(to, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Kickoff");
+    auto* body = s.named<QPlainTextEdit>("Message", s.view->composerCard());
+    ASSERT_TRUE(body);
+    body->setFocus();
+    QTest::keyClicks(body, "See you Monday.");
+    QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
+    const QString reason = "“bob@” is not an e-mail address: a domain such as example.com comes after the @.";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!s.view->composerCard()) return false;
+        for (QLabel* l : s.view->composerCard()->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == reason) return true;
+        return false;
+    }, 3000)) << s.model().composeError().toStdString();
+    EXPECT_FALSE(s.model().queued());
+    EXPECT_TRUE(s.client.sandbox->data.value("mail").toObject().value("outbox").toObject().isEmpty());
+    EXPECT_EQ(s.model().recipient(), "arne@fjordline.example, bob@") << "what was typed stays";
+}
+
+// Typing in the reply while Quill writes it: the typing stays and the composer says so.
+TEST(MailboxView, WhatIsTypedWhileQuillWritesStays) {
+    Screen s(QSize(1100, 760));
+    s.activate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.model().draftsEnabled(); }, 5000));
+    s.open("t2");
+    s.model().reply(*s.model().thread(), nullptr, std::nullopt);
+    ASSERT_TRUE(s.view->composerCard());
+    QAbstractButton* generate = nullptr;
+    for (QAbstractButton* b : s.view->composerCard()->findChildren<QAbstractButton*>())
+        if (b->text() == "Generate a reply" && b->isVisible()) generate = b;
+    ASSERT_TRUE(generate);
+    s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 400);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    ASSERT_TRUE(s.model().generating());
+    auto* body = s.named<QPlainTextEdit>("Message", s.view->composerCard());
+    ASSERT_TRUE(body);
+    body->setFocus();
+    body->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(body, "January is fine.");
+    const QString typed = body->toPlainText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.model().generating(); }, 5000));
+    QTest::qWait(20);
+    body = s.named<QPlainTextEdit>("Message", s.view->composerCard());
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->toPlainText(), typed);
+    bool said = false;
+    for (QLabel* l : s.view->composerCard()->findChildren<QLabel*>())
+        said = said || (l->isVisible() && l->text() == "Your newer edits were preserved. Ask Quill again when ready.");
+    EXPECT_TRUE(said);
+}
 
 TEST(MailboxView, KeyboardReachesThreadsRepliesAndTheNextThread) {
     Screen s(QSize(1100, 700));
