@@ -8,6 +8,8 @@
 
 #include "conversations/conversations_models.h"
 #include "mailbox/email_composer.h"
+#include "mail/mail_text.h"
+#include "mailbox/mail_send_hold.h"
 #include "mailbox/mailbox_model.h"
 
 #include <QDateTime>
@@ -101,6 +103,46 @@ public:
 };
 
 // The agent's draft of t2, sent from its card.
+// A question about t2 asked in the thread's "Ask Quill" box: a request to the agent.
+class AskQuillDrive : public MailboxDrive {
+public:
+    using MailboxDrive::MailboxDrive;
+    const QString question = QStringLiteral("What did they ask for in the last message?");
+    QByteArray path() const override { return "/api/agent-requests"; }
+    void prepare() override {
+        openThread();
+        if (twin) addTwin();
+        model->setAskText(question);
+        QObject::connect(model.get(), &PlazaMailboxModel::askChanged,
+                         [this] { sawDone(model->askNote() == QLatin1String(kPlazaMailAskSentNote)); });
+        forgetReads();
+    }
+    void press() override { run(model->ask(*model->thread())); }
+    bool quiet() override { return MailboxDrive::quiet() && !model->asking(); }
+    // The conversation with Quill, read as the next question reads it.
+    void reload() override { run(plaza::mailbox::checkHeldAgentRequest(client.api, plaza::mailbox::askHoldKey(QStringLiteral("t2")))); }
+    QJsonArray requests() { return client.sandbox->data.value("agent").toObject().value("requests").toArray(); }
+    int records() override { return int(requests().size()); }
+    // The same question about this thread, asked the day before (added once the thread is read,
+    // which the question's words name).
+    void addOlderTwin() override { twin = true; }
+    void addTwin() {
+        QJsonObject a = client.sandbox->data.value("agent").toObject();
+        QJsonArray list = requests();
+        list.append(QJsonObject{{"id", "ar-older"},
+                                {"content", plazaMailAskText(*model->thread(), question).value_or(question)},
+                                {"status", "completed"},
+                                {"reply", "They asked for January."},
+                                {"created_at", "2026-12-12T09:00:00Z"},
+                                {"origin", "desktop"}});
+        a.insert("requests", list);
+        client.sandbox->data.insert("agent", a);
+    }
+    bool saysDone() override { return saidDone() || model->askNote() == QLatin1String(kPlazaMailAskSentNote); }
+    bool keptTyping() override { return model->askText() == question; }
+    bool twin = false;
+};
+
 class DraftCardDrive : public MailboxDrive {
 public:
     using MailboxDrive::MailboxDrive;
@@ -369,6 +411,7 @@ const PlazaWriteRows rows{
     PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "reply", drive<ReplyDrive>()),
     PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "agent draft card", drive<DraftCardDrive>()),
     PlazaWriteRow::held("sendMail", "PlazaEmailComposerModel", "customer email", drive<CustomerComposerDrive>()),
+    PlazaWriteRow::held("askAgent", "PlazaMailboxModel", "Ask Quill about a thread", drive<AskQuillDrive>()),
     PlazaWriteRow::harmless("cancelMailSend", "it withdraws the queued send named by its send id; a repeat withdraws nothing more"),
     PlazaWriteRow::harmless("actOnMailDraft", "skip removes the draft and instruct asks for it to be written; a repeat removes "
                                               "nothing more (the service answers that it is gone) and writes the same draft"),
