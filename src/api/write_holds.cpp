@@ -233,6 +233,8 @@ QList<PlazaWriteReading> PlazaWriteHolds::read(const QString& list, quint64 read
         // "It did not happen" only once the service can have finished with the first request.
         if (!*happened && readStamp < h.settlesNoEarlierThan) continue;
         PlazaWriteReading reading{key, *happened, id, *happened ? w.happened : w.missed, w};
+        // A write that may happen only once and that the read found is done, as after a clear answer.
+        if (*happened && w.once) m_done.insert(key);
         m_holds.remove(key);
         readings.append(reading);
         emit changed(key);

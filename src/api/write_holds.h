@@ -119,7 +119,7 @@ public:
     // ---- flights and writes done ---------------------------------------------------------
     // Whether the write `key` is on its way now.
     bool inFlight(const QString& key) const { return m_flights.contains(key); }
-    // Whether a write stated `once` went through with a clear answer.
+    // Whether a write stated `once` went through: a clear answer said so, or a read found it.
     bool isDone(const QString& key) const { return m_done.contains(key); }
     // Whether `key` may be sent now: not on its way, not held, not done.
     bool canSend(const QString& key) const { return !inFlight(key) && !isHeld(key) && !isDone(key); }

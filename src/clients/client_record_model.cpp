@@ -142,10 +142,7 @@ void PlazaClientRecordModel::applyReadings(const QList<PlazaWriteReading>& readi
         // Written for another client (a read of a list this page does not own): not this page's to tell.
         if (!r.key.startsWith(clientPrefix(m_in.clientID))) continue;
         m_writeNotice = r.text;
-        if (r.happened) {
-            markDone(m_api.holds(), r.write);
-            if (r.write.shows == PlazaWrite::Shows::gone && r.write.list == clientList(m_in.clientID)) m_archived = true;
-        }
+        if (r.happened && r.write.shows == PlazaWrite::Shows::gone && r.write.list == clientList(m_in.clientID)) m_archived = true;
         emit writeRead(r);
     }
     if (!readings.isEmpty()) emit changed();

@@ -65,13 +65,6 @@ QJsonValue storedValue(const QString& key, const QJsonValue& v) {
 
 }  // namespace
 
-void markDone(PlazaWriteHolds& holds, const PlazaWrite& write) {
-    if (!write.once) return;
-    // A flight that lands without a failure records the write as done; nothing is sent.
-    PlazaWriteFlight flight(holds, write);
-    if (flight) flight.land(nullptr);
-}
-
 QString clientPrefix(const QString& clientID) { return QStringLiteral("crm/") + piece(clientID) + u'/'; }
 
 QString clientList(const QString& clientID) { return QStringLiteral("crm.client/") + piece(clientID); }

@@ -35,10 +35,6 @@ namespace PlazaCRMWrites {
 // "crm/<client>/": every key of a client's writes starts so (the id percent-encoded).
 QString clientPrefix(const QString& clientID);
 
-// A read showed that a write stated `once` happened: it is refused from now on, as after a clear
-// success (an upload of the same file, a draft sent).
-void markDone(PlazaWriteHolds& holds, const PlazaWrite& write);
-
 // ---- lists -----------------------------------------------------------------------------------
 QString clientList(const QString& clientID);
 QString timelineList(const QString& clientID);

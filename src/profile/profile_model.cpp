@@ -114,7 +114,6 @@ void PlazaCustomerProfileModel::acknowledgeUnclear() {
 void PlazaCustomerProfileModel::applyReadings(const QList<PlazaWriteReading>& readings, quint64 generation) {
     if (readings.isEmpty()) return;
     for (const PlazaWriteReading& r : readings) {
-        if (r.happened) PlazaCRMWrites::markDone(m_api.holds(), r.write);
         // A reading of another client than the one shown is that client's; the sheet moved on.
         if (!current(generation)) continue;
         m_notice = r.text;

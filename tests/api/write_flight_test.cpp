@@ -66,6 +66,14 @@ TEST(WriteFlight, OneFlightPerWriteAndWhatEachAnswerLeaves) {
     }
     EXPECT_FALSE(holds.canSend(once.key));
     EXPECT_FALSE(PlazaWriteFlight(holds, once));
+    holds.forgetDone(once.key);
+    EXPECT_TRUE(holds.canSend(once.key)) << "what made it final no longer stands";
+    // A write stated once that a read found after a lost answer is done too.
+    once.list = QStringLiteral("mail.sent");
+    once.match = QJsonObject{{QStringLiteral("subject"), QStringLiteral("Kickoff")}};
+    holdAfterLostAnswer(holds, once);
+    ASSERT_EQ(holds.read(once.list, holds.readStarted(), {PlazaSeen{QStringLiteral("m-1"), once.match}}).size(), 1);
+    EXPECT_FALSE(holds.canSend(once.key));
 
     // Each failure, and what it leaves held.
     struct Case {
