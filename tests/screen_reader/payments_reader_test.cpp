@@ -1,0 +1,103 @@
+// The payment desk as a screen reader outside the process reads it.
+#include "reader_fixture.h"
+
+#include "app/section_column.h"
+#include "app/sidebar.h"
+#include "design/buttons.h"
+#include "money/money_text.h"
+#include "payments/payments_view.h"
+
+#include <QTest>
+
+namespace {
+
+class PaymentDeskRead : public ScreenReaderTest {
+protected:
+    // Bookkeeping › All payments, loaded.
+    NativePaymentsView* openDesk() {
+        NativeSidebarRow* books = client.sidebarRow(QStringLiteral("Bookkeeping"));
+        if (!books) return nullptr;
+        QTest::mouseClick(books, Qt::LeftButton);
+        NativeSectionPageRow* allPayments = nullptr;
+        if (!PlazaShippedClient::waitFor([&] {
+                for (auto* row : client.window()->findChildren<NativeSectionPageRow*>())
+                    if (row->isVisible() && row->accessibleName() == QLatin1String("All payments")) allPayments = row;
+                return allPayments != nullptr;
+            }))
+            return nullptr;
+        QTest::mouseClick(allPayments, Qt::LeftButton);
+        NativePaymentsView* desk = nullptr;
+        PlazaShippedClient::waitFor([&] {
+            desk = client.shown<NativePaymentsView>();
+            return desk && desk->desk().invoices && !desk->desk().loadInFlight;
+        });
+        return desk;
+    }
+};
+
+// What is confirmed with money is read out: the charge button says the amount it charges, as
+// drawn, and the review's rows (the amount, the card) are elements of their own, reached after
+// the review is opened with the reader's own press.
+TEST_F(PaymentDeskRead, TheChargeReviewReadsTheAmountItConfirmsAndItsRows) {
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    const QString chargeCedar = QStringLiteral("Charge card Cedar Roofing Co.");
+    ASSERT_TRUE(readUntil([&](const PlazaReadElement& t) {
+        const PlazaReadElement* b = t.named(chargeCedar, "push button");
+        return b && b->has("sensitive");
+    })) << lastTree();
+    ASSERT_TRUE(reader.act(chargeCedar, "push button")) << reader.error().toStdString();
+    const QString sheet = QStringLiteral("Charge card");
+    ASSERT_TRUE(readUntil(
+        [&](const PlazaReadElement& t) {
+            const PlazaReadElement* b = t.named("Review charge", "push button");
+            return b && b->has("sensitive");
+        },
+        sheet))
+        << lastTree();
+    ASSERT_TRUE(reader.act("Review charge", "push button")) << reader.error().toStdString();
+
+    ASSERT_TRUE(desk->desk().chargeInvoice());
+    const QString amount = plazaMoneyText(desk->desk().chargeInvoice()->amount);
+    const std::optional<PlazaPaymentCard> card = desk->desk().chosenCard();
+    ASSERT_TRUE(card);
+    const QString cardText = card->card_type + QStringLiteral(" ending ") + card->last4;
+    // The button as drawn, once the review takes presses.
+    PlazaButton* drawn = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        drawn = nullptr;
+        for (PlazaButton* b : desk->openSheet() ? desk->openSheet()->findChildren<PlazaButton*>() : QList<PlazaButton*>{})
+            if (b->isVisible() && b->text().startsWith(QLatin1String("Confirm charge"))) drawn = b;
+        return drawn && drawn->isEnabled();
+    }));
+    EXPECT_EQ(drawn->text().toStdString(), ("Confirm charge " + amount).toStdString());
+
+    const PlazaReadElement* review = nullptr;
+    ASSERT_TRUE(readUntil(
+        [&](const PlazaReadElement& t) {
+            review = t.find([](const PlazaReadElement& e) { return e.name.startsWith(QLatin1String("Review: charge")); });
+            const PlazaReadElement* confirm =
+                t.find([](const PlazaReadElement& e) { return e.role == "push button" && e.name.startsWith("Confirm charge"); });
+            return review && confirm && confirm->has("sensitive");
+        },
+        sheet))
+        << lastTree();
+    const PlazaReadElement* confirm =
+        tree.find([](const PlazaReadElement& e) { return e.role == "push button" && e.name.startsWith("Confirm charge"); });
+    EXPECT_EQ(confirm->name.toStdString(), drawn->text().toStdString()) << lastTree();
+
+    // The review's rows, each read with its label, inside the review.
+    review = tree.find([](const PlazaReadElement& e) { return e.name.startsWith(QLatin1String("Review: charge")); });
+    ASSERT_TRUE(review);
+    const auto row = [&](const QString& label, const QString& value) {
+        return review->find([&](const PlazaReadElement& e) {
+            return &e != review && e.name.startsWith(label) && e.name.contains(value);
+        });
+    };
+    EXPECT_TRUE(row(QStringLiteral("Amount"), amount)) << lastTree();
+    EXPECT_TRUE(row(QStringLiteral("Card"), cardText)) << lastTree();
+    // The sandbox's terminal is in test mode: the sheet says no real money moves.
+    EXPECT_TRUE(tree.named(QStringLiteral("Sandbox charge: no real money moves."))) << lastTree();
+}
+
+}  // namespace
