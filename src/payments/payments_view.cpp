@@ -15,6 +15,7 @@
 #include "payments/payments_parts.h"
 
 #include <QAbstractListModel>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
 using Desk = PlazaPaymentsDesk;
 using namespace plaza::payments;
@@ -726,6 +728,36 @@ protected:
     }
 };
 
+// The desk as an accessible element: Qt lists a popup window under no window, so a row menu the
+// desk opens (History's) is listed under the desk while it is open, where a screen reader walking
+// the window finds it.
+class DeskAccessible : public QAccessibleWidget {
+public:
+    explicit DeskAccessible(QWidget* desk) : QAccessibleWidget(desk, QAccessible::Client) {}
+    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override {
+        if (QMenu* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(menu);
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QMenu* menu = openMenu(); menu && child && child->object() == menu) return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QMenu* openMenu() const {
+        for (QMenu* menu : widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (menu->isVisible()) return menu;
+        return nullptr;
+    }
+};
+
+QAccessibleInterface* deskAccessible(const QString&, QObject* object) {
+    auto* desk = qobject_cast<NativePaymentsView*>(object);
+    return desk ? new DeskAccessible(desk) : nullptr;
+}
+
 }  // namespace
 
 // ---- the view ----------------------------------------------------------------------------
@@ -733,6 +765,11 @@ protected:
 NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener,
                                        const PlazaClock* clock, QWidget* parent)
     : QWidget(parent), m_desk(api, std::move(signedOut), urlOpener, clock) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(deskAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // When the main window gets the keyboard back after a sheet or confirmation, the first
     // control of the window (the sidebar) takes it: it comes back into the desk.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -1327,8 +1364,22 @@ void NativePaymentsView::openHistoryMenu(const PlazaPayment& payment, const QPoi
         return;
     }
     m_historyMenu = menu;
-    menu->popup(at);
+    // Inside the window: a menu that would cross its right or bottom edge opens to the left of
+    // (or above) where it was asked for.
+    const QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    const QSize size = menu->sizeHint();
+    QPoint place = at;
+    place.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    if (at.y() + size.height() > room.bottom() + 1) place.setY(std::max(room.top(), at.y() - size.height()));
+    // The tree under the desk gains the menu, and loses it when it goes.
+    const auto reorder = [this] {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    };
+    connect(menu, &QMenu::aboutToHide, this, reorder, Qt::QueuedConnection);
+    menu->popup(place);
     menu->setActiveAction(menu->actions().first());
+    reorder();
 }
 
 // ---- refund requests ---------------------------------------------------------------------

@@ -7,6 +7,9 @@
 #include "money/money_text.h"
 #include "payments/payments_view.h"
 
+#include <QApplication>
+#include <QListView>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -98,6 +101,54 @@ TEST_F(PaymentDeskRead, TheChargeReviewReadsTheAmountItConfirmsAndItsRows) {
     EXPECT_TRUE(row(QStringLiteral("Card"), cardText)) << lastTree();
     // The sandbox's terminal is in test mode: the sheet says no real money moves.
     EXPECT_TRUE(tree.named(QStringLiteral("Sandbox charge: no real money moves."))) << lastTree();
+}
+
+// History's row menu, opened with the Menu key in the smallest window: a screen reader finds it
+// in the tree while it is open, with its choices, and it opens inside the window.
+TEST_F(PaymentDeskRead, HistorysRowMenuIsInTheTreeAndInsideTheWindow) {
+    client.window()->resize(1000, 600);
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    desk->desk().setTab(PlazaPaymentsDesk::historyTab);
+    QListView* list = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        list = desk->historyList();
+        return list && list->isVisible() && list->model()->rowCount() > 0;
+    }));
+    client.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(client.window()));
+    // The first row that offers an action (a refund, an edit).
+    PlazaPaymentsDesk& d = desk->desk();
+    const QList<PlazaPayment> rows = d.matchingPayments();
+    int row = 0;
+    while (row < rows.size() && !d.canOfferRefund(rows[row], d.refundState()) && !d.canEditPayment(rows[row])) ++row;
+    ASSERT_LT(row, list->model()->rowCount());
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Menu);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible() && !menu->actions().isEmpty();
+    }));
+    const QString name = menu->accessibleName();
+    ASSERT_TRUE(name.startsWith(QLatin1String("Actions of "))) << name.toStdString();
+    const QString firstChoice = menu->actions().first()->text();
+
+    EXPECT_TRUE(readUntil([&](const PlazaReadElement& t) {
+        const PlazaReadElement* popup = t.named(name);
+        return popup && popup->named(firstChoice);
+    })) << lastTree();
+    const PlazaReadElement* popup = tree.named(name);
+    ASSERT_TRUE(popup) << lastTree();
+    EXPECT_EQ(popup->role.toStdString(), "popup menu");
+    const PlazaReadElement* frame = tree.children.isEmpty() ? nullptr : &tree.children.first();
+    ASSERT_TRUE(frame && frame->role == "frame") << lastTree();
+    EXPECT_TRUE(frame->bounds.contains(popup->bounds))
+        << "window " << frame->bounds.x() << "," << frame->bounds.y() << " " << frame->bounds.width() << "x"
+        << frame->bounds.height() << ", menu " << popup->bounds.x() << "," << popup->bounds.y() << " "
+        << popup->bounds.width() << "x" << popup->bounds.height();
+    menu->close();
 }
 
 }  // namespace
