@@ -8,6 +8,7 @@
 #include "payments/payments_view.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QListView>
 #include <QMenu>
 #include <QTest>

@@ -6,6 +6,7 @@
 #include "screen_reader.h"
 
 #include <QGuiApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 class ScreenReaderTest : public ::testing::Test {

@@ -11,6 +11,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
