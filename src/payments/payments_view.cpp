@@ -15,6 +15,7 @@
 #include "payments/payments_parts.h"
 
 #include <QAbstractListModel>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
 using Desk = PlazaPaymentsDesk;
 using namespace plaza::payments;
@@ -182,7 +184,8 @@ void orderFocusChain(QWidget* root) {
 }
 
 // A review's summary: a card the keyboard lands on first, so that a screen reader reads what
-// will happen before anything can be confirmed, and Return there confirms nothing.
+// will happen before anything can be confirmed, and Return there confirms nothing. Its name says
+// it all at once; its rows stay in the tree under it, each read as its label and value.
 class ReviewCard : public QWidget {
 public:
     explicit ReviewCard(int padding = 16) {
@@ -190,10 +193,15 @@ public:
         auto* v = new QVBoxLayout(this);
         v->setContentsMargins(padding, padding, padding, padding);
         v->setSpacing(8);
-        plaza::ui::setAccessibleCombined(this, QAccessible::Grouping);
+        plaza::ui::setAccessibleRole(this, QAccessible::Grouping);
         plaza::ui::onThemeChange(this, [this] { update(); });
     }
     QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
+    void addRow(const QString& label, const QString& value) {
+        auto* row = new PlazaDetailRow(label, value);
+        plaza::ui::setAccessibleCombined(row);
+        column()->addWidget(row);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -720,6 +728,36 @@ protected:
     }
 };
 
+// The desk as an accessible element: Qt lists a popup window under no window, so a row menu the
+// desk opens (History's) is listed under the desk while it is open, where a screen reader walking
+// the window finds it.
+class DeskAccessible : public QAccessibleWidget {
+public:
+    explicit DeskAccessible(QWidget* desk) : QAccessibleWidget(desk, QAccessible::Client) {}
+    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override {
+        if (QMenu* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(menu);
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QMenu* menu = openMenu(); menu && child && child->object() == menu) return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QMenu* openMenu() const {
+        for (QMenu* menu : widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (menu->isVisible()) return menu;
+        return nullptr;
+    }
+};
+
+QAccessibleInterface* deskAccessible(const QString&, QObject* object) {
+    auto* desk = qobject_cast<NativePaymentsView*>(object);
+    return desk ? new DeskAccessible(desk) : nullptr;
+}
+
 }  // namespace
 
 // ---- the view ----------------------------------------------------------------------------
@@ -727,6 +765,11 @@ protected:
 NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener,
                                        const PlazaClock* clock, QWidget* parent)
     : QWidget(parent), m_desk(api, std::move(signedOut), urlOpener, clock) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(deskAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // When the main window gets the keyboard back after a sheet or confirmation, the first
     // control of the window (the sidebar) takes it: it comes back into the desk.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -1321,8 +1364,22 @@ void NativePaymentsView::openHistoryMenu(const PlazaPayment& payment, const QPoi
         return;
     }
     m_historyMenu = menu;
-    menu->popup(at);
+    // Inside the window: a menu that would cross its right or bottom edge opens to the left of
+    // (or above) where it was asked for.
+    const QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    const QSize size = menu->sizeHint();
+    QPoint place = at;
+    place.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    if (at.y() + size.height() > room.bottom() + 1) place.setY(std::max(room.top(), at.y() - size.height()));
+    // The tree under the desk gains the menu, and loses it when it goes.
+    const auto reorder = [this] {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    };
+    connect(menu, &QMenu::aboutToHide, this, reorder, Qt::QueuedConnection);
+    menu->popup(place);
     menu->setActiveAction(menu->actions().first());
+    reorder();
 }
 
 // ---- refund requests ---------------------------------------------------------------------
@@ -1661,8 +1718,8 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
                     // The review is one card the keyboard lands on: what is charged, to which card, how.
                     auto* review = new ReviewCard(12);
                     review->setObjectName(QStringLiteral("chargeReview"));
-                    review->column()->addWidget(new PlazaDetailRow(QStringLiteral("Amount"), plazaMoneyText(inv->amount)));
-                    review->column()->addWidget(new PlazaDetailRow(QStringLiteral("Card"), cardText));
+                    review->addRow(QStringLiteral("Amount"), plazaMoneyText(inv->amount));
+                    review->addRow(QStringLiteral("Card"), cardText);
                     const bool sandbox = d.terminal && d.terminal->mode == QLatin1String("test");
                     const QString how = sandbox ? QStringLiteral("Sandbox charge: no real money moves.")
                                                 : QStringLiteral("Live charge: this collects money now.");
@@ -1683,9 +1740,10 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
                     }
                     auto* back = button(QStringLiteral("Back"));
                     connect(back, &QPushButton::clicked, this, [&d] { d.set(&Desk::chargeStep, QStringLiteral("Choose card")); });
-                    auto* confirm = button(QString(), PlazaButtonStyle::Variant::primary);
+                    // Read out as drawn, with the amount it charges (its text is its name).
+                    auto* confirm = button(QStringLiteral("Confirm charge ") + plazaMoneyText(inv->amount),
+                                           PlazaButtonStyle::Variant::primary);
                     confirm->setIrreversible(true);
-                    confirm->setAccessibleName(QStringLiteral("Confirm charge"));
                     // The press that opened the review (a double click, a repeated key) never lands on
                     // the confirmation: it takes presses only once the review has been up a moment.
                     auto armed = std::make_shared<bool>(false);
@@ -2005,10 +2063,10 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
                     auto* box = new ReviewCard(12);
                     QVBoxLayout* bv = box->column();
                     bv->addWidget(new PlazaSectionHeader(QStringLiteral("Review")));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Refunded in Maverick"), plazaMoneyText(cents)));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Maverick reference"), d.externalRefundMaverickRef.trimmed()));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Reason"), d.externalRefundReason.trimmed()));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Plaza will record"), d.externalRefundRecords()));
+                    box->addRow(QStringLiteral("Refunded in Maverick"), plazaMoneyText(cents));
+                    box->addRow(QStringLiteral("Maverick reference"), d.externalRefundMaverickRef.trimmed());
+                    box->addRow(QStringLiteral("Reason"), d.externalRefundReason.trimmed());
+                    box->addRow(QStringLiteral("Plaza will record"), d.externalRefundRecords());
                     box->setAccessibleName(QStringLiteral("Review: refunded in Maverick ") + plazaMoneyText(cents) +
                                            QStringLiteral(". Maverick reference ") + d.externalRefundMaverickRef.trimmed() +
                                            QStringLiteral(". Plaza will record: ") + d.externalRefundRecords() + u'.');
@@ -2091,13 +2149,12 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
                     QString client = QStringLiteral("No client linked");
                     if (editing && form.editing->client_name) client = *form.editing->client_name;
                     else if (!d.formClientName.isEmpty()) client = d.formClientName;
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Client"), client));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Amount"),
-                                                     plazaMoneyText(editing ? form.editing->amount
-                                                                            : PlazaMoneyInput::cents(d.formAmount).value_or(0))));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Status"), d.formStatus));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("Date"), d.formDate));
-                    bv->addWidget(new PlazaDetailRow(QStringLiteral("How it was paid"), d.formReference.trimmed()));
+                    box->addRow(QStringLiteral("Client"), client);
+                    box->addRow(QStringLiteral("Amount"), plazaMoneyText(editing ? form.editing->amount
+                                                                         : PlazaMoneyInput::cents(d.formAmount).value_or(0)));
+                    box->addRow(QStringLiteral("Status"), d.formStatus);
+                    box->addRow(QStringLiteral("Date"), d.formDate);
+                    box->addRow(QStringLiteral("How it was paid"), d.formReference.trimmed());
                     box->setAccessibleName(QStringLiteral("Review: ") + client + QStringLiteral(", ") +
                                            plazaMoneyText(editing ? form.editing->amount
                                                                   : PlazaMoneyInput::cents(d.formAmount).value_or(0)) +

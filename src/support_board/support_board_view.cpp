@@ -1,11 +1,13 @@
 #include "support_board/support_board_view.h"
 
+#include "design/icons.h"
 #include "design/pane_parts.h"
 #include "design/plain_text.h"
 #include "platform/desktop_seams.h"
 #include "platform/platform.h"
 #include "support_board/support_board_view_parts.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -140,6 +142,36 @@ private:
     bool m_keyboardFocus = false;
 };
 
+// The board as an accessible element: Qt lists a popup window under no window, so a menu one of
+// the board's controls opens (a task's Status, its Priority) is listed under the board while it
+// is open, where a screen reader walking the window finds it.
+class BoardAccessible : public QAccessibleWidget {
+public:
+    explicit BoardAccessible(QWidget* board) : QAccessibleWidget(board, QAccessible::Client) {}
+    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override {
+        if (QMenu* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(menu);
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QMenu* menu = openMenu(); menu && child && child->object() == menu) return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    // The open menu whose control is on the board (one popup is open at a time).
+    QMenu* openMenu() const {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->parentWidget() && widget()->isAncestorOf(menu->parentWidget()) ? menu : nullptr;
+    }
+};
+
+QAccessibleInterface* boardAccessible(const QString&, QObject* object) {
+    auto* board = qobject_cast<NativeSupportView*>(object);
+    return board ? new BoardAccessible(board) : nullptr;
+}
+
 }  // namespace
 
 PlazaSupportPage::PlazaSupportPage(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -186,7 +218,36 @@ PlazaSupportPicker::PlazaSupportPicker(const QString& name, QWidget* parent)
     setAccessibleName(name);
     setToolTip(plaza::ui::plainToolTip(name));
     m_menu->setAccessibleName(name);
+    plaza::ui::onThemeChange(m_menu, [this] { styleMenu(); });
     connect(this, &QAbstractButton::clicked, this, &PlazaSupportPicker::openMenu);
+    // The board's element gains the menu while it is open, and loses it when it goes.
+    const auto reorder = [this] {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<NativeSupportView*>(w)) {
+                QAccessibleEvent changed(w, QAccessible::ObjectReorder);
+                QAccessible::updateAccessibility(&changed);
+                return;
+            }
+    };
+    connect(m_menu, &QMenu::aboutToShow, this, reorder, Qt::QueuedConnection);
+    connect(m_menu, &QMenu::aboutToHide, this, reorder, Qt::QueuedConnection);
+}
+
+void PlazaSupportPicker::styleMenu() {
+    const auto css = [](const PlazaColor& token) { return token.current().name(QColor::HexArgb); };
+    m_menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"
+                       "QMenu::item { background: transparent; padding: 5px 16px 5px 8px; border-radius: 6px; }"
+                       "QMenu::item:selected { background: %4; color: %5; }"
+                       "QMenu::item:disabled { color: %6; }"
+                       "QMenu::indicator { width: 0; height: 0; border: none; image: none; }"
+                       "QMenu::icon { padding-left: 8px; }"
+                       "QMenu::icon:checked { background: transparent; border: none; }")
+            .arg(css(PlazaTokens::popover), css(PlazaTokens::foreground), css(PlazaTokens::border),
+                 css(PlazaTokens::secondary), css(PlazaTokens::secondaryForeground), css(PlazaTokens::faint)));
+    // The chosen value's mark is drawn in the ink of the appearance shown.
+    for (QAction* a : m_menu->actions())
+        a->setIcon(a->isChecked() ? PlazaIcons::icon(QStringLiteral("checkmark"), PlazaTokens::foreground) : QIcon());
 }
 
 void PlazaSupportPicker::setOptions(const QList<PlazaSupportOption>& options) {
@@ -223,6 +284,7 @@ void PlazaSupportPicker::openMenu() {
             if (onChosen) onChosen(id);
         });
     }
+    styleMenu();
     plazaSupportPopup(m_menu, this);
     if (current) m_menu->setActiveAction(current);
 }
@@ -267,6 +329,11 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
       m_services(std::move(services)),
       m_work(std::make_unique<Work>()),
       m_focus(std::make_unique<plaza::ui::FocusKeeper>(this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(boardAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("supportBoard"));
     setAccessibleName(QStringLiteral("Support"));
     buildFrame();

@@ -40,6 +40,9 @@ protected:
 
 private:
     void openMenu();
+    // The menu's colours from the design's tokens (a popover), whatever palette Qt or the
+    // desktop gives menus.
+    void styleMenu();
     QString labelOf(const QString& id) const;
     QString m_name;
     QList<PlazaSupportOption> m_options;

@@ -84,7 +84,9 @@ TEST(ApplicationPayments, SidebarToAllPaymentsThenChargeAnInvoice) {
     QTest::mouseClick(review, Qt::LeftButton);
     PlazaButton* confirm = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
-        confirm = visibleDeskChild<PlazaButton>(sheet, "Confirm charge");
+        confirm = nullptr;
+        for (PlazaButton* b : sheet->findChildren<PlazaButton*>())
+            if (b->isVisible() && b->text().startsWith("Confirm charge")) confirm = b;
         return confirm && confirm->isEnabled();
     }));
     EXPECT_TRUE(confirm->text().startsWith("Confirm charge $")) << confirm->text().toStdString();

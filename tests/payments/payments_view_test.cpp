@@ -260,6 +260,13 @@ QAbstractButton* shownButton(QWidget* root, const QString& name) {
     return nullptr;
 }
 
+// The charge review's confirmation, named (and drawn) with the amount it charges.
+QAbstractButton* shownConfirmCharge(QWidget* root) {
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().startsWith(QLatin1String("Confirm charge "))) return b;
+    return nullptr;
+}
+
 int posts(const PlazaLoopbackServer& server, const QByteArray& path) {
     int n = 0;
     for (const auto& r : server.requests()) n += r.method == "POST" && r.path == path ? 1 : 0;
@@ -297,7 +304,7 @@ TEST_F(PaymentsViews, TheChargeReviewIsReadFirstNeverDefaultedIntoAndStaysWhileI
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
     ASSERT_TRUE(iface && iface->parent());
     EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
-    QAbstractButton* confirm = shownButton(sheet, "Confirm charge");
+    QAbstractButton* confirm = shownConfirmCharge(sheet);
     ASSERT_TRUE(confirm);
     EXPECT_FALSE(static_cast<QPushButton*>(confirm)->isDefault());
     // Once up a moment the charge can be pressed; while it runs Escape leaves the sheet up.
@@ -465,7 +472,7 @@ QAbstractButton* reachChargeReview(NativePaymentsView* view, const PlazaOpenInvo
     review->click();
     QAbstractButton* confirm = nullptr;
     waitUntil([&] {
-        confirm = view->openSheet() ? shownButton(view->openSheet(), "Confirm charge") : nullptr;
+        confirm = view->openSheet() ? shownConfirmCharge(view->openSheet()) : nullptr;
         return confirm && confirm->isEnabled();
     });
     return confirm;
@@ -719,13 +726,14 @@ TEST_F(PaymentsViews, TheChargeReviewAndTheRefundMenuAreReadByAScreenReader) {
     QAbstractButton* confirm = nullptr;
     QAbstractButton* back = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        confirm = shownButton(sheet, "Confirm charge");
+        confirm = shownConfirmCharge(sheet);
         back = shownButton(sheet, "Back");
         return confirm && back && confirm->isVisible();
     }));
     QStringList names;
     collectAccessibleNames(QAccessible::queryAccessibleInterface(sheet), names);
-    EXPECT_TRUE(names.contains("Confirm charge")) << names.join(" | ").toStdString();
+    EXPECT_TRUE(names.contains(confirm->text()) && confirm->text().startsWith("Confirm charge $"))
+        << names.join(" | ").toStdString();
     EXPECT_TRUE(names.contains("Back")) << names.join(" | ").toStdString();
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith("Review: charge $"); }))
         << names.join(" | ").toStdString();

@@ -1,0 +1,155 @@
+// The payment desk as a screen reader outside the process reads it.
+#include "reader_fixture.h"
+
+#include "app/section_column.h"
+#include "app/sidebar.h"
+#include "design/buttons.h"
+#include "money/money_text.h"
+#include "payments/payments_view.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+class PaymentDeskRead : public ScreenReaderTest {
+protected:
+    // Bookkeeping › All payments, loaded.
+    NativePaymentsView* openDesk() {
+        NativeSidebarRow* books = client.sidebarRow(QStringLiteral("Bookkeeping"));
+        if (!books) return nullptr;
+        QTest::mouseClick(books, Qt::LeftButton);
+        NativeSectionPageRow* allPayments = nullptr;
+        if (!PlazaShippedClient::waitFor([&] {
+                for (auto* row : client.window()->findChildren<NativeSectionPageRow*>())
+                    if (row->isVisible() && row->accessibleName() == QLatin1String("All payments")) allPayments = row;
+                return allPayments != nullptr;
+            }))
+            return nullptr;
+        QTest::mouseClick(allPayments, Qt::LeftButton);
+        NativePaymentsView* desk = nullptr;
+        PlazaShippedClient::waitFor([&] {
+            desk = client.shown<NativePaymentsView>();
+            return desk && desk->desk().invoices && !desk->desk().loadInFlight;
+        });
+        return desk;
+    }
+};
+
+// What is confirmed with money is read out: the charge button says the amount it charges, as
+// drawn, and the review's rows (the amount, the card) are elements of their own, reached after
+// the review is opened with the reader's own press.
+TEST_F(PaymentDeskRead, TheChargeReviewReadsTheAmountItConfirmsAndItsRows) {
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    const QString chargeCedar = QStringLiteral("Charge card Cedar Roofing Co.");
+    ASSERT_TRUE(readUntil([&](const PlazaReadElement& t) {
+        const PlazaReadElement* b = t.named(chargeCedar, "push button");
+        return b && b->has("sensitive");
+    })) << lastTree();
+    ASSERT_TRUE(reader.act(chargeCedar, "push button")) << reader.error().toStdString();
+    const QString sheet = QStringLiteral("Charge card");
+    ASSERT_TRUE(readUntil(
+        [&](const PlazaReadElement& t) {
+            const PlazaReadElement* b = t.named("Review charge", "push button");
+            return b && b->has("sensitive");
+        },
+        sheet))
+        << lastTree();
+    ASSERT_TRUE(reader.act("Review charge", "push button")) << reader.error().toStdString();
+
+    ASSERT_TRUE(desk->desk().chargeInvoice());
+    const QString amount = plazaMoneyText(desk->desk().chargeInvoice()->amount);
+    const std::optional<PlazaPaymentCard> card = desk->desk().chosenCard();
+    ASSERT_TRUE(card);
+    const QString cardText = card->card_type + QStringLiteral(" ending ") + card->last4;
+    // The button as drawn, once the review takes presses.
+    PlazaButton* drawn = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        drawn = nullptr;
+        for (PlazaButton* b : desk->openSheet() ? desk->openSheet()->findChildren<PlazaButton*>() : QList<PlazaButton*>{})
+            if (b->isVisible() && b->text().startsWith(QLatin1String("Confirm charge"))) drawn = b;
+        return drawn && drawn->isEnabled();
+    }));
+    EXPECT_EQ(drawn->text().toStdString(), ("Confirm charge " + amount).toStdString());
+
+    const PlazaReadElement* review = nullptr;
+    ASSERT_TRUE(readUntil(
+        [&](const PlazaReadElement& t) {
+            review = t.find([](const PlazaReadElement& e) { return e.name.startsWith(QLatin1String("Review: charge")); });
+            const PlazaReadElement* confirm =
+                t.find([](const PlazaReadElement& e) { return e.role == "push button" && e.name.startsWith("Confirm charge"); });
+            return review && confirm && confirm->has("sensitive");
+        },
+        sheet))
+        << lastTree();
+    const PlazaReadElement* confirm =
+        tree.find([](const PlazaReadElement& e) { return e.role == "push button" && e.name.startsWith("Confirm charge"); });
+    EXPECT_EQ(confirm->name.toStdString(), drawn->text().toStdString()) << lastTree();
+
+    // The review's rows, each read with its label, inside the review.
+    review = tree.find([](const PlazaReadElement& e) { return e.name.startsWith(QLatin1String("Review: charge")); });
+    ASSERT_TRUE(review);
+    const auto row = [&](const QString& label, const QString& value) {
+        return review->find([&](const PlazaReadElement& e) {
+            return &e != review && e.name.startsWith(label) && e.name.contains(value);
+        });
+    };
+    EXPECT_TRUE(row(QStringLiteral("Amount"), amount)) << lastTree();
+    EXPECT_TRUE(row(QStringLiteral("Card"), cardText)) << lastTree();
+    // The sandbox's terminal is in test mode: the sheet says no real money moves.
+    EXPECT_TRUE(tree.named(QStringLiteral("Sandbox charge: no real money moves."))) << lastTree();
+}
+
+// History's row menu, opened with the Menu key in the smallest window: a screen reader finds it
+// in the tree while it is open, with its choices, and it opens inside the window.
+TEST_F(PaymentDeskRead, HistorysRowMenuIsInTheTreeAndInsideTheWindow) {
+    client.window()->resize(1000, 600);
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    desk->desk().setTab(PlazaPaymentsDesk::historyTab);
+    QListView* list = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        list = desk->historyList();
+        return list && list->isVisible() && list->model()->rowCount() > 0;
+    }));
+    client.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(client.window()));
+    // The first row that offers an action (a refund, an edit).
+    PlazaPaymentsDesk& d = desk->desk();
+    const QList<PlazaPayment> rows = d.matchingPayments();
+    int row = 0;
+    while (row < rows.size() && !d.canOfferRefund(rows[row], d.refundState()) && !d.canEditPayment(rows[row])) ++row;
+    ASSERT_LT(row, list->model()->rowCount());
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Menu);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible() && !menu->actions().isEmpty();
+    }));
+    const QString name = menu->accessibleName();
+    ASSERT_TRUE(name.startsWith(QLatin1String("Actions of "))) << name.toStdString();
+    const QString firstChoice = menu->actions().first()->text();
+
+    EXPECT_TRUE(readUntil([&](const PlazaReadElement& t) {
+        const PlazaReadElement* popup = t.named(name);
+        return popup && popup->named(firstChoice);
+    })) << lastTree();
+    const PlazaReadElement* popup = tree.named(name);
+    ASSERT_TRUE(popup) << lastTree();
+    EXPECT_EQ(popup->role.toStdString(), "popup menu");
+    const PlazaReadElement* frame = tree.children.isEmpty() ? nullptr : &tree.children.first();
+    ASSERT_TRUE(frame && frame->role == "frame") << lastTree();
+    EXPECT_TRUE(frame->bounds.contains(popup->bounds))
+        << "window " << frame->bounds.x() << "," << frame->bounds.y() << " " << frame->bounds.width() << "x"
+        << frame->bounds.height() << ", menu " << popup->bounds.x() << "," << popup->bounds.y() << " "
+        << popup->bounds.width() << "x" << popup->bounds.height();
+    menu->close();
+}
+
+}  // namespace
