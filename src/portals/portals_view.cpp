@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -2190,8 +2191,25 @@ void PlazaPortalsView::showSheets() {
 }
 
 namespace {
-QDialog* sheetDialog(QWidget* parent, const QString& title, int width) {
-    auto* d = new QDialog(parent);
+// The sheet of a key shown once closes only through its "Done": neither Return (no button is the
+// sheet's default) nor Escape drops the key before the user has copied it.
+class ShownOnceSheet : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool bare = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (bare && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+};
+
+QDialog* sheetDialog(QWidget* parent, const QString& title, int width, bool shownOnce = false) {
+    auto* d = shownOnce ? new ShownOnceSheet(parent) : new QDialog(parent);
     d->setWindowTitle(title);
     d->setWindowModality(Qt::WindowModal);
     d->setAttribute(Qt::WA_DeleteOnClose);
@@ -2208,7 +2226,7 @@ QDialog* sheetDialog(QWidget* parent, const QString& title, int width) {
 
 void PlazaPortalsView::openKeySheet() {
     const auto key = *m_model.state().revealedKey;
-    auto* d = sheetDialog(this, key.title, 520);
+    auto* d = sheetDialog(this, key.title, 520, /*shownOnce=*/true);
     auto* l = vbox(d, 14, 24);
     l->addWidget(text(key.title, title2()));
     auto* warn = hbox(6);
@@ -2229,8 +2247,9 @@ void PlazaPortalsView::openKeySheet() {
     connect(copyKey, &QPushButton::clicked, this, [this, value] { copy(value); });
     row->addWidget(copyKey);
     row->addStretch(1);
+    // "Done" drops the key: it is pressed, never the default.
     auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
-    done->setDefault(true);
+    done->setAutoDefault(false);
     connect(done, &QPushButton::clicked, d, &QDialog::accept);
     row->addWidget(done);
     l->addLayout(row);
@@ -2241,6 +2260,8 @@ void PlazaPortalsView::openKeySheet() {
         m_model.closeKey();
     });
     d->open();
+    // The keyboard starts on the copy, the sheet's one action that keeps the key.
+    copyKey->setFocus(Qt::OtherFocusReason);
 }
 
 void PlazaPortalsView::openWorkSheet() {

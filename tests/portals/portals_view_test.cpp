@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -238,6 +239,41 @@ TEST_F(PortalsView, KeyShownOnceAndDroppedWithItsSheet) {
     const QString key = s().revealedKey->key;
     withText(sheet, QStringLiteral("Copy key"))->click();
     EXPECT_EQ(clipboard.text(), key);
+    withText(sheet, QStringLiteral("Done"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !s().revealedKey && !pane->openSheet(); }));
+}
+
+// The key is shown once: a stray Return or Escape keeps its sheet open, wherever the keyboard is
+// in it; the keyboard starts on "Copy key", and only "Done" drops the key.
+TEST_F(PortalsView, ReturnAndEscapeKeepTheKeyShownOnce) {
+    named(pane, QStringLiteral("quill-key"))->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    withText(confirm, QStringLiteral("Replace key"))->click();
+    ASSERT_TRUE(waitUntil([&] { return s().revealedKey && !s().busy && pane->openSheet(); }));
+    QDialog* sheet = pane->openSheet();
+    QApplication::setActiveWindow(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    const QString key = s().revealedKey->key;
+    QAbstractButton* copy = withText(sheet, QStringLiteral("Copy key"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(sheet->focusWidget(), copy);
+    for (auto* b : sheet->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    // Return on the sheet itself, on the key's text, then Escape.
+    QLabel* shown = label(sheet, key);
+    ASSERT_TRUE(shown);
+    for (QWidget* target : {static_cast<QWidget*>(sheet), static_cast<QWidget*>(shown)})
+        for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(target, k);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(s().revealedKey) << "key " << k;
+            ASSERT_EQ(pane->openSheet(), sheet);
+            EXPECT_TRUE(sheet->isVisible());
+        }
+    // Return on the focused "Copy key" copies and keeps the sheet.
+    QTest::keyClick(copy, Qt::Key_Return);
+    EXPECT_EQ(clipboard.text(), key);
+    EXPECT_TRUE(s().revealedKey);
     withText(sheet, QStringLiteral("Done"))->click();
     ASSERT_TRUE(waitUntil([&] { return !s().revealedKey && !pane->openSheet(); }));
 }
