@@ -81,6 +81,17 @@ template <class Banner> Banner* wrapping(Banner* banner) {
     return banner;
 }
 
+// The banner of a write whose result is unclear: its notice is what a screen reader reads for the
+// banner, and its "Try again" (reached by Tab) reloads the client, which tells whether the write
+// landed.
+PlazaErrorBanner* unclearBanner(const QString& objectName, const QString& notice, PlazaAction reload) {
+    auto* banner = wrapping(new PlazaErrorBanner(notice, std::move(reload)));
+    banner->setObjectName(objectName);
+    banner->banner()->retryButton()->setAccessibleDescription(QStringLiteral("Reloads this client to see whether it was saved"));
+    banner->setContentsMargins(-24, 0, -24, 0);
+    return banner;
+}
+
 // The line shown when a confirmation's record changed under it.
 const QString kChangedWhileOpen =
     QStringLiteral("The portal changed while the confirmation was open, so nothing was sent. Check it and try again.");
@@ -1497,12 +1508,8 @@ QWidget* PlazaPortalsView::buildWork() {
     }
     l->addLayout(head);
     if (m_model.workUncertain()) {
-        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::work), [this] { m_model.retryAfterUnclearWork(); }));
-        banner->setObjectName(QStringLiteral("work-unclear"));
-        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
-        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
-        banner->setContentsMargins(-24, 0, -24, 0);
-        l->addWidget(banner);
+        l->addWidget(unclearBanner(QStringLiteral("work-unclear"), m_model.heldNotice(PlazaPortalsModel::Held::work),
+                                   [this] { m_model.retryAfterUnclearWork(); }));
     }
     if (work.isEmpty())
         l->addWidget(text(QStringLiteral("No work logged yet. Everything you log shows in the client's portal and monthly report."), callout(),
@@ -1765,13 +1772,8 @@ QWidget* PlazaPortalsView::buildReports() {
     if (writable) {
         l->addWidget(divider());
         if (m_model.reportUncertain()) {
-            auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::report),
-                                                         [this] { m_model.retryAfterUnclearReport(); }));
-            banner->setObjectName(QStringLiteral("report-unclear"));
-            banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
-            banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
-            banner->setContentsMargins(-24, 0, -24, 0);
-            l->addWidget(banner);
+            l->addWidget(unclearBanner(QStringLiteral("report-unclear"), m_model.heldNotice(PlazaPortalsModel::Held::report),
+                                       [this] { m_model.retryAfterUnclearReport(); }));
         }
         auto* row = hbox(10);
         auto* month = lineEdit(s.reportMonth, QStringLiteral("Month (YYYY-MM)"), QStringLiteral("Report month"));
@@ -1828,13 +1830,8 @@ QWidget* PlazaPortalsView::buildPeople() {
     }
     l->addLayout(head);
     if (m_model.inviteUncertain()) {
-        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::invite),
-                                                     [this] { m_model.retryAfterUnclearInvite(); }));
-        banner->setObjectName(QStringLiteral("invite-unclear"));
-        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
-        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
-        banner->setContentsMargins(-24, 0, -24, 0);
-        l->addWidget(banner);
+        l->addWidget(unclearBanner(QStringLiteral("invite-unclear"), m_model.heldNotice(PlazaPortalsModel::Held::invite),
+                                   [this] { m_model.retryAfterUnclearInvite(); }));
     }
     if (d.people.isEmpty()) l->addWidget(text(QStringLiteral("Nobody has portal access yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& p : d.people) {
