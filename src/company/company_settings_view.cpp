@@ -902,8 +902,7 @@ void NativeCompanySettingsView::openNewMemberSheet() {
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     styleField(email);
     column->addWidget(email);
-    auto* role = new QComboBox;
-    role->setAccessibleName(QStringLiteral("Role"));
+    auto* role = new PlazaCompanyChoiceBox(QStringLiteral("Role"));
     role->addItem(QStringLiteral("Member"), QStringLiteral("member"));
     role->addItem(QStringLiteral("Administrator"), QStringLiteral("admin"));
     styleField(role);
@@ -1003,8 +1002,7 @@ void NativeCompanySettingsView::openEditSheet(const QString& memberID) {
     name->setAccessibleName(QStringLiteral("Full name"));
     styleField(name);
     column->addWidget(name);
-    auto* role = new QComboBox;
-    role->setAccessibleName(QStringLiteral("Role"));
+    auto* role = new PlazaCompanyChoiceBox(QStringLiteral("Role"));
     role->addItem(QStringLiteral("Member"), QStringLiteral("member"));
     role->addItem(QStringLiteral("Administrator"), QStringLiteral("admin"));
     role->setCurrentIndex(m_model->editMember().role == QLatin1String("admin") ? 1 : 0);

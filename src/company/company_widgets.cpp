@@ -5,8 +5,11 @@
 #include "design/widgets.h"
 
 #include <QBoxLayout>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 
 PlazaCompanyCard::PlazaCompanyCard(int padding, QWidget* parent) : QWidget(parent) {
     setContentsMargins(padding, padding, padding, padding);
@@ -22,6 +25,70 @@ void PlazaCompanyCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     plaza::ui::paintRoundedBox(&p, QRectF(rect()), 12, m_fill.current(), PlazaTokens::cardRing.current(), 1);
+}
+
+// The list of a choice box's pop-up. A key or the mouse browses and commits as the box's own
+// pop-up does (Return or a click); a selection made any other way (an assistive client's select
+// or toggle action on an item) is a choice.
+class PlazaCompanyChoiceList : public QListView {
+public:
+    explicit PlazaCompanyChoiceList(PlazaCompanyChoiceBox* box) : m_box(box) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::mouseReleaseEvent(event);
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        QListView::selectionChanged(selected, deselected);
+        if (m_input || m_box->m_opening || selected.indexes().isEmpty()) return;
+        m_box->choose(selected.indexes().first().row());
+    }
+
+private:
+    PlazaCompanyChoiceBox* m_box;
+    bool m_input = false;
+};
+
+PlazaCompanyChoiceBox::PlazaCompanyChoiceBox(const QString& name, QWidget* parent) : QComboBox(parent) {
+    setAccessibleName(name);
+    auto* list = new PlazaCompanyChoiceList(this);
+    list->setAccessibleName(name);
+    setView(list);
+    // The list's selection is the current choice, so an assistive client reads which item is
+    // chosen and choosing another item is a change.
+    connect(this, &QComboBox::currentIndexChanged, this, [this, list](int row) {
+        const QScopedValueRollback<bool> syncing(m_opening, true);
+        list->selectionModel()->setCurrentIndex(model()->index(row, modelColumn(), rootModelIndex()),
+                                                QItemSelectionModel::ClearAndSelect);
+    });
+}
+
+void PlazaCompanyChoiceBox::showPopup() {
+    // Opening highlights the current choice: no choice is made by it.
+    const QScopedValueRollback<bool> opening(m_opening, true);
+    QComboBox::showPopup();
+}
+
+void PlazaCompanyChoiceBox::choose(int row) {
+    if (row < 0 || row >= count()) return;
+    if (row != currentIndex()) {
+        setCurrentIndex(row);
+        emit activated(row);
+    }
+    hidePopup();
 }
 
 PlazaTokenBackground::PlazaTokenBackground(const PlazaColor& fill, bool bottomRule, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "design/tokens.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QWidget>
 
 class QBoxLayout;
@@ -48,6 +49,24 @@ protected:
 
 private:
     QString m_title;
+};
+
+// A pop-up choice (the role pickers) whose pop-up is a list a screen reader finds as the box's
+// child, with one item per choice: a choice made on that list sets the box's value, whether it is
+// a click, Return on the highlighted item or an assistive client's action on an item (select or
+// toggle it), open or closed. The arrow keys in the open list only move the highlight.
+class PlazaCompanyChoiceBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PlazaCompanyChoiceBox(const QString& name, QWidget* parent = nullptr);
+    void showPopup() override;
+
+private:
+    friend class PlazaCompanyChoiceList;
+    // A choice made on the list: the value, then the pop-up closes.
+    void choose(int row);
+    // Set while the box itself moves the list's selection (opening, a new current choice).
+    bool m_opening = false;
 };
 
 namespace PlazaCompanyUi {
