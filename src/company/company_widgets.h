@@ -6,8 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QWidget>
 
+class PlazaLabel;
 class QBoxLayout;
 
 // A block on a card fill with a 12-point radius and a 1-point ring; content inset by `padding`.
@@ -69,9 +71,72 @@ private:
     bool m_opening = false;
 };
 
+// A row that wraps: items left to right at their preferred widths (never stretched), moving to a
+// new line when the next one does not fit; each line as high as its highest item, items centred
+// in it. The tab strip, pill rows and button rows of the company pages, so a narrow page wraps
+// them instead of cutting the last.
+class PlazaCompanyFlowLayout : public QLayout {
+public:
+    explicit PlazaCompanyFlowLayout(QWidget* parent = nullptr, int spacing = 8);
+    ~PlazaCompanyFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int place(const QRect& rect, bool apply) const;
+    QList<QLayoutItem*> m_items;
+};
+
+// A section title with its detail on the right, as the design's section header draws it; when
+// both do not fit on one line the detail goes under the title, and the title wraps.
+class PlazaCompanySectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlazaCompanySectionHeader(const QString& title, QWidget* parent = nullptr);
+    void setDetail(const QString& detail);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+    QBoxLayout* m_layout;
+    PlazaLabel* m_title;
+    PlazaLabel* m_detail;
+};
+
+// Toggles in two columns while two fit the width, else in one.
+class PlazaCompanyToggleColumns : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlazaCompanyToggleColumns(QWidget* parent = nullptr);
+    void addToggle(QWidget* toggle);
+    QSize minimumSizeHint() const override;
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int columns);
+    int columnsFor(int width) const;
+    QList<QWidget*> m_toggles;
+    int m_columns = 2;
+};
+
 namespace PlazaCompanyUi {
 // Removes and deletes every item of a layout (widgets included).
-void clear(QBoxLayout* layout);
+void clear(QLayout* layout);
 // Puts these controls in the Tab chain in this order, then the Tab stops under `content` in the
 // order they were built (rows built after the page join the chain at its end otherwise).
 void chainInOrder(const QList<QWidget*>& heads, QWidget* content);

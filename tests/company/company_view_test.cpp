@@ -14,7 +14,9 @@
 #include "design/headers.h"
 #include "design/tones.h"
 #include "screenkit/screen_request.h"
+#include "support/layout_checks.h"
 #include "support/loopback.h"
+#include "support/screenshot/screenshot.h"
 #include "support/private_preferences.h"
 #include "support/test_api.h"
 
@@ -33,6 +35,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,6 +222,71 @@ TEST(CompanyMemberSheet, TheRoleIsChosenByKeyboardAndByTheListsItems) {
     actOn(choiceItem(editRole, "Administrator"));
     EXPECT_EQ(view.model().editMember().role, "admin");
     sheet->reject();
+}
+
+// Texts under `host` that its room cuts: labels and buttons that run past the edge of one of
+// their ancestors (the host's included), or are cut in their own room.
+QStringList cutTexts(QWidget* host) {
+    QStringList found = plazaClippedTexts(host);
+    QList<QWidget*> shown;
+    for (auto* l : host->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) shown << l;
+    for (auto* b : host->findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty()) shown << b;
+    for (QWidget* w : shown) {
+        if (!w->isVisible() || w->width() <= 0) continue;
+        const QRect own(w->mapTo(host, QPoint(0, 0)), w->size());
+        int left = own.left();
+        int right = own.right();
+        for (QWidget* a = w->parentWidget(); a; a = a == host ? nullptr : a->parentWidget()) {
+            const QRect room(a->mapTo(host, QPoint(0, 0)), a->size());
+            left = std::max(left, room.left());
+            right = std::min(right, room.right());
+        }
+        if (right - left + 1 < own.width() - 1) {
+            const auto* label = qobject_cast<QLabel*>(w);
+            found << (label ? label->text() : static_cast<QAbstractButton*>(w)->text());
+        }
+    }
+    return found;
+}
+
+// The procedures, the settings' procedures and Team & access in any page from 500 pixels up (the
+// room a 1000 × 600 window gives a page, with or without the sidebar and the section column):
+// nothing runs past the page's edge or is cut, the tabs all show, and the person's detail keeps
+// its room.
+TEST(CompanySmallestWindow, PagesWrapInEveryWidthFromFiveHundred) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    PlazaNavigation navigation;
+    PlazaScreenEnvironment environment(&navigation);
+    environment.setSection(QStringLiteral("SOPs"));
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* home = new NativeCompanyHome(c.api, nullptr, [] {}, &environment, nullptr);
+    auto* settings = new NativeCompanySettingsView(c.api, nullptr, [] {});
+    layout->addWidget(home);
+    layout->addWidget(settings);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return settings->model().account().has_value(); }));
+    settings->model().setTab("Team & access");
+    ASSERT_TRUE(waitUntil([&] { return settings->model().team().has_value(); }));
+    for (const QString& shown : {QStringLiteral("home"), QStringLiteral("Team & access"), QStringLiteral("SOPs")}) {
+        home->setVisible(shown == "home");
+        settings->setVisible(shown != "home");
+        if (shown != "home") settings->model().setTab(shown);
+        settings->model().selectMember("u-6");
+        for (const int width : {500, 560, 640, 760, 880, 1000}) {
+            SCOPED_TRACE(shown.toStdString() + " at " + std::to_string(width));
+            host.setFixedSize(width, 530);
+            plaza::test::settleLayouts(&host);
+            const QStringList cut = cutTexts(&host);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+            if (shown == "home") continue;
+            for (PlazaIconTab* tab : settings->tabButtons()) EXPECT_TRUE(tab->isVisible()) << tab->title().toStdString();
+        }
+    }
 }
 
 TEST(ThoughtBoardKeyboard, ReturnAddsTheRemoveButtonRemoves) {
