@@ -171,7 +171,7 @@ struct NativeCompanySettingsView::Team {
     std::optional<PlazaTeamOverview> shownTeam;
     bool shownOnce = false;
     PlazaButton* edit = nullptr;
-    PlazaSectionHeader* accessHeader = nullptr;
+    PlazaCompanySectionHeader* accessHeader = nullptr;
     QList<PlazaCompanyCheckBox*> toggles;
     PlazaButton* saveAccess = nullptr;
     PlazaStatusPill* unsaved = nullptr;
@@ -202,11 +202,14 @@ NativeCompanySettingsView::NativeCompanySettingsView(PlazaAPI& api, NativeAuth* 
     root->setSpacing(0);
 
     // Tab strip.
+    // The tabs wrap onto a second line in a narrow page rather than running past its edge.
     auto* strip = new PlazaTokenBackground(PlazaTokens::background, true);
-    m_tabRow = new QHBoxLayout(strip);
+    m_tabRow = new PlazaCompanyFlowLayout(strip, 7);
     m_tabRow->setContentsMargins(24, 10, 24, 10);
-    m_tabRow->setSpacing(7);
-    root->addWidget(new PlazaSidewaysScroll(strip, this));
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    strip->setSizePolicy(wraps);
+    root->addWidget(strip);
 
     // Header.
     auto* header = new PlazaTokenBackground(PlazaTokens::card, true);
@@ -288,7 +291,6 @@ void NativeCompanySettingsView::rebuildTabs() {
             m_tabRow->addWidget(tab);
             m_tabs << tab;
         }
-        m_tabRow->addStretch();
     }
     selectTabButtons();
 }
@@ -473,7 +475,9 @@ QWidget* NativeCompanySettingsView::buildTeam() {
     split->setChildrenCollapsible(false);
     QVBoxLayout* listColumn = nullptr;
     QWidget* listPane = vbox(listColumn, 0);
-    listPane->setMinimumWidth(270);
+    // The list and the detail share a page as narrow as 500 pixels: the list keeps the room its
+    // rows need (longer names and addresses end in "…"), the detail wraps in what is left.
+    listPane->setMinimumWidth(200);
     auto* head = new QHBoxLayout;
     head->setContentsMargins(12, 12, 12, 0);
     auto* people = text(QStringLiteral("People"), PlazaTokens::Typeface::bodyStrong(), PlazaTokens::foreground, false);
@@ -523,12 +527,12 @@ QWidget* NativeCompanySettingsView::buildTeam() {
     QWidget* detailContent = vbox(detail, 0);
     t->detail = detail;
     auto* detailScroll = scroller(detailContent);
-    detailScroll->setMinimumWidth(360);
+    detailScroll->setMinimumWidth(272);
     split->addWidget(detailScroll);
     split->setStretchFactor(1, 1);
     split->setSizes({320, 640});
-    // The list and the detail keep their minimum widths; a narrower window scrolls the pair
-    // sideways instead of laying one over the other.
+    // Below the two minimum widths (a page narrower than the smallest window gives) the pair
+    // scrolls sideways instead of laying one over the other.
     auto* sideways = plaza::ui::clearScrollArea(nullptr);
     sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -618,14 +622,12 @@ void NativeCompanySettingsView::rebuildDetail() {
     auto* email = text(m.email, PlazaTokens::Typeface::system(13), PlazaTokens::mutedForeground);
     email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     heading->addWidget(email);
-    auto* pills = new QHBoxLayout;
-    pills->setSpacing(6);
+    auto* pills = new PlazaCompanyFlowLayout(nullptr, 6);
     pills->addWidget(new PlazaStatusPill(m.owner ? QStringLiteral("Owner") : Model::capitalised(m.role), roleTone(m)));
     pills->addWidget(new PlazaStatusPill(m.active ? QStringLiteral("Active") : QStringLiteral("Switched off"),
                                          m.active ? PlazaPillTone::good : PlazaPillTone::warn));
     pills->addWidget(new PlazaStatusPill(m.online ? QStringLiteral("Online now") : QStringLiteral("Not online"),
                                          m.online ? PlazaPillTone::good : PlazaPillTone::neutral));
-    pills->addStretch();
     heading->addLayout(pills);
     column->addLayout(heading);
 
@@ -644,14 +646,15 @@ void NativeCompanySettingsView::rebuildDetail() {
                                        : QStringLiteral("Administrators can open every area except Books and Payroll."),
                                PlazaTokens::Typeface::system(13), PlazaTokens::mutedForeground));
     } else {
-        t.accessHeader = new PlazaSectionHeader(QStringLiteral("Areas this person can open"));
+        t.accessHeader = new PlazaCompanySectionHeader(QStringLiteral("Areas this person can open"));
         column->addWidget(t.accessHeader);
         for (const PlazaTeamArea& area : m_model->team()->areas) {
             const QList<PlazaTeamArea::Item> items = Model::offeredItems(area);
             if (items.isEmpty()) continue;
             auto* box = new QGroupBox(checkText(area.group));
-            auto* grid = new QGridLayout(box);
-            grid->setHorizontalSpacing(16);
+            auto* boxColumn = new QVBoxLayout(box);
+            auto* grid = new PlazaCompanyToggleColumns;
+            boxColumn->addWidget(grid);
             for (int i = 0; i < items.size(); ++i) {
                 auto* toggle = new PlazaCompanyCheckBox(items[i].label);
                 toggle->setToolTip(plaza::ui::plainToolTip(items[i].description));
@@ -661,13 +664,12 @@ void NativeCompanySettingsView::rebuildDetail() {
                     m_lastToggle = toggle;
                     m_model->setMemberApp(key, on);
                 });
-                grid->addWidget(toggle, i / 2, i % 2);
+                grid->addToggle(toggle);
                 t.toggles << toggle;
             }
             column->addWidget(box);
         }
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
+        auto* row = new PlazaCompanyFlowLayout(nullptr, 10);
         t.saveAccess = new PlazaButton(QStringLiteral("Save access"), PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard});
         connect(t.saveAccess, &QPushButton::clicked, this, [this] {
             // The confirmation acts on the person and the areas it names, as they are now.
@@ -684,7 +686,6 @@ void NativeCompanySettingsView::rebuildDetail() {
         row->addWidget(t.saveAccess);
         t.unsaved = new PlazaStatusPill(QStringLiteral("Unsaved changes"), PlazaPillTone::warn);
         row->addWidget(t.unsaved);
-        row->addStretch();
         column->addLayout(row);
         column->addWidget(caption(QStringLiteral("The server checks every request. Books and Payroll cannot be assigned here.")));
     }
@@ -902,8 +903,7 @@ void NativeCompanySettingsView::openNewMemberSheet() {
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     styleField(email);
     column->addWidget(email);
-    auto* role = new QComboBox;
-    role->setAccessibleName(QStringLiteral("Role"));
+    auto* role = new PlazaCompanyChoiceBox(QStringLiteral("Role"));
     role->addItem(QStringLiteral("Member"), QStringLiteral("member"));
     role->addItem(QStringLiteral("Administrator"), QStringLiteral("admin"));
     styleField(role);
@@ -1003,8 +1003,7 @@ void NativeCompanySettingsView::openEditSheet(const QString& memberID) {
     name->setAccessibleName(QStringLiteral("Full name"));
     styleField(name);
     column->addWidget(name);
-    auto* role = new QComboBox;
-    role->setAccessibleName(QStringLiteral("Role"));
+    auto* role = new PlazaCompanyChoiceBox(QStringLiteral("Role"));
     role->addItem(QStringLiteral("Member"), QStringLiteral("member"));
     role->addItem(QStringLiteral("Administrator"), QStringLiteral("admin"));
     role->setCurrentIndex(m_model->editMember().role == QLatin1String("admin") ? 1 : 0);

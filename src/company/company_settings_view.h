@@ -19,6 +19,7 @@ class PlazaNoticeBanner;
 class PlazaSOPBrowser;
 class QDialog;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QStackedWidget;
 
@@ -67,7 +68,7 @@ private:
 
     PlazaCompanySettingsModel* m_model;
     bool m_loaded = false;
-    QHBoxLayout* m_tabRow = nullptr;
+    QLayout* m_tabRow = nullptr;
     QList<PlazaIconTab*> m_tabs;
     PlazaLabel* m_title = nullptr;
     PlazaInlineProgress* m_working = nullptr;

@@ -5,8 +5,13 @@
 #include "design/widgets.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
+#include <QListView>
+#include <QResizeEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 
 PlazaCompanyCard::PlazaCompanyCard(int padding, QWidget* parent) : QWidget(parent) {
     setContentsMargins(padding, padding, padding, padding);
@@ -22,6 +27,70 @@ void PlazaCompanyCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     plaza::ui::paintRoundedBox(&p, QRectF(rect()), 12, m_fill.current(), PlazaTokens::cardRing.current(), 1);
+}
+
+// The list of a choice box's pop-up. A key or the mouse browses and commits as the box's own
+// pop-up does (Return or a click); a selection made any other way (an assistive client's select
+// or toggle action on an item) is a choice.
+class PlazaCompanyChoiceList : public QListView {
+public:
+    explicit PlazaCompanyChoiceList(PlazaCompanyChoiceBox* box) : m_box(box) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QScopedValueRollback<bool> input(m_input, true);
+        QListView::mouseReleaseEvent(event);
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        QListView::selectionChanged(selected, deselected);
+        if (m_input || m_box->m_opening || selected.indexes().isEmpty()) return;
+        m_box->choose(selected.indexes().first().row());
+    }
+
+private:
+    PlazaCompanyChoiceBox* m_box;
+    bool m_input = false;
+};
+
+PlazaCompanyChoiceBox::PlazaCompanyChoiceBox(const QString& name, QWidget* parent) : QComboBox(parent) {
+    setAccessibleName(name);
+    auto* list = new PlazaCompanyChoiceList(this);
+    list->setAccessibleName(name);
+    setView(list);
+    // The list's selection is the current choice, so an assistive client reads which item is
+    // chosen and choosing another item is a change.
+    connect(this, &QComboBox::currentIndexChanged, this, [this, list](int row) {
+        const QScopedValueRollback<bool> syncing(m_opening, true);
+        list->selectionModel()->setCurrentIndex(model()->index(row, modelColumn(), rootModelIndex()),
+                                                QItemSelectionModel::ClearAndSelect);
+    });
+}
+
+void PlazaCompanyChoiceBox::showPopup() {
+    // Opening highlights the current choice: no choice is made by it.
+    const QScopedValueRollback<bool> opening(m_opening, true);
+    QComboBox::showPopup();
+}
+
+void PlazaCompanyChoiceBox::choose(int row) {
+    if (row < 0 || row >= count()) return;
+    if (row != currentIndex()) {
+        setCurrentIndex(row);
+        emit activated(row);
+    }
+    hidePopup();
 }
 
 PlazaTokenBackground::PlazaTokenBackground(const PlazaColor& fill, bool bottomRule, QWidget* parent)
@@ -78,6 +147,183 @@ void PlazaCompanyCheckBox::paintEvent(QPaintEvent*) {
     if (hasFocus()) plaza::ui::paintFocusRing(&p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5);
 }
 
+// ---- PlazaCompanyFlowLayout -------------------------------------------------------------------
+
+PlazaCompanyFlowLayout::PlazaCompanyFlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(spacing);
+}
+
+PlazaCompanyFlowLayout::~PlazaCompanyFlowLayout() {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void PlazaCompanyFlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
+
+QLayoutItem* PlazaCompanyFlowLayout::itemAt(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem* PlazaCompanyFlowLayout::takeAt(int index) {
+    if (index < 0 || index >= m_items.size()) return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int PlazaCompanyFlowLayout::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    return place(QRect(0, 0, width, 0).marginsRemoved(m), false) + m.top() + m.bottom();
+}
+
+QSize PlazaCompanyFlowLayout::sizeHint() const {
+    const int gap = std::max(0, spacing());
+    int width = 0;
+    int height = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        width += item->sizeHint().width() + gap;
+        height = std::max(height, item->sizeHint().height());
+    }
+    const QMargins m = contentsMargins();
+    return {std::max(0, width - gap) + m.left() + m.right(), height + m.top() + m.bottom()};
+}
+
+QSize PlazaCompanyFlowLayout::minimumSize() const {
+    int width = 0;
+    for (QLayoutItem* item : m_items)
+        if (!item->isEmpty()) width = std::max(width, item->minimumSize().width());
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
+}
+
+void PlazaCompanyFlowLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    place(rect.marginsRemoved(contentsMargins()), true);
+}
+
+int PlazaCompanyFlowLayout::place(const QRect& rect, bool apply) const {
+    const int gap = std::max(0, spacing());
+    QList<QList<QLayoutItem*>> lines;
+    int x = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        const int w = std::min(rect.width(), item->sizeHint().width());
+        if (lines.isEmpty() || (x > 0 && x + w > rect.width())) {
+            lines.append(QList<QLayoutItem*>());
+            x = 0;
+        }
+        lines.last().append(item);
+        x += w + gap;
+    }
+    int y = rect.y();
+    for (const QList<QLayoutItem*>& line : lines) {
+        int height = 0;
+        for (QLayoutItem* item : line) height = std::max(height, item->sizeHint().height());
+        if (apply) {
+            int left = rect.x();
+            for (QLayoutItem* item : line) {
+                const QSize size(std::min(rect.width(), item->sizeHint().width()), item->sizeHint().height());
+                item->setGeometry(QRect(QPoint(left, y + (height - size.height()) / 2), size));
+                left += size.width() + gap;
+            }
+        }
+        y += height + gap;
+    }
+    return lines.isEmpty() ? 0 : y - gap - rect.y();
+}
+
+// ---- PlazaCompanySectionHeader ----------------------------------------------------------------
+
+PlazaCompanySectionHeader::PlazaCompanySectionHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_title = new PlazaLabel(title, PlazaTokens::Typeface::sectionTitle(), PlazaTokens::foreground, this);
+    m_title->setHeading(true);
+    m_title->setWordWrap(false);
+    m_detail = new PlazaLabel({}, PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, this);
+    m_detail->setWordWrap(false);
+    m_layout->addWidget(m_title, 0, Qt::AlignBaseline);
+    m_layout->addStretch(1);
+    m_layout->addWidget(m_detail, 0, Qt::AlignBaseline);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_detail->hide();
+}
+
+void PlazaCompanySectionHeader::setDetail(const QString& detail) {
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
+    arrange(width());
+}
+
+QSize PlazaCompanySectionHeader::minimumSizeHint() const {
+    // Narrow enough for the stacked form with a wrapped title.
+    const int w = std::max(m_detail->isHidden() ? 0 : m_detail->sizeHint().width(), 120);
+    return {w, QWidget::minimumSizeHint().height()};
+}
+
+void PlazaCompanySectionHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width());
+}
+
+void PlazaCompanySectionHeader::arrange(int width) {
+    // Whether the detail is shown, not whether the header is on screen yet.
+    const int row = m_title->fontMetrics().horizontalAdvance(m_title->text()) + 2 + (m_detail->isHidden() ? 0 : m_layout->spacing() + m_detail->sizeHint().width());
+    const bool fits = width <= 0 || row <= width;
+    const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_layout->direction() == direction) return;
+    m_layout->setDirection(direction);
+    m_title->setWordWrap(!fits);
+    m_layout->setAlignment(m_title, fits ? Qt::AlignBaseline : Qt::Alignment());
+    m_layout->setAlignment(m_detail, fits ? Qt::AlignBaseline : Qt::AlignLeft);
+    updateGeometry();
+}
+
+// ---- PlazaCompanyToggleColumns ----------------------------------------------------------------
+
+PlazaCompanyToggleColumns::PlazaCompanyToggleColumns(QWidget* parent) : QWidget(parent) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+}
+
+void PlazaCompanyToggleColumns::addToggle(QWidget* toggle) {
+    m_toggles << toggle;
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const int i = int(m_toggles.size()) - 1;
+    grid->addWidget(toggle, i / m_columns, i % m_columns);
+}
+
+QSize PlazaCompanyToggleColumns::minimumSizeHint() const {
+    int widest = 0;
+    for (QWidget* t : m_toggles) widest = std::max(widest, t->sizeHint().width());
+    return {widest, QWidget::minimumSizeHint().height()};
+}
+
+int PlazaCompanyToggleColumns::columnsFor(int width) const {
+    int widest = 0;
+    for (QWidget* t : m_toggles) widest = std::max(widest, t->sizeHint().width());
+    const int gap = static_cast<QGridLayout*>(layout())->horizontalSpacing();
+    return width <= 0 || width >= 2 * widest + gap ? 2 : 1;
+}
+
+void PlazaCompanyToggleColumns::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(columnsFor(event->size().width()));
+}
+
+void PlazaCompanyToggleColumns::arrange(int columns) {
+    if (columns == m_columns) return;
+    m_columns = columns;
+    auto* grid = static_cast<QGridLayout*>(layout());
+    for (QWidget* t : m_toggles) grid->removeWidget(t);
+    for (int i = 0; i < m_toggles.size(); ++i) grid->addWidget(m_toggles[i], i / m_columns, i % m_columns);
+    updateGeometry();
+}
+
 namespace PlazaCompanyUi {
 
 void chainInOrder(const QList<QWidget*>& heads, QWidget* content) {
@@ -92,15 +338,13 @@ void chainInOrder(const QList<QWidget*>& heads, QWidget* content) {
         for (QWidget* w : content->findChildren<QWidget*>()) follow(w);
 }
 
-void clear(QBoxLayout* layout) {
+void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
-        if (QLayout* l = item->layout()) {
-            if (auto* box = qobject_cast<QBoxLayout*>(l)) clear(box);
-        }
+        if (QLayout* l = item->layout()) clear(l);
         delete item;
     }
 }

@@ -5,8 +5,11 @@
 #include "design/tokens.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
 #include <QWidget>
 
+class PlazaLabel;
 class QBoxLayout;
 
 // A block on a card fill with a 12-point radius and a 1-point ring; content inset by `padding`.
@@ -50,9 +53,90 @@ private:
     QString m_title;
 };
 
+// A pop-up choice (the role pickers) whose pop-up is a list a screen reader finds as the box's
+// child, with one item per choice: a choice made on that list sets the box's value, whether it is
+// a click, Return on the highlighted item or an assistive client's action on an item (select or
+// toggle it), open or closed. The arrow keys in the open list only move the highlight.
+class PlazaCompanyChoiceBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PlazaCompanyChoiceBox(const QString& name, QWidget* parent = nullptr);
+    void showPopup() override;
+
+private:
+    friend class PlazaCompanyChoiceList;
+    // A choice made on the list: the value, then the pop-up closes.
+    void choose(int row);
+    // Set while the box itself moves the list's selection (opening, a new current choice).
+    bool m_opening = false;
+};
+
+// A row that wraps: items left to right at their preferred widths (never stretched), moving to a
+// new line when the next one does not fit; each line as high as its highest item, items centred
+// in it. The tab strip, pill rows and button rows of the company pages, so a narrow page wraps
+// them instead of cutting the last.
+class PlazaCompanyFlowLayout : public QLayout {
+public:
+    explicit PlazaCompanyFlowLayout(QWidget* parent = nullptr, int spacing = 8);
+    ~PlazaCompanyFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int place(const QRect& rect, bool apply) const;
+    QList<QLayoutItem*> m_items;
+};
+
+// A section title with its detail on the right, as the design's section header draws it; when
+// both do not fit on one line the detail goes under the title, and the title wraps.
+class PlazaCompanySectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlazaCompanySectionHeader(const QString& title, QWidget* parent = nullptr);
+    void setDetail(const QString& detail);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+    QBoxLayout* m_layout;
+    PlazaLabel* m_title;
+    PlazaLabel* m_detail;
+};
+
+// Toggles in two columns while two fit the width, else in one.
+class PlazaCompanyToggleColumns : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlazaCompanyToggleColumns(QWidget* parent = nullptr);
+    void addToggle(QWidget* toggle);
+    QSize minimumSizeHint() const override;
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int columns);
+    int columnsFor(int width) const;
+    QList<QWidget*> m_toggles;
+    int m_columns = 2;
+};
+
 namespace PlazaCompanyUi {
 // Removes and deletes every item of a layout (widgets included).
-void clear(QBoxLayout* layout);
+void clear(QLayout* layout);
 // Puts these controls in the Tab chain in this order, then the Tab stops under `content` in the
 // order they were built (rows built after the page join the chain at its end otherwise).
 void chainInOrder(const QList<QWidget*>& heads, QWidget* content);

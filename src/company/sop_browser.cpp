@@ -136,7 +136,9 @@ PlazaSOPBrowser::PlazaSOPBrowser(Variant variant, QList<PlazaSOP> sops, QWidget*
 
     // The list.
     auto* listPane = new QWidget;
-    listPane->setMinimumWidth(settings ? 250 : 240);
+    // The list and the reading column share a page as narrow as 500 pixels: the list's rows end
+    // in "…", the procedure wraps in what is left.
+    listPane->setMinimumWidth(200);
     auto* listColumn = new QVBoxLayout(listPane);
     listColumn->setContentsMargins(12, 12, 12, 12);
     listColumn->setSpacing(12);
@@ -171,7 +173,8 @@ PlazaSOPBrowser::PlazaSOPBrowser(Variant variant, QList<PlazaSOP> sops, QWidget*
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumWidth(settings ? 400 : 380);
+    scroll->setMinimumWidth(280);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plaza::ui::styleScrollBars(scroll);
     m_detailHost = new QWidget;
     m_detailLayout = new QVBoxLayout(m_detailHost);
@@ -295,11 +298,14 @@ QWidget* PlazaSOPBrowser::buildDetail(const PlazaSOP& sop) {
     titles->addWidget(label(sop.outcome, PlazaTokens::Typeface::system(settings ? 17 : 13), PlazaTokens::mutedForeground));
     layout->addLayout(titles);
 
+    // The pills keep their whole text and wrap onto another line when the row does not fit.
     auto pills = [](const QStringList& texts) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        for (const QString& t : texts) row->addWidget(new PlazaStatusPill(t, PlazaPillTone::neutral));
-        row->addStretch();
+        auto* row = new PlazaCompanyFlowLayout(nullptr, 8);
+        for (const QString& t : texts) {
+            auto* pill = new PlazaStatusPill(t, PlazaPillTone::neutral);
+            pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            row->addWidget(pill);
+        }
         return row;
     };
 

@@ -1,6 +1,7 @@
 #include "design/buttons.h"
 
 #include "design/icons.h"
+#include "design/theme.h"
 #include "design/widgets.h"
 
 #include <QEnterEvent>
@@ -86,8 +87,25 @@ PlazaColor PlazaButtonStyle::border() const {
 }
 
 PlazaColor PlazaButtonStyle::fill(bool enabled, bool hovered, bool pressed) const {
-    if (enabled && (hovered || pressed)) return activeFill();
+    if (!enabled) return disabledFill();
+    if (hovered || pressed) return activeFill();
     return restingFill();
+}
+
+PlazaColor PlazaButtonStyle::disabledFill() const {
+    if (!PlazaTheme::instance().isDark()) return restingFill();
+    switch (variant) {
+    case Variant::primary:
+    case Variant::secondary:
+    case Variant::destructive: return PlazaTokens::secondary;
+    case Variant::outline: return PlazaTokens::card;
+    case Variant::ghost: return PlazaColor::clear();
+    }
+    return restingFill();
+}
+
+PlazaColor PlazaButtonStyle::disabledForeground() const {
+    return PlazaTheme::instance().isDark() ? PlazaTokens::faint : foreground();
 }
 
 // ---- PlazaButton ---------------------------------------------------------------------
@@ -181,7 +199,7 @@ void PlazaButton::paintEvent(QPaintEvent*) {
         }
     }
 
-    const QColor fg = m_style.foreground().current();
+    const QColor fg = (enabled ? m_style.foreground() : m_style.disabledForeground()).current();
     const QFontMetrics fm(m_style.font());
     const int pad = m_style.horizontalPadding();
     if (iconOnly()) {

@@ -21,8 +21,15 @@ struct PlazaButtonStyle {
     PlazaColor restingFill() const;
     PlazaColor activeFill() const;  // hovered or pressed
     PlazaColor border() const;      // clear except for outline
-    // The fill for a state: disabled keeps the resting fill whatever the pointer does.
+    // The fill for a state: disabled keeps the resting fill whatever the pointer does (in the
+    // dark appearance the neutral disabled fill, see below).
     PlazaColor fill(bool enabled, bool hovered, bool pressed) const;
+    // A disabled button is drawn at half opacity. In the light appearance that washes its own
+    // colours out; over a dark page a half-transparent accent or tint stays saturated and reads as
+    // live, so there a disabled button of any variant takes the neutral colours: the secondary
+    // fill where the variant has a fill, the faint text.
+    PlazaColor disabledFill() const;
+    PlazaColor disabledForeground() const;
 
     bool operator==(const PlazaButtonStyle&) const = default;
 };

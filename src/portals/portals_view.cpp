@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -77,6 +78,17 @@ template <class Banner> Banner* wrapping(Banner* banner) {
         policy.setHeightForWidth(true);
         inner->setSizePolicy(policy);
     }
+    return banner;
+}
+
+// The banner of a write whose result is unclear: its notice is what a screen reader reads for the
+// banner, and its "Try again" (reached by Tab) reloads the client, which tells whether the write
+// landed.
+PlazaErrorBanner* unclearBanner(const QString& objectName, const QString& notice, PlazaAction reload) {
+    auto* banner = wrapping(new PlazaErrorBanner(notice, std::move(reload)));
+    banner->setObjectName(objectName);
+    banner->banner()->retryButton()->setAccessibleDescription(QStringLiteral("Reloads this client to see whether it was saved"));
+    banner->setContentsMargins(-24, 0, -24, 0);
     return banner;
 }
 
@@ -1496,12 +1508,8 @@ QWidget* PlazaPortalsView::buildWork() {
     }
     l->addLayout(head);
     if (m_model.workUncertain()) {
-        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::work), [this] { m_model.retryAfterUnclearWork(); }));
-        banner->setObjectName(QStringLiteral("work-unclear"));
-        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
-        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
-        banner->setContentsMargins(-24, 0, -24, 0);
-        l->addWidget(banner);
+        l->addWidget(unclearBanner(QStringLiteral("work-unclear"), m_model.heldNotice(PlazaPortalsModel::Held::work),
+                                   [this] { m_model.retryAfterUnclearWork(); }));
     }
     if (work.isEmpty())
         l->addWidget(text(QStringLiteral("No work logged yet. Everything you log shows in the client's portal and monthly report."), callout(),
@@ -1764,13 +1772,8 @@ QWidget* PlazaPortalsView::buildReports() {
     if (writable) {
         l->addWidget(divider());
         if (m_model.reportUncertain()) {
-            auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::report),
-                                                         [this] { m_model.retryAfterUnclearReport(); }));
-            banner->setObjectName(QStringLiteral("report-unclear"));
-            banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
-            banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
-            banner->setContentsMargins(-24, 0, -24, 0);
-            l->addWidget(banner);
+            l->addWidget(unclearBanner(QStringLiteral("report-unclear"), m_model.heldNotice(PlazaPortalsModel::Held::report),
+                                       [this] { m_model.retryAfterUnclearReport(); }));
         }
         auto* row = hbox(10);
         auto* month = lineEdit(s.reportMonth, QStringLiteral("Month (YYYY-MM)"), QStringLiteral("Report month"));
@@ -1827,13 +1830,8 @@ QWidget* PlazaPortalsView::buildPeople() {
     }
     l->addLayout(head);
     if (m_model.inviteUncertain()) {
-        auto* banner = wrapping(new PlazaErrorBanner(m_model.heldNotice(PlazaPortalsModel::Held::invite),
-                                                     [this] { m_model.retryAfterUnclearInvite(); }));
-        banner->setObjectName(QStringLiteral("invite-unclear"));
-        banner->banner()->retryButton()->setText(QStringLiteral("Reload"));
-        banner->banner()->retryButton()->setAccessibleName(QStringLiteral("Reload this client"));
-        banner->setContentsMargins(-24, 0, -24, 0);
-        l->addWidget(banner);
+        l->addWidget(unclearBanner(QStringLiteral("invite-unclear"), m_model.heldNotice(PlazaPortalsModel::Held::invite),
+                                   [this] { m_model.retryAfterUnclearInvite(); }));
     }
     if (d.people.isEmpty()) l->addWidget(text(QStringLiteral("Nobody has portal access yet."), callout(), PlazaVisualStyle::muted));
     for (const auto& p : d.people) {
@@ -2190,8 +2188,25 @@ void PlazaPortalsView::showSheets() {
 }
 
 namespace {
-QDialog* sheetDialog(QWidget* parent, const QString& title, int width) {
-    auto* d = new QDialog(parent);
+// The sheet of a key shown once closes only through its "Done": neither Return (no button is the
+// sheet's default) nor Escape drops the key before the user has copied it.
+class ShownOnceSheet : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool bare = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (bare && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+};
+
+QDialog* sheetDialog(QWidget* parent, const QString& title, int width, bool shownOnce = false) {
+    auto* d = shownOnce ? new ShownOnceSheet(parent) : new QDialog(parent);
     d->setWindowTitle(title);
     d->setWindowModality(Qt::WindowModal);
     d->setAttribute(Qt::WA_DeleteOnClose);
@@ -2208,7 +2223,7 @@ QDialog* sheetDialog(QWidget* parent, const QString& title, int width) {
 
 void PlazaPortalsView::openKeySheet() {
     const auto key = *m_model.state().revealedKey;
-    auto* d = sheetDialog(this, key.title, 520);
+    auto* d = sheetDialog(this, key.title, 520, /*shownOnce=*/true);
     auto* l = vbox(d, 14, 24);
     l->addWidget(text(key.title, title2()));
     auto* warn = hbox(6);
@@ -2229,8 +2244,9 @@ void PlazaPortalsView::openKeySheet() {
     connect(copyKey, &QPushButton::clicked, this, [this, value] { copy(value); });
     row->addWidget(copyKey);
     row->addStretch(1);
+    // "Done" drops the key: it is pressed, never the default.
     auto* done = button(QStringLiteral("Done"), Style::Variant::primary, Style::Size::standard);
-    done->setDefault(true);
+    done->setAutoDefault(false);
     connect(done, &QPushButton::clicked, d, &QDialog::accept);
     row->addWidget(done);
     l->addLayout(row);
@@ -2241,6 +2257,8 @@ void PlazaPortalsView::openKeySheet() {
         m_model.closeKey();
     });
     d->open();
+    // The keyboard starts on the copy, the sheet's one action that keeps the key.
+    copyKey->setFocus(Qt::OtherFocusReason);
 }
 
 void PlazaPortalsView::openWorkSheet() {

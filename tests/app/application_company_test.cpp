@@ -174,17 +174,24 @@ TEST(ApplicationCompany, HomePagesFromTheirEntries) {
     }));
 }
 
-TEST(ApplicationCompany, ACompanyAreaOpensOnItsOwnTab) {
+// The company settings screen opens on its first tab, "My account", whichever company area the
+// menus or the palette chose; the section then names the tab shown.
+TEST(ApplicationCompany, ACompanyAreaOpensOnMyAccount) {
     PlazaShippedClient c;
     c.serveSandbox("u-1");
     c.start();
     ASSERT_TRUE(c.signedIn());
     for (const QString& area : {QStringLiteral("Team & access"), QStringLiteral("Connections"), QStringLiteral("My account")}) {
+        c.app->navigation().open(PlazaDestination(PlazaScreen::chat));
+        ASSERT_TRUE(c.waitFor([&] { return !c.shown<NativeCompanySettingsView>(); }));
         c.app->navigation().open(PlazaDestination(PlazaScreen::company, area));
         NativeCompanySettingsView* settings = nullptr;
         ASSERT_TRUE(c.waitFor([&] {
             settings = c.shown<NativeCompanySettingsView>();
-            return settings && settings->model().tab() == area;
+            return settings && settings->model().account().has_value() &&
+                   c.app->navigation().destination().section == QString("My account");
         })) << area.toStdString() << " opened on " << (settings ? settings->model().tab().toStdString() : "nothing");
+        EXPECT_EQ(settings->model().tab(), "My account") << area.toStdString();
+        EXPECT_FALSE(settings->model().team().has_value()) << area.toStdString();
     }
 }

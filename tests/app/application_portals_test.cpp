@@ -153,7 +153,7 @@ TEST(ApplicationPortals, NoteTypingSurvivesAReloadAndAnUnclearAddWaitsForItsRelo
     }));
     QAbstractButton* bannerReload = nullptr;
     for (auto* b : banner->findChildren<QAbstractButton*>())
-        if (b->text() == QLatin1String("Reload")) bannerReload = b;
+        if (b->text() == QLatin1String("Try again")) bannerReload = b;
     ASSERT_TRUE(bannerReload);
     QTest::mouseClick(bannerReload, Qt::LeftButton);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QSettings>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +83,46 @@ TEST(CompanyScreens, HomePagesInLightAndDark) {
     ASSERT_TRUE(waitUntil([&] { return hr->loaded(); }));
     EXPECT_EQ(hr->timeClock()->workedText(), "2h 15m");
     EXPECT_EQ(plaza::test::compareInLightAndDark("company", "hr", [&] { return shot(&home); }), "");
+}
+
+// The page as a 1000 × 600 window hosts it: beside the sidebar and the section column (510 ×
+// 530), and with the sidebar collapsed and the section column put aside (936 × 530). A page wider
+// than its room would be cut at the host's edge.
+QImage hosted(QWidget* page, int width) {
+    QWidget host;
+    host.setFixedSize(width, 530);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    page->show();
+    host.show();
+    plaza::test::settleLayouts(&host);
+    QImage picture = plaza::test::grab(&host);
+    layout->removeWidget(page);
+    page->setParent(nullptr);
+    return picture;
+}
+
+// The procedures and Team & access at the smallest window: their titles, steps and the person's
+// detail wrap in the room the page has, the tabs all show.
+TEST(CompanyScreens, SmallestWindowInLightAndDark) {
+    qputenv("TZ", "UTC");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    PlazaNavigation navigation;
+    PlazaScreenEnvironment environment(&navigation);
+    environment.setSection(QStringLiteral("SOPs"));
+    NativeCompanyHome home(client.api, nullptr, [] {}, &environment, nullptr);
+    NativeCompanySettingsView view(client.api, nullptr, [] {});
+    view.model().setTab(PlazaCompanySettingsModel::teamTab);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
+    view.model().selectMember("u-6");
+    view.hide();
+    for (const auto& [width, name] : {std::pair{936, "1000x600"}, std::pair{510, "1000x600-beside-columns"}}) {
+        EXPECT_EQ(plaza::test::compareInLightAndDark("company", QStringLiteral("sops-") + name, [&] { return hosted(&home, width); }), "");
+        EXPECT_EQ(plaza::test::compareInLightAndDark("company", QStringLiteral("team-access-") + name, [&] { return hosted(&view, width); }), "");
+    }
 }
 
 }  // namespace

@@ -14,11 +14,15 @@
 #include "design/headers.h"
 #include "design/tones.h"
 #include "screenkit/screen_request.h"
+#include "support/layout_checks.h"
 #include "support/loopback.h"
+#include "support/screenshot/screenshot.h"
 #include "support/private_preferences.h"
 #include "support/test_api.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -31,6 +35,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +123,170 @@ TEST(CompanySettingsKeyboard, TabsSearchListAndNewMemberSheet) {
     ASSERT_TRUE(waitUntil([&] { return view.model().notice().startsWith("Account created for Ines Duarte."); }));
     ASSERT_TRUE(view.model().selectedMember());
     EXPECT_EQ(view.model().selectedMember()->email, "ines@halvorn.example");
+}
+
+// The item of a choice box's list named `name`, as an assistive client finds it: the box's child
+// list, then its items.
+QAccessibleInterface* choiceItem(QWidget* box, const QString& name) {
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(box);
+    for (int i = 0; combo && i < combo->childCount(); ++i) {
+        QAccessibleInterface* list = combo->child(i);
+        if (!list || list->role() != QAccessible::List) continue;
+        for (int j = 0; j < list->childCount(); ++j)
+            if (list->child(j) && list->child(j)->text(QAccessible::Name) == name) return list->child(j);
+    }
+    return nullptr;
+}
+
+// An assistive client's action on an item: select it (or toggle it, where that is all it offers).
+void actOn(QAccessibleInterface* item) {
+    if (QAccessibleActionInterface* a = item->actionInterface(); a && !a->actionNames().isEmpty()) {
+        const QStringList names = a->actionNames();
+        a->doAction(names.contains(QAccessibleActionInterface::toggleAction()) ? QAccessibleActionInterface::toggleAction()
+                                                                               : names.first());
+    }
+}
+
+// The new member's role, chosen with the keyboard alone (Tab to the picker, Space opens its
+// list, Down and Return choose), then as an assistive client does, by the action of the list's
+// item, with the list closed and open; the edit sheet's picker too.
+TEST(CompanyMemberSheet, TheRoleIsChosenByKeyboardAndByTheListsItems) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    NativeCompanySettingsView view(c.api, nullptr, [] {});
+    view.resize(1100, 720);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.model().setTab("Team & access");
+    ASSERT_TRUE(waitUntil([&] { return view.model().team().has_value(); }));
+    QAbstractButton* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = visibleButton(&view, "Add person")) != nullptr; }));
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view.openDialog()) && sheet->isVisible(); }));
+    QApplication::setActiveWindow(sheet);
+    auto* name = named<QLineEdit>(sheet, "Full name");
+    ASSERT_TRUE(name);
+    name->setFocus();
+    QTest::keyClicks(name, "Ines Duarte");
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "ines@halvorn.example");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* role = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_TRUE(role);
+    EXPECT_EQ(role->accessibleName(), "Role");
+    EXPECT_EQ(view.model().newMember().role, "member");
+    QWidget* adminLine = nullptr;
+    for (auto* l : sheet->findChildren<QLabel*>())
+        if (l->text().startsWith("Administrators can open all non-owner areas.")) adminLine = l;
+    ASSERT_TRUE(adminLine);
+    EXPECT_FALSE(adminLine->isVisible());
+
+    QTest::keyClick(role, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return role->view()->isVisible(); }));
+    QTest::keyClick(role->view(), Qt::Key_Down);
+    EXPECT_EQ(view.model().newMember().role, "member");  // the arrow only moves the highlight
+    QTest::keyClick(role->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !role->view()->isVisible(); }));
+    EXPECT_EQ(role->currentText(), "Administrator");
+    EXPECT_EQ(view.model().newMember().role, "admin");
+    EXPECT_TRUE(adminLine->isVisible());
+
+    // The list's items, as an assistive client reaches them: closed, then open.
+    QAccessibleInterface* member = choiceItem(role, "Member");
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->role(), QAccessible::ListItem);
+    EXPECT_FALSE(member->state().selected);
+    EXPECT_TRUE(choiceItem(role, "Administrator")->state().selected);
+    actOn(member);
+    EXPECT_EQ(role->currentText(), "Member");
+    EXPECT_EQ(view.model().newMember().role, "member");
+    EXPECT_FALSE(adminLine->isVisible());
+    role->showPopup();
+    ASSERT_TRUE(waitUntil([&] { return role->view()->isVisible(); }));
+    actOn(choiceItem(role, "Administrator"));
+    EXPECT_EQ(view.model().newMember().role, "admin");
+    ASSERT_TRUE(waitUntil([&] { return !role->view()->isVisible(); }));
+    sheet->reject();
+
+    // The edit sheet's picker is the same list.
+    view.model().selectMember(QString("u-4"));
+    QAbstractButton* edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (edit = visibleButton(&view, "Edit account")) != nullptr; }));
+    edit->click();
+    ASSERT_TRUE(waitUntil([&] { return (sheet = view.openDialog()) && sheet->isVisible() && sheet->windowTitle() == "Edit team account"; }));
+    auto* editRole = named<QComboBox>(sheet, "Role");
+    ASSERT_TRUE(editRole);
+    ASSERT_TRUE(choiceItem(editRole, "Administrator"));
+    actOn(choiceItem(editRole, "Administrator"));
+    EXPECT_EQ(view.model().editMember().role, "admin");
+    sheet->reject();
+}
+
+// Texts under `host` that its room cuts: labels and buttons that run past the edge of one of
+// their ancestors (the host's included), or are cut in their own room.
+QStringList cutTexts(QWidget* host) {
+    QStringList found = plazaClippedTexts(host);
+    QList<QWidget*> shown;
+    for (auto* l : host->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) shown << l;
+    for (auto* b : host->findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty()) shown << b;
+    for (QWidget* w : shown) {
+        if (!w->isVisible() || w->width() <= 0) continue;
+        const QRect own(w->mapTo(host, QPoint(0, 0)), w->size());
+        int left = own.left();
+        int right = own.right();
+        for (QWidget* a = w->parentWidget(); a; a = a == host ? nullptr : a->parentWidget()) {
+            const QRect room(a->mapTo(host, QPoint(0, 0)), a->size());
+            left = std::max(left, room.left());
+            right = std::min(right, room.right());
+        }
+        if (right - left + 1 < own.width() - 1) {
+            const auto* label = qobject_cast<QLabel*>(w);
+            found << (label ? label->text() : static_cast<QAbstractButton*>(w)->text());
+        }
+    }
+    return found;
+}
+
+// The procedures, the settings' procedures and Team & access in any page from 500 pixels up (the
+// room a 1000 × 600 window gives a page, with or without the sidebar and the section column):
+// nothing runs past the page's edge or is cut, the tabs all show, and the person's detail keeps
+// its room.
+TEST(CompanySmallestWindow, PagesWrapInEveryWidthFromFiveHundred) {
+    PlazaTestClient c;
+    c.signInSandbox("u-1");
+    PlazaNavigation navigation;
+    PlazaScreenEnvironment environment(&navigation);
+    environment.setSection(QStringLiteral("SOPs"));
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* home = new NativeCompanyHome(c.api, nullptr, [] {}, &environment, nullptr);
+    auto* settings = new NativeCompanySettingsView(c.api, nullptr, [] {});
+    layout->addWidget(home);
+    layout->addWidget(settings);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return settings->model().account().has_value(); }));
+    settings->model().setTab("Team & access");
+    ASSERT_TRUE(waitUntil([&] { return settings->model().team().has_value(); }));
+    for (const QString& shown : {QStringLiteral("home"), QStringLiteral("Team & access"), QStringLiteral("SOPs")}) {
+        home->setVisible(shown == "home");
+        settings->setVisible(shown != "home");
+        if (shown != "home") settings->model().setTab(shown);
+        settings->model().selectMember("u-6");
+        for (const int width : {500, 560, 640, 760, 880, 1000}) {
+            SCOPED_TRACE(shown.toStdString() + " at " + std::to_string(width));
+            host.setFixedSize(width, 530);
+            plaza::test::settleLayouts(&host);
+            const QStringList cut = cutTexts(&host);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+            if (shown == "home") continue;
+            for (PlazaIconTab* tab : settings->tabButtons()) EXPECT_TRUE(tab->isVisible()) << tab->title().toStdString();
+        }
+    }
 }
 
 TEST(ThoughtBoardKeyboard, ReturnAddsTheRemoveButtonRemoves) {

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -333,6 +334,63 @@ TEST(PayrollPane, GreyedActionsSayWhy) {
         return approve && approve->isEnabled() && !s.desk->busy();
     }));
     EXPECT_FALSE(s.shows("Set a pay rate for Daniel Okafor in Team pay settings before approving."));
+}
+
+namespace {
+double luminance(const QColor& c) {
+    const auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// A button as drawn: its fill (the commonest colour inside its edge) and its text (the pixel that
+// stands out most from the fill).
+struct DrawnButton {
+    QColor fill, text;
+};
+DrawnButton drawn(QWidget* button) {
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 6; y < image.height() - 6; ++y)
+        for (int x = 10; x < image.width() - 10; ++x) ++counts[image.pixel(x, y)];
+    QRgb fill = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) most = it.value(), fill = it.key();
+    QColor text = QColor(fill);
+    double far = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (const double c = contrast(QColor(it.key()), QColor(fill)); c > far) far = c, text = QColor(it.key());
+    return {QColor(fill), text};
+}
+}  // namespace
+
+// "Save pay settings" greyed by a rate it cannot take looks greyed in both appearances: its text
+// barely stands out from its fill, far less than when it can save.
+TEST(PayrollPane, AGreyedSaveLooksGreyedInLightAndDark) {
+    ShownDesk s;
+    QTest::mouseClick(s.button("Edit pay settings of Daniel Okafor"), Qt::LeftButton);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = s.dialog()) != nullptr; }));
+    QLineEdit* rate = s.field("Hourly rate in USD", sheet);
+    PlazaButton* save = s.button("Save pay settings", sheet);
+    ASSERT_TRUE(rate && save);
+    plaza::test::inLightAndDark([&](const QString& scheme) {
+        SCOPED_TRACE(scheme.toStdString());
+        rate->selectAll();
+        QTest::keyClicks(rate, QStringLiteral("25"));
+        ASSERT_TRUE(save->isEnabled());
+        const DrawnButton live = drawn(save);
+        rate->selectAll();
+        QTest::keyClicks(rate, QStringLiteral("-5"));
+        ASSERT_FALSE(save->isEnabled());
+        const DrawnButton greyed = drawn(save);
+        EXPECT_GE(contrast(live.text, live.fill), 3.0) << live.text.name().toStdString() << " on " << live.fill.name().toStdString();
+        EXPECT_LT(contrast(greyed.text, greyed.fill), 2.3)
+            << greyed.text.name().toStdString() << " on " << greyed.fill.name().toStdString();
+    });
 }
 
 TEST(PayrollPane, FiguresKeepOneTypeSizeAndAmountsKeepTheirRoom) {

@@ -19,11 +19,13 @@
 #include "support/screenshot/screenshot.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -155,6 +157,74 @@ TEST_F(PortalsView, LogWorkByKeyboardThroughTheSheetAndConfirmation) {
     EXPECT_EQ(s().detail->work->first().title, QStringLiteral("Published the spring offers page"));
 }
 
+namespace {
+// The first node under `node` (itself included) with the role whose name starts with `name`.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, QAccessible::Role role, const QString& name, int depth = 0) {
+    if (!node || depth > 60) return nullptr;
+    if (node->role() == role && !name.isEmpty() && node->text(QAccessible::Name).startsWith(name)) return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* found = findAccessible(node->child(i), role, name, depth + 1)) return found;
+    return nullptr;
+}
+}  // namespace
+
+// An add whose answer was lost, read back by a read that failed too: the work card's banner is an
+// alert a screen reader reads by its notice, with its "Try again" inside it as a named button,
+// reached by Tab; the button's press, as an assistive client makes it, reloads the client, and
+// the read that finds the entry takes the banner away.
+TEST_F(PortalsView, UnclearWorkBannerIsReadAndReachedByKeyboard) {
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    h.client.server.loseReplies("POST", "/api/portal-admin/accounts/pa1/work", PlazaLostReply::badGateway);
+    h.client.server.pushFault(PlazaHttpResponse::error(503, QStringLiteral("Try again shortly.")), "GET", "/api/portal-admin/accounts/pa1");
+    named(pane, QStringLiteral("log-work"))->click();
+    ASSERT_TRUE(pane->openSheet());
+    auto* title = qobject_cast<QLineEdit*>(pane->openSheet()->focusWidget());
+    ASSERT_TRUE(title);
+    QTest::keyClicks(title, QStringLiteral("Moved the booking button"));
+    QTest::keyClick(title, Qt::Key_Return);
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    withText(confirm, QStringLiteral("Add work log"))->click();
+    QWidget* banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        banner = pane->findChild<QWidget*>(QStringLiteral("work-unclear"));
+        return !s().busy && banner && banner->isVisible();
+    }));
+    const QString notice = model().heldNotice(PlazaPortalsModel::Held::work);
+    ASSERT_FALSE(notice.isEmpty());
+
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(host.get());
+    QAccessibleInterface* alert = findAccessible(root, QAccessible::AlertMessage, notice);
+    ASSERT_TRUE(alert) << "no alert reads " << notice.toStdString();
+    EXPECT_EQ(alert->text(QAccessible::Name), notice);
+    QAccessibleInterface* again = findAccessible(alert, QAccessible::Button, QStringLiteral("Try again"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text(QAccessible::Name), QStringLiteral("Try again"));
+    EXPECT_FALSE(again->text(QAccessible::Description).isEmpty());
+    EXPECT_FALSE(again->state().invisible);
+    ASSERT_TRUE(again->actionInterface());
+    EXPECT_TRUE(again->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Tab from the client's header reaches it.
+    auto* button = qobject_cast<QWidget*>(again->object());
+    ASSERT_TRUE(button);
+    QApplication::setActiveWindow(host.get());
+    named(pane, QStringLiteral("check-sources"))->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    bool reached = false;
+    for (int i = 0; i < 60 && !reached && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == button;
+    }
+    ASSERT_TRUE(reached);
+
+    // Pressed as an assistive client does: the read finds the entry, the banner goes.
+    again->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return !model().workUncertain() && !pane->findChild<QWidget*>(QStringLiteral("work-unclear")); }));
+    EXPECT_EQ(s().notice, QStringLiteral("Work logged."));
+}
+
 TEST_F(PortalsView, AccountLinksOpenOnlyAcceptedSchemes) {
     ASSERT_TRUE(withText(pane, QStringLiteral("Open Google Business Profile")));
     EXPECT_FALSE(withText(pane, QStringLiteral("Open facebook_page")));  // http only
@@ -238,6 +308,41 @@ TEST_F(PortalsView, KeyShownOnceAndDroppedWithItsSheet) {
     const QString key = s().revealedKey->key;
     withText(sheet, QStringLiteral("Copy key"))->click();
     EXPECT_EQ(clipboard.text(), key);
+    withText(sheet, QStringLiteral("Done"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !s().revealedKey && !pane->openSheet(); }));
+}
+
+// The key is shown once: a stray Return or Escape keeps its sheet open, wherever the keyboard is
+// in it; the keyboard starts on "Copy key", and only "Done" drops the key.
+TEST_F(PortalsView, ReturnAndEscapeKeepTheKeyShownOnce) {
+    named(pane, QStringLiteral("quill-key"))->click();
+    PlazaDialog* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = openDialog()) != nullptr; }));
+    withText(confirm, QStringLiteral("Replace key"))->click();
+    ASSERT_TRUE(waitUntil([&] { return s().revealedKey && !s().busy && pane->openSheet(); }));
+    QDialog* sheet = pane->openSheet();
+    QApplication::setActiveWindow(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    const QString key = s().revealedKey->key;
+    QAbstractButton* copy = withText(sheet, QStringLiteral("Copy key"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(sheet->focusWidget(), copy);
+    for (auto* b : sheet->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    // Return on the sheet itself, on the key's text, then Escape.
+    QLabel* shown = label(sheet, key);
+    ASSERT_TRUE(shown);
+    for (QWidget* target : {static_cast<QWidget*>(sheet), static_cast<QWidget*>(shown)})
+        for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(target, k);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(s().revealedKey) << "key " << k;
+            ASSERT_EQ(pane->openSheet(), sheet);
+            EXPECT_TRUE(sheet->isVisible());
+        }
+    // Return on the focused "Copy key" copies and keeps the sheet.
+    QTest::keyClick(copy, Qt::Key_Return);
+    EXPECT_EQ(clipboard.text(), key);
+    EXPECT_TRUE(s().revealedKey);
     withText(sheet, QStringLiteral("Done"))->click();
     ASSERT_TRUE(waitUntil([&] { return !s().revealedKey && !pane->openSheet(); }));
 }
