@@ -467,14 +467,14 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
                 if (self) sidebar->setUnread(self->m_loop->unreadTotal());
             };
             auto collapsed = [self, button] {
-                if (self) button->setCollapsed(self->m_navigation.sidebarCollapsed());
+                if (self) button->setCollapsed(self->m_navigation.sidebarRail());
             };
             session();
             unread();
             collapsed();
             connect(&self->m_api, &PlazaAPI::sessionChanged, sidebar, session);
             connect(self->m_loop, &PlazaRefreshLoop::unreadChanged, sidebar, unread);
-            connect(&self->m_navigation, &PlazaNavigation::sidebarCollapsedChanged, sidebar, collapsed);
+            connect(&self->m_navigation, &PlazaNavigation::sidebarRailChanged, sidebar, collapsed);
             return sidebar;
         };
     }
@@ -584,8 +584,7 @@ void PlazaShellRoot::attach(PlazaAppDelegate& delegate) {
         connect(&delegate, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
         connect(&delegate, &PlazaAppDelegate::quillPanelToggleRequested, nav,
                 [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
-        connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav,
-                [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+        connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav, [nav] { nav->toggleSidebar(); });
         connect(&delegate, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& d) {
             if (d.canConvert<PlazaDestination>()) nav->open(d.value<PlazaDestination>());
         });
