@@ -77,6 +77,10 @@ struct Frame {
     QWidget* column() const { return workspace->sectionColumn(); }
     bool columnShown() const { return column() && column()->isVisible(); }
     int pageWidth() const { return workspace->pageArea()->width(); }
+    // The page has the room it needs, once the layout has settled.
+    bool roomy() {
+        return PlazaShippedClient::waitFor([&] { return pageWidth() >= PlazaPaneLayout::kPageRoom; });
+    }
     // Waits for the sidebar to reach its width (it animates) and the page to take the rest.
     bool sidebarAt(int width) {
         return PlazaShippedClient::waitFor([&] {
@@ -105,14 +109,14 @@ TEST(ShellRoom, ThePageGetsItsRoomAtTheSmallestWindowAndTheColumnsComeBackAsItGr
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
     EXPECT_EQ(f.column()->width(), NativeSectionColumn::kWidth);
-    EXPECT_GE(f.pageWidth(), PlazaPaneLayout::kPageRoom) << "1280: sidebar, column and page side by side";
+    EXPECT_TRUE(f.roomy()) << "1280: sidebar, column and page side by side: " << f.pageWidth();
     EXPECT_FALSE(f.storedChoice());
 
     // The smallest window: the sidebar folds to its rail, then the column steps aside.
     f.resize(1000, 600);
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
     EXPECT_FALSE(f.columnShown());
-    EXPECT_GE(f.pageWidth(), PlazaPaneLayout::kPageRoom);
+    EXPECT_TRUE(f.roomy()) << f.pageWidth();
     EXPECT_TRUE(f.nav().sidebarRail());
     EXPECT_FALSE(f.nav().sidebarCollapsed()) << "the window's size is not the user's choice";
     EXPECT_FALSE(f.storedChoice()) << "plaza.sidebarCollapsed is not written by the window's size";
@@ -122,7 +126,7 @@ TEST(ShellRoom, ThePageGetsItsRoomAtTheSmallestWindowAndTheColumnsComeBackAsItGr
     f.toggle()->click();
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
     EXPECT_FALSE(f.columnShown());
-    EXPECT_GE(f.pageWidth(), PlazaPaneLayout::kPageRoom);
+    EXPECT_TRUE(f.roomy()) << f.pageWidth();
     const QStringList rows = f.rows();
     for (const char* page : {"  Lead Generation *", "  Follow-up", "  Appointment", "  Deal"})
         EXPECT_TRUE(rows.contains(page)) << page << " in " << rows.join(" | ").toStdString();
@@ -134,7 +138,7 @@ TEST(ShellRoom, ThePageGetsItsRoomAtTheSmallestWindowAndTheColumnsComeBackAsItGr
     f.nav().open(PlazaDestination(PlazaScreen::chat));
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
     EXPECT_EQ(f.column(), nullptr);
-    EXPECT_GE(f.pageWidth(), PlazaPaneLayout::kPageRoom);
+    EXPECT_TRUE(f.roomy()) << f.pageWidth();
     f.nav().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Deal")));
     ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
 
