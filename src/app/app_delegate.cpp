@@ -101,11 +101,11 @@ void PlazaAppDelegate::connectNavigation() {
     PlazaNavigation* nav = m_navigation.get();
     connect(this, &PlazaAppDelegate::searchRequested, nav, [nav] { nav->setSearchOpen(true); });
     connect(this, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
-    // The setters store both flags in the preferences (plaza.quillPanel, plaza.sidebarCollapsed).
+    // The setters store both flags in the preferences (plaza.quillPanel, plaza.sidebarCollapsed);
+    // the sidebar's toggle shows or folds what the window shows (PlazaNavigation::toggleSidebar).
     connect(this, &PlazaAppDelegate::quillPanelToggleRequested, nav,
             [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
-    connect(this, &PlazaAppDelegate::sidebarToggleRequested, nav,
-            [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+    connect(this, &PlazaAppDelegate::sidebarToggleRequested, nav, [nav] { nav->toggleSidebar(); });
     connect(this, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& destination) {
         if (destination.canConvert<PlazaDestination>()) nav->open(destination.value<PlazaDestination>());
     });

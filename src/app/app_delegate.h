@@ -116,7 +116,7 @@ signals:
     void searchRequested();          // set navigation.searchOpen
     void settingsRequested();        // set navigation.appearanceOpen
     void quillPanelToggleRequested();  // flip navigation.quillPanelOpen and store it
-    void sidebarToggleRequested();     // flip navigation.sidebarCollapsed
+    void sidebarToggleRequested();     // navigation.toggleSidebar()
     void destinationRequested(const QVariant& destination);  // navigation.open(destination)
     void screenshotStartRequested(const QString& screen, const QString& section);
 

@@ -100,8 +100,7 @@ NativePlazaHeader::NativePlazaHeader(PlazaNavigation& navigation, QWidget* paren
     m_toggle = new SymbolButton(QStringLiteral("sidebar.left"), PlazaTokens::mutedForeground, this);
     m_toggle->setToolTip(QStringLiteral("Show or hide the sidebar"));
     m_toggle->setAccessibleName(QStringLiteral("Toggle sidebar"));
-    connect(m_toggle, &QToolButton::clicked, this,
-            [this] { m_navigation.setSidebarCollapsed(!m_navigation.sidebarCollapsed()); });
+    connect(m_toggle, &QToolButton::clicked, this, [this] { m_navigation.toggleSidebar(); });
     m_title = label(QString(), PlazaTokens::foreground, typeface(13, QFont::DemiBold), this);
     m_title->setAccessibleName(QString());
     m_search = new NativeSearchButton(this);
@@ -130,7 +129,7 @@ NativePlazaHeader::NativePlazaHeader(PlazaNavigation& navigation, QWidget* paren
     }
     m_create->setMenu(menu);
     row->addWidget(m_create);
-    for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::sidebarCollapsedChanged,
+    for (auto signal : {&PlazaNavigation::destinationChanged, &PlazaNavigation::sidebarRailChanged,
                         &PlazaNavigation::pendingChatSearchChanged, &PlazaNavigation::pageTitleChanged})
         connect(&navigation, signal, this, &NativePlazaHeader::refresh);
     followTheme(this);
@@ -155,7 +154,7 @@ void NativePlazaHeader::refresh() {
     for (QAction* a : m_create->menu()->actions())
         if (a->objectName() == QLatin1String("create.team")) a->setVisible(m_access.owner);
     m_search->setQuery(m_navigation.pendingChatSearch());
-    layout()->setContentsMargins(m_navigation.sidebarCollapsed() ? 20 : 16, 0, 16, 0);
+    layout()->setContentsMargins(m_navigation.sidebarRail() ? 20 : 16, 0, 16, 0);
 }
 
 void NativePlazaHeader::paintEvent(QPaintEvent*) {

@@ -72,12 +72,15 @@ PlazaSignInCard::PlazaSignInCard(QWidget* parent) : QWidget(parent) {
         if (!image.isNull()) m_artwork = QPixmap::fromImage(image);
     }
 
+    // The card in the middle of the window at every size, 48 points from its edges at least
+    // (the surface's margins hold the shadow, which falls 10 points down).
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(48 - 24, 48 - 14, 48 - 24, 48 - 34);
     row->addStretch(1);
     auto* surface = new CardSurface(this);
     m_card = surface;
     row->addWidget(surface, 0, Qt::AlignVCenter);
+    row->addStretch(1);
 
     auto* col = new QVBoxLayout(surface);
     col->setContentsMargins(24 + 32, 14 + 32, 24 + 32, 34 + 32);
@@ -116,6 +119,11 @@ PlazaSignInCard::PlazaSignInCard(QWidget* parent) : QWidget(parent) {
     connect(m_signIn, &QPushButton::clicked, this, &PlazaSignInCard::signInRequested);
     connect(m_retry, &QPushButton::clicked, this, &PlazaSignInCard::retryRequested);
     plaza::ui::onThemeChange(this, [this] { update(); });
+}
+
+QRectF PlazaSignInCard::cardRect() const {
+    const QRectF r = static_cast<CardSurface*>(m_card)->cardRect();
+    return r.translated(m_card->mapTo(this, QPoint(0, 0)));
 }
 
 void PlazaSignInCard::setState(const QString& error, bool signingIn) {
@@ -467,14 +475,14 @@ PlazaRootView* PlazaShellRoot::createView(QWidget* parent) {
                 if (self) sidebar->setUnread(self->m_loop->unreadTotal());
             };
             auto collapsed = [self, button] {
-                if (self) button->setCollapsed(self->m_navigation.sidebarCollapsed());
+                if (self) button->setCollapsed(self->m_navigation.sidebarRail());
             };
             session();
             unread();
             collapsed();
             connect(&self->m_api, &PlazaAPI::sessionChanged, sidebar, session);
             connect(self->m_loop, &PlazaRefreshLoop::unreadChanged, sidebar, unread);
-            connect(&self->m_navigation, &PlazaNavigation::sidebarCollapsedChanged, sidebar, collapsed);
+            connect(&self->m_navigation, &PlazaNavigation::sidebarRailChanged, sidebar, collapsed);
             return sidebar;
         };
     }
@@ -584,8 +592,7 @@ void PlazaShellRoot::attach(PlazaAppDelegate& delegate) {
         connect(&delegate, &PlazaAppDelegate::settingsRequested, nav, [nav] { nav->setAppearanceOpen(true); });
         connect(&delegate, &PlazaAppDelegate::quillPanelToggleRequested, nav,
                 [nav] { nav->setQuillPanelOpen(!nav->quillPanelOpen()); });
-        connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav,
-                [nav] { nav->setSidebarCollapsed(!nav->sidebarCollapsed()); });
+        connect(&delegate, &PlazaAppDelegate::sidebarToggleRequested, nav, [nav] { nav->toggleSidebar(); });
         connect(&delegate, &PlazaAppDelegate::destinationRequested, nav, [nav](const QVariant& d) {
             if (d.canConvert<PlazaDestination>()) nav->open(d.value<PlazaDestination>());
         });

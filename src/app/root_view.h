@@ -40,6 +40,8 @@ public:
     PlazaButton* retryButton() const { return m_retry; }
     PlazaBanner* banner() const { return m_banner; }
     bool hasArtwork() const { return !m_artwork.isNull(); }
+    // The card as drawn (inside its ring, without the shadow), in this view's coordinates.
+    QRectF cardRect() const;
 
     // The artwork file: PlazaSky.webp next to the client's data (empty when none).
     static QString artworkPath();

@@ -153,7 +153,7 @@ private:
 class NativeSectionColumn : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 270;
+    static constexpr int kWidth = PlazaPaneLayout::kSectionColumnWidth;
 
     NativeSectionColumn(PlazaAPI& api, const PlazaNavItem& item, PlazaNavigation& navigation, QWidget* parent = nullptr);
 

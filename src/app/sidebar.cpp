@@ -121,8 +121,8 @@ NativePlazaSidebar::NativePlazaSidebar(PlazaNavigation& navigation, QWidget* par
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedWidth(v.toInt()); });
 
     connect(&navigation, &PlazaNavigation::destinationChanged, this, &NativePlazaSidebar::rebuild);
-    connect(&navigation, &PlazaNavigation::sidebarCollapsedChanged, this, [this] {
-        applyWidth(m_animated && isVisible());
+    connect(&navigation, &PlazaNavigation::sidebarRailChanged, this, [this] {
+        applyWidth(m_animated && m_painted && isVisible());
         rebuild();
     });
     followTheme(this);
@@ -155,7 +155,7 @@ void NativePlazaSidebar::setAccountMenu(QWidget* menu) {
 }
 
 void NativePlazaSidebar::applyWidth(bool animate) {
-    const int target = m_navigation.sidebarCollapsed() ? kRailWidth : kExpandedWidth;
+    const int target = m_navigation.sidebarRail() ? kRailWidth : kExpandedWidth;
     m_animation->stop();
     if (!animate || width() == target) {
         setFixedWidth(target);
@@ -180,8 +180,24 @@ QList<NativeSidebarRow*> NativePlazaSidebar::rows() const {
     return out;
 }
 
+void NativePlazaSidebar::focusActiveRow() {
+    const QList<NativeSidebarRow*> all = rows();
+    for (NativeSidebarRow* row : all)
+        if (row->content().active && !row->content().indent) {
+            row->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    if (!all.isEmpty()) all.first()->setFocus(Qt::OtherFocusReason);
+}
+
 void NativePlazaSidebar::rebuild() {
-    const bool collapsed = m_navigation.sidebarCollapsed();
+    // The row with the keyboard, by key, and the item it belongs to.
+    QString focusedKey, focusedItem;
+    if (QWidget* focused = window() ? window()->focusWidget() : nullptr; focused && m_list && m_list->isAncestorOf(focused)) {
+        focusedKey = focused->property("plazaNavKey").toString();
+        focusedItem = focused->property("plazaNavItem").toString();
+    }
+    const bool collapsed = m_navigation.sidebarRail();
     const PlazaDestination destination = m_navigation.destination();
     const auto active = PlazaShell::active(m_groups, destination);
     const bool pagesInSidebar = !collapsed && (m_listsPages || !PlazaPaneLayout::showsSectionColumn(destination));
@@ -210,16 +226,21 @@ void NativePlazaSidebar::rebuild() {
                                         false,
                                         item.key == QLatin1String("quill")};
             auto* row = new NativeSidebarRow(content, list);
+            row->setProperty("plazaNavKey", item.key);
+            row->setProperty("plazaNavItem", item.key);
             const PlazaDestination target = item.destination;
             connect(row, &QAbstractButton::clicked, this, [this, target] { m_navigation.open(target); });
             col->addWidget(row);
             if (!listChildren) continue;
             const auto activeChild = item.activeChild(destination);
-            for (const auto& child : item.children()) {
+            // The pages of the group the destination's page belongs to.
+            for (const auto& child : item.pagesShownFor(destination).children()) {
                 const bool childActive = activeChild && activeChild->key == child.key;
                 NativeSidebarRow::RowContent childSpec{child.label, child.symbol, childActive, false,
                                                  badgeFor(child.key, childActive, false, m_unread), true, false};
                 auto* childRow = new NativeSidebarRow(childSpec, list);
+                childRow->setProperty("plazaNavKey", child.key);
+                childRow->setProperty("plazaNavItem", item.key);
                 const PlazaDestination childTarget = child.destination;
                 connect(childRow, &QAbstractButton::clicked, this, [this, childTarget] { m_navigation.open(childTarget); });
                 col->addWidget(childRow);
@@ -240,10 +261,20 @@ void NativePlazaSidebar::rebuild() {
             previous = row;
         }
     }
+    if (!focusedKey.isEmpty()) {
+        NativeSidebarRow* target = nullptr;
+        for (NativeSidebarRow* row : rows()) {
+            const QString key = row->property("plazaNavKey").toString();
+            if (key == focusedKey) target = row;
+            else if (!target && key == focusedItem) target = row;
+        }
+        if (target) target->setFocus(Qt::OtherFocusReason);
+    }
     update();
 }
 
 void NativePlazaSidebar::paintEvent(QPaintEvent*) {
+    m_painted = true;
     QPainter p(this);
     p.fillRect(rect(), color(PlazaTokens::sidebar));
     p.fillRect(QRectF(width() - 1, 0, 1, height()), color(PlazaTokens::sidebarBorder));

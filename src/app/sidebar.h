@@ -46,8 +46,8 @@ private:
 class NativePlazaSidebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kExpandedWidth = 220;
-    static constexpr int kRailWidth = 64;
+    static constexpr int kExpandedWidth = PlazaPaneLayout::kSidebarWidth;
+    static constexpr int kRailWidth = PlazaPaneLayout::kRailWidth;
 
     explicit NativePlazaSidebar(PlazaNavigation& navigation, QWidget* parent = nullptr);
 
@@ -61,6 +61,9 @@ public:
     void setAnimated(bool on) { m_animated = on; }
     // The active item's pages are listed here while its section column is put away for room.
     void setListsPages(bool on);
+    // Gives the keyboard to the row of the item the destination belongs to (to the first row
+    // when none does).
+    void focusActiveRow();
 
     const QList<PlazaNavGroup>& groups() const { return m_groups; }
     // The rows as drawn, top to bottom (for tests and accessibility checks).
@@ -75,6 +78,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The rows are built anew on every change; the keyboard stays on the row of the same key
+    // (on the item's row when its page row is gone).
     void rebuild();
     void applyWidth(bool animate);
     bool m_listsPages = false;
@@ -83,6 +88,7 @@ private:
     QList<PlazaNavGroup> m_groups;
     qint64 m_unread = 0;
     bool m_animated = true;
+    bool m_painted = false;  // width changes before the first picture are not animated
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 // ---- model --------------------------------------------------------------------------------
@@ -28,7 +29,7 @@ std::optional<PlazaNavItem> PlazaWorkspaceModel::sectionColumnItem() const {
     if (!PlazaPaneLayout::showsSectionColumn(destination)) return std::nullopt;
     const std::optional<PlazaActivePage> active = PlazaShell::active(groups(), destination);
     if (!active || active->item.children().isEmpty()) return std::nullopt;
-    return active->item;
+    return active->item.pagesShownFor(destination);
 }
 
 QString PlazaWorkspaceModel::noAccessTitle() const {
@@ -141,6 +142,11 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
         refreshColumns();
         refreshPage();
     });
+    // The room of the page depends on the user's own choices of the sidebar too.
+    connect(&nav, &PlazaNavigation::sidebarCollapsedChanged, this, &PlazaWorkspace::fitColumns);
+    connect(&nav, &PlazaNavigation::sidebarHeldOpenChanged, this, &PlazaWorkspace::fitColumns);
+    // Laid out first at the size it is about to get, so the columns start as that size has them.
+    if (parent) resize(parent->size());
     connect(&nav, &PlazaNavigation::quillPanelOpenChanged, this, &PlazaWorkspace::refreshQuill);
     connect(&nav, &PlazaNavigation::searchOpenChanged, this, &PlazaWorkspace::refreshPalette);
     connect(model, &PlazaWorkspaceModel::shellNoticeChanged, this, &PlazaWorkspace::refreshNotice);
@@ -156,6 +162,12 @@ PlazaWorkspace::PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts p
 }
 
 PlazaWorkspace::~PlazaWorkspace() {
+    // Without a workspace nothing folds the sidebar. Quietly: the widgets that would follow it
+    // are going with this one.
+    if (m_model) {
+        const QSignalBlocker quiet(&m_model->navigation());
+        m_model->navigation().setSidebarFoldsForRoom(false);
+    }
     if (m_sheet) m_sheet->deleteLater();
     if (m_recordSheet) m_recordSheet->deleteLater();
 }
@@ -192,37 +204,55 @@ void PlazaWorkspace::refreshRecordSheet() {
 void PlazaWorkspace::refreshColumns() {
     if (!m_model) return;
     const std::optional<PlazaNavItem> item = m_model->sectionColumnItem();
-    const QString key = item ? item->key : QString();
-    if (key == m_sectionKey && (m_section || key.isEmpty())) return;
+    if (item == m_sectionItem && (m_section || !item)) {
+        fitColumns();
+        return;
+    }
+    m_sectionItem = item;
     // While the column stays on screen it keeps its state (search text, scroll): another
     // item is shown in the same column.
     if (item && m_section) {
         if (auto* column = qobject_cast<NativeSectionColumn*>(m_section.data())) {
-            m_sectionKey = key;
             column->setItem(*item);
+            fitColumns();
             return;
         }
     }
     if (m_section) m_section->deleteLater();
     m_section = nullptr;
-    m_sectionKey = key;
-    if (!item || !m_parts.sectionColumn) return;
-    m_section = m_parts.sectionColumn(*item, this);
-    m_section->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_row->insertWidget(1, m_section);
+    if (item && m_parts.sectionColumn) {
+        m_section = m_parts.sectionColumn(*item, this);
+        m_section->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        m_row->insertWidget(1, m_section);
+    }
     fitColumns();
 }
 
 void PlazaWorkspace::fitColumns() {
-    bool squeezed = false;
-    if (m_section) {
-        const int sidebar = m_sidebar ? m_sidebar->width() : 0;
-        const int column = m_section->sizeHint().width();
-        const int panel = m_quill ? std::max(m_quill->width(), m_quill->sizeHint().width()) : 0;
-        squeezed = width() - sidebar - column - panel < kMinimumPageWidth;
-        m_section->setVisible(!squeezed);
+    if (!m_model) return;
+    PlazaNavigation& nav = m_model->navigation();
+    // Before the workspace shows, its size is not yet the window's.
+    if (!isVisible()) return;
+    const bool column = m_section;
+    const int panel = m_quill ? std::max(m_quill->width(), m_quill->sizeHint().width()) : 0;
+    // Whether an expanded sidebar leaves the page too little room, whatever the user chose,
+    // then how the columns stand with the user's choices.
+    nav.setSidebarFoldsForRoom(PlazaPaneLayout::fit(width(), panel, column, false, false).sidebarFolded);
+    const PlazaPaneLayout::Fit fit =
+        PlazaPaneLayout::fit(width(), panel, column, nav.sidebarCollapsed(), nav.sidebarHeldOpen());
+    auto* sidebar = qobject_cast<NativePlazaSidebar*>(m_sidebar);
+    if (sidebar) sidebar->setListsPages(fit.sectionColumnAside);
+    if (!m_section) return;
+    if (fit.sectionColumnAside) {
+        // The keyboard in the column that steps aside goes to the item whose pages it listed
+        // (in the sidebar, which lists them itself while it is open), not to nowhere.
+        QWidget* focused = window() ? window()->focusWidget() : nullptr;
+        const bool inColumn = focused && m_section->isAncestorOf(focused);
+        m_section->setVisible(false);
+        if (inColumn && sidebar) sidebar->focusActiveRow();
+    } else {
+        m_section->setVisible(true);
     }
-    if (auto* sidebar = qobject_cast<NativePlazaSidebar*>(m_sidebar)) sidebar->setListsPages(squeezed);
 }
 
 void PlazaWorkspace::refreshPage() {
@@ -403,6 +433,11 @@ void PlazaWorkspace::placeInvitation() {
     m_invitation->raise();
     // The palette, when open, stays above everything.
     if (m_paletteView) m_paletteView->raise();
+}
+
+void PlazaWorkspace::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitColumns();
 }
 
 void PlazaWorkspace::resizeEvent(QResizeEvent* event) {

@@ -111,8 +111,9 @@ class PlazaBanner;
 class PlazaWorkspace : public QWidget {
     Q_OBJECT
 public:
-    // The narrowest page the workspace leaves beside its columns and the agent panel; below it,
-    // the section column is put away and the sidebar lists its pages.
+    // The least room the page keeps at the smallest window with the agent panel open (the
+    // sidebar folded, the section column aside); the room a page is given otherwise is
+    // PlazaPaneLayout::kPageRoom.
     static constexpr int kMinimumPageWidth = 440;
 
     PlazaWorkspace(PlazaWorkspaceModel* model, PlazaWorkspaceParts parts, QWidget* parent = nullptr);
@@ -131,6 +132,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshColumns();
@@ -142,7 +144,8 @@ private:
     void refreshRecordSheet();
     void refreshHuddleBar();
     void placeInvitation();
-    // The section column steps aside while the page would be narrower than it can use.
+    // The one rule of the page's room: the sidebar folds to its rail, then the section column
+    // steps aside, while the page would get less than it needs (PlazaPaneLayout::fit).
     void fitColumns();
 
     QPointer<PlazaWorkspaceModel> m_model;
@@ -152,7 +155,7 @@ private:
     QHBoxLayout* m_pageRow = nullptr;
     QWidget* m_sidebar = nullptr;
     QPointer<QWidget> m_section;
-    QString m_sectionKey;
+    std::optional<PlazaNavItem> m_sectionItem;
     QPointer<QWidget> m_page;
     std::optional<PlazaDestination> m_pageDestination;
     bool m_pageAllowed = false;

@@ -14,6 +14,18 @@ std::optional<PlazaNavChild> PlazaNavItem::activeChild(const PlazaDestination& d
     return std::nullopt;
 }
 
+PlazaNavItem PlazaNavItem::pagesShownFor(const PlazaDestination& destination) const {
+    PlazaNavItem shown = *this;
+    if (!screens.contains(destination.screen)) return shown;
+    for (const auto& g : childGroups)
+        for (const auto& c : g.items)
+            if (PlazaShell::childMatches(c, destination)) {
+                shown.childGroups = {g};
+                return shown;
+            }
+    return shown;
+}
+
 std::optional<PlazaActivePage> PlazaShell::active(const QList<PlazaNavGroup>& groups,
                                                   const PlazaDestination& destination) {
     for (const auto& g : groups)

@@ -37,9 +37,39 @@ void PlazaNavigation::setOpenRecord(const std::optional<PlazaOpenRecord>& record
     PLAZA_NAV_SET(m_openRecord, record, openRecordChanged);
 }
 
+template <class F> void PlazaNavigation::changingRail(F&& change) {
+    const bool rail = sidebarRail();
+    change();
+    if (sidebarRail() == rail) return;
+    emit sidebarRailChanged();
+    emit changed();
+}
+
 void PlazaNavigation::setSidebarCollapsed(bool collapsed) {
     QSettings().setValue(QLatin1String(sidebarCollapsedKey), collapsed);
-    PLAZA_NAV_SET(m_sidebarCollapsed, collapsed, sidebarCollapsedChanged);
+    changingRail([&] { PLAZA_NAV_SET(m_sidebarCollapsed, collapsed, sidebarCollapsedChanged); });
+}
+
+void PlazaNavigation::setSidebarHeldOpen(bool held) {
+    changingRail([&] { PLAZA_NAV_SET(m_sidebarHeldOpen, held, sidebarHeldOpenChanged); });
+}
+
+void PlazaNavigation::setSidebarFoldsForRoom(bool folds) {
+    changingRail([&] {
+        if (!folds) setSidebarHeldOpen(false);
+        m_sidebarFoldsForRoom = folds;
+    });
+}
+
+void PlazaNavigation::toggleSidebar() {
+    if (sidebarRail()) {
+        if (m_sidebarFoldsForRoom) setSidebarHeldOpen(true);
+        if (m_sidebarCollapsed) setSidebarCollapsed(false);
+    } else if (m_sidebarHeldOpen) {
+        setSidebarHeldOpen(false);
+    } else {
+        setSidebarCollapsed(true);
+    }
 }
 
 void PlazaNavigation::setQuillPanelOpen(bool open) {

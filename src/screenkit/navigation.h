@@ -76,6 +76,24 @@ public:
     void setSidebarCollapsed(bool collapsed);
     void setQuillPanelOpen(bool open);
 
+    // The workspace's room for its page (PlazaPaneLayout::fit), never stored: the window
+    // leaves the page too little room beside an expanded sidebar, so the shell shows the
+    // sidebar as its rail. Set by the workspace; false while there is none. Turning it off
+    // lets go of a sidebar the user held open.
+    bool sidebarFoldsForRoom() const { return m_sidebarFoldsForRoom; }
+    void setSidebarFoldsForRoom(bool folds);
+    // The user asked for the sidebar while the shell folded it: it stays open until the user
+    // folds it again or the window is wide enough for it anyway. Never stored.
+    bool sidebarHeldOpen() const { return m_sidebarHeldOpen; }
+    // What the sidebar shows: its rail while the user collapsed it, or while the shell folds
+    // it for the page's room and the user did not hold it open.
+    bool sidebarRail() const { return m_sidebarCollapsed || (m_sidebarFoldsForRoom && !m_sidebarHeldOpen); }
+    // The sidebar toggle of the header and the View menu: a rail opens, an open sidebar folds.
+    // Opening a collapsed sidebar stores the choice; opening one the shell folded holds it
+    // open without storing anything, and folding that one again lets go of it. Without the
+    // shell's folding this flips sidebarCollapsed (and its preference).
+    void toggleSidebar();
+
     // Goes to a destination: clears the open record, counts the open, sets the destination.
     // Opening the destination already shown still does all three.
     void open(const PlazaDestination& destination);
@@ -107,6 +125,9 @@ signals:
     void backgroundChanged();
     void openRecordChanged();
     void sidebarCollapsedChanged();
+    // sidebarRail() changed, whichever flag changed it.
+    void sidebarRailChanged();
+    void sidebarHeldOpenChanged();
     void quillPanelOpenChanged();
     void openCountChanged();
     void pageTitleChanged();
@@ -116,6 +137,9 @@ signals:
 
 private:
     void setDestination(const PlazaDestination& destination, bool always);
+    void setSidebarHeldOpen(bool held);
+    // Runs `change` and tells whether the sidebar's rail came or went.
+    template <class F> void changingRail(F&& change);
 
     PlazaDestination m_destination{PlazaScreen::chat};
     QString m_pendingChatDraft;
@@ -129,6 +153,8 @@ private:
     PlazaBackground m_background = PlazaBackground::automatic;
     std::optional<PlazaOpenRecord> m_openRecord;
     bool m_sidebarCollapsed = false;
+    bool m_sidebarFoldsForRoom = false;
+    bool m_sidebarHeldOpen = false;
     bool m_quillPanelOpen = false;
     qint64 m_openCount = 0;
     QString m_pageTitle;

@@ -1,5 +1,7 @@
 #include "screenkit/shell_tables.h"
 
+#include "screenkit/active_page.h"
+
 namespace {
 QString s(const char* text) { return QString::fromUtf8(text); }
 
@@ -15,8 +17,7 @@ QList<SidebarRow> sidebarRows() {
     return {
         {"sales", "CRM", "person.2", {PlazaScreen::sales, s("Lead Generation")}, {PlazaScreen::sales}},
         {"workplan", "Work plan", "phone.arrow.up.right", {PlazaScreen::workPlan}, {PlazaScreen::workPlan}},
-        {"support", "Product Management", "shippingbox", {PlazaScreen::support, s("Maintenance")},
-         {PlazaScreen::support, PlazaScreen::websites, PlazaScreen::portals}},
+        {"support", "Product Management", "shippingbox", {PlazaScreen::support, s("Maintenance")}, {PlazaScreen::support}},
         {"docs", "Documents", "doc.text", {PlazaScreen::documents, s("Worksheets")},
          {PlazaScreen::documents, PlazaScreen::company}},
         {"brevane", "Brevane", "paintpalette", {PlazaScreen::brevane}, {PlazaScreen::brevane}},
@@ -234,7 +235,16 @@ QList<PlazaNavGroup> PlazaShell::navGroups(const PlazaAccess& access) {
         items.push_back({s("quill"), s("Work with Quill"), s("sparkles"), PlazaDestination(PlazaScreen::agent, s("New chat")),
                          {PlazaScreen::agent}, {board}});
     }
+    QList<PlazaNavItem> rows;
+    for (const auto& row : sidebarRows()) {
+        if (!canOpen(row.destination, access)) continue;
+        rows.push_back({s(row.key), s(row.label), s(row.symbol), row.destination, row.screens,
+                        children(s(row.key), row.destination.screen, access)});
+    }
     {
+        // The company item: the conversations (Messages, Calls, Email, Calendar), and in a
+        // group of their own the administration areas that no other item lists as its page
+        // (Team & access, My account, Portals, ...), so that each of them is the company's.
         const QList<PlazaNavItem> comms = communications(access);
         PlazaNavItem company{s("admin"), s("Company"), s("building.2"), comms.first().destination, {}, {}};
         PlazaNavChildGroup pages;
@@ -242,14 +252,20 @@ QList<PlazaNavGroup> PlazaShell::navGroups(const PlazaAccess& access) {
             company.screens |= c.screens;
             pages.items.push_back({s("admin:") + c.key, c.label, c.symbol, c.destination});
         }
+        PlazaNavChildGroup areas;
+        for (const auto& a : adminAreas(access)) {
+            bool listed = false;
+            for (const auto& row : rows)
+                for (const auto& c : row.children()) listed = listed || PlazaShell::childMatches(c, a.destination);
+            if (listed) continue;
+            company.screens.insert(a.destination.screen);
+            areas.items.push_back({s("admin:") + a.key, a.label, a.symbol, a.destination});
+        }
         company.childGroups = {pages};
+        if (!areas.items.isEmpty()) company.childGroups.push_back(areas);
         items.push_back(company);
     }
-    for (const auto& row : sidebarRows()) {
-        if (!canOpen(row.destination, access)) continue;
-        items.push_back({s(row.key), s(row.label), s(row.symbol), row.destination, row.screens,
-                         children(s(row.key), row.destination.screen, access)});
-    }
+    items += rows;
     if (items.isEmpty()) return {};
     return {PlazaNavGroup{QString(), items}};
 }
@@ -278,6 +294,18 @@ QList<PlazaNavChild> PlazaChatSidebar::projects(const QList<PlazaNavChild>& chil
     for (const auto& c : children)
         if (c.label != QLatin1String("New chat")) out.push_back(c);
     return out;
+}
+
+PlazaPaneLayout::Fit PlazaPaneLayout::fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen) {
+    Fit fit;
+    const int column = sectionColumn ? kSectionColumnWidth : 0;
+    int room = width - (collapsed ? kRailWidth : kSidebarWidth) - column - panel;
+    if (room < kPageRoom && !collapsed && !heldOpen) {
+        fit.sidebarFolded = true;
+        room += kSidebarWidth - kRailWidth;
+    }
+    fit.sectionColumnAside = sectionColumn && room < kPageRoom;
+    return fit;
 }
 
 bool PlazaPaneLayout::showsSectionColumn(const PlazaDestination& destination) {

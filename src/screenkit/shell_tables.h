@@ -40,6 +40,10 @@ struct PlazaNavItem {
     QList<PlazaNavChild> children() const;
     // The first page matching the destination, when the item's screens hold its screen.
     std::optional<PlazaNavChild> activeChild(const PlazaDestination& destination) const;
+    // The item with the pages listed beside a destination: only the child group that holds
+    // the destination's page, or every group when none does. (The company item keeps its
+    // conversations and its administration areas in two groups; the others have one.)
+    PlazaNavItem pagesShownFor(const PlazaDestination& destination) const;
 
     bool operator==(const PlazaNavItem&) const = default;
 };
@@ -102,4 +106,27 @@ QList<PlazaNavChild> projects(const QList<PlazaNavChild>& children);
 namespace PlazaPaneLayout {
 // Whether the workspace shows the section column for a destination.
 bool showsSectionColumn(const PlazaDestination& destination);
+
+// The widths the workspace lays its columns out with.
+inline constexpr int kSidebarWidth = 220;
+inline constexpr int kRailWidth = 64;
+inline constexpr int kSectionColumnWidth = 270;
+// The room a page is given before the columns beside it make way for it.
+inline constexpr int kPageRoom = 720;
+
+// How the workspace makes room for the page.
+struct Fit {
+    // The expanded sidebar shows as its rail (the user's own choice stays as it is).
+    bool sidebarFolded = false;
+    // The section column is put away; an expanded sidebar lists its pages instead.
+    bool sectionColumnAside = false;
+    bool operator==(const Fit&) const = default;
+};
+// The one rule of the page's room: while the page would get less than kPageRoom, first the
+// sidebar folds to its rail, then the section column steps aside; as the window grows they
+// come back in the reverse order. `width` is the workspace's, `panel` the width of the agent
+// panel beside the page (0 while it is closed), `sectionColumn` whether the destination has a
+// section column, `collapsed` the user's own choice of the rail, `heldOpen` whether the user
+// asked for the sidebar at this width (then it does not fold and the column steps aside).
+Fit fit(int width, int panel, bool sectionColumn, bool collapsed, bool heldOpen);
 }

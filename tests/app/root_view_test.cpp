@@ -107,6 +107,33 @@ TEST(RootView, CardShowsTheMessageRetryAndTheBusyButton) {
     EXPECT_EQ(f.view->shownFace(), Face::workspace);
 }
 
+// The card stands in the middle of the window at every size, with and without its message.
+TEST(RootView, TheSignInCardIsCentredInTheWindow) {
+    ViewFixture f;
+    f.view->setAttribute(Qt::WA_DontShowOnScreen);
+    f.view->show();
+    f.sessions = {viewSession({"CRM"})};
+    f.gate->startRestore();
+    ASSERT_EQ(f.view->shownFace(), Face::signIn);
+    PlazaSignInCard* card = f.view->card();
+    for (const bool message : {true, false}) {
+        if (!message) card->setState(QString(), false);
+        for (const QSize size : {QSize(1000, 600), QSize(1280, 820), QSize(1920, 1080), QSize(1000, 1000)}) {
+            f.view->resize(size);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRectF r = card->cardRect();
+            const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                     (message ? " with a message" : "");
+            EXPECT_EQ(card->size(), size) << what;
+            EXPECT_NEAR(r.width(), 400, 1) << what;
+            EXPECT_NEAR(r.center().x(), size.width() / 2.0, 1) << what;
+            EXPECT_NEAR(r.center().y(), size.height() / 2.0, 1) << what;
+            EXPECT_GE(r.top(), 48) << what;
+        }
+    }
+}
+
 TEST(RootView, SignInCardScreenshot) {
     const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QStringLiteral("sign-in-card"), [] {
         ViewFixture f;

@@ -47,12 +47,14 @@ inline QList<PlazaNavItem> sidebarItems(const PlazaAccess& a) {
     for (const auto& g : PlazaShell::navGroups(a)) out += g.items;
     return out;
 }
-// "Item(child, child)" per item, the way the sidebar reads.
+// "Item(child, child | child)" per item, the way the sidebar reads (" | " between child groups).
 inline QStringList sidebarOutline(const PlazaAccess& a) {
     QStringList out;
     for (const auto& item : sidebarItems(a)) {
-        const QStringList kids = labels(item.children());
-        out << (kids.isEmpty() ? item.label : item.label + "(" + kids.join(", ") + ")");
+        QStringList groups;
+        for (const auto& g : item.childGroups)
+            if (!g.items.isEmpty()) groups << labels(g.items).join(", ");
+        out << (groups.isEmpty() ? item.label : item.label + "(" + groups.join(" | ") + ")");
     }
     return out;
 }

@@ -132,3 +132,50 @@ TEST_F(ShellNavigation, RecordsAndRequests) {
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toString(), "1");
 }
+
+// The shell's folding of the sidebar for the page's room is never the user's choice: it shows
+// as the rail, the stored preference stays, and the toggle opens and folds what the window
+// shows.
+TEST_F(ShellNavigation, TheShellsFoldingLeavesTheUsersChoiceAlone) {
+    PlazaNavigation nav;
+    QSignalSpy rail(&nav, &PlazaNavigation::sidebarRailChanged);
+    nav.setSidebarFoldsForRoom(true);
+    EXPECT_TRUE(nav.sidebarRail());
+    EXPECT_FALSE(nav.sidebarCollapsed());
+    EXPECT_FALSE(QSettings().contains(PlazaNavigation::sidebarCollapsedKey)) << "folding stores nothing";
+    EXPECT_EQ(rail.count(), 1);
+
+    // The toggle holds the folded sidebar open, and folds it again, storing nothing.
+    nav.toggleSidebar();
+    EXPECT_FALSE(nav.sidebarRail());
+    EXPECT_TRUE(nav.sidebarHeldOpen());
+    nav.toggleSidebar();
+    EXPECT_TRUE(nav.sidebarRail());
+    EXPECT_FALSE(nav.sidebarHeldOpen());
+    EXPECT_FALSE(QSettings().contains(PlazaNavigation::sidebarCollapsedKey));
+    EXPECT_EQ(rail.count(), 3);
+
+    // Room again: the sidebar opens, and a hold ends with the folding.
+    nav.toggleSidebar();
+    nav.setSidebarFoldsForRoom(false);
+    EXPECT_FALSE(nav.sidebarRail());
+    EXPECT_FALSE(nav.sidebarHeldOpen());
+    nav.setSidebarFoldsForRoom(true);
+    EXPECT_TRUE(nav.sidebarRail()) << "a new narrowing folds it again";
+
+    // The user's own rail: the toggle opens it (that choice is stored) and holds it open.
+    nav.setSidebarCollapsed(true);
+    nav.toggleSidebar();
+    EXPECT_FALSE(nav.sidebarCollapsed());
+    EXPECT_FALSE(nav.sidebarRail());
+    EXPECT_FALSE(QSettings().value(PlazaNavigation::sidebarCollapsedKey).toBool());
+
+    // Without the shell's folding the toggle flips the stored choice.
+    nav.setSidebarFoldsForRoom(false);
+    nav.toggleSidebar();
+    EXPECT_TRUE(nav.sidebarCollapsed());
+    EXPECT_TRUE(QSettings().value(PlazaNavigation::sidebarCollapsedKey).toBool());
+    nav.toggleSidebar();
+    EXPECT_FALSE(nav.sidebarCollapsed());
+    EXPECT_FALSE(nav.sidebarRail());
+}

@@ -183,38 +183,49 @@ TEST(ShellTables, SidebarByAccount) {
         {"owner with every area",
          fullOwner(),
          {"Work with Quill(New chat, Images, Prospect, Clients, Operations, Marketing)",
-          "Company(Messages, Calls, Email, Calendar)", "CRM(Lead Generation, Follow-up, Appointment, Deal)",
-          "Work plan(Full work plan)", "Product Management(Maintenance, All clients)",
+          "Company(Messages, Calls, Email, Calendar | Team & access, Connections, HR, Websites, Portals, My account)",
+          "CRM(Lead Generation, Follow-up, Appointment, Deal)", "Work plan(Full work plan)",
+          "Product Management(Maintenance, All clients)",
           "Documents(Worksheets, Invoices, Work orders, Cancellations, Agreements, SOPs, Thought board)", "Brevane",
           "Bookkeeping(Dashboard, Transactions, Invoices, Expenses, Chart of Accounts, Reports, Payments, All "
           "payments, Payroll, HR)"}},
-        {"signed out", signedOut(), {"Company(Calls, Email, Calendar)"}},
+        {"signed out", signedOut(), {"Company(Calls, Email, Calendar | HR, My account)"}},
         {"Home only",
          access(QStringList{"Home"}),
-         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar)"}},
+         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar | HR, My account)"}},
         {"CRM without Home",
          access(QStringList{"CRM"}),
-         {"Company(Calls, Email, Calendar)", "CRM(Lead Generation, Follow-up, Appointment, Deal)",
+         {"Company(Calls, Email, Calendar | HR, My account)", "CRM(Lead Generation, Follow-up, Appointment, Deal)",
           "Product Management(Maintenance, All clients)"}},
         {"Docs without owner or SOPs",
          access(QStringList{"Home", "Docs"}),
-         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar)",
+         {"Work with Quill(New chat)", "Company(Messages, Calls, Email, Calendar | HR, My account)",
           "Documents(Worksheets, Work orders, Cancellations, Agreements)"}},
+        // Without the Documents item the procedures and the thought board are the company's.
+        {"SOPs without Docs",
+         access(QStringList{"Home", "SOPs"}),
+         {"Work with Quill(New chat)",
+          "Company(Messages, Calls, Email, Calendar | SOPs, Thought board, HR, My account)"}},
         {"books owner who is not the owner",
          access(kAllAreas, false, true),
-         {"Work with Quill(New chat, Images, Prospect, Clients, Marketing)", "Company(Messages, Calls, Email, Calendar)",
+         {"Work with Quill(New chat, Images, Prospect, Clients, Marketing)",
+          "Company(Messages, Calls, Email, Calendar | Connections, HR, Websites, Portals, My account)",
           "CRM(Lead Generation, Follow-up, Appointment, Deal)", "Work plan(Full work plan)",
           "Product Management(Maintenance, All clients)",
           "Documents(Worksheets, Work orders, Cancellations, Agreements, SOPs, Thought board)", "Brevane"}},
     };
     for (const auto& c : cases) EXPECT_EQ(sidebarOutline(c.access), c.outline) << c.what;
 
-    // The company item goes where its first communication goes and counts on all of theirs.
+    // The company item goes where its first communication goes and counts on all of theirs and
+    // on its areas' screens.
     const auto signedOutItems = sidebarItems(signedOut());
     ASSERT_EQ(signedOutItems.size(), 1);
     EXPECT_EQ(signedOutItems[0].key, "admin");
     EXPECT_EQ(signedOutItems[0].destination, dest(S::calls));
-    EXPECT_EQ(signedOutItems[0].screens, (QSet<PlazaScreen>{S::calls, S::mail, S::schedule}));
+    EXPECT_EQ(signedOutItems[0].screens, (QSet<PlazaScreen>{S::calls, S::mail, S::schedule, S::company}));
+    EXPECT_EQ(sidebarItems(fullOwner())[1].screens,
+              (QSet<PlazaScreen>{S::chat, S::calls, S::mail, S::schedule, S::company, S::websites, S::portals}));
+    EXPECT_EQ(sidebarItems(fullOwner())[1].childGroups[1].items[0].key, "admin:Team");
     const auto ownerItems = sidebarItems(fullOwner());
     EXPECT_EQ(ownerItems[1].destination, dest(S::chat));
     EXPECT_EQ(ownerItems[1].children()[0].key, "admin:home");
@@ -297,6 +308,37 @@ TEST(ShellTables, WorkBoardAdminAreasAndHome) {
     }
 }
 
+// The page's room: first the sidebar folds to its rail, then the section column steps aside,
+// while the page would get less than it needs; the user's own choices stay the user's.
+TEST(ShellTables, ThePageIsGivenItsRoom) {
+    using PlazaPaneLayout::Fit;
+    constexpr int panel = 360;  // the agent panel
+    struct Case {
+        const char* what;
+        int width, panel;
+        bool column, collapsed, heldOpen;
+        Fit fit;
+    } cases[] = {
+        {"1280 with a column", 1280, 0, true, false, false, {false, false}},
+        {"1280 without a column", 1280, 0, false, false, false, {false, false}},
+        {"1210: 220 + 270 + 720, room enough", 1210, 0, true, false, false, {false, false}},
+        {"1209: the sidebar folds", 1209, 0, true, false, false, {true, false}},
+        {"1054: the rail and the column leave 720", 1054, 0, true, false, false, {true, false}},
+        {"1053: the column steps aside too", 1053, 0, true, false, false, {true, true}},
+        {"1000 with a column", 1000, 0, true, false, false, {true, true}},
+        {"1000 without a column: 780 beside the sidebar", 1000, 0, false, false, false, {false, false}},
+        {"1000, the user's own rail", 1000, 0, true, true, false, {false, true}},
+        {"1280, the user's own rail keeps the column", 1280, 0, true, true, false, {false, false}},
+        {"1000, the sidebar held open: the column steps aside", 1000, 0, true, false, true, {false, true}},
+        {"1000 held open without a column", 1000, 0, false, false, true, {false, false}},
+        {"1280 with the agent panel", 1280, panel, true, false, false, {true, true}},
+        {"1440 with the agent panel", 1440, panel, true, false, false, {true, false}},
+        {"1000 with the panel, no column", 1000, panel, false, false, false, {true, false}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlazaPaneLayout::fit(c.width, c.panel, c.column, c.collapsed, c.heldOpen), c.fit) << c.what;
+}
+
 TEST(ShellActivePage, ActiveItemAndChild) {
     const auto owner = PlazaShell::navGroups(fullOwner());
     struct Case {
@@ -313,8 +355,16 @@ TEST(ShellActivePage, ActiveItemAndChild) {
         {dest(S::payments, "Overview"), "finance", "finance:Payments"},
         {dest(S::people, "Payroll"), "finance", "finance:Payroll"},
         {dest(S::company, "SOPs"), "docs", "docs:SOPs"},
-        {dest(S::company, "Team & access"), "docs", nullptr},
-        {dest(S::websites), "support", nullptr},
+        {dest(S::company, "Thought board"), "docs", "docs:Thought board"},
+        // The company's own pages are the company item's, each with its page.
+        {dest(S::company, "Team & access"), "admin", "admin:Team"},
+        {dest(S::company), "admin", "admin:My account"},
+        {dest(S::company, "HR"), "admin", "admin:HR"},
+        {dest(S::company, "Connections"), "admin", "admin:Connections"},
+        {dest(S::portals), "admin", "admin:Clients"},
+        {dest(S::websites), "admin", "admin:Website"},
+        {dest(S::people, "HR"), "finance", "finance:HR"},
+        {dest(S::company, "Elsewhere"), "admin", nullptr},
         {dest(S::overview), nullptr, nullptr},
         {dest(S::marketScan), nullptr, nullptr},
     };
@@ -331,6 +381,20 @@ TEST(ShellActivePage, ActiveItemAndChild) {
         EXPECT_EQ(a->child ? a->child->key : QString(), c.child ? QString(c.child) : QString()) << what;
     }
     EXPECT_FALSE(PlazaShell::active(PlazaShell::navGroups(access(QStringList{"CRM"})), dest(S::agent)));
+
+    // The pages listed beside a destination are those of its page's group.
+    const auto company = sidebarItems(fullOwner())[1];
+    ASSERT_EQ(company.key, "admin");
+    EXPECT_EQ(labels(company.pagesShownFor(dest(S::company, "Team & access")).children()),
+              QStringList({"Team & access", "Connections", "HR", "Websites", "Portals", "My account"}));
+    EXPECT_EQ(labels(company.pagesShownFor(dest(S::portals)).children()),
+              labels(company.pagesShownFor(dest(S::company, "HR")).children()));
+    EXPECT_EQ(labels(company.pagesShownFor(dest(S::calls)).children()),
+              QStringList({"Messages", "Calls", "Email", "Calendar"}));
+    EXPECT_EQ(company.pagesShownFor(dest(S::company, "Elsewhere")), company) << "no page of its own: every group";
+    const auto docs = sidebarItems(fullOwner())[5];
+    ASSERT_EQ(docs.key, "docs");
+    EXPECT_EQ(docs.pagesShownFor(dest(S::company, "SOPs")), docs);
     const auto crm = sidebarItems(fullOwner())[2];
     ASSERT_EQ(crm.key, "sales");
     EXPECT_FALSE(crm.activeChild(dest(S::documents, "Worksheets")));

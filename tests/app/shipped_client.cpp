@@ -187,7 +187,12 @@ QList<PlazaSidebarPage> plazaSidebarPages(const PlazaAccess& access) {
                 pages << PlazaSidebarPage{child.destination, item.label + u'/' + child.label};
         }
     for (const PlazaNavItem& item : PlazaShell::communications(access)) pages << PlazaSidebarPage{item.destination, item.label};
-    for (const PlazaAdminArea& area : PlazaShell::adminAreas(access))
-        pages << PlazaSidebarPage{area.destination, QStringLiteral("Company/") + area.label};
+    // The areas the company item does not list already (those another item lists as its page).
+    for (const PlazaAdminArea& area : PlazaShell::adminAreas(access)) {
+        const bool listed = std::any_of(pages.begin(), pages.end(), [&](const PlazaSidebarPage& page) {
+            return page.destination == area.destination;
+        });
+        if (!listed) pages << PlazaSidebarPage{area.destination, QStringLiteral("Company/") + area.label};
+    }
     return pages;
 }

@@ -1,0 +1,279 @@
+// The page's room in the client as main.cpp assembles it: at the smallest window the sidebar
+// folds to its rail and the section column steps aside so the page gets the room it needs, and
+// at 1280 × 820 both stand; the user's own choice of the sidebar is never written by the
+// window's size, the toggle reaches the pages again, and the keyboard stays where it was. The
+// company's own pages (Team & access, My account, HR, Portals) are the company item's, with
+// their own section column. And the frame at the smallest window, light and dark.
+#include "shipped_client.h"
+
+#include "app/header_bar.h"
+#include "design/tokens.h"
+#include "design/widgets.h"
+#include "app/section_column.h"
+#include "app/sidebar.h"
+#include "app/workspace.h"
+#include "support/screenshot/screenshot.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page whose content needs 700 points: four fixed columns of a board, cut at the right edge
+// in the 510 points the full sidebar and the section column leave at the smallest window.
+class WidePage : public QWidget {
+public:
+    static constexpr int kColumns = 4, kColumn = 160, kGap = 20, kMargin = 24;
+    explicit WidePage(QWidget* parent) : QWidget(parent) {
+        setMinimumWidth(2 * kMargin + kColumns * kColumn + (kColumns - 1) * kGap);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), PlazaTokens::background.current());
+        for (int i = 0; i < kColumns; ++i) {
+            const QRectF column(kMargin + i * (kColumn + kGap), kMargin, kColumn, height() - 2 * kMargin);
+            plaza::ui::paintRoundedBox(&p, column, 14, PlazaTokens::muted.current(), PlazaTokens::border.current(), 1);
+            for (int card = 0; card < 3; ++card)
+                plaza::ui::paintRoundedBox(&p, QRectF(column.left() + 10, column.top() + 40 + card * 90, kColumn - 20, 76),
+                                           10, PlazaTokens::card.current(), PlazaTokens::cardRing.current(), 1);
+        }
+    }
+};
+
+struct Frame {
+    PlazaShippedClient c;
+    PlazaWorkspace* workspace = nullptr;
+    NativePlazaSidebar* sidebar = nullptr;
+
+    // `widePage`: the documents screen is the wide page above.
+    bool start(bool widePage = false) {
+        c.serveSandbox("u-1");
+        PlazaApplication::Options options;
+        if (widePage)
+            options.registerScreens = [](PlazaScreenRegistry& registry) {
+                plazaRegisterScreens(registry);
+                registry.setBuilder(PlazaScreenView::documents,
+                                    [](const PlazaScreenRequest&) -> QWidget* { return new WidePage(nullptr); });
+            };
+        c.start(std::move(options));
+        if (!c.signedIn()) return false;
+        workspace = c.shown<PlazaWorkspace>();
+        sidebar = c.shown<NativePlazaSidebar>();
+        c.window()->activateWindow();
+        return workspace && sidebar && QTest::qWaitForWindowActive(c.window());
+    }
+    PlazaNavigation& nav() { return c.app->navigation(); }
+    void resize(int width, int height) {
+        c.window()->resize(width, height);
+        QApplication::processEvents();
+    }
+    QWidget* column() const { return workspace->sectionColumn(); }
+    bool columnShown() const { return column() && column()->isVisible(); }
+    int pageWidth() const { return workspace->pageArea()->width(); }
+    // The page has the room it needs, once the layout has settled.
+    bool roomy() {
+        return PlazaShippedClient::waitFor([&] { return pageWidth() >= PlazaPaneLayout::kPageRoom; });
+    }
+    // Waits for the sidebar to reach its width (it animates) and the page to take the rest.
+    bool sidebarAt(int width) {
+        return PlazaShippedClient::waitFor([&] {
+            QApplication::processEvents();
+            return sidebar->width() == width;
+        });
+    }
+    // The rows of the sidebar as drawn: "Title", "  Page" for a page row, "*" when active.
+    QStringList rows() const {
+        QStringList out;
+        for (NativeSidebarRow* row : sidebar->rows())
+            out << (row->content().indent ? "  " : "") + row->content().title + (row->content().active ? " *" : "");
+        return out;
+    }
+    QToolButton* toggle() { return c.shown<NativePlazaHeader>()->sidebarToggle(); }
+    bool storedChoice() const { return QSettings().contains(PlazaNavigation::sidebarCollapsedKey); }
+};
+
+}  // namespace
+
+TEST(ShellRoom, ThePageGetsItsRoomAtTheSmallestWindowAndTheColumnsComeBackAsItGrows) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1280, 820);
+    f.nav().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Lead Generation")));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+    EXPECT_EQ(f.column()->width(), NativeSectionColumn::kWidth);
+    EXPECT_TRUE(f.roomy()) << "1280: sidebar, column and page side by side: " << f.pageWidth();
+    EXPECT_FALSE(f.storedChoice());
+
+    // The smallest window: the sidebar folds to its rail, then the column steps aside.
+    f.resize(1000, 600);
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    EXPECT_FALSE(f.columnShown());
+    EXPECT_TRUE(f.roomy()) << f.pageWidth();
+    EXPECT_TRUE(f.nav().sidebarRail());
+    EXPECT_FALSE(f.nav().sidebarCollapsed()) << "the window's size is not the user's choice";
+    EXPECT_FALSE(f.storedChoice()) << "plaza.sidebarCollapsed is not written by the window's size";
+
+    // The toggle opens the sidebar at this size: it lists the pages the column showed, and
+    // the column stays aside so the page keeps its room. Folding it again stores nothing.
+    f.toggle()->click();
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    EXPECT_FALSE(f.columnShown());
+    EXPECT_TRUE(f.roomy()) << f.pageWidth();
+    const QStringList rows = f.rows();
+    for (const char* page : {"  Lead Generation *", "  Follow-up", "  Appointment", "  Deal"})
+        EXPECT_TRUE(rows.contains(page)) << page << " in " << rows.join(" | ").toStdString();
+    f.toggle()->click();
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    EXPECT_FALSE(f.storedChoice());
+
+    // A page without a column keeps the expanded sidebar: 780 is room enough.
+    f.nav().open(PlazaDestination(PlazaScreen::chat));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    EXPECT_EQ(f.column(), nullptr);
+    EXPECT_TRUE(f.roomy()) << f.pageWidth();
+    f.nav().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Deal")));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+
+    // Grown again: both come back, as the user left them.
+    f.resize(1280, 820);
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    EXPECT_TRUE(f.columnShown());
+    EXPECT_FALSE(f.storedChoice());
+
+    // The user's own rail stays the user's: at 1280 the column stands beside it, at 1000 it
+    // steps aside, and growing brings the column back beside the rail.
+    f.nav().setSidebarCollapsed(true);
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    EXPECT_TRUE(f.columnShown());
+    f.resize(1000, 600);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !f.columnShown(); }));
+    f.resize(1280, 820);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+    EXPECT_EQ(f.sidebar->width(), NativePlazaSidebar::kRailWidth);
+    EXPECT_TRUE(f.nav().sidebarCollapsed());
+    EXPECT_TRUE(QSettings().value(PlazaNavigation::sidebarCollapsedKey).toBool());
+}
+
+TEST(ShellRoom, TheKeyboardStaysWhereItWasWhenTheColumnsMakeRoom) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1280, 820);
+    f.nav().open(PlazaDestination(PlazaScreen::sales, QStringLiteral("Follow-up")));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+
+    // On a sidebar row: the same row (drawn anew as a rail) keeps the keyboard.
+    NativeSidebarRow* crm = f.c.sidebarRow(QStringLiteral("CRM"));
+    ASSERT_TRUE(crm);
+    crm->setFocus(Qt::TabFocusReason);
+    f.resize(1000, 600);
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    auto* focused = qobject_cast<NativeSidebarRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused) << "focus on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "nothing");
+    EXPECT_EQ(focused->content().title, "CRM");
+    EXPECT_TRUE(focused->isVisible());
+
+    // In the section column that steps aside: the keyboard goes to the item whose pages it
+    // listed, and Tab goes on from there to controls the user can see.
+    f.resize(1280, 820);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+    NativeSectionPageRow* page = nullptr;
+    for (NativeSectionPageRow* row : f.column()->findChildren<NativeSectionPageRow*>())
+        if (row->isVisible() && row->text() == QStringLiteral("Deal")) page = row;
+    ASSERT_TRUE(page);
+    page->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    f.resize(1000, 600);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !f.columnShown(); }));
+    focused = qobject_cast<NativeSidebarRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused) << "focus on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "nothing");
+    EXPECT_EQ(focused->content().title, "CRM");
+    EXPECT_TRUE(focused->content().active);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->isVisible() && !f.column()->isAncestorOf(next)) << qPrintable(next->accessibleName());
+
+    // Opened by hand at this size, the sidebar's page rows take the keyboard; growing the
+    // window gives the pages back to the column and the keyboard to their item.
+    f.toggle()->click();
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kExpandedWidth));
+    NativeSidebarRow* deal = f.c.sidebarRow(QStringLiteral("Deal"));
+    ASSERT_TRUE(deal);
+    deal->setFocus(Qt::TabFocusReason);
+    f.resize(1280, 820);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); }));
+    focused = qobject_cast<NativeSidebarRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->content().title, "CRM");
+}
+
+// Team & access, My account and HR of the company screen, and Portals: the sidebar highlights
+// the company item, and the section column lists the company's areas with the page selected.
+TEST(ShellRoom, TheCompanysOwnPagesHighlightTheCompanyAndListItsAreas) {
+    Frame f;
+    ASSERT_TRUE(f.start());
+    f.resize(1280, 820);
+    const QStringList areas{"Team & access", "Connections", "HR", "Websites", "Portals", "My account"};
+    const struct {
+        PlazaDestination destination;
+        const char* page;
+    } cases[] = {
+        {PlazaDestination(PlazaScreen::company, QStringLiteral("Team & access")), "Team & access"},
+        {PlazaDestination(PlazaScreen::company, QStringLiteral("My account")), "My account"},
+        {PlazaDestination(PlazaScreen::company), "My account"},
+        {PlazaDestination(PlazaScreen::company, QStringLiteral("HR")), "HR"},
+        {PlazaDestination(PlazaScreen::portals), "Portals"},
+        {PlazaDestination(PlazaScreen::websites), "Websites"},
+    };
+    for (const auto& c : cases) {
+        f.nav().open(c.destination);
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return f.columnShown(); })) << c.page;
+        QStringList active;
+        for (NativeSidebarRow* row : f.sidebar->rows())
+            if (row->content().active) active << row->content().title;
+        EXPECT_EQ(active, QStringList{"Company"}) << c.page;
+        auto* column = qobject_cast<NativeSectionColumn*>(f.column());
+        ASSERT_TRUE(column);
+        QStringList listed;
+        QString selected;
+        for (const PlazaNavChild& child : column->model().shown()) {
+            listed << child.label;
+            if (child.key == column->model().selectedKey()) selected = child.label;
+        }
+        EXPECT_EQ(listed, areas) << c.page;
+        EXPECT_EQ(selected, c.page);
+    }
+    // The procedures stay the Documents item's page.
+    f.nav().open(PlazaDestination(PlazaScreen::company, QStringLiteral("SOPs")));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        auto* column = qobject_cast<NativeSectionColumn*>(f.column());
+        return column && column->model().item().key == QLatin1String("docs");
+    }));
+    EXPECT_TRUE(f.rows().contains("Documents *"));
+}
+
+// The frame at the smallest window with a page that needs 700 points (it was cut at the right
+// edge beside the full sidebar and the section column): the rail, no column, the whole page.
+TEST(ShellRoom, FrameAtTheSmallestWindowScreenshot) {
+    Frame f;
+    ASSERT_TRUE(f.start(/*widePage=*/true));
+    f.resize(1000, 600);
+    f.nav().open(PlazaDestination(PlazaScreen::documents, QStringLiteral("Worksheets")));
+    ASSERT_TRUE(f.sidebarAt(NativePlazaSidebar::kRailWidth));
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !f.columnShown() && f.c.shown<WidePage>(); }));
+    EXPECT_GE(f.c.shown<WidePage>()->width(), f.c.shown<WidePage>()->minimumWidth());
+    const QString failures = plaza::test::compareInLightAndDark(QStringLiteral("app"), QStringLiteral("frame-1000x600"), [&] {
+        plaza::test::settleLayouts(f.c.window());
+        return plaza::test::grab(f.c.window());
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
