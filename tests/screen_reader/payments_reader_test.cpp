@@ -107,9 +107,11 @@ TEST_F(PaymentDeskRead, TheChargeReviewReadsTheAmountItConfirmsAndItsRows) {
 // History's row menu, opened with the Menu key in the smallest window: a screen reader finds it
 // in the tree while it is open, with its choices, and it opens inside the window.
 TEST_F(PaymentDeskRead, HistorysRowMenuIsInTheTreeAndInsideTheWindow) {
-    client.window()->resize(1000, 600);
+    // Opened from the section column, then the window at its smallest (the column steps aside).
     NativePaymentsView* desk = openDesk();
     ASSERT_TRUE(desk);
+    client.window()->resize(1000, 600);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return client.window()->width() == 1000; }));
     desk->desk().setTab(PlazaPaymentsDesk::historyTab);
     QListView* list = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
