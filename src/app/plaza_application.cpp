@@ -21,6 +21,7 @@
 #include "design/settings_services.h"
 #include "design/settings_window.h"
 #include "design/theme.h"
+#include "design/press_guard.h"
 #include "design/wheel_guard.h"
 #include "mailbox/mailbox_screen.h"
 #include "payments/payments_screen.h"
@@ -127,6 +128,7 @@ PlazaApplication::PlazaApplication(Options options, QObject* parent) : QObject(p
     // by other users of the computer.
     plazaKeepSettingsPrivate();
     plaza::ui::installWheelGuard(QCoreApplication::instance());
+    plaza::ui::installPressGuard(QCoreApplication::instance());
     m_seams = std::make_unique<Seams>();
     m_delegate = std::make_unique<PlazaAppDelegate>(std::move(options.services), options.instance);
     PlazaAPI& api = m_delegate->api();

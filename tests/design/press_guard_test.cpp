@@ -1,0 +1,67 @@
+// A press lands where it was aimed: when the first press moves the rows under a still pointer, a
+// second press a moment later does not land on the row that moved there.
+#include "design/press_guard.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses and releases the left button at a point of the window, at the given event time.
+void pressAt(QWidget* window, QPoint at, ulong timestamp) {
+    QWidget* target = window->childAt(at);
+    if (!target) target = window;
+    const QPoint local = target->mapFrom(window, at);
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(local), QPointF(local), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &e);
+    }
+}
+
+}  // namespace
+
+TEST(PressGuard, ASecondPressOnARowThatMovedUnderThePointerIsIgnored) {
+    plaza::ui::installPressGuard(QApplication::instance());
+    plaza::ui::installPressGuard(QApplication::instance());  // a second call changes nothing
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSpacing(0);
+    auto* first = new QPushButton(QStringLiteral("Done"), &window);
+    auto* second = new QPushButton(QStringLiteral("Done"), &window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addStretch(1);
+    window.resize(200, 200);
+    window.show();
+    int firstDone = 0, secondDone = 0;
+    // The first press takes its row off the list: the next row moves up under the pointer.
+    QObject::connect(first, &QPushButton::clicked, [&] {
+        ++firstDone;
+        first->hide();
+        layout->activate();
+    });
+    QObject::connect(second, &QPushButton::clicked, [&] { ++secondDone; });
+    layout->activate();
+    const QPoint at = first->geometry().center();
+    const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    ulong t = 100000;
+    pressAt(&window, at, t);
+    ASSERT_EQ(firstDone, 1);
+    ASSERT_TRUE(second->geometry().contains(at)) << "the next row is under the pointer now";
+    pressAt(&window, at, t + 200);
+    EXPECT_EQ(secondDone, 0) << "pressed 0.2 s later on a row that moved there";
+    // Aimed again after the double-click time, it is the user's own press.
+    pressAt(&window, at, t + 200 + interval + 1);
+    EXPECT_EQ(secondDone, 1);
+    // Two quick presses on a row that stays where it is both land.
+    pressAt(&window, at, t + 5000);
+    pressAt(&window, at, t + 5100);
+    EXPECT_EQ(secondDone, 3);
+}
