@@ -198,12 +198,23 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i <= kRuns; ++i) desks.push_back(newDesk());
     std::size_t nextDesk = 0;
-    const QList<double> booksMedians =
-        plazaBenchInterleavedMediansMs({decodeBooks, [&] { showBooks(*desks[nextDesk++]); }}, kRuns, true);
+    // Each run's desk goes untimed before the next run, as the floor's decoded replies do.
+    const QList<double> booksMedians = plazaBenchInterleavedMediansMs(
+        {decodeBooks,
+         [&] {
+             const std::size_t i = nextDesk++;
+             showBooks(*desks[i]);
+             QTimer::singleShot(0, &app, [&desks, i] { desks[i].reset(); });
+         }},
+        kRuns, true);
+    QCoreApplication::processEvents();
+    desks.clear();
+    // Where the page stands once on screen and laid out.
+    desks.push_back(newDesk());
+    showBooks(*desks.front());
     QScrollArea* booksPage = desks.front()->findChild<QScrollArea*>();
     for (QScrollArea* area : desks.front()->findChildren<QScrollArea*>())
         if (area->accessibleName() == QLatin1String("Books")) booksPage = area;
-    // Where the page stands once on screen and laid out.
     desks.front()->show();
     QCoreApplication::processEvents();
     if (booksPage && booksPage->widget()) booksPage->widget()->layout()->activate();
