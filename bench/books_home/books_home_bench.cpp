@@ -6,18 +6,33 @@
 //   keystroke: one more character in the Transactions search, the list narrowed and painted.
 // The floor and the two pages are timed in turn, round by round. Prints the medians and their
 // ratios against the goals (pages 1.5, keystroke 0.25).
+// Then the owner's Books tab (the desk the pages open) over the generated books of 5,000
+// (plaza-sandbox --generate 5000: 2,500 bills and 2,500 invoices with 15,000 stored lines, 5,000
+// payments and receipts, 3,333 unmatched bank rows), the same way:
+//   floor: decoding the overview, the year-to-date report and the register's first page alone;
+//   tab:   decoding them, handing them to a desk that shows its loading state, and painting the
+//          first screen of the Books tab (1280 × 820). Goal 1.5.
+// It also prints how tall the page stands and where its actions sit.
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "../bench_timing.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
+#include "books/books_list.h"
 #include "books/home/books_home_view.h"
+#include "books/owner_desk_view.h"
+#include "core/build_paths.h"
 #include "core/generate.h"
 #include "platform/background_pool.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
+#include "routes/books_data.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -27,6 +42,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,6 +57,22 @@ QByteArray overviewReply() {
 }
 
 QByteArray paymentsReply() { return QJsonDocument(PlazaSandboxGenerate::payments(kRows)).toJson(QJsonDocument::Compact); }
+
+constexpr int kBooks = 5000;
+
+// The sandbox's books as plaza-sandbox --generate 5000 serves them.
+QJsonObject generatedBooks() {
+    QFile f(plazaSandboxDataDir() + QStringLiteral("/books.json"));
+    f.open(QIODevice::ReadOnly);
+    return PlazaSandboxBooks::generated(QJsonDocument::fromJson(f.readAll()).object(), kBooks);
+}
+
+// Where a button of the page sits, from the page's top (-1: not found).
+int pageY(QScrollArea* page, const QString& text) {
+    for (QPushButton* b : page->widget()->findChildren<QPushButton*>())
+        if (b->text() == text) return b->mapTo(page->widget(), QPoint(0, 0)).y();
+    return -1;
+}
 
 // What the last run left for the event loop (the replaced lists) is done between runs.
 double medianMs(const std::function<void()>& run) { return plazaBenchMedianMs(run, kRuns, true); }
@@ -127,6 +159,70 @@ int main(int argc, char** argv) {
         phases = QStringLiteral("decode %1, shape and build the page %2, paint %3 ms").arg(d, 0, 'f', 1).arg(s - d, 0, 'f', 1).arg(r - s, 0, 'f', 1);
     }
 
+    // ---- The owner's Books tab over the generated books ------------------------------------
+    PlazaSession owner;
+    owner.id = QStringLiteral("u-1");
+    owner.name = QStringLiteral("Maren Halvorn");
+    owner.apps = {QStringLiteral("Books"), QStringLiteral("Payroll")};
+    owner.owner = true;
+    owner.books_owner = true;
+    api.setSession(owner);
+    const QJsonObject books = generatedBooks();
+    const QByteArray booksOverview = QJsonDocument(PlazaSandboxBooks::overview(books)).toJson(QJsonDocument::Compact);
+    const QByteArray booksRegister = QJsonDocument(PlazaSandboxBooks::registerPage(books, 0, 100)).toJson(QJsonDocument::Compact);
+    const QByteArray booksReport = QJsonDocument(QJsonObject{{"start", "2026-01-01"}, {"end", "2026-12-16"}, {"revenue", 91250000},
+                                                             {"expenses", 78100000}, {"net_income", 13150000}})
+                                       .toJson(QJsonDocument::Compact);
+    auto decodeBooks = [&] {
+        auto o = std::make_shared<PlazaBooksOverview>(PlazaAPI::decodeReply<PlazaBooksOverview>(booksOverview));
+        auto r = std::make_shared<PlazaBooksReport>(PlazaAPI::decodeReply<PlazaBooksReport>(booksReport));
+        auto g = std::make_shared<PlazaBooksRegister>(PlazaAPI::decodeReply<PlazaBooksRegister>(booksRegister));
+        sink += o->bills.size() + g->entries.size() + size_t(r->revenue);
+        QTimer::singleShot(0, &app, [o = std::move(o), r = std::move(r), g = std::move(g)] {});
+    };
+    // Desks on screen in their loading state before the replies arrive: one for each run.
+    std::vector<std::unique_ptr<NativeOwnerView>> desks;
+    const auto newDesk = [&] {
+        auto desk = std::make_unique<NativeOwnerView>(new NativeOwnerModel(api, {}, std::nullopt), NativeOwnerPayrollPane{}, nullptr);
+        desk->resize(1280, 820);
+        desk->render(&frame);
+        return desk;
+    };
+    const auto showBooks = [&](NativeOwnerView& desk) {
+        NativeOwnerModel& m = *desk.model();
+        m.applyOverview(PlazaAPI::decodeReply<PlazaBooksOverview>(booksOverview));
+        m.report = PlazaAPI::decodeReply<PlazaBooksReport>(booksReport);
+        m.appendRegisterPage(PlazaAPI::decodeReply<PlazaBooksRegister>(booksRegister));
+        desk.render(&frame);
+        sink += frame.pixel(10, 10);
+    };
+    for (int i = 0; i <= kRuns; ++i) desks.push_back(newDesk());
+    std::size_t nextDesk = 0;
+    // Each run's desk goes untimed before the next run, as the floor's decoded replies do.
+    const QList<double> booksMedians = plazaBenchInterleavedMediansMs(
+        {decodeBooks,
+         [&] {
+             const std::size_t i = nextDesk++;
+             showBooks(*desks[i]);
+             QTimer::singleShot(0, &app, [&desks, i] { desks[i].reset(); });
+         }},
+        kRuns, true);
+    QCoreApplication::processEvents();
+    desks.clear();
+    // Where the page stands once on screen and laid out.
+    desks.push_back(newDesk());
+    showBooks(*desks.front());
+    QScrollArea* booksPage = desks.front()->findChild<QScrollArea*>();
+    for (QScrollArea* area : desks.front()->findChildren<QScrollArea*>())
+        if (area->accessibleName() == QLatin1String("Books")) booksPage = area;
+    desks.front()->show();
+    QCoreApplication::processEvents();
+    if (booksPage && booksPage->widget()) booksPage->widget()->layout()->activate();
+    const int pageHeight = booksPage && booksPage->widget() ? booksPage->widget()->height() : -1;
+    const int previewY = booksPage ? pageY(booksPage, QStringLiteral("Preview reconciliation")) : -1;
+    const int entryY = booksPage ? pageY(booksPage, QStringLiteral("New journal entry")) : -1;
+    desks.clear();
+
     QTextStream out(stdout);
     out << "Bookkeeping pages, " << kRows << " journal entries and " << kRows << " payments (" << (overview.size() + payments.size()) / 1024
         << " KB of replies), median of " << kRuns << " runs\n";
@@ -138,5 +234,12 @@ int main(int argc, char** argv) {
     out << "  one keystroke in the search:          " << QString::number(keystroke, 'f', 2) << " ms  ratio "
         << QString::number(keystroke / decode, 'f', 2) << " (goal <= 0.25)\n";
     out << "  phases of one Transactions run: " << phases << "\n";
+    out << "Owner's Books tab, generated books of " << kBooks << " (" << (booksOverview.size() + booksRegister.size()) / 1024
+        << " KB of replies), median of " << kRuns << " runs\n";
+    out << "  decode alone:                         " << QString::number(booksMedians[0], 'f', 2) << " ms\n";
+    out << "  decode + desk + first Books screen:   " << QString::number(booksMedians[1], 'f', 2) << " ms  ratio "
+        << QString::number(booksMedians[1] / booksMedians[0], 'f', 2) << " (goal <= 1.50)\n";
+    out << "  the page " << pageHeight << " px tall; \"Preview reconciliation\" at y = " << previewY
+        << ", \"New journal entry\" at y = " << entryY << "\n";
     return sink == 0 ? 1 : 0;
 }

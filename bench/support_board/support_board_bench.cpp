@@ -6,8 +6,9 @@
 //       a std::stable_sort of the matches by due day;
 //       whole: one search keystroke: the working state written, rows, groups, chips and count
 //       recomputed, and the task list and its count painted again.
-// Prints the medians, the ratios against the goals (1.5 and 2) and whether a keystroke stays
-// under 16 ms. Run with QT_QPA_PLATFORM=offscreen (set here when unset).
+// Prints the medians (the two of (1) timed in turn, round by round), the ratios against the goals
+// (1.5 and 2) and whether a keystroke stays under 16 ms. Run with QT_QPA_PLATFORM=offscreen (set here when unset).
+#include "../bench_timing.h"
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "core/generate.h"
@@ -83,20 +84,25 @@ int main(int argc, char** argv) {
     const QByteArray reply = boardReply();
     std::size_t sink = 0;
 
-    // (1) The first painted Work tab.
-    const double decode = median(timesOf([&](int) {
-        const auto board = PlazaAPI::decodeReply<PlazaSupportBoard>(reply);
-        sink += board.tasks.size();
-    }));
+    // (1) The first painted Work tab, timed in turn with decoding alone round by round, so a
+    // slower spell of the machine falls on both alike.
     QImage frameBuffer(1280, 820, QImage::Format_ARGB32_Premultiplied);
-    const double first = median(timesOf([&](int) {
-        auto board = PlazaAPI::decodeReply<PlazaSupportBoard>(reply);
-        NativeSupportView view(api, {}, NativeSupportView::Services{}, PlazaSupportViewMemory(&settings));
-        view.resize(1280, 820);
-        view.model().showBoard(std::move(board));
-        view.render(&frameBuffer);
-        sink += frameBuffer.pixel(10, 10) + view.model().groups().size();
-    }));
+    const QList<double> firstTab = plazaBenchInterleavedMediansMs(
+        {[&] {
+             const auto board = PlazaAPI::decodeReply<PlazaSupportBoard>(reply);
+             sink += board.tasks.size();
+         },
+         [&] {
+             auto board = PlazaAPI::decodeReply<PlazaSupportBoard>(reply);
+             NativeSupportView view(api, {}, NativeSupportView::Services{}, PlazaSupportViewMemory(&settings));
+             view.resize(1280, 820);
+             view.model().showBoard(std::move(board));
+             view.render(&frameBuffer);
+             sink += frameBuffer.pixel(10, 10) + view.model().groups().size();
+         }},
+        kRuns);
+    const double decode = firstTab.at(0);
+    const double first = firstTab.at(1);
 
     // Where the first page's time goes (one run).
     QString phases;
@@ -116,12 +122,15 @@ int main(int argc, char** argv) {
         const double c = t.nsecsElapsed() / 1e6;
         page.model().showBoard(std::move(b));
         const double s2 = t.nsecsElapsed() / 1e6;
+        page.taskList()->doItemsLayout();  // what the first paint would lay out first
+        const double l = t.nsecsElapsed() / 1e6;
         page.render(&frameBuffer);
         const double r = t.nsecsElapsed() / 1e6;
         sink += groups.size();
-        phases = QStringLiteral("decode %1, index %2, rows %3, groups %4, page %5, board into page %6, paint %7 ms")
+        phases = QStringLiteral("decode %1, index %2, rows %3, groups %4, page %5, board into page %6, list layout %7, "
+                                "paint %8 ms")
                      .arg(d, 0, 'f', 1).arg(i - d, 0, 'f', 1).arg(v - i, 0, 'f', 1).arg(g - v, 0, 'f', 1)
-                     .arg(c - g, 0, 'f', 1).arg(s2 - c, 0, 'f', 1).arg(r - s2, 0, 'f', 1);
+                     .arg(c - g, 0, 'f', 1).arg(s2 - c, 0, 'f', 1).arg(l - s2, 0, 'f', 1).arg(r - l, 0, 'f', 1);
     }
 
     // (2) One search keystroke on a shown page.

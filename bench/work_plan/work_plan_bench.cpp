@@ -139,6 +139,18 @@ int main(int argc, char** argv) {
         view.model().showPlan(PlazaAPI::decodeReply<PlazaWorkPlan>(plan));
         paint(view, frame);
     });
+    {
+        auto parts = page(QStringLiteral("Follow up"));
+        PlazaWorkPlan decoded = PlazaAPI::decodeReply<PlazaWorkPlan>(plan);
+        QElapsedTimer t;
+        t.start();
+        parts->model().showPlan(std::move(decoded));
+        const double apply = t.nsecsElapsed() / 1e6;
+        t.restart();
+        paint(*parts, frame);
+        out << "  Follow up: applying " << QString::number(apply, 'f', 2) << " ms, painting "
+            << QString::number(t.nsecsElapsed() / 1e6, 'f', 2) << " ms\n";
+    }
     pages.clear();
 
     // A coach note's reload: one page, the call in the middle selected and scrolled to.

@@ -132,7 +132,22 @@ QList<PlazaBooksInvoice> NativeOwnerModel::openInvoices() const {
 }
 
 QList<PlazaBooksDocumentLine> NativeOwnerModel::recordedBookLines(const QString& kind, const QString& id) const {
+    if (!m_linesGrouped) {
+        m_linesGrouped = true;
+        m_linesByDocument.clear();
+        if (books && books->document_lines) {
+            for (const PlazaBooksDocumentLine& l : *books->document_lines)
+                m_linesByDocument[l.document_kind + u'\n' + l.document_id].append(l);
+            for (auto& group : m_linesByDocument)
+                std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+        }
+    }
     return m_linesByDocument.value(kind + u'\n' + id);
+}
+
+void NativeOwnerModel::showMore(const QString& card) {
+    m_listWindows[card] = listWindow(card) + kListStep;
+    emit changed();
 }
 
 namespace {
@@ -551,14 +566,9 @@ QCoro::Task<void> NativeOwnerModel::loadPayroll(quint64 generation) {
 void NativeOwnerModel::setBooks(std::optional<PlazaBooksOverview> overview) {
     books = std::move(overview);
     ++m_booksRevision;
-    // The stored lines grouped by document once per overview, each group by position.
+    // The stored lines are grouped by document, each group by position, when first asked for.
     m_linesByDocument.clear();
-    if (books && books->document_lines) {
-        for (const PlazaBooksDocumentLine& l : *books->document_lines)
-            m_linesByDocument[l.document_kind + u'\n' + l.document_id].append(l);
-        for (auto& group : m_linesByDocument)
-            std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
-    }
+    m_linesGrouped = false;
 }
 
 void NativeOwnerModel::applyOverview(PlazaBooksOverview overview) {

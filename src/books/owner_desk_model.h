@@ -156,6 +156,13 @@ public:
     QList<PlazaBooksAccount> accountsOfType(const QString& type) const;
     QList<PlazaBooksBill> openBills() const;
     QList<PlazaBooksInvoice> openInvoices() const;
+    // The page's lists that grow with the books show their first rows, and "Show more" adds
+    // more: how many rows the list of that card title shows now (kept across reloads; a new desk
+    // starts again at kListWindow), and showMore() adds kListStep.
+    static constexpr int kListWindow = 25;
+    static constexpr int kListStep = 100;
+    int listWindow(const QString& card) const { return m_listWindows.value(card, kListWindow); }
+    void showMore(const QString& card);
     // The stored lines of one document in ascending position (grouped once per overview).
     QList<PlazaBooksDocumentLine> recordedBookLines(const QString& kind, const QString& id) const;
     std::optional<PlazaBooksDocumentDraft> validatedBookLines(BookForm form) const;
@@ -342,7 +349,10 @@ private:
     quint64 m_loadGeneration = 0;
     quint64 m_booksRevision = 0;
     quint64 m_registerRevision = 0;
-    QHash<QString, QList<PlazaBooksDocumentLine>> m_linesByDocument;
+    // Grouped when first asked for (most overviews are shown without a document opened).
+    mutable QHash<QString, QList<PlazaBooksDocumentLine>> m_linesByDocument;
+    mutable bool m_linesGrouped = false;
+    QHash<QString, int> m_listWindows;
     QSet<QString> m_reversed;
     std::optional<QString> m_serviceDay;
     // The unclear post's own message, shown again after the load it starts (a load clears the

@@ -36,6 +36,24 @@ PlazaPillTone bookTone(const QString& status) {
 }
 
 QString kindKey(const char* kind, const QString& id) { return QLatin1String(kind) + u'\n' + id; }
+
+// An open bill or invoice: its party, number and due day, what is left, and the row's button.
+NativeBooksRow openDocumentRow(const QString& id, const QString& party, const QString& number, const QString& due,
+                               qint64 remaining, const QString& action, const QString& today) {
+    NativeBooksRow r;
+    r.key = id;
+    r.title = party;
+    r.detail = number;
+    r.trailing = QStringLiteral("Due ") + due;
+    // Past its due day (days compare as text) and still open: marked so.
+    if (PlazaBooksValues::validBookDate(due) && due < today) {
+        r.pill = QStringLiteral("Overdue");
+        r.pillTone = PlazaPillTone::bad;
+    }
+    r.cents = remaining;
+    r.action = action;
+    return r;
+}
 QString idOf(const QString& key) { return key.mid(key.indexOf(u'\n') + 1); }
 QString kindOf(const QString& key) { return key.left(key.indexOf(u'\n')); }
 
@@ -163,7 +181,31 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addStretch(1);
         c->addLayout(row);
         m_noSources = muted(QStringLiteral("No Plaza records need posting"), c);
-        NativeBooksList* list = addList(QStringLiteral("Quill Plaza activity"), c);
+        NativeBooksList* list = addWindowedList(
+            QStringLiteral("Quill Plaza activity"), QStringLiteral("records"), c,
+            [this]() -> qsizetype {
+                const auto& review = m.books->source_review;
+                return review ? review->invoices.size() + review->payments.size() : 0;
+            },
+            [this](qsizetype i) {
+                const PlazaBooksSourceReview& review = *m.books->source_review;
+                NativeBooksRow r;
+                if (i < review.invoices.size()) {
+                    const auto& inv = review.invoices[i];
+                    r.key = kindKey("invoice", inv.id);
+                    r.title = QStringLiteral("Invoice \u00B7 ") + inv.title;
+                    r.trailing = plazaBooksDay(inv.date, m.today());
+                    r.cents = inv.amount;
+                } else {
+                    const auto& p = review.payments[i - review.invoices.size()];
+                    r.key = kindKey("payment", p.id);
+                    r.title = QStringLiteral("Payment \u00B7 ") + p.reference;
+                    r.trailing = plazaBooksDay(p.date, m.today());
+                    r.cents = p.amount;
+                }
+                r.action = QStringLiteral("Review");
+                return r;
+            });
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             if (!m.books || !m.books->source_review) return;
             const QString id = idOf(key);
@@ -186,7 +228,23 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         row->addStretch(1);
         c->addLayout(row);
         m_accountsReason = reason(c);
-        addList(QStringLiteral("Accounts"), c);
+        addWindowedList(
+            QStringLiteral("Accounts"), QStringLiteral("accounts"), c, [this]() -> qsizetype { return m.books->accounts.size(); },
+            [this](qsizetype i) {
+                const auto& all = m.books->accounts;
+                const PlazaBooksAccount& a = all[i];
+                NativeBooksRow r;
+                r.key = a.id;
+                r.title = a.code;
+                r.mono = true;
+                r.detail = a.name;
+                r.trailing = a.type;
+                qint64 balance = 0;
+                if (__builtin_sub_overflow(a.debits, a.credits, &balance)) balance = a.debits > a.credits ? LLONG_MAX : LLONG_MIN;
+                r.cents = balance;
+                r.divider = a.id != all.last().id;
+                return r;
+            });
     }
     // Customers and vendors.
     {
@@ -199,7 +257,20 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         c->addLayout(row);
         m_contactsReason = reason(c);
         m_noContacts = muted(QStringLiteral("No Books contacts yet"), c);
-        NativeBooksList* list = addList(QStringLiteral("Customers and vendors"), c);
+        NativeBooksList* list = addWindowedList(
+            QStringLiteral("Customers and vendors"), QStringLiteral("contacts"), c,
+            [this]() -> qsizetype { return m.books->parties ? m.books->parties->size() : 0; },
+            [this](qsizetype i) {
+                const PlazaBooksParty& p = (*m.books->parties)[i];
+                NativeBooksRow r;
+                r.key = p.id;
+                r.title = p.name;
+                r.detail = p.kind;
+                r.trailing = p.email + (p.isActive() ? QString()
+                                                     : (p.email.isEmpty() ? QString() : kAccountSeparator) + QStringLiteral("Inactive"));
+                r.action = QStringLiteral("Edit");
+                return r;
+            });
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             if (m.books && m.books->parties)
                 for (const auto& p : *m.books->parties)
@@ -259,7 +330,22 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         QVBoxLayout* c = card(QStringLiteral("Unmatched bank transactions"));
         m_noUnmatched = muted(QStringLiteral("No unmatched bank transactions"), c);
         m_unmatchedReason = reason(c);
-        NativeBooksList* list = addList(QStringLiteral("Unmatched bank transactions"), c);
+        NativeBooksList* list = addWindowedList(
+            QStringLiteral("Unmatched bank transactions"), QStringLiteral("bank transactions"), c,
+            [this]() -> qsizetype { return m.books->bank_rows.size(); },
+            [this](qsizetype i) {
+                const auto& all = m.books->bank_rows;
+                const PlazaBooksBankRow& row = all[i];
+                NativeBooksRow r;
+                r.key = row.id;
+                r.date = plazaBooksDay(row.row_date, m.today());
+                r.title = row.description;
+                r.trailing = row.source;
+                r.cents = row.amount;
+                r.action = QStringLiteral("Categorize");
+                r.divider = row.id != all.last().id;
+                return r;
+            });
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             if (m.books)
                 for (const auto& r : m.books->bank_rows)
@@ -270,7 +356,20 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     {
         QVBoxLayout* c = card(QStringLiteral("Recently reviewed bank transactions"));
         m_noReviewed = muted(QStringLiteral("No bank rows reviewed yet"), c);
-        NativeBooksList* list = addList(QStringLiteral("Recently reviewed bank transactions"), c);
+        NativeBooksList* list = addWindowedList(
+            QStringLiteral("Recently reviewed bank transactions"), QStringLiteral("bank transactions"), c,
+            [this]() -> qsizetype { return m.books->bank_matched ? m.books->bank_matched->size() : 0; },
+            [this](qsizetype i) {
+                const PlazaBooksMatchedRow& row = (*m.books->bank_matched)[i];
+                NativeBooksRow r;
+                r.key = row.id;
+                r.date = plazaBooksDay(row.row_date, m.today());
+                r.title = row.description;
+                r.trailing = row.isPosted() ? QStringLiteral("Posted") : QStringLiteral("Matched to ledger");
+                r.cents = row.amount;
+                if (!row.isPosted()) r.action = QStringLiteral("Unmatch");
+                return r;
+            });
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             if (m.books && m.books->bank_matched)
                 for (const auto& r : *m.books->bank_matched)
@@ -344,14 +443,27 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     {
         QVBoxLayout* c = card(QStringLiteral("Open bills"));
         m_noBills = muted(QStringLiteral("No open bills"), c);
-        NativeBooksList* list = addList(QStringLiteral("Open bills"), c);
+        NativeBooksList* list = addWindowedList(
+            QStringLiteral("Open bills"), QStringLiteral("open bills"), c, [this]() -> qsizetype { return m_openBills.size(); },
+            [this](qsizetype i) {
+                const PlazaBooksBill& x = m.books->bills[m_openBills[i]];
+                return openDocumentRow(x.id, x.vendor, x.bill_number.value_or(QString()), x.due_date, x.remaining,
+                                       QStringLiteral("Record payment"), m.today());
+            });
         connect(list, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             for (const auto& b : m.openBills())
                 if (b.id == key) m.prepareBillPayment(b);
         });
         QVBoxLayout* c2 = card(QStringLiteral("Customer invoices"));
         m_noInvoices = muted(QStringLiteral("No open invoices"), c2);
-        NativeBooksList* list2 = addList(QStringLiteral("Customer invoices"), c2);
+        NativeBooksList* list2 = addWindowedList(
+            QStringLiteral("Customer invoices"), QStringLiteral("open invoices"), c2,
+            [this]() -> qsizetype { return m_openInvoices.size(); },
+            [this](qsizetype i) {
+                const PlazaBooksInvoice& x = m.books->customer_invoices[m_openInvoices[i]];
+                return openDocumentRow(x.id, x.customer, x.invoice_number.value_or(QString()), x.due_on, x.remaining,
+                                       QStringLiteral("Record receipt"), m.today());
+            });
         connect(list2, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             for (const auto& i : m.openInvoices())
                 if (i.id == key) m.prepareInvoiceReceipt(i);
@@ -436,7 +548,31 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
     {
         QVBoxLayout* c = card(QStringLiteral("Recorded bills and invoices"));
         m_noDocuments = muted(QStringLiteral("No bills or invoices recorded yet"), c);
-        NativeBooksList* list = addList(QStringLiteral("Recorded bills and invoices"), c);
+        // A recorded bill or invoice: opens in its sheet, voidable while it allows it.
+        NativeBooksList* list = addWindowedList(
+            QStringLiteral("Recorded bills and invoices"), QStringLiteral("bills and invoices"), c,
+            [this]() -> qsizetype { return m.books->bills.size() + m.books->customer_invoices.size(); },
+            [this](qsizetype i) {
+                const auto& bills = m.books->bills;
+                const auto documentRow = [](const char* kind, const auto& d, const QString& title) {
+                    NativeBooksRow r;
+                    r.key = kindKey(kind, d.id);
+                    r.title = title;
+                    r.pill = d.status;
+                    r.pillTone = bookTone(d.status);
+                    r.cents = d.amount;
+                    r.openable = true;
+                    if (d.canVoid()) r.innerAction = QStringLiteral("Void");
+                    return r;
+                };
+                if (i < bills.size()) {
+                    const PlazaBooksBill& d = bills[i];
+                    return documentRow("bill", d, QStringLiteral("Bill \u00B7 ") + d.vendor + kAccountSeparator + d.bill_number.value_or(QString()));
+                }
+                const PlazaBooksInvoice& d = m.books->customer_invoices[i - bills.size()];
+                return documentRow("invoice", d,
+                                   QStringLiteral("Invoice \u00B7 ") + d.customer + kAccountSeparator + d.invoice_number.value_or(QString()));
+            });
         // A document's stored lines are written when its row first opens.
         list->rows()->setLineSource([this](const QString& key) {
             QList<NativeBooksRow::Line> lines;
@@ -464,7 +600,32 @@ NativeOwnerPage::NativeOwnerPage(NativeOwnerModel& model, QWidget* parent) : QSc
         });
         QVBoxLayout* c2 = card(QStringLiteral("Recorded payments and receipts"));
         m_noPayments = muted(QStringLiteral("No payments or receipts recorded yet"), c2);
-        NativeBooksList* list2 = addList(QStringLiteral("Recorded payments and receipts"), c2);
+        // A vendor payment or customer receipt: voidable until it is voided.
+        NativeBooksList* list2 = addWindowedList(
+            QStringLiteral("Recorded payments and receipts"), QStringLiteral("payments and receipts"), c2,
+            [this]() -> qsizetype {
+                return (m.books->bill_payments ? m.books->bill_payments->size() : 0) +
+                       (m.books->customer_receipts ? m.books->customer_receipts->size() : 0);
+            },
+            [this](qsizetype i) {
+                const auto moneyRow = [this](const char* kind, const auto& p, const QString& title, const QString& stored) {
+                    NativeBooksRow r;
+                    r.key = kindKey(kind, p.id);
+                    r.title = title;
+                    r.trailing = plazaBooksDay(stored, m.today());
+                    r.cents = p.amount;
+                    if (p.isVoided()) r.note = QStringLiteral("Voided");
+                    else r.action = QStringLiteral("Void");
+                    return r;
+                };
+                const qsizetype payments = m.books->bill_payments ? m.books->bill_payments->size() : 0;
+                if (i < payments) {
+                    const PlazaBooksBillPayment& p = (*m.books->bill_payments)[i];
+                    return moneyRow("payment", p, QStringLiteral("Vendor payment \u00B7 ") + p.reference, p.paid_on);
+                }
+                const PlazaBooksCustomerReceipt& p = (*m.books->customer_receipts)[i - payments];
+                return moneyRow("receipt", p, QStringLiteral("Customer receipt \u00B7 ") + p.reference, p.received_on);
+            });
         connect(list2, &NativeBooksList::actionTriggered, this, [this](const QString& key) {
             if (!m.books) return;
             const QString id = idOf(key);
@@ -510,6 +671,90 @@ NativeBooksList* NativeOwnerPage::addList(const QString& cardTitle, QVBoxLayout*
     into->addWidget(list);
     m_lists.insert(cardTitle, list);
     return list;
+}
+
+NativeBooksList* NativeOwnerPage::addWindowedList(const QString& cardTitle, const QString& noun, QVBoxLayout* into,
+                                                  std::function<qsizetype()> count,
+                                                  std::function<NativeBooksRow(qsizetype)> row) {
+    auto w = std::make_unique<Windowed>();
+    w->card = cardTitle;
+    w->noun = noun;
+    w->count = std::move(count);
+    w->row = std::move(row);
+    // The count and the way on stand above the list (made first: they come first in the Tab
+    // chain), and "Show more" again after it.
+    w->head = new QWidget(m_column);
+    auto* headRow = new QHBoxLayout(w->head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    w->showing = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::foreground, w->head);
+    w->showing->setColor(PlazaTokens::mutedForeground);
+    w->showing->setWordWrap(false);
+    w->showing->setObjectName(QStringLiteral("showingRows"));
+    headRow->addWidget(w->showing, 0, Qt::AlignVCenter);
+    const QString name = QStringLiteral("Show more ") + noun;
+    const QString description = QStringLiteral("Adds the next %1 to the end of the list.").arg(NativeOwnerModel::kListStep);
+    w->moreTop = new PlazaButton(QStringLiteral("Show more"), small(PlazaButtonStyle::Variant::ghost), w->head);
+    w->moreTop->setObjectName(QStringLiteral("showMoreTop"));
+    w->moreTop->setAccessibleName(name);
+    w->moreTop->setAccessibleDescription(description);
+    headRow->addWidget(w->moreTop);
+    headRow->addStretch(1);
+    w->head->hide();
+    into->addWidget(w->head);
+    NativeBooksList* list = addList(cardTitle, into);
+    w->list = list;
+    w->moreBottom = new PlazaButton(QStringLiteral("Show more"), small(), m_column);
+    w->moreBottom->setAccessibleName(name);
+    w->moreBottom->setAccessibleDescription(description);
+    w->moreBottom->hide();
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(w->moreBottom);
+    bottomRow->addStretch(1);
+    into->addLayout(bottomRow);
+    Windowed* shown = w.get();
+    for (PlazaButton* b : {w->moreTop, w->moreBottom})
+        connect(b, &QPushButton::clicked, this, [this, shown, b] { showMore(*shown, b); });
+    m_windowed.push_back(std::move(w));
+    return list;
+}
+
+void NativeOwnerPage::fillWindow(Windowed& w, bool rebuild) {
+    const qsizetype total = m.books ? w.count() : 0;
+    const qsizetype want = std::min<qsizetype>(total, m.listWindow(w.card));
+    if (rebuild || want < w.built) {
+        QList<NativeBooksRow> rows;
+        rows.reserve(want);
+        for (qsizetype i = 0; i < want; ++i) rows.append(w.row(i));
+        w.list->setRows(std::move(rows));
+    } else if (want > w.built) {
+        QList<NativeBooksRow> rows;
+        rows.reserve(want - w.built);
+        for (qsizetype i = w.built; i < want; ++i) rows.append(w.row(i));
+        w.list->appendRows(std::move(rows));
+    }
+    w.built = want;
+}
+
+void NativeOwnerPage::showMore(Windowed& w, QWidget* pressed) {
+    const qsizetype first = w.built;
+    const bool focused = pressed->hasFocus();
+    m.showMore(w.card);
+    // The last rows shown: the button goes, and the keyboard goes on to the first row it added.
+    if (focused && !pressed->isVisibleTo(m_column) && first < w.list->rows()->rowCount()) {
+        w.list->setFocus(Qt::TabFocusReason);
+        w.list->setCurrentIndex(w.list->rows()->index(int(first)));
+    }
+}
+
+void NativeOwnerPage::refreshWindows() {
+    for (const auto& w : m_windowed) {
+        if (m.books && w->built != std::min<qsizetype>(w->count(), m.listWindow(w->card))) fillWindow(*w, false);
+        const qsizetype total = m.books ? w->count() : 0;
+        const bool more = w->built < total && !w->list->isHidden();
+        w->head->setVisible(more);
+        w->moreBottom->setVisible(more);
+        if (more) w->showing->setText(QStringLiteral("Showing %1 of %2 ").arg(w->built).arg(total) + w->noun);
+    }
 }
 
 QLayout* NativeOwnerPage::wrapRow(QVBoxLayout* into) {
@@ -630,8 +875,8 @@ void NativeOwnerPage::refresh() {
                                  QString::number(p.unmatched_count), QString::number(p.future_match_count)};
         for (int i = 0; i < m_previewRows.size(); ++i) m_previewRows[i]->setValue(values[i]);
     }
-    m_noBills->setVisible(m.openBills().isEmpty());
-    m_noInvoices->setVisible(m.openInvoices().isEmpty());
+    m_noBills->setVisible(m_openBills.isEmpty());
+    m_noInvoices->setVisible(m_openInvoices.isEmpty());
     m_noEntries->setVisible(b.entries.isEmpty());
     // Register filter.
     if (m_from->text() != m.registerStart) m_from->setText(m.registerStart);
@@ -646,8 +891,9 @@ void NativeOwnerPage::refresh() {
         m_showing->setText(QStringLiteral("Showing %1 of %2 entries").arg(m.register_->entries.size()).arg(m.register_->total));
     const bool anyDocuments = !b.bills.isEmpty() || !b.customer_invoices.isEmpty();
     m_noDocuments->setVisible(!anyDocuments);
-    m_noPayments->setVisible(b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}).isEmpty() &&
-                             b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}).isEmpty());
+    m_noPayments->setVisible((!b.bill_payments || b.bill_payments->isEmpty()) &&
+                             (!b.customer_receipts || b.customer_receipts->isEmpty()));
+    refreshWindows();
     refreshEnabled();
 }
 
@@ -682,10 +928,13 @@ void NativeOwnerPage::refreshEnabled() {
     const auto openRule = [open](const NativeBooksRow&) { return open; };
     m_lists.value(QStringLiteral("Quill Plaza activity"))->rows()->setEnabled(openRule, yes);
     m_lists.value(QStringLiteral("Customers and vendors"))->rows()->setEnabled(openRule, yes);
-    const QHash<QString, bool> postable = [this] {
+    // The bank rows the list shows (its first rows, in the overview's order).
+    const qsizetype shownRows = m.books ? std::min<qsizetype>(m.books->bank_rows.size(),
+                                                              m_lists.value(QStringLiteral("Unmatched bank transactions"))->rows()->rowCount())
+                                        : 0;
+    const QHash<QString, bool> postable = [this, shownRows] {
         QHash<QString, bool> out;
-        if (m.books)
-            for (const auto& r : m.books->bank_rows) out.insert(r.id, r.canPost());
+        for (qsizetype i = 0; i < shownRows; ++i) out.insert(m.books->bank_rows[i].id, m.books->bank_rows[i].canPost());
         return out;
     }();
     m_lists.value(QStringLiteral("Unmatched bank transactions"))->rows()->setEnabled(
@@ -693,7 +942,7 @@ void NativeOwnerPage::refreshEnabled() {
     // A row greyed for its own reason says so (its tooltip and what a screen reader reads).
     if (m.books) {
         QHash<QString, QString> why;
-        for (const auto& r : m.books->bank_rows) why.insert(r.id, m.bankRowReason(r));
+        for (qsizetype i = 0; i < shownRows; ++i) why.insert(m.books->bank_rows[i].id, m.bankRowReason(m.books->bank_rows[i]));
         m_lists.value(QStringLiteral("Unmatched bank transactions"))->rows()->setReasons(why);
     }
     m_lists.value(QStringLiteral("Recently reviewed bank transactions"))->rows()->setEnabled(openRule, yes);
@@ -707,175 +956,26 @@ void NativeOwnerPage::refreshEnabled() {
 void NativeOwnerPage::rebuildLists() {
     const PlazaBooksOverview& b = *m.books;
     const QString today = m.today();
-    const auto day = [&today](const QString& stored) { return plazaBooksDay(stored, today); };
-    {
-        QList<NativeBooksRow> rows;
-        if (b.source_review) {
-            for (const auto& i : b.source_review->invoices) {
-                NativeBooksRow r;
-                r.key = kindKey("invoice", i.id);
-                r.title = QStringLiteral("Invoice \u00B7 ") + i.title;
-                r.trailing = day(i.date);
-                r.cents = (i.amount);
-                r.action = QStringLiteral("Review");
-                rows.append(r);
-            }
-            for (const auto& p : b.source_review->payments) {
-                NativeBooksRow r;
-                r.key = kindKey("payment", p.id);
-                r.title = QStringLiteral("Payment \u00B7 ") + p.reference;
-                r.trailing = day(p.date);
-                r.cents = (p.amount);
-                r.action = QStringLiteral("Review");
-                rows.append(r);
-            }
-        }
-        m_lists.value(QStringLiteral("Quill Plaza activity"))->setRows(rows);
-    }
-    {
-        QList<NativeBooksRow> rows;
-        for (qsizetype i = 0; i < b.accounts.size(); ++i) {
-            const auto& a = b.accounts[i];
-            NativeBooksRow r;
-            r.key = a.id;
-            r.title = a.code;
-            r.mono = true;
-            r.detail = a.name;
-            r.trailing = a.type;
-            qint64 balance = 0;
-            if (__builtin_sub_overflow(a.debits, a.credits, &balance)) balance = a.debits > a.credits ? LLONG_MAX : LLONG_MIN;
-            r.cents = (balance);
-            r.divider = a.id != b.accounts.last().id;
-            rows.append(r);
-        }
-        m_lists.value(QStringLiteral("Accounts"))->setRows(rows);
-    }
-    {
-        QList<NativeBooksRow> rows;
-        for (const auto& p : b.parties.value_or(QList<PlazaBooksParty>{})) {
-            NativeBooksRow r;
-            r.key = p.id;
-            r.title = p.name;
-            r.detail = p.kind;
-            r.trailing = p.email + (p.isActive() ? QString() : (p.email.isEmpty() ? QString() : kAccountSeparator) + QStringLiteral("Inactive"));
-            r.action = QStringLiteral("Edit");
-            rows.append(r);
-        }
-        m_lists.value(QStringLiteral("Customers and vendors"))->setRows(rows);
-    }
-    {
-        QList<NativeBooksRow> rows;
-        for (const auto& row : b.bank_rows) {
-            NativeBooksRow r;
-            r.key = row.id;
-            r.date = day(row.row_date);
-            r.title = row.description;
-            r.trailing = row.source;
-            r.cents = (row.amount);
-            r.action = QStringLiteral("Categorize");
-            r.divider = row.id != b.bank_rows.last().id;
-            rows.append(r);
-        }
-        m_lists.value(QStringLiteral("Unmatched bank transactions"))->setRows(rows);
-    }
-    {
-        QList<NativeBooksRow> rows;
-        for (const auto& row : b.bank_matched.value_or(QList<PlazaBooksMatchedRow>{})) {
-            NativeBooksRow r;
-            r.key = row.id;
-            r.date = day(row.row_date);
-            r.title = row.description;
-            r.trailing = row.isPosted() ? QStringLiteral("Posted") : QStringLiteral("Matched to ledger");
-            r.cents = (row.amount);
-            if (!row.isPosted()) r.action = QStringLiteral("Unmatch");
-            rows.append(r);
-        }
-        m_lists.value(QStringLiteral("Recently reviewed bank transactions"))->setRows(rows);
-    }
-    const auto documentRows = [&today](const auto& docs, auto party, auto number, auto due, const char* kind) {
-        QList<NativeBooksRow> rows;
-        for (const auto& d : docs) {
-            NativeBooksRow r;
-            r.key = d.id;
-            r.title = party(d);
-            r.detail = number(d);
-            r.trailing = QStringLiteral("Due ") + due(d);
-            // Past its due day (days compare as text) and still open: marked so.
-            if (PlazaBooksValues::validBookDate(due(d)) && due(d) < today) {
-                r.pill = QStringLiteral("Overdue");
-                r.pillTone = PlazaPillTone::bad;
-            }
-            r.cents = (d.remaining);
-            r.action = QLatin1String(kind);
-            rows.append(r);
-        }
-        return rows;
-    };
-    m_lists.value(QStringLiteral("Open bills"))
-        ->setRows(documentRows(
-            m.openBills(), [](const PlazaBooksBill& x) { return x.vendor; },
-            [](const PlazaBooksBill& x) { return x.bill_number.value_or(QString()); },
-            [](const PlazaBooksBill& x) { return x.due_date; }, "Record payment"));
-    m_lists.value(QStringLiteral("Customer invoices"))
-        ->setRows(documentRows(
-            m.openInvoices(), [](const PlazaBooksInvoice& x) { return x.customer; },
-            [](const PlazaBooksInvoice& x) { return x.invoice_number.value_or(QString()); },
-            [](const PlazaBooksInvoice& x) { return x.due_on; }, "Record receipt"));
+    m_openBills.clear();
+    for (qsizetype i = 0; i < b.bills.size(); ++i)
+        if (b.bills[i].isOpen()) m_openBills.append(i);
+    m_openInvoices.clear();
+    for (qsizetype i = 0; i < b.customer_invoices.size(); ++i)
+        if (b.customer_invoices[i].isOpen()) m_openInvoices.append(i);
+    for (const auto& w : m_windowed) fillWindow(*w, true);
     {
         QList<NativeBooksRow> rows;
         for (qsizetype i = 0; i < b.entries.size() && i < 20; ++i) {
             const auto& e = b.entries[i];
             NativeBooksRow r;
             r.key = e.id;
-            r.date = day(e.entry_date);
+            r.date = plazaBooksDay(e.entry_date, today);
             r.title = e.memo;
             r.trailing = plazaBooksSourceLabel(e.source_type);
             r.cents = (e.amount);
             rows.append(r);
         }
         m_lists.value(QStringLiteral("Recent journal entries"))->setRows(rows);
-    }
-    {
-        // A recorded bill or invoice: opens in its sheet, voidable while it allows it.
-        const auto documentRow = [](const char* kind, const auto& d, const QString& title) {
-            NativeBooksRow r;
-            r.key = kindKey(kind, d.id);
-            r.title = title;
-            r.pill = d.status;
-            r.pillTone = bookTone(d.status);
-            r.cents = (d.amount);
-            r.openable = true;
-            if (d.canVoid()) r.innerAction = QStringLiteral("Void");
-            return r;
-        };
-        QList<NativeBooksRow> rows;
-        for (const auto& d : b.bills)
-            rows.append(documentRow("bill", d,
-                                    QStringLiteral("Bill \u00B7 ") + d.vendor + kAccountSeparator + d.bill_number.value_or(QString())));
-        for (const auto& d : b.customer_invoices)
-            rows.append(documentRow("invoice", d,
-                                    QStringLiteral("Invoice \u00B7 ") + d.customer + kAccountSeparator +
-                                        d.invoice_number.value_or(QString())));
-        m_lists.value(QStringLiteral("Recorded bills and invoices"))->setRows(rows);
-    }
-    {
-        // A vendor payment or customer receipt: voidable until it is voided.
-        const auto moneyRow = [&day](const char* kind, const auto& p, const QString& title, const QString& stored) {
-            NativeBooksRow r;
-            r.key = kindKey(kind, p.id);
-            r.title = title;
-            r.trailing = day(stored);
-            r.cents = (p.amount);
-            if (p.isVoided()) r.note = QStringLiteral("Voided");
-            else r.action = QStringLiteral("Void");
-            return r;
-        };
-        QList<NativeBooksRow> rows;
-        for (const auto& p : b.bill_payments.value_or(QList<PlazaBooksBillPayment>{}))
-            rows.append(moneyRow("payment", p, QStringLiteral("Vendor payment \u00B7 ") + p.reference, p.paid_on));
-        for (const auto& p : b.customer_receipts.value_or(QList<PlazaBooksCustomerReceipt>{}))
-            rows.append(moneyRow("receipt", p, QStringLiteral("Customer receipt \u00B7 ") + p.reference, p.received_on));
-        m_lists.value(QStringLiteral("Recorded payments and receipts"))->setRows(rows);
     }
     fillAccounts(m_registerAccount, b.accounts, m.registerAccountID, true);
     fillAccounts(m_importBank, m.bankAccounts(), m.reconBankID);

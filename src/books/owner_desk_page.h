@@ -1,13 +1,22 @@
 // The Books tab's page: the unclear-result banner, the header, the year-to-date figures and
 // thirteen cards in a fixed order. Lists are painted row lists rebuilt only when the overview
 // or the register is replaced; everything else updates in place on each change of the model.
+// A list that grows with the books (bank rows, bills and invoices, recorded documents and
+// payments, contacts, accounts, workspace records) holds only its first rows: above it the line
+// "Showing 25 of 3333 …" and a "Show more", and another "Show more" after it, add the next
+// hundred, so the page stays a few screens tall and every card's actions stay near its top.
+// The register pages itself (a hundred entries a page, "Load more entries").
 #pragma once
 
 #include "books/owner_desk_model.h"
 
 #include <QScrollArea>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class NativeBooksList;
+struct NativeBooksRow;
 class PlazaButton;
 class PlazaInlineProgress;
 class PlazaLabel;
@@ -35,8 +44,29 @@ signals:
 
 
 private:
+    // A list that shows a window of its rows (see above).
+    struct Windowed {
+        QString card;
+        QString noun;                                  // "bank transactions", in the count line
+        NativeBooksList* list = nullptr;
+        QWidget* head = nullptr;                       // the count line and the top "Show more"
+        PlazaLabel* showing = nullptr;
+        PlazaButton* moreTop = nullptr;
+        PlazaButton* moreBottom = nullptr;
+        std::function<qsizetype()> count;              // the rows the list has
+        std::function<NativeBooksRow(qsizetype)> row;  // the row at a place
+        qsizetype built = 0;                           // the rows the list holds now
+    };
     QVBoxLayout* card(const QString& title);
     NativeBooksList* addList(const QString& card, QVBoxLayout* into);
+    // The list of `card` with its count line and "Show more" buttons; its rows come from `count`
+    // and `row`.
+    NativeBooksList* addWindowedList(const QString& card, const QString& noun, QVBoxLayout* into,
+                                     std::function<qsizetype()> count, std::function<NativeBooksRow(qsizetype)> row);
+    // Brings the list's rows to its window: all again (`rebuild`), or the rows "Show more" added.
+    void fillWindow(Windowed& w, bool rebuild);
+    void showMore(Windowed& w, QWidget* pressed);
+    void refreshWindows();
     PlazaLabel* muted(const QString& text, QVBoxLayout* into);
     // A row of controls that wraps onto more lines in a narrow window.
     QLayout* wrapRow(QVBoxLayout* into);
@@ -52,6 +82,9 @@ private:
     QWidget* m_column;
     QVBoxLayout* m_layout;
     QHash<QString, NativeBooksList*> m_lists;
+    std::vector<std::unique_ptr<Windowed>> m_windowed;
+    // The open bills and invoices, as places in the overview's lists (made once per overview).
+    QList<qsizetype> m_openBills, m_openInvoices;
     quint64 m_shownBooks = ~quint64(0);
     quint64 m_shownRegister = ~quint64(0);
     // The register entries the list shows (an appended page adds rows; anything else rebuilds).

@@ -52,7 +52,10 @@ PlazaSupportBoardModel::~PlazaSupportBoardModel() = default;
 
 void PlazaSupportBoardModel::setLocale(const QLocale& locale) {
     m_locale = locale;
-    if (m_board) m_index = std::make_unique<PlazaSupportTaskIndex>(m_board->tasks, m_locale);
+    if (m_board) {
+        m_index = std::make_unique<PlazaSupportTaskIndex>(m_board->tasks, m_locale);
+        ++m_indexStamp;
+    }
     recompute();
 }
 
@@ -708,6 +711,7 @@ void PlazaSupportBoardModel::showBoard(PlazaSupportBoard board) {
 void PlazaSupportBoardModel::applyBoard(PlazaSupportBoard reply) {
     m_board = std::move(reply);
     m_index = std::make_unique<PlazaSupportTaskIndex>(m_board->tasks, m_locale);
+    ++m_indexStamp;
     const QList<PlazaSupportSavedView> views = savedViews();
     bool viewMoved = false;
     if (!m_restoredView) {

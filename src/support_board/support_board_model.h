@@ -93,6 +93,9 @@ public:
 
     // ---- derived rows (indexes into the board's tasks)
     const PlazaSupportTaskIndex* index() const { return m_index.get(); }
+    // Changes whenever the index is made anew (a new board, another locale): what was measured
+    // of its tasks by position no longer holds.
+    quint64 indexStamp() const { return m_indexStamp; }
     const QList<int>& visibleRows() const { return m_visible; }
     const QList<PlazaSupportTaskQuery::IndexGroup>& groups() const { return m_groups; }
     const QList<PlazaSupportTaskQuery::IndexGroup>& meSections() const { return m_meSections; }
@@ -291,6 +294,7 @@ private:
 
     std::optional<PlazaSupportBoard> m_board;
     std::unique_ptr<PlazaSupportTaskIndex> m_index;
+    quint64 m_indexStamp = 0;
     QString m_tab = QStringLiteral("Work");
     QString m_error;
     bool m_busy = false;

@@ -573,6 +573,7 @@ void NativeSupportView::refreshPosts() {
 }
 
 void NativeSupportView::refreshPostDetail() {
+    if (!m_postsPane) return;  // not shown yet: filled when it is first shown
     auto* area = m_postsPane->findChild<QScrollArea*>(QStringLiteral("postDetail"));
     if (!area) return;
     const auto post = m_model->selectedReviewPost();
@@ -771,6 +772,7 @@ void NativeSupportView::buildClients() {
 }
 
 void NativeSupportView::refreshClients() {
+    if (!m_clientsPane) return;  // not shown yet: filled when it is first shown
     auto* list = m_clientsPane->findChild<QListView*>(QStringLiteral("clientList"));
     auto* model = static_cast<PlazaRecordListModel<PlazaSupportClient>*>(list->model());
     const QList<PlazaSupportClient> clients = m_model->board() ? m_model->board()->clients : QList<PlazaSupportClient>{};
@@ -784,6 +786,7 @@ void NativeSupportView::refreshClients() {
 }
 
 void NativeSupportView::refreshClientDetail() {
+    if (!m_clientsPane) return;  // not shown yet: filled when it is first shown
     if (auto* list = m_clientsPane->findChild<QListView*>(QStringLiteral("clientList"))) {
         auto* model = static_cast<PlazaRecordListModel<PlazaSupportClient>*>(list->model());
         const auto& key = m_model->selectedClientKey();
@@ -991,6 +994,7 @@ void NativeSupportView::buildRecurring() {
 }
 
 void NativeSupportView::refreshRecurring() {
+    if (!m_recurringPane) return;  // not shown yet: filled when it is first shown
     auto* area = m_recurringPane->findChild<QScrollArea*>(QStringLiteral("recurringList"));
     QVBoxLayout* v = nullptr;
     QWidget* content = scrollContent(area, &v);

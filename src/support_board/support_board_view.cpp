@@ -532,11 +532,8 @@ void NativeSupportView::buildFrame() {
                                         [this] { PlazaSupportBoardModel::spawn(m_model->load()); }, m_panes);
     m_panes->addWidget(m_loadingPane);
     m_panes->addWidget(m_failurePane);
+    // The Work tab now; the other tabs' panes when they are first shown.
     buildWork();
-    buildPosts();
-    buildClients();
-    buildRecurring();
-    buildWebsites();
     m_portalsHost = new QWidget(m_panes);
     m_portalsHost->setObjectName(QStringLiteral("portalsHost"));
     auto* portalsLayout = new QVBoxLayout(m_portalsHost);
@@ -608,6 +605,7 @@ void NativeSupportView::refreshPane() {
     QWidget* pane = m_loadingPane;
     if (tab == QLatin1String("Portals")) pane = m_portalsHost;
     else if (m_model->board()) {
+        buildPane(tab);
         if (tab == QLatin1String("Posts")) pane = m_postsPane;
         else if (tab == QLatin1String("Clients")) pane = m_clientsPane;
         else if (tab == QLatin1String("Recurring")) pane = m_recurringPane;
@@ -618,6 +616,21 @@ void NativeSupportView::refreshPane() {
     }
     m_panes->setCurrentWidget(page(pane));
     orderTabChain();
+}
+
+void NativeSupportView::buildPane(const QString& tab) {
+    if (tab == QLatin1String("Posts") && !m_postsPane) {
+        buildPosts();
+        refreshPosts();
+    } else if (tab == QLatin1String("Clients") && !m_clientsPane) {
+        buildClients();
+        refreshClients();
+    } else if (tab == QLatin1String("Recurring") && !m_recurringPane) {
+        buildRecurring();
+        refreshRecurring();
+    } else if (tab == QLatin1String("Websites") && !m_websitesPane) {
+        buildWebsites();
+    }
 }
 
 void NativeSupportView::orderTabChain() {

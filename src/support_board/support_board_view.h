@@ -72,6 +72,8 @@ private:
     void buildRecurring();
     void buildWebsites();
     void refreshFrame();
+    // Builds the pane of `tab` the first time it is shown (all but the Work tab's), then fills it.
+    void buildPane(const QString& tab);
     void refreshPane();
     // The tabs, the header's buttons, the banner, then the shown pane, in this order in the Tab chain.
     void orderTabChain();

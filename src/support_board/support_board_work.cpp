@@ -186,7 +186,8 @@ private:
 };
 
 QListView* makeList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QWidget* parent) {
-    auto* list = new QListView(parent);
+    // Titles are laid out as their rows come into sight, not all ten thousand at once.
+    auto* list = new PlazaSupportListView(parent);
     list->setModel(model);
     list->setItemDelegate(delegate);
     list->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
 
 namespace {
 
@@ -110,6 +111,137 @@ int PlazaSupportRowsModel::rowOf(const QString& id) const {
     return -1;
 }
 
+// ---- title heights
+
+int PlazaSupportTitleHeights::laidOut(const QFont& f, const QString& title, int width) {
+    if (width <= 0) return QFontMetrics(f).height();
+    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap | Qt::TextWrapAnywhere, title);
+    return qMax(QFontMetrics(f).height(), r.height());
+}
+
+void PlazaSupportTitleHeights::useFace(const QFont& font, int width) {
+    if (width == m_width && font == m_font) return;
+    if (font != m_font) {
+        m_font = font;
+        m_advances.fill(0);
+        // A line of plain Latin letters is as tall as any other such line.
+        m_line = laidOut(font, QStringLiteral("Hg"), 100000);
+    }
+    m_width = width;
+    m_tasks.fill(-1);
+    m_byTitle.clear();
+}
+
+void PlazaSupportTitleHeights::use(const QFont& font, int width, quint64 stamp, int tasks) {
+    useFace(font, width);
+    if (stamp == m_stamp && m_tasks.size() == tasks) return;
+    m_stamp = stamp;
+    m_tasks.fill(-1, tasks);
+}
+
+int PlazaSupportTitleHeights::height(int task) const {
+    const int h = task >= 0 && task < m_tasks.size() ? m_tasks.at(task) : -1;
+    return h >= 0 ? h : (m_width <= 0 ? QFontMetrics(m_font).height() : m_line);
+}
+
+bool PlazaSupportTitleHeights::settled(int task) const { return task >= 0 && task < m_tasks.size() && m_tasks.at(task) >= 0; }
+
+bool PlazaSupportTitleHeights::settle(int task, const QString& title) {
+    if (task < 0 || task >= m_tasks.size() || m_tasks.at(task) >= 0) return false;
+    const int before = height(task);
+    m_tasks[task] = exact(title);
+    return m_tasks.at(task) != before;
+}
+
+int PlazaSupportTitleHeights::measure(const QFont& font, const QString& title, int width) {
+    useFace(font, width);
+    if (const auto it = m_byTitle.constFind(title); it != m_byTitle.constEnd()) return *it;
+    return *m_byTitle.insert(title, exact(title));
+}
+
+int PlazaSupportTitleHeights::exact(const QString& title) {
+    if (m_width <= 0) return QFontMetrics(m_font).height();
+    const qreal widest = title.isEmpty() ? -1 : widestLine(title);
+    if (widest >= 0 && widest <= m_width) return m_line;
+    return laidOut(m_font, title, m_width);
+}
+
+qreal PlazaSupportTitleHeights::widestLine(const QString& title) {
+    // Plain Latin: printable ASCII and Latin-1 and Latin Extended-A letters, which every text
+    // face has; no controls (a line break), no combining marks, nothing shaped across letters.
+    qreal sum = 0;
+    const char16_t* c = reinterpret_cast<const char16_t*>(title.constData());
+    for (const char16_t* end = c + title.size(); c != end; ++c) {
+        const char16_t u = *c;
+        if (u >= m_advances.size() || u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad) return -1;
+        qreal& advance = m_advances[u];
+        if (advance == 0) advance = qMax<qreal>(QFontMetricsF(m_font).horizontalAdvance(QChar(u)), 0.01);
+        sum += advance;
+    }
+    // Shaping only brings letters closer (kerning, ligatures) but by rounding: leave room for it.
+    return sum * 1.03 + 2;
+}
+
+// ---- the list
+
+void PlazaSupportListView::doItemsLayout() {
+    if (!m_settling && model()) {
+        const int rows = model()->rowCount(rootIndex());
+        if (rows <= kMeasuredWhole) settleRows(0, rows - 1, /*relayout=*/false);
+    }
+    QListView::doItemsLayout();
+}
+
+void PlazaSupportListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (index.isValid() && index.model() == model() && !m_settling) {
+        executeDelayedItemsLayout();
+        // The row and a screen's worth of rows on either side, so it lands where it is asked to.
+        const int reach = qMax(1, viewport()->height());
+        int first = index.row();
+        for (int above = 0; first > 0 && above < reach; --first)
+            above += visualRect(model()->index(first - 1, 0, rootIndex())).height();
+        int last = index.row();
+        const int rows = model()->rowCount(rootIndex());
+        for (int below = 0; last + 1 < rows && below < reach; ++last)
+            below += visualRect(model()->index(last + 1, 0, rootIndex())).height();
+        settleRows(first, last);
+    }
+    QListView::scrollTo(index, hint);
+}
+
+bool PlazaSupportListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Paint) settleInSight();
+    return QListView::viewportEvent(event);
+}
+
+bool PlazaSupportListView::settleRows(int first, int last, bool relayout) {
+    auto* measured = qobject_cast<PlazaSupportMeasuredDelegate*>(itemDelegate());
+    if (!measured || !model() || first > last) return false;
+    bool changed = false;
+    for (int r = first; r <= last; ++r) changed |= measured->settle(this, model()->index(r, 0, rootIndex()));
+    if (!changed || !relayout) return changed;
+    m_settling = true;
+    doItemsLayout();
+    m_settling = false;
+    return true;
+}
+
+void PlazaSupportListView::settleInSight() {
+    if (m_settling || !model()) return;
+    executeDelayedItemsLayout();
+    const int rows = model()->rowCount(rootIndex());
+    // A settled row that grows pushes others out of sight and none in; one that was counted
+    // taller lets more in: a few rounds reach what is seen.
+    for (int round = 0; round < 4 && rows > 0; ++round) {
+        const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+        if (!top.isValid() && verticalOffset() > 0) return;
+        const int first = top.isValid() ? top.row() : 0;
+        int last = first;
+        while (last + 1 < rows && visualRect(model()->index(last + 1, 0, rootIndex())).top() < viewport()->height()) ++last;
+        if (!settleRows(first, last)) return;
+    }
+}
+
 // ---- rows
 
 namespace {
@@ -119,9 +251,19 @@ constexpr int kRowPadding = 10;  // above the title and below the caption line (
 constexpr int kLineGap = 5;      // between the title and the caption line
 constexpr int kPillHeight = 18;
 
-QFont rowTitleFont() { return font(14, QFont::Medium); }
-QFont cardTitleFont() { return font(13, QFont::Medium); }
-QFont captionFont() { return font(12); }
+// The faces are fixed: each is made once (ten thousand rows are measured with them).
+const QFont& rowTitleFont() {
+    static const QFont f = font(14, QFont::Medium);
+    return f;
+}
+const QFont& cardTitleFont() {
+    static const QFont f = font(13, QFont::Medium);
+    return f;
+}
+const QFont& captionFont() {
+    static const QFont f = font(12);
+    return f;
+}
 
 // The width the painted rows of `option`'s view have.
 int rowWidth(const QStyleOptionViewItem& option) {
@@ -130,11 +272,7 @@ int rowWidth(const QStyleOptionViewItem& option) {
 }
 
 // The height of a title wrapped onto as many lines as it needs in `width`.
-int titleHeight(const QFont& f, const QString& title, int width) {
-    if (width <= 0) return QFontMetrics(f).height();
-    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap | Qt::TextWrapAnywhere, title);
-    return qMax(QFontMetrics(f).height(), r.height());
-}
+int titleHeight(const QFont& f, const QString& title, int width) { return PlazaSupportTitleHeights::laidOut(f, title, width); }
 
 // Where a task row puts its parts: the wrapped title, the caption line under it and the
 // review mark at its end (empty when the row has none).
@@ -167,18 +305,27 @@ QSize PlazaSupportRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     const int width = rowWidth(option);
     if (item.kind == PlazaSupportRowsModel::Kind::heading) return {width, 30};
     const PlazaSupportBoardModel& model = rows->board();
-    const QString title = item.kind == PlazaSupportRowsModel::Kind::post ? model.board()->posts.at(item.index).title
-                                                                          : model.index()->at(item.index).title;
-    // Posts keep to two lines of title; tasks take as many as they need.
-    if (width != m_width) {
-        m_heights.clear();
-        m_width = width;
+    const QFont& titleFont = rowTitleFont();
+    int lines = 0;
+    if (item.kind == PlazaSupportRowsModel::Kind::post) {
+        // Posts keep to two lines of title.
+        lines = qMin(m_heights.measure(titleFont, model.board()->posts.at(item.index).title, width - 2 * kRowInset),
+                     2 * QFontMetrics(titleFont).height());
+    } else {
+        // Tasks take as many lines as they need, once their rows are settled.
+        m_heights.use(titleFont, width - 2 * kRowInset, model.indexStamp(), model.index()->size());
+        lines = m_heights.height(item.index);
     }
-    auto cached = m_heights.constFind(title);
-    if (cached == m_heights.constEnd()) cached = m_heights.insert(title, titleHeight(rowTitleFont(), title, width - 2 * kRowInset));
-    int lines = *cached;
-    if (item.kind == PlazaSupportRowsModel::Kind::post) lines = qMin(lines, 2 * QFontMetrics(rowTitleFont()).height());
     return {width, kRowPadding + lines + kLineGap + kPillHeight + kRowPadding};
+}
+
+bool PlazaSupportRowDelegate::settle(const QAbstractItemView* view, const QModelIndex& index) {
+    const auto* rows = static_cast<const PlazaSupportRowsModel*>(index.model());
+    const auto& item = rows->item(index.row());
+    if (item.kind != PlazaSupportRowsModel::Kind::task) return false;
+    const PlazaSupportBoardModel& model = rows->board();
+    m_heights.use(rowTitleFont(), view->viewport()->width() - 2 * kRowInset, model.indexStamp(), model.index()->size());
+    return m_heights.settle(item.index, model.index()->at(item.index).title);
 }
 
 void PlazaSupportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -320,18 +467,23 @@ bool PlazaSupportRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vi
 
 QSize PlazaSupportCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* rows = static_cast<const PlazaSupportRowsModel*>(index.model());
-    const PlazaSupportTask& t = rows->board().index()->at(rows->item(index.row()).index);
+    const PlazaSupportBoardModel& model = rows->board();
+    const int task = rows->item(index.row()).index;
+    const PlazaSupportTask& t = model.index()->at(task);
     const int width = rowWidth(option);
     // The card's inner width: 4 outside, 10 inside on each side.
-    if (width != m_width) {
-        m_heights.clear();
-        m_width = width;
-    }
-    auto cached = m_heights.constFind(t.title);
-    if (cached == m_heights.constEnd()) cached = m_heights.insert(t.title, titleHeight(cardTitleFont(), t.title, width - 28));
-    const int title = *cached;
+    m_heights.use(cardTitleFont(), width - 28, model.indexStamp(), model.index()->size());
+    const int title = m_heights.height(task);
     const bool line = !t.due_date.isEmpty() || t.priority == QLatin1String("Urgent") || t.priority == QLatin1String("High");
     return {width, 4 + 8 + title + 4 + 16 + (line ? 4 + kPillHeight : 0) + 8 + 4};
+}
+
+bool PlazaSupportCardDelegate::settle(const QAbstractItemView* view, const QModelIndex& index) {
+    const auto* rows = static_cast<const PlazaSupportRowsModel*>(index.model());
+    const PlazaSupportBoardModel& model = rows->board();
+    const int task = rows->item(index.row()).index;
+    m_heights.use(cardTitleFont(), view->viewport()->width() - 28, model.indexStamp(), model.index()->size());
+    return m_heights.settle(task, model.index()->at(task).title);
 }
 
 void PlazaSupportCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -56,21 +56,26 @@ QFont subtitleFont() { return PlazaTokens::Typeface::small(); }
 
 PlazaPlanRowModel::PlazaPlanRowModel(QObject* parent) : PlazaRecordListModel<PlazaPlanRow>(parent) {
     setDisplay([this](const PlazaPlanRow& stored) {
-        const PlazaPlanRow r = stored.source >= 0 && m_expand ? m_expand(stored) : stored;
+        const PlazaPlanRow& r = expanded(stored);
         return PlazaListRow{r.title, r.subtitle, r.symbol, r.trailing};
     });
 }
 
-PlazaPlanRow PlazaPlanRowModel::shown(int row) const {
-    const PlazaPlanRow& stored = at(row);
-    return stored.source >= 0 && m_expand ? m_expand(stored) : stored;
+const PlazaPlanRow& PlazaPlanRowModel::expanded(const PlazaPlanRow& stored) const {
+    if (stored.source < 0 || !m_expand) return stored;
+    // A row is drawn from its source and fingerprint alone (a changed source comes as a changed
+    // fingerprint), so the same stored row expands to the same row.
+    if (!m_last || !(m_last->first == stored)) m_last.emplace(stored, m_expand(stored));
+    return m_last->second;
 }
+
+PlazaPlanRow PlazaPlanRowModel::shown(int row) const { return expanded(at(row)); }
 
 QVariant PlazaPlanRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows().size()) return {};
     if (role == Qt::DisplayRole || role == KeyRole || role == SubtitleRole || role == SymbolRole || role == TrailingRole)
         return PlazaRecordListModel<PlazaPlanRow>::data(index, role);
-    const PlazaPlanRow r = shown(index.row());
+    const PlazaPlanRow& r = expanded(at(index.row()));
     switch (role) {
     case ActionRole: return r.action;
     case ActionEnabledRole: return r.actionEnabled;
@@ -395,7 +400,9 @@ PlazaPlanList::PlazaPlanList(const QString& accessibleName, QWidget* parent) : Q
 void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
     m_applying = true;
     const std::optional<QString> before = selectedKey();
+    m_model.forgetExpanded();
     m_model.setRows(std::move(rows));
+    m_model.forgetExpanded();
     if (before && m_model.indexOf(*before) < 0) selectionModel()->clearCurrentIndex();
     m_applying = false;
     if (selectedKey() != before) emit selectionKeyChanged(selectedKey());

@@ -10,6 +10,8 @@
 #include "screenkit/list_delegate.h"
 
 #include <QListView>
+#include <optional>
+#include <utility>
 
 struct PlazaPlanRow {
     QString id;
@@ -52,13 +54,22 @@ public:
     };
     explicit PlazaPlanRowModel(QObject* parent = nullptr);
     // Rows with a source are drawn from what `expand` makes of them, only when shown.
-    void setExpander(std::function<PlazaPlanRow(const PlazaPlanRow&)> expand) { m_expand = std::move(expand); }
+    void setExpander(std::function<PlazaPlanRow(const PlazaPlanRow&)> expand) {
+        m_expand = std::move(expand);
+        m_last.reset();
+    }
     PlazaPlanRow shown(int row) const;
+    // Drops the row last expanded (its source may have changed: the list sets its rows).
+    void forgetExpanded() { m_last.reset(); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // What `expand` made of a stored row, for the last row asked about: painting a row asks
+    // for its roles one by one.
+    const PlazaPlanRow& expanded(const PlazaPlanRow& stored) const;
     std::function<PlazaPlanRow(const PlazaPlanRow&)> m_expand;
+    mutable std::optional<std::pair<PlazaPlanRow, PlazaPlanRow>> m_last;  // stored, expanded
 };
 
 class PlazaPlanDelegate : public PlazaListDelegate {

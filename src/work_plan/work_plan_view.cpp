@@ -521,7 +521,11 @@ QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, 
     // Entry rows hold the entry's place and a fingerprint; their texts are made when painted.
     // A row's key is its bucket and the entry's id: the service may list one id in two buckets.
     entries.clear();
+    qsizetype count = 0;
+    for (const auto& section : sections) count += section.second->size() + 2;
+    entries.reserve(count);
     QList<PlazaPlanRow> rows;
+    rows.reserve(count);
     for (const auto& [title, list] : sections) {
         const bool overdue = title == QLatin1String("Overdue");
         PlazaPlanRow header{QStringLiteral("#") + title, title};
@@ -534,16 +538,17 @@ QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, 
             none.header = true;
             rows.append(none);
         }
+        static const QString noText;
         for (const PlazaWorkEntry& e : *list) {
-            PlazaPlanRow r;
-            r.id = title + QLatin1Char('/') + e.id;
+            PlazaPlanRow& r = rows.emplace_back();
+            r.id.reserve(title.size() + 1 + e.id.size());
+            r.id.append(title).append(QLatin1Char('/')).append(e.id);
             r.source = int(entries.size());
             r.warn = overdue;
             r.actionEnabled = m_model.canComplete(e, person);
-            r.fingerprint = qHashMulti(0, e.title, e.due, e.kind, e.label.value_or(QString()), e.detail.value_or(QString()),
+            r.fingerprint = qHashMulti(0, e.title, e.due, e.kind, e.label ? *e.label : noText, e.detail ? *e.detail : noText,
                                        e.can_complete.value_or(false));
             entries.append(&e);
-            rows.append(std::move(r));
         }
     }
     return rows;

@@ -14,7 +14,12 @@ QString taskKey() { return QStringLiteral("workplan.task"); }
 QString statusKey(const QString& task) { return QStringLiteral("workplan.task-status/") + task; }
 QString noteKey(const QString& call) { return QStringLiteral("workplan.note/") + call; }
 QString doneKey(const QString& person, const QString& entry) {
-    return QStringLiteral("workplan.done/") + person + QLatin1Char('/') + entry;
+    // Asked for every entry of a plan as it is listed: made in one piece.
+    static const QString prefix = QStringLiteral("workplan.done/");
+    QString key;
+    key.reserve(prefix.size() + person.size() + 1 + entry.size());
+    key.append(prefix).append(person).append(QLatin1Char('/')).append(entry);
+    return key;
 }
 
 QList<PlazaWorkEntry> entries(const PlazaWorkPlan& plan) { return plan.overdue + plan.today + plan.week + plan.upcoming; }

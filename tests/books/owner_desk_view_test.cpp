@@ -13,6 +13,7 @@
 #include "design/headers.h"
 #include "design/widgets.h"
 #include "platform/fake_seams.h"
+#include "routes/books_data.h"
 #include "support/test_api.h"
 
 #include <QDialog>
@@ -335,6 +336,134 @@ TEST(OwnerDeskView, TheBooksPageSaysWhatItShows) {
         return more != nullptr;
     }));
     EXPECT_TRUE(more->isEnabled());
+}
+
+// A long book: each list that grows with the books shows its first rows, says how many of how
+// many, and offers "Show more" above and after them; the page's actions keep their places however
+// long the book grows, and Tab reaches them in as many steps; the keyboard reaches "Show more"
+// and goes on into the list once the last rows are shown; a reload keeps what was shown.
+TEST(OwnerDeskView, ALongBookShowsItsListsAWindowAtATime) {
+    Shown s(std::nullopt);
+    ASSERT_TRUE(s.m->books);
+    const QJsonObject base = s.c.sandbox->data.value("books").toObject();
+    const auto cardOf = [&](const QString& title) -> QWidget* {
+        for (QWidget* w : s.view->findChildren<QWidget*>())
+            if (w->accessibleName() == title && !qobject_cast<NativeBooksList*>(w) && !qobject_cast<QAbstractButton*>(w)) return w;
+        return nullptr;
+    };
+    const auto listOf = [&](const QString& title) -> NativeBooksList* {
+        for (NativeBooksList* l : s.view->findChildren<NativeBooksList*>())
+            if (l->accessibleName() == title) return l;
+        return nullptr;
+    };
+    const auto visibleMore = [&](QWidget* root) {
+        QList<PlazaButton*> out;
+        for (PlazaButton* b : root->findChildren<PlazaButton*>())
+            if (b->text() == "Show more" && b->isVisible()) out.append(b);
+        return out;
+    };
+    // The sandbox's own book shows every row: no "Show more" anywhere.
+    EXPECT_TRUE(visibleMore(s.view.get()).isEmpty());
+
+    QScrollArea* page = nullptr;
+    for (QScrollArea* a : s.view->findChildren<QScrollArea*>())
+        if (a->accessibleName() == "Books") page = a;
+    ASSERT_TRUE(page);
+    const auto useBook = [&](int generated) {
+        s.c.sandbox->data.insert("books", PlazaSandboxBooks::generated(base, generated));
+        s.m->reload();
+        EXPECT_TRUE(waitUntil([&] { return !s.m->loading() && s.m->books && s.m->books->bills.size() == generated / 2; }));
+        QCoreApplication::processEvents();
+        page->widget()->layout()->activate();
+    };
+    const auto yOf = [&](const QString& text) {
+        PlazaButton* b = s.button(page->widget(), text);
+        return b ? b->mapTo(page->widget(), QPoint(0, 0)).y() : -1;
+    };
+    const auto tabsTo = [&](const QString& from, const QString& to) {
+        PlazaButton* start = s.button(page->widget(), from);
+        if (!start) return -1;
+        s.view->activateWindow();
+        start->setFocus(Qt::TabFocusReason);
+        for (int n = 1; n <= 200; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && b->text() == to) return n;
+        }
+        return -1;
+    };
+
+    useBook(300);
+    struct Case {
+        const char* card;
+        qsizetype total;
+        const char* noun;
+    };
+    const Case cases[] = {{"Unmatched bank transactions", 200, "bank transactions"},
+                          {"Open bills", 100, "open bills"},
+                          {"Customer invoices", 100, "open invoices"},
+                          {"Recorded bills and invoices", 300, "bills and invoices"},
+                          {"Recorded payments and receipts", 300, "payments and receipts"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        NativeBooksList* list = listOf(QString::fromUtf8(c.card));
+        QWidget* card = cardOf(QString::fromUtf8(c.card));
+        ASSERT_TRUE(list && card);
+        EXPECT_EQ(list->rows()->rowCount(), 25);
+        PlazaLabel* showing = card->findChild<PlazaLabel*>("showingRows");
+        ASSERT_TRUE(showing);
+        EXPECT_TRUE(showing->isVisible());
+        EXPECT_EQ(showing->text(), QStringLiteral("Showing 25 of %1 ").arg(c.total) + QString::fromUtf8(c.noun));
+        const QList<PlazaButton*> more = visibleMore(card);
+        ASSERT_EQ(more.size(), 2);
+        // One above the rows, one after them, both named for what they add.
+        const int listTop = list->mapTo(card, QPoint(0, 0)).y();
+        EXPECT_LT(more[0]->mapTo(card, QPoint(0, 0)).y(), listTop);
+        EXPECT_GT(more[1]->mapTo(card, QPoint(0, 0)).y(), listTop + list->height() - 1);
+        for (PlazaButton* b : more) EXPECT_EQ(b->accessibleName(), QStringLiteral("Show more ") + QString::fromUtf8(c.noun));
+    }
+    const int previewAt = yOf("Preview reconciliation"), entryAt = yOf("New journal entry");
+    ASSERT_GT(previewAt, 0);
+    ASSERT_GT(entryAt, previewAt);
+    const int pageHeight = page->widget()->height();
+    const int tabs = tabsTo("New account", "New journal entry");
+    ASSERT_GT(tabs, 0);
+
+    // Four times the book: the actions sit where they sat, and Tab reaches them in as many steps.
+    useBook(1200);
+    EXPECT_EQ(yOf("Preview reconciliation"), previewAt);
+    EXPECT_EQ(yOf("New journal entry"), entryAt);
+    EXPECT_EQ(page->widget()->height(), pageHeight);
+    EXPECT_EQ(tabsTo("New account", "New journal entry"), tabs);
+
+    // "Show more" from the keyboard adds a hundred; once the last rows show, both buttons go and
+    // the keyboard goes on to the first row the press added.
+    useBook(300);
+    NativeBooksList* bank = listOf("Unmatched bank transactions");
+    QWidget* bankCard = cardOf("Unmatched bank transactions");
+    ASSERT_TRUE(bank && bankCard);
+    PlazaButton* top = visibleMore(bankCard).value(0);
+    ASSERT_TRUE(top);
+    s.view->activateWindow();
+    top->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Space);
+    EXPECT_EQ(bank->rows()->rowCount(), 125);
+    EXPECT_EQ(bankCard->findChild<PlazaLabel*>("showingRows")->text(), "Showing 125 of 200 bank transactions");
+    EXPECT_EQ(QApplication::focusWidget(), top);
+    QTest::keyClick(top, Qt::Key_Space);
+    EXPECT_EQ(bank->rows()->rowCount(), 200);
+    EXPECT_TRUE(visibleMore(bankCard).isEmpty());
+    EXPECT_FALSE(bankCard->findChild<PlazaLabel*>("showingRows")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), bank);
+    EXPECT_EQ(bank->currentIndex().row(), 125);
+    // The rows added take the buttons' rules like the first ones.
+    EXPECT_EQ(bank->rows()->row(150)->action, "Categorize");
+    EXPECT_EQ(bank->rows()->row(150)->actionEnabled, bank->rows()->row(0)->actionEnabled);
+
+    // A reload (after a post, or Refresh) keeps what was shown.
+    s.m->reload();
+    ASSERT_TRUE(waitUntil([&] { return !s.m->loading(); }));
+    EXPECT_EQ(listOf("Unmatched bank transactions")->rows()->rowCount(), 200);
+    EXPECT_EQ(listOf("Open bills")->rows()->rowCount(), 25);
 }
 
 // The journal entry sheet's greyed "Review entry" says what it waits for, one thing at a time,

@@ -6,6 +6,7 @@
 #include "platform/fakes.h"
 #include "screenkit/navigation.h"
 #include "design/dialogs.h"
+#include "design/tokens.h"
 #include "support_board/support_board_view.h"
 #include "support_board/support_board_view_parts.h"
 #include "support_board/support_rows.h"
@@ -395,6 +396,78 @@ TEST(SupportBoardView, RowsShowTheWholeTitleAndExplainTheReviewMark) {
 
 // The toolbar's and the detail's drop-downs are the design's pickers: a click pops a menu up
 // (it is in the accessibility tree while open), the page goes on, and a choice applies.
+// Titles are laid out as their rows come into sight: what the first paint shows is exact, a row
+// out of sight counts one line until it is scrolled to, and then takes the lines its title needs.
+TEST(SupportBoardView, ALongListLaysOutOnlyTheTitlesInSight) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    PlazaSupportBoard board = *p.view->model().board();
+    const PlazaSupportTask model = board.tasks.first();
+    const QString longTitle =
+        "Check the ad spend of every campaign against the budget the owner set for the winter months and report back";
+    board.tasks.clear();
+    const int n = 1200;  // well over what a list measures whole
+    for (int i = 0; i < n; ++i) {
+        PlazaSupportTask t = model;
+        t.id = QStringLiteral("bulk-%1").arg(i);
+        t.title = QStringLiteral("Task %1").arg(i);
+        t.status = QStringLiteral("To do");
+        t.parent_id.reset();
+        t.due_date = QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate);
+        if (i == 0 || i == n - 1) t.title = longTitle;
+        board.tasks.append(t);
+    }
+    p.view->model().showBoard(board);
+    QListView* list = p.view->taskList();
+    list->viewport()->repaint();
+    const auto rowOf = [&](const QString& id) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data(PlazaSupportRowsModel::IDRole).toString() == id) return list->model()->index(r, 0);
+        return QModelIndex();
+    };
+    const QModelIndex first = rowOf("bulk-0"), second = rowOf("bulk-1"), last = rowOf(QStringLiteral("bulk-%1").arg(n - 1));
+    ASSERT_TRUE(first.isValid() && second.isValid() && last.isValid());
+    const int oneLine = list->visualRect(second).height();
+    EXPECT_GT(list->visualRect(first).height(), oneLine + 10) << "the long title in sight is laid out";
+    EXPECT_EQ(list->visualRect(last).height(), oneLine) << "the long title out of sight is not laid out yet";
+
+    // Keyboard: End goes to the last row, which comes into sight whole.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    list->viewport()->repaint();
+    EXPECT_EQ(list->currentIndex(), last);
+    EXPECT_GT(list->visualRect(last).height(), oneLine + 10) << "scrolled to, it takes the lines its title needs";
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(last))) << "and it is in sight whole";
+    EXPECT_EQ(p.view->model().selectedTask(), QStringLiteral("bulk-%1").arg(n - 1));
+}
+
+// The heights the list counts for titles it did not lay out are the heights laying them out gives.
+TEST(SupportBoardView, TitleHeightsMatchTheTitlesLaidOut) {
+    const QFont font = PlazaTokens::Typeface::bodyStrong();
+    const QStringList titles{"Fix contact form 12",
+                             "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                             "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+                             "Replace the hero photo on the Cedar Roofing home page before the spring sale",
+                             QString::fromUtf8("Čeština, Łódź, Ærø and Ølstykke: résumé"),
+                             QString::fromUtf8("Fix the 🎉 banner"),
+                             QString::fromUtf8("日本語のタイトルが長い場合の折り返し"),
+                             QString::fromUtf8("עדכון שעות החג באתר"),
+                             "Two\nlines",
+                             QString::fromUtf8("Soft\u00adhyphen\u00adeverywhere\u00adin\u00adthis\u00adtitle"),
+                             "",
+                             "Office/ AV-Tower \"fi\" ffl"};
+    for (int width = 30; width <= 420; width += 7) {
+        PlazaSupportTitleHeights heights;
+        heights.use(font, width, 1, int(titles.size()));
+        for (int i = 0; i < int(titles.size()); ++i) {
+            heights.settle(i, titles.at(i));
+            EXPECT_EQ(heights.height(i), PlazaSupportTitleHeights::laidOut(font, titles.at(i), width))
+                << titles.at(i).toStdString() << " at " << width;
+        }
+    }
+}
+
 TEST(SupportBoardView, PickersPopUpMenus) {
     Page p;
     p.view->start(QStringLiteral("Work"));

@@ -32,6 +32,47 @@ template <class T> T* named(QWidget* root, const QString& name) {
     return nullptr;
 }
 
+// A row drawn from its source is made once for all the roles a paint asks for, and made again
+// whenever the list sets its rows: a source that changed under the same row never shows stale.
+TEST(WorkPlanView, APlanRowIsExpandedOnceAndAgainAfterNewRows) {
+    PlazaPlanList list(QStringLiteral("Follow ups"));
+    QStringList titles{"Call Cedar Roofing", "Send the proposal"};
+    int expanded = 0;
+    list.rowModel().setExpander([&](const PlazaPlanRow& stored) {
+        ++expanded;
+        PlazaPlanRow r = stored;
+        r.title = titles.value(stored.source);
+        r.action = QStringLiteral("Done");
+        return r;
+    });
+    const auto rows = [] {
+        QList<PlazaPlanRow> out;
+        for (int i = 0; i < 2; ++i) {
+            PlazaPlanRow r;
+            r.id = QStringLiteral("Today/e%1").arg(i);
+            r.source = i;
+            r.fingerprint = 7;
+            out.append(r);
+        }
+        return out;
+    };
+    list.setRows(rows());
+    const QModelIndex first = list.rowModel().index(0);
+    expanded = 0;
+    for (int role : {int(Qt::DisplayRole), int(PlazaPlanRowModel::ActionRole), int(PlazaPlanRowModel::HeaderRole),
+                     int(PlazaPlanRowModel::StackedRole), int(PlazaKeyedListModel::SubtitleRole)})
+        first.data(role);
+    EXPECT_EQ(expanded, 1);
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), "Call Cedar Roofing");
+    EXPECT_EQ(list.rowModel().index(1).data(Qt::DisplayRole).toString(), "Send the proposal");
+    EXPECT_EQ(first.data(PlazaPlanRowModel::ActionRole).toString(), "Done");
+    // The same rows again over another source: drawn from the new source.
+    titles = {"Call Hill Country Landscaping", "Send the invoice"};
+    list.setRows(rows());
+    EXPECT_EQ(list.rowModel().index(0).data(Qt::DisplayRole).toString(), "Call Hill Country Landscaping");
+    EXPECT_EQ(list.rowModel().index(1).data(Qt::AccessibleTextRole).toString(), "Send the invoice, Done");
+}
+
 TEST(WorkPlanView, CallListeningAndSuggestions) {
     PlazaTestClient c;
     c.signInSandbox("u-1");
