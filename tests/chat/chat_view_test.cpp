@@ -54,7 +54,90 @@ void shoot(QWidget* w, const QString& name) {
     w->window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+// Every element of the window's accessibility tree that says it has the keyboard focus.
+void focusedElements(QAccessibleInterface* a, QList<QAccessibleInterface*>& out, int depth = 0) {
+    if (!a || depth > 40) return;
+    if (a->state().focused) out << a;
+    for (int i = 0; i < a->childCount(); ++i) focusedElements(a->child(i), out, depth + 1);
+}
+
+QString describe(const QList<QAccessibleInterface*>& list) {
+    QStringList names;
+    for (QAccessibleInterface* a : list)
+        names << QString::number(int(a->role())) + QLatin1Char(':') + a->text(QAccessible::Name);
+    return names.join(QStringLiteral(" | "));
+}
+
+// The room row's cell as a screen reader reads it now. (Without a screen reader the list's rows
+// are not told to the accessibility layer as they are rebuilt: the list is read afresh.)
+struct CellRead {
+    bool found = false;
+    bool selected = false;
+    bool selectable = false;
+    QString name;
+};
+CellRead roomCell(ChatRoomList* list, const QString& room) {
+    if (!QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(list)));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+    const int row = list->rows()->rowOfRoom(room);
+    QAccessibleInterface* cell = a && a->tableInterface() && row >= 0 ? a->tableInterface()->cellAt(row, 0) : nullptr;
+    if (!cell) return {};
+    return {true, bool(cell->state().selected), bool(cell->state().selectable), cell->text(QAccessible::Name)};
+}
+
 }  // namespace
+
+// What a screen reader is told while the user writes: the focused element is the composer
+// itself (no unnamed part of it), named for the room ("Message #general", a direct message
+// without "#"), and the open room's row is the selected one while the list has no focus.
+TEST(ChatView, ScreenReadersHearTheComposerByItsRoomAndTheOpenRoomAsSelected) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChatView(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    chat->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chat->window()));
+    ChatRoomList* list = chat->roomList();
+    // The keyboard walked the list before it went to the composer.
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->rows()->index(list->rows()->rowOfRoom(QStringLiteral("design-crit"))));
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus(Qt::TabFocusReason);
+
+    QList<QAccessibleInterface*> focused;
+    focusedElements(QAccessible::queryAccessibleInterface(chat->window()), focused);
+    ASSERT_EQ(focused.size(), 1) << describe(focused).toStdString();
+    EXPECT_EQ(focused.first()->object(), field);
+    EXPECT_EQ(focused.first()->role(), QAccessible::EditableText);
+    EXPECT_EQ(focused.first()->text(QAccessible::Name), QStringLiteral("Message #general"));
+
+    const CellRead general = roomCell(list, QStringLiteral("general"));
+    const CellRead crit = roomCell(list, QStringLiteral("design-crit"));
+    ASSERT_TRUE(general.found && crit.found);
+    EXPECT_TRUE(general.selected);
+    EXPECT_TRUE(general.selectable);
+    EXPECT_FALSE(crit.selected);
+    EXPECT_EQ(general.name, QStringLiteral("Channel general"));
+
+    // Another room opened: its row is the selected one and the composer follows its name; a
+    // direct message has no "#".
+    for (const auto& [room, name] : {std::pair{QStringLiteral("design-crit"), QStringLiteral("Message #design-crit")},
+                                     std::pair{QStringLiteral("dm-u-1-u2"), QStringLiteral("Message Tobias Lindqvist")}}) {
+        m.setSelectedRoom(room);
+        ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == room; }));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), name);
+        const CellRead open = roomCell(list, room);
+        const CellRead before = roomCell(list, QStringLiteral("general"));
+        ASSERT_TRUE(open.found && before.found);
+        EXPECT_TRUE(open.selected) << room.toStdString();
+        EXPECT_FALSE(before.selected) << room.toStdString();
+    }
+    // Back in the list, the keyboard is where it was.
+    list->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(list->currentIndex().isValid());
+}
 
 TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     PlazaScreenHarness h;
