@@ -71,6 +71,9 @@ NativeQuillField::NativeQuillField(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(2);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The text area's viewport passes the focus on to the field, and so reads as focused
+    // itself: an unnamed filler inside the field to a screen reader. The field alone has it.
+    viewport()->setFocusProxy(nullptr);
 }
 
 int NativeQuillField::lineHeight() const { return QFontMetrics(font()).lineSpacing(); }

@@ -469,6 +469,11 @@ void ChatRoomList::syncSelection() {
     if (s->selectedIndexes() != QModelIndexList{index}) s->select(index, QItemSelectionModel::ClearAndSelect);
 }
 
+void ChatRoomList::setKeyboardRow(int row) {
+    if (hasFocus()) setCurrentIndex(m_rows->index(row));
+    else m_parkedRow = row;
+}
+
 void ChatRoomList::focusOutEvent(QFocusEvent* event) {
     // The current row of a list without the focus would read as focused: it is put aside and
     // comes back with the focus.

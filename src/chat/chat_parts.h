@@ -53,6 +53,8 @@ public:
     ChatRoomListModel* rows() const { return m_rows; }
     // Runs the row's action (a click, Return or Space).
     void activate(int row);
+    // The row the keyboard is on when the list next has the focus (at once while it has it).
+    void setKeyboardRow(int row);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

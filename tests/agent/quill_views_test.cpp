@@ -12,6 +12,7 @@
 #include "design/widgets.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QVBoxLayout>
@@ -180,6 +181,37 @@ TEST(QuillViews, PanelAskAgainFillsItsOwnComposer) {
     panel.closeButton()->click();
     EXPECT_FALSE(navigation.quillPanelOpen());
     EXPECT_FALSE(QSettings().value(PlazaNavigation::quillPanelKey).toBool());
+}
+
+namespace {
+void focusedElements(QAccessibleInterface* a, QList<QAccessibleInterface*>& out, int depth = 0) {
+    if (!a || depth > 40) return;
+    if (a->state().focused) out << a;
+    for (int i = 0; i < a->childCount(); ++i) focusedElements(a->child(i), out, depth + 1);
+}
+}  // namespace
+
+// While the user writes to Quill, a screen reader finds the composer's field as the one focused
+// element, an editable text named "Message Quill" (no unnamed part of it also says it has the
+// focus).
+TEST(QuillViews, ScreenReadersFindTheComposerAsTheFocusedField) {
+    Scripted s;
+    PlazaNavigation navigation;
+    navigation.open(PlazaDestination(PlazaScreen::support));
+    NativeQuillPanel panel(s.c.api, navigation, [] {}, [](QString) {});
+    panel.resize(360, 700);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel.composer()->field()->setFocus(Qt::TabFocusReason);
+    QList<QAccessibleInterface*> focused;
+    focusedElements(QAccessible::queryAccessibleInterface(&panel), focused);
+    QStringList seen;
+    for (QAccessibleInterface* a : focused) seen << QString::number(int(a->role())) + QLatin1Char(':') + a->text(QAccessible::Name);
+    ASSERT_EQ(focused.size(), 1) << seen.join(" | ").toStdString();
+    EXPECT_EQ(focused.first()->object(), panel.composer()->field());
+    EXPECT_EQ(focused.first()->role(), QAccessible::EditableText);
+    EXPECT_EQ(focused.first()->text(QAccessible::Name), QStringLiteral("Message Quill"));
 }
 
 // The composer's field grows with its text, wrapped lines included, from one line to eight,

@@ -105,6 +105,9 @@ TEST(ChatView, ScreenReadersHearTheComposerByItsRoomAndTheOpenRoomAsSelected) {
     list->setCurrentIndex(list->rows()->index(list->rows()->rowOfRoom(QStringLiteral("design-crit"))));
     ChatMessageField* field = chat->composer()->field();
     field->setFocus(Qt::TabFocusReason);
+    // The page redraws as the other rooms' last messages come in.
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.previews().size() >= 3; }));
+    QCoreApplication::processEvents();
 
     QList<QAccessibleInterface*> focused;
     focusedElements(QAccessible::queryAccessibleInterface(chat->window()), focused);
