@@ -1,6 +1,7 @@
 #include "chat/chat_parts.h"
 
 #include "chat/chat_model.h"
+#include "chat/chat_text.h"
 #include "design/avatars.h"
 #include "design/badges.h"
 #include "design/icons.h"
@@ -406,13 +407,12 @@ public:
             p->setPen(fg);
             p->drawText(QRect(inner.left(), inner.top(), inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(r.hit.room_name, Qt::ElideRight, inner.width()));
-            p->setFont(partsFont(12));
             p->setPen(muted);
             QString body = r.hit.body;
             body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            p->drawText(QRect(inner.left(), inner.top() + 18, inner.width(), inner.height() - 18),
-                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                        QFontMetrics(p->font()).elidedText(body, Qt::ElideRight, inner.width() * 2 - 20));
+            // Two lines at most, a long word broken where the row ends.
+            ChatText::drawWrapped(p, QRect(inner.left(), inner.top() + 18, inner.width(), inner.height() - 18), body,
+                                  partsFont(12), 2);
             break;
         }
         case K::searching: {

@@ -9,6 +9,7 @@
 #include "chat/chat_video.h"
 #include "chat/chat_view.h"
 #include "design/theme.h"
+#include "design/tokens.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "routes/rooms_studio.h"
@@ -140,6 +141,93 @@ TEST(ChatView, ScreenReadersHearTheComposerByItsRoomAndTheOpenRoomAsSelected) {
     // Back in the list, the keyboard is where it was.
     list->setFocus(Qt::BacktabFocusReason);
     EXPECT_TRUE(list->currentIndex().isValid());
+}
+
+namespace {
+// Rows of `area` (in `image`) that hold ink unlike the corner's ground.
+int inkedRows(const QImage& image, const QRect& area) {
+    const QColor ground = image.pixelColor(area.left(), area.top());
+    int rows = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 120) {
+                ++rows;
+                break;
+            }
+        }
+    return rows;
+}
+}  // namespace
+
+// A word of 1,440 characters breaks where the row ends (its whole text shows, on many lines) in
+// the timeline and the thread sheet, and its search hit fills both of its lines and ends in "…".
+TEST(ChatView, AVeryLongWordWrapsInTheTimelineTheThreadAndTheSearchPreview) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChatView(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    const QString word = QStringLiteral("Supercalifragilistic").repeated(72);
+    ASSERT_EQ(word.size(), 1440);
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus();
+    field->setPlainText(word);
+    QTest::keyClick(field, Qt::Key_Return);
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() > 0 && rows->message(rows->rowCount() - 1).body == word; }));
+
+    auto wrapsWhole = [&](ChatTimelineView* view, ChatTimelineModel* model, int row) {
+        auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+        const QRect body = delegate->selectableText(view->visualRect(model->index(row, 0)), row);
+        const QFontMetrics fm(delegate->bodyFont());
+        const int lines = fm.horizontalAdvance(word) / std::max(1, body.width());
+        EXPECT_GT(lines, 4);
+        EXPECT_GE(body.height(), lines * fm.height()) << "the word is cut, not wrapped";
+        EXPECT_LE(body.right(), view->viewport()->width());
+    };
+    chat->timeline()->scrollToBottom();
+    QCoreApplication::processEvents();
+    wrapsWhole(chat->timeline(), rows, rows->rowCount() - 1);
+    shoot(chat, QStringLiteral("long-word"));
+
+    // The thread sheet's message: wrapped as well, and the sheet scrolls it when it is taller
+    // than its room.
+    m.openThread(rows->message(rows->rowCount() - 1));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr && m.selectedThread().has_value(); }));
+    ChatTimelineView* root = nullptr;
+    for (auto* v : chat->sheet()->findChildren<ChatTimelineView*>())
+        if (v->accessibleName() == QStringLiteral("Thread message")) root = v;
+    ASSERT_TRUE(root);
+    QCoreApplication::processEvents();
+    wrapsWhole(root, qobject_cast<ChatTimelineModel*>(root->model()), 0);
+    if (root->sizeHintForRow(0) > root->viewport()->height()) {
+        EXPECT_GT(root->verticalScrollBar()->maximum(), 0) << "the rest of the message cannot be reached";
+    }
+    EXPECT_NE(root->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    m.closeThread();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() == nullptr; }));
+
+    // The message hit in the conversation list: two lines of the word, not one cut line.
+    m.setSearch(QStringLiteral("Supercalifragilistic"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !m.searchHits().isEmpty(); }));
+    ChatRoomList* list = chat->roomList();
+    QCoreApplication::processEvents();
+    int hit = -1;
+    for (int r = 0; r < list->rows()->rowCount(); ++r)
+        if (list->rows()->row(r).kind == ChatRoomListModel::Kind::hit) hit = r;
+    ASSERT_GE(hit, 0);
+    list->scrollTo(list->rows()->index(hit));
+    QCoreApplication::processEvents();
+    const QRect rect = list->visualRect(list->rows()->index(hit));
+    const QImage shot = list->viewport()->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    const int line = QFontMetrics(PlazaTokens::Typeface::system(12)).lineSpacing();
+    // The body's second line (below the room name and the first line).
+    const QRect second(int(rect.left() * dpr) + 20, int((rect.top() + 5 + 18 + line) * dpr), int((rect.width() - 40) * dpr),
+                       int((line - 2) * dpr));
+    EXPECT_GT(inkedRows(shot, second), 2) << "the hit's second line is empty";
+    shoot(chat, QStringLiteral("long-word-hit"));
 }
 
 TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
