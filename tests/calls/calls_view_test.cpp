@@ -228,6 +228,38 @@ TEST_F(CallsView, BookRowsOfferTheirActionsAndTheDialFieldNeedsADigit) {
     EXPECT_EQ(urls.opened.last(), QUrl("tel:51255501994"));
 }
 
+// The calling line's field keeps what the user types while a Refresh runs and after it lands:
+// the text, and where the cursor is.
+TEST_F(CallsView, TheCallingLineFieldKeepsWhatIsTypedThroughARefresh) {
+    NativeCallsView* page = open();
+    page->show();
+    ASSERT_TRUE(h.waitFor([&] { return page->phonePane() && page->phonePane()->model().loaded(); }));
+    NativePhonePane* pane = page->phonePane();
+    pane->toggleCallingLine();
+    NativeCallingLine* line = nullptr;
+    ASSERT_TRUE(h.waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!line && w->isVisible()) line = w->findChild<NativeCallingLine*>();
+        return line != nullptr;
+    }));
+    auto* disclosure = line->findChild<QToolButton*>();
+    ASSERT_TRUE(disclosure);
+    disclosure->click();
+    QLineEdit* cell = line->cellField();
+    cell->setFocus();
+    QTest::keyClicks(cell, QStringLiteral("+1 512 555"));
+    h.client.server.delayReplies("GET", "/api/calls/settings", 300);
+    pane->model().load();
+    QTest::keyClicks(cell, QStringLiteral(" 01"));
+    cell->setCursorPosition(3);
+    ASSERT_TRUE(h.waitFor([&] { return !pane->model().loading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell->text(), QStringLiteral("+1 512 555 01"));
+    EXPECT_EQ(cell->cursorPosition(), 3);
+    EXPECT_EQ(pane->model().cell(), QStringLiteral("+1 512 555 01"));
+    if (QWidget* popup = line->window(); popup != page->window()) popup->close();
+}
+
 TEST_F(CallsView, PicturesInLightAndDark) {
     NativeCallsView* page = open();
     ASSERT_TRUE(h.waitFor([&] {
