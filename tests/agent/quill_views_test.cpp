@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -212,6 +213,40 @@ TEST(QuillViews, ScreenReadersFindTheComposerAsTheFocusedField) {
     EXPECT_EQ(focused.first()->object(), panel.composer()->field());
     EXPECT_EQ(focused.first()->role(), QAccessible::EditableText);
     EXPECT_EQ(focused.first()->text(QAccessible::Name), QStringLiteral("Message Quill"));
+}
+
+// The panel puts the keyboard in its composer when it comes, unless the user is typing where no
+// text goes (letters on a button, then a space that pressed something): the rest of that
+// sentence must not go into the composer, nor its Return send it.
+TEST(QuillViews, ThePanelTakesTheKeyboardUnlessTheUserIsTypingElsewhere) {
+    Scripted s;
+    PlazaTypingWatch::install();  // as the agent's screens do when they register
+    PlazaNavigation navigation;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Somewhere"), &window);
+    column->addWidget(button);
+    window.resize(400, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* typed;
+        bool takes;
+    } cases[] = {{"Approved ", false}, {"ok", false}, {" ", true}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Tab, Qt::ShiftModifier);  // (an earlier case's typing ends)
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(button, QString::fromLatin1(c.typed));
+        auto* panel = new NativeQuillPanel(s.c.api, navigation, [] {}, [](QString) {}, &window);
+        column->addWidget(panel);
+        panel->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->composer()->field()->hasFocus(), c.takes);
+        delete panel;
+    }
 }
 
 // The composer's field grows with its text, wrapped lines included, from one line to eight,
