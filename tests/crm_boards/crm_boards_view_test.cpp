@@ -373,6 +373,18 @@ TEST_F(CRMBoardsView, ScreenReadersHearWhoseCardAndHowManyCards) {
     EXPECT_TRUE(single);
 }
 
+TEST_F(CRMBoardsView, TheMinimumWindowHasNoOverlapsAndNoCutTexts) {
+    for (const char* board : {"Lead Generation", "Follow-up", "Deal"}) {
+        SCOPED_TRACE(board);
+        open(QString::fromLatin1(board));
+        view->resize(510, 529);  // the page in the 1000 × 600 window, beside the sidebar and section column
+        QCoreApplication::processEvents();
+        EXPECT_THAT(plazaOverlappingChildren(view.get()), ::testing::IsEmpty());
+        EXPECT_THAT(plazaClippedTexts(view.get()), ::testing::IsEmpty());
+        view.reset();
+    }
+}
+
 // Visible widgets under `root` that reach past their parent's left or right edge (what a
 // scroll area holds scrolls, and is left out).
 QStringList stickingOut(QWidget* root) {
