@@ -66,7 +66,6 @@ TEST(ApplicationBooksHome, TheReportsTableReadsWholeInTheSmallestWindow) {
     c.serveSandbox(QStringLiteral("u-1"));
     c.start();
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
-    c.window()->resize(1000, 600);
     NativeSidebarRow* bookkeeping = c.sidebarRow(QStringLiteral("Bookkeeping"));
     ASSERT_TRUE(bookkeeping);
     QTest::mouseClick(bookkeeping, Qt::LeftButton);
@@ -77,6 +76,8 @@ TEST(ApplicationBooksHome, TheReportsTableReadsWholeInTheSmallestWindow) {
         return reports != nullptr;
     }));
     QTest::mouseClick(reports, Qt::LeftButton);
+    // Opened from its section, then the window at its smallest (the section column steps aside).
+    c.window()->resize(1000, 600);
     NativeBooksHome* home = nullptr;
     QWidget* table = nullptr;
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
