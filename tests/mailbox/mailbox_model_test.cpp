@@ -1197,11 +1197,22 @@ TEST(MailboxFlights, AWriteOnItsWayIsNotSentAgainFromTheScreenOpenedAnew) {
     struct Case {
         const char* name;
         const char* method;
-        int delayed;  // the requests the first press sends up to and with the write
+        // Makes the first press's write slow: its answer comes late (the write itself has run).
+        std::function<void(SandboxMail&)> slow;
         std::function<void(SandboxMail&, PlazaMailboxModel&)> prepare;
         std::function<QCoro::Task<void>(PlazaMailboxModel&)> press;
     };
     PlazaMailQueued queued;
+    const auto slowWrite = [](SandboxMail& s) { s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 1000); };
+    // Generate reads the drafts first, then instructs; here the instruction has not been taken
+    // yet while its answer is on its way (the draft is still being written).
+    const auto slowInstruction = [](SandboxMail& s) {
+        s.client.server.pushFault(PlazaHttpResponse::json(QJsonObject{{"enabled", true}, {"drafts", s.mail().value("drafts")}}),
+                                  "POST", "/api/plaza-mail/rpc");
+        PlazaHttpResponse late = PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        late.delayMs = 1000;
+        s.client.server.pushFault(late, "POST", "/api/plaza-mail/rpc");
+    };
     const auto withDraft = [](SandboxMail& s, PlazaMailboxModel& m, bool writing) {
         QJsonObject d = s.mail();
         QJsonArray drafts = d.value("drafts").toArray();
@@ -1222,7 +1233,7 @@ TEST(MailboxFlights, AWriteOnItsWayIsNotSentAgainFromTheScreenOpenedAnew) {
         }
     };
     const Case cases[] = {
-        {"undo send", "mail.cancelSend", 1,
+        {"undo send", "mail.cancelSend", slowWrite,
          [&queued](SandboxMail& s, PlazaMailboxModel&) {
              s.load();
              s.model->newMessage();
@@ -1234,11 +1245,11 @@ TEST(MailboxFlights, AWriteOnItsWayIsNotSentAgainFromTheScreenOpenedAnew) {
              queued = *s.model->queued();
          },
          [&queued](PlazaMailboxModel& m) { return m.undoSend(queued); }},
-        {"skip a draft", "mail.drafts.act", 1, [withDraft](SandboxMail& s, PlazaMailboxModel& m) { withDraft(s, m, false); },
+        {"skip a draft", "mail.drafts.act", slowWrite, [withDraft](SandboxMail& s, PlazaMailboxModel& m) { withDraft(s, m, false); },
          [](PlazaMailboxModel& m) { return m.skipDraft(*m.replyDraft("t2")); }},
-        {"instruct a draft", "mail.drafts.act", 2, [withDraft](SandboxMail& s, PlazaMailboxModel& m) { withDraft(s, m, true); },
+        {"instruct a draft", "mail.drafts.act", slowInstruction, [withDraft](SandboxMail& s, PlazaMailboxModel& m) { withDraft(s, m, true); },
          [](PlazaMailboxModel& m) { return m.generateReply(); }},
-        {"pin a thread", "mail.pin", 1,
+        {"pin a thread", "mail.pin", slowWrite,
          [](SandboxMail& s, PlazaMailboxModel& m) {
              s.load();
              runTask(m.reload());
@@ -1257,7 +1268,7 @@ TEST(MailboxFlights, AWriteOnItsWayIsNotSentAgainFromTheScreenOpenedAnew) {
                 ++*done;
             }(std::move(task), &finished));
         };
-        s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 1000, c.delayed);
+        c.slow(s);
         start(c.press(*s.model));
         ASSERT_TRUE(waitUntil([&] { return s.methods().count(c.method) == 1; }));
         start(c.press(*again));
