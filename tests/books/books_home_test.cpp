@@ -277,6 +277,36 @@ TEST_F(BooksHomeModelTest, MercuryConnectRefreshAndDisconnect) {
     EXPECT_FALSE(model->mercuryStatus()->connected);
 }
 
+// The Mercury link changes one press at a time: a connect or a disconnect pressed again, here or
+// on the page opened anew, while the first is on its way sends nothing.
+TEST_F(BooksHomeModelTest, AConnectOrDisconnectOnItsWayIsNotSentAgain) {
+    const QString token = QStringLiteral("secret-token:mercury_sandbox_read_only");
+    for (const QByteArray& method : {QByteArray("POST"), QByteArray("DELETE")}) {
+        SCOPED_TRACE(method.toStdString());
+        const bool connect = method == "POST";
+        runTask(model->load());
+        if (!connect) runTask(model->connectMercury(token));
+        PlazaBooksHomeModel again(client.api, [this] { ++signedOut; });
+        runTask(again.load());
+        const auto sent = [&] {
+            int n = 0;
+            for (const auto& r : client.server.requests()) n += r.method == method && r.target == "/api/accounting/mercury/connection";
+            return n;
+        };
+        const int before = sent();
+        const auto press = [&](PlazaBooksHomeModel& m) { return connect ? m.connectMercury(token) : m.disconnectMercury(); };
+        client.server.delayReplies(method, "/api/accounting/mercury/connection", 400);
+        auto first = press(*model);
+        ASSERT_TRUE(waitUntil([&] { return sent() == before + 1; }));
+        runTask(press(*model));
+        runTask(press(again));
+        ASSERT_TRUE(waitUntil([&] { return first.isReady(); }));
+        EXPECT_EQ(sent(), before + 1);
+        ASSERT_TRUE(model->mercuryStatus());
+        EXPECT_EQ(model->mercuryStatus()->connected, connect);
+    }
+}
+
 TEST_F(BooksHomeScripted, ARefreshAnsweredAfterADisconnectIsDropped) {
     runTask(model->connectMercury(QStringLiteral("secret-token:mercury_x")));
     ASSERT_TRUE(model->mercury());
