@@ -338,6 +338,8 @@ public:
     // While `keep` holds (the sheet's own write runs), Escape and the window's close do nothing:
     // the sheet stays until the answer is shown.
     void keepWhile(std::function<bool()> keep) { m_keep = std::move(keep); }
+    // Closed, and only waiting to be deleted: the desk may open its sheet again meanwhile.
+    bool closing() const { return m_closing; }
     void sync() {
         if (m_closing) return;
         if (!m_open()) {
@@ -1634,6 +1636,11 @@ QWidget* amountTitle(qint64 cents) { return text(plazaMoneyText(cents), figures(
 void NativePaymentsView::syncSheets() {
     Desk& d = m_desk;
     QWidget* parentWindow = window();
+    // A sheet that has closed is gone for the desk, though Qt deletes it only later: its flag
+    // set again (Escape in a confirmation goes back to its form) opens it afresh.
+    for (QPointer<QDialog>* sheet : {&m_chargeSheet, &m_recordSheet, &m_scheduleSheet, &m_refundSheet, &m_decisionSheet,
+                                     &m_formSheet, &m_externalSheet})
+        if (*sheet && static_cast<DeskSheet*>(sheet->data())->closing()) *sheet = nullptr;
     const QList<QDialog*> before{m_chargeSheet.data(), m_recordSheet.data(), m_scheduleSheet.data(), m_refundSheet.data(),
                                  m_decisionSheet.data(), m_formSheet.data(), m_externalSheet.data()};
     syncSheetsNow(d, parentWindow);
@@ -2285,6 +2292,25 @@ void NativePaymentsView::syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWind
 
 // ---- confirmations -----------------------------------------------------------------------
 
+namespace {
+// Notes that Escape reached a confirmation (which then closes as by Cancel).
+class EscapeWatch : public QObject {
+public:
+    EscapeWatch(std::shared_ptr<bool> pressed, QObject* parent) : QObject(parent), m_pressed(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            !(static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier))
+            *m_pressed = true;
+        return false;
+    }
+
+private:
+    std::shared_ptr<bool> m_pressed;
+};
+}  // namespace
+
 void NativePaymentsView::syncConfirmations() {
     Desk& d = m_desk;
     QString kind;
@@ -2321,6 +2347,8 @@ void NativePaymentsView::syncConfirmations() {
     m_confirmKind = kind;
     using Kind = PlazaConfirmation::Kind;
     PlazaConfirmation c;
+    // Set when the confirmation is closed by Escape (the new plan goes back to its form then).
+    auto backOnEscape = std::make_shared<bool>(false);
     std::function<void()> act;
     // Clears the flag that shows this confirmation.
     std::function<void()> dismiss;
@@ -2378,7 +2406,20 @@ void NativePaymentsView::syncConfirmations() {
             m_focus.hold();
             m_desk.createSchedule();
         };
-        dismiss = [&d] { d.set(&Desk::confirmingNewSchedule, false); };
+        // Escape goes back to the form as it was filled, on its review button; Cancel ends the
+        // plan (the form is filled afresh next time).
+        dismiss = [this, &d, back = backOnEscape] {
+            if (!*back) {
+                d.set(&Desk::confirmingNewSchedule, false);
+                return;
+            }
+            d.confirmingNewSchedule = false;
+            d.showingNewSchedule = true;
+            d.notify();
+            if (m_scheduleSheet)
+                for (PlazaButton* b : m_scheduleSheet->findChildren<PlazaButton*>())
+                    if (b->text() == QLatin1String("Review schedule")) b->setFocus(Qt::OtherFocusReason);
+        };
     }
     rememberReturnFocus();
     m_confirmRecord = record;
@@ -2398,6 +2439,7 @@ void NativePaymentsView::syncConfirmations() {
     };
     dialog = PlazaDialog::confirm(this, c, act, {});
     dialog->messageLabel()->setTextFormat(Qt::PlainText);
+    if (kind == QLatin1String("newSchedule")) dialog->installEventFilter(new EscapeWatch(backOnEscape, dialog));
     connect(dialog, &QDialog::finished, this, [this, closed, dialog](int) {
         closed(dialog);
         QTimer::singleShot(0, this, [this] { keepFocusInDesk(); });

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
@@ -958,6 +959,85 @@ TEST_F(PaymentsViews, AChargeNoReadCanTellIsLiftedByICheckedOnTheInvoicesPage) {
         return c && c->isEnabled() && !shownButton(view, "I checked");
     }));
     EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Escape in "Start this recurring charge?" goes back to the form with everything it held, its
+// review button under the keyboard; Cancel there ends the plan. Neither sends anything.
+TEST_F(PaymentsViews, EscapeInTheNewPlansConfirmationGoesBackToTheFilledForm) {
+    QWidget window;
+    auto* view = showDesk(window);
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.schedules && !desk.loadInFlight; }));
+    desk.setTab(PlazaPaymentsDesk::schedulesTab);
+    desk.prepareNewSchedule();
+    desk.scheduleClientQuery = QStringLiteral("cedar");
+    desk.searchScheduleClients();
+    ASSERT_TRUE(waitUntil([&] { return !desk.scheduleClients.isEmpty(); }));
+    desk.set(&PlazaPaymentsDesk::scheduleClientID, desk.scheduleClients.first().id);
+    desk.loadScheduleCards(desk.scheduleClientID);
+    ASSERT_TRUE(waitUntil([&] { return !desk.scheduleCardID.isEmpty(); }));
+    const QString cardID = desk.scheduleCardID;
+    desk.set(&PlazaPaymentsDesk::scheduleDescription, QStringLiteral("Monthly care"));
+    desk.set(&PlazaPaymentsDesk::scheduleAmount, QStringLiteral("120.00"));
+    desk.set(&PlazaPaymentsDesk::scheduleCadence, QStringLiteral("quarterly"));
+    desk.set(&PlazaPaymentsDesk::scheduleStart, QStringLiteral("2027-01-04"));
+    const int before = postsUnder(client.server, "/api/payments-terminal/plans");
+
+    const auto reviewFromTheForm = [&]() -> QPointer<QDialog> {
+        QAbstractButton* review = nullptr;
+        if (!QTest::qWaitFor([&] {
+                review = view->openSheet() ? shownButton(view->openSheet(), "Review schedule") : nullptr;
+                return review && review->isEnabled();
+            }))
+            return nullptr;
+        review->click();
+        QPointer<QDialog> dialog;
+        if (!QTest::qWaitFor([&] { return (dialog = view->openConfirmation()) && dialog->isVisible(); })) return nullptr;
+        return dialog;
+    };
+    QPointer<QDialog> dialog = reviewFromTheForm();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(qobject_cast<PlazaDialog*>(dialog.data()));
+    EXPECT_EQ(qobject_cast<PlazaDialog*>(dialog.data())->titleLabel()->text(), "Start this recurring charge?");
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Escape);
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && (sheet = view->openSheet()) != nullptr; }))
+        << "dialog " << bool(dialog) << " showing " << desk.showingNewSchedule << " confirming " << desk.confirmingNewSchedule;
+    EXPECT_FALSE(desk.confirmingNewSchedule);
+    EXPECT_TRUE(desk.showingNewSchedule);
+    // The form as it was filled, drawn so.
+    EXPECT_EQ(desk.scheduleClientQuery, "cedar");
+    EXPECT_EQ(desk.scheduleCardID, cardID);
+    EXPECT_EQ(desk.scheduleDescription, "Monthly care");
+    EXPECT_EQ(desk.scheduleAmount, "120.00");
+    EXPECT_EQ(desk.scheduleCadence, "quarterly");
+    EXPECT_EQ(desk.scheduleStart, "2027-01-04");
+    QStringList shown;
+    for (QLineEdit* e : sheet->findChildren<QLineEdit*>())
+        if (e->isVisible()) shown << e->text();
+    for (QComboBox* c : sheet->findChildren<QComboBox*>())
+        if (c->isVisible()) shown << c->currentText();
+    for (const char* value : {"cedar", "Monthly care", "120.00", "2027-01-04", "Every 3 months"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(value))) << value << " in " << shown.join(" | ").toStdString();
+    QAbstractButton* review = shownButton(sheet, "Review schedule");
+    ASSERT_TRUE(review);
+    EXPECT_EQ(sheet->focusWidget(), review);
+
+    // Cancel in the confirmation ends the plan.
+    dialog = reviewFromTheForm();
+    ASSERT_TRUE(dialog);
+    QAbstractButton* cancel = shownButton(dialog, "Cancel");
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && !view->openConfirmation(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->openSheet());
+    EXPECT_FALSE(desk.showingNewSchedule);
+    EXPECT_EQ(postsUnder(client.server, "/api/payments-terminal/plans"), before);
 }
 
 }  // namespace
