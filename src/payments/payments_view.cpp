@@ -137,14 +137,36 @@ PlazaLabel* problemLine(std::function<QString()> problem, QList<std::function<vo
     return line;
 }
 
-// A menu that opens under its button without a nested event loop (never QPushButton::setMenu,
-// whose menu runs exec()).
+// Where a menu of `size` asked for at `at` (global) opens inside `window`: to the left of (or
+// above) that point when it would cross the window's right (or bottom) edge.
+QPoint placeInside(const QWidget* window, QSize size, QPoint at) {
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QPoint place = at;
+    place.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    if (at.y() + size.height() > room.bottom() + 1) place.setY(std::max(room.top(), at.y() - size.height()));
+    return place;
+}
+
+// Tells the tree under the desk that `from` is in that it gained or lost a menu.
+void reorderDeskOf(QWidget* from) {
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (qobject_cast<NativePaymentsView*>(w)) {
+            QAccessibleEvent changed(w, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&changed);
+            return;
+        }
+}
+
+// A menu that opens under its button, inside the window, without a nested event loop (never
+// QPushButton::setMenu, whose menu runs exec()). While open it is in the tree under the desk.
 void attachMenu(PlazaButton* button, QMenu* menu) {
     menu->setAccessibleName(button->accessibleName().isEmpty() ? button->text() : button->accessibleName());
     QObject::connect(button, &QPushButton::clicked, menu, [button, menu] {
-        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        menu->popup(placeInside(button->window(), menu->sizeHint(), button->mapToGlobal(QPoint(0, button->height()))));
         if (!menu->actions().isEmpty()) menu->setActiveAction(menu->actions().first());
+        reorderDeskOf(button);
     });
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] { reorderDeskOf(button); }, Qt::QueuedConnection);
 }
 
 // Screen readers learn of controls a rebuilt part added (they keep their own copy of the tree).
@@ -730,9 +752,9 @@ protected:
     }
 };
 
-// The desk as an accessible element: Qt lists a popup window under no window, so a row menu the
-// desk opens (History's) is listed under the desk while it is open, where a screen reader walking
-// the window finds it.
+// The desk as an accessible element: Qt lists a popup window under no window, so a menu the desk
+// or one of its controls opens (History's row menu, a refund request's "Review") is listed under
+// the desk while it is open, where a screen reader walking the window finds it.
 class DeskAccessible : public QAccessibleWidget {
 public:
     explicit DeskAccessible(QWidget* desk) : QAccessibleWidget(desk, QAccessible::Client) {}
@@ -748,10 +770,11 @@ public:
     }
 
 private:
+    // The open menu of the desk or of one of its controls (one popup is open at a time).
     QMenu* openMenu() const {
-        for (QMenu* menu : widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-            if (menu->isVisible()) return menu;
-        return nullptr;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || !menu->parentWidget()) return nullptr;
+        return menu->parentWidget() == widget() || widget()->isAncestorOf(menu->parentWidget()) ? menu : nullptr;
     }
 };
 
@@ -1366,22 +1389,11 @@ void NativePaymentsView::openHistoryMenu(const PlazaPayment& payment, const QPoi
         return;
     }
     m_historyMenu = menu;
-    // Inside the window: a menu that would cross its right or bottom edge opens to the left of
-    // (or above) where it was asked for.
-    const QRect room(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-    const QSize size = menu->sizeHint();
-    QPoint place = at;
-    place.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    if (at.y() + size.height() > room.bottom() + 1) place.setY(std::max(room.top(), at.y() - size.height()));
-    // The tree under the desk gains the menu, and loses it when it goes.
-    const auto reorder = [this] {
-        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&changed);
-    };
-    connect(menu, &QMenu::aboutToHide, this, reorder, Qt::QueuedConnection);
-    menu->popup(place);
+    // Inside the window; the tree under the desk gains the menu, and loses it when it goes.
+    connect(menu, &QMenu::aboutToHide, this, [this] { reorderDeskOf(this); }, Qt::QueuedConnection);
+    menu->popup(placeInside(window(), menu->sizeHint(), at));
     menu->setActiveAction(menu->actions().first());
-    reorder();
+    reorderDeskOf(this);
 }
 
 // ---- refund requests ---------------------------------------------------------------------
