@@ -12,6 +12,7 @@
 #include "design/time_text.h"
 #include "design/widgets.h"
 #include "money/money_text.h"
+#include "payments/payments_history_row.h"
 #include "payments/payments_parts.h"
 
 #include <QAbstractListModel>
@@ -522,8 +523,6 @@ private:
 
 namespace {
 
-constexpr int kHistoryRow = 58;
-
 struct RowActions {
     bool refund = false;
     bool edit = false;
@@ -533,22 +532,34 @@ RowActions actionsOf(const PlazaHistoryModel* model, const PlazaPayment& p) {
     return {model->desk().canOfferRefund(p, model->state()), model->desk().canEditPayment(p)};
 }
 
-// Where the action icons sit in a history row.
-QRectF refundIconRect(const QRectF& r) { return QRectF(r.right() - 52, r.center().y() - 11, 22, 22); }
-QRectF editIconRect(const QRectF& r) { return QRectF(r.right() - 24, r.center().y() - 11, 22, 22); }
+// Where a history row's parts sit in `rect`, the row's rectangle.
+plaza::payments::HistoryRowLayout historyLayout(const PlazaHistoryModel* model, int row, const QRectF& rect) {
+    const PlazaPayment& pay = model->at(row);
+    return plaza::payments::historyRowLayout(rect, pay.client_name.value_or(QStringLiteral("No client linked")),
+                                             NativePaymentsView::niceDate(pay.paid_on),
+                                             model->state().pill(pay.id, pay.status, pay.amount).text,
+                                             pay.isVerifiedByProcessor());
+}
 
 class HistoryDelegate : public QStyledItemDelegate {
 public:
     HistoryDelegate(PlazaHistoryModel* model, Desk& desk, std::function<void(const PlazaPayment&, bool edit)> act,
                     QObject* parent)
         : QStyledItemDelegate(parent), m_model(model), m_desk(desk), m_act(std::move(act)) {}
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {600, kHistoryRow}; }
+    // The width the rows are laid out at (the list's).
+    std::function<int()> m_rowWidth;
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const int width = m_rowWidth ? m_rowWidth() : 600;
+        if (!index.isValid() || index.row() >= m_model->rowCount()) return {width, 58};
+        return {width, int(std::ceil(historyLayout(m_model, index.row(), QRectF(0, 0, width, 0)).height))};
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const PlazaPayment& pay = m_model->at(index.row());
         const PlazaMoneyPill pill = m_model->state().pill(pay.id, pay.status, pay.amount);
+        const QRectF full(option.rect);
+        const plaza::payments::HistoryRowLayout l = historyLayout(m_model, index.row(), full);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF full(option.rect);
         if (index.row() > 0) p->fillRect(QRectF(full.left(), full.top(), full.width(), 1), PlazaTokens::border.current());
         if (option.state & QStyle::State_Selected) {
             p->setPen(Qt::NoPen);
@@ -557,53 +568,38 @@ public:
         }
         if (option.state & QStyle::State_HasFocus) plaza::ui::paintFocusRing(p, full.adjusted(2, 2, -2, -2), 8);
         if (pay.status == QLatin1String("Refunded")) p->setOpacity(0.75);
-        const QRectF r = full.adjusted(16, 8, -16, -8);
-        qreal x = r.left();
         p->setFont(caption());
         p->setPen(PlazaTokens::mutedForeground.current());
-        p->drawText(QRectF(x, r.top(), 92, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+        p->drawText(l.date, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(caption()).elidedText(NativePaymentsView::niceDate(pay.paid_on), Qt::ElideRight, 90));
-        x += 104;
-        const qreal actionsLeft = r.right() - 52;
-        const qreal amountLeft = actionsLeft - 12 - 110;
-        const QFont badge = PlazaTokens::Typeface::badge();
-        const qreal pillWidth = QFontMetricsF(badge).horizontalAdvance(pill.text) + 18;
-        const QRectF pillRect(amountLeft - 12 - pillWidth, r.center().y() - 10, pillWidth, 20);
-        const QRectF info(x, r.top(), qMax<qreal>(0, pillRect.left() - 12 - x), r.height());
-        const QFont strong = PlazaTokens::Typeface::bodyStrong();
-        const QFontMetricsF sm(strong);
-        p->setFont(strong);
+        p->setFont(PlazaTokens::Typeface::bodyStrong());
         p->setPen(PlazaTokens::foreground.current());
-        p->drawText(QRectF(info.left(), info.top(), info.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    sm.elidedText(pay.client_name.value_or(QStringLiteral("No client linked")), Qt::ElideRight, info.width()));
-        qreal rx = info.left();
-        const qreal ry = info.top() + sm.height() + 3;
-        if (pay.isVerifiedByProcessor()) {
-            PlazaIcons::paint(p, QRectF(rx, ry + 1, 13, 13), QStringLiteral("checkmark.seal.fill"), PlazaTokens::primary.current());
-            rx += 17;
-        }
+        for (qsizetype i = 0; i < l.nameLines.size(); ++i)
+            p->drawText(l.nameRects[i], Qt::AlignLeft | Qt::AlignVCenter, l.nameLines[i]);
+        if (pay.isVerifiedByProcessor())
+            PlazaIcons::paint(p, l.seal, QStringLiteral("checkmark.seal.fill"), PlazaTokens::primary.current());
         p->setFont(caption());
         p->setPen(PlazaTokens::mutedForeground.current());
-        p->drawText(QRectF(rx, ry, info.right() - rx, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(caption()).elidedText(pay.reference, Qt::ElideRight, qMax<qreal>(0, info.right() - rx)));
+        p->drawText(l.reference, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(caption()).elidedText(pay.reference, Qt::ElideRight, l.reference.width()));
         const PlazaTone tone = plaza::tone::fromPill(pill.tone);
         p->setPen(Qt::NoPen);
         p->setBrush(plaza::tone::background(tone).current());
-        p->drawRoundedRect(pillRect, 10, 10);
-        p->setFont(badge);
+        p->drawRoundedRect(l.pill, 10, 10);
+        p->setFont(PlazaTokens::Typeface::badge());
         p->setPen(plaza::tone::foreground(tone).current());
-        p->drawText(pillRect, Qt::AlignCenter, pill.text);
+        p->drawText(l.pill, Qt::AlignCenter, pill.text);
         p->setFont(figures(14));
         p->setPen((pay.status == QLatin1String("Refunded") ? PlazaTokens::mutedForeground : PlazaTokens::foreground).current());
-        p->drawText(QRectF(amountLeft, r.top(), 110, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+        p->drawText(l.amount, Qt::AlignRight | Qt::AlignVCenter,
                     (pay.isRefundLine() ? QStringLiteral("\u2212") : QString()) + plazaMoneyText(pay.amount));
         const RowActions a = actionsOf(m_model, pay);
         const QColor iconColor = (m_desk.busy ? PlazaTokens::faint : PlazaTokens::mutedForeground).current();
         // The current row's actions are real buttons laid over it (HistoryList::placeActions).
         const bool buttonsShown = m_buttonsRow && m_buttonsRow() == index.row();
         if (a.refund && !buttonsShown)
-            PlazaIcons::paint(p, refundIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
-        if (a.edit && !buttonsShown) PlazaIcons::paint(p, editIconRect(r).adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
+            PlazaIcons::paint(p, l.refund.adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
+        if (a.edit && !buttonsShown) PlazaIcons::paint(p, l.edit.adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
         p->restore();
     }
     std::function<int()> m_buttonsRow;
@@ -611,13 +607,13 @@ public:
         if (event->type() != QEvent::MouseButtonRelease || m_desk.busy) return false;
         auto* me = static_cast<QMouseEvent*>(event);
         const PlazaPayment& pay = m_model->at(index.row());
-        const QRectF r = QRectF(option.rect).adjusted(16, 8, -16, -8);
+        const plaza::payments::HistoryRowLayout l = historyLayout(m_model, index.row(), QRectF(option.rect));
         const RowActions a = actionsOf(m_model, pay);
-        if (a.refund && refundIconRect(r).contains(me->position())) {
+        if (a.refund && l.refund.contains(me->position())) {
             m_act(pay, false);
             return true;
         }
-        if (a.edit && editIconRect(r).contains(me->position())) {
+        if (a.edit && l.edit.contains(me->position())) {
             m_act(pay, true);
             return true;
         }
@@ -626,13 +622,13 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         const PlazaPayment& pay = m_model->at(index.row());
-        const QRectF r = QRectF(option.rect).adjusted(16, 8, -16, -8);
+        const plaza::payments::HistoryRowLayout l = historyLayout(m_model, index.row(), QRectF(option.rect));
         const RowActions a = actionsOf(m_model, pay);
         QString tip;
-        if (a.refund && refundIconRect(r).contains(event->pos()))
+        if (a.refund && l.refund.contains(event->pos()))
             tip = m_model->owner() ? QStringLiteral("Record a refund you made in Maverick") : QStringLiteral("Request a refund");
-        else if (a.edit && editIconRect(r).contains(event->pos())) tip = QStringLiteral("Edit payment record");
-        else if (pay.isVerifiedByProcessor() && QRectF(r.left() + 104, r.center().y(), 18, 20).contains(event->pos()))
+        else if (a.edit && l.edit.contains(event->pos())) tip = QStringLiteral("Edit payment record");
+        else if (pay.isVerifiedByProcessor() && l.seal.adjusted(-3, -3, 3, 3).contains(event->pos()))
             tip = QStringLiteral("Verified by Maverick");
         if (tip.isEmpty()) return QStyledItemDelegate::helpEvent(event, view, option, index);
         QToolTip::showText(event->globalPos(), tip, view);
@@ -673,12 +669,20 @@ public:
         refund = make(QStringLiteral("arrow.uturn.backward"), false);
         edit = make(QStringLiteral("pencil"), true);
     }
+    // As tall as its rows at its width (the page scrolls, not the list).
+    void fitHeight() {
+        int height = 0;
+        const QStyleOptionViewItem option;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            height += itemDelegate()->sizeHint(option, model()->index(row, 0)).height();
+        setFixedHeight(height);
+    }
     // Lays the current row's action buttons over its icons (none when it offers none).
     void placeActions() {
         const QModelIndex current = currentIndex();
         const RowActions a = current.isValid() && actionsAt ? actionsAt(current.row()) : RowActions{};
         buttonsRow = current.isValid() && (a.refund || a.edit) ? current.row() : -1;
-        const QRectF r = QRectF(visualRect(current)).adjusted(16, 8, -16, -8);
+        const auto [refundAt, editAt] = plaza::payments::historyActionRects(QRectF(visualRect(current)));
         const auto put = [&](PlazaButton* b, bool shown, const QRectF& at, const QString& name, const QString& tip) {
             const bool hadFocus = b->hasFocus();
             if (shown) {
@@ -690,9 +694,9 @@ public:
             if (hadFocus && !shown) setFocus(Qt::TabFocusReason);
         };
         const QString refundTip = refundName && buttonsRow >= 0 ? refundName(-1 - buttonsRow) : QString();
-        put(refund, buttonsRow >= 0 && a.refund, refundIconRect(r), refundName && buttonsRow >= 0 ? refundName(buttonsRow) : QString(),
+        put(refund, buttonsRow >= 0 && a.refund, refundAt, refundName && buttonsRow >= 0 ? refundName(buttonsRow) : QString(),
             refundTip);
-        put(edit, buttonsRow >= 0 && a.edit, editIconRect(r), QStringLiteral("Edit payment record"),
+        put(edit, buttonsRow >= 0 && a.edit, editAt, QStringLiteral("Edit payment record"),
             QStringLiteral("Edit payment record"));
         QWidget::setTabOrder(this, refund);
         QWidget::setTabOrder(refund, edit);
@@ -724,6 +728,7 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override {
         QListView::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) fitHeight();
         placeActions();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -806,8 +811,8 @@ NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> sign
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_tabs = new PlazaSectionTabs(m_desk.tabs(), m_desk.tab, this);
-    connect(m_tabs, &PlazaSectionTabs::selectionChanged, this, [this](const QString& t) { m_desk.setTab(t); });
+    m_tabs = new PlazaPaymentsTabs(m_desk.tabs(), m_desk.tab, this);
+    connect(m_tabs, &PlazaPaymentsTabs::selectionChanged, this, [this](const QString& t) { m_desk.setTab(t); });
     outer->addWidget(m_tabs);
 
     m_header = new PlazaPageHeader(QString(), m_desk.tab, m_desk.subtitle(), this);
@@ -1285,7 +1290,10 @@ QWidget* NativePaymentsView::buildHistory() {
     list->setModel(m_historyModel);
     list->setAccessibleName(QStringLiteral("Payments"));
     list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
+    // Rows grow where a name takes two lines, and stack their parts in a narrow window: they are
+    // laid out again whenever the list's width changes, and the list is as tall as its rows.
+    list->setUniformItemSizes(false);
+    list->setResizeMode(QListView::Adjust);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMouseTracking(true);
@@ -1324,6 +1332,7 @@ QWidget* NativePaymentsView::buildHistory() {
         else if (!edit && a.refund) m_desk.openRefundRequest(p);
     };
     static_cast<HistoryDelegate*>(list->itemDelegate())->m_buttonsRow = [list] { return list->buttonsRow; };
+    static_cast<HistoryDelegate*>(list->itemDelegate())->m_rowWidth = [list] { return list->viewport()->width(); };
     connect(m_historyModel, &QAbstractItemModel::modelReset, list, [list] { list->placeActions(); });
     connect(m_historyModel, &QAbstractItemModel::dataChanged, list, [list] { list->placeActions(); });
     listCard->addRow(list);
@@ -1357,9 +1366,8 @@ QWidget* NativePaymentsView::buildHistory() {
         QList<PlazaPayment> shownRows = m_desk.matchingPayments(m_desk.historyLimit, &total, &refundState);
         noMatch->setVisible(!emptyLedger && total == 0);
         listCard->setVisible(total > 0);
-        const int shown = int(shownRows.size());
         m_historyModel->setRows(std::move(shownRows), std::move(refundState), m_desk.isOwner());
-        list->setFixedHeight(shown * kHistoryRow);
+        list->fitHeight();
         const qsizetype older = total - m_desk.historyLimit;
         more->setVisible(older > 0);
         if (older > 0) more->setText(QStringLiteral("Show more (") + QString::number(older) + QStringLiteral(" older)"));

@@ -6,6 +6,7 @@
 
 #include "design/widgets.h"
 #include "payments/payments_desk.h"
+#include "payments/payments_tabs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,6 @@
 class PlazaButton;
 class PlazaErrorBanner;
 class PlazaPageHeader;
-class PlazaSectionTabs;
 class PlazaLabel;
 class QListView;
 class QMenu;
@@ -32,7 +32,7 @@ public:
     PlazaPaymentsDesk& desk() { return m_desk; }
     // Whether the first showing loads the lists (on unless a caller feeds the desk itself).
     void setLoadOnShow(bool on) { m_loadedOnce = !on; }
-    PlazaSectionTabs* tabStrip() const { return m_tabs; }
+    PlazaPaymentsTabs* tabStrip() const { return m_tabs; }
     PlazaButton* refreshButton() const { return m_refresh; }
     QListView* historyList() const { return m_historyList; }
     // The open sheet or confirmation (tests and screenshots).
@@ -75,7 +75,7 @@ private:
 
     PlazaPaymentsDesk m_desk;
     bool m_loadedOnce = false;
-    PlazaSectionTabs* m_tabs;
+    PlazaPaymentsTabs* m_tabs;
     PlazaPageHeader* m_header;
     PlazaButton* m_newSchedule;
     PlazaButton* m_recordPayment;
