@@ -532,32 +532,82 @@ RowActions actionsOf(const PlazaHistoryModel* model, const PlazaPayment& p) {
     return {model->desk().canOfferRefund(p, model->state()), model->desk().canEditPayment(p)};
 }
 
-// Where a history row's parts sit in `rect`, the row's rectangle.
-plaza::payments::HistoryRowLayout historyLayout(const PlazaHistoryModel* model, int row, const QRectF& rect) {
+// Where a history row's parts sit in `rect`, the row's rectangle (`day`: its day as shown).
+plaza::payments::HistoryRowLayout historyLayout(const PlazaHistoryModel* model, int row, const QRectF& rect,
+                                                const QString& day) {
     const PlazaPayment& pay = model->at(row);
-    return plaza::payments::historyRowLayout(rect, pay.client_name.value_or(QStringLiteral("No client linked")),
-                                             NativePaymentsView::niceDate(pay.paid_on),
+    return plaza::payments::historyRowLayout(rect, pay.client_name.value_or(QStringLiteral("No client linked")), day,
                                              model->state().pill(pay.id, pay.status, pay.amount).text,
                                              pay.isVerifiedByProcessor());
+}
+plaza::payments::HistoryRowLayout historyLayout(const PlazaHistoryModel* model, int row, const QRectF& rect) {
+    return historyLayout(model, row, rect, NativePaymentsView::niceDate(model->at(row).paid_on));
+}
+
+// A symbol drawn from a picture rendered once per symbol, colour, size and scale (a list paints
+// the same few on every row).
+void paintIcon(QPainter* p, const QRectF& at, const QString& symbol, const QColor& color) {
+    static QHash<QString, QPixmap> rendered;
+    const qreal scale = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    // Drawn where the vector would be: the picture carries the position's fraction of a pixel.
+    const QPointF whole(std::floor(at.left()), std::floor(at.top()));
+    const QPointF offset = at.topLeft() - whole;
+    const QString key = symbol + u'|' + color.name(QColor::HexArgb) + u'|' + QString::number(at.width()) + u'|' +
+                        QString::number(at.height()) + u'|' + QString::number(offset.x()) + u'|' +
+                        QString::number(offset.y()) + u'|' + QString::number(scale);
+    auto it = rendered.find(key);
+    if (it == rendered.end()) {
+        if (rendered.size() > 64) rendered.clear();
+        QPixmap pm((QSizeF(at.width() + 1, at.height() + 1) * scale).toSize());
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter ip(&pm);
+        ip.setRenderHints(p->renderHints());
+        PlazaIcons::paint(&ip, QRectF(offset, at.size()), symbol, color);
+        ip.end();
+        it = rendered.insert(key, pm);
+    }
+    p->drawPixmap(whole, *it);
 }
 
 class HistoryDelegate : public QStyledItemDelegate {
 public:
     HistoryDelegate(PlazaHistoryModel* model, Desk& desk, std::function<void(const PlazaPayment&, bool edit)> act,
                     QObject* parent)
-        : QStyledItemDelegate(parent), m_model(model), m_desk(desk), m_act(std::move(act)) {}
+        : QStyledItemDelegate(parent), m_model(model), m_desk(desk), m_act(std::move(act)) {
+        // The rows' heights are kept until the rows or the width change (the list asks for them
+        // on every layout and paint).
+        const auto forget = [this] { m_heights.clear(); };
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::dataChanged, this, forget);
+    }
     // The width the rows are laid out at (the list's).
     std::function<int()> m_rowWidth;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const int width = m_rowWidth ? m_rowWidth() : 600;
         if (!index.isValid() || index.row() >= m_model->rowCount()) return {width, 58};
-        return {width, int(std::ceil(historyLayout(m_model, index.row(), QRectF(0, 0, width, 0)).height))};
+        if (width != m_heightsWidth || m_heights.size() != m_model->rowCount()) {
+            m_heightsWidth = width;
+            m_heights = QList<int>(m_model->rowCount(), -1);
+        }
+        int& height = m_heights[index.row()];
+        if (height < 0) {
+            // The height needs no day (only a stacked row's parts place by it).
+            const PlazaPayment& pay = m_model->at(index.row());
+            height = int(std::ceil(plaza::payments::historyRowLayout(
+                                       QRectF(0, 0, width, 0), pay.client_name.value_or(QStringLiteral("No client linked")),
+                                       QString(), m_model->state().pill(pay.id, pay.status, pay.amount).text,
+                                       pay.isVerifiedByProcessor())
+                                       .height));
+        }
+        return {width, height};
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const PlazaPayment& pay = m_model->at(index.row());
         const PlazaMoneyPill pill = m_model->state().pill(pay.id, pay.status, pay.amount);
         const QRectF full(option.rect);
-        const plaza::payments::HistoryRowLayout l = historyLayout(m_model, index.row(), full);
+        const QString day = NativePaymentsView::niceDate(pay.paid_on);
+        const plaza::payments::HistoryRowLayout l = historyLayout(m_model, index.row(), full, day);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         if (index.row() > 0) p->fillRect(QRectF(full.left(), full.top(), full.width(), 1), PlazaTokens::border.current());
@@ -570,18 +620,21 @@ public:
         if (pay.status == QLatin1String("Refunded")) p->setOpacity(0.75);
         p->setFont(caption());
         p->setPen(PlazaTokens::mutedForeground.current());
+        const QFontMetricsF captionMetrics(caption());
         p->drawText(l.date, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(caption()).elidedText(NativePaymentsView::niceDate(pay.paid_on), Qt::ElideRight, 90));
+                    captionMetrics.horizontalAdvance(day) <= 90 ? day : captionMetrics.elidedText(day, Qt::ElideRight, 90));
         p->setFont(PlazaTokens::Typeface::bodyStrong());
         p->setPen(PlazaTokens::foreground.current());
         for (qsizetype i = 0; i < l.nameLines.size(); ++i)
             p->drawText(l.nameRects[i], Qt::AlignLeft | Qt::AlignVCenter, l.nameLines[i]);
         if (pay.isVerifiedByProcessor())
-            PlazaIcons::paint(p, l.seal, QStringLiteral("checkmark.seal.fill"), PlazaTokens::primary.current());
+            paintIcon(p, l.seal, QStringLiteral("checkmark.seal.fill"), PlazaTokens::primary.current());
         p->setFont(caption());
         p->setPen(PlazaTokens::mutedForeground.current());
         p->drawText(l.reference, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(caption()).elidedText(pay.reference, Qt::ElideRight, l.reference.width()));
+                    captionMetrics.horizontalAdvance(pay.reference) <= l.reference.width()
+                        ? pay.reference
+                        : captionMetrics.elidedText(pay.reference, Qt::ElideRight, l.reference.width()));
         const PlazaTone tone = plaza::tone::fromPill(pill.tone);
         p->setPen(Qt::NoPen);
         p->setBrush(plaza::tone::background(tone).current());
@@ -598,8 +651,8 @@ public:
         // The current row's actions are real buttons laid over it (HistoryList::placeActions).
         const bool buttonsShown = m_buttonsRow && m_buttonsRow() == index.row();
         if (a.refund && !buttonsShown)
-            PlazaIcons::paint(p, l.refund.adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
-        if (a.edit && !buttonsShown) PlazaIcons::paint(p, l.edit.adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
+            paintIcon(p, l.refund.adjusted(3, 3, -3, -3), QStringLiteral("arrow.uturn.backward"), iconColor);
+        if (a.edit && !buttonsShown) paintIcon(p, l.edit.adjusted(3, 3, -3, -3), QStringLiteral("pencil"), iconColor);
         p->restore();
     }
     std::function<int()> m_buttonsRow;
@@ -639,6 +692,8 @@ private:
     PlazaHistoryModel* m_model;
     Desk& m_desk;
     std::function<void(const PlazaPayment&, bool)> m_act;
+    mutable int m_heightsWidth = -1;
+    mutable QList<int> m_heights;
 };
 
 // The history list: Up and Down choose a payment; the chosen row's refund and edit actions are
@@ -800,6 +855,9 @@ NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> sign
         return true;
     }();
     Q_UNUSED(accessible);
+    // The desk fills all of itself with the screen's background (paintEvent): nothing under it
+    // needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // When the main window gets the keyboard back after a sheet or confirmation, the first
     // control of the window (the sidebar) takes it: it comes back into the desk.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -1297,7 +1355,9 @@ QWidget* NativePaymentsView::buildHistory() {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMouseTracking(true);
-    list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    // The list card's ground shows through (no style sheet: one would restyle every row).
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
     list->setItemDelegate(new HistoryDelegate(m_historyModel, m_desk,
                                               [this](const PlazaPayment& p, bool edit) {
                                                   if (edit) m_desk.openPaymentForm(p);
