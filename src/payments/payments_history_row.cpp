@@ -10,10 +10,10 @@ namespace plaza::payments {
 
 namespace {
 // A row narrower than this inside its margins stacks its parts.
-constexpr qreal kStackBelow = 600;
-constexpr qreal kRowHeight = 58;
-constexpr qreal kAmountWidth = 110;
-constexpr qreal kActionsWidth = 52;
+constexpr qreal kHistoryStackBelow = 600;
+constexpr qreal kHistoryRowHeight = 58;
+constexpr qreal kHistoryAmountWidth = 110;
+constexpr qreal kHistoryActionsWidth = 52;
 
 QStringList nameLinesAt(const QString& name, const QFont& font, qreal width) {
     if (QFontMetricsF(font).horizontalAdvance(name) <= width) return {name};
@@ -31,8 +31,8 @@ HistoryRowLayout historyRowLayout(const QRectF& row, const QString& name, const 
     const qreal left = row.left() + 16;
     const qreal right = row.right() - 16;
     const qreal top = row.top() + 8;
-    const qreal actionsLeft = right - kActionsWidth;
-    l.stacked = right - left < kStackBelow;
+    const qreal actionsLeft = right - kHistoryActionsWidth;
+    l.stacked = right - left < kHistoryStackBelow;
     const auto placeName = [&](qreal x, qreal width) {
         l.nameLines = nameLinesAt(name, strong, std::max<qreal>(0, width));
         for (qsizetype i = 0; i < l.nameLines.size(); ++i) l.nameRects << QRectF(x, top + i * lineHeight, width, lineHeight);
@@ -40,15 +40,15 @@ HistoryRowLayout historyRowLayout(const QRectF& row, const QString& name, const 
     };
     if (!l.stacked) {
         // One line: day | name over reference | pill | amount | actions.
-        const qreal amountLeft = actionsLeft - 12 - kAmountWidth;
+        const qreal amountLeft = actionsLeft - 12 - kHistoryAmountWidth;
         const qreal x = left + 104;
         const qreal infoRight = amountLeft - 12 - pillWidth - 12;
         const qreal below = placeName(x, std::max<qreal>(0, infoRight - x));
-        l.height = std::max(kRowHeight, below + 16 + 13 - row.top());
+        l.height = std::max(kHistoryRowHeight, below + 16 + 13 - row.top());
         const QRectF inner(left, top, right - left, row.top() + l.height - 8 - top);
         l.date = QRectF(left, inner.top(), 92, inner.height());
         l.pill = QRectF(amountLeft - 12 - pillWidth, inner.center().y() - 10, pillWidth, 20);
-        l.amount = QRectF(amountLeft, inner.top(), kAmountWidth, inner.height());
+        l.amount = QRectF(amountLeft, inner.top(), kHistoryAmountWidth, inner.height());
         qreal rx = x;
         if (sealed) {
             l.seal = QRectF(rx, below + 1, 13, 13);
@@ -58,10 +58,10 @@ HistoryRowLayout historyRowLayout(const QRectF& row, const QString& name, const 
     } else {
         // Stacked: name and amount, then day, seal, reference and pill; the actions at the end.
         const qreal contentRight = actionsLeft - 12;
-        const qreal amountLeft = contentRight - kAmountWidth;
+        const qreal amountLeft = contentRight - kHistoryAmountWidth;
         const qreal below = placeName(left, std::max<qreal>(0, amountLeft - 12 - left));
-        l.height = std::max(kRowHeight, below + 20 + 8 - row.top());
-        l.amount = QRectF(amountLeft, top, kAmountWidth, lineHeight);
+        l.height = std::max(kHistoryRowHeight, below + 20 + 8 - row.top());
+        l.amount = QRectF(amountLeft, top, kHistoryAmountWidth, lineHeight);
         l.pill = QRectF(contentRight - pillWidth, below, pillWidth, 20);
         const qreal dayWidth = QFontMetricsF(caption).horizontalAdvance(day);
         l.date = QRectF(left, below, dayWidth, 20);

@@ -53,6 +53,14 @@ private:
     void rebuildTab();
     void syncSheets();
     void syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    // The sheets, each opened when the desk asks for it (each in its payments_*_sheet.cpp).
+    void openChargeSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openMarkPaidSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openScheduleSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openRefundRequestSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openDecisionSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openMaverickRefundSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openPaymentFormSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
     void rememberReturnFocus();
     void syncConfirmations();
     void startLoad();
