@@ -26,8 +26,14 @@ QString describe(const std::exception_ptr& error) {
     }
 }
 
-// A failure's text inside a sentence of ours: without its own closing full stop.
-QString clause(const QString& text) { return text.endsWith(u'.') ? text.chopped(1) : text; }
+// A failure's text inside a sentence of ours: its first sentence (what went wrong), without the
+// closing full stop and without the advice to try again that follows it in a load's text, which
+// would be wrong advice after a write that may have happened.
+QString clause(const QString& text) {
+    const qsizetype end = text.indexOf(QLatin1String(". "));
+    const QString first = end < 0 ? text : text.left(end + 1);
+    return first.endsWith(u'.') ? first.chopped(1) : first;
+}
 
 QString capitalized(const QString& word) { return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1); }
 
@@ -651,8 +657,10 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
         self->endedBySignOut(failure);
         co_return;
     }
-    if (landing != PlazaWriteFlight::Landing::cancelled)
-        self->error = describe(failure) + QStringLiteral(" Refresh invoices and history before trying again.");
+    if (landing == PlazaWriteFlight::Landing::unclear)
+        self->error = clause(describe(failure)) + QStringLiteral(". Refresh invoices and history before trying again.");
+    else if (landing == PlazaWriteFlight::Landing::refused)
+        self->error = describe(failure);  // the service's reason: nothing was recorded
     emit self->changed();
 }
 

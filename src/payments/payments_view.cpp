@@ -231,6 +231,9 @@ void NativePaymentsView::refreshHeader() {
     m_refresh->setEnabled(!m_desk.loadInFlight);
     m_error->setVisible(!m_desk.error.isEmpty());
     m_error->setMessage(m_desk.error);
+    // "Try again" loads the page when there is nothing to show; beside a write's failure it would
+    // read as sending that write again, and Refresh is at hand.
+    m_error->setRetry(m_desk.invoices ? PlazaAction{} : PlazaAction{[this] { startLoad(); }});
     m_notice->setVisible(!m_desk.notice.isEmpty());
     m_noticeText->setText(m_desk.notice);
 }

@@ -134,6 +134,9 @@ TEST_F(PaymentsDesk, AChargeWhoseAnswerIsLostStaysHeldUntilAReadShowsItHappened)
         EXPECT_FALSE(desk->showingCharge);
         EXPECT_TRUE(desk->error.startsWith("Charge result is unclear: ")) << desk->error.toStdString();
         EXPECT_TRUE(desk->error.endsWith(". Check Maverick and the Plaza ledger before charging this invoice again."));
+        // What went wrong, without a load's advice to try again: the charge may have gone through.
+        EXPECT_FALSE(desk->error.contains("try again", Qt::CaseInsensitive)) << desk->error.toStdString();
+        EXPECT_FALSE(desk->error.contains("retry", Qt::CaseInsensitive)) << desk->error.toStdString();
         // Another desk of the same client (the money home builds one per opening) refuses it too.
         PlazaPaymentsDesk other(client.api, [] {}, &urls, &clock);
         EXPECT_FALSE(other.canCharge(inv));

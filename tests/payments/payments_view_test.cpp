@@ -525,6 +525,10 @@ TEST_F(PaymentsViews, InTheMoneyHomeAChargeOutlivesEveryCloseAndItsLostAnswerSta
     ASSERT_TRUE(waitUntil([&] { return !view->desk().busy && !view->desk().showingCharge; }));
     EXPECT_TRUE(view->desk().error.startsWith("Charge result is unclear")) << view->desk().error.toStdString();
     EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+    // The error banner offers no "Try again" beside the charge (it would read as charging again);
+    // Refresh is at hand.
+    for (QAbstractButton* b : view->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->isVisibleTo(view) && b->text() == QLatin1String("Try again"));
 
     // The grey button of the invoice says why, in this desk and in the next one.
     const auto saysWhy = [&](NativePaymentsView* v) {
