@@ -32,6 +32,11 @@ QString plazaNetworkErrorText(QNetworkReply::NetworkError code) {
     }
 }
 
+QString plazaFailureCause(const QString& text) {
+    const qsizetype end = text.indexOf(QLatin1String(". "));
+    return end < 0 ? text : text.left(end + 1);
+}
+
 std::optional<QString> plazaErrorBodyText(const QByteArray& body) {
     try {
         return plaza::decode::fromBytes<PlazaErrorBody>(body).error;

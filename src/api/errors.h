@@ -7,6 +7,11 @@
 #include <exception>
 #include <optional>
 
+// The first sentence of a failure's text: what went wrong, without the advice to try again
+// that a load's text ends in. After a write that may have happened that advice is wrong, so a
+// screen saying so builds its sentence on this.
+QString plazaFailureCause(const QString& text);
+
 // The one error of the request routine. description() is the text screens show.
 class PlazaAPIError : public std::exception {
 public:

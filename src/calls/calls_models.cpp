@@ -576,7 +576,7 @@ QCoro::Task<void> PlazaCallBookModel::runVideo(QPointer<PlazaCallBookModel> self
         } else if (posted == PlazaWriteFlight::Landing::unclear) {
             // The message may be in the DM already: say so rather than that it is not.
             self->m_error = QStringLiteral("The Meet is open, but the link may not have reached ") + firstName +
-                            QStringLiteral(": ") + errorDescription(error) + QStringLiteral(" Check your DM with ") + firstName +
+                            QStringLiteral(": ") + plazaFailureCause(errorDescription(error)) + QStringLiteral(" Check your DM with ") + firstName +
                             QStringLiteral(", or copy it from the browser: ") + linkText;
         } else if (posted != PlazaWriteFlight::Landing::cancelled) {
             self->m_error = QStringLiteral("The Meet is open, but the link didn't reach ") + firstName + QStringLiteral(": ") +

@@ -30,8 +30,7 @@ QString describe(const std::exception_ptr& error) {
 // closing full stop and without the advice to try again that follows it in a load's text, which
 // would be wrong advice after a write that may have happened.
 QString clause(const QString& text) {
-    const qsizetype end = text.indexOf(QLatin1String(". "));
-    const QString first = end < 0 ? text : text.left(end + 1);
+    const QString first = plazaFailureCause(text);
     return first.endsWith(u'.') ? first.chopped(1) : first;
 }
 

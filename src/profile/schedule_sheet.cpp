@@ -308,7 +308,7 @@ QCoro::Task<void> PlazaProfileScheduleModel::create() {
     case PlazaWriteFlight::Landing::refused: m_error = describe(error); break;
     case PlazaWriteFlight::Landing::unclear: {
         // The key stays: the calendar, read now, tells whether the meeting was made.
-        m_error = describe(error) + QStringLiteral(" The event may have been created. Check your calendar before you try again.");
+        m_error = plazaFailureCause(describe(error)) + QStringLiteral(" The event may have been created. Check your calendar before you try again.");
         emit changed();
         auto checking = check();
         co_await std::move(checking);

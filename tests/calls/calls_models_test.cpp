@@ -438,6 +438,9 @@ TEST_F(CallsModels, ALinkWhoseAnswerWasLostIsNeitherAskedForNorPostedTwice) {
         first->video(ann);
         ASSERT_TRUE(waitUntil([&] { return !first->joining(); }));
         EXPECT_TRUE(first->error().startsWith("The Meet is open, but the link may not have reached Ann")) << int(how);
+        // The message may be in the DM: no advice to try again (a second press would post it twice).
+        EXPECT_FALSE(first->error().contains("try again", Qt::CaseInsensitive)) << first->error().toStdString();
+        EXPECT_FALSE(first->error().contains("retry", Qt::CaseInsensitive)) << first->error().toStdString();
         first.reset();
         PlazaCallBookModel book(client.api, onSignedOut(), {}, NativeCallsLinks(&urls, &apps));
         book.video(ann);
