@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -35,9 +36,18 @@ void PlazaMainWindow::setRootView(QWidget* view) {
 void PlazaMainWindow::centre() {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const QRect at = placed(frame, margins, screen->availableGeometry());
+    if (at.size() != frame.size()) resize(at.size() - margins);
+    move(at.topLeft());
+}
+
+QRect PlazaMainWindow::placed(QRect frame, const QSize& margins, const QRect& available) {
+    frame.setSize(frame.size().boundedTo(available.size()).expandedTo(kMinimumSize + margins));
+    frame.moveCenter(available.center());
+    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    return frame;
 }
 
 void PlazaMainWindow::showMainWindow() {

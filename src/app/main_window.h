@@ -22,8 +22,13 @@ public:
 
     // Brings the window back: out of the taskbar if minimised, shown, raised, activated.
     void showMainWindow();
-    // Centres the window on the screen it is on (or the primary one).
+    // Centres the window on the screen it is on (or the primary one), made smaller first when
+    // the screen's free area cannot hold it.
     void centre();
+    // Where a window of `frame` (its frame included) goes on a screen whose free area is
+    // `available`: centred, shrunk to fit (never below the minimum size plus the frame), and
+    // never with its title bar above or left of the free area.
+    static QRect placed(QRect frame, const QSize& margins, const QRect& available);
 
     // Lets the next close really close the window (when the application quits).
     void allowClose() { m_allowClose = true; }

@@ -62,6 +62,27 @@ TEST(MainWindow, OpensAtItsLaunchSizeWithItsTitleAndMinimum) {
     EXPECT_EQ(window.size(), QSize(1000, 600));
 }
 
+TEST(MainWindow, OnASmallScreenTheWindowShrinksToTheFreeAreaAndKeepsItsTitleBarInSight) {
+    const QSize margins(2, 24);  // a frame and title bar
+    const QRect launch(QPoint(0, 0), PlazaMainWindow::kLaunchSize + margins);
+    struct Case {
+        const char* name;
+        QRect available, expected;
+    };
+    const Case cases[] = {
+        // Room to spare: centred at the launch size.
+        {"large", QRect(0, 0, 1920, 1080), QRect(319, 118, 1282, 844)},
+        // Smaller than the launch size: the free area, frame included.
+        {"1024 x 640 under a top panel", QRect(0, 28, 1024, 640), QRect(0, 28, 1024, 640)},
+        // Smaller than the minimum: the minimum, its title bar at the free area's top left.
+        {"smaller than the minimum", QRect(0, 0, 800, 480), QRect(0, 0, 1002, 624)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlazaMainWindow::placed(launch, margins, c.available), c.expected);
+    }
+}
+
 TEST(MainWindow, ClosingOnlyHidesAndKeepsTheContent) {
     PlazaMainWindow window;
     auto* root = new QLabel(QStringLiteral("root"));
