@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -105,6 +106,8 @@ NativePlazaSidebar::NativePlazaSidebar(PlazaNavigation& navigation, QWidget* par
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The thin bar of the theme (a small window scrolls the rows), not the stock light one.
+    plaza::ui::styleScrollBars(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAccessibleName(QStringLiteral("Main navigation"));
     // The rows are the stops; the area around them draws nothing and takes no focus.
@@ -248,10 +251,20 @@ void NativePlazaSidebar::rebuild() {
         }
     }
     col->addStretch(1);
+    // Where the rows were scrolled to: a row pressed low in a short window stays where it was
+    // pressed rather than the list jumping back to its top.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget* old = m_scroll->takeWidget()) old->deleteLater();
     m_list = list;
     m_listLayout = col;
     m_scroll->setWidget(list);
+    col->activate();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    // The current row (its page's row when the pages are listed) in sight.
+    NativeSidebarRow* current = nullptr;
+    for (NativeSidebarRow* row : rows())
+        if (row->content().active) current = row;
+    if (current) m_scroll->ensureWidgetVisible(current, 0, 8);
     // The rows come before the account button in the focus chain, as they stand above it (built
     // now, they would otherwise join the end of the window's chain).
     if (m_accountMenu) {

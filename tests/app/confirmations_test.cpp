@@ -41,7 +41,7 @@ const QMap<QString, int> kConfirmationCallers = {
     {"documents/documents_desk_view.cpp", 1},       // signing link: documents tests
     {"huddle/huddle_overlay.cpp", 1},               // share the display: huddle tests
     {"mailbox/mailbox_view.cpp", 1},                // a link naming another site: mailbox view tests
-    {"payments/payments_view.cpp", 1},              // charges, plans, refunds: payments tests
+    {"payments/payments_confirmations.cpp", 1},     // charges, plans, refunds: payments tests
     {"payroll/payroll_pane.cpp", 3},                // payroll tests
     {"portals/portals_view.cpp", 1},                // portals tests
     {"support_board/support_board_sheets.cpp", 2},  // support board view tests

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +91,40 @@ TEST_F(ShellWidgets, SidebarRowsFollowTheDestination) {
     EXPECT_EQ(nav.destination(), dest(S::chat));
     sidebar.rows()[3]->click();  // Calls page
     EXPECT_EQ(nav.destination(), dest(S::calls));
+}
+
+TEST_F(ShellWidgets, InAShortWindowTheSidebarKeepsItsScrollAndTheCurrentRowInSight) {
+    PlazaNavigation nav;
+    NativePlazaSidebar sidebar(nav);
+    sidebar.setAnimated(false);
+    sidebar.setGroups(PlazaShell::navGroups(fullOwner()));
+    sidebar.setListsPages(true);
+    sidebar.resize(NativePlazaSidebar::kExpandedWidth, 360);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    nav.open(dest(S::chat));
+    QScrollArea* scroll = sidebar.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const auto inSight = [&](QWidget* row) {
+        const QRect at(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        return scroll->viewport()->rect().contains(at);
+    };
+    // Scrolled to the bottom, the last row pressed: it is current and stays in sight, and the
+    // list has not jumped back to its top.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    NativeSidebarRow* last = sidebar.rows().last();
+    const QString pressed = last->content().title;
+    ASSERT_TRUE(inSight(last));
+    last->click();
+    QApplication::processEvents();
+    NativeSidebarRow* current = nullptr;
+    for (NativeSidebarRow* row : sidebar.rows())
+        if (row->content().active && row->content().title == pressed) current = row;
+    ASSERT_TRUE(current) << describe(sidebar).join(", ").toStdString();
+    EXPECT_TRUE(inSight(current)) << pressed.toStdString();
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ShellWidgets, SidebarRailAndAccessibility) {

@@ -1,5 +1,7 @@
 #include "shipped_client.h"
 
+#include "app/main_window.h"
+
 #include "screenkit/shell_tables.h"
 
 #include "app/command_palette.h"
@@ -92,6 +94,9 @@ void PlazaShippedClient::start(PlazaApplication::Options options, std::function<
     app = std::make_unique<PlazaApplication>(std::move(options));
     delay->setParent(app.get());
     app->start();
+    // The window at its launch size, as on a screen with room for it: the offscreen screen is
+    // 800 x 600, where the window opens shrunk (tests of the smallest window resize it).
+    if (QWidget* w = window()) w->resize(PlazaMainWindow::kLaunchSize);
 }
 
 bool PlazaShippedClient::waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 30000); }
