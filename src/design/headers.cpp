@@ -6,7 +6,6 @@
 #include <QBoxLayout>
 #include <QEnterEvent>
 #include <QPainter>
-#include <QScrollArea>
 
 // ---- PlazaPageHeader -----------------------------------------------------------------
 
@@ -138,45 +137,22 @@ bool PlazaSegment::hitButton(const QPoint& pos) const { return plaza::ui::rounde
 // ---- PlazaSectionTabs ----------------------------------------------------------------
 
 namespace {
-
-class TabStrip : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        plaza::ui::paintRoundedBox(&p, QRectF(rect()), 10, PlazaTokens::muted.current(), QColor(), 0);
-    }
-};
-
+// As the section tabs draw: 24 across and 8 down around the strip, 3 inside it, 2 between tabs
+// (and between lines), tabs 30 high.
+constexpr int kTabRowSide = 24;
+constexpr int kTabRowTop = 8;
+constexpr int kTabRowPad = 3;
+constexpr int kTabRowGap = 2;
+constexpr int kTabRowTab = 30;
 }  // namespace
 
 PlazaSectionTabs::PlazaSectionTabs(const QStringList& names, const QString& selection, QWidget* parent)
     : QWidget(parent), m_names(names), m_selection(selection) {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 8, 24, 8);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(false);
-    scroll->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    scroll->setFixedHeight(36);
-    scroll->setAutoFillBackground(false);
-    m_strip = new TabStrip;
-    m_row = new QHBoxLayout(m_strip);
-    m_row->setContentsMargins(3, 3, 3, 3);
-    m_row->setSpacing(2);
-    m_row->setSizeConstraint(QLayout::SetFixedSize);
-    scroll->setWidget(m_strip);
-    // The strip draws its own fill; the scroll area stays see-through.
-    scroll->viewport()->setAutoFillBackground(false);
-    m_strip->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     plaza::ui::setAccessibleRole(this, QAccessible::PageTabList);
-    plaza::ui::onThemeChange(this, [this] { m_strip->update(); });
+    plaza::ui::onThemeChange(this, [this] { update(); });
     rebuild();
 }
 
@@ -208,14 +184,78 @@ void PlazaSectionTabs::rebuild() {
     qDeleteAll(m_segments);
     m_segments.clear();
     for (const QString& name : std::as_const(m_names)) {
-        auto* s = new PlazaSegment(name, {}, name == m_selection, std::nullopt, m_strip);
+        auto* s = new PlazaSegment(name, {}, name == m_selection, std::nullopt, this);
         connect(s, &QAbstractButton::clicked, this, [this, name] {
             setSelection(name);
             emit selectionChanged(name);
         });
-        m_row->addWidget(s);
+        s->show();
         m_segments << s;
     }
+    updateGeometry();
+    const QList<QRect> places = place(width());
+    for (qsizetype i = 0; i < m_segments.size(); ++i) m_segments[i]->setGeometry(places[i]);
+    update();
+}
+
+QList<QRect> PlazaSectionTabs::place(int width, QRect* strip) const {
+    // A tab wider than a whole line still gets one of its own (the row then asks for more room).
+    const int room = std::max(0, width - 2 * kTabRowSide - 2 * kTabRowPad);
+    QList<QRect> out;
+    int x = 0;
+    int line = 0;
+    int widest = 0;
+    for (PlazaSegment* s : m_segments) {
+        const int w = s->sizeHint().width();
+        if (x > 0 && x + w > room) {
+            ++line;
+            x = 0;
+        }
+        out << QRect(kTabRowSide + kTabRowPad + x, kTabRowTop + kTabRowPad + line * (kTabRowTab + kTabRowGap), w, kTabRowTab);
+        x += w + kTabRowGap;
+        widest = std::max(widest, x - kTabRowGap);
+    }
+    const int lines = m_segments.isEmpty() ? 1 : line + 1;
+    if (strip) *strip = QRect(kTabRowSide, kTabRowTop, widest + 2 * kTabRowPad, lines * kTabRowTab + (lines - 1) * kTabRowGap + 2 * kTabRowPad);
+    return out;
+}
+
+int PlazaSectionTabs::lineCount() const {
+    QRect strip;
+    place(width(), &strip);
+    return (strip.height() - 2 * kTabRowPad + kTabRowGap) / (kTabRowTab + kTabRowGap);
+}
+
+int PlazaSectionTabs::heightForWidth(int width) const {
+    QRect strip;
+    place(width, &strip);
+    return strip.height() + 2 * kTabRowTop;
+}
+
+QSize PlazaSectionTabs::sizeHint() const {
+    int w = 0;
+    for (PlazaSegment* s : m_segments) w += s->sizeHint().width() + kTabRowGap;
+    w = std::max(0, w - kTabRowGap) + 2 * kTabRowPad + 2 * kTabRowSide;
+    return {w, heightForWidth(w)};
+}
+
+QSize PlazaSectionTabs::minimumSizeHint() const {
+    int w = 0;
+    for (PlazaSegment* s : m_segments) w = std::max(w, s->sizeHint().width());
+    return {w + 2 * kTabRowPad + 2 * kTabRowSide, kTabRowTab + 2 * kTabRowPad + 2 * kTabRowTop};
+}
+
+void PlazaSectionTabs::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QList<QRect> places = place(width());
+    for (qsizetype i = 0; i < m_segments.size(); ++i) m_segments[i]->setGeometry(places[i]);
+}
+
+void PlazaSectionTabs::paintEvent(QPaintEvent*) {
+    QRect strip;
+    place(width(), &strip);
+    QPainter p(this);
+    plaza::ui::paintRoundedBox(&p, QRectF(strip), 10, PlazaTokens::muted.current(), QColor(), 0);
 }
 
 // ---- PlazaIconTab --------------------------------------------------------------------

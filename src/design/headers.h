@@ -59,7 +59,8 @@ private:
 };
 
 // A strip of named sections bound to the selected name. A selection that matches none of
-// the names highlights nothing.
+// the names highlights nothing. The tabs stand on one line when the page has room for them and
+// on as many lines as they need when it has not (a narrow window), so that no tab is ever cut.
 class PlazaSectionTabs : public QWidget {
     Q_OBJECT
 public:
@@ -70,17 +71,29 @@ public:
     void setSelection(const QString& name);
     QString selection() const { return m_selection; }
     PlazaSegment* segment(const QString& name) const;
+    // How many lines the tabs take at the strip's width now.
+    int lineCount() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // The user picked a segment (the selection is already updated).
     void selectionChanged(const QString& name);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    // Each segment's place at `width`, and in `strip` the rectangle the strip fills.
+    QList<QRect> place(int width, QRect* strip = nullptr) const;
+
     QStringList m_names;
     QString m_selection;
-    QWidget* m_strip;
-    QHBoxLayout* m_row;
     QList<PlazaSegment*> m_segments;
 };
 

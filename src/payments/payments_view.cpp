@@ -80,8 +80,8 @@ NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> sign
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_tabs = new PlazaPaymentsTabs(m_desk.tabs(), m_desk.tab, this);
-    connect(m_tabs, &PlazaPaymentsTabs::selectionChanged, this, [this](const QString& t) { m_desk.setTab(t); });
+    m_tabs = new PlazaSectionTabs(m_desk.tabs(), m_desk.tab, this);
+    connect(m_tabs, &PlazaSectionTabs::selectionChanged, this, [this](const QString& t) { m_desk.setTab(t); });
     outer->addWidget(m_tabs);
 
     m_header = new PlazaPageHeader(QString(), m_desk.tab, m_desk.subtitle(), this);

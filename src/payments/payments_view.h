@@ -6,10 +6,11 @@
 
 #include "design/widgets.h"
 #include "payments/payments_desk.h"
-#include "payments/payments_tabs.h"
 
 #include <QPointer>
 #include <QWidget>
+
+class PlazaSectionTabs;
 
 class PlazaButton;
 class PlazaErrorBanner;
@@ -32,7 +33,7 @@ public:
     PlazaPaymentsDesk& desk() { return m_desk; }
     // Whether the first showing loads the lists (on unless a caller feeds the desk itself).
     void setLoadOnShow(bool on) { m_loadedOnce = !on; }
-    PlazaPaymentsTabs* tabStrip() const { return m_tabs; }
+    PlazaSectionTabs* tabStrip() const { return m_tabs; }
     PlazaButton* refreshButton() const { return m_refresh; }
     QListView* historyList() const { return m_historyList; }
     // The open sheet or confirmation (tests and screenshots).
@@ -83,7 +84,7 @@ private:
 
     PlazaPaymentsDesk m_desk;
     bool m_loadedOnce = false;
-    PlazaPaymentsTabs* m_tabs;
+    PlazaSectionTabs* m_tabs;
     PlazaPageHeader* m_header;
     PlazaButton* m_newSchedule;
     PlazaButton* m_recordPayment;

@@ -157,9 +157,10 @@ TEST_F(PaymentDeskRead, HistorysRowMenuIsInTheTreeAndInsideTheWindow) {
 // A refund request's "Review" menu, opened by the reader's own press in the smallest window: it
 // is in the tree while it is open, named as its button, with its choices, inside the window.
 TEST_F(PaymentDeskRead, ARefundRequestsReviewMenuIsInTheTreeWhileOpen) {
-    client.window()->resize(1000, 600);
+    // Opened from its section, then the window made small (the section column steps aside there).
     NativePaymentsView* desk = openDesk();
     ASSERT_TRUE(desk);
+    client.window()->resize(1000, 600);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->desk().refunds.has_value(); }));
     desk->desk().setTab(PlazaPaymentsDesk::refundsTab);
     client.window()->activateWindow();
