@@ -1,6 +1,7 @@
 #include "company/company_settings_view.h"
 
 #include "company/company_widgets.h"
+#include "design/grid_layout.h"
 #include "company/sop_browser.h"
 #include "design/components.h"
 #include "design/dialogs.h"
@@ -204,7 +205,7 @@ NativeCompanySettingsView::NativeCompanySettingsView(PlazaAPI& api, NativeAuth* 
     // Tab strip.
     // The tabs wrap onto a second line in a narrow page rather than running past its edge.
     auto* strip = new PlazaTokenBackground(PlazaTokens::background, true);
-    m_tabRow = new PlazaCompanyFlowLayout(strip, 7);
+    m_tabRow = new PlazaWrapLayout(strip, PlazaWrapLayout::Fill::centred, 7);
     m_tabRow->setContentsMargins(24, 10, 24, 10);
     QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wraps.setHeightForWidth(true);
@@ -622,7 +623,7 @@ void NativeCompanySettingsView::rebuildDetail() {
     auto* email = text(m.email, PlazaTokens::Typeface::system(13), PlazaTokens::mutedForeground);
     email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     heading->addWidget(email);
-    auto* pills = new PlazaCompanyFlowLayout(nullptr, 6);
+    auto* pills = new PlazaWrapLayout(nullptr, PlazaWrapLayout::Fill::centred, 6);
     pills->addWidget(new PlazaStatusPill(m.owner ? QStringLiteral("Owner") : Model::capitalised(m.role), roleTone(m)));
     pills->addWidget(new PlazaStatusPill(m.active ? QStringLiteral("Active") : QStringLiteral("Switched off"),
                                          m.active ? PlazaPillTone::good : PlazaPillTone::warn));
@@ -669,7 +670,7 @@ void NativeCompanySettingsView::rebuildDetail() {
             }
             column->addWidget(box);
         }
-        auto* row = new PlazaCompanyFlowLayout(nullptr, 10);
+        auto* row = new PlazaWrapLayout(nullptr, PlazaWrapLayout::Fill::centred, 10);
         t.saveAccess = new PlazaButton(QStringLiteral("Save access"), PlazaButtonStyle{PlazaButtonStyle::Variant::primary, PlazaButtonStyle::Size::standard});
         connect(t.saveAccess, &QPushButton::clicked, this, [this] {
             // The confirmation acts on the person and the areas it names, as they are now.

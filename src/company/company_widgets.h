@@ -71,31 +71,6 @@ private:
     bool m_opening = false;
 };
 
-// A row that wraps: items left to right at their preferred widths (never stretched), moving to a
-// new line when the next one does not fit; each line as high as its highest item, items centred
-// in it. The tab strip, pill rows and button rows of the company pages, so a narrow page wraps
-// them instead of cutting the last.
-class PlazaCompanyFlowLayout : public QLayout {
-public:
-    explicit PlazaCompanyFlowLayout(QWidget* parent = nullptr, int spacing = 8);
-    ~PlazaCompanyFlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int place(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> m_items;
-};
-
 // A section title with its detail on the right, as the design's section header draws it; when
 // both do not fit on one line the detail goes under the title, and the title wraps.
 class PlazaCompanySectionHeader : public QWidget {

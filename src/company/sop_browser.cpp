@@ -1,6 +1,7 @@
 #include "company/sop_browser.h"
 
 #include "company/company_widgets.h"
+#include "design/grid_layout.h"
 #include "design/components.h"
 #include "screenkit/list_delegate.h"
 
@@ -300,7 +301,7 @@ QWidget* PlazaSOPBrowser::buildDetail(const PlazaSOP& sop) {
 
     // The pills keep their whole text and wrap onto another line when the row does not fit.
     auto pills = [](const QStringList& texts) {
-        auto* row = new PlazaCompanyFlowLayout(nullptr, 8);
+        auto* row = new PlazaWrapLayout(nullptr, PlazaWrapLayout::Fill::centred, 8);
         for (const QString& t : texts) {
             auto* pill = new PlazaStatusPill(t, PlazaPillTone::neutral);
             pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -80,7 +80,10 @@ int PlazaGridLayout::place(const QRect& rect, bool apply) const {
     return shown.isEmpty() ? 0 : y - gap - rect.y();
 }
 
-PlazaWrapLayout::PlazaWrapLayout(QWidget* parent) : QLayout(parent) {}
+PlazaWrapLayout::PlazaWrapLayout(QWidget* parent, Fill fill, int spacing) : QLayout(parent), m_fill(fill) {
+    if (fill == Fill::centred) setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0) setSpacing(spacing);
+}
 
 PlazaWrapLayout::~PlazaWrapLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
@@ -107,10 +110,15 @@ int PlazaWrapLayout::heightForWidth(int width) const {
 QSize PlazaWrapLayout::sizeHint() const {
     const int gap = std::max(0, spacing());
     int width = 0;
-    for (QLayoutItem* item : m_items)
-        if (!item->isEmpty()) width += item->sizeHint().width() + gap;
+    int height = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        width += item->sizeHint().width() + gap;
+        height = std::max(height, item->sizeHint().height());
+    }
     const QMargins m = contentsMargins();
     width = std::max(0, width - gap) + m.left() + m.right();
+    if (m_fill == Fill::centred) return {width, height + m.top() + m.bottom()};
     return {width, heightForWidth(width)};
 }
 
@@ -119,6 +127,7 @@ QSize PlazaWrapLayout::minimumSize() const {
     for (QLayoutItem* item : m_items)
         if (!item->isEmpty()) width = std::max(width, item->minimumSize().width());
     const QMargins m = contentsMargins();
+    if (m_fill == Fill::centred) return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
     return {width + m.left() + m.right(), 0};
 }
 
@@ -127,7 +136,39 @@ void PlazaWrapLayout::setGeometry(const QRect& rect) {
     place(rect.marginsRemoved(contentsMargins()), true);
 }
 
+int PlazaWrapLayout::placeCentred(const QRect& rect, bool apply) const {
+    const int gap = std::max(0, spacing());
+    QList<QList<QLayoutItem*>> lines;
+    int x = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty()) continue;
+        const int w = std::min(rect.width(), item->sizeHint().width());
+        if (lines.isEmpty() || (x > 0 && x + w > rect.width())) {
+            lines.append(QList<QLayoutItem*>());
+            x = 0;
+        }
+        lines.last().append(item);
+        x += w + gap;
+    }
+    int y = rect.y();
+    for (const QList<QLayoutItem*>& line : lines) {
+        int height = 0;
+        for (QLayoutItem* item : line) height = std::max(height, item->sizeHint().height());
+        if (apply) {
+            int left = rect.x();
+            for (QLayoutItem* item : line) {
+                const QSize size(std::min(rect.width(), item->sizeHint().width()), item->sizeHint().height());
+                item->setGeometry(QRect(QPoint(left, y + (height - size.height()) / 2), size));
+                left += size.width() + gap;
+            }
+        }
+        y += height + gap;
+    }
+    return lines.isEmpty() ? 0 : y - gap - rect.y();
+}
+
 int PlazaWrapLayout::place(const QRect& rect, bool apply) const {
+    if (m_fill == Fill::centred) return placeCentred(rect, apply);
     const int gap = std::max(0, spacing());
     QList<QLayoutItem*> shown;
     for (QLayoutItem* item : m_items)

@@ -36,11 +36,15 @@ private:
 };
 
 // A row that wraps: items left to right at their preferred widths, moving to a new line when
-// the next one does not fit. The first item takes the room its line leaves (a page header: the
-// title, then its tools, which move under the title in a narrow window).
+// the next one does not fit.
+// - `firstTakesRest`: the first item takes the room its line leaves (a page header: the title,
+//   then its tools, which move under the title in a narrow window).
+// - `centred`: no item is stretched; each line is as high as its highest item, the items centred
+//   in it (tab strips, pill rows and button rows, which a narrow page wraps instead of cutting).
 class PlazaWrapLayout : public QLayout {
 public:
-    explicit PlazaWrapLayout(QWidget* parent = nullptr);
+    enum class Fill { firstTakesRest, centred };
+    explicit PlazaWrapLayout(QWidget* parent = nullptr, Fill fill = Fill::firstTakesRest, int spacing = -1);
     ~PlazaWrapLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -48,7 +52,9 @@ public:
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
 
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    Qt::Orientations expandingDirections() const override {
+        return m_fill == Fill::firstTakesRest ? Qt::Horizontal : Qt::Orientations();
+    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -57,6 +63,8 @@ public:
 
 private:
     int place(const QRect& rect, bool apply) const;
+    int placeCentred(const QRect& rect, bool apply) const;
 
+    Fill m_fill;
     QList<QLayoutItem*> m_items;
 };
