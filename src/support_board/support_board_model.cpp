@@ -322,6 +322,15 @@ bool PlazaSupportBoardModel::headerWritable(const PlazaSupportTask& t) const {
     return false;
 }
 
+QString PlazaSupportBoardModel::headerLockReason(const PlazaSupportTask& t) const {
+    if (!m_board || headerWritable(t)) return {};
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.key == t.client_key)
+            return QStringLiteral("Status and priority can't be changed: you can view the work of ") +
+                   (c.name.isEmpty() ? QStringLiteral("this client") : c.name) + QStringLiteral(" but not change it.");
+    return QStringLiteral("Status and priority can't be changed: this task's client is not one you can change.");
+}
+
 // ---- calendar
 
 QList<QDate> PlazaSupportBoardModel::calendarDays() const {

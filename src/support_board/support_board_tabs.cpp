@@ -252,13 +252,21 @@ void NativeSupportView::refreshDetail() {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("priority"), p));
     }, content);
     enableWhen(priority, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
-    if (!headerWritable)
-        for (PlazaSupportPicker* p : {status, priority})
-            p->setToolTip(QStringLiteral("You can't change tasks of this client."));
     auto* priorityLabel = caption(QStringLiteral("Priority"));
     priorityLabel->setFixedWidth(75);
     priorityLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     v->addWidget(row(content, {priorityLabel, priority}));
+    // Disabled controls say why, under them and to a screen reader.
+    if (const QString reason = m_model->headerLockReason(*task); !reason.isEmpty()) {
+        for (PlazaSupportPicker* p : {status, priority}) {
+            p->setToolTip(plaza::ui::plainToolTip(reason));
+            p->setAccessibleDescription(p->accessibleDescription() + QStringLiteral(". ") + reason);
+        }
+        auto* why = caption(reason, content);
+        why->setObjectName(QStringLiteral("headerLockReason"));
+        why->setWordWrap(true);
+        v->addWidget(why);
+    }
     if (!task->due_date.isEmpty()) {
         auto* dueLabel = caption(QStringLiteral("Due"));
         dueLabel->setFixedWidth(75);
