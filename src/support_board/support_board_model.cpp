@@ -1310,7 +1310,8 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
             } catch (...) {
             }
             if (!self) co_return false;
-            if (generation == m_postsGeneration) m_postsFeed = feed;
+            // A feed read that failed keeps the feed shown (the message says what to check).
+            if (feed && generation == m_postsGeneration) m_postsFeed = feed;
             if (feed) settlePostHolds(*feed, stamp);
             if (!unclear) setError(describe(error) + QStringLiteral(" Check the post's current status before trying again."));
         }

@@ -534,7 +534,7 @@ void NativeSupportView::refreshPosts() {
             return PlazaListRow{p.title, p.client, {}, p.status == QLatin1String("failed") ? QStringLiteral("Run failed")
                                                                                          : QStringLiteral("Ready for review")};
         });
-        list = new QListView(left);
+        list = new PlazaSupportListView(left);
         list->setObjectName(QStringLiteral("postList"));
         list->setAccessibleName(QStringLiteral("Posts waiting for review"));
         list->setModel(model);
@@ -575,8 +575,7 @@ void NativeSupportView::refreshPosts() {
     stack->setCurrentIndex(posts.isEmpty() ? 1 : 0);
     const auto selected = m_model->selectedPostID();
     const int row = selected ? model->indexOf(*selected) : -1;
-    if (row >= 0) list->setCurrentIndex(model->index(row));
-    else list->clearSelection();
+    static_cast<PlazaSupportListView*>(list)->showChosen(row >= 0 ? model->index(row) : QModelIndex());
     refreshPostDetail();
 }
 
@@ -751,7 +750,7 @@ void NativeSupportView::buildClients() {
         return PlazaListRow{c.name, {}, QStringLiteral("building.2"),
                             QString::number(m_model->openTaskCount(c.key)) + QStringLiteral(" open")};
     });
-    auto* list = new QListView(left);
+    auto* list = new PlazaSupportListView(left);
     list->setObjectName(QStringLiteral("clientList"));
     list->setAccessibleName(QStringLiteral("Clients"));
     list->setModel(model);
@@ -800,8 +799,7 @@ void NativeSupportView::refreshClientDetail() {
         const auto& key = m_model->selectedClientKey();
         const int row = key ? model->indexOf(*key) : -1;
         const QSignalBlocker block(list->selectionModel());
-        if (row >= 0) list->setCurrentIndex(model->index(row));
-        else list->clearSelection();
+        static_cast<PlazaSupportListView*>(list)->showChosen(row >= 0 ? model->index(row) : QModelIndex());
     }
     auto* area = m_clientsPane->findChild<QScrollArea*>(QStringLiteral("clientDetail"));
     const auto& key = m_model->selectedClientKey();

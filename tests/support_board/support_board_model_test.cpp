@@ -330,6 +330,25 @@ TEST(SupportBoardModel, DecisionWithoutABoardShowsTheFailure) {
     EXPECT_EQ(post3, 1);
 }
 
+// A refused decision whose follow-up feed read fails too keeps the posts shown, with the
+// service's message and its advice.
+TEST(SupportBoardModel, ARefusedDecisionKeepsThePostsWhenTheFeedReadFails) {
+    Board b(QStringLiteral("u-1"), false);
+    runTask(b.model->loadPosts());
+    const QList<PlazaReviewPost> shown = b.model->reviewPosts();
+    std::optional<PlazaReviewPost> post;
+    for (const auto& p : shown)
+        if (p.client_key == QLatin1String("c-1012") && p.id == QLatin1String("post3")) post = p;
+    ASSERT_TRUE(post);
+    b.client.server.pushFault(PlazaHttpResponse::error(409, "This post changed. Reload it."), "POST", "/api/posts/approve");
+    b.client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "GET", "/api/posts");
+    EXPECT_FALSE(runTask(b.model->decide(*post, true, QString())));
+    ASSERT_TRUE(b.model->postsFeed().has_value());
+    EXPECT_EQ(b.model->reviewPosts().size(), shown.size());
+    EXPECT_EQ(b.model->error(), "This post changed. Reload it. Check the post's current status before trying again.");
+    EXPECT_FALSE(b.model->postBusy());
+}
+
 // A member can neither approve nor share views: the sheet never sends shared true, and the
 // Me layout has no approval section.
 TEST(SupportBoardModel, MembersKeepTheirViewsPrivate) {
