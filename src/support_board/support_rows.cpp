@@ -223,15 +223,17 @@ void PlazaSupportListView::showChosen(const QModelIndex& index) {
         setCurrentIndex(index);
         return;
     }
-    chosen->select(index, QItemSelectionModel::ClearAndSelect);
     chosen->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (chosen->isSelected(index) && chosen->selectedIndexes().size() == 1) return;
+    chosen->select(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
 }
 
 void PlazaSupportListView::focusInEvent(QFocusEvent* event) {
     // The chosen row becomes current now that the list has the keyboard (which tells a screen
-    // reader that this row has the focus).
-    if (QItemSelectionModel* chosen = selectionModel(); chosen && !currentIndex().isValid()) {
+    // reader that this row has the focus). A click makes the row it lands on current itself.
+    if (QItemSelectionModel* chosen = selectionModel();
+        chosen && event->reason() != Qt::MouseFocusReason && !currentIndex().isValid()) {
         const QModelIndexList rows = chosen->selectedIndexes();
         if (!rows.isEmpty()) chosen->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
     }
