@@ -78,7 +78,7 @@ QCoro::Task<PlazaSupportSavedView> renameSupportView(PlazaAPI& api, QString id, 
 
 QCoro::Task<void> deleteSupportView(PlazaAPI& api, QString id) {
     if (id.isEmpty()) throw PlazaAPIError::server(QStringLiteral("This view has no id. Reload and try again."));
-    co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/views/") + supportPiece(id), QByteArrayLiteral("DELETE"), QJsonObject{});
+    co_await api.request<PlazaOK>(QStringLiteral("/api/support/board/views/") + supportPiece(id), QByteArrayLiteral("DELETE"));
 }
 
 QCoro::Task<void> stopSupportRecurring(PlazaAPI& api, QString id) {

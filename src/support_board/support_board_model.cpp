@@ -322,6 +322,15 @@ bool PlazaSupportBoardModel::headerWritable(const PlazaSupportTask& t) const {
     return false;
 }
 
+QString PlazaSupportBoardModel::headerLockReason(const PlazaSupportTask& t) const {
+    if (!m_board || headerWritable(t)) return {};
+    for (const PlazaSupportClient& c : m_board->clients)
+        if (c.key == t.client_key)
+            return QStringLiteral("Status and priority can't be changed: you can view the work of ") +
+                   (c.name.isEmpty() ? QStringLiteral("this client") : c.name) + QStringLiteral(" but not change it.");
+    return QStringLiteral("Status and priority can't be changed: this task's client is not one you can change.");
+}
+
 // ---- calendar
 
 QList<QDate> PlazaSupportBoardModel::calendarDays() const {
@@ -1301,7 +1310,8 @@ QCoro::Task<bool> PlazaSupportBoardModel::decide(PlazaReviewPost post, bool appr
             } catch (...) {
             }
             if (!self) co_return false;
-            if (generation == m_postsGeneration) m_postsFeed = feed;
+            // A feed read that failed keeps the feed shown (the message says what to check).
+            if (feed && generation == m_postsGeneration) m_postsFeed = feed;
             if (feed) settlePostHolds(*feed, stamp);
             if (!unclear) setError(describe(error) + QStringLiteral(" Check the post's current status before trying again."));
         }

@@ -115,6 +115,9 @@ public:
     std::optional<PlazaSupportPost> post() const;
     const std::optional<PlazaSupportTaskDetail>& selectedDetail() const { return m_detail; }
     bool headerWritable(const PlazaSupportTask& task) const;
+    // Why the header's status and priority cannot be changed (the client is read-only for this
+    // user, or not on the board); empty when they can.
+    QString headerLockReason(const PlazaSupportTask& task) const;
 
     // ---- calendar
     QDate calendarMonth() const { return m_calendarMonth; }

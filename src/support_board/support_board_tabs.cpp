@@ -252,13 +252,21 @@ void NativeSupportView::refreshDetail() {
         PlazaSupportBoardModel::spawn(m_model->update(t, QStringLiteral("priority"), p));
     }, content);
     enableWhen(priority, [this, headerWritable, updateKey] { return !m_model->busy() && headerWritable && !m_model->isHeld(updateKey); });
-    if (!headerWritable)
-        for (PlazaSupportPicker* p : {status, priority})
-            p->setToolTip(QStringLiteral("You can't change tasks of this client."));
     auto* priorityLabel = caption(QStringLiteral("Priority"));
     priorityLabel->setFixedWidth(75);
     priorityLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     v->addWidget(row(content, {priorityLabel, priority}));
+    // Disabled controls say why, under them and to a screen reader.
+    if (const QString reason = m_model->headerLockReason(*task); !reason.isEmpty()) {
+        for (PlazaSupportPicker* p : {status, priority}) {
+            p->setToolTip(plaza::ui::plainToolTip(reason));
+            p->setAccessibleDescription(p->accessibleDescription() + QStringLiteral(". ") + reason);
+        }
+        auto* why = caption(reason, content);
+        why->setObjectName(QStringLiteral("headerLockReason"));
+        why->setWordWrap(true);
+        v->addWidget(why);
+    }
     if (!task->due_date.isEmpty()) {
         auto* dueLabel = caption(QStringLiteral("Due"));
         dueLabel->setFixedWidth(75);
@@ -526,7 +534,7 @@ void NativeSupportView::refreshPosts() {
             return PlazaListRow{p.title, p.client, {}, p.status == QLatin1String("failed") ? QStringLiteral("Run failed")
                                                                                          : QStringLiteral("Ready for review")};
         });
-        list = new QListView(left);
+        list = new PlazaSupportListView(left);
         list->setObjectName(QStringLiteral("postList"));
         list->setAccessibleName(QStringLiteral("Posts waiting for review"));
         list->setModel(model);
@@ -567,8 +575,7 @@ void NativeSupportView::refreshPosts() {
     stack->setCurrentIndex(posts.isEmpty() ? 1 : 0);
     const auto selected = m_model->selectedPostID();
     const int row = selected ? model->indexOf(*selected) : -1;
-    if (row >= 0) list->setCurrentIndex(model->index(row));
-    else list->clearSelection();
+    static_cast<PlazaSupportListView*>(list)->showChosen(row >= 0 ? model->index(row) : QModelIndex());
     refreshPostDetail();
 }
 
@@ -743,7 +750,7 @@ void NativeSupportView::buildClients() {
         return PlazaListRow{c.name, {}, QStringLiteral("building.2"),
                             QString::number(m_model->openTaskCount(c.key)) + QStringLiteral(" open")};
     });
-    auto* list = new QListView(left);
+    auto* list = new PlazaSupportListView(left);
     list->setObjectName(QStringLiteral("clientList"));
     list->setAccessibleName(QStringLiteral("Clients"));
     list->setModel(model);
@@ -792,8 +799,7 @@ void NativeSupportView::refreshClientDetail() {
         const auto& key = m_model->selectedClientKey();
         const int row = key ? model->indexOf(*key) : -1;
         const QSignalBlocker block(list->selectionModel());
-        if (row >= 0) list->setCurrentIndex(model->index(row));
-        else list->clearSelection();
+        static_cast<PlazaSupportListView*>(list)->showChosen(row >= 0 ? model->index(row) : QModelIndex());
     }
     auto* area = m_clientsPane->findChild<QScrollArea*>(QStringLiteral("clientDetail"));
     const auto& key = m_model->selectedClientKey();

@@ -204,6 +204,14 @@ void plazaSupportArrangeSplit(QSplitter* split, int width, int firstHeight, int 
     split->setSizes({1, 1});
 }
 
+void plazaSupportShareSplit(QSplitter* split, int width) {
+    if (!split || split->count() < 2 || split->orientation() != Qt::Horizontal) return;
+    const int room = width - split->handleWidth();
+    const int first = split->widget(0)->minimumWidth();
+    const int second = qMax(split->widget(1)->minimumWidth(), qMin(qMax(room / 2, kPlazaSupportDetailRoom), room - first));
+    split->setSizes({qMax(first, room - second), second});
+}
+
 void plazaSupportPopup(QMenu* menu, QWidget* anchor) {
     if (!menu || !anchor) return;
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 2)));

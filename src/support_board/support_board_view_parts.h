@@ -68,6 +68,15 @@ protected:
 // need side by side, each then keeping the given height, and back beside each other when wide.
 void plazaSupportArrangeSplit(QSplitter* split, int width, int firstHeight, int secondHeight);
 
+// The width the task detail needs for its rows (a subtask's title beside its status menu, the
+// time row's minutes, note and button) to stand unsqueezed.
+inline constexpr int kPlazaSupportDetailRoom = 440;
+
+// Shares a side-by-side split `width` wide between the collection (first, at least its minimum
+// width) and the detail: the detail gets half, and at least the room it needs while the
+// collection keeps its minimum.
+void plazaSupportShareSplit(QSplitter* split, int width);
+
 // Opens `menu` under `anchor` without a nested event loop (the menu is the anchor's child, so
 // it goes with the page).
 void plazaSupportPopup(QMenu* menu, QWidget* anchor);
@@ -118,6 +127,7 @@ struct NativeSupportView::Work {
     QString postFor;    // the post the Posts tab's detail shows
     QSet<QString> openClientTasks;  // the client's tasks whose comments are open
     bool syncing = false;
+    bool splitMoved = false;  // the user dragged the divider: the split keeps their widths
 };
 
 // Removes a widget that a rebuild replaces. It goes later, not at once: the button whose click

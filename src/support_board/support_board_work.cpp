@@ -524,7 +524,13 @@ void NativeSupportView::buildWork() {
     split->setStretchFactor(1, 1);
     column->addWidget(split, 1);
     auto* page = new PlazaSupportPage(m_workPane, m_panes);
-    page->arrange = [this](int width) { plazaSupportArrangeSplit(m_work->split, width, 300, 420); };
+    // Until the user drags the divider, every width shares the split by the same rule (not by
+    // whatever widths the split had when it was first laid out).
+    connect(split, &QSplitter::splitterMoved, this, [this] { m_work->splitMoved = true; });
+    page->arrange = [this](int width) {
+        plazaSupportArrangeSplit(m_work->split, width, 300, 420);
+        if (!m_work->splitMoved) plazaSupportShareSplit(m_work->split, width);
+    };
     m_panes->addWidget(page);
     refreshViewBar();
     refreshToolbar();
@@ -551,8 +557,8 @@ void NativeSupportView::refreshViewBar() {
     const auto saved = m_model->activeSaved();
     if (saved) {
         auto* p = pill(saved->sharingLabel(), saved->shared ? PlazaPillTone::info : PlazaPillTone::neutral);
-        p->setToolTip((saved->updated_at ? QStringLiteral("Last saved ") + saved->updated_at->left(10) : saved->sharingLabel())
-                          .toHtmlEscaped());
+        p->setToolTip(plaza::ui::plainToolTip(saved->updated_at ? QStringLiteral("Last saved ") + saved->updated_at->left(10)
+                                                                : saved->sharingLabel()));
         w.pills->addWidget(p);
     }
     if (m_model->defaultViewID() == m_model->activeViewID()) {
@@ -886,8 +892,7 @@ void NativeSupportView::syncSelection() {
              {m_list, w.rows}, {w.dayList, w.dayRows}, {w.meList, w.meRows}}) {
         if (!list || !model) continue;
         const int row = selected ? model->rowOf(*selected) : -1;
-        if (row >= 0) list->setCurrentIndex(model->index(row));
-        else list->clearSelection();
+        static_cast<PlazaSupportListView*>(list)->showChosen(row >= 0 ? model->index(row) : QModelIndex());
     }
     for (auto& [list, model] : w.columnViews) list->viewport()->update();
     w.syncing = false;

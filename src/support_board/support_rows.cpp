@@ -9,6 +9,8 @@
 #include "support_board/support_board_model.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -207,6 +209,44 @@ void PlazaSupportListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
         settleRows(first, last);
     }
     QListView::scrollTo(index, hint);
+}
+
+void PlazaSupportListView::showChosen(const QModelIndex& index) {
+    QItemSelectionModel* chosen = selectionModel();
+    if (!chosen) return;
+    if (!index.isValid()) {
+        clearSelection();
+        chosen->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (hasFocus()) {
+        setCurrentIndex(index);
+        return;
+    }
+    chosen->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (chosen->isSelected(index) && chosen->selectedIndexes().size() == 1) return;
+    chosen->select(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void PlazaSupportListView::focusInEvent(QFocusEvent* event) {
+    // The chosen row becomes current now that the list has the keyboard (which tells a screen
+    // reader that this row has the focus). A click makes the row it lands on current itself.
+    if (QItemSelectionModel* chosen = selectionModel();
+        chosen && event->reason() != Qt::MouseFocusReason && !currentIndex().isValid()) {
+        const QModelIndexList rows = chosen->selectedIndexes();
+        if (!rows.isEmpty()) chosen->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+    }
+    QListView::focusInEvent(event);
+}
+
+void PlazaSupportListView::focusOutEvent(QFocusEvent* event) {
+    // The keyboard went elsewhere: no row of the list is current (and so none is reported
+    // focused); the chosen row stays selected. A popup over the list leaves it as it is.
+    if (event->reason() != Qt::PopupFocusReason)
+        if (QItemSelectionModel* chosen = selectionModel())
+            chosen->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QListView::focusOutEvent(event);
 }
 
 bool PlazaSupportListView::viewportEvent(QEvent* event) {

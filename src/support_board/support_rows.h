@@ -129,9 +129,16 @@ public:
     using QListView::QListView;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void doItemsLayout() override;
+    // Shows `index` as the chosen row (none when invalid), scrolled into sight. Only while the
+    // list has the keyboard is the row also its current one: a screen reader is told a list's
+    // current row has the focus, so the row is current only while the list has it, and becomes
+    // current again when the list gets the keyboard back.
+    void showChosen(const QModelIndex& index);
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Settles rows `first` to `last`; lays the list out again when a height changed (and

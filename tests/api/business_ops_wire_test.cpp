@@ -248,7 +248,7 @@ TEST_F(BusinessOpsWire, EveryOperationSendsItsRequest) {
          "/api/support/board/views/v1", R"({"name":"Mine","shared":false})",
          R"({"id":"v1","name":"Mine","config":{},"mine":true,"shared":false})"},
         {"deleteSupportView", businessCall([](PlazaAPI& a) { return deleteSupportView(a, "v1"); }), "DELETE",
-         "/api/support/board/views/v1", "{}", kBusinessOK},
+         "/api/support/board/views/v1", "", kBusinessOK},
         {"stopSupportRecurring", businessCall([](PlazaAPI& a) { return stopSupportRecurring(a, "rc2"); }), "DELETE",
          "/api/support/board/recurring/rc2", "{}", kBusinessOK},
         {"supportClient", businessCall([](PlazaAPI& a) { return supportClient(a, "c1"); }), "GET", "/api/support/clients/c1", "",
@@ -305,6 +305,11 @@ TEST_F(BusinessOpsWire, EveryOperationSendsItsRequest) {
             EXPECT_FALSE(req.hasHeader("x-csrf-token"));
         } else {
             EXPECT_FALSE(req.header("x-csrf-token").isEmpty());
+            if (c.body.isEmpty()) {  // a write without a body: none sent, and no content type
+                EXPECT_TRUE(req.body.isEmpty()) << req.body.left(300).constData();
+                EXPECT_FALSE(req.hasHeader("content-type"));
+                continue;
+            }
             EXPECT_EQ(req.header("content-type"), "application/json");
             ASSERT_FALSE(businessBody(c.body).isNull()) << "bad expected body";
             EXPECT_EQ(businessBody(req.body), businessBody(c.body)) << req.body.left(300).constData();

@@ -79,7 +79,7 @@ TEST(SupportBoardWire, RequestsGoOutAsTheServiceReadsThem) {
         std::function<void()> send;
         QByteArray method;
         QByteArray target;
-        QByteArray body;
+        std::optional<QByteArray> body;  // compared as JSON; empty: no body at all; none: not checked
     };
     const QList<Row> rows{
         {"new view", [&] { runTask(saveSupportView(c.api, std::nullopt, "Late", state.payload(), true)); }, "POST",
@@ -87,8 +87,8 @@ TEST(SupportBoardWire, RequestsGoOutAsTheServiceReadsThem) {
          R"({"config":{"filters":{"assignees":[],"clients":[],"due":"","priority":[],"status":["Done","Needs review"],"tags":[]},)"
          R"("group":"status","layout":"list","me":true,"q":" roof ","show_done":false,"show_subtasks":false,"sort":"due"},"name":"Late","shared":true})"},
         {"update view", [&] { runTask(saveSupportView(c.api, QString("v/1"), "Late", PlazaSupportViewState::base().payload(), false)); },
-         "PATCH", "/api/support/board/views/v%2F1", {}},
-        {"delete view", [&] { runTask(deleteSupportView(c.api, "v/1")); }, "DELETE", "/api/support/board/views/v%2F1", "{}"},
+         "PATCH", "/api/support/board/views/v%2F1", std::nullopt},
+        {"delete view", [&] { runTask(deleteSupportView(c.api, "v/1")); }, "DELETE", "/api/support/board/views/v%2F1", ""},
         {"recurring", [&] { EXPECT_EQ(runTask(addSupportRecurring(c.api, "c-1", "social", "Social post", 7, "2026-12-20")), "rc-9"); },
          "POST", "/api/support/board/recurring",
          R"({"client_key":"c-1","every_days":7,"kind":"social","next_due":"2026-12-20","title":"Social post"})"},
@@ -102,8 +102,11 @@ TEST(SupportBoardWire, RequestsGoOutAsTheServiceReadsThem) {
         const PlazaHttpRequest r = c.server.requests().first();
         EXPECT_EQ(r.method, row.method) << row.name;
         EXPECT_EQ(r.target, row.target) << row.name;
-        if (!row.body.isEmpty()) {
-            EXPECT_EQ(QJsonDocument::fromJson(r.body).toJson(QJsonDocument::Compact), row.body) << row.name;
+        if (row.body && row.body->isEmpty()) {
+            EXPECT_TRUE(r.body.isEmpty()) << row.name << ": " << r.body.constData();
+            EXPECT_FALSE(r.hasHeader("content-type")) << row.name << ": a content type for no body";
+        } else if (row.body) {
+            EXPECT_EQ(QJsonDocument::fromJson(r.body).toJson(QJsonDocument::Compact), *row.body) << row.name;
         }
     }
     // An empty id never reaches the service; a reply without a text id is unreadable.
@@ -325,6 +328,25 @@ TEST(SupportBoardModel, DecisionWithoutABoardShowsTheFailure) {
     int post3 = 0;
     for (const auto& p : b.model->reviewPosts()) post3 += p.id == QLatin1String("post3");
     EXPECT_EQ(post3, 1);
+}
+
+// A refused decision whose follow-up feed read fails too keeps the posts shown, with the
+// service's message and its advice.
+TEST(SupportBoardModel, ARefusedDecisionKeepsThePostsWhenTheFeedReadFails) {
+    Board b(QStringLiteral("u-1"), false);
+    runTask(b.model->loadPosts());
+    const QList<PlazaReviewPost> shown = b.model->reviewPosts();
+    std::optional<PlazaReviewPost> post;
+    for (const auto& p : shown)
+        if (p.client_key == QLatin1String("c-1012") && p.id == QLatin1String("post3")) post = p;
+    ASSERT_TRUE(post);
+    b.client.server.pushFault(PlazaHttpResponse::error(409, "This post changed. Reload it."), "POST", "/api/posts/approve");
+    b.client.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "GET", "/api/posts");
+    EXPECT_FALSE(runTask(b.model->decide(*post, true, QString())));
+    ASSERT_TRUE(b.model->postsFeed().has_value());
+    EXPECT_EQ(b.model->reviewPosts().size(), shown.size());
+    EXPECT_EQ(b.model->error(), "This post changed. Reload it. Check the post's current status before trying again.");
+    EXPECT_FALSE(b.model->postBusy());
 }
 
 // A member can neither approve nor share views: the sheet never sends shared true, and the

@@ -13,6 +13,7 @@
 
 #include "support/loopback.h"
 #include "support/test_api.h"
+#include "support/screenshot/screenshot.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -30,6 +31,7 @@
 #include <QListView>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -635,4 +637,137 @@ TEST(SupportBoardView, AHeldNewTaskOutlivesItsSheet) {
     ASSERT_TRUE(p.view->model().task().has_value());
     EXPECT_EQ(p.view->model().task()->title, "Order shingles");
     EXPECT_EQ(writesTo(p.client.server, "/api/support/board/tasks"), 1);
+}
+
+// The room the detail has where the window gives the board little: the board's size in a
+// 1280 × 820 window (the sidebar and its section column beside it) and in a 1000 × 600 one. The
+// detail is wide enough for its rows, and the comment field reached by the keyboard comes into
+// sight: in the pane and in the page around it.
+TEST(SupportBoardView, TheDetailHasRoomAndItsCommentFieldComesIntoSight) {
+    const struct {
+        const char* window;
+        QSize board;
+    } cases[] = {{"1280 x 820", {790, 749}}, {"1000 x 600", {936, 529}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        Page p;
+        // Opened on another tab, as the palette's Websites place opens it, and made at another
+        // size before the window gave it its own; then Work.
+        p.view->resize(640, 480);
+        p.view->start(QStringLiteral("Websites"));
+        ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+        plaza::test::settleLayouts(p.view.get(), 200);
+        p.view->resize(c.board);
+        plaza::test::settleLayouts(p.view.get(), 200);
+        p.view->model().setTab(QStringLiteral("Work"));
+        p.view->model().setSelectedTask(QString("t1"));
+        QLineEdit* comment = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (comment = p.commentField()) != nullptr; }));
+        plaza::test::settleLayouts(p.view.get(), 300);
+        QWidget* detail = p.view->detailPane();
+        EXPECT_GE(detail->width(), kPlazaSupportDetailRoom) << "the detail's rows need the room";
+        EXPECT_GE(p.view->taskList()->width(), 340);
+        // From the field before it, Tab by Tab to the comment field.
+        QLineEdit* note = nullptr;
+        for (auto* e : detail->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->accessibleName() == QLatin1String("Note (optional)")) note = e;
+        ASSERT_TRUE(note);
+        p.view->activateWindow();
+        note->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != comment; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), comment);
+        const auto inSight = [&] {
+            const QRect field(comment->mapTo(p.view.get(), QPoint(0, 0)), comment->size());
+            QWidget* pane = qobject_cast<QScrollArea*>(detail)->viewport();
+            return p.view->rect().contains(field) &&
+                   QRect(pane->mapTo(p.view.get(), QPoint(0, 0)), pane->size()).contains(field);
+        };
+        EXPECT_TRUE(waitUntil(inSight)) << "the comment field stays out of sight";
+    }
+}
+
+// Status and priority of a task whose client this user may only read: disabled, and the pane
+// says why, under them and in their accessible description.
+TEST(SupportBoardView, ALockedHeaderSaysWhy) {
+    Page p;
+    p.view->start(QStringLiteral("Work"));
+    ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+    const QString why = "Status and priority can't be changed: you can view the work of Pecan Street Pediatrics but not change it.";
+    const auto pickers = [&] {
+        QList<PlazaSupportPicker*> out;
+        for (auto* w : p.view->detailPane()->findChildren<PlazaSupportPicker*>())
+            if (w->isVisible() && (w->accessibleName() == QLatin1String("Status") || w->accessibleName() == QLatin1String("Priority")))
+                out << w;
+        return out;
+    };
+    const auto shownReason = [&] {
+        for (auto* l : p.view->detailPane()->findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == why) return true;
+        return false;
+    };
+    // "Monthly report" of Pecan Street Pediatrics, a client the board marks read-only.
+    p.view->model().setSelectedTask(QString("t4"));
+    ASSERT_TRUE(waitUntil([&] { return pickers().size() == 2 && p.view->model().selectedDetail().has_value(); }));
+    for (PlazaSupportPicker* picker : pickers()) {
+        SCOPED_TRACE(picker->accessibleName().toStdString());
+        EXPECT_FALSE(picker->isEnabled());
+        EXPECT_EQ(picker->accessibleDescription(), picker->current() + ". " + why) << "its value, then why";
+    }
+    EXPECT_TRUE(shownReason());
+    // A task of a client the user may change: enabled, and no such sentence.
+    p.view->model().setSelectedTask(QString("t1"));
+    ASSERT_TRUE(waitUntil([&] {
+        return pickers().size() == 2 && p.view->model().selectedDetail() && p.view->model().selectedDetail()->id == "t1";
+    }));
+    for (PlazaSupportPicker* picker : pickers()) {
+        EXPECT_TRUE(picker->isEnabled());
+        EXPECT_EQ(picker->accessibleDescription(), picker->current());
+    }
+    EXPECT_FALSE(shownReason());
+    // A task whose client is not on the board at all is locked as well, and says so.
+    PlazaSupportTask task = *p.view->model().task();
+    task.client_key = QStringLiteral("c-gone");
+    EXPECT_EQ(p.view->model().headerLockReason(task),
+              "Status and priority can't be changed: this task's client is not one you can change.");
+}
+
+// The saved view's pill shows its tooltip as written: an owner's name with "&" (and one that
+// looks like markup) is not shown as "&amp;".
+TEST(SupportBoardView, TheSavedViewPillsTooltipIsPlainText) {
+    for (const QString& owner : {QStringLiteral("Sales & Support"), QStringLiteral("Sales & Support <team>")}) {
+        SCOPED_TRACE(owner.toStdString());
+        Page p;
+        p.view->start(QStringLiteral("Work"));
+        ASSERT_TRUE(waitUntil([&] { return p.view->model().board().has_value(); }));
+        PlazaSupportBoard board = *p.view->model().board();
+        PlazaSupportSavedView shared = board.views.value().first();
+        shared.id = QStringLiteral("v-amp");
+        shared.shared = true;
+        shared.mine = false;
+        shared.owner = owner;
+        shared.updated_at.reset();
+        board.views->append(shared);
+        p.view->model().showBoard(board);
+        p.view->model().applyView(QStringLiteral("v-amp"));
+        PlazaStatusPill* pill = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto* w : p.view->findChildren<PlazaStatusPill*>())
+                if (w->isVisible() && w->toolTip().contains(QLatin1String("Sales"))) pill = w;
+            return pill != nullptr;
+        }));
+        QHelpEvent help(QEvent::ToolTip, pill->rect().center(), pill->mapToGlobal(pill->rect().center()));
+        QApplication::sendEvent(pill, &help);
+        ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+        QString shown = QToolTip::text();
+        // What the tooltip draws: its text as Qt reads it (rich text when it looks like markup).
+        if (Qt::mightBeRichText(shown)) {
+            QTextDocument doc;
+            doc.setHtml(shown);
+            shown = doc.toPlainText();
+        }
+        EXPECT_EQ(shown, QStringLiteral("Shared by ") + owner);
+        QToolTip::hideText();
+        ASSERT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+    }
 }

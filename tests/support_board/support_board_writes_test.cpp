@@ -539,3 +539,25 @@ TEST(SupportBoardWrites, TheNewestPostsRequestWins) {
     EXPECT_EQ(b.model->reviewPosts().size(), current);
     EXPECT_FALSE(b.model->postsLoading());
 }
+
+// Deleting a saved view at the sandbox: the DELETE carries no body (and so no content type),
+// and the view is gone from the next board.
+TEST(SupportBoardWrites, DeletingASavedViewSendsNoBody) {
+    WriteDesk d;
+    ASSERT_TRUE(d.model->board().has_value());
+    const auto views = d.model->savedViews();
+    PlazaSupportSavedView mine;
+    for (const auto& v : views)
+        if (v.mine) mine = v;
+    ASSERT_FALSE(mine.id.isEmpty());
+    d.client.server.clearRequests();
+    runTask(d.model->deleteView(mine));
+    const PlazaHttpRequest* sentDelete = nullptr;
+    for (const auto& r : d.client.server.requests())
+        if (r.method == "DELETE" && r.path == "/api/support/board/views/" + mine.id.toUtf8()) sentDelete = &r;
+    ASSERT_TRUE(sentDelete);
+    EXPECT_TRUE(sentDelete->body.isEmpty()) << sentDelete->body.constData();
+    EXPECT_FALSE(sentDelete->hasHeader("content-type"));
+    EXPECT_EQ(d.model->error(), "");
+    for (const auto& v : d.model->savedViews()) EXPECT_NE(v.id, mine.id);
+}
