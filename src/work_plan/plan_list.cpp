@@ -108,7 +108,7 @@ Qt::ItemFlags PlazaPlanRowModel::flags(const QModelIndex& index) const {
 QRectF PlazaPlanDelegate::actionRect(const QRectF& row, const QString& action, bool menu) {
     const QFont small = PlazaTokens::Typeface::small();
     const qreal chevron = menu ? 12 + (action.isEmpty() ? 0 : PlazaSpacing::xs) : 0;
-    const qreal w = QFontMetricsF(small).horizontalAdvance(action) + chevron + 2 * PlazaSpacing::l;
+    const qreal w = PlazaListDelegate::wordWidth(small, action) + chevron + 2 * PlazaSpacing::l;
     const qreal h = 24;
     return QRectF(row.right() - PlazaSpacing::m - w, row.center().y() - h / 2, w, h);
 }
@@ -138,7 +138,7 @@ qreal stackedTextWidth(const QRectF& row, const QModelIndex& index) {
     qreal right = row.right() - PlazaSpacing::m;
     if (hasAction(index)) right = pillRect(row, index).left() - PlazaSpacing::l;
     const QString trailing = index.data(PlazaKeyedListModel::TrailingRole).toString();
-    if (!trailing.isEmpty()) right -= QFontMetricsF(subtitleFont()).horizontalAdvance(trailing) + PlazaSpacing::m;
+    if (!trailing.isEmpty()) right -= PlazaListDelegate::wordWidth(subtitleFont(), trailing) + PlazaSpacing::m;
     return std::max<qreal>(0, right - (row.left() + PlazaSpacing::l));
 }
 
@@ -176,12 +176,11 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
         const qreal top = row.center().y() - (dayH + timeH) / 2;
         p->setFont(day);
         p->setPen(PlazaTokens::primary.current());
-        p->drawText(QRectF(x, top, kLeadWidth, dayH), Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetricsF(day).elidedText(lead, Qt::ElideRight, kLeadWidth));
+        drawLine(p, QRectF(x, top, kLeadWidth, dayH), Qt::AlignRight | Qt::AlignVCenter, lead, day);
         p->setFont(time);
         p->setPen(PlazaTokens::mutedForeground.current());
-        p->drawText(QRectF(x, top + dayH, kLeadWidth, timeH), Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetricsF(time).elidedText(index.data(R::LeadDetailRole).toString(), Qt::ElideRight, kLeadWidth));
+        drawLine(p, QRectF(x, top + dayH, kLeadWidth, timeH), Qt::AlignRight | Qt::AlignVCenter,
+                 index.data(R::LeadDetailRole).toString(), time);
         x += kLeadWidth + PlazaSpacing::l;
         QPainterPath bar;
         bar.addRoundedRect(QRectF(x, row.center().y() - 16, 3, 32), 2, 2);
@@ -215,10 +214,9 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
     if (!trailing.isEmpty()) {
         p->setFont(subtitleFont());
         p->setPen(PlazaTokens::mutedForeground.current());
-        const qreal w = QFontMetricsF(subtitleFont()).horizontalAdvance(trailing);
-        const QRectF at = stacked ? QRectF(right - w, row.top() + kStackPad, w, QFontMetricsF(titleFont()).height())
-                                  : QRectF(right - w, row.top(), w, row.height());
-        p->drawText(at, Qt::AlignVCenter | Qt::AlignRight, trailing);
+        const QRectF at = stacked ? QRectF(x, row.top() + kStackPad, std::max<qreal>(0, right - x), QFontMetricsF(titleFont()).height())
+                                  : QRectF(x, row.top(), std::max<qreal>(0, right - x), row.height());
+        const qreal w = drawAtRight(p, at, Qt::AlignVCenter, trailing);
         right -= w + PlazaSpacing::m;
     }
     // The text column: title, the block of text, the subtitle.
@@ -237,8 +235,7 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
     }
     p->setFont(titleFont());
     p->setPen(PlazaTokens::foreground.current());
-    p->drawText(QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                titleMetrics.elidedText(title, Qt::ElideRight, width));
+    drawLine(p, QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, title, titleFont());
     y += titleMetrics.height() + (stacked ? PlazaSpacing::xs : 1);
     if (!body.isEmpty()) {
         QColor ink = PlazaTokens::foreground.current();
@@ -262,8 +259,7 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
         p->setFont(subtitleFont());
         p->setPen(PlazaTokens::mutedForeground.current());
         const qreal sw = std::max<qreal>(0, x + width - sx);
-        p->drawText(QRectF(sx, y, sw, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    subtitleMetrics.elidedText(subtitle, Qt::ElideRight, sw));
+        drawLine(p, QRectF(sx, y, sw, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, subtitle, subtitleFont());
     }
     if (option.state & QStyle::State_HasFocus) {
         p->setPen(QPen(PlazaTokens::primary.current(), 2));
@@ -285,10 +281,11 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const QRectF r = QRectF(option.rect).adjusted(PlazaSpacing::l, quiet ? 0 : PlazaSpacing::l, -PlazaSpacing::l, 0);
         QString text = index.data(Qt::DisplayRole).toString();
         const QString count = index.data(PlazaKeyedListModel::TrailingRole).toString();
-        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        QRectF drawn;
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text, &drawn);
         if (!count.isEmpty()) {
-            const qreal x = r.left() + QFontMetricsF(f).horizontalAdvance(text) + PlazaSpacing::s;
-            const qreal w = QFontMetricsF(f).horizontalAdvance(count) + 12;
+            const qreal x = r.left() + drawn.width() + PlazaSpacing::s;
+            const qreal w = wordWidth(f, count) + 12;
             const QRectF badge(x, r.center().y() - 9, std::max<qreal>(18, w), 18);
             QPainterPath path;
             path.addRoundedRect(badge, 9, 9);
