@@ -1,11 +1,12 @@
 // The payment desk over a large ledger: 20,000 payments and 2,000 refund requests from the
 // sandbox's generator. The floor is decoding the two replies alone (parse and records). Printed:
 //   - the History tab: from the two replies to the first painted tab (decode, store, lay out,
-//     paint), goal at most 1.5 × the floor;
+//     paint), goal at most 1.5 × the floor, with the medians of its phases;
 //   - one search keystroke in History (filter the ledger and paint again), goal at most 0.25 ×;
 //   - a month change in the money home over that ledger (lines, totals, paint), goal at most
 //     0.25 ×.
-// Each figure is the median of several runs in a shown window of 1180 × 820.
+// Each figure is the median of several runs in a shown window of 1180 × 820; the floor and the
+// History tab are timed in turn, round by round.
 #include "api/plaza_api.h"
 #include "api/session_store.h"
 #include "payments/money_home_view.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int kPayments = 20000;
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 
 QJsonArray clients() {
     QFile f(plazaSandboxDataDir() + QStringLiteral("/clients.json"));
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     PlazaAPI api(store, badge);
 
     QList<double> floor, history, keystroke, month;
-    for (int i = 0; i < kRuns; ++i) floor << timeMs([&] { decode(paymentsBody, refundsBody); });
+    QList<double> historyDecode, historyBuild, historyPaint;  // the tab's phases
 
     NativePaymentsView view(api, [] {});
     view.setLoadOnShow(false);
@@ -89,18 +90,31 @@ int main(int argc, char** argv) {
     view.desk().loading = false;
     view.show();
     paint(&view);
+    // The floor and the tab are timed in turn, round by round, so that both meet the same load.
     for (int i = 0; i < kRuns; ++i) {
+        {
+            // Decoding alone: the records are freed after the clock stops, as the tab keeps its own.
+            Replies r;
+            floor << timeMs([&] { r = decode(paymentsBody, refundsBody); });
+        }
         view.desk().ledger.reset();
         view.desk().refunds.reset();
         view.desk().notify();
         paint(&view);
+        double decoded = 0, built = 0, painted = 0;
         history << timeMs([&] {
-            Replies r = decode(paymentsBody, refundsBody);
-            view.desk().ledger = std::move(r.payments);
-            view.desk().refunds = std::move(r.refunds);
-            view.desk().notify();
-            paint(&view);
+            Replies r;
+            decoded = timeMs([&] { r = decode(paymentsBody, refundsBody); });
+            built = timeMs([&] {
+                view.desk().ledger = std::move(r.payments);
+                view.desk().refunds = std::move(r.refunds);
+                view.desk().notify();
+            });
+            painted = timeMs([&] { paint(&view); });
         });
+        historyDecode << decoded;
+        historyBuild << built;
+        historyPaint << painted;
     }
     const QStringList queries{"r", "re", "ref", "ref 2", "ref 20", "ref 200", "ref 2001", "cedar", "c"};
     for (int i = 0; i < kRuns; ++i) {
@@ -141,6 +155,10 @@ int main(int argc, char** argv) {
                         QString::number(goal));
     };
     line("History tab, replies to first paint:", median(history), 1.5);
+    out << QStringLiteral("    of which decoding %1 ms, the tab built %2 ms, laid out and painted %3 ms\n")
+               .arg(median(historyDecode), 0, 'f', 2)
+               .arg(median(historyBuild), 0, 'f', 2)
+               .arg(median(historyPaint), 0, 'f', 2);
     line("History search keystroke:", median(keystroke), 0.25);
     line("Money home month change:", median(month), 0.25);
     return 0;

@@ -1,6 +1,7 @@
 #include "agent/agent_screen.h"
 
 #include "agent/agent_view.h"
+#include "agent/quill_composer.h"
 #include "agent/quill_panel.h"
 #include "platform/desktop_seams.h"
 #include "screenkit/screen_registry.h"
@@ -16,6 +17,9 @@ std::function<void(QString)> copierFor(PlazaClipboard* clipboard) {
 // The page follows the section the router resolves; the panel is built anew each time it
 // opens (its conversation reads the shared request list, so nothing is fetched twice).
 void registerAgentScreen(PlazaScreenRegistry& registry) {
+    // The composers ask it whether the user is typing elsewhere when they come on screen: it
+    // watches from the start, before any of them is built.
+    PlazaTypingWatch::install();
     registry.setBuilder(PlazaScreenView::agent, [](const PlazaScreenRequest& request) -> QWidget* {
         auto* view = new NativeAgentView(request.api, request.navigation, request.signedOut, copierFor(request.clipboard));
         PlazaScreenEnvironment* environment = &request.environment;

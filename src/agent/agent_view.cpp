@@ -186,7 +186,7 @@ NativeAgentView::NativeAgentView(PlazaAPI& api, PlazaNavigation& navigation, std
     connect(m_composer, &NativeQuillComposer::draftEdited, m_model, &PlazaAgentPageModel::setDraft);
     connect(m_composer, &NativeQuillComposer::sendRequested, this, [this] { m_model->send(); });
     connect(m_model, &PlazaAgentPageModel::draftChanged, this, [this] { m_composer->setDraft(m_model->draft()); });
-    connect(m_model, &PlazaAgentPageModel::focusComposer, m_composer, &NativeQuillComposer::focusField);
+    connect(m_model, &PlazaAgentPageModel::focusComposer, m_composer, &NativeQuillComposer::offerFocus);
 
     connect(m_model, &PlazaAgentPageModel::changed, this, &NativeAgentView::redraw);
     plaza::ui::onThemeChange(this, [this] {

@@ -17,6 +17,7 @@ QPlainTextEdit* reviewField(const QString& placeholder, const QString& text, QWi
     f->setAccessibleName(placeholder);
     f->setPlainText(text);
     f->setTabChangesFocus(true);
+    f->viewport()->setFocusProxy(nullptr);  // the field alone reads as focused (as the composer's)
     f->setFont(PlazaTokens::Typeface::body());
     const int line = QFontMetrics(f->font()).lineSpacing();
     f->setMinimumHeight(2 * line + 14);

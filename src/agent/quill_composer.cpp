@@ -9,14 +9,17 @@
 #include "design/widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractTextDocumentLayout>
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -60,6 +63,47 @@ private:
 
 }  // namespace
 
+// ---- typing watch ------------------------------------------------------------------------
+
+namespace {
+QPointer<PlazaTypingWatch> typingWatch;  // the application's, once installed
+}  // namespace
+
+void PlazaTypingWatch::install() {
+    if (typingWatch || !qApp) return;
+    typingWatch = new PlazaTypingWatch;
+    typingWatch->setParent(qApp);
+    qApp->installEventFilter(typingWatch);
+}
+
+bool PlazaTypingWatch::typingAway() { return typingWatch && typingWatch->m_typingAway; }
+
+bool PlazaTypingWatch::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Once per key: where it lands first (it travels on to the parents when ignored).
+        QWidget* focus = QApplication::focusWidget();
+        if (!watched->isWidgetType() || (focus && watched != focus)) break;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers chord = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const QString text = key->text();
+        const bool character = chord == Qt::NoModifier && !text.isEmpty() &&
+                               std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+        const bool takesText = focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+        if (!character || takesText) m_typingAway = false;
+        // A space alone presses a button; after other characters it goes on with the sentence.
+        else if (!(text.size() == 1 && text.front().isSpace())) m_typingAway = true;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin: m_typingAway = false; break;
+    default: break;
+    }
+    return false;
+}
+
+// ---- field -------------------------------------------------------------------------------
+
 NativeQuillField::NativeQuillField(QWidget* parent) : QPlainTextEdit(parent) {
     setFrameShape(QFrame::NoFrame);
     setFont(PlazaTokens::Typeface::body());
@@ -71,6 +115,9 @@ NativeQuillField::NativeQuillField(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(2);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The text area's viewport passes the focus on to the field, and so reads as focused
+    // itself: an unnamed filler inside the field to a screen reader. The field alone has it.
+    viewport()->setFocusProxy(nullptr);
 }
 
 int NativeQuillField::lineHeight() const { return QFontMetrics(font()).lineSpacing(); }
@@ -115,6 +162,7 @@ void NativeQuillField::keyPressEvent(QKeyEvent* event) {
 
 NativeQuillComposer::NativeQuillComposer(PlazaQuillConversation& model, QWidget* parent)
     : QWidget(parent), m_model(model) {
+    PlazaTypingWatch::install();
     setObjectName(QStringLiteral("NativeQuillComposer"));
     setAccessibleName(QStringLiteral("Composer"));
     auto* outer = new QVBoxLayout(this);
@@ -214,6 +262,10 @@ QString NativeQuillComposer::draft() const { return m_field->toPlainText(); }
 void NativeQuillComposer::setPlaceholder(const QString& text) { m_field->setPlaceholderText(text); }
 
 void NativeQuillComposer::focusField() { m_field->setFocus(Qt::OtherFocusReason); }
+
+void NativeQuillComposer::offerFocus() {
+    if (!PlazaTypingWatch::typingAway()) focusField();
+}
 
 void NativeQuillComposer::growField() {
     const int h = m_field->sizeHint().height();

@@ -21,6 +21,24 @@ signals:
 class QToolButton;
 class QAbstractButton;
 
+// Whether the user is typing where no text goes: their last key was a character (no Ctrl, Alt
+// or Meta) on a control that takes no text, a button or a row, or a space that went on with such
+// typing. A composer that comes on screen then leaves the keyboard where it is, so the rest of a
+// sentence does not go into it and the Return at its end does not send it. Watches the
+// application's keys once installed (the agent's screens install it when they register).
+class PlazaTypingWatch : public QObject {
+public:
+    static void install();
+    static bool typingAway();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PlazaTypingWatch() = default;
+    bool m_typingAway = false;
+};
+
 // The text field: Return sends, Shift+Return breaks the line; 1 to 8 lines, then it scrolls.
 class NativeQuillField : public QPlainTextEdit {
     Q_OBJECT
@@ -52,6 +70,10 @@ public:
     QString draft() const;
     void setPlaceholder(const QString& text);
     void focusField();
+    // What the host does to put the keyboard here (it came on screen, New chat, a prompt or a
+    // draft taken in): the field takes it, unless the user is typing elsewhere and the key
+    // that led here was part of it (PlazaTypingWatch).
+    void offerFocus();
 
     NativeQuillField* field() const { return m_field; }
     QToolButton* modeButton() const { return m_mode; }

@@ -128,7 +128,7 @@ NativeQuillPanel::NativeQuillPanel(PlazaAPI& api, PlazaNavigation& navigation, s
     connect(m_composer, &NativeQuillComposer::draftEdited, m_model, &PlazaQuillPanelModel::setDraft);
     connect(m_composer, &NativeQuillComposer::sendRequested, this, [this] { m_model->send(); });
     connect(m_model, &PlazaQuillPanelModel::draftChanged, this, [this] { m_composer->setDraft(m_model->draft()); });
-    connect(m_model, &PlazaQuillPanelModel::focusComposer, m_composer, &NativeQuillComposer::focusField);
+    connect(m_model, &PlazaQuillPanelModel::focusComposer, m_composer, &NativeQuillComposer::offerFocus);
     column->addWidget(m_composer);
 
     connect(m_model, &PlazaQuillPanelModel::changed, this, &NativeQuillPanel::redraw);

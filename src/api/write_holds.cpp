@@ -100,7 +100,7 @@ bool PlazaWriteHolds::takeOff(const QString& key) {
 void PlazaWriteHolds::landed(const PlazaWrite& write, bool done, bool unclear, bool timeOut) {
     m_flights.remove(write.key);
     if (done && write.once) m_done.insert(write.key);
-    if (unclear) {
+    if (unclear && write.holds) {
         Hold h;
         h.notice = write.notice;
         h.requestKey = write.requestKey;

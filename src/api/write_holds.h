@@ -72,11 +72,24 @@ struct PlazaWrite {
     QStringList before;  // made: ids of the records the list held when the write was sent
     bool listedTells = true;  // gone: a record still listed shows that the write did not happen
     bool once = false;   // after a clear success the same write is refused for as long as the client runs
+    // False for a write a repeat does no harm to (it sets a state the next read shows): it still
+    // goes one flight at a time, but an unclear answer holds nothing.
+    bool holds = true;
     QString requestKey;  // the idempotency key the write carried, if any
     QString notice;      // while held: what may have happened and what to check
     QString happened;    // what a screen says when a read found the write
     QString missed;      // what a screen says when a read showed that it did not happen
     QJsonObject detail;  // anything else the screen keeps with the hold
+
+    // A write a repeat does no harm to (it sets a state, or finds its record gone): one flight
+    // at a time under `key`, nothing held after an unclear answer.
+    static PlazaWrite harmless(QString key) {
+        PlazaWrite w;
+        w.key = std::move(key);
+        w.shows = Shows::nothing;
+        w.holds = false;
+        return w;
+    }
 };
 
 // What a read told about one held write.

@@ -5,8 +5,10 @@
 #include "api/agent.h"
 #include "api/errors.h"
 #include "api/plaza_api.h"
+#include "api/write_holds.h"
 #include "design/plain_text.h"
 #include "screenkit/active_page.h"
+#include "screenkit/settle.h"
 #include "design/shell_paint.h"
 #include "design/widgets.h"
 #include "design/cards.h"
@@ -122,10 +124,12 @@ void PlazaSectionColumnModel::failWrite(const std::exception_ptr& error) {
 QCoro::Task<void> PlazaSectionColumnModel::rename(PlazaAgentRequest request, QString title) {
     std::shared_ptr<bool> alive = m_alive;
     PlazaAgentRequestsFeed* feed = &m_feed;
-    try {
-        co_await renameAgentRequest(m_api, request.id, title);
-    } catch (...) {
-        if (*alive) failWrite(std::current_exception());
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("agent.rename/") + request.id));
+    if (!flight) co_return;  // the same rename is on its way
+    const std::exception_ptr error = co_await plazaSettle(renameAgentRequest(m_api, request.id, title));
+    flight.land(error);
+    if (error) {
+        if (*alive) failWrite(error);
         co_return;
     }
     if (!*alive) co_return;
@@ -143,10 +147,12 @@ QCoro::Task<void> PlazaSectionColumnModel::rename(PlazaAgentRequest request, QSt
 QCoro::Task<void> PlazaSectionColumnModel::remove(PlazaAgentRequest request) {
     std::shared_ptr<bool> alive = m_alive;
     PlazaAgentRequestsFeed* feed = &m_feed;
-    try {
-        co_await removeAgentRequest(m_api, request.id);
-    } catch (...) {
-        if (*alive) failWrite(std::current_exception());
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("agent.remove/") + request.id));
+    if (!flight) co_return;  // the same removal is on its way
+    const std::exception_ptr error = co_await plazaSettle(removeAgentRequest(m_api, request.id));
+    flight.land(error);
+    if (error) {
+        if (*alive) failWrite(error);
         co_return;
     }
     if (!*alive) co_return;

@@ -286,11 +286,15 @@ void PlazaPhonePaneModel::load() {
         m_calls = std::move(reply.calls);
         m_settings = std::move(reply.settings);
         const std::optional<PlazaCallEmployee> me = m_settings->mine();
-        m_cell = me ? me->cell.value_or(QString()) : QString();
+        // A cell the user has changed since it was filled is theirs: the load leaves it.
+        const bool edited = PlazaCRMEdit::trimSpaces(m_cell) != PlazaCRMEdit::trimSpaces(m_cellFilled);
+        m_cellFilled = me ? me->cell.value_or(QString()) : QString();
+        if (!edited) m_cell = m_cellFilled;
         m_error.clear();
-        // The settings tell about a calling line held: not saved, what was typed comes back.
+        // The settings tell about a calling line held: not saved, what was typed comes back
+        // (unless the user typed on since).
         for (const PlazaWriteReading& r : plazaReadList(m_api.holds(), kCallLines, stamp, m_settings->employees)) {
-            if (!r.happened && me && r.write.record == me->id) m_cell = r.write.match.value(QStringLiteral("cell")).toString();
+            if (!r.happened && me && r.write.record == me->id && !edited) m_cell = r.write.match.value(QStringLiteral("cell")).toString();
             m_error = r.text;
         }
         if (me && m_api.holds().isHeld(cellWrite(me->id, QString()).key)) m_error = m_api.holds().held(cellWrite(me->id, QString()).key)->notice;
@@ -334,6 +338,9 @@ QCoro::Task<void> PlazaPhonePaneModel::runSave(QPointer<PlazaPhonePaneModel> sel
     if (!self) co_return;
     if (saved) {
         self->m_settings = std::move(saved);
+        // The field held what was sent: it takes the saved line from the reload. A correction
+        // typed meanwhile differs from it and stays.
+        self->m_cellFilled = cell;
         self->m_busyUntilLoaded = true;
         emit self->changed();
         self->load();

@@ -76,6 +76,8 @@ public:
     const QList<PlazaCustomerCall>& calls() const { return m_calls; }
     const std::optional<PlazaCallSettings>& settings() const { return m_settings; }
     bool loaded() const { return m_loaded; }
+    // A load is on its way.
+    bool loading() const { return m_load.isLoading(); }
     const QString& error() const { return m_error; }
     const QString& query() const { return m_query; }
     const QString& cell() const { return m_cell; }
@@ -99,9 +101,12 @@ public:
     QString sectionTitle() const;
     PlazaCallsEmptyText emptyText() const;
 
-    // Reads the calls and the settings together; a newer load replaces an older one.
+    // Reads the calls and the settings together; a newer load replaces an older one. The cell
+    // takes the account's line only while the user has not changed it since it was last
+    // filled (what is typed stays).
     void load();
-    // Saves the trimmed cell as the user's calling line, then loads again.
+    // Saves the trimmed cell as the user's calling line, then loads again; a correction typed
+    // while it runs stays.
     void saveCell();
 
 signals:
@@ -123,6 +128,9 @@ private:
     QString m_error;
     QString m_query;
     QString m_cell;
+    // What the cell was last filled with (a load, or a save's text): the user changed the
+    // cell when it differs (spaces around it aside).
+    QString m_cellFilled;
     bool m_busy = false;
     bool m_busyUntilLoaded = false;
     std::optional<QString> m_selected;

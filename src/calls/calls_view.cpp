@@ -815,7 +815,14 @@ NativePhonePane::NativePhonePane(PlazaAPI& api, std::function<void()> signedOut,
     m_cardRegion = new Fill(PlazaTokens::background, this);
     m_cardLayout = new QVBoxLayout(m_cardRegion);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_back = new PlazaButton(QStringLiteral("Recents"), QStringLiteral("chevron.left"),
+                             PlazaButtonStyle{PlazaButtonStyle::Variant::ghost, PlazaButtonStyle::Size::small}, m_cardRegion);
+    m_back->setToolTip(QStringLiteral("Back to the recent calls"));
+    m_back->setAccessibleName(QStringLiteral("Recents"));
+    m_back->hide();
+    m_cardLayout->addWidget(m_back, 0, Qt::AlignLeft);
     row->addWidget(m_cardRegion, 1);
+    connect(m_back, &QPushButton::clicked, this, [this] { showCardAlone(false); });
 
     connect(m_search, &QLineEdit::textChanged, m_model, &PlazaPhonePaneModel::setQuery);
     connect(refresh, &QToolButton::clicked, m_model, &PlazaPhonePaneModel::load);
@@ -931,8 +938,13 @@ void NativePhonePane::rebuildList() {
     for (const PlazaRecentGroup& g : groups) {
         const QString id = g.id();
         QPointer<PlazaPhonePaneModel> model = m_model;
+        QPointer<NativePhonePane> self(this);
         const bool selected = current && current->id == id;
-        auto* row = new RecentRow(g, selected, [model, id] { if (model) model->select(id); }, m_links, content);
+        auto* row = new RecentRow(g, selected, [model, self, id] {
+            if (model) model->select(id);
+            // A pane too narrow for both shows the picked call's card in their place.
+            if (self && self->width() < kSideBySide) self->showCardAlone(true);
+        }, m_links, content);
         row->setObjectName(QStringLiteral("recent-") + id);
         if (selected) selectedRow = row;
         col->addWidget(row);
@@ -988,20 +1000,40 @@ void NativePhonePane::resizeEvent(QResizeEvent* event) {
 void NativePhonePane::layoutColumns() {
     const int w = width();
     const bool hasCurrent = m_model->current().has_value();
-    if (w >= 700) {
-        m_left->setFixedWidth(340);
-    } else if (w >= 620) {
-        m_left->setFixedWidth(w - 360);
-    } else if (hasCurrent) {
-        m_left->setFixedWidth(260);
+    // Side by side while both keep their room: the recents 340 (or what the card's 360 leaves),
+    // then 260 beside a card of at least 280; one at a time below that.
+    const bool sideBySide = w >= kSideBySide && (w >= 620 || hasCurrent);
+    if (w >= kSideBySide) m_cardAlone = false;
+    const bool cardAlone = !sideBySide && m_cardAlone && hasCurrent;
+    if (sideBySide) {
+        m_left->setFixedWidth(w >= 700 ? 340 : w >= 620 ? w - 360 : 260);
     } else {
         m_left->setMinimumWidth(0);
         m_left->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    const bool card = w >= 620 || hasCurrent;
-    m_divider->setVisible(card);
-    m_cardRegion->setVisible(card);
+    m_left->setVisible(!cardAlone);
+    m_divider->setVisible(sideBySide);
+    m_cardRegion->setVisible(sideBySide || cardAlone);
+    m_back->setVisible(cardAlone);
     fitFavourites();
+}
+
+void NativePhonePane::showCardAlone(bool on) {
+    m_cardAlone = on;
+    layoutColumns();
+    if (on && m_back->isVisible()) {
+        m_back->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!on) {
+        const std::optional<PlazaCustomerCall> current = m_model->current();
+        if (!current) return;
+        for (QWidget* w : m_listHolder->findChildren<QWidget*>())
+            if (w->objectName() == QStringLiteral("recent-") + current->id) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
 }
 
 // ---- call book ---------------------------------------------------------------------------
@@ -1531,6 +1563,7 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
     m_row->setSpacing(0);
     auto* bookGround = new Fill(PlazaTokens::card, this);
     bookGround->setFixedWidth(290);
+    m_bookGround = bookGround;
     auto* bookLayout = new QVBoxLayout(bookGround);
     bookLayout->setContentsMargins(0, 0, 0, 0);
     m_book = new NativeCallBookView(api, signedOut, std::move(openRecord), links, bookGround);
@@ -1555,6 +1588,17 @@ NativeCallsView::NativeCallsView(PlazaAPI& api, const QString& section, std::fun
         showRight();
     });
     showRight();
+}
+
+int NativeCallsView::bookWidth(int width) {
+    if (width - 1 - NativePhonePane::kSideBySide >= 290) return 290;
+    return std::max(200, width - 1 - NativePhonePane::kSideBySide);
+}
+
+void NativeCallsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int book = bookWidth(width());
+    if (m_bookGround->width() != book || m_bookGround->minimumWidth() != book) m_bookGround->setFixedWidth(book);
 }
 
 // Tab reads the page from left to right and top to bottom: the call book with its rows, then the
@@ -1650,6 +1694,9 @@ void NativeCallsView::showRight() {
         m_phone = pane;
         m_right = pane;
     }
+    // Its width is what the call book leaves: the pane lays itself out for it (its columns are
+    // no minimum of the page).
+    m_right->setSizePolicy(QSizePolicy::Ignored, m_right->sizePolicy().verticalPolicy());
     m_row->addWidget(m_right, 1);
     m_right->show();
 }

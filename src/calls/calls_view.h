@@ -136,6 +136,8 @@ public:
     QLineEdit* searchField() const { return m_search; }
     // Opens the calling-line editor (the gear button).
     void toggleCallingLine();
+    // Below this width the recents and the card take the pane one at a time.
+    static constexpr int kSideBySide = 540;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -147,6 +149,9 @@ private:
     void rebuildCard();
     void layoutColumns();
     void fitFavourites();
+    // One at a time: the picked call's card takes the pane (the keyboard goes to "Recents"), or
+    // the recents come back (the keyboard on the picked row).
+    void showCardAlone(bool on);
 
     PlazaAPI& m_api;
     std::function<void()> m_signedOut;
@@ -157,6 +162,8 @@ private:
     QWidget* m_divider;
     QWidget* m_cardRegion;
     QVBoxLayout* m_cardLayout;
+    PlazaButton* m_back;  // "Recents", over the card while it takes the pane alone
+    bool m_cardAlone = false;
     QWidget* m_cardWidget = nullptr;
     std::optional<PlazaCustomerCall> m_cardCall;
     QList<PlazaCustomerCall> m_cardHistory;
@@ -227,12 +234,16 @@ public:
     QWidget* textsPane() const { return m_texts; }
     // The Show menu's button of the pane showing.
     QToolButton* filterButton() const;
+    // The call book's width for a page `width` wide: 290 while the phone pane keeps 540 beside
+    // it, narrower (down to 200) on a narrow page.
+    static int bookWidth(int width);
 
 signals:
     void tabChanged(const QString& tab);
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showRight();
@@ -244,6 +255,7 @@ private:
     NativeTextsPaneBuilder m_textsBuilder;
     PlazaCallsPageModel* m_model;
     NativeCallBookView* m_book;
+    QWidget* m_bookGround;
     QHBoxLayout* m_row;
     QPointer<NativePhonePane> m_phone;
     QPointer<QWidget> m_texts;

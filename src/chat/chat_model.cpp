@@ -5,6 +5,7 @@
 #include "api/plaza_api.h"
 #include "api/rooms.h"
 #include "api/write_holds.h"
+#include "screenkit/settle.h"
 #include "chat/chat_writes.h"
 #include "api/write_seen.h"
 #include "chat/chat_outgoing.h"
@@ -455,10 +456,10 @@ QCoro::Task<void> PlazaChatModel::loadMessages() {
     if (!keptAny) m_hasOlder = page.has_more;
     notify();
     if (page.last_seq > 0 && m_hooks.canMarkRead && m_hooks.canMarkRead()) {
-        try {
-            co_await ::markRead(m_api, page.last_seq, r);
-        } catch (...) {
-        }
+        // Sent by the page as it reads, not pressed: one at a time per room, each up to the page's
+        // last message (a newer page marks again).
+        PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.read/") + r));
+        if (flight) flight.land(co_await plazaSettle(::markRead(m_api, page.last_seq, r)));
         if (!self) co_return;
     }
 }
@@ -905,12 +906,10 @@ QCoro::Task<void> PlazaChatModel::react(PlazaMessage m, QString emoji, bool acti
     if (!m_selectedRoom) co_return;
     const QString r = *m_selectedRoom;
     QPointer<PlazaChatModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await ::reactToMessage(m_api, m.id, r, emoji, active);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.react/") + m.id + u'/' + emoji));
+    if (!flight) co_return;  // the same reaction is on its way
+    const std::exception_ptr failure = co_await plazaSettle(::reactToMessage(m_api, m.id, r, emoji, active));
+    flight.land(failure);
     if (!self) co_return;
     if (failure && !plazaMayHaveHappened(failure)) {
         handle(failure);
@@ -927,12 +926,10 @@ QCoro::Task<void> PlazaChatModel::saveMessage(PlazaMessage m, bool saved) {
     if (!m_selectedRoom) co_return;
     const QString r = *m_selectedRoom;
     QPointer<PlazaChatModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await ::saveMessage(m_api, m.id, r, saved);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.saved/") + m.id));
+    if (!flight) co_return;  // saving or unsaving it is on its way
+    const std::exception_ptr failure = co_await plazaSettle(::saveMessage(m_api, m.id, r, saved));
+    flight.land(failure);
     if (!self) co_return;
     if (failure && !plazaMayHaveHappened(failure)) {
         handle(failure);
@@ -1199,13 +1196,18 @@ QCoro::Task<void> PlazaChatModel::saveRoomSettings(std::optional<bool> archive) 
     // The reply belongs to this room's sheet: it closes that sheet only, and says nothing
     // over another room the user has moved to meanwhile.
     const auto stillShown = [this, id] { return m_roomSettings && m_roomSettings->id == id; };
-    try {
-        co_await ::saveRoomSettings(m_api, id, m_settingsName, m_settingsPrivate, archive.value_or(m_settingsArchived),
-                                    setToList(m_settingsMembers));
-        if (!self) co_return;
-    } catch (...) {
-        if (!self) co_return;
-        const std::exception_ptr failure = std::current_exception();
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.room.settings/") + id));
+    if (!flight) {
+        m_savingSettings = false;
+        notify();
+        co_return;
+    }
+    const std::exception_ptr saved = co_await plazaSettle(::saveRoomSettings(
+        m_api, id, m_settingsName, m_settingsPrivate, archive.value_or(m_settingsArchived), setToList(m_settingsMembers)));
+    flight.land(saved);
+    if (!self) co_return;
+    if (saved) {
+        const std::exception_ptr failure = saved;
         m_savingSettings = false;
         if (stillShown()) {
             // The whole settings go out each time, so saving again after an unclear answer
@@ -1313,16 +1315,24 @@ QCoro::Task<void> PlazaChatModel::createRoom() {
         m_creatingRoom = true;
         m_createNote.clear();
         notify();
-        try {
-            const PlazaCreatedID created = co_await ::createDirectRoom(m_api, m_newRoomPerson);
+        PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.direct/") + m_newRoomPerson));
+        if (flight) {
+            auto [created, failure] = co_await plazaSettle(::createDirectRoom(m_api, m_newRoomPerson));
+            flight.land(failure);
             if (!self) co_return;
-            closeNewRoom();
-            co_await readRooms();
-            if (!self) co_return;
-            setSelectedRoom(created.id);
-        } catch (...) {
-            if (!self) co_return;
-            handle(std::current_exception());
+            if (created) {
+                closeNewRoom();
+                try {
+                    co_await readRooms();
+                } catch (...) {
+                    if (!self) co_return;
+                    handle(std::current_exception());
+                }
+                if (!self) co_return;
+                setSelectedRoom(created->id);
+            } else {
+                handle(failure);
+            }
         }
         m_creatingRoom = false;
         notify();
@@ -1390,9 +1400,15 @@ QCoro::Task<void> PlazaChatModel::loadTeam() {
 
 QCoro::Task<void> PlazaChatModel::openDirect(PlazaChatPerson person) {
     QPointer<PlazaChatModel> self(this);
+    // A repeat finds the same room (the service keeps one direct room per pair of people), but
+    // one at a time: a double press opens it once.
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("chat.direct/") + person.id));
+    if (!flight) co_return;
     try {
-        // A repeat finds the same room: the service keeps one direct room per pair of people.
-        const PlazaCreatedID created = co_await ::createDirectRoom(m_api, person.id);
+        auto [opened, failure] = co_await plazaSettle(::createDirectRoom(m_api, person.id));
+        flight.land(failure);
+        if (failure) std::rethrow_exception(failure);
+        const PlazaCreatedID created = *opened;
         if (!self) co_return;
         setShowingTeam(false);
         co_await readRooms();

@@ -1,6 +1,7 @@
 #include "chat/chat_parts.h"
 
 #include "chat/chat_model.h"
+#include "chat/chat_text.h"
 #include "design/avatars.h"
 #include "design/badges.h"
 #include "design/icons.h"
@@ -406,13 +407,12 @@ public:
             p->setPen(fg);
             p->drawText(QRect(inner.left(), inner.top(), inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(r.hit.room_name, Qt::ElideRight, inner.width()));
-            p->setFont(partsFont(12));
             p->setPen(muted);
             QString body = r.hit.body;
             body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            p->drawText(QRect(inner.left(), inner.top() + 18, inner.width(), inner.height() - 18),
-                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                        QFontMetrics(p->font()).elidedText(body, Qt::ElideRight, inner.width() * 2 - 20));
+            // Two lines at most, a long word broken where the row ends.
+            ChatText::drawWrapped(p, QRect(inner.left(), inner.top() + 18, inner.width(), inner.height() - 18), body,
+                                  partsFont(12), 2);
             break;
         }
         case K::searching: {
@@ -440,12 +440,55 @@ ChatRoomList::ChatRoomList(PlazaChatModel& model, QWidget* parent)
     plaza::ui::styleScrollBars(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // The open room is the selected row (screen readers are told so); see selectionCommand.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(false);
     setAccessibleName(QStringLiteral("Conversations"));
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &ChatRoomList::syncSelection);
+    connect(m_rows, &QAbstractItemModel::dataChanged, this, &ChatRoomList::syncSelection);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+QItemSelectionModel::SelectionFlags ChatRoomList::selectionCommand(const QModelIndex&, const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
+
+void ChatRoomList::syncSelection() {
+    int selected = -1;
+    for (int i = 0; i < m_rows->rowCount(); ++i)
+        if (m_rows->row(i).kind == ChatRoomListModel::Kind::room && m_rows->row(i).selected) selected = i;
+    QItemSelectionModel* s = selectionModel();
+    if (!s) return;
+    if (selected < 0) {
+        if (s->hasSelection()) s->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_rows->index(selected);
+    if (s->selectedIndexes() != QModelIndexList{index}) s->select(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void ChatRoomList::setKeyboardRow(int row) {
+    if (hasFocus()) setCurrentIndex(m_rows->index(row));
+    else m_parkedRow = row;
+}
+
+void ChatRoomList::focusOutEvent(QFocusEvent* event) {
+    // The current row of a list without the focus would read as focused: it is put aside and
+    // comes back with the focus.
+    if (currentIndex().isValid()) {
+        m_parkedRow = currentIndex().row();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QListView::focusOutEvent(event);
+}
+
+void ChatRoomList::focusInEvent(QFocusEvent* event) {
+    if (!currentIndex().isValid() && m_parkedRow >= 0 && m_parkedRow < m_rows->rowCount())
+        selectionModel()->setCurrentIndex(m_rows->index(m_parkedRow), QItemSelectionModel::NoUpdate);
+    m_parkedRow = -1;
+    QListView::focusInEvent(event);
 }
 
 void ChatRoomList::activate(int i) {
@@ -618,6 +661,9 @@ ChatMessageField::ChatMessageField(int maxLines, QWidget* parent) : QPlainTextEd
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The text area's viewport passes the focus on to the field, and so reads as focused
+    // itself: an unnamed filler inside the field to a screen reader. The field alone has it.
+    viewport()->setFocusProxy(nullptr);
 }
 
 void ChatMessageField::fit() { updateGeometry(); }
@@ -698,7 +744,7 @@ ChatComposer::ChatComposer(PlazaChatModel& model, std::function<void()> pickFile
     input->setSpacing(8);
     auto* attach = chatIconButton(QStringLiteral("plus"), QStringLiteral("Attach files"), 28, 28, this);
     m_field = new ChatMessageField(8, this);
-    m_field->setAccessibleName(QStringLiteral("Message"));
+    m_field->setAccessibleName(QStringLiteral("Message"));  // named for the room in sync()
     m_send = chatIconButton(QStringLiteral("paperplane.fill"), QStringLiteral("Send message"), 30, 28, this);
     dynamic_cast<IconButton*>(m_send)->filled = true;
     dynamic_cast<IconButton*>(m_send)->iconSize = 13;
@@ -772,6 +818,8 @@ void ChatComposer::sync() {
         m_field->fit();
     }
     m_field->setPlaceholder(m_model.composerPlaceholder());
+    // Read out as shown: "Message #general".
+    if (m_field->accessibleName() != m_model.composerPlaceholder()) m_field->setAccessibleName(m_model.composerPlaceholder());
     QFont f = partsFont(16);
     const QString size = QSettings().value(QStringLiteral("plaza.textSize"), QStringLiteral("standard")).toString();
     if (size == QLatin1String("large")) f = partsFont(19.2);

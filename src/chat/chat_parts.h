@@ -53,6 +53,8 @@ public:
     ChatRoomListModel* rows() const { return m_rows; }
     // Runs the row's action (a click, Return or Space).
     void activate(int row);
+    // The row the keyboard is on when the list next has the focus (at once while it has it).
+    void setKeyboardRow(int row);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -60,11 +62,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The selection is the open room's row alone: clicks and keys only move the current row.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
+    // Selects the open room's row (or nothing), for screen readers.
+    void syncSelection();
+
     PlazaChatModel& m_model;
     ChatRoomListModel* m_rows;
     int m_hover = -1;
+    // The current row while the list has no focus (a screen reader would take it for the focus).
+    int m_parkedRow = -1;
     friend class ChatRoomDelegate;
 };
 

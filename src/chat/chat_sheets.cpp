@@ -239,7 +239,8 @@ ChatSheet* threadSheet(PlazaChatModel& model, QWidget* parent, ChatMessageDelega
         return view;
     };
     auto* rootView = makeView(rootModel);
-    rootView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Up to 300 points tall; a longer message scrolls within it.
+    rootView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rootView->setAccessibleName(QStringLiteral("Thread message"));
     col->addWidget(rootView);
     auto* repliesHead = new QHBoxLayout;

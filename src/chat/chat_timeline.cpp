@@ -1,5 +1,7 @@
 #include "chat/chat_timeline.h"
 
+#include "chat/chat_text.h"
+
 #include "records/picture_check.h"
 
 #include "chat/chat_video.h"
@@ -585,10 +587,9 @@ ChatMessageDelegate::Geometry ChatMessageDelegate::layoutRow(const QRect& rect, 
         cy += fm.height();
     } else {
         if (!m.body.isEmpty()) {
-            const QFontMetrics fm(font(m_bodySize));
-            const QRect r = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, m.body);
-            g.body = QRect(textLeft, cy, textWidth, r.height());
-            cy += r.height() + 4;
+            const int height = ChatText::wrappedHeight(m.body, font(m_bodySize), textWidth);
+            g.body = QRect(textLeft, cy, textWidth, height);
+            cy += height + 4;
         }
         const std::optional<QString> room = m_context.room ? m_context.room() : std::nullopt;
         for (const PlazaAttachment& a : m.attachments) {
@@ -831,9 +832,8 @@ void ChatMessageDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->drawText(g.body, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("This message was deleted."));
     } else if (!m.body.isEmpty() && m_selecting != m.id) {
         // (Skipped while the selectable copy of the text lies over it.)
-        p->setFont(font(m_bodySize));
         p->setPen(PlazaTokens::foreground.current());
-        p->drawText(g.body, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m.body);
+        ChatText::drawWrapped(p, g.body, m.body, font(m_bodySize));
     }
 
     // Attachments.

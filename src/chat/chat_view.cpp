@@ -310,7 +310,7 @@ void NativeChatView::rebuild() {
     const PlazaChatModel& m = *m_model;
     m_rooms->rows()->sync();
     if (const int i = m.selectedRoom() ? m_rooms->rows()->rowOfRoom(*m.selectedRoom()) : -1; i >= 0 && !m_rooms->hasFocus())
-        m_rooms->setCurrentIndex(m_rooms->rows()->index(i));
+        m_rooms->setKeyboardRow(i);
     if (m_search->text() != m.search()) {
         const QSignalBlocker block(m_search);
         m_search->setText(m.search());

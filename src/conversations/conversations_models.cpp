@@ -149,16 +149,17 @@ void PlazaTextsPaneModel::openAlert(const PlazaInboxNotification& alert) {
     else emit changed();
 }
 
-void PlazaTextsPaneModel::dismiss(const PlazaInboxNotification& alert) { runDismiss(this, alert.entry_id); }
+void PlazaTextsPaneModel::dismiss(const PlazaInboxNotification& alert) {
+    // One dismissal of an alert at a time: a second press while it is on its way sends nothing.
+    PlazaWriteFlight flight(m_api.holds(), plaza::inbox::dismissWrite(alert.entry_id));
+    if (!flight) return;
+    runDismiss(this, alert.entry_id, std::move(flight));
+}
 
-QCoro::Task<void> PlazaTextsPaneModel::runDismiss(QPointer<PlazaTextsPaneModel> self, QString entryID) {
+QCoro::Task<void> PlazaTextsPaneModel::runDismiss(QPointer<PlazaTextsPaneModel> self, QString entryID, PlazaWriteFlight flight) {
     PlazaAPI& api = self->m_api;
-    std::exception_ptr error;
-    try {
-        co_await dismissInboxNotification(api, entryID);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(dismissInboxNotification(api, entryID));
+    flight.land(error);
     if (!self) co_return;
     if (!error) {
         self->m_notifications.removeIf([&](const PlazaInboxNotification& n) { return n.entry_id == entryID; });
@@ -328,8 +329,7 @@ void PlazaInboxThreadModel::heldWrite(const PlazaWrite& write) {
     if (m_changed) m_changed();  // the pane reads its list again too
 }
 
-void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, Done done,
-                                std::optional<PlazaWrite> write) {
+void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const QString& notice, PlazaWrite write, Done done) {
     if (m_busy) {
         if (done) done(false);
         return;
@@ -337,29 +337,26 @@ void PlazaInboxThreadModel::run(const QString& action, QJsonObject body, const Q
     // Busy before the flight takes off: the view sees the write start once, with the control
     // that started it still where the keyboard is.
     m_busy = true;
-    std::optional<PlazaWriteFlight> flight;
-    if (write) {
-        flight.emplace(m_api.holds(), *write);
-        if (!*flight) {
-            m_busy = false;
-            m_error = flight->refusal();
-            emit changed();
-            if (done) done(false);
-            return;
-        }
+    PlazaWriteFlight flight(m_api.holds(), std::move(write));
+    if (!flight) {
+        m_busy = false;
+        m_error = flight.refusal();
+        emit changed();
+        if (done) done(false);
+        return;
     }
     emit changed();
     runAction(this, action, std::move(body), notice, std::move(done), std::move(flight));
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body,
-                                                   QString notice, Done done, std::optional<PlazaWriteFlight> flight) {
+                                                   QString notice, Done done, PlazaWriteFlight flight) {
     PlazaAPI& api = self->m_api;
     const QString id = self->m_threadID;
     std::function<void()> changed = self->m_changed;
     const std::exception_ptr error = co_await plazaSettle(inboxAction(api, id, action, body));
     // Held (when it may have happened) whatever became of the view meanwhile.
-    if (flight) flight->land(error);
+    flight.land(error);
     if (!error && changed) changed();  // the pane reloads its list even when this view is gone
     if (!self) co_return;
     self->m_busy = false;
@@ -367,8 +364,8 @@ QCoro::Task<void> PlazaInboxThreadModel::runAction(QPointer<PlazaInboxThreadMode
         self->load();
         self->m_notice = notice;
         self->m_error.clear();
-    } else if (isUnclear(error) && flight) {
-        self->heldWrite(flight->write());
+    } else if (isUnclear(error) && flight.write().holds) {
+        self->heldWrite(flight.write());
     } else if (isUnclear(error)) {
         // The other actions set a state: a repeat does no harm, and the conversation shows what
         // it is now.
@@ -483,7 +480,7 @@ void PlazaInboxThreadModel::discard(const PlazaInboxEntry& entry) {
     const QString id = entry.id;
     QPointer<PlazaInboxThreadModel> self = this;
     run(QStringLiteral("discard"), QJsonObject{{QStringLiteral("entry_id"), id}}, QStringLiteral("Draft discarded. Nothing was sent."),
-        [self, id](bool ok) {
+        plaza::inbox::actionWrite(m_threadID, QStringLiteral("discard"), id), [self, id](bool ok) {
             if (ok && self && self->m_replacing == id) self->m_replacing.clear();
         });
 }
@@ -516,7 +513,7 @@ void PlazaInboxThreadModel::save() {
         QJsonObject{{QStringLiteral("body"), text}, {QStringLiteral("mentions"), mentions}},
         note ? QStringLiteral("Internal note saved. Not sent to the customer.")
              : QStringLiteral("Reply draft saved. Nothing sent; Unreplied is unchanged."),
-        [self, box, text, note, mentioned](bool ok) {
+        plaza::inbox::saveWrite(m_threadID, note, text, entries), [self, box, text, note, mentioned](bool ok) {
             if (!ok || !self) return;
             // Only what was sent is cleared: text typed while the save ran stays.
             if (self->m_drafts.value(box) == text) self->m_drafts.remove(box);
@@ -527,8 +524,7 @@ void PlazaInboxThreadModel::save() {
                 runReplacementDiscard(self, replaced);
             }
             emit self->changed();
-        },
-        plaza::inbox::saveWrite(m_threadID, note, text, entries));
+        });
 }
 
 QCoro::Task<void> PlazaInboxThreadModel::runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID) {
@@ -536,11 +532,14 @@ QCoro::Task<void> PlazaInboxThreadModel::runReplacementDiscard(QPointer<PlazaInb
     const QString id = self->m_threadID;
     const QString action = QStringLiteral("discard");
     const QJsonObject body{{QStringLiteral("entry_id"), entryID}};
+    // The same discard as the draft's own Discard: one at a time. One already on its way
+    // removes the draft; this one need not go too.
+    PlazaWriteFlight flight(api.holds(), plaza::inbox::actionWrite(id, action, entryID));
     bool failed = false;
-    try {
-        co_await inboxAction(api, id, action, body);
-    } catch (...) {
-        failed = true;
+    if (flight) {
+        const std::exception_ptr error = co_await plazaSettle(inboxAction(api, id, action, body));
+        flight.land(error);
+        failed = bool(error);
     }
     if (!self) co_return;
     // The new draft is saved either way; say so when the old one could not be removed.
@@ -552,21 +551,19 @@ QCoro::Task<void> PlazaInboxThreadModel::runReplacementDiscard(QPointer<PlazaInb
 
 void PlazaInboxThreadModel::assist() {
     if (m_busy) return;
+    // One request for Quill's draft of the conversation at a time, also from a view opened anew.
+    PlazaWriteFlight flight(m_api.holds(), plaza::inbox::assistWrite(m_threadID));
+    if (!flight) return;
     m_busy = true;
     emit changed();
-    runAssist(this, replyText());
+    runAssist(this, replyText(), std::move(flight));
 }
 
-QCoro::Task<void> PlazaInboxThreadModel::runAssist(QPointer<PlazaInboxThreadModel> self, QString before) {
+QCoro::Task<void> PlazaInboxThreadModel::runAssist(QPointer<PlazaInboxThreadModel> self, QString before, PlazaWriteFlight flight) {
     PlazaAPI& api = self->m_api;
     const QString id = self->m_threadID;
-    std::optional<QString> draft;
-    std::exception_ptr error;
-    try {
-        draft = co_await inboxAssist(api, id, before);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [draft, error] = co_await plazaSettle(inboxAssist(api, id, before));
+    flight.land(error);
     if (!self) co_return;
     self->m_busy = false;
     if (draft) {
@@ -585,25 +582,29 @@ QCoro::Task<void> PlazaInboxThreadModel::runAssist(QPointer<PlazaInboxThreadMode
 
 void PlazaInboxThreadModel::assign(const QString& ownerID) {
     run(QStringLiteral("assign"), QJsonObject{{QStringLiteral("owner_id"), ownerID}},
-        QStringLiteral("Conversation reassigned; business number unchanged."));
+        QStringLiteral("Conversation reassigned; business number unchanged."),
+        plaza::inbox::actionWrite(m_threadID, QStringLiteral("assign")));
 }
 
 void PlazaInboxThreadModel::clear() {
-    run(QStringLiteral("clear"), QJsonObject{}, QStringLiteral("No reply needed. History preserved; nothing sent."));
+    run(QStringLiteral("clear"), QJsonObject{}, QStringLiteral("No reply needed. History preserved; nothing sent."),
+        plaza::inbox::actionWrite(m_threadID, QStringLiteral("clear")));
 }
 
 void PlazaInboxThreadModel::snooze(const QDateTime& until, bool fromSheet, std::function<void()> done) {
     const QString notice = fromSheet ? QStringLiteral("Conversation snoozed.")
                                      : QStringLiteral("Snoozed until ") + PlazaSnooze::timeLabel(until) + u'.';
-    run(QStringLiteral("snooze"), QJsonObject{{QStringLiteral("until"), plazaServiceTime(until)}}, notice, [done](bool ok) {
-        if (ok && done) done();
-    });
+    run(QStringLiteral("snooze"), QJsonObject{{QStringLiteral("until"), plazaServiceTime(until)}}, notice,
+        plaza::inbox::actionWrite(m_threadID, QStringLiteral("snooze")), [done](bool ok) {
+            if (ok && done) done();
+        });
 }
 
 void PlazaInboxThreadModel::link() {
     if (!m_linkClient) return;
     run(QStringLiteral("link"), QJsonObject{{QStringLiteral("client_id"), m_linkClient->id}},
-        QStringLiteral("Customer linked; conversation history preserved."));
+        QStringLiteral("Customer linked; conversation history preserved."),
+        plaza::inbox::actionWrite(m_threadID, QStringLiteral("link")));
 }
 
 void PlazaInboxThreadModel::openCreateCustomer(std::function<void()> ready) { runBoards(this, std::move(ready)); }

@@ -58,7 +58,7 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<void> runDismiss(QPointer<PlazaTextsPaneModel> self, QString entryID);
+    static QCoro::Task<void> runDismiss(QPointer<PlazaTextsPaneModel> self, QString entryID, PlazaWriteFlight flight);
     void restartList();
 
     PlazaAPI& m_api;
@@ -154,15 +154,14 @@ signals:
 
 private:
     using Done = std::function<void(bool)>;
-    // `write`: the write as stated when it must not be sent twice (a save); the others set a
-    // state, so a repeat does no harm.
-    void run(const QString& action, QJsonObject body, const QString& notice, Done done = {},
-             std::optional<PlazaWrite> write = std::nullopt);
+    // `write`: the write as stated; held when it must not be sent twice (a save), harmless for
+    // the actions that set a state. Either way one goes at a time.
+    void run(const QString& action, QJsonObject body, const QString& notice, PlazaWrite write, Done done = {});
     static QCoro::Task<void> runAction(QPointer<PlazaInboxThreadModel> self, QString action, QJsonObject body, QString notice,
-                                       Done done, std::optional<PlazaWriteFlight> flight);
+                                       Done done, PlazaWriteFlight flight);
     static QCoro::Task<void> runDeliver(QPointer<PlazaInboxThreadModel> self, PlazaInboxEntry entry, bool send,
                                         std::optional<PlazaWriteFlight> flight);
-    static QCoro::Task<void> runAssist(QPointer<PlazaInboxThreadModel> self, QString before);
+    static QCoro::Task<void> runAssist(QPointer<PlazaInboxThreadModel> self, QString before, PlazaWriteFlight flight);
     static QCoro::Task<void> runReplacementDiscard(QPointer<PlazaInboxThreadModel> self, QString entryID);
     static QCoro::Task<void> runBoards(QPointer<PlazaInboxThreadModel> self, std::function<void()> ready);
     static QCoro::Task<void> runCreate(QPointer<PlazaInboxThreadModel> self, QString boardID, QString name,

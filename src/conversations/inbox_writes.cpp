@@ -37,6 +37,18 @@ QString plaza::inbox::saveKey(const QString& threadID, bool note) {
 QString plaza::inbox::createCustomerKey(const QString& threadID) { return QStringLiteral("inbox.create-customer/") + threadID; }
 QString plaza::inbox::newConversationKey(const QString& clientID) { return QStringLiteral("inbox.new/") + clientID; }
 
+PlazaWrite plaza::inbox::actionWrite(const QString& threadID, const QString& action, const QString& entryID) {
+    QString key = QStringLiteral("inbox.action/") + threadID + u'/' + action;
+    if (!entryID.isEmpty()) key += u'/' + entryID;
+    return PlazaWrite::harmless(std::move(key));
+}
+
+PlazaWrite plaza::inbox::assistWrite(const QString& threadID) { return PlazaWrite::harmless(QStringLiteral("inbox.assist/") + threadID); }
+
+PlazaWrite plaza::inbox::dismissWrite(const QString& entryID) {
+    return PlazaWrite::harmless(QStringLiteral("inbox.alert.dismiss/") + entryID);
+}
+
 PlazaWrite plaza::inbox::sendWrite(const PlazaInboxThread& thread, const PlazaInboxEntry& entry) {
     // The sent reply itself: the entry of this message, shown as no draft any more.
     PlazaWrite w;

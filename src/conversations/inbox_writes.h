@@ -6,6 +6,11 @@
 //   inbox.note/<conversation id>     an internal note saved (by its box)
 //   inbox.create-customer/<conv. id> a customer record made from the conversation and linked
 //   inbox.new/<customer record id>   a new text conversation with the customer
+// Writes a repeat does no harm to go one at a time under their own keys and hold nothing:
+//   inbox.action/<conv. id>/<action> a state set (assign, clear, snooze, link)
+//   inbox.action/<conv. id>/discard/<entry id>  a draft discarded
+//   inbox.assist/<conversation id>   Quill asked for a draft (the service stores nothing)
+//   inbox.alert.dismiss/<entry id>   an alert dismissed for the user
 // A changed text in a held box is a new write only once a read shows the first was not saved.
 #pragma once
 
@@ -36,6 +41,14 @@ QString sendKey(const QString& messageID);
 QString saveKey(const QString& threadID, bool note);
 QString createCustomerKey(const QString& threadID);
 QString newConversationKey(const QString& clientID);
+
+// The conversation's `action` (assign, clear, snooze, link; discard names its entry): it sets a
+// state, so a repeat does no harm.
+PlazaWrite actionWrite(const QString& threadID, const QString& action, const QString& entryID = QString());
+// Quill asked for a reply draft of the conversation.
+PlazaWrite assistWrite(const QString& threadID);
+// The alert of `entryID` dismissed.
+PlazaWrite dismissWrite(const QString& entryID);
 
 // Sending the reviewed draft `entry` (it has a message id) of `thread` as the press saw it.
 PlazaWrite sendWrite(const PlazaInboxThread& thread, const PlazaInboxEntry& entry);

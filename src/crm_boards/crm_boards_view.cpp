@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -422,31 +423,46 @@ NativeCRMBoardsView::NativeCRMBoardsView(PlazaAPI& api, PlazaCRMBoardsModel::Ope
 
     // Header block.
     auto* headerBlock = new QWidget(this);
+    // Its width is the page's: the tools go under the title when one row would not fit
+    // (fitHeader), so the one row's width is no minimum of the page.
+    headerBlock->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* headerColumn = new QVBoxLayout(headerBlock);
     headerColumn->setContentsMargins(24, 24, 24, 12);
     headerColumn->setSpacing(12);
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setSpacing(10);
+    // The title with its count, and the search field with Refresh beside them when the page
+    // has the room, else on a row of their own under them (fitHeader): the title is never cut.
+    m_titleRow = new QGridLayout();
+    m_titleRow->setHorizontalSpacing(10);
+    m_titleRow->setVerticalSpacing(10);
     m_title = new PlazaLabel(QString(), PlazaTokens::Typeface::system(26, QFont::Bold), PlazaTokens::foreground, headerBlock);
     m_title->setHeading(true);
-    // A narrow window shrinks, then elides, the title before the search field.
-    m_title->setSingleLine(0.8);
+    m_title->setWordWrap(false);  // whole: the tools make room for it
     m_count = new PlazaLabel(QString(), PlazaTokens::Typeface::system(15), PlazaTokens::mutedForeground, headerBlock);
-    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
-    titleRow->addWidget(m_count, 0, Qt::AlignBaseline);
-    titleRow->addStretch(1);
-    auto* searchFrame = new PlazaSearchFrame(QStringLiteral("Search records"), {.font = PlazaTokens::Typeface::body()}, headerBlock);
+    m_count->setWordWrap(false);
+    auto* titleLine = new QHBoxLayout();
+    titleLine->setSpacing(10);
+    titleLine->addWidget(m_title, 0, Qt::AlignBaseline);
+    titleLine->addWidget(m_count, 0, Qt::AlignBaseline);
+    titleLine->addStretch(1);
+    m_titleRow->addLayout(titleLine, 0, 0);
+    m_tools = new QWidget(headerBlock);
+    auto* tools = new QHBoxLayout(m_tools);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(10);
+    auto* searchFrame = new PlazaSearchFrame(QStringLiteral("Search records"), {.font = PlazaTokens::Typeface::body()}, m_tools);
     searchFrame->setFixedWidth(220);
     m_search = searchFrame->field();
     m_search->installEventFilter(this);
-    titleRow->addWidget(searchFrame, 0, Qt::AlignVCenter);
-    m_refresh = new QToolButton(headerBlock);
+    tools->addWidget(searchFrame, 0, Qt::AlignVCenter);
+    m_refresh = new QToolButton(m_tools);
     m_refresh->setAutoRaise(true);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh"));
     m_refresh->setFocusPolicy(Qt::StrongFocus);
-    titleRow->addWidget(m_refresh, 0, Qt::AlignVCenter);
-    headerColumn->addLayout(titleRow);
+    tools->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    m_titleRow->addWidget(m_tools, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    m_titleRow->setColumnStretch(0, 1);
+    headerColumn->addLayout(m_titleRow);
     m_note = new PlazaLabel(QString(), PlazaTokens::Typeface::small(), PlazaTokens::mutedForeground, headerBlock);
     headerColumn->addWidget(m_note);
     page->addWidget(headerBlock);
@@ -589,6 +605,7 @@ void NativeCRMBoardsView::redraw() {
     m_title->setText(PlazaCRMBoards::name(m.board()));
     const auto count = m.count();
     m_count->setText(count ? QString::number(*count) : QString());
+    fitHeader();
     const auto note = m.truncationNote();
     m_note->setText(note.value_or(QString()));
     m_note->setVisible(note.has_value());
@@ -790,7 +807,25 @@ void NativeCRMBoardsView::showEvent(QShowEvent* event) {
 
 void NativeCRMBoardsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitHeader();
     layoutColumns();
+}
+
+void NativeCRMBoardsView::fitHeader() {
+    // One row while the whole title, its count, the search field at its full width and Refresh
+    // fit the page's width inside the header's margins; the tools go under the title otherwise.
+    const int room = width() - 48;
+    const int title = QFontMetrics(m_title->font()).horizontalAdvance(m_title->text()) + 2;
+    const int count = m_count->text().isEmpty() ? 0 : 10 + QFontMetrics(m_count->font()).horizontalAdvance(m_count->text());
+    const int tools = 220 + 10 + m_refresh->sizeHint().width();
+    const bool oneRow = title + count + 10 + tools <= room;
+    const int row = oneRow ? 0 : 1;
+    const int column = oneRow ? 1 : 0;
+    int r = -1, c = -1, rs = 0, cs = 0;
+    m_titleRow->getItemPosition(m_titleRow->indexOf(m_tools), &r, &c, &rs, &cs);
+    if (r == row && c == column) return;
+    m_titleRow->removeWidget(m_tools);
+    m_titleRow->addWidget(m_tools, row, column, oneRow ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void NativeCRMBoardsView::paintEvent(QPaintEvent*) {

@@ -16,6 +16,7 @@ class PlazaBanner;
 class PlazaLabel;
 class PlazaLoadingState;
 class PlazaUrlOpener;
+class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QScrollArea;
@@ -145,6 +146,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The header's search field and Refresh beside the title, or under it on a narrow page.
+    void fitHeader();
     void redraw();
     // The keyboard's stops on the page, in order (the column stops are their card lists).
     QList<QWidget*> focusStops() const;
@@ -160,6 +163,8 @@ private:
     bool m_started = false;
     PlazaLabel* m_title = nullptr;
     PlazaLabel* m_count = nullptr;
+    QGridLayout* m_titleRow = nullptr;
+    QWidget* m_tools = nullptr;  // the search field and Refresh
     QLineEdit* m_search = nullptr;
     QToolButton* m_refresh = nullptr;
     PlazaLabel* m_note = nullptr;

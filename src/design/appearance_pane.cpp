@@ -357,7 +357,10 @@ PlazaAppearanceModeCard::PlazaAppearanceModeCard(PlazaAppearanceMode mode, QWidg
 void PlazaAppearanceModeCard::setState(bool selected, PlazaAccentColor accent, bool busy) {
     m_selected = selected;
     m_accent = accent;
-    setEnabled(!busy);
+    m_busy = busy;
+    // The choices wait while a save runs, but the one the keyboard is on stays enabled (a
+    // disabled control hands the focus on to the next one): the model refuses it meanwhile.
+    setEnabled(!busy || hasFocus());
     plaza::ui::setAccessibleSelected(this, selected);
     update();
 }
@@ -365,7 +368,7 @@ void PlazaAppearanceModeCard::setState(bool selected, PlazaAccentColor accent, b
 void PlazaAppearanceModeCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(0.5);
+    if (!isEnabled() || m_busy) p.setOpacity(0.5);
     const QRectF frame(0, 0, 120, 80);
     p.save();
     p.setClipPath(plaza::ui::roundedRect(frame, 8));
@@ -547,7 +550,7 @@ void PlazaAppearancePane::refresh() {
     const PlazaTextSize size = m_model->textSize();
     for (int i = 0; i < m_sizes.size(); ++i) {
         m_sizes[i]->setSelected(i == static_cast<int>(size));
-        m_sizes[i]->setEnabled(!m_model->busy());
+        m_sizes[i]->setEnabled(!m_model->busy() || m_sizes[i]->hasFocus());  // (as the mode cards)
     }
     m_banner->setMessage(m_model->error());
     m_banner->setVisible(!m_model->error().isEmpty());

@@ -86,6 +86,7 @@ protected:
 private:
     PlazaAppearanceMode m_mode;
     bool m_selected = false;
+    bool m_busy = false;
     PlazaAccentColor m_accent = PlazaAccentColor::blue;
 };
 

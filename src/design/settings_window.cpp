@@ -373,6 +373,9 @@ NativeSettingsView::NativeSettingsView(PlazaSettingsContext context, QWidget* pa
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panes' own controls take Tab (the scroll view still brings the focused one into
+    // sight); the view itself is no stop: it draws no focus and has nothing to name.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     root->addWidget(m_scroll, 1);
 
     // Ctrl+W and Escape close the window, as they close any secondary window.

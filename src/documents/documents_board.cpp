@@ -9,6 +9,8 @@
 #include "design/widgets.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QHash>
 #include <QBoxLayout>
 #include <QHelpEvent>
 #include <QListView>
@@ -20,6 +22,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <limits>
+
 using namespace plaza::ui;
 
 namespace {
@@ -27,7 +31,10 @@ namespace {
 constexpr int kPad = 10;     // inside the card
 constexpr int kAvatar = 28;
 constexpr int kGap = 6;      // between the card's rows
-constexpr int kMetaHeight = 16;
+constexpr int kMetaHeight = 16;  // a line of the type, date and value
+constexpr int kMetaLineGap = 2;  // between those lines
+constexpr qreal kSymbolRoom = 15;  // a 12-point symbol and the room before its text
+constexpr qreal kMetaGap = 8;    // between the pieces of a line
 
 QFont clientFont() { return PlazaTokens::Typeface::system(13, QFont::DemiBold); }
 QFont titleFont() { return PlazaTokens::Typeface::system(12); }
@@ -94,6 +101,19 @@ ClientRow clientRow(const PlazaDocumentSummary& s, qreal innerWidth) {
     row.height = std::max<qreal>(kAvatar, text);
     return row;
 }
+
+// A column's list of cards. A card's height follows the width (its texts wrap over more
+// lines in a narrower column): the cards are laid out again whenever the width changes.
+class CardList : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
+    }
+};
 
 QString accessibleText(const PlazaDocumentSummary& s) {
     return s.title + QStringLiteral(", ") + PlazaDocumentRules::cardClient(s) + QStringLiteral(", ") +
@@ -186,15 +206,163 @@ template <class List> void PlazaDocumentCardModel::show(List& mine, List items, 
 
 // ---- delegate
 
+namespace {
+
+// A timestamp's day "YYYY-MM-DD" as the number yyyymmdd; -1 when it does not start so.
+int dayKey(const QString& timestamp) {
+    if (timestamp.size() < 10 || timestamp.at(4) != u'-' || timestamp.at(7) != u'-') return -1;
+    int key = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = timestamp.at(i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        key = key * 10 + (c - u'0');
+    }
+    return key;
+}
+
+}  // namespace
+
+// Every card measures its type, date and value to know how many lines they take, for each card
+// at each layout: the fonts, and the texts and widths that repeat from card to card, are kept
+// (taken afresh when the application's font changes).
+struct PlazaDocumentCardDelegate::Measures {
+    struct Text {
+        QString text;
+        qreal width = 0;
+    };
+    QFont base;
+    QFont meta = metaFont();
+    QFont value = valueFont();
+    QFontMetricsF metaMetrics{meta};
+    QFontMetricsF valueMetrics{value};
+    QHash<std::pair<QString, QString>, Text> types;  // (kind, template) → the type label
+    QHash<int, Text> dates;                          // the day (as yyyymmdd) → its date label
+    // With digits of one width, a value's text is as wide as any other with as many digits
+    // (the same symbol and separators): its width by the number of digits.
+    bool evenDigits = true;
+    QHash<int, qreal> valueWidths;
+
+    explicit Measures(QFont font) : base(std::move(font)) {
+        for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+            evenDigits &= valueMetrics.horizontalAdvance(QChar(digit)) == valueMetrics.horizontalAdvance(QChar(u'0'));
+    }
+    // `text()` makes the value's text, asked for only when its width is not known yet.
+    template <class Text> qreal valueWidth(qint64 cents, const Text& text) {
+        if (!evenDigits) return valueMetrics.horizontalAdvance(text());
+        int digits = 1;
+        for (qint64 rest = cents; rest >= 10; rest /= 10) ++digits;
+        digits = std::max(digits, 3);  // as in $0.01
+        auto it = valueWidths.constFind(digits);
+        if (it == valueWidths.constEnd()) it = valueWidths.insert(digits, valueMetrics.horizontalAdvance(text()));
+        return *it;
+    }
+};
+
 PlazaDocumentCardDelegate::PlazaDocumentCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+PlazaDocumentCardDelegate::~PlazaDocumentCardDelegate() = default;
+
+void PlazaDocumentCardDelegate::setToday(const QString& today) {
+    if (today == m_today) return;
+    m_today = today;
+    if (m_measures) m_measures->dates.clear();
+}
+
+PlazaDocumentCardDelegate::Measures& PlazaDocumentCardDelegate::measures() const {
+    const QFont base = QGuiApplication::font();
+    if (!m_measures || m_measures->base != base) m_measures = std::make_unique<Measures>(base);
+    return *m_measures;
+}
 
 QString PlazaDocumentCardDelegate::dateText(const PlazaDocumentSummary& summary) const {
     return PlazaMoneyHome::shortDate(summary.updated_at, m_today);
 }
 
+qreal PlazaDocumentCardDelegate::contentWidth(int cardWidth) {
+    return PlazaCardChrome::cardRect(QRectF(0, 0, cardWidth, 100)).width() - 2 * kPad;
+}
+
 QStringList PlazaDocumentCardDelegate::clientText(const PlazaDocumentSummary& summary, int cardWidth) {
-    const QRectF card = PlazaCardChrome::cardRect(QRectF(0, 0, cardWidth, 100));
-    return clientRow(summary, card.width() - 2 * kPad).lines;
+    return clientRow(summary, contentWidth(cardWidth)).lines;
+}
+
+QList<PlazaDocumentCardDelegate::FooterPiece> PlazaDocumentCardDelegate::footer(const PlazaDocumentSummary& summary,
+                                                                                int cardWidth) const {
+    QList<FooterPiece> pieces;
+    footerIn(summary, contentWidth(cardWidth), &pieces);
+    return pieces;
+}
+
+qreal PlazaDocumentCardDelegate::footerIn(const PlazaDocumentSummary& summary, qreal width, QList<FooterPiece>* pieces) const {
+    using Part = FooterPiece::Part;
+    Measures& m = measures();
+    qreal x = 0, y = 0;
+    bool lineEmpty = true;
+    const auto nextLine = [&] {
+        y += kMetaHeight + kMetaLineGap;
+        x = 0;
+        lineEmpty = true;
+    };
+    // A piece (a symbol `lead` wide, then its text `textWidth` wide) after the pieces before
+    // it: on their line when it fits there whole, else on the next; `text()` gives its text
+    // when it is needed.
+    const auto place = [&](Part part, qreal lead, const QString& symbol, qreal textWidth, const QFont& font, const auto& text) {
+        const qreal whole = lead + textWidth;
+        if (!lineEmpty && x + kMetaGap + whole > width) nextLine();
+        if (!lineEmpty) x += kMetaGap;
+        if (x + whole <= width || width <= lead) {
+            if (pieces) pieces->push_back({part, symbol, text(), QRectF(x, y, whole, kMetaHeight)});
+            x += whole;
+            lineEmpty = false;
+            return;
+        }
+        // Longer than a whole line: its words go on over as many lines as they take, under
+        // the first line's text.
+        const QFontMetricsF fm(font);
+        const QStringList lines = wrappedLines(text(), font, width - lead, std::numeric_limits<int>::max());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) nextLine();
+            const qreal left = i == 0 ? 0 : lead;
+            x = left + (i == 0 ? lead : 0) + fm.horizontalAdvance(lines.at(i));
+            if (pieces) pieces->push_back({part, i == 0 ? symbol : QString(), lines.at(i), QRectF(left, y, x - left, kMetaHeight)});
+        }
+        lineEmpty = false;
+    };
+
+    auto type = m.types.constFind({summary.kind, summary.template_});
+    if (type == m.types.constEnd()) {
+        const QString label = PlazaMoneyHome::typeLabel(summary);
+        type = m.types.insert({summary.kind, summary.template_}, {label, m.metaMetrics.horizontalAdvance(label)});
+    }
+    place(Part::type, kSymbolRoom, pieces ? PlazaDocumentRules::typeSymbol(summary) : QString(), type->width, m.meta,
+          [&] { return type->text; });
+    // The date label comes from the day alone (the first ten characters).
+    Measures::Text date;
+    const int day = dayKey(summary.updated_at);
+    if (auto known = m.dates.constFind(day); day >= 0 && known != m.dates.constEnd()) {
+        date = *known;
+    } else {
+        date.text = dateText(summary);
+        date.width = m.metaMetrics.horizontalAdvance(date.text);
+        if (day >= 0) m.dates.insert(day, date);
+    }
+    if (!date.text.isEmpty())
+        place(Part::date, kSymbolRoom, QStringLiteral("calendar"), date.width, m.meta, [&] { return date.text; });
+    if (summary.value && *summary.value >= 1) {
+        // The text is made only where it is needed (drawn, wrapped or measured).
+        QString text;
+        const auto value = [&] {
+            if (text.isEmpty()) text = *PlazaDocumentRules::cardValue(summary);
+            return text;
+        };
+        const qsizetype before = pieces ? pieces->size() : 0;
+        place(Part::value, 0, QString(), m.valueWidth(*summary.value, value), m.value, value);
+        // After the flexible space: at the trailing edge of its (last) line.
+        if (pieces)
+            for (qsizetype i = before; i < pieces->size(); ++i)
+                if ((*pieces)[i].rect.top() == y && (*pieces)[i].rect.right() < width) (*pieces)[i].rect.moveRight(width);
+    }
+    return y + kMetaHeight;
 }
 
 QSize PlazaDocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -202,13 +370,16 @@ QSize PlazaDocumentCardDelegate::sizeHint(const QStyleOptionViewItem& option, co
     const int width = option.rect.width() > 0 ? option.rect.width() : 200;
     int lines = 1;
     qreal firstRow = kAvatar;
+    qreal footerHeight = kMetaHeight;
     if (model && index.row() < model->rowCount()) {
-        const QRectF card = PlazaCardChrome::cardRect(QRectF(0, 0, width, 100));
-        lines = std::max<int>(1, int(titleLines(model->title(index.row()), card.width() - 2 * kPad).size()));
-        firstRow = clientRow(model->card(index.row()), card.width() - 2 * kPad).height;
+        const qreal content = contentWidth(width);
+        const PlazaDocumentSummary s = model->card(index.row());
+        lines = std::max<int>(1, int(titleLines(s.title, content).size()));
+        firstRow = clientRow(s, content).height;
+        footerHeight = footerIn(s, content, nullptr);
     }
     const int titleHeight = int(std::ceil(QFontMetricsF(titleFont()).lineSpacing() * lines));
-    const int inner = kPad + int(std::ceil(firstRow)) + kGap + titleHeight + kGap + kMetaHeight + kPad;
+    const int inner = kPad + int(std::ceil(firstRow)) + kGap + titleHeight + kGap + int(std::ceil(footerHeight)) + kPad;
     return {width, inner + kPlazaCardShadowMargins.top() + kPlazaCardShadowMargins.bottom()};
 }
 
@@ -268,34 +439,23 @@ void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     y += kGap;
 
     // Row 3: type, date, value.
-    const QRectF meta(inner.left(), y, inner.width(), kMetaHeight);
     const QColor muted = PlazaTokens::mutedForeground.current();
-    qreal valueLeft = meta.right();
-    if (const std::optional<QString> value = PlazaDocumentRules::cardValue(s)) {
-        const qreal w = QFontMetricsF(valueFont()).horizontalAdvance(*value);
-        valueLeft = meta.right() - w;
-        p->setFont(valueFont());
-        p->setPen(PlazaTokens::foreground.current());
-        p->drawText(QRectF(valueLeft, meta.top(), w, meta.height()), Qt::AlignVCenter | Qt::AlignRight, *value);
-        valueLeft -= 8;
+    QList<FooterPiece> footer;
+    footerIn(s, inner.width(), &footer);
+    for (const FooterPiece& piece : footer) {
+        const QRectF at = piece.rect.translated(inner.left(), y);
+        qreal left = at.left();
+        if (!piece.symbol.isEmpty()) {
+            PlazaIcons::paint(p, QRectF(left, at.center().y() - 6, 12, 12), piece.symbol, muted);
+            left += kSymbolRoom;
+        }
+        const bool value = piece.part == FooterPiece::Part::value;
+        p->setFont(value ? measures().value : measures().meta);
+        p->setPen(value ? PlazaTokens::foreground.current() : muted);
+        // The value keeps to the trailing edge, the other texts start after their symbols.
+        p->drawText(QRectF(left, at.top(), at.right() - left, at.height()),
+                    Qt::AlignVCenter | (value ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine | Qt::TextDontClip, piece.text);
     }
-    qreal x = meta.left();
-    const QFontMetricsF fm(metaFont());
-    auto item = [&](const QString& symbol, const QString& text, qreal right) {
-        if (x + 15 >= right) return;
-        PlazaIcons::paint(p, QRectF(x, meta.center().y() - 6, 12, 12), symbol, muted);
-        x += 15;
-        p->setFont(metaFont());
-        p->setPen(muted);
-        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max<qreal>(0, right - x));
-        p->drawText(QRectF(x, meta.top(), std::max<qreal>(0, right - x), meta.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-        x += fm.horizontalAdvance(shown) + 8;
-    };
-    // The date keeps its room; the type label gives way first.
-    const QString date = dateText(s);
-    const qreal dateWidth = date.isEmpty() ? 0 : 15 + fm.horizontalAdvance(date) + 8;
-    item(PlazaDocumentRules::typeSymbol(s), PlazaMoneyHome::typeLabel(s), std::max(meta.left() + 40, valueLeft - dateWidth));
-    if (!date.isEmpty()) item(QStringLiteral("calendar"), date, valueLeft);
     p->restore();
 }
 
@@ -303,7 +463,7 @@ void PlazaDocumentCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
 
 NativeDocumentsBoardColumn::NativeDocumentsBoardColumn(PlazaDocumentStage stage, PlazaDocumentCardDelegate* delegate,
                                                        QWidget* parent)
-    : QWidget(parent), m_stage(stage), m_model(new PlazaDocumentCardModel(this)), m_list(new QListView(this)) {
+    : QWidget(parent), m_stage(stage), m_model(new PlazaDocumentCardModel(this)), m_list(new CardList(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);

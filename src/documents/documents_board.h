@@ -7,8 +7,11 @@
 #include "documents/documents_rules.h"
 
 #include <QAbstractListModel>
+#include <QRectF>
 #include <QStyledItemDelegate>
 #include <QWidget>
+
+#include <memory>
 
 class PlazaLabel;
 class QListView;
@@ -43,13 +46,26 @@ private:
 };
 
 // Paints a card: avatar, client and status badge; the title (up to three lines); the type
-// with its symbol, the date and the value.
+// with its symbol, the date and the value, on as many lines as the card's width needs.
 class PlazaDocumentCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    // One piece of the card's last rows as painted: the type label or the date with its
+    // symbol, or the value; a text longer than a whole line goes on in further pieces (with
+    // no symbol, under the first one's text). `rect` holds the symbol and the text, from the
+    // top left of the card's content.
+    struct FooterPiece {
+        enum class Part { type, date, value };
+        Part part = Part::type;
+        QString symbol;
+        QString text;
+        QRectF rect;
+    };
+
     explicit PlazaDocumentCardDelegate(QObject* parent = nullptr);
+    ~PlazaDocumentCardDelegate() override;
     // Today ("YYYY-MM-DD"): dates of this year leave the year out.
-    void setToday(const QString& today) { m_today = today; }
+    void setToday(const QString& today);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -57,9 +73,21 @@ public:
     QString dateText(const PlazaDocumentSummary& summary) const;
     // The client's name on a card `cardWidth` wide: its lines, more than one when one would cut it.
     static QStringList clientText(const PlazaDocumentSummary& summary, int cardWidth);
+    // The type, the date and the value on a card `cardWidth` wide, in that order: each on the
+    // line where the one before it ends when it fits there whole, else on the next; the value
+    // stands at the trailing edge. Nothing is cut.
+    QList<FooterPiece> footer(const PlazaDocumentSummary& summary, int cardWidth) const;
+    // The width of a card's content on a card `cardWidth` wide.
+    static qreal contentWidth(int cardWidth);
 
 private:
+    struct Measures;
+    Measures& measures() const;
+    // Lays the card's last rows out `width` wide: their height, and their pieces when asked.
+    qreal footerIn(const PlazaDocumentSummary& summary, qreal width, QList<FooterPiece>* pieces) const;
     QString m_today;
+    // The fonts and the widths of the texts the cards repeat, kept between cards.
+    mutable std::unique_ptr<Measures> m_measures;
 };
 
 class NativeDocumentsBoardColumn : public QWidget {

@@ -16,6 +16,14 @@ PlazaDocumentsSearchField::PlazaDocumentsSearchField(const QString& placeholder,
                        {.ground = ground, .bordered = bordered, .radius = 8, .height = 30, .font = PlazaTokens::Typeface::body()},
                        parent) {
     field()->setClearButtonEnabled(true);
+    // The field's own style sheet keeps it from taking a later appearance's placeholder colour
+    // from the application: it is set here, on every change.
+    plaza::ui::onThemeChange(field(), [f = field()] {
+        QPalette palette = f->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::PlaceholderText, PlazaTokens::faint.current());
+        f->setPalette(palette);
+    });
 }
 
 PlazaDocumentsSheet::PlazaDocumentsSheet(const QString& title, int width, QWidget* parent) : QDialog(parent) {

@@ -4,10 +4,12 @@
 #include "api/huddles.h"
 #include "api/plaza_api.h"
 #include "api/verbs.h"
+#include "api/write_holds.h"
 #include "huddle/huddle_completion.h"
 #include "huddle/huddle_guard.h"
 #include "huddle/huddle_media_loader.h"
 #include "records/common.h"
+#include "screenkit/settle.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -143,6 +145,10 @@ QString NativeHuddle::ownID() const { return m_api.session() ? m_api.session()->
 QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     QPointer<NativeHuddle> self(this);
     if (roomID() && *roomID() == room) co_return;
+    // One join of a room at a time: a second press while the first is on its way opens no
+    // second session (and does not take the first one's microphone and status).
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("huddle.join/") + room));
+    if (!flight) co_return;
     if (roomID()) {
         co_await leave();
         if (!self) co_return;
@@ -165,11 +171,9 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
         else setNotice(QStringLiteral("Call audio and video are not available on this computer. You can still see who is in the call."));
     }
 
-    PlazaHuddleJoined joined;
-    try {
-        joined = co_await joinHuddle(m_api, room, invite);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
+    auto [answer, error] = co_await plazaSettle(joinHuddle(m_api, room, invite));
+    flight.land(error);
+    if (error) {
         if (!self || m_generation != token) co_return;
         if (m_microphone && m_media) m_media->setMicrophone(false);
         m_microphone = false;
@@ -178,6 +182,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
         co_return;
     }
     if (!self) co_return;
+    const PlazaHuddleJoined joined = std::move(*answer);
     // The relay servers, read strictly; their names resolved off the UI thread, and a name that
     // leads to this computer refused, before any of them reaches the media back end.
     QList<HuddleIceServer> offered;
@@ -188,7 +193,8 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
         plaza::huddle::thisComputersAddresses());
     if (!self) co_return;
     if (m_generation != token) {
-        // A newer join or a leave came meanwhile: withdraw the session just opened.
+        // A newer join or a leave came meanwhile: withdraw the session just opened. No flight:
+        // only this join knows the session, and it withdraws it once.
         try {
             co_await leaveHuddle(m_api, room, joined.sid);
         } catch (...) {
@@ -201,6 +207,7 @@ QCoro::Task<void> NativeHuddle::join(QString room, QStringList invite) {
     setRoomID(room);
     setStatus(QStringLiteral("Live"));
     if (m_muted) {
+        // No flight: the state report of this new session, sent once (see reportState).
         try {
             QMap<QString, bool> values;
             values.insert(QString::fromUtf8("muted"), true);
@@ -250,6 +257,8 @@ QCoro::Task<void> NativeHuddle::leave() {
     setMuted(false);
     emit videoChanged();
     if (!room || !sid) co_return;
+    // No flight: the session was forgotten above, before the leave goes out, so a second
+    // leave (a press, a sign-out) finds no session and sends nothing.
     try {
         co_await leaveHuddle(m_api, *room, *sid);
     } catch (...) {
@@ -642,6 +651,8 @@ QCoro::Task<bool> NativeHuddle::send(PeerPtr peer, QString type, PlazaHuddleSign
 // --- local media ------------------------------------------------------------------------------
 
 QCoro::Task<void> NativeHuddle::reportState(QString room, QString sid, QString key, bool value, QString failureNotice) {
+    // No flight: each report carries the state the user has now, so a newer one must go even
+    // while an older one is on its way (refused, it would leave the service the older state).
     QPointer<NativeHuddle> self(this);
     try {
         QMap<QString, bool> values;

@@ -416,17 +416,16 @@ void PlazaEmailComposerModel::applyReading(const PlazaWriteReading& reading) {
 QCoro::Task<void> PlazaEmailComposerModel::undo(PlazaMailQueued queued) {
     // One cancel at a time: a second press cannot report a cancelled message as sent.
     if (m_undoing) co_return;
+    // The same undo goes one at a time from every screen that offers it.
+    PlazaWriteFlight flight(m_api.holds(), plaza::mailbox::cancelSendWrite(queued.sendId));
+    if (!flight) co_return;
     QPointer<PlazaEmailComposerModel> self(this);
     m_undoing = true;
     emit changed();
-    std::exception_ptr error;
-    bool cancelled = false;
-    try {
-        cancelled = co_await cancelMailSend(m_api, queued.sendId);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const auto [answer, error] = co_await plazaSettle(cancelMailSend(m_api, queued.sendId));
+    flight.land(error);
     if (!self) co_return;
+    const bool cancelled = answer.value_or(false);
     m_undoing = false;
     const bool afterUnclear = m_undoUnclear == queued.sendId;
     if (error && plazaMayHaveHappened(error)) {

@@ -270,3 +270,16 @@ QCoro::Task<plaza::mailbox::SendCheck> plaza::mailbox::checkHeldAgentRequest(Pla
         if (r.key == key) co_return r.happened ? SendCheck::sent : SendCheck::notSent;
     co_return holds.isHeld(key) ? SendCheck::unknown : SendCheck::none;
 }
+
+PlazaWrite plaza::mailbox::cancelSendWrite(const QString& sendID) {
+    return PlazaWrite::harmless(QStringLiteral("mail.cancel/") + sendID);
+}
+
+PlazaWrite plaza::mailbox::draftActionWrite(const QString& draftID, bool skip) {
+    return PlazaWrite::harmless(QStringLiteral("mail.draft/") + draftID +
+                                (skip ? QStringLiteral("/skip") : QStringLiteral("/instruct")));
+}
+
+PlazaWrite plaza::mailbox::threadActionWrite(const QString& threadID, const QString& action) {
+    return PlazaWrite::harmless(QStringLiteral("mail.action/") + threadID + u'/' + action);
+}

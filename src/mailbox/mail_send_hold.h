@@ -105,4 +105,13 @@ std::optional<QString> heldAgentRequest(PlazaAPI& api, const QString& key);
 // (notSent); unknown when the read failed. A lost session is rethrown.
 QCoro::Task<SendCheck> checkHeldAgentRequest(PlazaAPI& api, QString key);
 
+// Mail writes a repeat does no harm to: each goes one at a time under its key, from every
+// screen that sends it, and an unclear answer holds nothing.
+//   mail.cancel/<send id>               Undo send of a queued message
+//   mail.draft/<draft id>/skip|instruct  an agent draft removed, or asked to be written
+//   mail.action/<thread id>/<action>    a thread's state set (pin, snooze, done, a label...)
+PlazaWrite cancelSendWrite(const QString& sendID);
+PlazaWrite draftActionWrite(const QString& draftID, bool skip);
+PlazaWrite threadActionWrite(const QString& threadID, const QString& action);
+
 }  // namespace plaza::mailbox

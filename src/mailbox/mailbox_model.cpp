@@ -32,6 +32,22 @@ namespace {
 
 using plaza::mailbox::failureText;
 using plaza::mailbox::lostSession;
+
+// What a thread action sets, as its flight names it: a pin and a snooze are one flight whatever
+// their value; each label is its own.
+QString mailActionName(const PlazaMailAction& action) {
+    switch (action.kind) {
+    case PlazaMailAction::pin: return QStringLiteral("pin");
+    case PlazaMailAction::snooze: return QStringLiteral("snooze");
+    case PlazaMailAction::label: return QStringLiteral("label/") + action.labelName;
+    case PlazaMailAction::done: return QStringLiteral("done");
+    case PlazaMailAction::trash: return QStringLiteral("trash");
+    case PlazaMailAction::untrash: return QStringLiteral("untrash");
+    case PlazaMailAction::unread: return QStringLiteral("unread");
+    case PlazaMailAction::inbox: return QStringLiteral("inbox");
+    }
+    return QStringLiteral("modify");
+}
 using plaza::mailbox::newSendKey;
 
 // The pictures a message's document carries as bytes, to decode.
@@ -629,16 +645,16 @@ void PlazaMailboxModel::closeThread() {
 // Thread actions
 
 QCoro::Task<void> PlazaMailboxModel::perform(PlazaMailAction action, QString threadID) {
+    // The same action on the same thread goes one at a time: a second press while it is on
+    // its way sends nothing.
+    PlazaWriteFlight flight(m_api.holds(), plaza::mailbox::threadActionWrite(threadID, mailActionName(action)));
+    if (!flight) co_return;
     QPointer<PlazaMailboxModel> self(this);
     m_actionError.clear();
     emit readerChanged();
     const QList<QString> before = cardIDs();
-    std::exception_ptr error;
-    try {
-        co_await performMailAction(m_api, action, threadID);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(performMailAction(m_api, action, threadID));
+    flight.land(error);
     if (!self) co_return;
     if (error) {
         // The action may have been done: the list shows the mailbox as it is now (a repeat of
@@ -1194,19 +1210,18 @@ void PlazaMailboxModel::applySendReading(const PlazaWriteReading& reading) {
 QCoro::Task<void> PlazaMailboxModel::undoSend(PlazaMailQueued queued) {
     // One cancel at a time: a second press cannot report a cancelled message as sent.
     if (m_undoing) co_return;
+    // The same undo goes one at a time from every screen that offers it.
+    PlazaWriteFlight flight(m_api.holds(), plaza::mailbox::cancelSendWrite(queued.sendId));
+    if (!flight) co_return;
     QPointer<PlazaMailboxModel> self(this);
     const quint64 composition = m_composition;
     m_undoing = true;
     emit composerChanged();
-    std::exception_ptr error;
-    bool cancelled = false;
-    try {
-        cancelled = co_await cancelMailSend(m_api, queued.sendId);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const auto [answer, error] = co_await plazaSettle(cancelMailSend(m_api, queued.sendId));
+    flight.land(error);
     if (!self) co_return;
     if (composition != m_composition) co_return;
+    const bool cancelled = answer.value_or(false);
     m_undoing = false;
     const bool afterUnclear = m_undoUnclear == queued.sendId;
     if (error && plazaMayHaveHappened(error)) {
@@ -1259,15 +1274,14 @@ QCoro::Task<void> PlazaMailboxModel::loadDrafts() {
 }
 
 QCoro::Task<void> PlazaMailboxModel::skipDraft(PlazaMailReplyDraft draft) {
+    // A second Skip while the first is on its way sends nothing.
+    PlazaWriteFlight flight(m_api.holds(), plaza::mailbox::draftActionWrite(draft.id, true));
+    if (!flight) co_return;
     QPointer<PlazaMailboxModel> self(this);
     m_actionError.clear();
     emit readerChanged();
-    std::exception_ptr error;
-    try {
-        co_await actOnMailDraft(m_api, draft.id, true, QString());
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error = co_await plazaSettle(actOnMailDraft(m_api, draft.id, true, QString()));
+    flight.land(error);
     if (!self) co_return;
     if (error) {
         // A delete whose answer was lost may have been done: the list of drafts shows it.
@@ -1353,11 +1367,13 @@ QCoro::Task<void> PlazaMailboxModel::generateReply() {
         const std::optional<PlazaMailReplyDraft> existing = replyDraft(threadID);
         if (existing) {
             // An instruction whose answer was lost may have been taken: the polls below show the
-            // draft either way, and asking once more would do no harm.
-            try {
-                co_await actOnMailDraft(m_api, existing->id, false, QStringLiteral("Write the reply."));
-            } catch (...) {
-                if (!plazaMayHaveHappened(std::current_exception())) throw;
+            // draft either way, and asking once more would do no harm. One already on its way
+            // (another screen's) is waited for the same way.
+            if (PlazaWriteFlight flight(m_api.holds(), plaza::mailbox::draftActionWrite(existing->id, false)); flight) {
+                const std::exception_ptr instructed =
+                    co_await plazaSettle(actOnMailDraft(m_api, existing->id, false, QStringLiteral("Write the reply.")));
+                flight.land(instructed);
+                if (instructed && !plazaMayHaveHappened(instructed)) std::rethrow_exception(instructed);
             }
             if (!self || gone()) co_return;
         } else if (m_thread && m_thread->id == threadID && !m_thread->messages.isEmpty()) {

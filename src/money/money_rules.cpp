@@ -109,7 +109,9 @@ PlazaPaymentTotals::Received PlazaPaymentTotals::receivedInMonth(const QList<Pla
     const QStringView month = QStringView(today).left(7);
     Received received;
     for (const PlazaPayment& p : payments) {
-        if (p.status != QLatin1String("Paid") || p.isRefundLine() || QStringView(p.paid_on).left(7) != month) continue;
+        // The month first: most payments are of other months, and each text read is a fetch
+        // from memory of its own over a long ledger.
+        if (QStringView(p.paid_on).left(7) != month || p.status != QLatin1String("Paid") || p.isRefundLine()) continue;
         received.total = plazaAddCents(received.total, p.amount);
         ++received.count;
     }

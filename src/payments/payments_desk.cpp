@@ -634,6 +634,10 @@ QCoro::Task<void> PlazaPaymentsDesk::recordInvoicePayment(std::optional<PlazaOpe
     const PlazaWriteFlight::Landing landing = flight.land(failure);
     if (!self) co_return;
     if (made) {
+        // Said at once, whatever the reload after it meets: the payment is written.
+        self->notice = QStringLiteral("Recorded the %1 payment (%2); %3\u2019s invoice was marked paid.")
+                           .arg(plazaMoneyText(invoice->amount), ref, invoice->client_name);
+        emit self->changed();
         // Reload after any load already running, which may have read the invoice still open.
         co_await self->loadAfterRunning();
         if (!self) co_return;

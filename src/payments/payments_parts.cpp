@@ -33,8 +33,9 @@ QScrollArea* page(QWidget* parent, QVBoxLayout** column, int maxWidth) {
     outer->addWidget(inner, 1);
     outer->addStretch(0);
     area->setWidget(canvas);
-    // The page shows the screen's own background through it.
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
+    // The page shows the screen's own background through it: nothing of it fills (a style sheet
+    // would do the same, but would restyle every control of the page and cost every paint).
+    area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     canvas->setAutoFillBackground(false);
     *column = v;

@@ -6,6 +6,7 @@
 
 #include "design/widgets.h"
 #include "payments/payments_desk.h"
+#include "payments/payments_tabs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,6 @@
 class PlazaButton;
 class PlazaErrorBanner;
 class PlazaPageHeader;
-class PlazaSectionTabs;
 class PlazaLabel;
 class QListView;
 class QMenu;
@@ -32,7 +32,7 @@ public:
     PlazaPaymentsDesk& desk() { return m_desk; }
     // Whether the first showing loads the lists (on unless a caller feeds the desk itself).
     void setLoadOnShow(bool on) { m_loadedOnce = !on; }
-    PlazaSectionTabs* tabStrip() const { return m_tabs; }
+    PlazaPaymentsTabs* tabStrip() const { return m_tabs; }
     PlazaButton* refreshButton() const { return m_refresh; }
     QListView* historyList() const { return m_historyList; }
     // The open sheet or confirmation (tests and screenshots).
@@ -53,6 +53,14 @@ private:
     void rebuildTab();
     void syncSheets();
     void syncSheetsNow(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    // The sheets, each opened when the desk asks for it (each in its payments_*_sheet.cpp).
+    void openChargeSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openMarkPaidSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openScheduleSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openRefundRequestSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openDecisionSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openMaverickRefundSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
+    void openPaymentFormSheet(PlazaPaymentsDesk& d, QWidget* parentWindow);
     void rememberReturnFocus();
     void syncConfirmations();
     void startLoad();
@@ -75,7 +83,7 @@ private:
 
     PlazaPaymentsDesk m_desk;
     bool m_loadedOnce = false;
-    PlazaSectionTabs* m_tabs;
+    PlazaPaymentsTabs* m_tabs;
     PlazaPageHeader* m_header;
     PlazaButton* m_newSchedule;
     PlazaButton* m_recordPayment;

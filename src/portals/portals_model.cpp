@@ -535,9 +535,19 @@ QCoro::Task<void> PlazaPortalsModel::failWrite(std::exception_ptr error, QString
     emitChanged(Action);
 }
 
-QCoro::Task<void> PlazaPortalsModel::write(QString account, QCoro::Task<void> request, Reload reload, QString notice) {
+std::optional<PlazaWriteFlight> PlazaPortalsModel::takeOff(const QString& key) {
+    std::optional<PlazaWriteFlight> flight(std::in_place, m_api.holds(), PlazaWrite::harmless(key));
+    if (*flight) return flight;
+    idle();
+    return std::nullopt;
+}
+
+QCoro::Task<void> PlazaPortalsModel::write(QString account, QString key, Send send, Reload reload, QString notice) {
+    std::optional<PlazaWriteFlight> flight = takeOff(key);
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
-    const std::exception_ptr error = co_await plazaSettle(std::move(request));
+    const std::exception_ptr error = co_await plazaSettle(send());
+    flight->land(error);
     if (!self) co_return;
     if (error) {
         auto failing = failWrite(error, account, reload);
@@ -643,8 +653,9 @@ QCoro::Task<void> PlazaPortalsModel::loadDetailAndDashboard(QString id) {
 
 QCoro::Task<void> PlazaPortalsModel::refresh(QString id) {
     if (!begin()) co_return;
-    auto writing = write(id, refreshPortal(m_api, id), [this, id] { return loadDetailAndDashboard(id); },
-                         QStringLiteral("Sources checked."));
+    auto writing = write(
+        id, QStringLiteral("portals.refresh/") + id, [this, id] { return refreshPortal(m_api, id); },
+        [this, id] { return loadDetailAndDashboard(id); }, QStringLiteral("Sources checked."));
     co_await std::move(writing);
 }
 
@@ -653,7 +664,8 @@ QCoro::Task<void> PlazaPortalsModel::acknowledge(QString alertID) {
     const QString account = m.selectedID.value_or(QString());
     if (!begin()) co_return;
     auto writing = write(
-        account, acknowledgePortalAlert(m_api, alertID),
+        account, QStringLiteral("portals.alert/") + alertID + QStringLiteral("/acknowledge"),
+        [this, alertID] { return acknowledgePortalAlert(m_api, alertID); },
         [this, account]() -> QCoro::Task<void> {
             if (!account.isEmpty()) co_await loadDetail(account);
         },
@@ -663,8 +675,9 @@ QCoro::Task<void> PlazaPortalsModel::acknowledge(QString alertID) {
 
 QCoro::Task<void> PlazaPortalsModel::syncGoogle(QString id) {
     if (!begin()) co_return;
-    auto writing = write(id, syncClientPerformance(m_api, id, kPerformanceDays), [this, id] { return loadPerformance(id); },
-                         QStringLiteral("Google numbers refreshed."));
+    auto writing = write(
+        id, QStringLiteral("portals.google.sync/") + id, [this, id] { return syncClientPerformance(m_api, id, kPerformanceDays); },
+        [this, id] { return loadPerformance(id); }, QStringLiteral("Google numbers refreshed."));
     co_await std::move(writing);
 }
 
@@ -672,6 +685,8 @@ QCoro::Task<void> PlazaPortalsModel::saveGBP(QString id) {
     if (!m.performance) co_return;
     if (PlazaPortalFieldRules::gbpProblem(m.gbpLocation)) co_return;
     if (!begin()) co_return;
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.google.settings/") + id);
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
     // The analytics property and the search site go back exactly as loaded: this write
     // changes only the Business Profile location.
@@ -680,6 +695,7 @@ QCoro::Task<void> PlazaPortalsModel::saveGBP(QString id) {
     auto [reply, error] = co_await plazaSettle(savePortalPerformanceSettings(
         m_api, id, settings.ga4_property.value_or(QString()), settings.gsc_site.value_or(QString()),
         PlazaPortalFieldRules::trimmed(typed), kPerformanceDays));
+    flight->land(error);
     if (!self) co_return;
     if (error) {
         auto failing = failWrite(error, id, [this, id] { return loadPerformance(id); });
@@ -724,8 +740,11 @@ QCoro::Task<void> PlazaPortalsModel::finishKeyIssue(QString id, std::exception_p
 
 QCoro::Task<void> PlazaPortalsModel::issueLeadKey(QString id) {
     if (!begin()) co_return;
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.lead-key/") + id + QStringLiteral("/issue"));
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
     auto [key, error] = co_await plazaSettle(issuePortalLeadKey(m_api, id));
+    flight->land(error);
     if (!self) co_return;
     std::optional<PlazaPortalsState::RevealedKey> shown;
     if (key)
@@ -740,8 +759,11 @@ QCoro::Task<void> PlazaPortalsModel::issueLeadKey(QString id) {
 
 QCoro::Task<void> PlazaPortalsModel::issueQuillKey(QString id) {
     if (!begin()) co_return;
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.quill-key/") + id + QStringLiteral("/issue"));
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
     auto [key, error] = co_await plazaSettle(issuePortalQuillKey(m_api, id));
+    flight->land(error);
     if (!self) co_return;
     std::optional<PlazaPortalsState::RevealedKey> shown;
     if (key)
@@ -756,8 +778,9 @@ QCoro::Task<void> PlazaPortalsModel::issueQuillKey(QString id) {
 
 QCoro::Task<void> PlazaPortalsModel::revokeQuillKey(QString id) {
     if (!begin()) co_return;
-    auto writing = write(id, revokePortalQuillKey(m_api, id), [this, id] { return loadDetail(id); },
-                         QStringLiteral("Quill key revoked."));
+    auto writing = write(
+        id, QStringLiteral("portals.quill-key/") + id + QStringLiteral("/revoke"), [this, id] { return revokePortalQuillKey(m_api, id); },
+        [this, id] { return loadDetail(id); }, QStringLiteral("Quill key revoked."));
     co_await std::move(writing);
 }
 
@@ -765,9 +788,12 @@ QCoro::Task<void> PlazaPortalsModel::saveSettings(QString id) {
     const auto changes = m.form.changes(m.savedForm);
     if (changes.fields.isEmpty() || changes.problem) co_return;
     if (!begin()) co_return;
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.settings/") + id);
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
     const PortalSettingsForm sent = m.form;
     auto [reply, error] = co_await plazaSettle(updatePortalAccount(m_api, id, changes.fields));
+    flight->land(error);
     if (!self) co_return;
     if (error) {
         auto failing = failWrite(error, id, [this] { return loadPortals(); });
@@ -838,8 +864,9 @@ QCoro::Task<void> PlazaPortalsModel::deleteWork(PlazaPortalAccountDetail::Work w
     const QString id = *m.selectedID;
     m.deletingWork.reset();
     if (!begin()) co_return;
-    auto writing = write(id, deletePortalWork(m_api, work.id, id), [this, id] { return loadDetail(id); },
-                         QStringLiteral("Work entry deleted."));
+    auto writing = write(
+        id, QStringLiteral("portals.work.delete/") + work.id, [this, workID = work.id, id] { return deletePortalWork(m_api, workID, id); },
+        [this, id] { return loadDetail(id); }, QStringLiteral("Work entry deleted."));
     co_await std::move(writing);
 }
 
@@ -849,11 +876,14 @@ QCoro::Task<void> PlazaPortalsModel::saveNote(QString id) {
                            : m.notePublished ? QStringLiteral("Saved · the client can see it.")
                                              : QStringLiteral("Saved · only the team can see it.");
     if (!begin()) co_return;
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.note/") + id + u'/' + m.noteMonth);
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
     // What is sent: the editor as it stands now. Typing that goes on while it is saved is
     // no part of it and stays in the editor.
     const NoteBaseline sent{id, m.noteMonth, m.noteBody, m.notePublished};
     const std::exception_ptr error = co_await plazaSettle(savePortalNote(m_api, id, sent.month, body, sent.published));
+    flight->land(error);
     if (!self) co_return;
     if (error) {
         auto failing = failWrite(error, id, [this, id] { return loadDetail(id); });
@@ -946,7 +976,7 @@ QCoro::Task<void> PlazaPortalsModel::deleteReport(PlazaPortalReportSummary repor
     const QString account = m.selectedID.value_or(QString());
     if (!begin()) co_return;
     auto writing = write(
-        account, deletePortalReport(m_api, report.id),
+        account, QStringLiteral("portals.report.delete/") + report.id, [this, id = report.id] { return deletePortalReport(m_api, id); },
         [this, account]() -> QCoro::Task<void> {
             if (!account.isEmpty()) co_await loadDetail(account);
         },
@@ -970,7 +1000,10 @@ QCoro::Task<void> PlazaPortalsModel::setReportPublished(PlazaPortalReport report
         }
         if (!account.isEmpty()) co_await loadDetail(account);
     };
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.report.published/") + report.id);
+    if (!flight) co_return;
     const std::exception_ptr error = co_await plazaSettle(setPortalReportPublished(m_api, report.id, published));
+    flight->land(error);
     if (!self) co_return;
     if (error) {
         auto failing = failWrite(error, account, reread);
@@ -1051,8 +1084,11 @@ QCoro::Task<void> PlazaPortalsModel::invite() {
 
 QCoro::Task<void> PlazaPortalsModel::freshLink(PlazaPortalAccountDetail::Person person, QString account) {
     if (!begin()) co_return;
+    std::optional<PlazaWriteFlight> flight = takeOff(QStringLiteral("portals.person.link/") + person.id);
+    if (!flight) co_return;
     QPointer<PlazaPortalsModel> self(this);
     auto [link, error] = co_await plazaSettle(portalPersonLink(m_api, person.id, account));
+    flight->land(error);
     if (!self) co_return;
     if (error) {
         auto failing = failWrite(error, account, {},
@@ -1075,7 +1111,9 @@ QCoro::Task<void> PlazaPortalsModel::freshLink(PlazaPortalAccountDetail::Person 
 QCoro::Task<void> PlazaPortalsModel::removePerson(PlazaPortalAccountDetail::Person person, QString account) {
     m.removingPerson.reset();
     if (!begin()) co_return;
-    auto writing = write(account, removePortalPerson(m_api, person.id, account), [this, account] { return loadDetail(account); },
-                         QStringLiteral("Portal access removed."));
+    auto writing = write(
+        account, QStringLiteral("portals.person.remove/") + person.id,
+        [this, personID = person.id, account] { return removePortalPerson(m_api, personID, account); },
+        [this, account] { return loadDetail(account); }, QStringLiteral("Portal access removed."));
     co_await std::move(writing);
 }

@@ -220,6 +220,7 @@ signals:
 
 private:
     using Reload = std::function<QCoro::Task<void>()>;
+    using Send = std::function<QCoro::Task<void>()>;
     QCoro::Task<void> select(QString id, quint64 generation);
     void emitChanged(unsigned parts) { emit changed(parts); }
     // Loads portal `id`'s detail; true when the reply was shown (the portal is still the
@@ -239,9 +240,13 @@ private:
     // service's message; a result that may have happened all the same says so and runs
     // `reload`, so the portal shows what the service has.
     QCoro::Task<void> failWrite(std::exception_ptr error, QString account, Reload reload, QString unclearAddition = {});
-    // The rest of an action after begin(): sends `request`; a failure goes to failWrite();
-    // once it is done, `reload` runs and `notice` shows.
-    QCoro::Task<void> write(QString account, QCoro::Task<void> request, Reload reload, QString notice);
+    // After begin(), the flight of a write a repeat does no harm to (`key` names the record and
+    // the action): none, and the busy flag let go, while the same write is on its way (from
+    // another portals page too).
+    std::optional<PlazaWriteFlight> takeOff(const QString& key);
+    // The rest of an action after begin(): sends `send()` in the flight `key`; a failure goes to
+    // failWrite(); once it is done, `reload` runs and `notice` shows.
+    QCoro::Task<void> write(QString account, QString key, Send send, Reload reload, QString notice);
     // What a read told about held writes: its words where the failure stood, and the typed
     // fields of a write that happened let go of what it sent.
     void applyReadings(const QList<PlazaWriteReading>& readings);

@@ -39,7 +39,7 @@ public:
     QListView* accountList() const { return m_list; }
     QLineEdit* searchField() const { return m_search; }
     // The open sheet, if any (work, invite, key or report).
-    QDialog* openSheet() const { return m_sheet; }
+    QDialog* openSheet() const;
     // A short line shown when a link has no handler; empty otherwise.
     QString linkProblem() const { return m_linkProblem; }
     // The open confirmation, if any.
@@ -64,32 +64,36 @@ private:
     void gateBusy(QWidget* control);
     void replace(Slot& slot, QWidget* content);
 
-    QWidget* buildHeader();
-    QWidget* buildHealth();
-    QWidget* buildSources();
-    QWidget* buildPerformance();
-    QWidget* buildKeys();
-    QWidget* buildDashboard();
-    QWidget* buildAlerts();
-    QWidget* buildWork();
-    QWidget* buildNotesList();
+    // The cards, each drawn from the model as a whole (a null card is not shown), in the
+    // files named beside them.
+    QWidget* buildHeader();        // portals_overview_cards.cpp
+    QWidget* buildHealth();        // portals_overview_cards.cpp
+    QWidget* buildSources();       // portals_overview_cards.cpp
+    QWidget* buildAlerts();        // portals_overview_cards.cpp
+    QWidget* buildPerformance();   // portals_google_card.cpp
+    QWidget* buildKeys();          // portals_keys_card.cpp
+    QWidget* buildDashboard();     // portals_dashboard_card.cpp
+    QWidget* buildWork();          // portals_work_card.cpp
+    QWidget* buildNotesList();     // portals_notes_card.cpp, with the three below
     QWidget* buildNoteRows();
-    QWidget* buildReports();
-    QWidget* buildPeople();
-    QWidget* buildAccountLinks();
-    QWidget* buildActivity();
-    QWidget* buildSettings();
     QWidget* buildNoteEditor();
     // Brings the note editor's month, switch and text to the model's, in place: the caret,
     // the focus and what the user typed stay.
     void syncNoteEditor();
     void refreshNoteEditor();
+    QWidget* buildReports();       // portals_reports_card.cpp
+    QWidget* buildPeople();        // portals_people_card.cpp
+    QWidget* buildAccountLinks();  // portals_activity_cards.cpp
+    QWidget* buildActivity();      // portals_activity_cards.cpp
+    QWidget* buildSettings();      // portals_settings_card.cpp
 
+    // Opens the sheet the model presents (over the portal it belongs to) and closes the one
+    // it no longer does; each sheet is built in a file of its own.
     void showSheets();
-    void openWorkSheet();
-    void openInviteSheet();
-    void openKeySheet();
-    void openReportSheet();
+    void openWorkSheet();    // portals_work_sheet.cpp
+    void openInviteSheet();  // portals_invite_sheet.cpp
+    void openKeySheet();     // portals_key_sheet.cpp
+    void openReportSheet();  // portals_report_sheet.cpp
     // A confirmation of an action on what it names: `stillNamed` tells whether the pane still
     // shows that (the same portal, the same entry). When a reload changes it while the dialog
     // is open, the dialog closes and nothing is sent.

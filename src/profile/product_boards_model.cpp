@@ -5,7 +5,9 @@
 #include "api/plaza_api.h"
 #include "api/portals.h"
 #include "api/support.h"
+#include "api/write_holds.h"
 #include "customer_record/customer_profile.h"
+#include "screenkit/settle.h"
 
 using plaza::profile::describe;
 using plaza::profile::isSignedOut;
@@ -205,17 +207,15 @@ QCoro::Task<void> PlazaProductBoardsModel::move(QString id, QString status) {
             break;
         }
     if (!task || task->status == status || m_saving.contains(id)) co_return;
+    // The change carries the task's version, so a repeat after it landed is refused: nothing is
+    // held, but one move of a card goes at a time, also from a board opened anew.
+    PlazaWriteFlight flight(m_api.holds(), PlazaWrite::harmless(QStringLiteral("support.task.status/") + id));
+    if (!flight) co_return;
     const auto alive = m_alive;
     m_saving.insert(id);
     emit changed();
-    std::exception_ptr error;
-    std::optional<PlazaSupportTask> saved;
-    try {
-        auto request = updateSupportTask(m_api, *task, QStringLiteral("status"), status);
-        saved = co_await std::move(request);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [saved, error] = co_await plazaSettle(updateSupportTask(m_api, *task, QStringLiteral("status"), status));
+    flight.land(error);
     if (!*alive) co_return;
     m_saving.remove(id);
     if (error) {

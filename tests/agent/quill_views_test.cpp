@@ -12,11 +12,13 @@
 #include "design/widgets.h"
 #include "support/test_api.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -180,6 +182,71 @@ TEST(QuillViews, PanelAskAgainFillsItsOwnComposer) {
     panel.closeButton()->click();
     EXPECT_FALSE(navigation.quillPanelOpen());
     EXPECT_FALSE(QSettings().value(PlazaNavigation::quillPanelKey).toBool());
+}
+
+namespace {
+void focusedElements(QAccessibleInterface* a, QList<QAccessibleInterface*>& out, int depth = 0) {
+    if (!a || depth > 40) return;
+    if (a->state().focused) out << a;
+    for (int i = 0; i < a->childCount(); ++i) focusedElements(a->child(i), out, depth + 1);
+}
+}  // namespace
+
+// While the user writes to Quill, a screen reader finds the composer's field as the one focused
+// element, an editable text named "Message Quill" (no unnamed part of it also says it has the
+// focus).
+TEST(QuillViews, ScreenReadersFindTheComposerAsTheFocusedField) {
+    Scripted s;
+    PlazaNavigation navigation;
+    navigation.open(PlazaDestination(PlazaScreen::support));
+    NativeQuillPanel panel(s.c.api, navigation, [] {}, [](QString) {});
+    panel.resize(360, 700);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel.composer()->field()->setFocus(Qt::TabFocusReason);
+    QList<QAccessibleInterface*> focused;
+    focusedElements(QAccessible::queryAccessibleInterface(&panel), focused);
+    QStringList seen;
+    for (QAccessibleInterface* a : focused) seen << QString::number(int(a->role())) + QLatin1Char(':') + a->text(QAccessible::Name);
+    ASSERT_EQ(focused.size(), 1) << seen.join(" | ").toStdString();
+    EXPECT_EQ(focused.first()->object(), panel.composer()->field());
+    EXPECT_EQ(focused.first()->role(), QAccessible::EditableText);
+    EXPECT_EQ(focused.first()->text(QAccessible::Name), QStringLiteral("Message Quill"));
+}
+
+// The panel puts the keyboard in its composer when it comes, unless the user is typing where no
+// text goes (letters on a button, then a space that pressed something): the rest of that
+// sentence must not go into the composer, nor its Return send it.
+TEST(QuillViews, ThePanelTakesTheKeyboardUnlessTheUserIsTypingElsewhere) {
+    Scripted s;
+    PlazaTypingWatch::install();  // as the agent's screens do when they register
+    PlazaNavigation navigation;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Somewhere"), &window);
+    column->addWidget(button);
+    window.resize(400, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* typed;
+        bool takes;
+    } cases[] = {{"Approved ", false}, {"ok", false}, {" ", true}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Tab, Qt::ShiftModifier);  // (an earlier case's typing ends)
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(button, QString::fromLatin1(c.typed));
+        auto* panel = new NativeQuillPanel(s.c.api, navigation, [] {}, [](QString) {}, &window);
+        column->addWidget(panel);
+        panel->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->composer()->field()->hasFocus(), c.takes);
+        delete panel;
+    }
 }
 
 // The composer's field grows with its text, wrapped lines included, from one line to eight,

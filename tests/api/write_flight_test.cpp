@@ -112,6 +112,18 @@ TEST(WriteFlight, OneFlightPerWriteAndWhatEachAnswerLeaves) {
         }
     }
 
+    // A write a repeat does no harm to goes one flight at a time and holds nothing.
+    {
+        PlazaWriteHolds h;
+        const PlazaWrite label = PlazaWrite::harmless(QStringLiteral("mail.action/t-1/pin"));
+        PlazaWriteFlight f(h, label);
+        ASSERT_TRUE(f);
+        EXPECT_FALSE(PlazaWriteFlight(h, label)) << "while it is on its way";
+        EXPECT_EQ(f.land(lostAnswer()), PlazaWriteFlight::Landing::unclear);
+        EXPECT_FALSE(h.isHeld(label.key));
+        EXPECT_TRUE(h.canSend(label.key));
+    }
+
     // A flight whose coroutine never landed marks nothing and leaves the write free.
     PlazaWriteHolds h;
     { PlazaWriteFlight f(h, once); }

@@ -11,7 +11,9 @@
 #include "agent/quill_composer.h"
 #include "agent/quill_messages.h"
 #include "agent/quill_panel.h"
+#include "app/sidebar.h"
 #include "design/components.h"
+#include "support_board/support_board_view.h"
 #include "loop_fakes.h"
 #include "platform/fake_badge.h"
 #include "platform/fake_keyring.h"
@@ -22,6 +24,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
@@ -75,7 +80,89 @@ void ask(NativeQuillComposer* composer, const QString& text) {
     QTest::keyClick(composer->field(), Qt::Key_Return);
 }
 
+// Types `text` key by key wherever the keyboard is at each key, as a user at the keyboard would,
+// then presses Return there.
+void typeWhereTheKeyboardIs(QWidget* window, const QString& text) {
+    for (const QChar ch : text) {
+        QPointer<QWidget> at = QApplication::focusWidget();
+        QTest::keyClicks(at ? at.data() : window, QString(ch));
+        QTest::qWait(5);
+    }
+    QPointer<QWidget> at = QApplication::focusWidget();
+    QTest::keyClick(at ? at.data() : window, Qt::Key_Return);
+    QTest::qWait(50);
+}
+
 }  // namespace
+
+// A sentence typed where the keyboard is not in a text field never reaches Quill. On the support
+// board, six Tabs past a task's "New subtask" field reach the sidebar's "Work with Quill" row: the
+// sentence's first space pressed the row, which opened the agent page; the page's composer took
+// the keyboard as the page came (or, once the shell had put it on "New chat", the next space
+// pressed that, which also hands the keyboard to the composer), and the Return at the end sent
+// the rest of the sentence. The composer now takes the keyboard only when the key that led there
+// was not part of such typing.
+TEST(AgentApplication, ASentenceTypedOutsideATextFieldSendsNothingToQuill) {
+    AgentClient c;
+    ASSERT_TRUE(c.signedIn());
+    c.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.window()));
+    const QString sentence = QStringLiteral("Approved the draft, ok to publish Monday.");
+
+    // As it was met: the support board's Work tab, a task, six Tabs past "New subtask".
+    ASSERT_TRUE(c.openPlaceFromPalette(QStringLiteral("Websites")));
+    NativeSupportView* board = nullptr;
+    ASSERT_TRUE(AgentClient::waitFor([&] {
+        board = c.shown<NativeSupportView>();
+        return board && board->model().board() && !board->model().loading();
+    }));
+    for (auto* t : board->findChildren<PlazaIconTab*>())
+        if (t->text() == QLatin1String("Work")) QTest::mouseClick(t, Qt::LeftButton);
+    QListView* list = board->taskList();
+    ASSERT_TRUE(AgentClient::waitFor([&] { return list->isVisible() && list->model()->rowCount() > 0; }));
+    int row = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data(Qt::UserRole + 2).toString() == QLatin1String("t2")) row = r;
+    ASSERT_GE(row, 0);
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    QLineEdit* subtask = nullptr;
+    ASSERT_TRUE(AgentClient::waitFor([&] {
+        for (auto* e : board->detailPane()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->accessibleName() == QLatin1String("New subtask")) subtask = e;
+        return subtask != nullptr;
+    }));
+    subtask->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeWhereTheKeyboardIs(c.window(), sentence);
+    EXPECT_EQ(c.posts(), 0) << "a typed sentence was sent to Quill";
+
+    // And wherever those Tabs lead: the keyboard on the "Work with Quill" row itself.
+    NativeSidebarRow* quillRow = c.sidebarRow(QStringLiteral("Work with Quill"));
+    ASSERT_TRUE(quillRow);
+    quillRow->setFocus(Qt::TabFocusReason);
+    typeWhereTheKeyboardIs(c.window(), sentence);
+    EXPECT_EQ(c.posts(), 0) << "a typed sentence was sent to Quill";
+    // The page the row opened kept its composer empty and out of the keyboard's way.
+    NativeAgentView* opened = c.shown<NativeAgentView>();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->composer()->draft(), QString());
+    EXPECT_FALSE(opened->composer()->field()->hasFocus());
+
+    // A deliberate opening still puts the keyboard in the composer: Tab to the row, Space.
+    c.action("Plaza", "CRM")->trigger();
+    ASSERT_TRUE(AgentClient::waitFor([&] { return c.shown<NativeAgentView>() == nullptr; }));
+    quillRow = c.sidebarRow(QStringLiteral("Work with Quill"));
+    ASSERT_TRUE(quillRow);
+    quillRow->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(quillRow, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), quillRow);
+    QTest::keyClick(quillRow, Qt::Key_Space);
+    NativeAgentView* page = nullptr;
+    ASSERT_TRUE(AgentClient::waitFor([&] { return (page = c.shown<NativeAgentView>()) != nullptr; }));
+    EXPECT_TRUE(AgentClient::waitFor([&] { return page->composer()->field()->hasFocus(); }));
+}
 
 TEST(AgentApplication, CtrlJOpensThePanelBesideThePageAndItsQuestionGetsAReply) {
     AgentClient c;

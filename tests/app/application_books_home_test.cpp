@@ -1,11 +1,15 @@
 // The bookkeeping pages in the client as main.cpp assembles it: Bookkeeping from the sidebar
-// opens the dashboard, and the section column switches the page without a reload.
+// opens the dashboard, and the section column switches the page without a reload; the reports
+// page in the smallest window.
 #include "shipped_client.h"
 
 #include "app/sidebar.h"
 #include "books/home/books_home_view.h"
+#include "design/widgets.h"
+#include "support/layout_checks.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -52,4 +56,70 @@ TEST(ApplicationBooksHome, BookkeepingFromTheSidebarAndItsPages) {
     for (int i = requests; i < all.size(); ++i)
         if (all[i].target.startsWith("/api/accounting")) ++accounting;
     EXPECT_EQ(accounting, 0);
+}
+
+// Bookkeeping › Reports in the smallest window (1000 × 600): every text of the profit and loss
+// table and its note reads whole inside the page, none over another (the figures on one line;
+// the month titles, the source and the note wrapped where they do not fit).
+TEST(ApplicationBooksHome, TheReportsTableReadsWholeInTheSmallestWindow) {
+    PlazaShippedClient c;
+    c.serveSandbox(QStringLiteral("u-1"));
+    c.start();
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return c.signedIn(); }));
+    NativeSidebarRow* bookkeeping = c.sidebarRow(QStringLiteral("Bookkeeping"));
+    ASSERT_TRUE(bookkeeping);
+    QTest::mouseClick(bookkeeping, Qt::LeftButton);
+    QAbstractButton* reports = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        for (auto* b : c.window()->findChildren<QAbstractButton*>())
+            if ((b->text() == QLatin1String("Reports") || b->accessibleName() == QLatin1String("Reports")) && b->isVisible()) reports = b;
+        return reports != nullptr;
+    }));
+    QTest::mouseClick(reports, Qt::LeftButton);
+    // Opened from its section, then the window at its smallest (the section column steps aside).
+    c.window()->resize(1000, 600);
+    NativeBooksHome* home = nullptr;
+    QWidget* table = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        home = c.shown<NativeBooksHome>();
+        if (!home || home->model().title() != QLatin1String("Reports") || !home->model().loaded() || home->model().loading()) return false;
+        for (auto* w : home->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String("Profit and loss by month") && w->isVisible() && !qobject_cast<QLabel*>(w)) table = w;
+        return table != nullptr && c.window()->width() == 1000;
+    }));
+    auto* scroll = home->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto cut = [&] {
+        QStringList out;
+        const int right = scroll->viewport()->mapTo(c.window(), QPoint(scroll->viewport()->width(), 0)).x();
+        QList<QLabel*> labels = table->findChildren<QLabel*>();
+        for (auto* l : home->findChildren<QLabel*>())
+            if (l->text().startsWith(QLatin1String("Income comes from"))) labels << l;
+        for (QLabel* l : labels) {
+            if (!l->isVisible() || l->text().isEmpty()) continue;
+            const int need = plaza::ui::textWidth(l->font(), l->text());
+            const bool whole = l->wordWrap() && need > l->width() ? l->height() >= l->heightForWidth(l->width()) : need <= l->width() + 1;
+            const int end = l->mapTo(c.window(), QPoint(l->width(), 0)).x();
+            if (!whole || end > right) out << QStringLiteral("“%1” %2 wide to %3 of %4").arg(l->text()).arg(l->width()).arg(end).arg(right);
+        }
+        // Nor does one text stand over another.
+        out << plazaOverlappingChildren(table);
+        return out.join(QStringLiteral("; "));
+    };
+    // Judged once the page's layouts have settled: its texts shown and standing still.
+    QString last;
+    int still = 0;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        QString where;
+        for (QLabel* l : table->findChildren<QLabel*>()) {
+            if (!l->isVisible()) return false;
+            const QRect r(l->mapTo(c.window(), QPoint()), l->size());
+            where += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        still = where == last ? still + 1 : 0;
+        last = where;
+        return still >= 5;
+    }));
+    const QString faults = cut();
+    EXPECT_TRUE(faults.isEmpty()) << faults.toStdString();
 }

@@ -1,6 +1,7 @@
 // The documents pages in the client as main.cpp assembles it, over the sandbox: Documents ›
 // Cancellations from the sidebar, "New cancellation", the draft sheet filled by keyboard and
-// "Create draft", then the desk on the new draft, with the exact bodies sent.
+// "Create draft", then the desk on the new draft, with the exact bodies sent; the cards at the
+// launch size and the smallest size of the window.
 #include "shipped_client.h"
 
 #include "app/sidebar.h"
@@ -9,12 +10,14 @@
 #include "documents/documents_board.h"
 #include "documents/documents_desk_view.h"
 #include "documents/documents_home_view.h"
+#include "documents/documents_rules.h"
 #include "money/money_views.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -186,4 +189,59 @@ TEST(ApplicationDocuments, NewWorksheetStartsInTheRecordSearch) {
     EXPECT_EQ(field->placeholderText(), "Find a CRM record");
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return !home->worksheetSheet(); }));
+}
+
+// Documents › Agreements in a window at its launch size and at its smallest: every card shows
+// its type and its date whole, and its amount, within the card, the cards one under another.
+TEST(ApplicationDocuments, CardsShowTheirTypeAndDateWholeAtTheLaunchAndTheSmallestWindow) {
+    PlazaShippedClient c;
+    c.serveSandbox("u-1");
+    c.start();
+    ASSERT_TRUE(c.signedIn());
+    ASSERT_TRUE(openDocumentsPage(c, QStringLiteral("Agreements")));
+    NativeDocumentsHome* home = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        home = c.shown<NativeDocumentsHome>();
+        return home && !home->model().kind() && home->model().hub() && !home->model().isLoading();
+    }));
+    for (const QSize size : {QSize(1280, 820), QSize(1000, 600)}) {
+        c.window()->resize(size);
+        ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+            if (c.window()->size() != size) return false;
+            const int column = PlazaDocumentRules::columnWidth(home->board()->width());
+            for (auto* col : home->board()->columns())
+                if (col->width() != column || col->list()->viewport()->width() != column - 16) return false;
+            return true;
+        })) << size.width();
+        int withAmount = 0;
+        for (auto* column : home->board()->columns()) {
+            auto* delegate = qobject_cast<PlazaDocumentCardDelegate*>(column->list()->itemDelegate());
+            ASSERT_TRUE(delegate);
+            const int cardWidth = column->list()->viewport()->width();
+            const QList<PlazaDocumentSummary> cards = column->cardModel()->cards();
+            for (int row = 0; row < cards.size(); ++row) {
+                const PlazaDocumentSummary& card = cards.at(row);
+                SCOPED_TRACE(QStringLiteral("%1 × %2, card %3 on %4").arg(size.width()).arg(size.height()).arg(card.id).arg(cardWidth).toStdString());
+                QString type, date, value;
+                for (const auto& piece : delegate->footer(card, cardWidth)) {
+                    QString& part = piece.part == PlazaDocumentCardDelegate::FooterPiece::Part::type   ? type
+                                    : piece.part == PlazaDocumentCardDelegate::FooterPiece::Part::date ? date
+                                                                                                        : value;
+                    part += (part.isEmpty() ? QString() : QStringLiteral(" ")) + piece.text;
+                    EXPECT_GE(piece.rect.left(), 0);
+                    EXPECT_LE(piece.rect.right(), PlazaDocumentCardDelegate::contentWidth(cardWidth) + 0.01);
+                }
+                EXPECT_EQ(type.toStdString(), PlazaMoneyHome::typeLabel(card).toStdString());
+                EXPECT_EQ(date.toStdString(), delegate->dateText(card).toStdString());
+                EXPECT_FALSE(date.isEmpty());
+                EXPECT_EQ(value.toStdString(), PlazaDocumentRules::cardValue(card).value_or(QString()).toStdString());
+                withAmount += !value.isEmpty();
+                if (row > 0) {
+                    const QModelIndex index = column->cardModel()->index(row);
+                    EXPECT_GT(column->list()->visualRect(index).top(), column->list()->visualRect(index.siblingAtRow(row - 1)).bottom());
+                }
+            }
+        }
+        EXPECT_GT(withAmount, 20);
+    }
 }

@@ -100,6 +100,11 @@ struct PlazaWriteRow {
     }
 };
 
+// The maker of a drive, for a held row: plazaDrive<TheDrive>().
+template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> plazaDrive() {
+    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
+}
+
 // Every row any area added.
 QList<PlazaWriteRow>& plazaWriteRows();
 

@@ -321,21 +321,17 @@ public:
     const QString doneText = QStringLiteral("Invoice INV-2001 for Cedar Roofing Co. was created; only Plaza's answer was lost.");
 };
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 const QString voided = QStringLiteral("the service refuses to void a record already voided");
 
 const PlazaWriteRows rows{
-    PlazaWriteRow::held("createBooksBill", "NativeOwnerModel", "bill", drive<BillDrive>()),
-    PlazaWriteRow::held("createBooksInvoice", "NativeOwnerModel", "desk invoice", drive<DeskInvoiceDrive>()),
-    PlazaWriteRow::held("createBooksInvoice", "PlazaInvoiceSheetModel", "invoice sheet", drive<InvoiceSheetDrive>()),
-    PlazaWriteRow::held("recordBooksBillPayment", "NativeOwnerModel", "bill payment", drive<BillPaymentDrive>()),
-    PlazaWriteRow::held("recordBooksCustomerReceipt", "NativeOwnerModel", "customer receipt", drive<ReceiptDrive>()),
-    PlazaWriteRow::held("postBooksEntry", "NativeOwnerModel", "manual entry", drive<ManualEntryDrive>()),
-    PlazaWriteRow::held("categorizeBooksBankRow", "NativeOwnerModel", "bank row post", drive<BankRowPostDrive>()),
-    PlazaWriteRow::held("createBooksParty", "NativeOwnerModel", "new contact", drive<ContactDrive>()),
+    PlazaWriteRow::held("createBooksBill", "NativeOwnerModel", "bill", plazaDrive<BillDrive>()),
+    PlazaWriteRow::held("createBooksInvoice", "NativeOwnerModel", "desk invoice", plazaDrive<DeskInvoiceDrive>()),
+    PlazaWriteRow::held("createBooksInvoice", "PlazaInvoiceSheetModel", "invoice sheet", plazaDrive<InvoiceSheetDrive>()),
+    PlazaWriteRow::held("recordBooksBillPayment", "NativeOwnerModel", "bill payment", plazaDrive<BillPaymentDrive>()),
+    PlazaWriteRow::held("recordBooksCustomerReceipt", "NativeOwnerModel", "customer receipt", plazaDrive<ReceiptDrive>()),
+    PlazaWriteRow::held("postBooksEntry", "NativeOwnerModel", "manual entry", plazaDrive<ManualEntryDrive>()),
+    PlazaWriteRow::held("categorizeBooksBankRow", "NativeOwnerModel", "bank row post", plazaDrive<BankRowPostDrive>()),
+    PlazaWriteRow::held("createBooksParty", "NativeOwnerModel", "new contact", plazaDrive<ContactDrive>()),
     PlazaWriteRow::harmless("setBooksCompany", "it sets the legal business name to the name sent"),
     PlazaWriteRow::harmless("setBooksSourceLinked", "it sets the link to Plaza activity on or off"),
     PlazaWriteRow::harmless("updateBooksParty", "it sets the contact's fields to the values sent"),

@@ -16,10 +16,6 @@
 namespace every_write_chatmisc {
 namespace {
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 // The sandbox's chat data (rooms.json) and a change to it.
 QJsonObject roomsData(PlazaTestClient& client) { return client.sandbox->data.value("rooms").toObject(); }
 void setRoomsData(PlazaTestClient& client, const QJsonObject& d) { client.sandbox->data.insert("rooms", d); }
@@ -198,14 +194,14 @@ public:
 
 const PlazaWriteRows rows{
     // ---- team chat
-    PlazaWriteRow::held("send", "PlazaChatModel", "composer message", drive<ComposerSendDrive>()),
-    PlazaWriteRow::held("createChannel", "PlazaChatModel", "new room sheet", drive<NewRoomSheetDrive>()),
+    PlazaWriteRow::held("send", "PlazaChatModel", "composer message", plazaDrive<ComposerSendDrive>()),
+    PlazaWriteRow::held("createChannel", "PlazaChatModel", "new room sheet", plazaDrive<NewRoomSheetDrive>()),
     PlazaWriteRow::held("createChannel", "PlazaNewConversationModel", "new conversation sheet",
-                        drive<NewConversationSheetDrive>()),
+                        plazaDrive<NewConversationSheetDrive>()),
 
     // ---- the agent
-    PlazaWriteRow::held("askAgent", "PlazaQuillPanelModel", "side panel", drive<AgentAskDrive<PlazaQuillPanelModel>>()),
-    PlazaWriteRow::held("askAgent", "PlazaAgentPageModel", "agent page", drive<AgentAskDrive<PlazaAgentPageModel>>()),
+    PlazaWriteRow::held("askAgent", "PlazaQuillPanelModel", "side panel", plazaDrive<AgentAskDrive<PlazaQuillPanelModel>>()),
+    PlazaWriteRow::held("askAgent", "PlazaAgentPageModel", "agent page", plazaDrive<AgentAskDrive<PlazaAgentPageModel>>()),
     PlazaWriteRow::harmless("resumeAgentRequest",
                             "a resumed request leaves the blocked list, so the service refuses to resume it again "
                             "(PlazaBlockedWorkModel holds a lost one until the list is read)"),

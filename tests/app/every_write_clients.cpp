@@ -667,23 +667,19 @@ public:
     QStringList seen;
 };
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 const PlazaWriteRows rows{
     // The client record page.
-    PlazaWriteRow::held("createClientTask", "PlazaClientRecordModel", "task sheet", drive<TaskSheetDrive>()),
-    PlazaWriteRow::held("rir360AddNote", "PlazaClientRecordModel", "note sheet", drive<NoteSheetDrive>()),
-    PlazaWriteRow::held("addClientEvent", "PlazaClientRecordModel", "call sheet", drive<CallSheetDrive>()),
-    PlazaWriteRow::held("saveClientDraft", "PlazaClientRecordModel", "e-mail draft sheet", drive<DraftSheetDrive>()),
-    PlazaWriteRow::held("addCRMContact", "PlazaClientRecordModel", "contact sheet", drive<ContactSheetDrive>()),
-    PlazaWriteRow::held("addRecordReminder", "PlazaClientRecordModel", "reminder sheet", drive<ReminderSheetDrive>()),
-    PlazaWriteRow::held("rir360SaveDetails", "PlazaClientRecordModel", "details sheet", drive<DetailsSheetDrive>()),
-    PlazaWriteRow::held("uploadRecordFile", "PlazaClientRecordModel", "attach", drive<UploadDrive>()),
-    PlazaWriteRow::held("sendCRMDraft", "PlazaClientRecordModel", "send a draft", drive<SendDraftDrive>()),
-    PlazaWriteRow::held("rir360ChangeStage", "PlazaClientRecordModel", "move stage", drive<StageDrive>()),
-    PlazaWriteRow::held("rir360Update", "PlazaClientRecordModel", "deal", drive<DealDrive>()),
+    PlazaWriteRow::held("createClientTask", "PlazaClientRecordModel", "task sheet", plazaDrive<TaskSheetDrive>()),
+    PlazaWriteRow::held("rir360AddNote", "PlazaClientRecordModel", "note sheet", plazaDrive<NoteSheetDrive>()),
+    PlazaWriteRow::held("addClientEvent", "PlazaClientRecordModel", "call sheet", plazaDrive<CallSheetDrive>()),
+    PlazaWriteRow::held("saveClientDraft", "PlazaClientRecordModel", "e-mail draft sheet", plazaDrive<DraftSheetDrive>()),
+    PlazaWriteRow::held("addCRMContact", "PlazaClientRecordModel", "contact sheet", plazaDrive<ContactSheetDrive>()),
+    PlazaWriteRow::held("addRecordReminder", "PlazaClientRecordModel", "reminder sheet", plazaDrive<ReminderSheetDrive>()),
+    PlazaWriteRow::held("rir360SaveDetails", "PlazaClientRecordModel", "details sheet", plazaDrive<DetailsSheetDrive>()),
+    PlazaWriteRow::held("uploadRecordFile", "PlazaClientRecordModel", "attach", plazaDrive<UploadDrive>()),
+    PlazaWriteRow::held("sendCRMDraft", "PlazaClientRecordModel", "send a draft", plazaDrive<SendDraftDrive>()),
+    PlazaWriteRow::held("rir360ChangeStage", "PlazaClientRecordModel", "move stage", plazaDrive<StageDrive>()),
+    PlazaWriteRow::held("rir360Update", "PlazaClientRecordModel", "deal", plazaDrive<DealDrive>()),
     PlazaWriteRow::harmless("updateCRMContact", "it sets the contact's fields to the values typed; a repeat stores the same values"),
     PlazaWriteRow::harmless("rir360UpdateTask", "it sets the task's fields and carries the task's version: a repeat after it landed is refused"),
     PlazaWriteRow::harmless("rir360DeleteTask", "it carries the task's version; a repeat finds the task gone"),
@@ -693,22 +689,22 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("archiveRecord", "it carries the record's version; a repeat finds the record archived"),
     PlazaWriteRow::harmless("setSalesFollowUp", "it sets the day and carries the board record's version: a repeat after it landed is refused"),
     // The customer profile.
-    PlazaWriteRow::held("rir360AddNote", "PlazaCustomerProfileModel", "note", drive<ProfileNoteDrive>()),
-    PlazaWriteRow::held("addClientEvent", "PlazaCustomerProfileModel", "call", drive<ProfileCallDrive>()),
-    PlazaWriteRow::held("uploadRecordFile", "PlazaCustomerProfileModel", "add file", drive<ProfileUploadDrive>()),
-    PlazaWriteRow::held("rir360ChangeStage", "PlazaCustomerProfileModel", "status", drive<ProfileStageDrive>()),
-    PlazaWriteRow::held("rir360Update", "PlazaCustomerProfileModel", "owner", drive<ProfileOwnerDrive>()),
-    PlazaWriteRow::held("rir360SaveDetails", "PlazaCustomerProfileModel", "record field", drive<ProfileFieldDrive>()),
+    PlazaWriteRow::held("rir360AddNote", "PlazaCustomerProfileModel", "note", plazaDrive<ProfileNoteDrive>()),
+    PlazaWriteRow::held("addClientEvent", "PlazaCustomerProfileModel", "call", plazaDrive<ProfileCallDrive>()),
+    PlazaWriteRow::held("uploadRecordFile", "PlazaCustomerProfileModel", "add file", plazaDrive<ProfileUploadDrive>()),
+    PlazaWriteRow::held("rir360ChangeStage", "PlazaCustomerProfileModel", "status", plazaDrive<ProfileStageDrive>()),
+    PlazaWriteRow::held("rir360Update", "PlazaCustomerProfileModel", "owner", plazaDrive<ProfileOwnerDrive>()),
+    PlazaWriteRow::held("rir360SaveDetails", "PlazaCustomerProfileModel", "record field", plazaDrive<ProfileFieldDrive>()),
     PlazaWriteRow::harmless("createCalendarEvent",
                             "the meeting sheet sends its idempotency key, kept with the hold; the same key answers with the "
                             "event it made first"),
     // The CRM boards.
-    PlazaWriteRow::held("rir360ChangeStage", "PlazaCRMBoardsModel", "move to", drive<BoardsMoveDrive>()),
-    PlazaWriteRow::held("rir360Update", "PlazaCRMBoardsModel", "temperature drop", drive<BoardsTemperatureDrive>()),
+    PlazaWriteRow::held("rir360ChangeStage", "PlazaCRMBoardsModel", "move to", plazaDrive<BoardsMoveDrive>()),
+    PlazaWriteRow::held("rir360Update", "PlazaCRMBoardsModel", "temperature drop", plazaDrive<BoardsTemperatureDrive>()),
     // Proposals and market scans.
-    PlazaWriteRow::held("buildProposal", "PlazaProposalBuilderModel", "create", drive<ProposalDrive>()),
+    PlazaWriteRow::held("buildProposal", "PlazaProposalBuilderModel", "create", plazaDrive<ProposalDrive>()),
     PlazaWriteRow::harmless("proposalSiteCheck", "a read (the website check is a POST)"),
-    PlazaWriteRow::held("startMarketScan", "PlazaMarketScanModel", "run a scan", drive<MarketScanDrive>()),
+    PlazaWriteRow::held("startMarketScan", "PlazaMarketScanModel", "run a scan", plazaDrive<MarketScanDrive>()),
 };
 
 }  // namespace every_write_clients

@@ -428,25 +428,21 @@ public:
     void lift() override { model->liftHeld(QStringLiteral("wo3")); }
 };
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 const PlazaWriteRows rows{
-    PlazaWriteRow::held("createEnvelope", "PlazaDocumentsHomeModel", "draft sheet", drive<HomeCreateDrive>()),
-    PlazaWriteRow::held("createEnvelope", "PlazaDocumentsDeskModel", "new document sheet", drive<DeskCreateDrive>()),
-    PlazaWriteRow::held("updateEnvelope", "PlazaDocumentsDeskModel", "draft save", drive<DeskSaveDrive>()),
-    PlazaWriteRow::held("sendEnvelope", "PlazaDocumentsDeskModel", "signing link", drive<DeskSendDrive>()),
-    PlazaWriteRow::held("googleSignatureDoc", "PlazaDocumentsDeskModel", "Google Doc", drive<GoogleDocDrive>()),
-    PlazaWriteRow::held("createReminder", "PlazaWorkPlanModel", "reminder", drive<ReminderDrive>()),
-    PlazaWriteRow::held("createAdminTask", "PlazaWorkPlanModel", "company task", drive<CompanyTaskDrive>()),
-    PlazaWriteRow::held("addCoachNote", "PlazaWorkPlanModel", "coach note", drive<CoachNoteDrive>()),
-    PlazaWriteRow::held("recordSalesOutcome", "PlazaWorkPlanModel", "not interested", drive<OutcomeDrive>()),
+    PlazaWriteRow::held("createEnvelope", "PlazaDocumentsHomeModel", "draft sheet", plazaDrive<HomeCreateDrive>()),
+    PlazaWriteRow::held("createEnvelope", "PlazaDocumentsDeskModel", "new document sheet", plazaDrive<DeskCreateDrive>()),
+    PlazaWriteRow::held("updateEnvelope", "PlazaDocumentsDeskModel", "draft save", plazaDrive<DeskSaveDrive>()),
+    PlazaWriteRow::held("sendEnvelope", "PlazaDocumentsDeskModel", "signing link", plazaDrive<DeskSendDrive>()),
+    PlazaWriteRow::held("googleSignatureDoc", "PlazaDocumentsDeskModel", "Google Doc", plazaDrive<GoogleDocDrive>()),
+    PlazaWriteRow::held("createReminder", "PlazaWorkPlanModel", "reminder", plazaDrive<ReminderDrive>()),
+    PlazaWriteRow::held("createAdminTask", "PlazaWorkPlanModel", "company task", plazaDrive<CompanyTaskDrive>()),
+    PlazaWriteRow::held("addCoachNote", "PlazaWorkPlanModel", "coach note", plazaDrive<CoachNoteDrive>()),
+    PlazaWriteRow::held("recordSalesOutcome", "PlazaWorkPlanModel", "not interested", plazaDrive<OutcomeDrive>()),
     PlazaWriteRow::harmless("completeWorkEntry",
                             "it sets the entry's state: a reminder's status to Done, a task done with its version (a "
                             "repeat finds it done or changed and does nothing)"),
     PlazaWriteRow::harmless("updateAdminTask", "it sets the task's status"),
-    PlazaWriteRow::held("startSalesCall", "PlazaWorkPlanModel", "live call", drive<CallDrive>()),
+    PlazaWriteRow::held("startSalesCall", "PlazaWorkPlanModel", "live call", plazaDrive<CallDrive>()),
     PlazaWriteRow::harmless("calendarEvents", "a read (the RPC is a POST)"),
     PlazaWriteRow::harmless("calendars", "a read (the RPC is a POST)"),
 };

@@ -400,18 +400,14 @@ public:
     QString opened;
 };
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 const QString kRead = QStringLiteral("a read (the mail RPC is a POST)");
 
 const PlazaWriteRows rows{
     // The mail client.
-    PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "reply", drive<ReplyDrive>()),
-    PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "agent draft card", drive<DraftCardDrive>()),
-    PlazaWriteRow::held("sendMail", "PlazaEmailComposerModel", "customer email", drive<CustomerComposerDrive>()),
-    PlazaWriteRow::held("askAgent", "PlazaMailboxModel", "Ask Quill about a thread", drive<AskQuillDrive>()),
+    PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "reply", plazaDrive<ReplyDrive>()),
+    PlazaWriteRow::held("sendMail", "PlazaMailboxModel", "agent draft card", plazaDrive<DraftCardDrive>()),
+    PlazaWriteRow::held("sendMail", "PlazaEmailComposerModel", "customer email", plazaDrive<CustomerComposerDrive>()),
+    PlazaWriteRow::held("askAgent", "PlazaMailboxModel", "Ask Quill about a thread", plazaDrive<AskQuillDrive>()),
     PlazaWriteRow::harmless("cancelMailSend", "it withdraws the queued send named by its send id; a repeat withdraws nothing more"),
     PlazaWriteRow::harmless("actOnMailDraft", "skip removes the draft and instruct asks for it to be written; a repeat removes "
                                               "nothing more (the service answers that it is gone) and writes the same draft"),
@@ -428,11 +424,11 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("mailRPC", QStringLiteral("the routine every mail and calendar procedure goes through; each procedure "
                                                       "has a row of its own")),
     // The customer conversations.
-    PlazaWriteRow::held("deliverMessage", "PlazaInboxThreadModel", "review and send", drive<SendReplyDrive>()),
-    PlazaWriteRow::held("inboxAction", "PlazaInboxThreadModel", "reply draft", drive<SaveReplyDraftDrive>()),
-    PlazaWriteRow::held("inboxAction", "PlazaInboxThreadModel", "internal note", drive<SaveNoteDrive>()),
-    PlazaWriteRow::held("inboxCreateCustomer", "PlazaInboxThreadModel", "customer from a conversation", drive<CreateCustomerDrive>()),
-    PlazaWriteRow::held("newInboxConversation", "PlazaNewTextModel", "new conversation", drive<NewConversationDrive>()),
+    PlazaWriteRow::held("deliverMessage", "PlazaInboxThreadModel", "review and send", plazaDrive<SendReplyDrive>()),
+    PlazaWriteRow::held("inboxAction", "PlazaInboxThreadModel", "reply draft", plazaDrive<SaveReplyDraftDrive>()),
+    PlazaWriteRow::held("inboxAction", "PlazaInboxThreadModel", "internal note", plazaDrive<SaveNoteDrive>()),
+    PlazaWriteRow::held("inboxCreateCustomer", "PlazaInboxThreadModel", "customer from a conversation", plazaDrive<CreateCustomerDrive>()),
+    PlazaWriteRow::held("newInboxConversation", "PlazaNewTextModel", "new conversation", plazaDrive<NewConversationDrive>()),
     PlazaWriteRow::harmless("dismissInboxNotification", "it marks the alert dismissed for the user; a repeat dismisses nothing more"),
     PlazaWriteRow::harmless("inboxAssist", "the agent writes a draft into the reply box only: the service stores nothing and "
                                            "sends nothing until a person saves the draft"),

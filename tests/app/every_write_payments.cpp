@@ -229,20 +229,16 @@ public:
     }
 };
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 const PlazaWriteRows rows{
-    PlazaWriteRow::held("chargeInvoice", "PlazaPaymentsDesk", "charge", drive<ChargeDrive>()),
-    PlazaWriteRow::held("recordOfflineInvoicePayment", "PlazaPaymentsDesk", "mark paid", drive<MarkPaidDrive>()),
-    PlazaWriteRow::held("createPaymentPlan", "PlazaPaymentsDesk", "new plan", drive<PlanDrive>()),
-    PlazaWriteRow::held("recordPayment", "PlazaPaymentsDesk", "hand record", drive<RecordDrive>()),
+    PlazaWriteRow::held("chargeInvoice", "PlazaPaymentsDesk", "charge", plazaDrive<ChargeDrive>()),
+    PlazaWriteRow::held("recordOfflineInvoicePayment", "PlazaPaymentsDesk", "mark paid", plazaDrive<MarkPaidDrive>()),
+    PlazaWriteRow::held("createPaymentPlan", "PlazaPaymentsDesk", "new plan", plazaDrive<PlanDrive>()),
+    PlazaWriteRow::held("recordPayment", "PlazaPaymentsDesk", "hand record", plazaDrive<RecordDrive>()),
     // The desk sends it from the refund request sheet and, as the first step of a refund made in
     // Maverick, from that sheet: one write, one key (the second step's decision shares the
     // request's path, so the drive takes the request sheet).
-    PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", drive<RefundRequestDrive>()),
-    PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", drive<ReconcileDrive>()),
+    PlazaWriteRow::held("requestPaymentRefund", "PlazaPaymentsDesk", "refund request", plazaDrive<RefundRequestDrive>()),
+    PlazaWriteRow::held("reconcileExternalBalance", "PlazaPaymentsDesk", "reconciliation", plazaDrive<ReconcileDrive>()),
     PlazaWriteRow::harmless("managePaymentSchedule", "it sets the plan's state (paused, active or cancelled)"),
     PlazaWriteRow::harmless("decidePaymentRefund",
                             "it sets the request's decision, and the service refuses to decide a request already decided"),

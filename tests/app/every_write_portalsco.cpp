@@ -12,10 +12,6 @@
 namespace every_write_portalsco {
 namespace {
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 QJsonObject portalsData(PlazaTestClient& c) { return c.sandbox->data.value("portals").toObject(); }
 void putPortals(PlazaTestClient& c, const QJsonObject& p) { c.sandbox->data.insert("portals", p); }
 
@@ -262,9 +258,9 @@ public:
 
 const PlazaWriteRows rows{
     // Client portals.
-    PlazaWriteRow::held("createPortalWork", "PlazaPortalsModel", "work log entry", drive<PortalWorkDrive>()),
-    PlazaWriteRow::held("createPortalReport", "PlazaPortalsModel", "report of a month", drive<PortalReportDrive>()),
-    PlazaWriteRow::held("invitePortalPerson", "PlazaPortalsModel", "invite", drive<PortalInviteDrive>()),
+    PlazaWriteRow::held("createPortalWork", "PlazaPortalsModel", "work log entry", plazaDrive<PortalWorkDrive>()),
+    PlazaWriteRow::held("createPortalReport", "PlazaPortalsModel", "report of a month", plazaDrive<PortalReportDrive>()),
+    PlazaWriteRow::held("invitePortalPerson", "PlazaPortalsModel", "invite", plazaDrive<PortalInviteDrive>()),
     PlazaWriteRow::harmless("acknowledgePortalAlert", "it sets the alert's acknowledged state"),
     PlazaWriteRow::harmless("deletePortalWork", "a second delete finds the entry gone and the service refuses it"),
     PlazaWriteRow::harmless("deletePortalReport", "a second delete finds the report gone and the service refuses it"),
@@ -288,7 +284,7 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("syncClientPerformance", "it pulls the client's Google numbers again"),
     PlazaWriteRow::harmless("updatePortalAccount", "it sets the settings sent to the values typed"),
     // Payroll.
-    PlazaWriteRow::held("addPayrollAdjustment", "PlazaPayrollActions", "bonus", drive<PayrollAdjustmentDrive>()),
+    PlazaWriteRow::held("addPayrollAdjustment", "PlazaPayrollActions", "bonus", plazaDrive<PayrollAdjustmentDrive>()),
     PlazaWriteRow::harmless("payrollAction",
                             "it sets the period's state: a second approval is refused as already approved, a second "
                             "reopening leaves a draft (the tab still holds either after a lost answer)"),
@@ -299,7 +295,7 @@ const PlazaWriteRows rows{
     PlazaWriteRow::harmless("savePayrollNotes", "it sets the period's notes to the text sent"),
     PlazaWriteRow::harmless("savePayrollPerson", "it sets the person's pay settings to the values sent"),
     // Company administration.
-    PlazaWriteRow::held("createTeamMember", "PlazaCompanySettingsModel", "new member", drive<TeamMemberDrive>()),
+    PlazaWriteRow::held("createTeamMember", "PlazaCompanySettingsModel", "new member", plazaDrive<TeamMemberDrive>()),
     PlazaWriteRow::harmless("renameMyAccount", "it sets the account's name"),
     PlazaWriteRow::harmless("endOtherSessions", "it ends the account's other sign-ins; a repeat ends those left, if any"),
     PlazaWriteRow::harmless("updateTeamAccess", "it sets the member's areas to the list sent"),

@@ -358,24 +358,20 @@ public:
     std::optional<PlazaReviewPost> post;
 };
 
-template <class D> std::function<std::unique_ptr<PlazaWriteDrive>(PlazaTestClient&)> drive() {
-    return [](PlazaTestClient& c) { return std::make_unique<D>(c); };
-}
-
 const QString kModel = QStringLiteral("PlazaSupportBoardModel");
 
 const PlazaWriteRows rows{
-    PlazaWriteRow::held("createSupportTask", kModel, "new task", drive<TaskCreateDrive>()),
-    PlazaWriteRow::held("createSupportSubtask", kModel, "subtask", drive<SubtaskDrive>()),
-    PlazaWriteRow::held("attachSupportFile", kModel, "file", drive<FileDrive>()),
-    PlazaWriteRow::held("logSupportTime", kModel, "time log", drive<TimeLogDrive>()),
-    PlazaWriteRow::held("trackSupportTime", kModel, "timer stop", drive<TimerStopDrive>()),
-    PlazaWriteRow::held("addSupportTaskComment", kModel, "task comment", drive<TaskCommentDrive>()),
-    PlazaWriteRow::held("addSupportTaskComment", kModel, "client tab comment", drive<ClientCommentDrive>()),
-    PlazaWriteRow::held("saveSupportView", kModel, "new view", drive<ViewCreateDrive>()),
-    PlazaWriteRow::held("addSupportRecurring", kModel, "recurring deliverable", drive<RecurringDrive>()),
-    PlazaWriteRow::held("addSupportClientNote", kModel, "client note", drive<ClientNoteDrive>()),
-    PlazaWriteRow::held("decidePost", kModel, "approve", drive<ApproveDrive>()),
+    PlazaWriteRow::held("createSupportTask", kModel, "new task", plazaDrive<TaskCreateDrive>()),
+    PlazaWriteRow::held("createSupportSubtask", kModel, "subtask", plazaDrive<SubtaskDrive>()),
+    PlazaWriteRow::held("attachSupportFile", kModel, "file", plazaDrive<FileDrive>()),
+    PlazaWriteRow::held("logSupportTime", kModel, "time log", plazaDrive<TimeLogDrive>()),
+    PlazaWriteRow::held("trackSupportTime", kModel, "timer stop", plazaDrive<TimerStopDrive>()),
+    PlazaWriteRow::held("addSupportTaskComment", kModel, "task comment", plazaDrive<TaskCommentDrive>()),
+    PlazaWriteRow::held("addSupportTaskComment", kModel, "client tab comment", plazaDrive<ClientCommentDrive>()),
+    PlazaWriteRow::held("saveSupportView", kModel, "new view", plazaDrive<ViewCreateDrive>()),
+    PlazaWriteRow::held("addSupportRecurring", kModel, "recurring deliverable", plazaDrive<RecurringDrive>()),
+    PlazaWriteRow::held("addSupportClientNote", kModel, "client note", plazaDrive<ClientNoteDrive>()),
+    PlazaWriteRow::held("decidePost", kModel, "approve", plazaDrive<ApproveDrive>()),
     // Status and priority (the board, the detail, and the product boards' model): the change
     // carries the version it was made on, and the service refuses a stale one.
     PlazaWriteRow::harmless("updateSupportTask", "it carries the task's version: once the change landed, a repeat is refused as a conflict"),

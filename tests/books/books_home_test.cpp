@@ -11,6 +11,9 @@
 #include "design/charts.h"
 #include "design/dialogs.h"
 #include "design/tokens.h"
+#include "design/widgets.h"
+#include "money/money_views.h"
+#include "platform/fake_seams.h"
 #include "platform/desktop_seams.h"
 
 #include "support/screen_harness.h"
@@ -19,13 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -269,6 +275,36 @@ TEST_F(BooksHomeModelTest, MercuryConnectRefreshAndDisconnect) {
     EXPECT_FALSE(model->mercury());
     ASSERT_TRUE(model->mercuryStatus());
     EXPECT_FALSE(model->mercuryStatus()->connected);
+}
+
+// The Mercury link changes one press at a time: a connect or a disconnect pressed again, here or
+// on the page opened anew, while the first is on its way sends nothing.
+TEST_F(BooksHomeModelTest, AConnectOrDisconnectOnItsWayIsNotSentAgain) {
+    const QString token = QStringLiteral("secret-token:mercury_sandbox_read_only");
+    for (const QByteArray& method : {QByteArray("POST"), QByteArray("DELETE")}) {
+        SCOPED_TRACE(method.toStdString());
+        const bool connect = method == "POST";
+        runTask(model->load());
+        if (!connect) runTask(model->connectMercury(token));
+        PlazaBooksHomeModel again(client.api, [this] { ++signedOut; });
+        runTask(again.load());
+        const auto sent = [&] {
+            int n = 0;
+            for (const auto& r : client.server.requests()) n += r.method == method && r.target == "/api/accounting/mercury/connection";
+            return n;
+        };
+        const int before = sent();
+        const auto press = [&](PlazaBooksHomeModel& m) { return connect ? m.connectMercury(token) : m.disconnectMercury(); };
+        client.server.delayReplies(method, "/api/accounting/mercury/connection", 400);
+        auto first = press(*model);
+        ASSERT_TRUE(waitUntil([&] { return sent() == before + 1; }));
+        runTask(press(*model));
+        runTask(press(again));
+        ASSERT_TRUE(waitUntil([&] { return first.isReady(); }));
+        EXPECT_EQ(sent(), before + 1);
+        ASSERT_TRUE(model->mercuryStatus());
+        EXPECT_EQ(model->mercuryStatus()->connected, connect);
+    }
 }
 
 TEST_F(BooksHomeScripted, ARefreshAnsweredAfterADisconnectIsDropped) {
@@ -646,4 +682,112 @@ TEST_F(BooksHomePages, TransactionAmountsAreSigned) {
     }
     EXPECT_TRUE(kinds.contains("Money in"));
     EXPECT_TRUE(kinds.contains("Journal entry"));
+}
+
+namespace {
+
+// The reports page as the router builds it, on a fixed day, in a page of a given size.
+class BooksReportsPage : public ::testing::Test {
+protected:
+    PlazaScreenHarness h;
+    FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC)};
+    NativeBooksHome* page = nullptr;
+
+    void SetUp() override {
+        h.client.signInSandbox(QStringLiteral("u-1"));
+        h.services.clock = &clock;
+        registerBooksHomeScreen(h.registry);
+        page = qobject_cast<NativeBooksHome*>(h.build(PlazaScreenView::booksHome, PlazaDestination(PlazaScreen::owner, "Reports")));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(h.waitFor([this] { return page->model().loaded() && !page->model().loading() && table(); }));
+    }
+    QWidget* table() const {
+        for (auto* card : page->findChildren<PlazaMoneyCard*>())
+            if (card->accessibleName() == QLatin1String("Profit and loss by month")) return card;
+        return nullptr;
+    }
+    QLabel* note() const {
+        for (auto* l : page->findChildren<QLabel*>())
+            if (l->text().startsWith(QLatin1String("Income comes from")) || l->text().startsWith(QLatin1String("Money in and"))) return l;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// A text of the page the user cannot read whole: wider than its label on one line, taller than
+// its label when wrapped, or past the right edge of the page's scroll area.
+QStringList cutReportTexts(QWidget* content, QScrollArea* scroll) {
+    QStringList cut;
+    const int right = scroll->viewport()->mapTo(scroll->window(), QPoint(scroll->viewport()->width(), 0)).x();
+    for (QLabel* l : content->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(content->window()) || l->text().isEmpty()) continue;
+        const int room = l->contentsRect().width();
+        const bool wraps = l->wordWrap() && plaza::ui::textWidth(l->font(), l->text()) > room;
+        const int end = l->mapTo(l->window(), QPoint(l->width(), 0)).x();
+        if ((!wraps && plaza::ui::textWidth(l->font(), l->text()) > room + 1) || (wraps && l->height() < l->heightForWidth(l->width())) ||
+            end > right)
+            cut << QStringLiteral("“%1” %2 wide, to %3 of %4").arg(l->text()).arg(room).arg(end).arg(right);
+    }
+    return cut;
+}
+
+// The figures are never cut: their columns take the room they need, the month column gives
+// way (a month's short title, then on two lines, then above the figures) and the note wraps;
+// no text of the page is cut, from a page beside the full sidebar and section column of the
+// smallest window to a wide one.
+TEST_F(BooksReportsPage, FiguresAreWholeAndTheNoteWrapsAtEveryWidth) {
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    for (const int width : {510, 790, 936, 1100, 620}) {
+        page->setFixedSize(width, 529);
+        ASSERT_TRUE(h.waitFor([&] { return page->width() == width && scroll->viewport()->width() < width; })) << width;
+        plaza::test::settleLayouts(page);
+        QWidget* t = table();
+        EXPECT_LE(t->mapTo(scroll->viewport(), QPoint(t->width(), 0)).x(), scroll->viewport()->width()) << width;
+        ASSERT_TRUE(note());
+        const QStringList cut = cutReportTexts(page->findChild<QWidget*>(QStringLiteral("booksPage")), scroll);
+        EXPECT_TRUE(cut.isEmpty()) << width << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        // Every line's figures stand in the same columns.
+        QList<int> rights;
+        for (QLabel* l : t->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Profit") || l->text().contains(u'$')) rights << l->mapTo(t, QPoint(l->width(), 0)).x();
+        std::sort(rights.begin(), rights.end());
+        rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
+        EXPECT_EQ(rights.size(), 3) << width;
+        // From a card with room for it, the month stands beside its figures, not above them.
+        if (width >= 620) {
+            QLabel *month = nullptr, *income = nullptr;
+            for (QLabel* l : t->findChildren<QLabel*>()) {
+                if (l->text() == QLatin1String("Month")) month = l;
+                if (l->text() == QLatin1String("Income")) income = l;
+            }
+            ASSERT_TRUE(month && income);
+            EXPECT_EQ(month->mapTo(t, month->rect().center()).y(), income->mapTo(t, income->rect().center()).y()) << width;
+        }
+        // A month shows its full title where it fits on one line, else its short one.
+        for (QLabel* l : t->findChildren<QLabel*>()) {
+            if (!l->accessibleName().contains(QLatin1String("2026"))) continue;
+            const QString full = l->accessibleName();
+            EXPECT_TRUE(l->text() == full || l->text() == full.left(3) + full.mid(full.lastIndexOf(u' '))) << l->text().toStdString();
+        }
+    }
+}
+
+// The page in the room a window of 1000 × 600 gives it beside the sidebar and the section
+// column: at its top, and scrolled to the table's end and the note.
+TEST_F(BooksReportsPage, PicturesAtTheSmallestWindow) {
+    page->setFixedSize(510, 529);
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    for (const bool end : {false, true}) {
+        const QString failures =
+            plaza::test::compareInLightAndDark("books", end ? QStringLiteral("reports-1000x600-end") : QStringLiteral("reports-1000x600"), [&] {
+                plaza::test::settleLayouts(page);
+                scroll->verticalScrollBar()->setValue(end ? note()->mapTo(scroll->widget(), QPoint(0, note()->height())).y() - 440 : 0);
+                QApplication::processEvents();
+                return plaza::test::grab(page);
+            });
+        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    }
 }

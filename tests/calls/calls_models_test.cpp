@@ -74,7 +74,6 @@ TEST_F(CallsModels, PhonePaneLoadsSplitsByModeAndSeedsTheCell) {
     });
     client.server.route("GET", "/api/calls/settings", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(settingsJson()); });
     PlazaPhonePaneModel pane(client.api, onSignedOut());
-    pane.setCell("typed");
     pane.load();
     ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
     EXPECT_EQ(pane.cell(), "+15550001111");
@@ -179,6 +178,62 @@ TEST_F(CallsModels, SavingTheCellSendsItTrimmedThenLoadsAgain) {
     EXPECT_EQ(pane.error(), "Your calling line was not saved. You can save it again.");
     EXPECT_EQ(pane.cell(), "+1 512 555 0177");
     EXPECT_EQ(pane.mine()->cell, "+1 512 555 0199");
+}
+
+// What the user types in the calling-line field stays: a load (the first one, Refresh, the one
+// after a save) takes the account's cell only into a field the user has not changed since it was
+// last filled, and a save replaces only the text it sent, not a correction typed meanwhile.
+TEST_F(CallsModels, TheTypedCellStaysThroughLoadsAndSaves) {
+    QString savedCell = "+15550001111";
+    client.server.route("GET", "/api/calls", [](const PlazaHttpRequest&) { return PlazaHttpResponse::json(QJsonArray()); });
+    client.server.route("GET", "/api/calls/settings", [&](const PlazaHttpRequest&) { return PlazaHttpResponse::json(settingsJson(savedCell)); });
+    client.server.route("POST", "/api/calls/settings", [&](const PlazaHttpRequest& r) {
+        savedCell = r.json().value("cell").toString();
+        return PlazaHttpResponse::json(settingsJson(savedCell));
+    });
+    auto loads = [&] { return requestsTo(client.server, "GET", "/api/calls/settings").size(); };
+    (void)settle;
+    PlazaPhonePaneModel pane(client.api, onSignedOut());
+
+    // Typed before the first load lands.
+    client.server.delayReplies("GET", "/api/calls/settings", 300);
+    pane.load();
+    pane.setCell("+1 512 555 01");
+    ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
+    EXPECT_EQ(pane.cell(), "+1 512 555 01");
+
+    // Typed, not saved, then a Refresh; and typed while a Refresh runs.
+    pane.setCell("+1 512 555 0100");
+    const qsizetype before = loads();
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return loads() == before + 1 && !pane.loading(); }));
+    EXPECT_EQ(pane.cell(), "+1 512 555 0100");
+    client.server.delayReplies("GET", "/api/calls/settings", 300);
+    pane.load();
+    pane.setCell("+1 512 555 0101");
+    ASSERT_TRUE(waitUntil([&] { return loads() == before + 2 && !pane.loading(); }));
+    EXPECT_EQ(pane.cell(), "+1 512 555 0101");
+
+    // A correction typed while the save runs stays after the save and its reload.
+    client.server.delayReplies("POST", "/api/calls/settings", 300);
+    pane.setCell("+1 512 555 0142");
+    pane.saveCell();
+    ASSERT_TRUE(pane.busy());
+    pane.setCell("+1 512 555 0143");
+    ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
+    EXPECT_EQ(requestsTo(client.server, "POST", "/api/calls/settings").last().json().value("cell").toString(), "+1 512 555 0142");
+    EXPECT_EQ(pane.mine()->cell, "+1 512 555 0142");
+    EXPECT_EQ(pane.cell(), "+1 512 555 0143");
+
+    // Saved as typed: the field shows the saved line (trimmed), and a later load brings in a line
+    // changed elsewhere into the field the user left alone.
+    pane.setCell(" +1 512 555 0150 ");
+    pane.saveCell();
+    ASSERT_TRUE(waitUntil([&] { return !pane.busy(); }));
+    EXPECT_EQ(pane.cell(), "+1 512 555 0150");
+    savedCell = "+1 512 555 0160";
+    pane.load();
+    ASSERT_TRUE(waitUntil([&] { return pane.cell() == "+1 512 555 0160"; }));
 }
 
 TEST_F(CallsModels, CallBookLoadsEachModeOnceAndLooksUpAtMostSixtyPhones) {

@@ -6,6 +6,7 @@
 #include "design/buttons.h"
 #include "platform/app_opener.h"
 #include "platform/fakes.h"
+#include "support/layout_checks.h"
 #include "support/screen_harness.h"
 #include "support/screenshot/screenshot.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QMenu>
 #include <QSet>
@@ -226,6 +228,144 @@ TEST_F(CallsView, BookRowsOfferTheirActionsAndTheDialFieldNeedsADigit) {
     QTest::keyClick(start->dialField(), Qt::Key_Return);
     ASSERT_EQ(urls.opened.size(), 3);
     EXPECT_EQ(urls.opened.last(), QUrl("tel:51255501994"));
+}
+
+// The calling line's field keeps what the user types while a Refresh runs and after it lands:
+// the text, and where the cursor is.
+TEST_F(CallsView, TheCallingLineFieldKeepsWhatIsTypedThroughARefresh) {
+    NativeCallsView* page = open();
+    page->show();
+    ASSERT_TRUE(h.waitFor([&] { return page->phonePane() && page->phonePane()->model().loaded(); }));
+    NativePhonePane* pane = page->phonePane();
+    pane->toggleCallingLine();
+    NativeCallingLine* line = nullptr;
+    ASSERT_TRUE(h.waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!line && w->isVisible()) line = w->findChild<NativeCallingLine*>();
+        return line != nullptr;
+    }));
+    auto* disclosure = line->findChild<QToolButton*>();
+    ASSERT_TRUE(disclosure);
+    disclosure->click();
+    QLineEdit* cell = line->cellField();
+    cell->setFocus();
+    QTest::keyClicks(cell, QStringLiteral("+1 512 555"));
+    h.client.server.delayReplies("GET", "/api/calls/settings", 300);
+    pane->model().load();
+    QTest::keyClicks(cell, QStringLiteral(" 01"));
+    cell->setCursorPosition(3);
+    ASSERT_TRUE(h.waitFor([&] { return !pane->model().loading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell->text(), QStringLiteral("+1 512 555 01"));
+    EXPECT_EQ(cell->cursorPosition(), 3);
+    EXPECT_EQ(pane->model().cell(), QStringLiteral("+1 512 555 01"));
+    if (QWidget* popup = line->window(); popup != page->window()) popup->close();
+}
+
+namespace {
+// The page `width` × `height` in the harness's window (which holds it in its layout).
+void sizePage(QWidget* page, int width, int height) {
+    QWidget* window = page->window();
+    plaza::test::settleLayouts(window, 300);
+    window->resize(QSize(width, height) + (window->size() - page->size()));
+    plaza::test::settleLayouts(window, 500);
+}
+
+// Visible widgets under `root` that reach past their parent's left or right edge (what a
+// scroll area holds scrolls, and is left out).
+QStringList stickingOut(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || !w->parentWidget()) continue;
+        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget());
+        if (area && area->viewport() == w->parentWidget()) continue;
+        const QRect r = w->geometry();
+        if (r.left() < -1 || r.right() > w->parentWidget()->width() + 1)
+            out << QStringLiteral("%1 (%2) in %3").arg(w->metaObject()->className(), w->accessibleName(),
+                                                      w->parentWidget()->metaObject()->className());
+    }
+    return out;
+}
+}  // namespace
+
+// The page at any width from 500 points up (the smallest window beside the sidebar and the
+// section column gives it 510, the shell may give it more): the call book, the recent calls and
+// the contact card each get room, nothing reaches past an edge, nothing overlaps and no text is
+// cut; where the recents and the card do not fit side by side, a picked call's card takes the
+// pane and "Recents" goes back.
+TEST_F(CallsView, ThePageFitsAnyWidthFromFiveHundred) {
+    NativeCallsView* page = open();
+    page->show();
+    ASSERT_TRUE(h.waitFor([&] {
+        return page->phonePane() && page->phonePane()->model().loaded() && page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    NativePhonePane* pane = page->phonePane();
+    for (const int width : {500, 510, 560, 640, 780, 936, 1100}) {
+        SCOPED_TRACE(width);
+        sizePage(page, width, 529);
+        ASSERT_EQ(page->width(), width) << "the page asks for more room than it is given";
+        EXPECT_TRUE(stickingOut(page).isEmpty()) << stickingOut(page).join("; ").toStdString();
+        EXPECT_TRUE(plazaOverlappingChildren(page).isEmpty()) << plazaOverlappingChildren(page).join("; ").toStdString();
+        EXPECT_TRUE(plazaClippedTexts(page).isEmpty()) << plazaClippedTexts(page).join("; ").toStdString();
+        // (The list is built again as the pane changes: looked up each time.)
+        auto recentsList = [&]() -> QScrollArea* {
+            for (QScrollArea* a : pane->findChildren<QScrollArea*>())
+                if (a->accessibleName() == QLatin1String("Recent calls") && !a->isHidden()) return a;
+            return nullptr;
+        };
+        QScrollArea* recents = recentsList();
+        ASSERT_TRUE(recents);
+        const bool sideBySide = pane->card() && pane->card()->isVisible() && recents->isVisible();
+        if (sideBySide) {
+            EXPECT_GE(recents->width(), 260);
+            EXPECT_GE(pane->card()->width(), 279);
+        } else {
+            // One at a time: the recents fill the pane; a picked call shows its card instead.
+            EXPECT_TRUE(recents->isVisible());
+            EXPECT_GE(recents->width(), pane->width() - 2);
+            QWidget* row = nullptr;
+            for (QWidget* w : recents->findChildren<QWidget*>())
+                if (w->objectName() == QLatin1String("recent-c4")) row = w;
+            ASSERT_TRUE(row);
+            row->setFocus();
+            QTest::keyClick(row, Qt::Key_Return);
+            plaza::test::settleLayouts(page, 300);
+            ASSERT_TRUE(pane->card());
+            EXPECT_TRUE(pane->card()->isVisible());
+            EXPECT_EQ(pane->card()->call().id, QStringLiteral("c4"));
+            recents = recentsList();
+            EXPECT_TRUE(!recents || !recents->isVisible());
+            EXPECT_TRUE(stickingOut(page).isEmpty()) << stickingOut(page).join("; ").toStdString();
+            QAbstractButton* back = nullptr;
+            for (auto* b : pane->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->accessibleName() == QLatin1String("Recents")) back = b;
+            ASSERT_TRUE(back);
+            EXPECT_EQ(QApplication::focusWidget(), back) << "the keyboard goes with the card";
+            QTest::keyClick(back, Qt::Key_Space);
+            plaza::test::settleLayouts(page, 300);
+            recents = recentsList();
+            ASSERT_TRUE(recents);
+            EXPECT_TRUE(recents->isVisible());
+            EXPECT_FALSE(pane->card()->isVisible());
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QStringLiteral("recent-c4"));
+        }
+    }
+}
+
+// The page as the smallest window shows it (beside the sidebar and the section column), in light
+// and dark.
+TEST_F(CallsView, PicturesAtTheSmallestWindow) {
+    NativeCallsView* page = open();
+    ASSERT_TRUE(h.waitFor([&] {
+        return page->phonePane() && page->phonePane()->model().loaded() && page->callBook()->model().hasLoaded(PlazaCallMode::work);
+    }));
+    sizePage(page, 510, 529);
+    ASSERT_EQ(page->size(), QSize(510, 529));
+    const QString failures = plaza::test::compareInLightAndDark("calls", "calls-page-1000x600", [&] {
+        plaza::test::settleLayouts(page, 300);
+        return plaza::test::grab(page);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
 TEST_F(CallsView, PicturesInLightAndDark) {

@@ -207,7 +207,7 @@ TEST(ChatPage, TakesFocusWhenShownAndTabWalksItsControlsInOrder) {
     const auto stops = plazaFocusWalk(chat->window(), 15);
     EXPECT_EQ(plazaFocusNames(stops),
               QStringList({"Find a conversation", "Conversations", "Team, 12 active", "Start a huddle", "Start a video call",
-                           "Channel settings", "Messages", "Attach files", "Message", "Send message", "Add an emoji",
+                           "Channel settings", "Messages", "Attach files", "Message #general", "Send message", "Add an emoji",
                            "Mention someone", "Send a GIF", "Start a video call", "New conversation"}));
     EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(", ").toStdString();
     for (const PlazaFocusStop& s : stops) EXPECT_TRUE(s.takesTab) << s.name.toStdString();

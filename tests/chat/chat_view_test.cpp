@@ -9,6 +9,7 @@
 #include "chat/chat_video.h"
 #include "chat/chat_view.h"
 #include "design/theme.h"
+#include "design/tokens.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "routes/rooms_studio.h"
@@ -54,7 +55,180 @@ void shoot(QWidget* w, const QString& name) {
     w->window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+// Every element of the window's accessibility tree that says it has the keyboard focus.
+void focusedElements(QAccessibleInterface* a, QList<QAccessibleInterface*>& out, int depth = 0) {
+    if (!a || depth > 40) return;
+    if (a->state().focused) out << a;
+    for (int i = 0; i < a->childCount(); ++i) focusedElements(a->child(i), out, depth + 1);
+}
+
+QString describe(const QList<QAccessibleInterface*>& list) {
+    QStringList names;
+    for (QAccessibleInterface* a : list)
+        names << QString::number(int(a->role())) + QLatin1Char(':') + a->text(QAccessible::Name);
+    return names.join(QStringLiteral(" | "));
+}
+
+// The room row's cell as a screen reader reads it now. (Without a screen reader the list's rows
+// are not told to the accessibility layer as they are rebuilt: the list is read afresh.)
+struct CellRead {
+    bool found = false;
+    bool selected = false;
+    bool selectable = false;
+    QString name;
+};
+CellRead roomCell(ChatRoomList* list, const QString& room) {
+    if (!QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(list)));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+    const int row = list->rows()->rowOfRoom(room);
+    QAccessibleInterface* cell = a && a->tableInterface() && row >= 0 ? a->tableInterface()->cellAt(row, 0) : nullptr;
+    if (!cell) return {};
+    return {true, bool(cell->state().selected), bool(cell->state().selectable), cell->text(QAccessible::Name)};
+}
+
 }  // namespace
+
+// What a screen reader is told while the user writes: the focused element is the composer
+// itself (no unnamed part of it), named for the room ("Message #general", a direct message
+// without "#"), and the open room's row is the selected one while the list has no focus.
+TEST(ChatView, ScreenReadersHearTheComposerByItsRoomAndTheOpenRoomAsSelected) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChatView(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    chat->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chat->window()));
+    ChatRoomList* list = chat->roomList();
+    // The keyboard walked the list before it went to the composer.
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->rows()->index(list->rows()->rowOfRoom(QStringLiteral("design-crit"))));
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus(Qt::TabFocusReason);
+    // The page redraws as the other rooms' last messages come in.
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.previews().size() >= 3; }));
+    QCoreApplication::processEvents();
+
+    QList<QAccessibleInterface*> focused;
+    focusedElements(QAccessible::queryAccessibleInterface(chat->window()), focused);
+    ASSERT_EQ(focused.size(), 1) << describe(focused).toStdString();
+    EXPECT_EQ(focused.first()->object(), field);
+    EXPECT_EQ(focused.first()->role(), QAccessible::EditableText);
+    EXPECT_EQ(focused.first()->text(QAccessible::Name), QStringLiteral("Message #general"));
+
+    const CellRead general = roomCell(list, QStringLiteral("general"));
+    const CellRead crit = roomCell(list, QStringLiteral("design-crit"));
+    ASSERT_TRUE(general.found && crit.found);
+    EXPECT_TRUE(general.selected);
+    EXPECT_TRUE(general.selectable);
+    EXPECT_FALSE(crit.selected);
+    EXPECT_EQ(general.name, QStringLiteral("Channel general"));
+
+    // Another room opened: its row is the selected one and the composer follows its name; a
+    // direct message has no "#".
+    for (const auto& [room, name] : {std::pair{QStringLiteral("design-crit"), QStringLiteral("Message #design-crit")},
+                                     std::pair{QStringLiteral("dm-u-1-u2"), QStringLiteral("Message Tobias Lindqvist")}}) {
+        m.setSelectedRoom(room);
+        ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == room; }));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), name);
+        const CellRead open = roomCell(list, room);
+        const CellRead before = roomCell(list, QStringLiteral("general"));
+        ASSERT_TRUE(open.found && before.found);
+        EXPECT_TRUE(open.selected) << room.toStdString();
+        EXPECT_FALSE(before.selected) << room.toStdString();
+    }
+    // Back in the list, the keyboard is where it was.
+    list->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(list->currentIndex().isValid());
+}
+
+namespace {
+// Rows of `area` (in `image`) that hold ink unlike the corner's ground.
+int inkedRows(const QImage& image, const QRect& area) {
+    const QColor ground = image.pixelColor(area.left(), area.top());
+    int rows = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) > 120) {
+                ++rows;
+                break;
+            }
+        }
+    return rows;
+}
+}  // namespace
+
+// A word of 1,440 characters breaks where the row ends (its whole text shows, on many lines) in
+// the timeline and the thread sheet, and its search hit fills both of its lines and ends in "…".
+TEST(ChatView, AVeryLongWordWrapsInTheTimelineTheThreadAndTheSearchPreview) {
+    PlazaScreenHarness h;
+    NativeChatView* chat = buildChatView(h);
+    PlazaChatModel& m = chat->model();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return m.loadedRoom() == QStringLiteral("general"); }));
+    chat->window()->show();
+    const QString word = QStringLiteral("Supercalifragilistic").repeated(72);
+    ASSERT_EQ(word.size(), 1440);
+    ChatMessageField* field = chat->composer()->field();
+    field->setFocus();
+    field->setPlainText(word);
+    QTest::keyClick(field, Qt::Key_Return);
+    auto* rows = qobject_cast<ChatTimelineModel*>(chat->timeline()->model());
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return rows->rowCount() > 0 && rows->message(rows->rowCount() - 1).body == word; }));
+
+    auto wrapsWhole = [&](ChatTimelineView* view, ChatTimelineModel* model, int row) {
+        auto* delegate = qobject_cast<ChatMessageDelegate*>(view->itemDelegate());
+        const QRect body = delegate->selectableText(view->visualRect(model->index(row, 0)), row);
+        const QFontMetrics fm(delegate->bodyFont());
+        const int lines = fm.horizontalAdvance(word) / std::max(1, body.width());
+        EXPECT_GT(lines, 4);
+        EXPECT_GE(body.height(), lines * fm.height()) << "the word is cut, not wrapped";
+        EXPECT_LE(body.right(), view->viewport()->width());
+    };
+    chat->timeline()->scrollToBottom();
+    QCoreApplication::processEvents();
+    wrapsWhole(chat->timeline(), rows, rows->rowCount() - 1);
+    shoot(chat, QStringLiteral("long-word"));
+
+    // The thread sheet's message: wrapped as well, and the sheet scrolls it when it is taller
+    // than its room.
+    m.openThread(rows->message(rows->rowCount() - 1));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() != nullptr && m.selectedThread().has_value(); }));
+    ChatTimelineView* root = nullptr;
+    for (auto* v : chat->sheet()->findChildren<ChatTimelineView*>())
+        if (v->accessibleName() == QStringLiteral("Thread message")) root = v;
+    ASSERT_TRUE(root);
+    QCoreApplication::processEvents();
+    wrapsWhole(root, qobject_cast<ChatTimelineModel*>(root->model()), 0);
+    if (root->sizeHintForRow(0) > root->viewport()->height()) {
+        EXPECT_GT(root->verticalScrollBar()->maximum(), 0) << "the rest of the message cannot be reached";
+    }
+    EXPECT_NE(root->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    m.closeThread();
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return chat->sheet() == nullptr; }));
+
+    // The message hit in the conversation list: two lines of the word, not one cut line.
+    m.setSearch(QStringLiteral("Supercalifragilistic"));
+    ASSERT_TRUE(PlazaScreenHarness::waitFor([&] { return !m.searchHits().isEmpty(); }));
+    ChatRoomList* list = chat->roomList();
+    QCoreApplication::processEvents();
+    int hit = -1;
+    for (int r = 0; r < list->rows()->rowCount(); ++r)
+        if (list->rows()->row(r).kind == ChatRoomListModel::Kind::hit) hit = r;
+    ASSERT_GE(hit, 0);
+    list->scrollTo(list->rows()->index(hit));
+    QCoreApplication::processEvents();
+    const QRect rect = list->visualRect(list->rows()->index(hit));
+    const QImage shot = list->viewport()->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    const int line = QFontMetrics(PlazaTokens::Typeface::system(12)).lineSpacing();
+    // The body's second line (below the room name and the first line).
+    const QRect second(int(rect.left() * dpr) + 20, int((rect.top() + 5 + 18 + line) * dpr), int((rect.width() - 40) * dpr),
+                       int((line - 2) * dpr));
+    EXPECT_GT(inkedRows(shot, second), 2) << "the hit's second line is empty";
+    shoot(chat, QStringLiteral("long-word-hit"));
+}
 
 TEST(ChatView, KeyboardOnlyPicksARoomSendsAndOpensAThread) {
     PlazaScreenHarness h;

@@ -9,6 +9,7 @@
 #include "support/test_api.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <functional>
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -739,4 +740,76 @@ TEST(InboxUnclearWrites, AssistKeepsWhatWasTypedWhileItRan) {
     t.model->assist();
     ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
     EXPECT_TRUE(t.model->replyText().startsWith("Hi Sam, thanks\n\nThanks again")) << t.model->replyText().toStdString();
+}
+
+// A state change, Quill's draft and an alert's dismissal go one at a time for their record: a
+// press in the conversation (or the pane) opened anew while the first one is on its way sends
+// nothing. A change whose answer was lost holds nothing: it may be pressed again at once.
+TEST(InboxUnclearWrites, AChangeOnItsWayIsNotSentAgainFromAConversationOpenedAnew) {
+    struct Case {
+        const char* name;
+        QString thread;
+        QByteArray path;
+        std::function<void(PlazaInboxThreadModel&)> press;
+        bool setsState;  // a repeat after it landed is the same change again
+    };
+    const QDateTime until = QDateTime::currentDateTimeUtc().addDays(1);
+    const auto entry = [](const PlazaInboxThreadModel& m, const QString& id) {
+        return *std::find_if(m.thread()->entries.cbegin(), m.thread()->entries.cend(),
+                             [&](const PlazaInboxEntry& e) { return e.id == id; });
+    };
+    const Case cases[] = {
+        {"assign", "t-1", "/api/inbox/t-1/assign", [](PlazaInboxThreadModel& m) { m.assign("u-2"); }, true},
+        {"clear", "t-1", "/api/inbox/t-1/clear", [](PlazaInboxThreadModel& m) { m.clear(); }, true},
+        {"snooze", "t-1", "/api/inbox/t-1/snooze", [until](PlazaInboxThreadModel& m) { m.snooze(until); }, true},
+        {"link", "t-3", "/api/inbox/t-3/link",
+         [](PlazaInboxThreadModel& m) {
+             m.setLinkClient(PlazaClientSearchHit{"c-1001", "Northwind Dental", "Clients"});
+             m.link();
+         },
+         true},
+        {"discard", "t-1", "/api/inbox/t-1/discard", [entry](PlazaInboxThreadModel& m) { m.discard(entry(m, "e-105")); }, false},
+        {"assist", "t-2", "/api/inbox/t-2/assist", [](PlazaInboxThreadModel& m) { m.assist(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxThread t(c.thread);
+        PlazaInboxThreadModel again(t.client.api, c.thread, [] {}, [] {});
+        again.load();
+        ASSERT_TRUE(waitUntil([&] { return again.thread().has_value(); }));
+        t.client.server.delayReplies("POST", c.path, 500);
+        c.press(*t.model);
+        ASSERT_TRUE(t.model->busy());
+        c.press(again);
+        EXPECT_FALSE(again.busy()) << "refused while the first is on its way";
+        ASSERT_TRUE(waitUntil([&] { return !t.model->busy(); }));
+        ASSERT_TRUE(waitUntil([&] { return !again.reading(); }));
+        EXPECT_EQ(requestsTo(t.client.server, "POST", c.path).size(), 1);
+        if (!c.setsState) continue;
+        t.client.server.loseReplies("POST", c.path, PlazaLostReply::badGateway);
+        c.press(again);
+        ASSERT_TRUE(waitUntil([&] { return !again.busy(); }));
+        EXPECT_TRUE(again.error().contains("may have been made")) << again.error().toStdString();
+        c.press(again);
+        ASSERT_TRUE(waitUntil([&] { return !again.busy(); }));
+        EXPECT_EQ(requestsTo(t.client.server, "POST", c.path).size(), 3) << "nothing held after the lost answer";
+    }
+
+    SCOPED_TRACE("dismiss");
+    PlazaTestClient client;
+    client.signInSandbox("u-1");
+    PlazaTextsPaneModel pane(client.api, [] {}), other(client.api, [] {});
+    pane.loadAlerts();
+    other.loadAlerts();
+    ASSERT_TRUE(waitUntil([&] { return !pane.notifications().isEmpty() && !other.notifications().isEmpty(); }));
+    const PlazaInboxNotification alert = pane.notifications().first();
+    client.server.delayReplies("POST", "/api/inbox/notifications", 500);
+    pane.dismiss(alert);
+    other.dismiss(alert);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(pane.notifications().cbegin(), pane.notifications().cend(),
+                            [&](const PlazaInboxNotification& n) { return n.entry_id == alert.entry_id; });
+    }));
+    settle(100);
+    EXPECT_EQ(requestsTo(client.server, "POST", "/api/inbox/notifications").size(), 1);
 }

@@ -11,6 +11,8 @@
 #include "support/layout_checks.h"
 #include "support/loopback.h"
 #include "support/test_api.h"
+#include "support/screenshot/screenshot.h"
+#include "design/widgets.h"
 #include "core/build_paths.h"
 
 #include <QAccessible>
@@ -23,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimeZone>
 #include <QTest>
 #include <QToolButton>
 #include <gmock/gmock.h>
@@ -380,6 +383,73 @@ TEST_F(CRMBoardsView, TheMinimumWindowHasNoOverlapsAndNoCutTexts) {
         EXPECT_THAT(plazaClippedTexts(view.get()), ::testing::IsEmpty());
         view.reset();
     }
+}
+
+// Visible widgets under `root` that reach past their parent's left or right edge (what a
+// scroll area holds scrolls, and is left out).
+QStringList stickingOut(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || !w->parentWidget()) continue;
+        auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget());
+        if (area && area->viewport() == w->parentWidget()) continue;
+        const QRect r = w->geometry();
+        if (r.left() < -1 || r.right() > w->parentWidget()->width() + 1)
+            out << QStringLiteral("%1 (%2) in %3").arg(w->metaObject()->className(), w->accessibleName(),
+                                                      w->parentWidget()->metaObject()->className());
+    }
+    return out;
+}
+
+// The page at any width from 500 points up (the smallest window beside the sidebar and the
+// section column gives it 510, the shell may give it more): no overlaps, no cut texts, nothing
+// past an edge, and the board's title whole with the search field beside or under it.
+TEST_F(CRMBoardsView, ThePageFitsAnyWidthFromFiveHundredWithItsTitleWhole) {
+    for (const char* board : {"Lead Generation", "Follow-up", "Appointment", "Deal"}) {
+        open(QString::fromLatin1(board));
+        for (const int width : {500, 510, 560, 640, 780, 936, 1100}) {
+            SCOPED_TRACE(std::string(board) + " at " + std::to_string(width));
+            view->resize(width, 529);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            ASSERT_EQ(view->width(), width) << "the page asks for more room than it is given";
+
+            EXPECT_THAT(plazaOverlappingChildren(view.get()), ::testing::IsEmpty());
+            EXPECT_THAT(plazaClippedTexts(view.get()), ::testing::IsEmpty());
+            EXPECT_THAT(stickingOut(view.get()), ::testing::IsEmpty());
+            PlazaLabel* title = nullptr;
+            for (PlazaLabel* l : view->findChildren<PlazaLabel*>())
+                if (l->text() == QLatin1String(board) && l->font().pixelSize() >= 20) title = l;
+            ASSERT_TRUE(title);
+            EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->text()), title->contentsRect().width())
+                << "the title is cut";
+            const QRect search(view->searchField()->mapTo(view.get(), QPoint(0, 0)), view->searchField()->size());
+            EXPECT_TRUE(view->rect().contains(search));
+        }
+        view.reset();
+    }
+}
+
+// The Lead Generation board as the smallest window shows it (the page beside the sidebar and the
+// section column), in light and dark.
+TEST_F(CRMBoardsView, PicturesAtTheSmallestWindow) {
+    qputenv("PLAZA_STILL_SPINNERS", "1");
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    PlazaTheme::instance().refresh();
+    client.signInSandbox("u-1");
+    view = std::make_unique<NativeCRMBoardsView>(client.api, [](const PlazaRIR360Row&, const QList<PlazaRIR360Row>&) {}, [] {}, &urls);
+    view->model().setClock([] { return QDateTime(QDate(2026, 1, 14), QTime(10, 0), QTimeZone::utc()); });
+    view->setSection(QStringLiteral("Lead Generation"));
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(510, 529);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->model().loaded(); }));
+    plaza::test::settleLayouts(view.get());
+    const QString failures = plaza::test::compareInLightAndDark("crm_boards", "crm-boards-1000x600", [&] {
+        plaza::test::settleLayouts(view.get(), 500);
+        return plaza::test::grab(view.get());
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
 TEST_F(CRMBoardsView, LightAndDark) {

@@ -3,6 +3,9 @@
 #include "platform/fakes.h"
 #include "support/screenshot/screenshot.h"
 #include "settings_fakes.h"
+#include "support/layout_checks.h"
+#include "design/appearance_pane.h"
+#include "design/headers.h"
 #include "design/theme.h"
 
 #include <QApplication>
@@ -326,6 +329,56 @@ TEST_F(SettingsWindowTest, SidebarListsAllSixPanesAndArrowKeysMove) {
     QTest::keyClick(view, Qt::Key_Up);
     QTest::keyClick(view, Qt::Key_Up);
     EXPECT_EQ(view->pane(), PlazaSettingsPane::appearance);
+}
+
+// Tab visits only controls a user sees and a screen reader can name, in every pane (the pane
+// area's scroll view is no stop of its own), and choosing a mode or a text size by keyboard
+// keeps the keyboard on the choice while the save runs and after it lands.
+TEST_F(SettingsWindowTest, EveryTabStopIsShownAndNamedAndAChoiceKeepsTheKeyboard) {
+    sessions.current = session("Ada Lovelace", true, std::nullopt);
+    PlazaSettingsWindow::show(context());
+    QWidget* window = PlazaSettingsWindow::window();
+    NativeSettingsView* view = PlazaSettingsWindow::view();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (PlazaSettingsPane pane : {PlazaSettingsPane::appearance, PlazaSettingsPane::quill, PlazaSettingsPane::files,
+                                   PlazaSettingsPane::photos, PlazaSettingsPane::general, PlazaSettingsPane::account}) {
+        view->selectPane(pane);
+        QCoreApplication::processEvents();
+        const auto stops = plazaFocusWalk(window, 24);
+        ASSERT_FALSE(stops.empty());
+        EXPECT_TRUE(plazaHiddenStops(stops).isEmpty()) << plazaHiddenStops(stops).join(" | ").toStdString();
+        for (const PlazaFocusStop& stop : stops) {
+            ASSERT_TRUE(stop.widget);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(stop.widget);
+            ASSERT_TRUE(a);
+            EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << "an unnamed stop: " << stop.name.toStdString();
+            EXPECT_NE(a->role(), QAccessible::Client) << "a filler stop: " << stop.name.toStdString();
+            EXPECT_TRUE(stop.takesTab) << stop.name.toStdString();
+        }
+    }
+
+    view->selectPane(PlazaSettingsPane::appearance);
+    auto* appearance = qobject_cast<PlazaAppearancePane*>(view->currentPane());
+    ASSERT_TRUE(appearance);
+    PlazaAppearanceModeCard* dark = appearance->modeCard(PlazaAppearanceMode::dark);
+    dark->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dark, Qt::Key_Space);
+    ASSERT_NE(gate.find("background:night"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), dark) << "the keyboard moved to " << QApplication::focusWidget()->accessibleName().toStdString();
+    // The other choices wait for the save.
+    EXPECT_FALSE(appearance->modeCard(PlazaAppearanceMode::light)->isEnabled());
+    gate.find("background:night")->succeed();
+    EXPECT_TRUE(dark->isSelected());
+    EXPECT_EQ(QApplication::focusWidget(), dark);
+
+    PlazaSegment* larger = appearance->textSizeSegment(PlazaTextSize::larger);
+    larger->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(larger, Qt::Key_Space);
+    ASSERT_NE(gate.find("textSize:larger"), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), larger);
+    gate.find("textSize:larger")->succeed();
+    EXPECT_EQ(QApplication::focusWidget(), larger);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include "documents/documents_desk_view.h"
 #include "documents/documents_home_view.h"
 #include "documents/documents_rules.h"
+#include "documents/documents_screen.h"
 
 #include "design/buttons.h"
 #include "design/headers.h"
 #include "platform/fake_seams.h"
 #include "platform/fakes.h"
 #include "support/loopback.h"
+#include "support/screen_harness.h"
 #include "support/screenshot/screenshot.h"
 #include "support/test_api.h"
 
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -300,4 +303,121 @@ TEST_F(DocumentsViews, PicturesOfTheBoardAndTheDesk) {
         return plaza::test::grab(&desk);
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+namespace {
+
+// The documents page as the router builds it (all kinds: every card of the sandbox), on a
+// fixed day.
+class DocumentsPage : public ::testing::Test {
+protected:
+    PlazaScreenHarness h;
+    FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC)};
+    NativeDocumentsHome* home = nullptr;
+
+    void SetUp() override {
+        qputenv("TZ", "UTC");
+        h.client.signInSandbox("u-1");
+        h.services.clock = &clock;
+        registerDocumentsScreen(h.registry, {});
+        home = qobject_cast<NativeDocumentsHome*>(
+            h.build(PlazaScreenView::documents, PlazaDestination(PlazaScreen::documents, QStringLiteral("Agreements"))));
+        ASSERT_TRUE(home);
+        ASSERT_TRUE(h.waitFor([&] { return home->model().hub() && !home->model().isLoading(); }));
+    }
+    // The page at this size, once its columns have taken their width.
+    bool sizeTo(QSize size) {
+        home->setFixedSize(size);
+        const int column = PlazaDocumentRules::columnWidth(size.width());
+        return h.waitFor([&] {
+            for (auto* c : home->board()->columns())
+                if (c->width() != column || (c->list()->isVisible() && c->list()->viewport()->width() != column - 16)) return false;
+            return home->board()->width() == size.width();
+        });
+    }
+};
+
+QString describe(const QList<PlazaDocumentCardDelegate::FooterPiece>& pieces) {
+    QStringList out;
+    for (const auto& p : pieces)
+        out << QStringLiteral("%1 [%2,%3 %4]").arg(p.text).arg(p.rect.left()).arg(p.rect.top()).arg(p.rect.width());
+    return out.join(QStringLiteral(" | "));
+}
+
+}  // namespace
+
+// Each card shows its type and its date whole, then its amount, at any column width from the
+// narrowest (a window at its smallest, beside the sidebar and the section column) to the
+// widest: on one line where they fit, on more where they do not, and the card is tall enough
+// for them.
+TEST_F(DocumentsPage, CardsShowTheirTypeAndDateWholeAtEveryColumnWidth) {
+    int withAmount = 0;
+    for (const int pageWidth : {790, 1600, 964, 510, 936, 1280, 788}) {
+        ASSERT_TRUE(sizeTo(QSize(pageWidth, 700))) << pageWidth;
+        for (auto* column : home->board()->columns()) {
+            auto* delegate = qobject_cast<PlazaDocumentCardDelegate*>(column->list()->itemDelegate());
+            ASSERT_TRUE(delegate);
+            const int cardWidth = column->list()->viewport()->width();
+            const qreal room = PlazaDocumentCardDelegate::contentWidth(cardWidth);
+            const QList<PlazaDocumentSummary> cards = column->cardModel()->cards();
+            for (int row = 0; row < cards.size(); ++row) {
+                const PlazaDocumentSummary& card = cards.at(row);
+                const auto pieces = delegate->footer(card, cardWidth);
+                SCOPED_TRACE(QStringLiteral("page %1, card %2 %3: %4")
+                                 .arg(pageWidth)
+                                 .arg(cardWidth)
+                                 .arg(card.id, describe(pieces))
+                                 .toStdString());
+                QStringList type, date, value;
+                for (const auto& piece : pieces) {
+                    (piece.part == PlazaDocumentCardDelegate::FooterPiece::Part::type   ? type
+                     : piece.part == PlazaDocumentCardDelegate::FooterPiece::Part::date ? date
+                                                                                         : value)
+                        << piece.text;
+                    EXPECT_GE(piece.rect.left(), 0);
+                    EXPECT_LE(piece.rect.right(), room + 0.01);
+                }
+                EXPECT_EQ(type.join(u' ').toStdString(), PlazaMoneyHome::typeLabel(card).toStdString());
+                EXPECT_EQ(date.join(u' ').toStdString(), delegate->dateText(card).toStdString());
+                EXPECT_FALSE(date.join(u' ').isEmpty());
+                EXPECT_EQ(value.join(u' ').toStdString(), PlazaDocumentRules::cardValue(card).value_or(QString()).toStdString());
+                withAmount += !value.isEmpty();
+                // In reading order, none over another.
+                for (qsizetype i = 1; i < pieces.size(); ++i) {
+                    const QRectF& a = pieces.at(i - 1).rect;
+                    const QRectF& b = pieces.at(i).rect;
+                    EXPECT_TRUE(b.top() >= a.bottom() || (b.top() == a.top() && b.left() >= a.right())) << i;
+                }
+                // The card is drawn as tall as its rows need, under the one before it.
+                QStyleOptionViewItem option;
+                option.rect = QRect(0, 0, cardWidth, 0);
+                const QModelIndex index = column->cardModel()->index(row);
+                const QRect at = column->list()->visualRect(index);
+                EXPECT_EQ(at.height(), delegate->sizeHint(option, index).height());
+                if (row > 0) {
+                    EXPECT_GT(at.top(), column->list()->visualRect(index.siblingAtRow(row - 1)).bottom());
+                }
+            }
+        }
+    }
+    EXPECT_GT(withAmount, 6 * 20);
+}
+
+// The board as it stands in a window at its launch size (1280 × 820) and at its smallest
+// (1000 × 600), beside the sidebar and the section column.
+TEST_F(DocumentsPage, PicturesOfTheBoardAtTheLaunchAndTheSmallestWindow) {
+    for (const auto& [size, name] : {std::pair{QSize(790, 749), "board-1280x820"}, std::pair{QSize(510, 529), "board-1000x600"}}) {
+        ASSERT_TRUE(sizeTo(size)) << name;
+        // Drawn as the window the user works in (the active one), whichever window a test before
+        // this one showed.
+        home->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(home->window()));
+        const QString failures = plaza::test::compareInLightAndDark("documents", QString::fromLatin1(name), [&] {
+            plaza::test::settleLayouts(home);
+            // The search field's hint follows the appearance.
+            EXPECT_EQ(home->searchField()->palette().color(QPalette::PlaceholderText), PlazaTokens::faint.current());
+            return plaza::test::grab(home);
+        });
+        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    }
 }

@@ -615,6 +615,23 @@ TEST(HuddleJoin, SupersededJoinWithdrawsTheSessionItOpened) {
     EXPECT_EQ(h.pollBodies.size(), 0) << "no poll for the withdrawn session";
 }
 
+// One join of a room at a time: pressed again while the first join is on its way, nothing is
+// sent, and the first join's session is the call (none is opened and withdrawn).
+TEST(HuddleJoin, ASecondJoinWhileTheFirstIsOnItsWaySendsNothing) {
+    ScriptedHuddle h(testSession("u-1"), QJsonArray{engineParticipant("u-1", "c-me")});
+    h.holdJoins = true;
+    auto joining = h.engine->join(QStringLiteral("r-1"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.heldJoins.size() == 1; }, 3000));
+    auto again = h.engine->join(QStringLiteral("r-1"), {});
+    EXPECT_TRUE(again.isReady()) << "refused at once";
+    h.heldJoins.takeFirst()(PlazaHttpResponse::json(
+        QJsonObject{{"sid", "s-me"}, {"conn", "c-me"}, {"state", h.joinState}, {"ice_servers", QJsonArray()}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.engine->roomID().has_value(); }, 3000));
+    EXPECT_EQ(h.engine->status(), "Live");
+    EXPECT_TRUE(h.heldJoins.isEmpty()) << "one join request";
+    EXPECT_EQ(h.leaveRequests, 0);
+}
+
 // The camera that opens only after the call ended is closed again at once, and the next call
 // starts with it off.
 TEST(HuddleMediaTest, CameraOpenedAfterTheCallEndedIsStopped) {

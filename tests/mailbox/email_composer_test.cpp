@@ -291,3 +291,32 @@ TEST(EmailComposer, AMailboxThatMayNotSendSaysToConnectIt) {
     for (const PlazaHttpRequest& r : c.client.server.requests())
         EXPECT_NE(QJsonDocument::fromJson(r.body).object().value("method"), "mail.send");
 }
+
+// Undo send goes one at a time for its message, from the composer opened anew too: its press
+// while the first undo is on its way sends nothing.
+TEST(EmailComposer, AnUndoOnItsWayIsNotSentAgainFromTheComposerOpenedAnew) {
+    Composer c;
+    c.open();
+    c.model->setSubject("Photos");
+    c.model->setBody("Attached.");
+    runTask(c.model->send());
+    ASSERT_TRUE(c.model->queued()) << c.model->error().toStdString();
+    const PlazaMailQueued q = *c.model->queued();
+    const auto cancels = [&] {
+        int n = 0;
+        for (const PlazaHttpRequest& r : c.client.server.requests())
+            n += QJsonDocument::fromJson(r.body).object().value("method") == "mail.cancelSend";
+        return n;
+    };
+    c.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 800);
+    PlazaMailboxModel::spawn(c.model->undo(q));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancels() == 1; }, 5000));
+    PlazaEmailComposerModel again(c.client.api, PlazaEmailComposerModel::Context{c.key, {"sigrid@nordvikbakery.no"}, QString(),
+                                                                                 QString("Nordvik Bakery")},
+                                  [] {});
+    runTask(again.undo(q));
+    EXPECT_FALSE(again.undoing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.model->undoing(); }, 5000));
+    EXPECT_EQ(cancels(), 1);
+    EXPECT_FALSE(c.model->queued());
+}

@@ -53,12 +53,17 @@ struct SandboxMail {
 
     SandboxMail() {
         client.signInSandbox("u-1");
+        model = another();
+    }
+    // Another Email screen's model on the same client (the screen opened anew).
+    std::unique_ptr<PlazaMailboxModel> another() {
         PlazaMailboxModel::Services services;
         services.urls = &urls;
         services.files = &files;
         services.clipboard = &clipboard;
-        model = std::make_unique<PlazaMailboxModel>(client.api, services, [this] { ++signedOut; });
-        model->setPollInterval(20);
+        auto m = std::make_unique<PlazaMailboxModel>(client.api, services, [this] { ++signedOut; });
+        m->setPollInterval(20);
+        return m;
     }
     QJsonObject mail() const { return client.sandbox->data.value("mail").toObject(); }
     void setMail(const QJsonObject& d) { client.sandbox->data.insert("mail", d); }
@@ -1182,5 +1187,92 @@ TEST(MailboxAgentHolds, ARequestStaysHeldWhileTheConversationCannotBeRead) {
         runTask(s.model->generateReply());
         EXPECT_EQ(s.model->composeError(), "Quill is drafting this in the Email conversation with Quill.");
         EXPECT_EQ(agentAsks(s), 2);
+    }
+}
+
+// The writes a repeat does no harm to still go one at a time: Undo send, a draft's Skip, Quill's
+// instruction to write a draft and a thread's action, pressed on the Email screen opened anew
+// while the first one is on its way, send nothing more.
+TEST(MailboxFlights, AWriteOnItsWayIsNotSentAgainFromTheScreenOpenedAnew) {
+    struct Case {
+        const char* name;
+        const char* method;
+        // Makes the first press's write slow: its answer comes late (the write itself has run).
+        std::function<void(SandboxMail&)> slow;
+        std::function<void(SandboxMail&, PlazaMailboxModel&)> prepare;
+        std::function<QCoro::Task<void>(PlazaMailboxModel&)> press;
+    };
+    PlazaMailQueued queued;
+    const auto slowWrite = [](SandboxMail& s) { s.client.server.delayReplies("POST", "/api/plaza-mail/rpc", 1000); };
+    // Generate reads the drafts first, then instructs; here the instruction has not been taken
+    // yet while its answer is on its way (the draft is still being written).
+    const auto slowInstruction = [](SandboxMail& s) {
+        s.client.server.pushFault(PlazaHttpResponse::json(QJsonObject{{"enabled", true}, {"drafts", s.mail().value("drafts")}}),
+                                  "POST", "/api/plaza-mail/rpc");
+        PlazaHttpResponse late = PlazaHttpResponse::json(QJsonObject{{"ok", true}});
+        late.delayMs = 1000;
+        s.client.server.pushFault(late, "POST", "/api/plaza-mail/rpc");
+    };
+    const auto withDraft = [](SandboxMail& s, PlazaMailboxModel& m, bool writing) {
+        QJsonObject d = s.mail();
+        QJsonArray drafts = d.value("drafts").toArray();
+        if (writing) {
+            QJsonObject pending = drafts[0].toObject();
+            pending.insert("status", "writing");
+            pending.insert("draft", "");
+            drafts[0] = pending;
+            d.insert("drafts", drafts);
+            s.setMail(d);
+        }
+        for (PlazaMailboxModel* model : {s.model.get(), &m}) {
+            runTask(model->reload());
+            runTask(model->loadDrafts());
+            model->select(QStringLiteral("t2"));
+            ASSERT_TRUE(waitUntil([&] { return model->thread() && model->thread()->id == "t2"; }));
+            model->reply(*model->thread(), nullptr, std::nullopt);
+        }
+    };
+    const Case cases[] = {
+        {"undo send", "mail.cancelSend", slowWrite,
+         [&queued](SandboxMail& s, PlazaMailboxModel&) {
+             s.load();
+             s.model->newMessage();
+             s.model->setRecipient("arne@fjordline.example");
+             s.model->setSubject("S");
+             s.model->setDraft("B");
+             runTask(s.model->send());
+             ASSERT_TRUE(s.model->queued());
+             queued = *s.model->queued();
+         },
+         [&queued](PlazaMailboxModel& m) { return m.undoSend(queued); }},
+        {"skip a draft", "mail.drafts.act", slowWrite, [withDraft](SandboxMail& s, PlazaMailboxModel& m) { withDraft(s, m, false); },
+         [](PlazaMailboxModel& m) { return m.skipDraft(*m.replyDraft("t2")); }},
+        {"instruct a draft", "mail.drafts.act", slowInstruction, [withDraft](SandboxMail& s, PlazaMailboxModel& m) { withDraft(s, m, true); },
+         [](PlazaMailboxModel& m) { return m.generateReply(); }},
+        {"pin a thread", "mail.pin", slowWrite,
+         [](SandboxMail& s, PlazaMailboxModel& m) {
+             s.load();
+             runTask(m.reload());
+         },
+         [](PlazaMailboxModel& m) { return m.perform(PlazaMailAction::makePin(true), "t2"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxMail s;
+        std::unique_ptr<PlazaMailboxModel> again = s.another();
+        c.prepare(s, *again);
+        int finished = 0;
+        const auto start = [&finished](QCoro::Task<void> task) {
+            PlazaMailboxModel::spawn([](QCoro::Task<void> t, int* done) -> QCoro::Task<void> {
+                co_await std::move(t);
+                ++*done;
+            }(std::move(task), &finished));
+        };
+        c.slow(s);
+        start(c.press(*s.model));
+        ASSERT_TRUE(waitUntil([&] { return s.methods().count(c.method) == 1; }));
+        start(c.press(*again));
+        ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
+        EXPECT_EQ(s.methods().count(c.method), 1);
     }
 }

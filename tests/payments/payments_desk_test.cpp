@@ -369,6 +369,32 @@ TEST_F(PaymentsDesk, AnInvoiceMarkedPaidWhileALoadRunsIsReadAgainAfterIt) {
     EXPECT_TRUE(recorded);
 }
 
+// Marking an invoice paid says what it wrote once the service took it (the reference trimmed,
+// as sent); a refusal says only why, and nothing was recorded.
+TEST_F(PaymentsDesk, MarkingAnInvoicePaidSaysWhatItRecorded) {
+    signIn("u-1");
+    load();
+    const PlazaOpenInvoice refused = invoice("c-1005");
+    const QByteArray path = "/api/payments-terminal/invoices/" + refused.id.toUtf8() + "/record";
+    server.pushFault(PlazaHttpResponse::error(422, QStringLiteral("This invoice is already paid.")), "POST", path);
+    desk->openMarkPaid(refused);
+    desk->reference = "Zelle";
+    desk->recordInvoicePayment();
+    idle();
+    EXPECT_TRUE(desk->notice.isEmpty()) << desk->notice.toStdString();
+    EXPECT_TRUE(desk->error.startsWith("This invoice is already paid.")) << desk->error.toStdString();
+
+    desk->openMarkPaid(refused);
+    desk->reference = " Check 1043 ";
+    desk->recordInvoicePayment();
+    idle();
+    EXPECT_EQ(count("POST", path), 2);
+    EXPECT_EQ(desk->notice.toStdString(), ("Recorded the " + plazaMoneyText(refused.amount) + " payment (Check 1043); " +
+                                           refused.client_name + "\u2019s invoice was marked paid.")
+                                              .toStdString());
+    EXPECT_TRUE(desk->error.isEmpty()) << desk->error.toStdString();
+}
+
 TEST_F(PaymentsDesk, ARefundRequestSentWhoseReloadFailsStillSaysItWasSent) {
     signIn("u-2");
     load();

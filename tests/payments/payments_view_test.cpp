@@ -6,6 +6,7 @@
 #include "design/headers.h"
 #include "money/money_views.h"
 #include "payments/money_home_view.h"
+#include "payments/payments_history_row.h"
 #include "payments/payments_view.h"
 
 #include "platform/fake_seams.h"
@@ -17,11 +18,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTest>
@@ -958,6 +962,158 @@ TEST_F(PaymentsViews, AChargeNoReadCanTellIsLiftedByICheckedOnTheInvoicesPage) {
         return c && c->isEnabled() && !shownButton(view, "I checked");
     }));
     EXPECT_EQ(posts(client.server, "/api/payments-terminal/charge"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Escape in "Start this recurring charge?" goes back to the form with everything it held, its
+// review button under the keyboard; Cancel there ends the plan. Neither sends anything.
+TEST_F(PaymentsViews, EscapeInTheNewPlansConfirmationGoesBackToTheFilledForm) {
+    QWidget window;
+    auto* view = showDesk(window);
+    PlazaPaymentsDesk& desk = view->desk();
+    ASSERT_TRUE(waitUntil([&] { return desk.schedules && !desk.loadInFlight; }));
+    desk.setTab(PlazaPaymentsDesk::schedulesTab);
+    desk.prepareNewSchedule();
+    desk.scheduleClientQuery = QStringLiteral("cedar");
+    desk.searchScheduleClients();
+    ASSERT_TRUE(waitUntil([&] { return !desk.scheduleClients.isEmpty(); }));
+    desk.set(&PlazaPaymentsDesk::scheduleClientID, desk.scheduleClients.first().id);
+    desk.loadScheduleCards(desk.scheduleClientID);
+    ASSERT_TRUE(waitUntil([&] { return !desk.scheduleCardID.isEmpty(); }));
+    const QString cardID = desk.scheduleCardID;
+    desk.set(&PlazaPaymentsDesk::scheduleDescription, QStringLiteral("Monthly care"));
+    desk.set(&PlazaPaymentsDesk::scheduleAmount, QStringLiteral("120.00"));
+    desk.set(&PlazaPaymentsDesk::scheduleCadence, QStringLiteral("quarterly"));
+    desk.set(&PlazaPaymentsDesk::scheduleStart, QStringLiteral("2027-01-04"));
+    const int before = postsUnder(client.server, "/api/payments-terminal/plans");
+
+    const auto reviewFromTheForm = [&]() -> QPointer<QDialog> {
+        QAbstractButton* review = nullptr;
+        if (!QTest::qWaitFor([&] {
+                review = view->openSheet() ? shownButton(view->openSheet(), "Review schedule") : nullptr;
+                return review && review->isEnabled();
+            }))
+            return nullptr;
+        review->click();
+        QPointer<QDialog> dialog;
+        if (!QTest::qWaitFor([&] { return (dialog = view->openConfirmation()) && dialog->isVisible(); })) return nullptr;
+        return dialog;
+    };
+    QPointer<QDialog> dialog = reviewFromTheForm();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(qobject_cast<PlazaDialog*>(dialog.data()));
+    EXPECT_EQ(qobject_cast<PlazaDialog*>(dialog.data())->titleLabel()->text(), "Start this recurring charge?");
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Escape);
+    QPointer<QDialog> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && (sheet = view->openSheet()) != nullptr; }))
+        << "dialog " << bool(dialog) << " showing " << desk.showingNewSchedule << " confirming " << desk.confirmingNewSchedule;
+    EXPECT_FALSE(desk.confirmingNewSchedule);
+    EXPECT_TRUE(desk.showingNewSchedule);
+    // The form as it was filled, drawn so.
+    EXPECT_EQ(desk.scheduleClientQuery, "cedar");
+    EXPECT_EQ(desk.scheduleCardID, cardID);
+    EXPECT_EQ(desk.scheduleDescription, "Monthly care");
+    EXPECT_EQ(desk.scheduleAmount, "120.00");
+    EXPECT_EQ(desk.scheduleCadence, "quarterly");
+    EXPECT_EQ(desk.scheduleStart, "2027-01-04");
+    QStringList shown;
+    for (QLineEdit* e : sheet->findChildren<QLineEdit*>())
+        if (e->isVisible()) shown << e->text();
+    for (QComboBox* c : sheet->findChildren<QComboBox*>())
+        if (c->isVisible()) shown << c->currentText();
+    for (const char* value : {"cedar", "Monthly care", "120.00", "2027-01-04", "Every 3 months"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(value))) << value << " in " << shown.join(" | ").toStdString();
+    QAbstractButton* review = shownButton(sheet, "Review schedule");
+    ASSERT_TRUE(review);
+    EXPECT_EQ(sheet->focusWidget(), review);
+
+    // Cancel in the confirmation ends the plan.
+    dialog = reviewFromTheForm();
+    ASSERT_TRUE(dialog);
+    QAbstractButton* cancel = shownButton(dialog, "Cancel");
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && !view->openConfirmation(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->openSheet());
+    EXPECT_FALSE(desk.showingNewSchedule);
+    EXPECT_EQ(postsUnder(client.server, "/api/payments-terminal/plans"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The desk's page in the smallest window (1000 × 600) is 510 × 529 beside the sidebar and the
+// section column, 936 × 529 with the sidebar in its narrow form and the column aside.
+// At every page width from 500 up the tabs keep their whole names (wrapping onto another line
+// when one is too short for them), and so do History's clients (wrapping within their row).
+TEST_F(PaymentsViews, TheTabsAndHistorysNamesFitAtEveryPageWidthFrom500) {
+    NativePaymentsView view(client.api, [] {}, nullptr, &clock);
+    view.resize(510, 529);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.desk().ledger && view.desk().externalBalance && !view.desk().loadInFlight; }));
+    view.desk().setTab(PlazaPaymentsDesk::historyTab);
+    ASSERT_TRUE(waitUntil([&] { return view.historyList() && view.historyList()->isVisible(); }));
+    ASSERT_EQ(view.tabStrip()->names().size(), 5);
+    const QFont strong = PlazaTokens::Typeface::bodyStrong();
+    for (const int width : {500, 510, 560, 620, 700, 800, 936, 1000, 1180}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 529);
+        plaza::test::settleLayouts(&view);
+        QList<QRect> taken;
+        for (const QString& name : view.tabStrip()->names()) {
+            PlazaSegment* tab = view.tabStrip()->segment(name);
+            ASSERT_TRUE(tab);
+            const QRect at(tab->mapTo(&view, QPoint(0, 0)), tab->size());
+            EXPECT_TRUE(tab->isVisible()) << name.toStdString();
+            EXPECT_GE(at.width(), tab->sizeHint().width()) << name.toStdString();
+            EXPECT_GE(at.left(), 0) << name.toStdString();
+            EXPECT_LE(at.right(), width - 24) << name.toStdString();
+            for (const QRect& other : taken) EXPECT_FALSE(other.intersects(at)) << name.toStdString();
+            EXPECT_TRUE(view.tabStrip()->rect().contains(QRect(tab->pos(), tab->size()))) << name.toStdString();
+            taken << at;
+        }
+        QListView* list = view.historyList();
+        ASSERT_GT(list->model()->rowCount(), 3);
+        const QList<PlazaPayment> shown = view.desk().matchingPayments();
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const PlazaPayment& payment = shown.at(row);
+            const QString name = payment.client_name.value_or(QStringLiteral("No client linked"));
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            const auto layout = plaza::payments::historyRowLayout(
+                QRectF(rect), name, NativePaymentsView::niceDate(payment.paid_on),
+                view.desk().refundState().pill(payment.id, payment.status, payment.amount).text, payment.isVerifiedByProcessor());
+            EXPECT_EQ(layout.nameLines.join(u' ').toStdString(), name.toStdString());
+            for (qsizetype i = 0; i < layout.nameLines.size(); ++i) {
+                EXPECT_LE(QFontMetricsF(strong).horizontalAdvance(layout.nameLines[i]), layout.nameRects[i].width() + 0.5)
+                    << name.toStdString();
+                EXPECT_TRUE(QRectF(rect).contains(layout.nameRects[i])) << name.toStdString();
+            }
+            EXPECT_GE(rect.height(), int(layout.height)) << name.toStdString();
+            EXPECT_LE(layout.amount.right(), rect.right() + 1);
+        }
+    }
+    // As drawn in the 1000 × 600 window, with the section column and with the narrow sidebar.
+    for (const auto& [size, name] : {std::pair{QSize(510, 529), QStringLiteral("desk-history-1000x600")},
+                                     std::pair{QSize(936, 529), QStringLiteral("desk-history-1000x600-wide-page")}}) {
+        view.resize(size);
+        plaza::test::settleLayouts(&view);
+        // The page scrolled to the list, under the tab row.
+        QScrollArea* page = nullptr;
+        for (QWidget* w = view.historyList(); w && !page; w = w->parentWidget()) page = qobject_cast<QScrollArea*>(w);
+        ASSERT_TRUE(page);
+        page->verticalScrollBar()->setValue(view.historyList()->mapTo(page->widget(), QPoint(0, 0)).y() - 40);
+        const QString failures = plaza::test::compareInLightAndDark("payments", name, [&] {
+            if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+            QTest::qWait(30);
+            return plaza::test::grab(&view);
+        });
+        EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+    }
 }
 
 }  // namespace

@@ -712,3 +712,97 @@ TEST_F(PortalsModel, AReadRightAfterATimeOutDoesNotLetTheAddGoAgain) {
     EXPECT_EQ(workCount(), before + 1);
     EXPECT_EQ(s().notice, QStringLiteral("Work logged."));
 }
+
+// Every portal write a repeat does no harm to goes one at a time for its record: pressed on a
+// portals page opened anew while the first press's write is on its way, it sends nothing, and
+// that page is not left busy.
+TEST(PortalsModelFlights, AWriteOnItsWayIsNotSentAgainFromAPageOpenedAnew) {
+    using Shown = PlazaPortalsState;
+    using Press = std::function<QCoro::Task<void>(PlazaPortalsModel&, const Shown&)>;
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QString path;  // a prefix of the write's target; %1: the record the press is for
+        std::function<void(PlazaPortalsModel&)> prepare;
+        Press press;
+        std::function<QString(const Shown&)> record;
+    };
+    std::optional<PlazaPortalReport> report;  // the open report's sheet, for its share switch
+    const auto none = [](PlazaPortalsModel&) {};
+    const auto noRecord = [](const Shown&) { return QString(); };
+    const auto firstWork = [](const Shown& s) { return s.detail->work->first(); };
+    const auto firstReport = [](const Shown& s) { return s.detail->reports->first(); };
+    const auto firstPerson = [](const Shown& s) { return s.detail->people.first(); };
+    const QList<Case> cases = {
+        {"refresh", "POST", "/api/portal-admin/accounts/pa1/refresh", none,
+         [](PlazaPortalsModel& m, const Shown&) { return m.refresh("pa1"); }, noRecord},
+        {"acknowledge an alert", "POST", "/api/portal-admin/alerts/pa1-al1/ack", none,
+         [](PlazaPortalsModel& m, const Shown&) { return m.acknowledge("pa1-al1"); }, noRecord},
+        {"Google sync", "POST", "/api/portal-admin/performance/pa1/sync", none,
+         [](PlazaPortalsModel& m, const Shown&) { return m.syncGoogle("pa1"); }, noRecord},
+        {"Business Profile location", "PATCH", "/api/portal-admin/performance/pa1/settings",
+         [](PlazaPortalsModel& m) { m.setGbpLocation("locations/555"); },
+         [](PlazaPortalsModel& m, const Shown&) { return m.saveGBP("pa1"); }, noRecord},
+        {"lead key", "POST", "/api/portal-admin/accounts/pa1/lead-key", none,
+         [](PlazaPortalsModel& m, const Shown&) { return m.issueLeadKey("pa1"); }, noRecord},
+        {"Quill key", "POST", "/api/portal-admin/accounts/pa1/quill-key", none,
+         [](PlazaPortalsModel& m, const Shown&) { return m.issueQuillKey("pa1"); }, noRecord},
+        {"revoke the Quill key", "DELETE", "/api/portal-admin/accounts/pa1/quill-key", none,
+         [](PlazaPortalsModel& m, const Shown&) { return m.revokeQuillKey("pa1"); }, noRecord},
+        {"settings", "PATCH", "/api/portal-admin/accounts/pa1",
+         [](PlazaPortalsModel& m) {
+             PortalSettingsForm f = m.state().form;
+             f.name = "Northwind Dental Care";
+             m.setForm(f);
+         },
+         [](PlazaPortalsModel& m, const Shown&) { return m.saveSettings("pa1"); }, noRecord},
+        {"delete a work entry", "DELETE", "/api/portal-admin/accounts/pa1/work/%1", none,
+         [firstWork](PlazaPortalsModel& m, const Shown& s) { return m.deleteWork(firstWork(s)); },
+         [firstWork](const Shown& s) { return firstWork(s).id; }},
+        {"note", "POST", "/api/portal-admin/accounts/pa1/notes",
+         [](PlazaPortalsModel& m) {
+             m.setNoteMonth("2026-06");
+             m.setNoteBody("June went well.");
+         },
+         [](PlazaPortalsModel& m, const Shown&) { return m.saveNote("pa1"); }, noRecord},
+        {"delete a report", "DELETE", "/api/portal-admin/reports/%1", none,
+         [firstReport](PlazaPortalsModel& m, const Shown& s) { return m.deleteReport(firstReport(s)); },
+         [firstReport](const Shown& s) { return firstReport(s).id; }},
+        {"share a report", "PATCH", "/api/portal-admin/reports/%1", none,
+         [&report](PlazaPortalsModel& m, const Shown&) { return m.setReportPublished(*report, !report->published); },
+         [firstReport](const Shown& s) { return firstReport(s).id; }},
+        {"sign-in link", "POST", "/api/portal-admin/accounts/pa1/people/%1/link", none,
+         [firstPerson](PlazaPortalsModel& m, const Shown& s) { return m.freshLink(firstPerson(s), "pa1"); },
+         [firstPerson](const Shown& s) { return firstPerson(s).id; }},
+        {"remove a person", "DELETE", "/api/portal-admin/accounts/pa1/people/%1", none,
+         [firstPerson](PlazaPortalsModel& m, const Shown& s) { return m.removePerson(firstPerson(s), "pa1"); },
+         [firstPerson](const Shown& s) { return firstPerson(s).id; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlazaTestClient client;
+        client.signInSandbox(QStringLiteral("u-1"));
+        PlazaPortalsModel first(client.api, [] {}), again(client.api, [] {});
+        for (PlazaPortalsModel* m : {&first, &again}) {
+            runTask(m->loadPortals());
+            ASSERT_TRUE(waitUntil([&] { return m->state().profile.has_value(); }));
+            c.prepare(*m);
+        }
+        const Shown shown = first.state();
+        report = runTask(portalReport(client.api, shown.detail->reports->first().id));
+        const QByteArray path = c.path.arg(c.record(shown)).toUtf8();
+        const auto sent = [&] {
+            int n = 0;
+            for (const auto& r : client.server.requests()) n += r.method == c.method && r.target.startsWith(path);
+            return n;
+        };
+        client.server.delayReplies(c.method, path, 400);
+        PlazaPortalsModel::start(c.press(first, shown));
+        ASSERT_TRUE(waitUntil([&] { return sent() == 1; }));
+        PlazaPortalsModel::start(c.press(again, shown));
+        EXPECT_FALSE(again.state().busy);
+        ASSERT_TRUE(waitUntil([&] { return !first.state().busy; }));
+        EXPECT_EQ(sent(), 1);
+        EXPECT_TRUE(first.state().actionError.isEmpty()) << first.state().actionError.toStdString();
+    }
+}

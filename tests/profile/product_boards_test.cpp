@@ -261,6 +261,27 @@ TEST_F(ProductBoardsModel, AMoveWhoseAnswerWasLostSaysItMayBeInAndReadsTheBoard)
     }
 }
 
+// One move of a card at a time: the board opened anew while a move is on its way sends no second
+// one for that card.
+TEST_F(ProductBoardsModel, AMoveOnItsWayIsNotSentAgainFromABoardOpenedAnew) {
+    int patches = 0;
+    server.route("PATCH", "/api/support/board/tasks/:id", [&](const PlazaHttpRequest& r) {
+        ++patches;
+        return PlazaHttpResponse::json(taskJson("t1", QJsonDocument::fromJson(r.body).object().value("status").toString(), version + 1));
+    });
+    PlazaProductBoardsModel model(client.api, [this] { ++signedOut; }), again(client.api, [this] { ++signedOut; });
+    runTask(model.load());
+    runTask(again.load());
+    server.delayReplies("PATCH", "/api/support/board/tasks/t1", 400);
+    auto moving = model.move("t1", "In progress");
+    ASSERT_TRUE(waitUntil([&] { return patches == 1; }));
+    runTask(again.move("t1", "In progress"));
+    EXPECT_TRUE(again.saving().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return moving.isReady(); }));
+    EXPECT_EQ(patches, 1);
+    EXPECT_EQ(model.tasks().first().status, QStringLiteral("In progress"));
+}
+
 TEST_F(ProductBoardsModel, LostSessionOnTheLaterRequestsSignsOut) {
     for (const char* path : {"/api/fulfillment", "/api/portal-admin/accounts"}) {
         SCOPED_TRACE(path);

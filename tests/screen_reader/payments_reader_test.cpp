@@ -154,4 +154,47 @@ TEST_F(PaymentDeskRead, HistorysRowMenuIsInTheTreeAndInsideTheWindow) {
     menu->close();
 }
 
+// A refund request's "Review" menu, opened by the reader's own press in the smallest window: it
+// is in the tree while it is open, named as its button, with its choices, inside the window.
+TEST_F(PaymentDeskRead, ARefundRequestsReviewMenuIsInTheTreeWhileOpen) {
+    client.window()->resize(1000, 600);
+    NativePaymentsView* desk = openDesk();
+    ASSERT_TRUE(desk);
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] { return desk->desk().refunds.has_value(); }));
+    desk->desk().setTab(PlazaPaymentsDesk::refundsTab);
+    client.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(client.window()));
+    const PlazaReadElement* button = nullptr;
+    ASSERT_TRUE(readUntil([&](const PlazaReadElement& t) {
+        button = t.find([](const PlazaReadElement& e) {
+            return e.role == "push button" && e.name.startsWith(QLatin1String("Review refund request of ")) && e.has("sensitive");
+        });
+        return button != nullptr;
+    })) << lastTree();
+    const QString name = button->name;
+    ASSERT_TRUE(reader.act(name, "push button")) << reader.error().toStdString();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(PlazaShippedClient::waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible() && !menu->actions().isEmpty();
+    }));
+    QStringList choices;
+    for (QAction* a : menu->actions()) choices << a->text();
+
+    EXPECT_TRUE(readUntil([&](const PlazaReadElement& t) {
+        const PlazaReadElement* popup = t.find([&](const PlazaReadElement& e) { return e.role == "popup menu" && e.name == name; });
+        return popup && popup->named(choices.last());
+    })) << lastTree();
+    const PlazaReadElement* popup = tree.find([&](const PlazaReadElement& e) { return e.role == "popup menu" && e.name == name; });
+    ASSERT_TRUE(popup) << lastTree();
+    for (const QString& choice : choices) EXPECT_TRUE(popup->named(choice)) << choice.toStdString() << "\n" << lastTree();
+    const PlazaReadElement* frame = tree.children.isEmpty() ? nullptr : &tree.children.first();
+    ASSERT_TRUE(frame && frame->role == "frame") << lastTree();
+    EXPECT_TRUE(frame->bounds.contains(popup->bounds))
+        << "window " << frame->bounds.x() << "," << frame->bounds.y() << " " << frame->bounds.width() << "x"
+        << frame->bounds.height() << ", menu " << popup->bounds.x() << "," << popup->bounds.y() << " "
+        << popup->bounds.width() << "x" << popup->bounds.height();
+    menu->close();
+}
+
 }  // namespace

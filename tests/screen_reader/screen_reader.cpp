@@ -166,6 +166,18 @@ bool PlazaScreenReader::act(const QString& name, const QString& role, const QStr
     QJsonObject command{{"op", "act"}, {"name", name}};
     if (!role.isEmpty()) command.insert("role", role);
     if (!action.isEmpty()) command.insert("action", action);
+    return perform(command, timeoutMs);
+}
+
+bool PlazaScreenReader::actWithin(const QString& within, const QString& name, const QString& role, const QString& action,
+                                  int timeoutMs) {
+    QJsonObject command{{"op", "act"}, {"within", within}, {"name", name}};
+    if (!role.isEmpty()) command.insert("role", role);
+    if (!action.isEmpty()) command.insert("action", action);
+    return perform(command, timeoutMs);
+}
+
+bool PlazaScreenReader::perform(const QJsonObject& command, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {

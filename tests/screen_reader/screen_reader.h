@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+class QJsonObject;
+
 // One element as the reader presents it (only elements that show are listed).
 struct PlazaReadElement {
     QString role;  // AT-SPI's role names: "push button", "label", "dialog", "popup menu" ...
@@ -63,8 +65,13 @@ public:
     // Performs `action` (the element's first one when empty) on the first showing element with
     // this name and role, as a screen reader's user does, once there is one.
     bool act(const QString& name, const QString& role = {}, const QString& action = {}, int timeoutMs = 30000);
+    // The same on the first such element inside the first showing element named `within` (a
+    // banner's own button where another banner has one of the same name).
+    bool actWithin(const QString& within, const QString& name, const QString& role = {}, const QString& action = {},
+                   int timeoutMs = 30000);
 
 private:
+    bool perform(const QJsonObject& command, int timeoutMs);
     std::optional<QByteArray> ask(const QByteArray& command, int timeoutMs);
     std::optional<QByteArray> nextLine(int timeoutMs);
 

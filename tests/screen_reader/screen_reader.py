@@ -13,6 +13,9 @@ command a line on its standard input and answers each with one JSON line:
     {"op": "act", "name": "Back", "role": "push button", "action": "Press"}
                                                 performs the action on the first element
                                                 (showing, of that name and role) found
+    {"op": "act", "within": "Work log", "name": "Try again", ...}
+                                                the same, on the first such element inside
+                                                the first showing element named "Work log"
 
 A tree is a list of elements: {"role", "name", "description", "states", "actions",
 "bounds": [x, y, width, height] on the screen, "children"}. Only elements a screen reader
@@ -131,8 +134,11 @@ def find_element(acc, name, role, depth=0):
 
 def act(app, command):
     name, role, action = command["name"], command.get("role"), command.get("action")
+    within = command.get("within")
     for i in range(app.childCount):
         w = app.getChildAtIndex(i)
+        if w is not None and within is not None:
+            w = find_element(w, within, None)
         target = find_element(w, name, role) if w is not None else None
         if target is None:
             continue
@@ -144,6 +150,8 @@ def act(app, command):
         # The last question to the element: the action may take it away (a step of a sheet).
         target.queryAction().doAction(index)
         return {"ok": True, "role": found, "action": names[index]}
+    if within is not None:
+        return {"ok": False, "error": "no showing element named %r inside one named %r" % (name, within)}
     return {"ok": False, "error": "no showing element named %r" % name}
 
 

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 
 using P = PlazaBooksPages;
@@ -55,10 +57,10 @@ PlazaLabel* heading(const QString& text) {
     return l;
 }
 
-// Cards side by side, wrapping to fewer columns in a narrow window.
-QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 16) {
+// Cards side by side, each at least `least` wide, wrapping to fewer columns in a narrow window.
+QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 16, int least = 190) {
     auto* w = new QWidget;
-    auto* grid = new PlazaGridLayout(190, int(widgets.size()), w);
+    auto* grid = new PlazaGridLayout(least, int(widgets.size()), w);
     grid->setSpacing(spacing);
     for (QWidget* c : widgets) grid->addWidget(c);
     return w;
@@ -124,76 +126,198 @@ PlazaBooksRow expenseRow(const P::ExpenseRow& e) {
     return r;
 }
 
-// A one-line text that shows its short form when the long one does not fit.
-class FitLabel : public PlazaLabel {
+// The profit and loss table: its lines one under another with a divider between them, each
+// line the month and four columns (income, expenses, profit, source). A column is as wide as its
+// widest figure, never less than 72 points (56 for the source), and grows to 130 (100) where
+// the card has room; the month column takes the rest, at least 90 points where there is room
+// for that. A month shows its full title where that fits on one line, else its short title,
+// wrapped where even that does not fit; the source column's words wrap too. The figures are
+// never cut: in a card too narrow for the month beside them, each line's month stands above
+// its figures.
+class ReportTable : public QWidget {
 public:
-    FitLabel(const QString& full, const QString& brief, const QFont& font, const PlazaColor& color)
-        : PlazaLabel(full, font, color), m_full(full), m_brief(brief) {
-        setMinimumWidth(90);
-        setWordWrap(false);
-        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAccessibleName(full);
+    static constexpr int kInset = 16;    // at the sides of a line
+    static constexpr int kPadding = 12;  // above and below a line's texts
+    static constexpr int kGap = 12;      // between the columns
+    static constexpr int kMonthRoom = 90;
+    static constexpr int kStackGap = 4;  // between a month above its figures and them
+
+    explicit ReportTable(QWidget* parent = nullptr) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        plaza::ui::onThemeChange(this, [this] { update(); });
+    }
+
+    // A line: the month text and its short form, the four column texts, and its look.
+    void addLine(const QString& month, const QString& brief, const std::array<QString, 4>& texts, bool header, bool bold,
+                 bool negative) {
+        Line line;
+        line.full = month;
+        line.brief = brief;
+        line.row = new QWidget(this);
+        if (header) {
+            line.row->setAutoFillBackground(true);
+            plaza::ui::onThemeChange(line.row, [row = line.row] {
+                QPalette pal = row->palette();
+                pal.setColor(QPalette::Window, PlazaTokens::muted.opacity(0.5).current());
+                row->setPalette(pal);
+            });
+        }
+        const QFont font = header ? PlazaTokens::Typeface::system(13, QFont::DemiBold)
+                                  : PlazaTokens::Typeface::system(14, bold ? QFont::DemiBold : QFont::Normal);
+        const PlazaColor color = header ? PlazaTokens::mutedForeground : PlazaTokens::foreground;
+        line.month = label(month, font, color, line.row);
+        line.month->setWordWrap(true);
+        line.month->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        line.month->setAccessibleName(month);
+        const PlazaColor colors[4] = {color, color, negative ? PlazaTokens::destructive : color, PlazaTokens::mutedForeground};
+        for (int c = 0; c < 4; ++c) {
+            auto* cell = label(texts[c], font, colors[c], line.row);
+            cell->setWordWrap(c == kSource);
+            cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            line.cells[c] = cell;
+            const int whole = plaza::ui::textWidth(font, texts[c]);
+            m_most[c] = std::max(m_most[c], whole);
+            m_need[c] = std::max(m_need[c], c == kSource ? widestWord(font, texts[c]) : whole);
+        }
+        m_monthNatural = std::max(m_monthNatural, plaza::ui::textWidth(font, month));
+        m_monthLeast = std::max(m_monthLeast, widestWord(font, brief));
+        plaza::ui::setAccessibleCombined(line.row, QAccessible::Row);
+        m_lines.push_back(line);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, nullptr); }
+    QSize sizeHint() const override {
+        const std::array<int, 4> most = widest();
+        const int width = sides(true) + most[0] + most[1] + most[2] + most[3] + std::max(kMonthRoom, m_monthNatural);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override {
+        const std::array<int, 4> least = needs();
+        const int width = sides(false) + least[0] + least[1] + least[2] + least[3];
+        return {width, heightForWidth(width)};
     }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override {
-        const bool fits = QFontMetrics(font()).horizontalAdvance(m_full) <= width();
-        const QString shown = fits ? m_full : m_brief;
-        if (text() != shown) setText(shown);
-        PlazaLabel::resizeEvent(e);
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_dividers.clear();
+        arrange(width(), &m_dividers);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        for (const int y : m_dividers) p.fillRect(QRect(0, y, width(), 1), PlazaTokens::border.current());
     }
 
 private:
-    QString m_full, m_brief;
-};
-
-QWidget* reportRow(const QString& month, const QString& income, const QString& expenses, const QString& profit, const QString& source,
-                   const std::optional<QString>& shortMonth, bool header, bool bold, bool negative) {
-    auto* w = new QWidget;
-    if (header) {
-        w->setAutoFillBackground(true);
-        plaza::ui::onThemeChange(w, [w] {
-            QPalette pal = w->palette();
-            pal.setColor(QPalette::Window, PlazaTokens::muted.opacity(0.5).current());
-            w->setPalette(pal);
-        });
-    }
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(16, 12, 16, 12);
-    h->setSpacing(12);
-    const QFont font = header ? PlazaTokens::Typeface::system(13, QFont::DemiBold)
-                              : PlazaTokens::Typeface::system(14, bold ? QFont::DemiBold : QFont::Normal);
-    const PlazaColor color = header ? PlazaTokens::mutedForeground : PlazaTokens::foreground;
-    h->addWidget(new FitLabel(month, shortMonth.value_or(month), font, color), 1);
-    auto cell = [&](const QString& text, int minW, int maxW, const PlazaColor& c) {
-        auto* l = label(text, font, c);
-        l->setWordWrap(false);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Every line's columns take the same width, so the figures line up.
-        Q_UNUSED(minW);
-        l->setFixedWidth(maxW);
-        h->addWidget(l);
+    static constexpr int kSource = 3;
+    struct Line {
+        QWidget* row = nullptr;
+        PlazaLabel* month = nullptr;
+        std::array<PlazaLabel*, 4> cells{};
+        QString full, brief;
     };
-    cell(income, 72, 130, color);
-    cell(expenses, 72, 130, color);
-    cell(profit, 72, 130, negative ? PlazaTokens::destructive : color);
-    cell(source, 56, 100, PlazaTokens::mutedForeground);
-    plaza::ui::setAccessibleCombined(w, QAccessible::Row);
-    return w;
-}
+    static int widestWord(const QFont& font, const QString& text) {
+        int widest = 0;
+        for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) widest = std::max(widest, plaza::ui::textWidth(font, word));
+        return widest;
+    }
+    // The room the insets and gaps take, with the month beside the figures or above them.
+    static int sides(bool monthBeside) { return 2 * kInset + (monthBeside ? 4 : 3) * kGap; }
+    // The narrowest each column may be, and what it grows to.
+    std::array<int, 4> needs() const {
+        return {std::max(72, m_need[0]), std::max(72, m_need[1]), std::max(72, m_need[2]), std::max(56, m_need[3])};
+    }
+    std::array<int, 4> widest() const {
+        return {std::max(130, m_most[0]), std::max(130, m_most[1]), std::max(130, m_most[2]), std::max(100, m_most[3])};
+    }
+    // The month beside the figures: when it has room for its widest word.
+    bool monthBeside(int width) const {
+        const std::array<int, 4> least = needs();
+        return width - sides(true) - (least[0] + least[1] + least[2] + least[3]) >= m_monthLeast;
+    }
+    // The columns' widths in a table `width` wide: each what it needs, then the room the month
+    // leaves over (beside them: above its 90 points) given out up to the widest.
+    std::array<int, 4> columns(int width, bool beside) const {
+        std::array<int, 4> w = needs();
+        const std::array<int, 4> most = widest();
+        int extra = width - sides(beside) - (w[0] + w[1] + w[2] + w[3]) - (beside ? kMonthRoom : 0);
+        // First the source's texts on one line, then the rest evenly.
+        if (const int source = std::min(extra, m_most[kSource] - w[kSource]); source > 0) {
+            w[kSource] += source;
+            extra -= source;
+        }
+        while (extra > 0) {
+            int open = 0;
+            for (int c = 0; c < 4; ++c) open += w[c] < most[c];
+            if (open == 0) break;
+            const int share = std::max(1, extra / open);
+            for (int c = 0; c < 4 && extra > 0; ++c) {
+                const int add = std::min({share, most[c] - w[c], extra});
+                w[c] += add;
+                extra -= add;
+            }
+        }
+        return w;
+    }
+    // The height of a label's text `width` wide, as the label measures it.
+    static int textHeight(const PlazaLabel* label, const QString& text, int width) {
+        return QFontMetrics(label->font())
+            .boundingRect(QRect(0, 0, std::max(1, width), 2000), int(label->alignment()) | Qt::TextWordWrap, text)
+            .height();
+    }
+    // Lays the lines out `width` wide and gives the height; places the rows and their texts
+    // (and notes where the dividers go) when `dividers` is given.
+    int arrange(int width, QList<int>* dividers) const {
+        const bool beside = monthBeside(width);
+        const std::array<int, 4> w = columns(width, beside);
+        const int figures = w[0] + w[1] + w[2] + w[3] + 3 * kGap;
+        const int month = beside ? std::max(0, width - sides(true) - (w[0] + w[1] + w[2] + w[3])) : std::max(0, width - 2 * kInset);
+        int y = 0;
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const Line& line = m_lines.at(i);
+            if (i > 0) {
+                if (dividers) dividers->push_back(y);
+                y += 1;
+            }
+            const QString& shown = plaza::ui::textWidth(line.month->font(), line.full) <= month ? line.full : line.brief;
+            const int monthHeight = textHeight(line.month, shown, month);
+            std::array<int, 4> cellHeight{};
+            int cells = 0;
+            for (int c = 0; c < 4; ++c) {
+                cellHeight[c] = c == kSource ? textHeight(line.cells[c], line.cells[c]->text(), w[c]) : line.cells[c]->fontMetrics().height();
+                cells = std::max(cells, cellHeight[c]);
+            }
+            const int inner = beside ? std::max(monthHeight, cells) : monthHeight + kStackGap + cells;
+            const int height = inner + 2 * kPadding;
+            if (dividers) {
+                line.row->setGeometry(0, y, width, height);
+                if (line.month->text() != shown) line.month->setText(shown);
+                // Beside the figures, centred on the line; above them, at its top.
+                const int monthTop = beside ? (height - monthHeight) / 2 : kPadding;
+                line.month->setGeometry(kInset, monthTop, month, monthHeight);
+                const int cellsTop = beside ? (height - cells) / 2 : kPadding + monthHeight + kStackGap;
+                int x = width - kInset - figures;
+                for (int c = 0; c < 4; ++c) {
+                    line.cells[c]->setGeometry(x, cellsTop + (cells - cellHeight[c]) / 2, w[c], cellHeight[c]);
+                    x += w[c] + kGap;
+                }
+            }
+            y += height;
+        }
+        return y;
+    }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    plaza::ui::onThemeChange(line, [line] {
-        QPalette pal = line->palette();
-        pal.setColor(QPalette::Window, PlazaTokens::border.current());
-        line->setPalette(pal);
-    });
-    return line;
-}
+    QList<Line> m_lines;
+    std::array<int, 4> m_need{};
+    std::array<int, 4> m_most{};
+    int m_monthNatural = 0;
+    int m_monthLeast = 0;
+    QList<int> m_dividers;
+};
 
 }  // namespace
 
@@ -951,21 +1075,27 @@ QWidget* NativeBooksHome::reportsPage() {
     table->setAccessibleName(QStringLiteral("Profit and loss by month"));
     auto* tv = new QVBoxLayout(table);
     tv->setSpacing(0);
-    tv->addWidget(reportRow(QStringLiteral("Month"), QStringLiteral("Income"), QStringLiteral("Expenses"), QStringLiteral("Profit"),
-                            QStringLiteral("Income from"), std::nullopt, true, false, false));
+    auto* lines = new ReportTable;
+    tv->addWidget(lines);
+    // One line of the table: the month (and its short title), income, expenses, profit, source.
+    const auto reportRow = [lines](const QString& month, const QString& income, const QString& expenses, const QString& profit,
+                                   const QString& source, const std::optional<QString>& shortMonth, bool header, bool bold,
+                                   bool negative) {
+        lines->addLine(month, shortMonth.value_or(month), {income, expenses, profit, source}, header, bold, negative);
+    };
+    reportRow(QStringLiteral("Month"), QStringLiteral("Income"), QStringLiteral("Expenses"), QStringLiteral("Profit"),
+              QStringLiteral("Income from"), std::nullopt, true, false, false);
     const auto& summaries = m_model->summaries();
     for (qsizetype i = summaries.size() - 1; i >= 0; --i) {
         const P::MonthSummary& s = summaries.at(i);
         const qint64 profit = P::Totals{s.income, s.expenses}.net();
-        tv->addWidget(divider());
-        tv->addWidget(reportRow(PlazaMoneyHome::monthTitle(s.month, false), plazaBooksMoney(s.income), plazaBooksMoney(s.expenses),
-                                plazaBooksMoney(profit), P::sourceText(s.incomeSource), PlazaMoneyHome::monthTitle(s.month, true), false,
-                                false, profit < 0));
+        reportRow(PlazaMoneyHome::monthTitle(s.month, false), plazaBooksMoney(s.income), plazaBooksMoney(s.expenses),
+                  plazaBooksMoney(profit), P::sourceText(s.incomeSource), PlazaMoneyHome::monthTitle(s.month, true), false, false,
+                  profit < 0);
     }
     const P::Totals t = P::total(summaries);
-    tv->addWidget(divider());
-    tv->addWidget(reportRow(QStringLiteral("Six months"), plazaBooksMoney(t.income), plazaBooksMoney(t.expenses), plazaBooksMoney(t.net()),
-                            QString(), std::nullopt, false, true, t.net() < 0));
+    reportRow(QStringLiteral("Six months"), plazaBooksMoney(t.income), plazaBooksMoney(t.expenses), plazaBooksMoney(t.net()),
+              QString(), std::nullopt, false, true, t.net() < 0);
     top->addWidget(table);
     auto* note = label(m_model->mercury() ? QStringLiteral("Money in and money out come from Mercury Books (all connected accounts, "
                                                            "posted transactions only).")
@@ -990,7 +1120,9 @@ QWidget* NativeBooksHome::reportsPage() {
     connect(pay, &QAbstractButton::clicked, this, [this, pay] {
         if (!pay->isDisabledState()) openDesk(QStringLiteral("Open the Payroll tab for pay periods and exports."));
     });
-    v->addWidget(row({books, pay}));
+    // Wide enough for the three lines a card's note may take: one above the other in a narrow
+    // page.
+    v->addWidget(row({books, pay}, 16, 300));
     return page;
 }
 
