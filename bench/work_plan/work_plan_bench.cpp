@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -73,10 +74,17 @@ QByteArray planReply() {
     return QJsonDocument(buckets).toJson(QJsonDocument::Compact);
 }
 
-// The medians of a floor and its whole, timed in turn.
+// The medians of a floor and its whole, timed in turn; what a run left for the event loop (a
+// page let go) is done, untimed, before the next.
 std::pair<double, double> sideBySideMs(const std::function<void()>& floor, const std::function<void()>& whole) {
-    const QList<double> medians = plazaBenchInterleavedMediansMs({floor, whole}, kRuns);
+    const QList<double> medians = plazaBenchInterleavedMediansMs({floor, whole}, kRuns, true);
     return {medians.at(0), medians.at(1)};
+}
+
+// Each run's page goes, untimed, before the next run, as the floor's decoded replies do: pages
+// kept to the end made every run allocate from fresh memory while the floor reused what it freed.
+void letGo(std::vector<std::unique_ptr<NativeWorkPlanView>>& pages, std::size_t i) {
+    QTimer::singleShot(0, qApp, [&pages, i] { pages[i].reset(); });
 }
 
 void paint(QWidget& view, QImage& frame) {
@@ -117,10 +125,12 @@ int main(int argc, char** argv) {
     const auto [callsDecode, callsWhole] = sideBySideMs(
         [&] { sink += PlazaAPI::decodeReply<PlazaCallsPage>(calls).calls.size(); },
         [&] {
-            NativeWorkPlanView& view = *pages[next++];
-            view.model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(calls));
-            paint(view, frame);
+            const std::size_t i = next++;
+            pages[i]->model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(calls));
+            paint(*pages[i], frame);
+            letGo(pages, i);
         });
+    QCoreApplication::processEvents();
     // Where the time goes: applying the decoded page, and painting it.
     {
         auto parts = page(QStringLiteral("Call listening"));
@@ -143,10 +153,12 @@ int main(int argc, char** argv) {
     const auto [planDecode, planWhole] = sideBySideMs(
         [&] { sink += PlazaAPI::decodeReply<PlazaWorkPlan>(plan).today.size(); },
         [&] {
-            NativeWorkPlanView& view = *pages[next++];
-            view.model().showPlan(PlazaAPI::decodeReply<PlazaWorkPlan>(plan));
-            paint(view, frame);
+            const std::size_t i = next++;
+            pages[i]->model().showPlan(PlazaAPI::decodeReply<PlazaWorkPlan>(plan));
+            paint(*pages[i], frame);
+            letGo(pages, i);
         });
+    QCoreApplication::processEvents();
     {
         auto parts = page(QStringLiteral("Follow up"));
         PlazaWorkPlan decoded = PlazaAPI::decodeReply<PlazaWorkPlan>(plan);
