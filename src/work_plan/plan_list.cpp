@@ -389,9 +389,39 @@ PlazaPlanList::PlazaPlanList(const QString& accessibleName, QWidget* parent) : Q
     connect(&m_delegate, &PlazaPlanDelegate::actionClicked, this, [this](const QModelIndex& index) {
         emit actionTriggered(index.data(PlazaKeyedListModel::KeyRole).toString());
     });
+    // A press or a key may select the row that is already current: the selection tells too.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_applying) emit selectionKeyChanged(selectedKey());
+        m_reported = selectedKey();
     });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_applying) reportSelection();
+    });
+}
+
+void PlazaPlanList::reportSelection() {
+    const std::optional<QString> key = selectedKey();
+    if (key == m_reported) return;
+    m_reported = key;
+    emit selectionKeyChanged(key);
+}
+
+void PlazaPlanList::keepACurrentRow() {
+    if (currentIndex().isValid() || m_model.rowCount() == 0) return;
+    int row = -1;
+    if (const auto selected = selectionModel()->selectedIndexes(); !selected.isEmpty()) row = selected.first().row();
+    for (int r = 0; row < 0 && r < m_model.rowCount(); ++r)
+        if (m_model.flags(m_model.index(r)) & Qt::ItemIsSelectable) row = r;
+    if (row < 0) row = 0;
+    m_applying = true;
+    selectionModel()->setCurrentIndex(m_model.index(row), QItemSelectionModel::NoUpdate);
+    m_applying = false;
+}
+
+void PlazaPlanList::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // A row that left the list (done, moved away) took the current row with it.
+    keepACurrentRow();
 }
 
 void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
@@ -402,7 +432,9 @@ void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
     m_model.forgetExpanded();
     if (before && m_model.indexOf(*before) < 0) selectionModel()->clearCurrentIndex();
     m_applying = false;
+    m_reported = selectedKey();
     if (selectedKey() != before) emit selectionKeyChanged(selectedKey());
+    if (hasFocus()) keepACurrentRow();
 }
 
 void PlazaPlanList::setVariableHeights(bool on) {
@@ -428,6 +460,7 @@ void PlazaPlanList::selectKey(const std::optional<QString>& key) {
         scrollTo(index);
     }
     m_applying = false;
+    m_reported = selectedKey();
 }
 
 QPoint PlazaPlanList::actionPoint(const QString& key) const {
@@ -439,10 +472,17 @@ QPoint PlazaPlanList::actionPoint(const QString& key) const {
 }
 
 void PlazaPlanList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && hasAction(current) && current.data(PlazaPlanRowModel::ActionEnabledRole).toBool()) {
-            emit actionTriggered(current.data(PlazaKeyedListModel::KeyRole).toString());
+        if (current.isValid() && (m_model.flags(current) & Qt::ItemIsSelectable)) {
+            // As a press on the row: it is selected, then its action, if it may be pressed.
+            const QString key = current.data(PlazaKeyedListModel::KeyRole).toString();
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+            reportSelection();
+            const QModelIndex row = m_model.index(m_model.indexOf(key));
+            if (row.isValid() && hasAction(row) && row.data(PlazaPlanRowModel::ActionEnabledRole).toBool())
+                emit actionTriggered(key);
             event->accept();
             return;
         }
