@@ -501,9 +501,11 @@ void NativeWorkPlanView::refreshContent() {
         if (key != m_pendingKey) {
             m_pendingKey = key;
             plaza::ui::clearLayout(m_pendingPage->layout());
-            const bool noViewer = !m_model.viewer() && !PlazaWorkPlanModel::isContentTab(tab);
+            // What the retry loads is decided when it is pressed: the viewer while there is none
+            // and the tab names no content, else the tab.
             m_pendingPage->layout()->addWidget(new PlazaPendingState(
-                title, m_model.failure(), QStringLiteral("Check your connection, then retry."), [this, noViewer] {
+                title, m_model.failure(), QStringLiteral("Check your connection, then retry."), [this] {
+                    const bool noViewer = !m_model.viewer() && !PlazaWorkPlanModel::isContentTab(m_model.tab());
                     m_model.start(noViewer ? m_model.loadViewer() : m_model.loadTab());
                 }));
         }

@@ -459,3 +459,41 @@ TEST(WorkPlanView, EveryControlTabReachesShowsFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's "Try again" loads what is missing when it is pressed: the viewer while there is
+// none, and once there is one, the tab (a hand-off's name loads nothing), not the viewer again.
+TEST(WorkPlanView, TryAgainLoadsTheViewerOnlyWhileThereIsNone) {
+    ViewPage page;
+    // The pending state's, not the message line's (whose retry is always the tab's).
+    const auto tryAgain = [&]() -> QAbstractButton* {
+        for (PlazaPendingState* pending : page.view->findChildren<PlazaPendingState*>())
+            for (QAbstractButton* b : pending->findChildren<QAbstractButton*>())
+                if (b->isVisible() && (b->text() == "Try again" || b->accessibleName() == "Try again")) return b;
+        return nullptr;
+    };
+    page.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "GET", "/api/team-plan/viewer");
+    page.view = std::make_unique<NativeWorkPlanView>(page.c.api, PlazaWorkPlanModel::Handoffs{}, [] {},
+                                                     QDateTime::currentDateTime(), "u-1", &page.clipboard, &page.urls);
+    page.view->resize(1100, 700);
+    page.view->show();  // the viewer is read as the page appears
+    ASSERT_TRUE(waitUntil([&] { return tryAgain() != nullptr; })) << page.view->model().failure().toStdString() << " " << page.c.server.requests().size();
+    QTest::mouseClick(tryAgain(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->model().plan().has_value(); }));
+    EXPECT_EQ(page.count("GET", "/api/team-plan/viewer"), 2);
+
+    // On a hand-off's name the viewer read again fails: the retry is the tab's.
+    page.view->model().setTab("Chat");
+    page.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "GET", "/api/team-plan/viewer");
+    page.view->appear();
+    ASSERT_TRUE(waitUntil([&] { return tryAgain() != nullptr; }));
+    const qsizetype before = page.c.server.requests().size();
+    QTest::mouseClick(tryAgain(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->model().failure().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.c.server.requests().size(), before) << "a hand-off's name loads nothing";
+    EXPECT_EQ(page.count("GET", "/api/team-plan/viewer"), 3);
+}
+
+}  // namespace
