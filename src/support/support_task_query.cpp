@@ -179,10 +179,14 @@ namespace {
 
 // The collation keys of the titles ordered so far, for one collator's locale: a board read again
 // (after every write, on every return to the board) holds mostly the same titles, so each title's
-// key is made once. Per thread, as a collator is; emptied when it grows past a few boards.
+// key is made once. The last board's titles and keys by place are looked at first (a board read
+// again mostly lists its tasks in the same order), then every title known. Per thread, as a
+// collator is; emptied when it grows past a few boards.
 struct KnownTitleKeys {
     QString locale;
     QHash<QString, QCollatorSortKey> keys;
+    QList<QString> lastTitles;
+    std::vector<std::optional<QCollatorSortKey>> lastKeys;
 };
 constexpr qsizetype kMaxKnownTitleKeys = 60000;
 
@@ -190,8 +194,8 @@ KnownTitleKeys& knownTitleKeys(const QCollator& collator) {
     thread_local KnownTitleKeys known;
     const QString locale = collator.locale().bcp47Name();
     if (known.locale != locale) {
+        known = KnownTitleKeys{};
         known.locale = locale;
-        known.keys.clear();
     }
     return known;
 }
@@ -200,25 +204,40 @@ KnownTitleKeys& knownTitleKeys(const QCollator& collator) {
 
 void PlazaSupportTaskIndex::makeTitleKeys(const std::vector<int>& tasks) const {
     auto& keys = m_orders->titleKeys;
-    if (keys.empty()) keys.resize(size_t(m_tasks.size()));
+    const size_t n = size_t(m_tasks.size());
+    if (keys.empty()) keys.resize(n);
+    std::vector<char> wanted(n, 0);
+    bool any = false;
+    for (const int t : tasks)
+        if (!keys[size_t(t)]) {
+            wanted[size_t(t)] = 1;
+            any = true;
+        }
+    if (!any) return;
     KnownTitleKeys& known = knownTitleKeys(m_collator);
-    for (const int t : tasks) {
-        std::optional<QCollatorSortKey>& slot = keys[size_t(t)];
-        if (slot) continue;
-        const QString& title = m_tasks.at(t).title;
+    const size_t last = std::min(n, size_t(known.lastTitles.size()));
+    for (size_t i = 0; i < n; ++i) {
+        if (!wanted[i]) continue;
+        const QString& title = m_tasks.at(qsizetype(i)).title;
+        if (i < last && known.lastKeys[i] && known.lastTitles.at(qsizetype(i)) == title) {
+            keys[i] = known.lastKeys[i];
+            continue;
+        }
         auto it = known.keys.constFind(title);
         if (it == known.keys.constEnd()) {
             if (known.keys.size() >= kMaxKnownTitleKeys) known.keys.clear();
             it = known.keys.insert(title, m_collator.sortKey(title));
         }
-        slot.emplace(*it);
+        keys[i].emplace(*it);
     }
+    // This board's, for the next one.
+    known.lastTitles.clear();
+    known.lastTitles.reserve(qsizetype(n));
+    for (const PlazaSupportTask& t : m_tasks) known.lastTitles.append(t.title);
+    known.lastKeys = keys;
 }
 
 int PlazaSupportTaskIndex::compareTitles(int a, int b) const {
-    const QString& x = m_tasks.at(a).title;
-    const QString& y = m_tasks.at(b).title;
-    if (x == y) return 0;
     const auto& keys = m_orders->titleKeys;
     return keys[size_t(a)]->compare(*keys[size_t(b)]);
 }
