@@ -6,7 +6,8 @@
 //   A coach note's reload on Call listening: the same page with one more note on the selected
 //   call, applied in place (no model reset; selection and scroll kept) and the tab painted,
 //   against decoding that reply alone.
-// Prints the medians and their ratios against the goal of 1.5.
+// Each whole and its floor are timed in turn, round by round, so a slower spell of the machine
+// falls on both alike. Prints the medians and their ratios against the goal of 1.5.
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "../bench_timing.h"
 #include "api/plaza_api.h"
@@ -24,8 +25,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,7 +74,18 @@ QByteArray planReply() {
     return QJsonDocument(buckets).toJson(QJsonDocument::Compact);
 }
 
-double medianMs(const std::function<void()>& run) { return plazaBenchMedianMs(run, kRuns); }
+// The medians of a floor and its whole, timed in turn; what a run left for the event loop (a
+// page let go) is done, untimed, before the next.
+std::pair<double, double> sideBySideMs(const std::function<void()>& floor, const std::function<void()>& whole) {
+    const QList<double> medians = plazaBenchInterleavedMediansMs({floor, whole}, kRuns, true);
+    return {medians.at(0), medians.at(1)};
+}
+
+// Each run's page goes, untimed, before the next run, as the floor's decoded replies do: pages
+// kept to the end made every run allocate from fresh memory while the floor reused what it freed.
+void letGo(std::vector<std::unique_ptr<NativeWorkPlanView>>& pages, std::size_t i) {
+    QTimer::singleShot(0, qApp, [&pages, i] { pages[i].reset(); });
+}
 
 void paint(QWidget& view, QImage& frame) {
     QPainter p(&frame);
@@ -105,15 +119,18 @@ int main(int argc, char** argv) {
 
     // Call listening.
     const QByteArray calls = callsReply();
-    const double callsDecode = medianMs([&] { sink += PlazaAPI::decodeReply<PlazaCallsPage>(calls).calls.size(); });
     std::vector<std::unique_ptr<NativeWorkPlanView>> pages;
     for (int i = 0; i <= kRuns; ++i) pages.push_back(page(QStringLiteral("Call listening")));
     int next = 0;
-    const double callsWhole = medianMs([&] {
-        NativeWorkPlanView& view = *pages[next++];
-        view.model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(calls));
-        paint(view, frame);
-    });
+    const auto [callsDecode, callsWhole] = sideBySideMs(
+        [&] { sink += PlazaAPI::decodeReply<PlazaCallsPage>(calls).calls.size(); },
+        [&] {
+            const std::size_t i = next++;
+            pages[i]->model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(calls));
+            paint(*pages[i], frame);
+            letGo(pages, i);
+        });
+    QCoreApplication::processEvents();
     // Where the time goes: applying the decoded page, and painting it.
     {
         auto parts = page(QStringLiteral("Call listening"));
@@ -131,14 +148,17 @@ int main(int argc, char** argv) {
 
     // Follow up.
     const QByteArray plan = planReply();
-    const double planDecode = medianMs([&] { sink += PlazaAPI::decodeReply<PlazaWorkPlan>(plan).today.size(); });
     for (int i = 0; i <= kRuns; ++i) pages.push_back(page(QStringLiteral("Follow up")));
     next = 0;
-    const double planWhole = medianMs([&] {
-        NativeWorkPlanView& view = *pages[next++];
-        view.model().showPlan(PlazaAPI::decodeReply<PlazaWorkPlan>(plan));
-        paint(view, frame);
-    });
+    const auto [planDecode, planWhole] = sideBySideMs(
+        [&] { sink += PlazaAPI::decodeReply<PlazaWorkPlan>(plan).today.size(); },
+        [&] {
+            const std::size_t i = next++;
+            pages[i]->model().showPlan(PlazaAPI::decodeReply<PlazaWorkPlan>(plan));
+            paint(*pages[i], frame);
+            letGo(pages, i);
+        });
+    QCoreApplication::processEvents();
     {
         auto parts = page(QStringLiteral("Follow up"));
         PlazaWorkPlan decoded = PlazaAPI::decodeReply<PlazaWorkPlan>(plan);
@@ -164,14 +184,15 @@ int main(int argc, char** argv) {
     const int scroll = view->callList()->verticalScrollBar()->value();
     int resets = 0;
     QObject::connect(&view->callList()->rowModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-    const double noteDecode = medianMs([&] { sink += PlazaAPI::decodeReply<PlazaCallsPage>(reloaded).calls.size(); });
     bool flip = false;
-    const double noteWhole = medianMs([&] {
-        // Alternate the two pages so every run changes one row.
-        flip = !flip;
-        view->model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(flip ? reloaded : calls));
-        paint(*view, frame);
-    });
+    const auto [noteDecode, noteWhole] = sideBySideMs(
+        [&] { sink += PlazaAPI::decodeReply<PlazaCallsPage>(reloaded).calls.size(); },
+        [&] {
+            // Alternate the two pages so every run changes one row.
+            flip = !flip;
+            view->model().showCalls(PlazaAPI::decodeReply<PlazaCallsPage>(flip ? reloaded : calls));
+            paint(*view, frame);
+        });
     {
         QElapsedTimer t;
         PlazaCallsPage decoded = PlazaAPI::decodeReply<PlazaCallsPage>(flip ? calls : reloaded);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResource>
 #include <QSvgRenderer>
+#include <cmath>
 #include <memory>
 
 static void plazaInitIconResources() { Q_INIT_RESOURCE(icons); }
@@ -28,6 +29,27 @@ const QHash<QString, QString>& table() {
 }
 
 QString iconName(const QString& symbol) { return table().value(symbol, kFallback); }
+
+// The pictures of icons as drawn: by icon, colour, size in device pixels and the part of a
+// pixel where the icon starts, both in sixteenths of a pixel.
+constexpr int kParts = 16;
+constexpr qreal kMaxPicture = 256;
+constexpr qsizetype kMaxPictures = 2048;
+struct PictureKey {
+    QString name;
+    QRgb color;
+    int w, h;    // size
+    int fx, fy;  // start within its pixel
+    bool operator==(const PictureKey&) const = default;
+};
+size_t qHash(const PictureKey& k, size_t seed = 0) { return qHashMulti(seed, k.name, k.color, k.w, k.h, k.fx, k.fy); }
+
+// A device coordinate as a whole pixel and the sixteenths of a pixel past it.
+void splitPixel(qreal v, int& whole, int& part) {
+    const qreal parts = std::round(v * kParts);
+    whole = int(std::floor(parts / kParts));
+    part = int(parts - qreal(whole) * kParts);
+}
 
 QByteArray svgSource(const QString& name) {
     static QHash<QString, QByteArray> sources;
@@ -109,10 +131,47 @@ QPixmap pixmap(const QString& symbol, const QColor& color, int size, qreal dpr) 
 }
 
 void paint(QPainter* painter, const QRectF& rect, const QString& symbol, const QColor& color) {
-    if (!color.isValid() || color.alpha() == 0) return;
+    if (!color.isValid() || color.alpha() == 0 || rect.isEmpty()) return;
+    // Drawn from a picture made once per symbol, colour, size and device pixel ratio (and the
+    // part of a pixel the icon starts at, so it lands where the vector would): whenever the
+    // painter only moves and scales, alike on both axes, and blends as it usually does.
+    const QTransform device = painter->deviceTransform();
+    const qreal scale = device.m11();
+    const QSizeF size = rect.size() * scale;
+    if (device.type() > QTransform::TxScale || scale <= 0 || !qFuzzyCompare(scale, device.m22()) ||
+        painter->opacity() < 1 || painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        size.width() > kMaxPicture || size.height() > kMaxPicture) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        renderer(symbol, color)->render(painter, rect);
+        painter->restore();
+        return;
+    }
+    const QPointF at = device.map(rect.topLeft());
+    int x = 0, y = 0;
+    PictureKey key{iconName(symbol), color.rgba(), int(std::round(size.width() * kParts)),
+                   int(std::round(size.height() * kParts)), 0, 0};
+    splitPixel(at.x(), x, key.fx);
+    splitPixel(at.y(), y, key.fy);
+    static QHash<PictureKey, QImage> pictures;
+    auto it = pictures.constFind(key);
+    if (it == pictures.constEnd()) {
+        if (pictures.size() >= kMaxPictures) pictures.clear();
+        const QRectF inside(qreal(key.fx) / kParts, qreal(key.fy) / kParts, qreal(key.w) / kParts, qreal(key.h) / kParts);
+        QImage picture(int(std::ceil(inside.right())), int(std::ceil(inside.bottom())), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            renderer(symbol, color)->render(&p, inside);
+        }
+        it = pictures.insert(key, std::move(picture));
+    }
+    // One picture pixel to one device pixel.
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    renderer(symbol, color)->render(painter, rect);
+    painter->resetTransform();
+    painter->setWorldTransform(painter->deviceTransform().inverted());
+    painter->drawImage(QPoint(x, y), *it);
     painter->restore();
 }
 

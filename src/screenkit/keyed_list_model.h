@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // How a record list tells its rows apart.
 enum class PlazaListIdentity { key, position };
@@ -104,18 +105,20 @@ public:
             m_pending = std::move(rows);
             seen = QSet<QString>(keys.cbegin(), keys.cend());
         } else {
-            QList<Record> unique;
+            // A repeated key keeps its first row: the rows after it close up in place.
             keys.reserve(rows.size());
-            unique.reserve(rows.size());
             seen.reserve(rows.size());
-            for (Record& r : rows) {
-                QString key = m_key(r);
+            qsizetype kept = 0;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                QString key = m_key(std::as_const(rows).at(i));
                 if (seen.contains(key)) continue;
                 seen.insert(key);
                 keys.append(std::move(key));
-                unique.append(std::move(r));
+                if (kept != i) rows[kept] = std::move(rows[i]);
+                ++kept;
             }
-            m_pending = std::move(unique);
+            if (kept != rows.size()) rows.erase(rows.begin() + kept, rows.end());
+            m_pending = std::move(rows);
         }
         apply(keys, seen);
         m_pending.clear();
@@ -133,6 +136,12 @@ protected:
     void storageRemove(int row) override { m_rows.removeAt(row); }
     void storageMove(int from, int to) override { m_rows.move(from, to); }
     void storageInsert(int row, int pending, int count) override {
+        if (m_rows.isEmpty() && pending == 0 && count == m_pending.size()) {
+            // The first rows: taken as they came (setRows reads no pending row after this).
+            m_rows = std::move(m_pending);
+            m_pending = QList<Record>();
+            return;
+        }
         if (row == m_rows.size()) {
             m_rows.append(m_pending.mid(pending, count));
             return;

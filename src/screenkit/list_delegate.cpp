@@ -5,8 +5,78 @@
 #include "design/tokens.h"
 #include "screenkit/keyed_list_model.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <array>
+#include <vector>
+
+namespace {
+
+// What is known of a font: its letters' advances (0 until asked) and its words' widths.
+struct FontFacts {
+    QFont font;
+    std::array<qreal, 0x180> advances{};
+    QHash<QString, qreal> words;
+};
+
+FontFacts& factsOf(const QFont& font) {
+    static std::vector<FontFacts> known;
+    for (FontFacts& f : known)
+        if (f.font == font) return f;
+    // A few faces serve the lists; a change of text size makes new ones.
+    if (known.size() >= 16) known.clear();
+    known.push_back(FontFacts{font, {}, {}});
+    return known.back();
+}
+
+}  // namespace
+
+qreal PlazaListDelegate::widestLine(const QFont& font, const QString& text) {
+    // Plain Latin: printable ASCII and Latin-1 and Latin Extended-A letters, which every text
+    // face has; no controls (a line break), no combining marks, nothing shaped across letters.
+    FontFacts* facts = nullptr;
+    qreal sum = 0;
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    for (const char16_t* end = c + text.size(); c != end; ++c) {
+        const char16_t u = *c;
+        if (u >= 0x180 || u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad) return -1;
+        if (!facts) facts = &factsOf(font);
+        qreal& advance = facts->advances[u];
+        if (advance == 0) advance = qMax<qreal>(QFontMetricsF(font).horizontalAdvance(QChar(u)), 0.01);
+        sum += advance;
+    }
+    // Shaping only brings letters closer (kerning, ligatures) but by rounding: leave room for it.
+    return sum * 1.03 + 2;
+}
+
+void PlazaListDelegate::drawLine(QPainter* painter, const QRectF& rect, int flags, const QString& text, const QFont& font) {
+    if (text.isEmpty()) return;
+    const qreal widest = widestLine(font, text);
+    if (widest >= 0 && widest <= rect.width()) {
+        painter->drawText(rect, flags, text);
+        return;
+    }
+    painter->drawText(rect, flags, QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+qreal PlazaListDelegate::drawAtRight(QPainter* painter, const QRectF& rect, int flags, const QString& text) {
+    if (text.isEmpty()) return 0;
+    QRectF drawn;
+    painter->drawText(rect, (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight, text, &drawn);
+    return drawn.width();
+}
+
+qreal PlazaListDelegate::wordWidth(const QFont& font, const QString& text) {
+    if (text.isEmpty()) return 0;
+    FontFacts& facts = factsOf(font);
+    auto it = facts.words.constFind(text);
+    if (it == facts.words.constEnd()) {
+        if (facts.words.size() >= 512) facts.words.clear();
+        it = facts.words.insert(text, QFontMetricsF(font).horizontalAdvance(text));
+    }
+    return *it;
+}
 
 void PlazaListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     p->save();
@@ -37,8 +107,7 @@ void PlazaListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     if (!trailing.isEmpty()) {
         p->setFont(small);
         p->setPen(PlazaTokens::mutedForeground.current());
-        const qreal w = QFontMetricsF(small).horizontalAdvance(trailing);
-        p->drawText(QRectF(right - w, row.top(), w, row.height()), Qt::AlignVCenter | Qt::AlignRight, trailing);
+        const qreal w = drawAtRight(p, QRectF(x, row.top(), std::max<qreal>(0, right - x), row.height()), Qt::AlignVCenter, trailing);
         right -= w + PlazaSpacing::m;
     }
     const QString title = index.data(Qt::DisplayRole).toString();
@@ -48,16 +117,13 @@ void PlazaListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->setFont(body);
     p->setPen(PlazaTokens::foreground.current());
     if (subtitle.isEmpty()) {
-        p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(body).elidedText(title, Qt::ElideRight, text.width()));
+        drawLine(p, text, Qt::AlignVCenter | Qt::AlignLeft, title, body);
     } else {
         const qreal half = text.height() / 2;
-        p->drawText(QRectF(text.left(), text.top(), text.width(), half), Qt::AlignBottom | Qt::AlignLeft,
-                    QFontMetricsF(body).elidedText(title, Qt::ElideRight, text.width()));
+        drawLine(p, QRectF(text.left(), text.top(), text.width(), half), Qt::AlignBottom | Qt::AlignLeft, title, body);
         p->setFont(small);
         p->setPen(PlazaTokens::mutedForeground.current());
-        p->drawText(QRectF(text.left(), text.top() + half, text.width(), half), Qt::AlignTop | Qt::AlignLeft,
-                    QFontMetricsF(small).elidedText(subtitle, Qt::ElideRight, text.width()));
+        drawLine(p, QRectF(text.left(), text.top() + half, text.width(), half), Qt::AlignTop | Qt::AlignLeft, subtitle, small);
     }
     p->restore();
 }

@@ -141,7 +141,9 @@ bool matches(const PlazaSupportTask& task, const PlazaSupportViewState& state, c
 using namespace PlazaSupportTaskQuery;
 
 struct PlazaSupportTaskIndex::Orders {
-    std::vector<QCollatorSortKey> titleKeys;
+    // The collation key of each task's title, made the first time an order needs it: only for
+    // the tasks whose own sort keys tie with another's.
+    std::vector<std::optional<QCollatorSortKey>> titleKeys;
     std::map<QString, QList<int>> bySort;  // node-based: references stay valid
 };
 
@@ -173,20 +175,77 @@ const QString& PlazaSupportTaskIndex::searchText(int i) const {
 
 PlazaSupportTaskIndex::~PlazaSupportTaskIndex() = default;
 
+namespace {
+
+// The collation keys of the titles ordered so far, for one collator's locale: a board read again
+// (after every write, on every return to the board) holds mostly the same titles, so each title's
+// key is made once. The last board's titles and keys by place are looked at first (a board read
+// again mostly lists its tasks in the same order), then every title known. Per thread, as a
+// collator is; emptied when it grows past a few boards.
+struct KnownTitleKeys {
+    QString locale;
+    QHash<QString, QCollatorSortKey> keys;
+    QList<QString> lastTitles;
+    std::vector<std::optional<QCollatorSortKey>> lastKeys;
+};
+constexpr qsizetype kMaxKnownTitleKeys = 60000;
+
+KnownTitleKeys& knownTitleKeys(const QCollator& collator) {
+    thread_local KnownTitleKeys known;
+    const QString locale = collator.locale().bcp47Name();
+    if (known.locale != locale) {
+        known = KnownTitleKeys{};
+        known.locale = locale;
+    }
+    return known;
+}
+
+}  // namespace
+
+void PlazaSupportTaskIndex::makeTitleKeys(const std::vector<int>& tasks) const {
+    auto& keys = m_orders->titleKeys;
+    const size_t n = size_t(m_tasks.size());
+    if (keys.empty()) keys.resize(n);
+    std::vector<char> wanted(n, 0);
+    bool any = false;
+    for (const int t : tasks)
+        if (!keys[size_t(t)]) {
+            wanted[size_t(t)] = 1;
+            any = true;
+        }
+    if (!any) return;
+    KnownTitleKeys& known = knownTitleKeys(m_collator);
+    const size_t last = std::min(n, size_t(known.lastTitles.size()));
+    for (size_t i = 0; i < n; ++i) {
+        if (!wanted[i]) continue;
+        const QString& title = m_tasks.at(qsizetype(i)).title;
+        if (i < last && known.lastKeys[i] && known.lastTitles.at(qsizetype(i)) == title) {
+            keys[i] = known.lastKeys[i];
+            continue;
+        }
+        auto it = known.keys.constFind(title);
+        if (it == known.keys.constEnd()) {
+            if (known.keys.size() >= kMaxKnownTitleKeys) known.keys.clear();
+            it = known.keys.insert(title, m_collator.sortKey(title));
+        }
+        keys[i].emplace(*it);
+    }
+    // This board's, for the next one.
+    known.lastTitles.clear();
+    known.lastTitles.reserve(qsizetype(n));
+    for (const PlazaSupportTask& t : m_tasks) known.lastTitles.append(t.title);
+    known.lastKeys = keys;
+}
+
 int PlazaSupportTaskIndex::compareTitles(int a, int b) const {
     const auto& keys = m_orders->titleKeys;
-    return keys.at(size_t(a)).compare(keys.at(size_t(b)));
+    return keys[size_t(a)]->compare(*keys[size_t(b)]);
 }
 
 const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
     static const QStringList known{"due", "priority", "updated", "title", "manual"};
     const QString sort = known.contains(sortID) ? sortID : QStringLiteral("due");
     if (const auto it = m_orders->bySort.find(sort); it != m_orders->bySort.end()) return it->second;
-    auto& keys = m_orders->titleKeys;
-    if (keys.empty() && !m_tasks.isEmpty()) {
-        keys.reserve(size_t(m_tasks.size()));
-        for (const PlazaSupportTask& t : m_tasks) keys.push_back(m_collator.sortKey(t.title));
-    }
     const int n = size();
     enum class Kind { due, priority, updated, title, manual };
     const Kind kind = sort == QLatin1String("priority") ? Kind::priority
@@ -214,28 +273,52 @@ const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
         }
         return v;
     };
+    QList<int> out(n);
+    for (int i = 0; i < n; ++i) out[i] = i;
+    // When every due key is a well-formed day (or none), the due and priority keys fold into one
+    // number that orders exactly as they do; else the keys are compared one by one.
+    bool folded = kind == Kind::due || kind == Kind::priority;
+    std::vector<qint64> fold;
+    if (folded) {
+        fold.resize(size_t(n));
+        for (int i = 0; i < n && folded; ++i) {
+            const PlazaSupportTask& t = m_tasks.at(i);
+            const qint64 day = t.due_date.isEmpty() ? 99999999 : dayNumber(t.due_date);
+            const int rank = priorityRank(t.priority);
+            if (day < 0) folded = false;
+            else fold[size_t(i)] = kind == Kind::due ? day * 4 + rank : qint64(rank) * 100000000 + day;
+        }
+    }
+    std::vector<Key> k;
+    if (!folded) {
+        k.resize(size_t(n));
+        static const QString noDate = QStringLiteral("9999");
+        for (int i = 0; i < n; ++i) {
+            const PlazaSupportTask& t = m_tasks.at(i);
+            Key& key = k[size_t(i)];
+            key.rank = priorityRank(t.priority);
+            switch (kind) {
+            case Kind::updated: key.text = t.updated_at.value_or(QString()); break;
+            case Kind::title: key.text = t.title.toLower(); break;
+            case Kind::manual: key.number = t.position.value_or(0); break;
+            case Kind::priority:
+            case Kind::due:
+                key.text = t.due_date.isEmpty() ? noDate : t.due_date;
+                key.day = dayNumber(key.text);
+                break;
+            }
+        }
+    }
     const auto compareDue = [](const Key& x, const Key& y) {
         if (x.day >= 0 && y.day >= 0) return x.day == y.day ? 0 : (x.day < y.day ? -1 : 1);
         return x.text.compare(y.text);
     };
-    std::vector<Key> k(static_cast<size_t>(n));
-    static const QString noDate = QStringLiteral("9999");
-    for (int i = 0; i < n; ++i) {
-        const PlazaSupportTask& t = m_tasks.at(i);
-        Key& key = k[size_t(i)];
-        key.rank = priorityRank(t.priority);
-        switch (kind) {
-        case Kind::updated: key.text = t.updated_at.value_or(QString()); break;
-        case Kind::title: key.text = t.title.toLower(); break;
-        case Kind::manual: key.number = t.position.value_or(0); break;
-        case Kind::priority:
-        case Kind::due:
-            key.text = t.due_date.isEmpty() ? noDate : t.due_date;
-            key.day = dayNumber(key.text);
-            break;
-        }
-    }
+    // The sort's own keys: ascending puts a first, descending puts b first.
     const auto primary = [&](int a, int b) -> int {
+        if (folded) {
+            const qint64 x = fold[size_t(a)], y = fold[size_t(b)];
+            return x == y ? 0 : (x < y ? -1 : 1);
+        }
         const Key& x = k[size_t(a)];
         const Key& y = k[size_t(b)];
         switch (kind) {
@@ -250,37 +333,27 @@ const QList<int>& PlazaSupportTaskIndex::order(const QString& sortID) const {
         if (const int c = compareDue(x, y)) return c;
         return x.rank == y.rank ? 0 : (x.rank < y.rank ? -1 : 1);
     };
-    QList<int> out(n);
-    for (int i = 0; i < n; ++i) out[i] = i;
-    // When every due key is a well-formed day (or none), the due and priority keys fold into one
-    // number that orders exactly as they do; else the keys are compared one by one.
-    bool folded = kind == Kind::due || kind == Kind::priority;
-    std::vector<qint64> fold;
-    if (folded) {
-        fold.resize(size_t(n));
-        for (int i = 0; i < n && folded; ++i) {
-            const Key& key = k[size_t(i)];
-            const qint64 day = m_tasks.at(i).due_date.isEmpty() ? 99999999 : key.day;
-            if (day < 0) folded = false;
-            else fold[size_t(i)] = kind == Kind::due ? day * 4 + key.rank : qint64(key.rank) * 100000000 + day;
+    // First by the sort's own keys (a stable sort), then each run of tasks whose keys tie by
+    // title and id: the same order one sort by all three gives, while only the tasks that tie
+    // need their titles' collation keys.
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return primary(a, b) < 0; });
+    std::vector<std::pair<int, int>> runs;  // [first, last) in `out`
+    std::vector<int> tied;
+    for (int first = 0; first < n;) {
+        int last = first + 1;
+        while (last < n && primary(out[first], out[last]) == 0) ++last;
+        if (last - first > 1) {
+            runs.emplace_back(first, last);
+            for (int i = first; i < last; ++i) tied.push_back(out[i]);
         }
+        first = last;
     }
-    const auto tieBreak = [&](int a, int b) {
+    makeTitleKeys(tied);
+    const auto tieBreak = [this](int a, int b) {
         if (const int c = compareTitles(a, b)) return c < 0;
         return m_tasks.at(a).id < m_tasks.at(b).id;
     };
-    if (folded) {
-        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
-            const qint64 x = fold[size_t(a)], y = fold[size_t(b)];
-            if (x != y) return x < y;
-            return tieBreak(a, b);
-        });
-    } else {
-        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
-            if (const int c = primary(a, b)) return c < 0;
-            return tieBreak(a, b);
-        });
-    }
+    for (const auto& [first, last] : runs) std::stable_sort(out.begin() + first, out.begin() + last, tieBreak);
     return m_orders->bySort.emplace(sort, std::move(out)).first->second;
 }
 

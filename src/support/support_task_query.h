@@ -18,6 +18,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace PlazaSupportTaskQuery {
 
@@ -83,6 +84,8 @@ public:
 
 private:
     int compareTitles(int a, int b) const;
+    // Makes the collation keys of these tasks' titles that are not made yet.
+    void makeTitleKeys(const std::vector<int>& tasks) const;
     const QString& searchText(int i) const;
     QList<PlazaSupportTask> m_tasks;
     QCollator m_collator;

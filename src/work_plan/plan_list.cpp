@@ -108,7 +108,7 @@ Qt::ItemFlags PlazaPlanRowModel::flags(const QModelIndex& index) const {
 QRectF PlazaPlanDelegate::actionRect(const QRectF& row, const QString& action, bool menu) {
     const QFont small = PlazaTokens::Typeface::small();
     const qreal chevron = menu ? 12 + (action.isEmpty() ? 0 : PlazaSpacing::xs) : 0;
-    const qreal w = QFontMetricsF(small).horizontalAdvance(action) + chevron + 2 * PlazaSpacing::l;
+    const qreal w = PlazaListDelegate::wordWidth(small, action) + chevron + 2 * PlazaSpacing::l;
     const qreal h = 24;
     return QRectF(row.right() - PlazaSpacing::m - w, row.center().y() - h / 2, w, h);
 }
@@ -138,7 +138,7 @@ qreal stackedTextWidth(const QRectF& row, const QModelIndex& index) {
     qreal right = row.right() - PlazaSpacing::m;
     if (hasAction(index)) right = pillRect(row, index).left() - PlazaSpacing::l;
     const QString trailing = index.data(PlazaKeyedListModel::TrailingRole).toString();
-    if (!trailing.isEmpty()) right -= QFontMetricsF(subtitleFont()).horizontalAdvance(trailing) + PlazaSpacing::m;
+    if (!trailing.isEmpty()) right -= PlazaListDelegate::wordWidth(subtitleFont(), trailing) + PlazaSpacing::m;
     return std::max<qreal>(0, right - (row.left() + PlazaSpacing::l));
 }
 
@@ -176,12 +176,11 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
         const qreal top = row.center().y() - (dayH + timeH) / 2;
         p->setFont(day);
         p->setPen(PlazaTokens::primary.current());
-        p->drawText(QRectF(x, top, kLeadWidth, dayH), Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetricsF(day).elidedText(lead, Qt::ElideRight, kLeadWidth));
+        drawLine(p, QRectF(x, top, kLeadWidth, dayH), Qt::AlignRight | Qt::AlignVCenter, lead, day);
         p->setFont(time);
         p->setPen(PlazaTokens::mutedForeground.current());
-        p->drawText(QRectF(x, top + dayH, kLeadWidth, timeH), Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetricsF(time).elidedText(index.data(R::LeadDetailRole).toString(), Qt::ElideRight, kLeadWidth));
+        drawLine(p, QRectF(x, top + dayH, kLeadWidth, timeH), Qt::AlignRight | Qt::AlignVCenter,
+                 index.data(R::LeadDetailRole).toString(), time);
         x += kLeadWidth + PlazaSpacing::l;
         QPainterPath bar;
         bar.addRoundedRect(QRectF(x, row.center().y() - 16, 3, 32), 2, 2);
@@ -215,10 +214,9 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
     if (!trailing.isEmpty()) {
         p->setFont(subtitleFont());
         p->setPen(PlazaTokens::mutedForeground.current());
-        const qreal w = QFontMetricsF(subtitleFont()).horizontalAdvance(trailing);
-        const QRectF at = stacked ? QRectF(right - w, row.top() + kStackPad, w, QFontMetricsF(titleFont()).height())
-                                  : QRectF(right - w, row.top(), w, row.height());
-        p->drawText(at, Qt::AlignVCenter | Qt::AlignRight, trailing);
+        const QRectF at = stacked ? QRectF(x, row.top() + kStackPad, std::max<qreal>(0, right - x), QFontMetricsF(titleFont()).height())
+                                  : QRectF(x, row.top(), std::max<qreal>(0, right - x), row.height());
+        const qreal w = drawAtRight(p, at, Qt::AlignVCenter, trailing);
         right -= w + PlazaSpacing::m;
     }
     // The text column: title, the block of text, the subtitle.
@@ -237,8 +235,7 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
     }
     p->setFont(titleFont());
     p->setPen(PlazaTokens::foreground.current());
-    p->drawText(QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                titleMetrics.elidedText(title, Qt::ElideRight, width));
+    drawLine(p, QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, title, titleFont());
     y += titleMetrics.height() + (stacked ? PlazaSpacing::xs : 1);
     if (!body.isEmpty()) {
         QColor ink = PlazaTokens::foreground.current();
@@ -262,8 +259,7 @@ void PlazaPlanDelegate::paintRich(QPainter* p, const QStyleOptionViewItem& optio
         p->setFont(subtitleFont());
         p->setPen(PlazaTokens::mutedForeground.current());
         const qreal sw = std::max<qreal>(0, x + width - sx);
-        p->drawText(QRectF(sx, y, sw, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    subtitleMetrics.elidedText(subtitle, Qt::ElideRight, sw));
+        drawLine(p, QRectF(sx, y, sw, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, subtitle, subtitleFont());
     }
     if (option.state & QStyle::State_HasFocus) {
         p->setPen(QPen(PlazaTokens::primary.current(), 2));
@@ -285,10 +281,11 @@ void PlazaPlanDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         const QRectF r = QRectF(option.rect).adjusted(PlazaSpacing::l, quiet ? 0 : PlazaSpacing::l, -PlazaSpacing::l, 0);
         QString text = index.data(Qt::DisplayRole).toString();
         const QString count = index.data(PlazaKeyedListModel::TrailingRole).toString();
-        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        QRectF drawn;
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text, &drawn);
         if (!count.isEmpty()) {
-            const qreal x = r.left() + QFontMetricsF(f).horizontalAdvance(text) + PlazaSpacing::s;
-            const qreal w = QFontMetricsF(f).horizontalAdvance(count) + 12;
+            const qreal x = r.left() + drawn.width() + PlazaSpacing::s;
+            const qreal w = wordWidth(f, count) + 12;
             const QRectF badge(x, r.center().y() - 9, std::max<qreal>(18, w), 18);
             QPainterPath path;
             path.addRoundedRect(badge, 9, 9);
@@ -392,9 +389,39 @@ PlazaPlanList::PlazaPlanList(const QString& accessibleName, QWidget* parent) : Q
     connect(&m_delegate, &PlazaPlanDelegate::actionClicked, this, [this](const QModelIndex& index) {
         emit actionTriggered(index.data(PlazaKeyedListModel::KeyRole).toString());
     });
+    // A press or a key may select the row that is already current: the selection tells too.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_applying) emit selectionKeyChanged(selectedKey());
+        m_reported = selectedKey();
     });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_applying) reportSelection();
+    });
+}
+
+void PlazaPlanList::reportSelection() {
+    const std::optional<QString> key = selectedKey();
+    if (key == m_reported) return;
+    m_reported = key;
+    emit selectionKeyChanged(key);
+}
+
+void PlazaPlanList::keepACurrentRow() {
+    if (currentIndex().isValid() || m_model.rowCount() == 0) return;
+    int row = -1;
+    if (const auto selected = selectionModel()->selectedIndexes(); !selected.isEmpty()) row = selected.first().row();
+    for (int r = 0; row < 0 && r < m_model.rowCount(); ++r)
+        if (m_model.flags(m_model.index(r)) & Qt::ItemIsSelectable) row = r;
+    if (row < 0) row = 0;
+    m_applying = true;
+    selectionModel()->setCurrentIndex(m_model.index(row), QItemSelectionModel::NoUpdate);
+    m_applying = false;
+}
+
+void PlazaPlanList::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // A row that left the list (done, moved away) took the current row with it.
+    keepACurrentRow();
 }
 
 void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
@@ -405,7 +432,9 @@ void PlazaPlanList::setRows(QList<PlazaPlanRow> rows) {
     m_model.forgetExpanded();
     if (before && m_model.indexOf(*before) < 0) selectionModel()->clearCurrentIndex();
     m_applying = false;
+    m_reported = selectedKey();
     if (selectedKey() != before) emit selectionKeyChanged(selectedKey());
+    if (hasFocus()) keepACurrentRow();
 }
 
 void PlazaPlanList::setVariableHeights(bool on) {
@@ -431,6 +460,7 @@ void PlazaPlanList::selectKey(const std::optional<QString>& key) {
         scrollTo(index);
     }
     m_applying = false;
+    m_reported = selectedKey();
 }
 
 QPoint PlazaPlanList::actionPoint(const QString& key) const {
@@ -442,10 +472,17 @@ QPoint PlazaPlanList::actionPoint(const QString& key) const {
 }
 
 void PlazaPlanList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && hasAction(current) && current.data(PlazaPlanRowModel::ActionEnabledRole).toBool()) {
-            emit actionTriggered(current.data(PlazaKeyedListModel::KeyRole).toString());
+        if (current.isValid() && (m_model.flags(current) & Qt::ItemIsSelectable)) {
+            // As a press on the row: it is selected, then its action, if it may be pressed.
+            const QString key = current.data(PlazaKeyedListModel::KeyRole).toString();
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+            reportSelection();
+            const QModelIndex row = m_model.index(m_model.indexOf(key));
+            if (row.isValid() && hasAction(row) && row.data(PlazaPlanRowModel::ActionEnabledRole).toBool())
+                emit actionTriggered(key);
             event->accept();
             return;
         }

@@ -1,7 +1,9 @@
 // The lists of the work plan and calendar pages: one painted row per record (title, subtitle,
 // symbol, trailing text, an optional action pill such as "Done", "Join" or a status menu),
 // section header rows, and the action triggered by a click on the pill or by Return or Space on
-// the row. A row may also carry a block of text under its title (up to three lines, then cut
+// the row. Return or Space selects the row as a press on it does (and then triggers its action,
+// when it has one that may be pressed); the list always has a row that shows the keyboard while
+// it has focus. A row may also carry a block of text under its title (up to three lines, then cut
 // with an ellipsis) and a leading time column (a day over a time, and a bar). Rows are applied
 // by key without a model reset, so selection and scroll survive a reload.
 #pragma once
@@ -112,9 +114,17 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Tells a change of the selected key once, however the selection changed.
+    void reportSelection();
+    // Gives the list a current row (no selection change) when it has none: the selected row, else
+    // the first row that can be selected.
+    void keepACurrentRow();
+
     PlazaPlanRowModel m_model;
     PlazaPlanDelegate m_delegate;
     bool m_applying = false;
+    std::optional<QString> m_reported;
 };

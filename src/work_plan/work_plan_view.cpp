@@ -176,7 +176,7 @@ void NativeWorkPlanView::fitSplits() {
     if (narrow != m_narrow) {
         m_narrow = narrow;
         const int margin = narrow ? PlazaSpacing::l : PlazaSpacing::page;
-        m_cardBody->layout()->setContentsMargins(margin, margin, margin, margin);
+        if (m_cardBody) m_cardBody->layout()->setContentsMargins(margin, margin, margin, margin);
         m_shownCallKey.clear();
         fillCallDetail();
         if (m_model.leadDetail()) fillCard();
@@ -274,16 +274,66 @@ void NativeWorkPlanView::buildFrame() {
     m_pendingPage = new QWidget;
     new QVBoxLayout(m_pendingPage);
     m_stack->addWidget(m_pendingPage);
-    m_followPage = buildFollowUps();
-    m_tasksPage = buildTasks();
-    m_callsPage = buildCalls();
-    m_dialerPage = buildDialer();
-    m_teamPage = buildTeam();
-    m_statusPage = buildStatus();
-    m_suggestionsPage = buildSuggestions();
-    for (QWidget* page : {m_followPage, m_tasksPage, m_callsPage, m_dialerPage, m_teamPage, m_statusPage, m_suggestionsPage})
-        m_stack->addWidget(page);
     root->addWidget(m_stack, 1);
+}
+
+QWidget* NativeWorkPlanView::contentPage(const QString& tab) {
+    // Each tab's page is built the first time the tab is chosen: a page never opened costs
+    // nothing to build, lay out or paint.
+    const auto built = [this](QWidget*& page, QWidget* (NativeWorkPlanView::*build)(), void (NativeWorkPlanView::*fill)()) {
+        if (!page) {
+            page = (this->*build)();
+            m_stack->addWidget(page);
+            (this->*fill)();
+            // Made ready to show while its tab's reply is on its way: styled and laid out at the
+            // page's size.
+            page->setGeometry(m_stack->contentsRect());
+            page->ensurePolished();
+            if (page->layout()) page->layout()->activate();
+        }
+        return page;
+    };
+    if (tab == QLatin1String("Follow up")) return built(m_followPage, &NativeWorkPlanView::buildFollowUps, &NativeWorkPlanView::fillFollowUps);
+    if (tab == QLatin1String("Our tasks")) return built(m_tasksPage, &NativeWorkPlanView::buildTasks, &NativeWorkPlanView::fillTasks);
+    if (tab == QLatin1String("Call listening")) {
+        const bool fresh = !m_callsPage;
+        QWidget* page = built(m_callsPage, &NativeWorkPlanView::buildCalls, &NativeWorkPlanView::fillCalls);
+        if (fresh) fitSplits();
+        return page;
+    }
+    if (tab == QLatin1String("Dialer")) {
+        const bool fresh = !m_dialerPage;
+        QWidget* page = built(m_dialerPage, &NativeWorkPlanView::buildDialer, &NativeWorkPlanView::fillLeads);
+        if (fresh) {
+            const int margin = m_narrow ? PlazaSpacing::l : PlazaSpacing::page;
+            m_cardBody->layout()->setContentsMargins(margin, margin, margin, margin);
+            fillCard();
+            fitSplits();
+        }
+        return page;
+    }
+    if (tab == QLatin1String("Team")) return built(m_teamPage, &NativeWorkPlanView::buildTeam, &NativeWorkPlanView::fillTeam);
+    if (tab == QLatin1String("Status report")) return built(m_statusPage, &NativeWorkPlanView::buildStatus, &NativeWorkPlanView::fillStatus);
+    if (tab == QLatin1String("Company suggestions"))
+        return built(m_suggestionsPage, &NativeWorkPlanView::buildSuggestions, &NativeWorkPlanView::fillSuggestions);
+    return nullptr;
+}
+
+PlazaPlanList* NativeWorkPlanView::followUpList() {
+    contentPage(QStringLiteral("Follow up"));
+    return m_followList;
+}
+PlazaPlanList* NativeWorkPlanView::leadList() {
+    contentPage(QStringLiteral("Dialer"));
+    return m_leadList;
+}
+PlazaPlanList* NativeWorkPlanView::callList() {
+    contentPage(QStringLiteral("Call listening"));
+    return m_callList;
+}
+PlazaPlanList* NativeWorkPlanView::taskList() {
+    contentPage(QStringLiteral("Our tasks"));
+    return m_taskList;
 }
 
 void NativeWorkPlanView::refresh() {
@@ -404,9 +454,8 @@ void NativeWorkPlanView::refreshMessage() {
     if (m_shownNotices != notices) {
         // A hold set or settled changes which rows' actions may be pressed.
         m_shownNotices = notices;
-        fillFollowUps();
+        repaintEntryActions();
         fillTasks();
-        fillTeam();
     }
     m_shownMessage = shown;
     plaza::ui::clearLayout(m_message);
@@ -436,14 +485,15 @@ void NativeWorkPlanView::refreshMessage() {
 
 void NativeWorkPlanView::refreshContent() {
     const QString tab = m_model.tab();
-    QWidget* page = nullptr;
-    if (tab == QLatin1String("Follow up") && m_model.plan()) page = m_followPage;
-    else if (tab == QLatin1String("Our tasks") && m_model.tasks()) page = m_tasksPage;
-    else if (tab == QLatin1String("Call listening") && m_model.calls()) page = m_callsPage;
-    else if (tab == QLatin1String("Dialer") && m_model.leads()) page = m_dialerPage;
-    else if (tab == QLatin1String("Team") && m_model.team()) page = m_teamPage;
-    else if (tab == QLatin1String("Status report") && m_model.status()) page = m_statusPage;
-    else if (tab == QLatin1String("Company suggestions") && m_model.suggestions()) page = m_suggestionsPage;
+    QWidget* page = contentPage(tab);
+    const bool loaded = (tab == QLatin1String("Follow up") && m_model.plan()) ||
+                        (tab == QLatin1String("Our tasks") && m_model.tasks()) ||
+                        (tab == QLatin1String("Call listening") && m_model.calls()) ||
+                        (tab == QLatin1String("Dialer") && m_model.leads()) ||
+                        (tab == QLatin1String("Team") && m_model.team()) ||
+                        (tab == QLatin1String("Status report") && m_model.status()) ||
+                        (tab == QLatin1String("Company suggestions") && m_model.suggestions());
+    if (!loaded) page = nullptr;
     if (!page) {
         QString title = PlazaWorkPlanModel::loadingTitle(tab);
         if (title.isEmpty()) title = QStringLiteral("Loading work plan…");
@@ -451,40 +501,47 @@ void NativeWorkPlanView::refreshContent() {
         if (key != m_pendingKey) {
             m_pendingKey = key;
             plaza::ui::clearLayout(m_pendingPage->layout());
-            const bool noViewer = !m_model.viewer() && !PlazaWorkPlanModel::isContentTab(tab);
+            // What the retry loads is decided when it is pressed: the viewer while there is none
+            // and the tab names no content, else the tab.
             m_pendingPage->layout()->addWidget(new PlazaPendingState(
-                title, m_model.failure(), QStringLiteral("Check your connection, then retry."), [this, noViewer] {
+                title, m_model.failure(), QStringLiteral("Check your connection, then retry."), [this] {
+                    const bool noViewer = !m_model.viewer() && !PlazaWorkPlanModel::isContentTab(m_model.tab());
                     m_model.start(noViewer ? m_model.loadViewer() : m_model.loadTab());
                 }));
         }
         page = m_pendingPage;
     }
     m_stack->setCurrentWidget(page);
-    // Light states of the visible tab.
-    m_addNote->setEnabled(m_model.canAddNote());
-    m_composer->setVisible(m_model.calls() && m_model.calls()->can_coach && m_model.shownCall());
-    m_callButton->setEnabled(m_model.canStartCall());
-    m_saveOutcome->setEnabled(m_model.canSaveOutcome());
-    m_saving->setVisible(m_model.busy());
-    m_callbackRow->setVisible(m_model.outcome() == QLatin1String("callback"));
+    // Light states of the pages built so far.
     m_syncing = true;
-    if (m_outcomePicker->currentData().toString() != m_model.outcome())
-        m_outcomePicker->setCurrentIndex(m_outcomePicker->findData(m_model.outcome()));
-    if (m_outcomeNotes->toPlainText() != m_model.outcomeNotes()) m_outcomeNotes->setPlainText(m_model.outcomeNotes());
-    if (m_noteEdit->toPlainText() != m_model.note()) m_noteEdit->setPlainText(m_model.note());
-    if (m_callbackEdit->dateTime() != m_model.callbackDate()) m_callbackEdit->setDateTime(m_model.callbackDate());
+    if (m_callsPage) {
+        m_addNote->setEnabled(m_model.canAddNote());
+        m_composer->setVisible(m_model.calls() && m_model.calls()->can_coach && m_model.shownCall());
+        if (m_noteEdit->toPlainText() != m_model.note()) m_noteEdit->setPlainText(m_model.note());
+    }
+    if (m_dialerPage) {
+        m_callButton->setEnabled(m_model.canStartCall());
+        m_saveOutcome->setEnabled(m_model.canSaveOutcome());
+        m_saving->setVisible(m_model.busy());
+        m_callbackRow->setVisible(m_model.outcome() == QLatin1String("callback"));
+        if (m_outcomePicker->currentData().toString() != m_model.outcome())
+            m_outcomePicker->setCurrentIndex(m_outcomePicker->findData(m_model.outcome()));
+        if (m_outcomeNotes->toPlainText() != m_model.outcomeNotes()) m_outcomeNotes->setPlainText(m_model.outcomeNotes());
+        if (m_callbackEdit->dateTime() != m_model.callbackDate()) m_callbackEdit->setDateTime(m_model.callbackDate());
+    }
     m_syncing = false;
-    m_leadList->selectKey(m_model.selectedLeadID());
+    if (m_dialerPage) {
+        m_leadList->selectKey(m_model.selectedLeadID());
+        m_cardState->setVisible(!m_model.leadDetail());
+        m_cardBody->setVisible(m_model.leadDetail().has_value());
+        if (!m_model.leadDetail()) fillCard();
+    }
     fillCallDetail();
-    m_cardState->setVisible(!m_model.leadDetail());
-    m_cardBody->setVisible(m_model.leadDetail().has_value());
-    if (!m_model.leadDetail()) fillCard();
     // The rows' action pills follow the page's busy flag.
     if (m_shownBusy != m_model.busy()) {
         m_shownBusy = m_model.busy();
-        fillFollowUps();
+        repaintEntryActions();
         fillTasks();
-        fillTeam();
     }
 }
 
@@ -517,9 +574,11 @@ QString NativeWorkPlanView::shownTime(const QString& text) const {
 // ---- Follow up
 
 QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, const QList<PlazaWorkEntry>*>>& sections,
-                                                QList<const PlazaWorkEntry*>& entries, const QString& person) const {
+                                                QList<const PlazaWorkEntry*>& entries, bool compared) const {
     // Entry rows hold the entry's place and a fingerprint; their texts are made when painted.
     // A row's key is its bucket and the entry's id: the service may list one id in two buckets.
+    // Rows that replace none (the list's first rows) need no fingerprint: their rows count as
+    // changed when the next reply is compared with them.
     entries.clear();
     qsizetype count = 0;
     for (const auto& section : sections) count += section.second->size() + 2;
@@ -545,9 +604,9 @@ QList<PlazaPlanRow> NativeWorkPlanView::planRows(const QList<std::pair<QString, 
             r.id.append(title).append(QLatin1Char('/')).append(e.id);
             r.source = int(entries.size());
             r.warn = overdue;
-            r.actionEnabled = m_model.canComplete(e, person);
-            r.fingerprint = qHashMulti(0, e.title, e.due, e.kind, e.label ? *e.label : noText, e.detail ? *e.detail : noText,
-                                       e.can_complete.value_or(false));
+            if (compared)
+                r.fingerprint = qHashMulti(1, e.title, e.due, e.kind, e.label ? *e.label : noText, e.detail ? *e.detail : noText,
+                                           e.can_complete.value_or(false));
             entries.append(&e);
         }
     }
@@ -561,7 +620,27 @@ const PlazaWorkEntry* NativeWorkPlanView::entryAt(PlazaPlanList* list, const QLi
     return entries.at(row->source);
 }
 
-PlazaPlanRow NativeWorkPlanView::entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const {
+void NativeWorkPlanView::repaintEntryActions() {
+    // Whether a row's "Done" may be pressed is asked when the row is drawn.
+    for (PlazaPlanList* list : {m_followList, m_teamList}) {
+        if (!list) continue;
+        list->rowModel().forgetExpanded();
+        list->viewport()->update();
+    }
+}
+
+QString NativeWorkPlanView::followPerson() const {
+    const auto& plan = m_model.plan();
+    return plan ? plan->person.id : QString();
+}
+
+QString NativeWorkPlanView::teamPerson() const {
+    const auto& team = m_model.team();
+    return team && team->person ? team->person->id : QString();
+}
+
+PlazaPlanRow NativeWorkPlanView::entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries,
+                                          const QString& person) const {
     if (stored.source >= entries.size()) return stored;
     const PlazaWorkEntry& e = *entries.at(stored.source);
     PlazaPlanRow r = stored;
@@ -571,7 +650,10 @@ PlazaPlanRow NativeWorkPlanView::entryRow(const PlazaPlanRow& stored, const QLis
                : e.kind == QLatin1String("callback") ? QStringLiteral("phone")
                                                      : QStringLiteral("checkmark.circle");
     r.trailing = shownTime(e.due);
-    if (e.kind == QLatin1String("reminder") || e.can_complete.value_or(false)) r.action = QStringLiteral("Done");
+    if (e.kind == QLatin1String("reminder") || e.can_complete.value_or(false)) {
+        r.action = QStringLiteral("Done");
+        r.actionEnabled = m_model.canComplete(e, person);
+    }
     return r;
 }
 
@@ -595,7 +677,7 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
     connect(m_personPicker, &QComboBox::activated, this,
             [this](int index) { m_model.setPerson(m_personPicker->itemData(index).toString()); });
     m_followList = new PlazaPlanList(QStringLiteral("Follow ups"));
-    m_followList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_followEntries); });
+    m_followList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_followEntries, followPerson()); });
     v->addWidget(m_followList, 1);
     connect(m_followList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
         const auto& plan = m_model.plan();
@@ -611,23 +693,27 @@ QWidget* NativeWorkPlanView::buildFollowUps() {
 }
 
 void NativeWorkPlanView::fillFollowUps() {
+    if (!m_followPage) return;  // built with its first opening
     const auto& plan = m_model.plan();
     if (!plan) return;
+    // The picker shows while the plan names people; a hidden one is left as it is.
     const bool hasPeople = plan->people.has_value();
     m_personRow->setVisible(hasPeople);
-    const auto options = m_model.personOptions();
-    m_syncing = true;
-    if (m_personPicker->count() != options.size()) m_personPicker->clear();
-    for (int i = 0; i < options.size(); ++i) {
-        if (i < m_personPicker->count()) {
-            m_personPicker->setItemText(i, options[i].first);
-            m_personPicker->setItemData(i, options[i].second);
-        } else {
-            m_personPicker->addItem(options[i].first, options[i].second);
+    if (hasPeople) {
+        const auto options = m_model.personOptions();
+        m_syncing = true;
+        if (m_personPicker->count() != options.size()) m_personPicker->clear();
+        for (int i = 0; i < options.size(); ++i) {
+            if (i < m_personPicker->count()) {
+                m_personPicker->setItemText(i, options[i].first);
+                m_personPicker->setItemData(i, options[i].second);
+            } else {
+                m_personPicker->addItem(options[i].first, options[i].second);
+            }
         }
+        m_personPicker->setCurrentIndex(std::max(0, m_personPicker->findData(m_model.person())));
+        m_syncing = false;
     }
-    m_personPicker->setCurrentIndex(std::max(0, m_personPicker->findData(m_model.person())));
-    m_syncing = false;
     const bool empty = plan->overdue.isEmpty() && plan->today.isEmpty() && plan->week.isEmpty() && plan->upcoming.isEmpty();
     m_followList->setVisible(!empty);
     m_followEmpty->setVisible(empty);
@@ -635,7 +721,7 @@ void NativeWorkPlanView::fillFollowUps() {
                                     {QStringLiteral("Today"), &plan->today},
                                     {QStringLiteral("This week"), &plan->week},
                                     {QStringLiteral("Upcoming"), &plan->upcoming}},
-                                   m_followEntries, plan->person.id));
+                                   m_followEntries, m_followList->rowModel().rowCount() > 0));
 }
 
 // ---- Our tasks
@@ -657,6 +743,7 @@ QWidget* NativeWorkPlanView::buildTasks() {
 }
 
 void NativeWorkPlanView::fillTasks() {
+    if (!m_tasksPage) return;  // built with its first opening
     const auto& tasks = m_model.tasks();
     if (!tasks) return;
     m_taskList->setVisible(!tasks->tasks.isEmpty());
@@ -754,6 +841,7 @@ QWidget* NativeWorkPlanView::buildCalls() {
 }
 
 void NativeWorkPlanView::fillCalls() {
+    if (!m_callsPage) return;  // built with its first opening
     const auto& page = m_model.calls();
     if (!page) return;
     // Rows hold the call's place and a fingerprint; their texts are made when painted.
@@ -786,6 +874,7 @@ PlazaPlanRow NativeWorkPlanView::callRow(const PlazaPlanRow& stored) const {
 }
 
 void NativeWorkPlanView::fillCallDetail() {
+    if (!m_callsPage) return;  // built with its first opening
     // Drawn again only when the shown call changed, so a reload keeps the pane's scroll.
     const PlazaCall* shown = m_model.shownCall();
     QStringList key{shown ? shown->id : QStringLiteral("-"),
@@ -1012,6 +1101,7 @@ QWidget* NativeWorkPlanView::buildDialer() {
 }
 
 void NativeWorkPlanView::fillLeads() {
+    if (!m_dialerPage) return;  // built with its first opening
     const auto& page = m_model.leads();
     if (!page) return;
     m_leadCount->setText(QString::number(page->total) + QStringLiteral(" leads"));
@@ -1058,6 +1148,7 @@ void NativeWorkPlanView::fillLeads() {
 }
 
 void NativeWorkPlanView::fillCard() {
+    if (!m_dialerPage) return;  // built with its first opening
     const auto& lead = m_model.leadDetail();
     if (!lead) {
         const bool showChoose = !m_model.selectedLeadID() || !m_model.error().isEmpty();
@@ -1142,7 +1233,7 @@ QWidget* NativeWorkPlanView::buildTeam() {
     m_teamBody->setSpacing(PlazaSpacing::page);
     v->addWidget(body);
     m_teamList = new PlazaPlanList(QStringLiteral("Teammate follow ups"));
-    m_teamList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_teamEntries); });
+    m_teamList->rowModel().setExpander([this](const PlazaPlanRow& r) { return entryRow(r, m_teamEntries, teamPerson()); });
     m_teamList->setMinimumHeight(260);
     connect(m_teamList, &PlazaPlanList::actionTriggered, this, [this](const QString& key) {
         const auto& team = m_model.team();
@@ -1155,6 +1246,7 @@ QWidget* NativeWorkPlanView::buildTeam() {
 }
 
 void NativeWorkPlanView::fillTeam() {
+    if (!m_teamPage) return;  // built with its first opening
     const auto& team = m_model.team();
     if (!team) return;
     m_syncing = true;
@@ -1178,7 +1270,7 @@ void NativeWorkPlanView::fillTeam() {
         m_teamList->setRows(planRows({{QStringLiteral("Overdue"), &team->plan->overdue},
                                       {QStringLiteral("Today"), &team->plan->today},
                                       {QStringLiteral("This week"), &team->plan->week}},
-                                     m_teamEntries, team->person ? team->person->id : QString()));
+                                     m_teamEntries, m_teamList->rowModel().rowCount() > 0));
     } else if (!team->dialer && !team->posts_awaiting) {
         auto* empty = new PlazaEmptyState(QStringLiteral("No activity to show"), QStringLiteral("person.3"),
                                           QStringLiteral("Pick a teammate to see their calls and follow ups."));
@@ -1201,6 +1293,7 @@ QWidget* NativeWorkPlanView::buildStatus() {
 }
 
 void NativeWorkPlanView::fillStatus() {
+    if (!m_statusPage) return;  // built with its first opening
     const auto& s = m_model.status();
     if (!s) return;
     plaza::ui::clearLayout(m_statusBody);
@@ -1243,6 +1336,7 @@ QWidget* NativeWorkPlanView::buildSuggestions() {
 }
 
 void NativeWorkPlanView::fillSuggestions() {
+    if (!m_suggestionsPage) return;  // built with its first opening
     const auto& list = m_model.suggestions();
     if (!list) return;
     plaza::ui::clearLayout(m_suggestionsBody);

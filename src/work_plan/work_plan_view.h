@@ -44,11 +44,11 @@ public:
     // Opens the page: the viewer load (each time the page is shown).
     void appear();
 
-    // The parts tests drive.
-    PlazaPlanList* followUpList() const { return m_followList; }
-    PlazaPlanList* leadList() const { return m_leadList; }
-    PlazaPlanList* callList() const { return m_callList; }
-    PlazaPlanList* taskList() const { return m_taskList; }
+    // The parts tests drive (their tab's page is built if it was not yet).
+    PlazaPlanList* followUpList();
+    PlazaPlanList* leadList();
+    PlazaPlanList* callList();
+    PlazaPlanList* taskList();
     PlazaDialog* callConfirm() const;
     QWidget* sheet() const;
     // The open status menu of a task (none when closed).
@@ -60,6 +60,9 @@ protected:
 
 private:
     void buildFrame();
+    // The page of a content tab, built (and filled) the first time it is asked for; none for any
+    // other name.
+    QWidget* contentPage(const QString& tab);
     QWidget* buildFollowUps();
     QWidget* buildTasks();
     QWidget* buildCalls();
@@ -91,9 +94,14 @@ private:
     void openLink(const QUrl& url);
     void copyText(const QString& text);
     // The rows of a plan's buckets, keyed by bucket and entry id (an id may stand in two
-    // buckets); `person` is whose plan it is.
+    // buckets); `compared`: they replace rows shown (and are told from them by fingerprints).
     QList<PlazaPlanRow> planRows(const QList<std::pair<QString, const QList<PlazaWorkEntry>*>>& sections,
-                                 QList<const PlazaWorkEntry*>& entries, const QString& person) const;
+                                 QList<const PlazaWorkEntry*>& entries, bool compared) const;
+    // Whose plan Follow up and the Team tab show.
+    QString followPerson() const;
+    QString teamPerson() const;
+    // The entry rows' "Done" drawn again (the page's busy flag or a hold changed).
+    void repaintEntryActions();
     // The entry behind a row key of `list`, or none.
     const PlazaWorkEntry* entryAt(PlazaPlanList* list, const QList<const PlazaWorkEntry*>& entries,
                                   const QString& key) const;
@@ -101,7 +109,8 @@ private:
     void keepFocusOnChosenTab();
     void keepChosenTabInSight();
     void fitSplits();
-    PlazaPlanRow entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries) const;
+    // An entry row as drawn; its "Done" may be pressed when `person`'s entry may be completed.
+    PlazaPlanRow entryRow(const PlazaPlanRow& stored, const QList<const PlazaWorkEntry*>& entries, const QString& person) const;
 
     QString shownTime(const QString& text) const;
     PlazaPlanRow callRow(const PlazaPlanRow& stored) const;

@@ -50,6 +50,7 @@ TEST(KeyedListModel, AppliesEachReplyAsInsertsRemovesMovesAndChanges) {
         {"a b c d", "d=x b", 0, 2, 1, 1},
         {"a b c", "", 0, 3, 0, 0},
         {"a b", "b a a=dup", 0, 0, 1, 0},  // a later duplicate key is dropped
+        {"", "a b a=dup c b=dup d", 4, 0, 0, 0},  // also from the first rows, the rest closing up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);

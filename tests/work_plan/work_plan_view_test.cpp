@@ -21,7 +21,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -361,6 +363,137 @@ TEST(WorkPlanView, AnUnclearCallReplacesTheCallStartedNotice) {
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains("may have started"));
     EXPECT_EQ(QApplication::focusWidget(), call) << "the keyboard stays where the user worked";
+}
+
+}  // namespace
+
+namespace {
+
+// How many pixels of `widget` change as it takes the keyboard (by Tab) and gives it up.
+int pixelsFocusChanges(QWidget* widget) {
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage focused = widget->grab().toImage();
+    widget->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage unfocused = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (focused.size() != unfocused.size()) return 0;
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const QRgb a = focused.pixel(x, y), b = unfocused.pixel(x, y);
+            changed += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60;
+        }
+    return changed;
+}
+
+// Return and Space on a row do what a press on it does: the row the keyboard is on, not selected
+// (the list was entered by Tab, or the row let go with Ctrl+Space), is selected and shown: the
+// call in its pane, the lead on its card.
+TEST(WorkPlanView, ReturnAndSpaceOnARowSelectItAsAPressDoes) {
+    ViewPage page;
+    page.show();
+    PlazaWorkPlanModel& model = page.view->model();
+    struct Case {
+        const char* tab;
+        PlazaPlanList* (NativeWorkPlanView::*list)();
+        std::function<std::optional<QString>()> chosen;
+    };
+    const Case cases[] = {
+        {"Call listening", &NativeWorkPlanView::callList, [&] { return model.selectedCall(); }},
+        {"Dialer", &NativeWorkPlanView::leadList, [&] { return model.selectedLeadID(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        model.setTab(c.tab);
+        PlazaPlanList* list = (page.view.get()->*c.list)();
+        ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->rowModel().rowCount() > 2 && !model.busy(); }));
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return list->hasFocus() && list->currentIndex().isValid(); }));
+        const QString row = list->currentIndex().data(PlazaKeyedListModel::KeyRole).toString();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            // Ctrl+Space lets go of the row the keyboard is on.
+            if (list->selectedKey()) QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_FALSE(list->selectedKey());
+            QTest::keyClick(list, key);
+            EXPECT_EQ(list->selectedKey(), std::optional<QString>(row));
+            EXPECT_EQ(c.chosen(), std::optional<QString>(row)) << (key == Qt::Key_Space ? "Space" : "Return");
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return model.leadDetail() && model.leadDetail()->id == model.selectedLeadID(); }));
+}
+
+// Return on a row's "Done" completes it; once it has left the list the keyboard is still shown
+// there, and every control Tab reaches on the page shows that it has the keyboard.
+TEST(WorkPlanView, EveryControlTabReachesShowsFocus) {
+    ViewPage page;
+    page.show();
+    PlazaPlanList* list = page.view->followUpList();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return list->hasFocus(); }));
+    while (list->currentIndex().isValid() && list->currentIndex().data(PlazaPlanRowModel::ActionRole).toString() != "Done") {
+        const int before = list->currentIndex().row();
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_NE(list->currentIndex().row(), before) << "a row with Done";
+    }
+    const QString done = list->currentIndex().data(PlazaKeyedListModel::KeyRole).toString();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return list->rowModel().indexOf(done) < 0 && !page.view->model().busy(); }));
+    EXPECT_EQ(page.count("PATCH", "/api/") + page.count("POST", "/api/"), 1);
+    QCoreApplication::processEvents();
+
+    QStringList reached;
+    QWidget* w = list;
+    do {
+        SCOPED_TRACE(std::string(w->metaObject()->className()) + " " + w->accessibleName().toStdString());
+        reached << w->accessibleName();
+        EXPECT_GE(pixelsFocusChanges(w), 20) << "no focus shows";
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        w = QApplication::focusWidget();
+    } while (w && w != list && reached.size() < 40);
+    EXPECT_TRUE(reached.contains("Follow ups") && reached.contains("Refresh") && reached.contains("Showing"))
+        << reached.join(", ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The page's "Try again" loads what is missing when it is pressed: the viewer while there is
+// none, and once there is one, the tab (a hand-off's name loads nothing), not the viewer again.
+TEST(WorkPlanView, TryAgainLoadsTheViewerOnlyWhileThereIsNone) {
+    ViewPage page;
+    // The pending state's, not the message line's (whose retry is always the tab's).
+    const auto tryAgain = [&]() -> QAbstractButton* {
+        for (PlazaPendingState* pending : page.view->findChildren<PlazaPendingState*>())
+            for (QAbstractButton* b : pending->findChildren<QAbstractButton*>())
+                if (b->isVisible() && (b->text() == "Try again" || b->accessibleName() == "Try again")) return b;
+        return nullptr;
+    };
+    page.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "GET", "/api/team-plan/viewer");
+    page.view = std::make_unique<NativeWorkPlanView>(page.c.api, PlazaWorkPlanModel::Handoffs{}, [] {},
+                                                     QDateTime::currentDateTime(), "u-1", &page.clipboard, &page.urls);
+    page.view->resize(1100, 700);
+    page.view->show();  // the viewer is read as the page appears
+    ASSERT_TRUE(waitUntil([&] { return tryAgain() != nullptr; })) << page.view->model().failure().toStdString() << " " << page.c.server.requests().size();
+    QTest::mouseClick(tryAgain(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->model().plan().has_value(); }));
+    EXPECT_EQ(page.count("GET", "/api/team-plan/viewer"), 2);
+
+    // On a hand-off's name the viewer read again fails: the retry is the tab's.
+    page.view->model().setTab("Chat");
+    page.c.server.pushFault(PlazaHttpResponse::error(502, "Bad gateway"), "GET", "/api/team-plan/viewer");
+    page.view->appear();
+    ASSERT_TRUE(waitUntil([&] { return tryAgain() != nullptr; }));
+    const qsizetype before = page.c.server.requests().size();
+    QTest::mouseClick(tryAgain(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.view->model().failure().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.c.server.requests().size(), before) << "a hand-off's name loads nothing";
+    EXPECT_EQ(page.count("GET", "/api/team-plan/viewer"), 3);
 }
 
 }  // namespace
