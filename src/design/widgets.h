@@ -87,6 +87,10 @@ void setAccessibleHidden(QWidget* widget);
 void setAccessibleSelected(QWidget* widget, bool selected);
 // The combined text of a widget's visible labels, in layout order.
 QString combinedText(const QWidget* widget);
+// Screens of this class (and its subclasses) list, among their accessible children, the menu
+// that they or one of their controls have open: Qt lists a popup window under no window, so a
+// screen reader walking the window would not find it. Installed once per class.
+void listOpenMenusUnder(const QMetaObject& screen);
 
 }  // namespace plaza::ui
 

@@ -21,51 +21,14 @@
 using namespace PlazaPaymentsUI;
 using namespace plaza::payments;
 
-namespace {
-
-// The desk as an accessible element: Qt lists a popup window under no window, so a menu the desk
-// or one of its controls opens (History's row menu, a refund request's "Review") is listed under
-// the desk while it is open, where a screen reader walking the window finds it.
-class DeskAccessible : public QAccessibleWidget {
-public:
-    explicit DeskAccessible(QWidget* desk) : QAccessibleWidget(desk, QAccessible::Client) {}
-    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
-    QAccessibleInterface* child(int index) const override {
-        if (QMenu* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(menu);
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (QMenu* menu = openMenu(); menu && child && child->object() == menu) return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
-    }
-
-private:
-    // The open menu of the desk or of one of its controls (one popup is open at a time).
-    QMenu* openMenu() const {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible() || !menu->parentWidget()) return nullptr;
-        return menu->parentWidget() == widget() || widget()->isAncestorOf(menu->parentWidget()) ? menu : nullptr;
-    }
-};
-
-QAccessibleInterface* deskAccessible(const QString&, QObject* object) {
-    auto* desk = qobject_cast<NativePaymentsView*>(object);
-    return desk ? new DeskAccessible(desk) : nullptr;
-}
-
-}  // namespace
-
 // ---- the view ----------------------------------------------------------------------------
 
 NativePaymentsView::NativePaymentsView(PlazaAPI& api, std::function<void()> signedOut, PlazaUrlOpener* urlOpener,
                                        const PlazaClock* clock, QWidget* parent)
     : QWidget(parent), m_desk(api, std::move(signedOut), urlOpener, clock) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(deskAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    // A menu the desk or one of its controls opens (History's row menu, a refund request's
+    // "Review") is found under the desk while it is open.
+    plaza::ui::listOpenMenusUnder(staticMetaObject);
     // The desk fills all of itself with the screen's background (paintEvent): nothing under it
     // needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -142,36 +142,6 @@ private:
     bool m_keyboardFocus = false;
 };
 
-// The board as an accessible element: Qt lists a popup window under no window, so a menu one of
-// the board's controls opens (a task's Status, its Priority) is listed under the board while it
-// is open, where a screen reader walking the window finds it.
-class BoardAccessible : public QAccessibleWidget {
-public:
-    explicit BoardAccessible(QWidget* board) : QAccessibleWidget(board, QAccessible::Client) {}
-    int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
-    QAccessibleInterface* child(int index) const override {
-        if (QMenu* menu = openMenu(); menu && index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(menu);
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (QMenu* menu = openMenu(); menu && child && child->object() == menu) return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
-    }
-
-private:
-    // The open menu whose control is on the board (one popup is open at a time).
-    QMenu* openMenu() const {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->parentWidget() && widget()->isAncestorOf(menu->parentWidget()) ? menu : nullptr;
-    }
-};
-
-QAccessibleInterface* boardAccessible(const QString&, QObject* object) {
-    auto* board = qobject_cast<NativeSupportView*>(object);
-    return board ? new BoardAccessible(board) : nullptr;
-}
-
 }  // namespace
 
 PlazaSupportPage::PlazaSupportPage(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -337,11 +307,9 @@ NativeSupportView::NativeSupportView(PlazaAPI& api, std::function<void()> signed
       m_services(std::move(services)),
       m_work(std::make_unique<Work>()),
       m_focus(std::make_unique<plaza::ui::FocusKeeper>(this)) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(boardAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    // A menu one of the board's controls opens (a task's Status, its Priority) is found under
+    // the board while it is open.
+    plaza::ui::listOpenMenusUnder(staticMetaObject);
     setObjectName(QStringLiteral("supportBoard"));
     setAccessibleName(QStringLiteral("Support"));
     buildFrame();
