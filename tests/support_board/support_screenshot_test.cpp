@@ -13,17 +13,31 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+// The board signed in as u-1 against the sandbox, in UTC and US English, with its own settings.
+struct BoardScreen {
+    BoardScreen() : settings(dir.filePath("prefs.ini"), QSettings::IniFormat) {
+        client.signInSandbox("u-1");
+        services.hostedWebsites = PlazaHostedWebsites::configured();
+        view = std::make_unique<NativeSupportView>(client.api, [] {}, services, PlazaSupportViewMemory(&settings));
+        view->model().setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    struct Utc {
+        Utc() { qputenv("TZ", "UTC"); }
+    } utc;  // before the client and its sandbox
+    PlazaTestClient client;
+    QTemporaryDir dir;
+    QSettings settings;
+    NativeSupportView::Services services;
+    std::unique_ptr<NativeSupportView> view;
+};
+}  // namespace
 
 TEST(SupportBoardScreens, WorkAndPostsInLightAndDark) {
-    qputenv("TZ", "UTC");
-    PlazaTestClient client;
-    client.signInSandbox("u-1");
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
-    NativeSupportView::Services services;
-    services.hostedWebsites = PlazaHostedWebsites::configured();
-    NativeSupportView view(client.api, [] {}, services, PlazaSupportViewMemory(&settings));
-    view.model().setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    BoardScreen screen;
+    NativeSupportView& view = *screen.view;
     view.resize(1280, 820);
     view.show();
     view.start(QStringLiteral("Work"));
@@ -52,15 +66,8 @@ TEST(SupportBoardScreens, WorkAndPostsInLightAndDark) {
 // column beside it): the detail keeps the room its rows need, and the comment field, reached
 // with Tab, stands in sight.
 TEST(SupportBoardScreens, TheDetailBesideTheListInA1280By820Window) {
-    qputenv("TZ", "UTC");
-    PlazaTestClient client;
-    client.signInSandbox("u-1");
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
-    NativeSupportView::Services services;
-    services.hostedWebsites = PlazaHostedWebsites::configured();
-    NativeSupportView view(client.api, [] {}, services, PlazaSupportViewMemory(&settings));
-    view.model().setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    BoardScreen screen;
+    NativeSupportView& view = *screen.view;
     view.resize(790, 749);
     view.show();
     view.start(QStringLiteral("Work"));
